@@ -1,0 +1,75 @@
+#include "foundation/files/special_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace woc {
+
+namespace {
+
+std::mutex g_tempLock;
+QString g_tempFolder;
+
+QString SystemError(const QString& what, int err)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+}
+
+} // namespace
+
+QString GetExeFileName()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString GetExeFolder()
+{
+    QString dir = QFileInfo(GetExeFileName()).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+QString GetTempFolder()
+{
+    std::lock_guard guard(g_tempLock);
+    if (!g_tempFolder.isEmpty())
+        return g_tempFolder;
+
+    const uid_t uid = ::getuid();
+    const QString path = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("photoorder-%1").arg(uid));
+    const QByteArray native = QFile::encodeName(path);
+
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error(SystemError(path, errno).toStdString());
+
+    // Never follow a link someone else planted under the shared temp folder.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        throw std::runtime_error(SystemError(path, errno).toStdString());
+    if (!S_ISDIR(st.st_mode) || st.st_uid != uid)
+        throw std::runtime_error(SystemError(path, EPERM).toStdString());
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        throw std::runtime_error(SystemError(path, errno).toStdString());
+
+    g_tempFolder = path + u'/';
+    return g_tempFolder;
+}
+
+void ResetTempFolder()
+{
+    std::lock_guard guard(g_tempLock);
+    g_tempFolder.clear();
+}
+
+} // namespace woc
