@@ -227,7 +227,7 @@ QImage TImageUtilsGDIPlus::GPBitmapToBitmap(const QImage& image)
 
 void TImageUtilsGDIPlus::SetDrawQuality(QPainter& graphics, bool highQuality)
 {
-    // The default interpolation is bilinear, as on the platform the program came from.
+    // Both qualities interpolate bilinearly; the high one also pre-filters in DrawImageScaled.
     const auto check = [&graphics](const char* setter) {
         const TGPStatus status = PainterStatus(graphics);
         if (status != TGPStatus::Ok)
@@ -275,7 +275,7 @@ void TImageUtilsGDIPlus::ReplaceBitmapByResizedVersion(QImage& image, int width,
         DebugCall(5, 613, "ReplaceBitmapByResizedVersion");
         if (image.isNull() && raiseOnSizeFailure)
             Raise(613, "Width", "#1");
-        if (image.width() == width && image.height() == height && !image.isNull())
+        if (image.width() == width && image.height() == height)
             return;
         image = GetResizedBitmap(image, width, height, highQuality);
     } catch (const EWOCException& e) {

@@ -36,10 +36,10 @@ public:
     static QImage BitmapToGDIPlus(const QImage& bitmap, QImage::Format format, bool raiseOnCreationFailure);
     // A 32-bit RGB bitmap of the image drawn over white.
     static QImage GPBitmapToBitmap(const QImage& image);
-    // Smoothing for both; high quality also pre-filters scaled drawings (see DrawImageScaled).
-    // An inactive painter raises code 611.
+    // Bilinear drawing in both qualities. An inactive painter raises code 611.
     static void SetDrawQuality(QPainter& graphics, bool highQuality);
-    // A width x height ARGB copy of the whole image. Code 600.
+    // A width x height ARGB copy of the whole image; high quality pre-filters when it shrinks.
+    // Code 600.
     static QImage GetResizedBitmap(const QImage& image, int width, int height, bool highQuality);
     // Replaces the image by its resized version unless it has the size; failures go to the record.
     static void ReplaceBitmapByResizedVersion(QImage& image, int width, int height, bool highQuality,

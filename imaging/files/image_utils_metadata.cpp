@@ -78,9 +78,15 @@ QString FormatDateTimeDefault(double value)
     const qint64 ms = std::llround((value - std::floor(value)) * 86400000.0);
     const QTime time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999)));
     const QLocale locale = QLocale::system();
-    // The long time format without a time-zone name.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(u't');
+    // The long time format without its time-zone name (the letter t outside quoted text).
+    QString timeFormat;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            timeFormat += c;
+    }
     const QString text = locale.toString(date, QLocale::ShortFormat) + u' ' + locale.toString(time, timeFormat.trimmed());
     return text.trimmed();
 }

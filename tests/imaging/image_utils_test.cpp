@@ -547,6 +547,44 @@ TEST_F(Jp2Converter, ConverterFailures)
               "JPG2000 Konvertierer nicht gefunden");
 }
 
+TEST_F(Jp2Converter, ConverterThatCannotStart)
+{
+    // Present but not executable: the JPEG direction ends in the conversion error rather than
+    // reporting success without a copy; the JPEG 2000 direction says the converter is missing.
+    const QString fake = m_temp.filePath(QStringLiteral("opd_jp2"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no program");
+    }
+    TImageUtils::SetJP2ConverterFileName(fake);
+    const QString source = m_temp.filePath(QStringLiteral("x.jp2"));
+    EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertJP2ToJPG(source, m_temp.filePath("a.jpg"), 90); }),
+              "JPG2000 Konvertierungsfehler");
+    EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertToJPG2000(source, m_temp.filePath("a.jp2"), 2); }),
+              "JPG2000 Konvertierer nicht gefunden");
+}
+
+TEST_F(Jp2Converter, RateZeroIsLosslessAndKeepsAlpha)
+{
+    QImage picture(33, 17, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 7 % 256, y * 13 % 256, 90, x < 16 ? 255 : 0));
+    const QString png = m_temp.filePath(QStringLiteral("alpha.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    const QString jp2 = m_temp.filePath(QStringLiteral("alpha.jp2"));
+    TImageUtils::ConvertToJPG2000(png, jp2, 0);
+    const QString back = m_temp.filePath(QStringLiteral("back.png"));
+    TImageUtils::ConvertJP2ToJPG(jp2, back, 90);
+    const QImage decoded = QImage(back).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.size(), picture.size());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(decoded.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(qAlpha(decoded.pixel(20, 5)), 0);
+}
+
 TEST(Jp2ConverterLocation, DefaultsToTheProgramFolder)
 {
     EXPECT_EQ(TImageUtils::GetJP2ConverterFileName(), GetExeFolder() + QStringLiteral("opd_jp2"));
