@@ -1,6 +1,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 
 #include "foundation/log/log.h"
+#include "imaging/files/vector2d.h"
 
 #include <QPainter>
 
@@ -34,28 +35,6 @@ void DebugCall(int, int32_t, const QByteArray&) {}
 bool IsDebugMode()
 {
     return false;
-}
-
-double DirectionAngle(const QPoint& a, const QPoint& b)
-{
-    return std::atan2(double(a.y() - b.y()), double(b.x() - a.x()));
-}
-
-double AngleBetween(const QPoint& a, const QPoint& b, const QPoint& c, bool wrap)
-{
-    double angle = DirectionAngle(a, c) - DirectionAngle(a, b);
-    if (wrap && angle > 6)
-        angle -= 2 * std::numbers::pi;
-    return angle;
-}
-
-QPoint RotateVector(const QPoint& p, double angle)
-{
-    if (angle == 0)
-        return p;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return QPoint(int(std::nearbyint(c * p.x() + s * p.y())), int(std::nearbyint(-s * p.x() + c * p.y())));
 }
 
 // Whether every pixel of the rectangle (clipped to the image) has one value.
