@@ -12,6 +12,7 @@ namespace woc {
 
 // Writes one report line; a non-empty category writes nothing.
 void LogMessage(const QByteArray& message, const QByteArray& category = {});
+// Both converted with WideToUtf8; a non-empty source counts as a category (nothing written).
 void LogWide(const QString& message, const QString& source = {});
 // The text followed by each number, each after one blank.
 void LogIntegers(const QByteArray& text, std::initializer_list<int64_t> numbers);

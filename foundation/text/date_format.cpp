@@ -91,7 +91,8 @@ QChar PatternSeparator(const QString& pattern, QChar fallback)
             quoted = !quoted;
             continue;
         }
-        if (quoted || c.isLetter() || c.isSpace())
+        // Direction marks around the separators are no separators.
+        if (quoted || c.isLetter() || c.isSpace() || c.category() == QChar::Other_Format)
             continue;
         return c;
     }

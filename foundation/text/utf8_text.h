@@ -99,6 +99,7 @@ public:
     TVarRec(double value) : VType(TVarKind::vtExtended), m_float(value) {}
     TVarRec(float value) : VType(TVarKind::vtExtended), m_float(value) {}
     TVarRec(long double value) : VType(TVarKind::vtExtended), m_float(static_cast<double>(value)) {}
+    // Zero-terminated text is ANSI: pass non-ASCII text as QString or as a marked QByteArray.
     TVarRec(const char* value) : VType(TVarKind::vtPChar), m_bytes(value) {}
     TVarRec(const QByteArray& value) : VType(TVarKind::vtAnsiString), m_bytes(value) {}
     TVarRec(const QString& value) : VType(TVarKind::vtWideString), m_wide(value) {}

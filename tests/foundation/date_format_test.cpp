@@ -187,6 +187,16 @@ TEST(DateFormat, BuildsSettingsFromALocale)
     EXPECT_EQ(us.LongDayNames[6], QStringLiteral("Saturday"));
     EXPECT_EQ(us.CurrencyFormat, 0); // "$1"
 
+    // Separators behind direction marks; a separator outside the ANSI code page.
+    TFormatSettingsW ar;
+    BuildWideFormatSettings(QLocale(QLocale::Arabic, QLocale::Egypt), ar);
+    EXPECT_EQ(ar.DateSeparator, QChar(u'/'));
+    TFormatSettings fr;
+    GetLocaleFormatSettingsUtf8(QLocale(QLocale::French, QLocale::France), fr);
+    EXPECT_EQ(fr.ThousandSeparator, '\xA0'); // the no-break space, not a lead byte of its UTF-8 form
+    EXPECT_EQ(fr.DecimalSeparator, ',');
+    EXPECT_EQ(fr.NegCurrFormat, 15); // "(1 €)"
+
     TFormatSettings bytes;
     GetLocaleFormatSettingsUtf8(QLocale(QLocale::German, QLocale::Germany), bytes);
     EXPECT_EQ(bytes.DateSeparator, '.');
