@@ -1,11 +1,18 @@
 #pragma once
-// The program's error record and exception.
+// The program's error record and exception, the error-code table, the process-wide last error,
+// and the error dialog request (message 1398 to the application message window).
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
+#include <vector>
+
+class QEvent;
+class QObject;
 
 namespace woc {
 
@@ -20,8 +27,50 @@ TWOCError MakeWOCError(int32_t code, const QByteArray& sourceTag, const QByteArr
                        const QString& wideDetail = {});
 bool HasWOCError(const TWOCError& error);
 
-// The formatted user message of a record (marked UTF-8 or plain bytes).
+// ---------------------------------------------------------------------------------------------
+// Message texts
+
+// The formatted user message of a record (marked UTF-8 or plain bytes). For codes 600 to 613
+// the record's detail is replaced by the detail with the system report.
 QByteArray FormatWOCError(TWOCError& error, bool appendDetails);
+// The base message alone (no details appended), of a copy of the record.
+QByteArray GetWOCErrorText(const TWOCError& error);
+QByteArray GetErrorCodeText(int32_t code);
+QString ErrorCodeToWide(int32_t code);
+// Code, tag, detail, then the system's name, processor, memory and swap lines (CR LF between);
+// a detail that already holds a report ("SwapDatei", any case) is returned unchanged.
+QByteArray AppendSystemReport(int32_t code, const QByteArray& sourceTag, const QByteArray& detail);
+// The name of a graphics status value 0..20 ("Ok" ... "PropertyNotSupported"), else "Unknown".
+QByteArray GPStatusToText(int status);
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide last error (guarded: worker threads write it too)
+
+// Builds the record, stores it as the last error, logs its text and returns it; for codes 600
+// to 613 the returned record's detail holds the system report (the stored copy's does not).
+TWOCError SetLastWOCError(int32_t code, const QByteArray& sourceTag, const QByteArray& detail = {},
+                          const QString& wideDetail = {}, bool appendDetails = true);
+// An EWOCException keeps its code and details under the new tag; any other exception becomes
+// code 2 with its message as detail and its class name as wide detail.
+TWOCError SetLastWOCErrorFromException(const std::exception& e, const QByteArray& sourceTag);
+// The same for whatever is being handled (for catch (...) in worker threads).
+TWOCError SetLastWOCErrorFromException(std::exception_ptr e, const QByteArray& sourceTag);
+TWOCError GetLastWOCError();
+inline TWOCError AssignLastWOCError()
+{
+    return GetLastWOCError();
+}
+void ClearLastWOCError();
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+// Base of the HTTP transport's exceptions: wrapped by EWOCException::CreateFromException as
+// code 40 (communication problem) instead of 2.
+class ETransportException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class EWOCException : public std::exception {
 public:
@@ -31,18 +80,137 @@ public:
     static EWOCException CreateCode(int32_t code, const QByteArray& sourceTag, const QByteArray& detail = {},
                                     const QString& wideDetail = {}, bool appendDetails = true);
     static EWOCException CreateFromError(const TWOCError& error, bool appendDetails = true);
+    // For handlers that re-raise under their own tag: an EWOCException keeps its code and
+    // details; a transport exception becomes code 40, any other code 2 (detail = its message,
+    // wide detail = its class name). Without a source the message is the tag and the record
+    // stays empty.
+    static EWOCException CreateFromException(const std::exception& e, const QByteArray& sourceTag,
+                                             bool appendDetails = true);
+    static EWOCException CreateFromException(const std::exception* e, const QByteArray& sourceTag,
+                                             bool appendDetails = true);
+    static EWOCException CreateFromException(std::exception_ptr e, const QByteArray& sourceTag,
+                                             bool appendDetails = true);
 
     const TWOCError& Error() const { return m_error; }
     int32_t Code() const { return m_error.Code; }
     // The message as the program's byte string (marked UTF-8 or ANSI).
     const QByteArray& Message() const { return m_message; }
+    QString WideMessage() const;
     const char* what() const noexcept override { return m_message.constData(); }
 
 protected:
     EWOCException() = default;
+    struct MessageOnly {};
+    EWOCException(MessageOnly, const QByteArray& message) : m_message(message) {}
 
     TWOCError m_error;
     QByteArray m_message;
 };
+
+// Base of the exception for incomplete product data (raised there with code 217).
+class EWOCDebugModeException : public EWOCException {
+public:
+    explicit EWOCDebugModeException(const TWOCError& error, bool appendDetails = true)
+        : EWOCException(error, appendDetails)
+    {
+    }
+    static EWOCDebugModeException CreateCode(int32_t code, const QByteArray& sourceTag, const QByteArray& detail = {},
+                                             const QString& wideDetail = {}, bool appendDetails = true)
+    {
+        return EWOCDebugModeException(MakeWOCError(code, sourceTag, detail, wideDetail), appendDetails);
+    }
+};
+
+// The class name of an exception, readable ("std::runtime_error").
+QString ExceptionClassName(const std::exception& e);
+
+// ---------------------------------------------------------------------------------------------
+// Showing errors: message 1398 to the application message window
+
+// Buttons of the application's message dialog, in this order.
+enum class TAppMsgDlgBtn : uint8_t {
+    bYes,
+    bNo,
+    bOK,
+    bCancel,
+    bAbort,
+    bRetry,
+    bIgnore,
+    bAll,
+    bNoToAll,
+    bYesToAll,
+    bHelp,
+    bSave,
+    bNotSave,
+    bClose,
+    bNext,
+    bUpdate,
+    bSkip,
+};
+
+struct TErrorMsgParams {
+    std::vector<TAppMsgDlgBtn> Buttons;
+    QByteArray Text;
+};
+
+constexpr int kAppMessageDlgMessage = 1398;
+// The receiver name the application message window is known by (foundation/ui/messages.h).
+inline constexpr char kAppMessageWindowName[] = "AppMessageWindow";
+// The answer that asks the caller to try again.
+constexpr int kAppMessageRetry = 4;
+
+// The window that answers message 1398 (nullptr: none, requests return 0).
+void SetAppMessageWindow(QObject* window);
+QObject* GetAppMessageWindow();
+
+// Sends message 1398 (wParam the record's code, lParam the address of the TErrorMsgParams of
+// this request) to the application message window and returns its answer; 0 and nothing shown
+// while no window is set. Blocks across threads until the window's thread has answered.
+int ShowAppMessageDlg(const TWOCError& error, const QByteArray& text, const std::vector<TAppMsgDlgBtn>& buttons);
+// ShowAppMessageDlg with the record's base message and the single button bOK.
+int ShowWOCError(const TWOCError& error);
+// A copy of the parameters of the latest request.
+TErrorMsgParams GetErrorMsgParams();
+
+// The receiving side of message 1398, which the main window implements: shows the dialog
+// (for code 602 first the report form) and returns the pressed button's result (4 = retry).
+class IAppMessageReceiver {
+public:
+    virtual ~IAppMessageReceiver() = default;
+    virtual int ShowAppMessage(int32_t code, const TErrorMsgParams& params) = 0;
+};
+
+// For the receiver's event(): when the event is message 1398, lets the receiver answer it,
+// stores the answer as the message result and returns true.
+bool DispatchAppMessage(QEvent* event, IAppMessageReceiver& receiver);
+
+// ---------------------------------------------------------------------------------------------
+// Debug fault points: DebugCall raises when the Debug.cfg number GDIP_Raises names the point.
+
+struct TDebugCallPoint {
+    uint8_t Point;
+    int32_t Code;
+    const char* SourceTag;
+};
+
+inline constexpr std::array<TDebugCallPoint, 11> kDebugCallPoints = {{
+    {1, 600, "GetResizedBitmap"},
+    {2, 601, "GetCroppedBitmap"},
+    {3, 605, "SaveAsJPG2000"},
+    {4, 605, "SaveAsJPG"},
+    {5, 613, "ReplaceBitmapByResizedVersion"},
+    {6, 606, "BitmapToGDIPlus"},
+    {7, 605, "SaveAsBMP"},
+    {8, 603, "VerySimpleLoadGdiPlusBitmapFromFile"},
+    {10, 607, "GetPixelFormat"},
+    {11, 612, "IsGPBitmapIsochrome"},
+    {12, 614, "RotateGPBmp2"},
+}};
+
+// Raises EWOCException (code, tag, detail and wide detail "DebugCall") when the point is the
+// configured one; does nothing otherwise (and never while GDIP_Raises is 0).
+void DebugCall(uint8_t point, int32_t code, const QByteArray& sourceTag);
+// The same with the code and tag of the table above.
+void DebugCall(uint8_t point);
 
 } // namespace woc

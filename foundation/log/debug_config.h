@@ -1,0 +1,42 @@
+#pragma once
+// The debug switches of Debug.cfg (name=value lines beside the program file).
+//
+// Before the file is read the report log and its debugger output are on and the order finish
+// is disabled; after reading, every switch the file does not name is off (the two size limits
+// keep their values). A file that cannot be read turns every switch off.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace woc {
+
+// Reads Debug.cfg from the program folder, or from `fileName` when given. Never raises.
+void LoadDebugConfig(const QString& fileName = {});
+// The full name of the Debug.cfg that LoadDebugConfig reads by default.
+QString GetDebugConfigFileName();
+// Back to the values before reading, and the first report line pending again (for tests).
+void ResetDebugConfig();
+
+bool IsDebugMode();
+bool IsReadAppDirIni();
+bool IsReportMsgEnabled();
+bool IsReportLogEnabled();
+bool IsProtocolLogEnabled();
+bool IsEncryptingDisabled();
+int32_t GetMaxReportLogSize();
+int32_t GetMaxProtocolLogSize();
+bool IsOrderFinishDisabled();
+void SetOrderFinishDisabled(bool disabled);
+// The fault point of DebugCall that raises; 0 = none.
+uint8_t GetDebugRaisePoint();
+bool IsShowTmpFolderNoUpload();
+bool IsOnlineUpdateDisabled();
+bool IsStartupUpdateAllowed();
+
+// Returns the GDIP_ClientInfoLogTest switch; with take, clears it and sets the one-shot flag.
+bool TakeClientInfoLogTest(bool take);
+// Returns the one-shot flag and clears it.
+bool TakeClientInfoLogFlag();
+
+} // namespace woc

@@ -1,0 +1,441 @@
+#include "foundation/errors/cart_item_errors.h"
+#include "foundation/errors/gdi_error_info_form.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/special_folders.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
+
+#include "common/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace woc {
+namespace {
+
+// Errors log their message: each test logs into its own temporary folder.
+class ErrorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+        ResetTempFolder();
+        ResetDebugConfig();
+        ClearLastWOCError();
+    }
+
+    void TearDown() override
+    {
+        SetAppMessageWindow(nullptr);
+        qputenv("TMPDIR", m_oldTmp);
+        ResetTempFolder();
+        ResetDebugConfig();
+    }
+
+    void LoadConfig(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Debug.cfg"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        LoadDebugConfig(path);
+    }
+
+    static QByteArray ReportLog()
+    {
+        QFile f(GetReportLogFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldTmp;
+};
+
+const QString kComm40 =
+    QStringLiteral("Kommunikationsproblem mit dem Server (Code %1). Bitte versuchen Sie es später noch einmal.");
+
+struct FormatCase {
+    const char* name;
+    int32_t code;
+    QByteArray detail;
+    QString wide;
+    QByteArray tag;
+    bool append;
+    QString expected;
+};
+
+TEST_F(ErrorsTest, FormatWOCErrorTable)
+{
+    const FormatCase cases[] = {
+        {"40 trimmed in the text, untrimmed in parentheses", 40, " 123 ", {}, "P.X.Send", true,
+         kComm40.arg(QStringLiteral("123")) + QStringLiteral(" ( 123 ) @P.X.Send")},
+        {"40 without detail", 40, {}, {}, {}, false, kComm40.arg(QStringLiteral("2099"))},
+        {"118 like 40", 118, "7", {}, {}, false, kComm40.arg(QStringLiteral("7"))},
+        {"48 always 2000", 48, "9", {}, {}, false, kComm40.arg(QStringLiteral("2000"))},
+        {"unknown code shows its detail once", 12345, "boom", QStringLiteral("W"), "U.C.M", true,
+         QStringLiteral("Fehler (Code 12345): boom [W] @U.C.M")},
+        {"unknown code without detail", 1, {}, {}, "T", true, QStringLiteral("Fehler (Code 1) @T")},
+        {"160 without detail", 160, {}, {}, {}, true, QStringLiteral("Gutschein ist ungültig.")},
+        {"160 with detail", 160, "Abgelaufen", {}, {}, false, QStringLiteral("Abgelaufen")},
+        {"160 with detail appended", 160, "Abgelaufen", {}, {}, true, QStringLiteral("Abgelaufen (Abgelaufen)")},
+        {"603 is the wide detail in ANSI", 603, {}, QStringLiteral("Datei ä Ā"), {}, false,
+         QStringLiteral("Datei ä ?")},
+        {"8888 like 603", 8888, {}, QStringLiteral("Test"), {}, false, QStringLiteral("Test")},
+        {"3002 left unfilled", 3002, {}, {}, {}, true, QStringLiteral("Page %d is empty.")},
+        {"52 with the wide detail", 52, {}, QStringLiteral("a.jpg"), {}, false,
+         QStringLiteral("Der Upload der Datei a.jpg ist fehlgeschlagen. Bitte wiederholen Sie den Vorgang.")},
+        {"218 with the key", 218, {}, QStringLiteral("web_protocol"), {}, false,
+         QStringLiteral("Für AppIni.web_protocol wurde kein Wert angegeben.")},
+        {"1510 takes no placeholder", 1510, {}, QStringLiteral("x"), {}, false,
+         QStringLiteral("Fehler beim herunterladen! Bitte kontaktieren Sie den Hotline-Support.")},
+        {"0", 0, {}, {}, {}, true, QStringLiteral("Kein Fehler")},
+        {"46 ends with a blank", 46, {}, {}, {}, false,
+         QStringLiteral("Die Verbindung ins Internet ist nicht zustande gekommen. Bitte überprüfen Sie Ihre "
+                        "Netzwerkverbindung. ")},
+        {"201 with its detail", 201, "E", {}, {}, true,
+         QStringLiteral("Funktion \"PopulateFields\" schlägt fehl:  (E)")},
+        {"marked detail", 211, WideToUtf8(QStringLiteral("Größe.jpg")), {}, {}, true,
+         QStringLiteral("Datei konnte nicht geöffnet werden (Größe.jpg)")},
+        {"typos kept", 601, {}, QStringLiteral("b.jpg"), {}, false,
+         QStringLiteral("Das Zuschneidern der Bildes b.jpg ist fehlgeschlagen!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWOCError e = MakeWOCError(c.code, c.tag, c.detail, c.wide);
+        const QByteArray text = FormatWOCError(e, c.append);
+        EXPECT_EQ(Utf8ToWide(text), c.expected);
+        EXPECT_EQ(HasUtf8Bom(text), HasNonAsciiChars(c.expected));
+    }
+}
+
+TEST_F(ErrorsTest, ImageErrorsGetOneSystemReport)
+{
+    TWOCError e = MakeWOCError(602, "BC.PFSBMC.GBSCM", "orig");
+    const QString text = Utf8ToWide(FormatWOCError(e, true));
+    const QString base = QStringLiteral(
+        "Ein Bild konnte nicht berechnet werden. Bitte wenden Sie sich an den Support. Details: ");
+    const QStringList lines = Utf8ToWide(e.Detail).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], QStringLiteral("Code=602"));
+    EXPECT_EQ(lines[1], QStringLiteral("BC.PFSBMC.GBSCM"));
+    EXPECT_EQ(lines[2], QStringLiteral("orig"));
+    EXPECT_EQ(lines[3], Utf8ToWide(GetWindowsVersionText()));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("CPU: Arch.="))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].contains(QRegularExpression(QStringLiteral("^RAM:\\d+MB/\\d+MB Belegt: \\d+%$"))));
+    EXPECT_TRUE(lines[6].contains(QRegularExpression(QStringLiteral("^Swapdatei:\\d+MB/\\d+MB$"))));
+    EXPECT_EQ(lines[7], QStringLiteral("GDIObjs=0"));
+    EXPECT_EQ(text, base + QStringLiteral(" (") + Utf8ToWide(e.Detail) + QStringLiteral(") @BC.PFSBMC.GBSCM"));
+    EXPECT_EQ(GetGDIErrorInfoText(), Utf8ToWide(e.Detail));
+
+    // 603 also gets the report, after its base text (the wide detail).
+    TWOCError e603 = MakeWOCError(603, "T", {}, QStringLiteral("x"));
+    const QString text603 = Utf8ToWide(FormatWOCError(e603, true));
+    EXPECT_TRUE(text603.startsWith(QStringLiteral("x (Code=603\r\nT\r\n\r\n"))) << text603.toStdString();
+    EXPECT_TRUE(text603.endsWith(QStringLiteral("GDIObjs=0) [x] @T")));
+
+    // Formatting again, or a detail that already holds a report in any case, adds none.
+    const QByteArray once = e.Detail;
+    FormatWOCError(e, true);
+    EXPECT_EQ(e.Detail, once);
+    EXPECT_EQ(AppendSystemReport(605, "T", "had a SWAPDATEI line"), "had a SWAPDATEI line");
+    // Codes outside 600..613 get none.
+    TWOCError other = MakeWOCError(614, "T", "d");
+    FormatWOCError(other, true);
+    EXPECT_EQ(other.Detail, "d");
+}
+
+TEST_F(ErrorsTest, TextsOfCodes)
+{
+    EXPECT_EQ(GetErrorCodeText(5), "Abbruch durch Benutzer");
+    EXPECT_EQ(ErrorCodeToWide(216),
+              QStringLiteral("Es ist nicht genügend Speicherplatz verfügbar! Bitte korrigieren Sie Ihre Auswahl."));
+    EXPECT_EQ(GetWOCErrorText(MakeWOCError(77, "T", "d", QStringLiteral("w"))), "Fehler (Code 77): d");
+    EXPECT_EQ(GetErrorCodeText(99999), "This is just a test");
+}
+
+TEST_F(ErrorsTest, LastErrorAndLog)
+{
+    LoadConfig("EnableReportLog=1\n");
+    EXPECT_FALSE(HasWOCError(GetLastWOCError()));
+    const TWOCError returned = SetLastWOCError(605, "IU.Save", "orig", QStringLiteral("w"));
+    EXPECT_TRUE(returned.Detail.contains("Swapdatei:"));
+    const TWOCError last = GetLastWOCError();
+    EXPECT_EQ(last.Code, 605);
+    EXPECT_EQ(last.Detail, "orig"); // the stored copy has no report
+    EXPECT_TRUE(ReportLog().contains("Das Bild konnte nicht korrekt gespeichert werden. (Code=605"));
+    ClearLastWOCError();
+    EXPECT_EQ(GetLastWOCError().Code, 0);
+    EXPECT_TRUE(GetLastWOCError().Detail.isEmpty());
+    EXPECT_EQ(AssignLastWOCError().Code, 0);
+
+    try {
+        throw EWOCException::CreateCode(211, "XMLUtils2.ReadXMLAsIni", "d", QStringLiteral("f.xml"));
+    } catch (const std::exception& e) {
+        const QByteArray expected = "Datei konnte nicht geöffnet werden (d) [f.xml] @XMLUtils2.ReadXMLAsIni";
+        EXPECT_EQ(Utf8ToWide(e.what()), QString::fromUtf8(expected));
+        EXPECT_EQ(GetLastWOCError().Code, 211);
+        EXPECT_EQ(GetLastWOCError().SourceTag, "XMLUtils2.ReadXMLAsIni");
+        EXPECT_TRUE(ReportLog().contains(QByteArray("  " + expected + "\r\n")));
+    }
+}
+
+TEST_F(ErrorsTest, LastErrorFromWorkerThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                try {
+                    throw EWOCException::CreateCode(1000 + t, "Worker.Run", QByteArray::number(i));
+                } catch (const EWOCException&) {
+                }
+        });
+    for (int i = 0; i < 200; ++i) {
+        const TWOCError e = GetLastWOCError();
+        EXPECT_TRUE(e.Code == 0 || (e.Code >= 1000 && e.Code < 1004));
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(GetLastWOCError().SourceTag, "Worker.Run");
+}
+
+class TestTransportError : public ETransportException {
+public:
+    using ETransportException::ETransportException;
+};
+
+TEST_F(ErrorsTest, CreateFromException)
+{
+    const EWOCException own = EWOCException::CreateCode(217, "Old.Tag", "d", QStringLiteral("w"));
+    const EWOCException rewrapped = EWOCException::CreateFromException(own, "New.Tag");
+    EXPECT_EQ(rewrapped.Code(), 217);
+    EXPECT_EQ(rewrapped.Error().SourceTag, "New.Tag");
+    EXPECT_EQ(rewrapped.Error().Detail, "d");
+    EXPECT_EQ(rewrapped.Error().WideDetail, QStringLiteral("w"));
+
+    const EWOCException transport =
+        EWOCException::CreateFromException(TestTransportError(" 503 "), "INA.Post");
+    EXPECT_EQ(transport.Code(), 40);
+    EXPECT_EQ(transport.Error().Detail, " 503 ");
+    EXPECT_TRUE(transport.Error().WideDetail.endsWith(QStringLiteral("TestTransportError")));
+    EXPECT_EQ(Utf8ToWide(transport.Message()).left(kComm40.arg(QStringLiteral("503")).size()),
+              kComm40.arg(QStringLiteral("503")));
+
+    const EWOCException foreign =
+        EWOCException::CreateFromException(std::runtime_error("Größe kaputt"), "X.Y");
+    EXPECT_EQ(foreign.Code(), 2);
+    EXPECT_EQ(Utf8ToWide(foreign.Error().Detail), QStringLiteral("Größe kaputt"));
+    EXPECT_EQ(foreign.Error().WideDetail, QStringLiteral("std::runtime_error"));
+    EXPECT_EQ(GetLastWOCError().Code, 2);
+
+    ClearLastWOCError();
+    const EWOCException none = EWOCException::CreateFromException(static_cast<const std::exception*>(nullptr), "Only.Tag");
+    EXPECT_EQ(none.Message(), "Only.Tag");
+    EXPECT_EQ(none.Code(), 0);
+    EXPECT_EQ(GetLastWOCError().Code, 0);
+
+    const EWOCException fromInt = EWOCException::CreateFromException(std::make_exception_ptr(42), "Int.Tag");
+    EXPECT_EQ(fromInt.Code(), 2);
+    const EWOCException fromPtr =
+        EWOCException::CreateFromException(std::make_exception_ptr(TestTransportError("t")), "P.Tag");
+    EXPECT_EQ(fromPtr.Code(), 40);
+
+    const EWOCDebugModeException debug = EWOCDebugModeException::CreateCode(217, "Prod.Check");
+    EXPECT_EQ(debug.Code(), 217);
+    EXPECT_NE(dynamic_cast<const EWOCException*>(&debug), nullptr);
+}
+
+TEST_F(ErrorsTest, SetLastWOCErrorFromException)
+{
+    const TWOCError foreign = SetLastWOCErrorFromException(std::logic_error("bad"), "T.A");
+    EXPECT_EQ(foreign.Code, 2);
+    EXPECT_EQ(foreign.Detail, "bad");
+    EXPECT_EQ(foreign.WideDetail, QStringLiteral("std::logic_error"));
+    const TWOCError own =
+        SetLastWOCErrorFromException(EWOCException::CreateCode(109, "T.Old", "c"), "T.B");
+    EXPECT_EQ(own.Code, 109);
+    EXPECT_EQ(own.SourceTag, "T.B");
+    EXPECT_EQ(GetLastWOCError().SourceTag, "T.B");
+    const TWOCError fromPtr = SetLastWOCErrorFromException(std::make_exception_ptr(1.5), "T.C");
+    EXPECT_EQ(fromPtr.Code, 2);
+}
+
+TEST_F(ErrorsTest, CartItemErrors)
+{
+    const struct {
+        int32_t code;
+        TVarRecArray args;
+        QString message;
+    } cases[] = {
+        {3001, {}, QStringLiteral("<li>The product is empty.</li>")},
+        {3002, {}, QStringLiteral("<li>Page %d is empty.</li>")},
+        {3003, {20}, QStringLiteral("<li>Please add additional photos to the dvd show. At least 20 pictures are required.</li>")},
+        {3004, {99}, QStringLiteral("<li>Too many photos were added to the dvd show. The maximum amount of photos is 99.</li>")},
+        {3005, {}, QStringLiteral("<li>The photobook is empty.</li>")},
+        {3006, {}, QStringLiteral("<li>The calendar is empty</li>")},
+        {3008, {}, QStringLiteral("<li>The product is incomplete. There is at least one image-placeholder empty!</li>")},
+    };
+    TCartItemErrors list;
+    EXPECT_EQ(list.GetWorstLevel(), 0);
+    EXPECT_EQ(list.GetHtmlList(), QStringLiteral("<ul></ul>"));
+    for (const auto& c : cases) {
+        TCartItemError item(c.code, c.args);
+        EXPECT_EQ(item.GetMessage(), c.message);
+        EXPECT_EQ(item.GetErrorLevel(), 2);
+        list.Add(c.code, c.args);
+    }
+    EXPECT_EQ(list.Count(), 7);
+    EXPECT_EQ(list.GetWorstLevel(), 2);
+    EXPECT_EQ(list.GetError(2)->Code(), 3003);
+    TCartItemErrors one;
+    one.Add(3001);
+    EXPECT_EQ(one.GetHtmlList(), QStringLiteral("<ul><li><li>The product is empty.</li></li></ul>"));
+
+    try {
+        TCartItemError bad(3007);
+        FAIL();
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 3000);
+        EXPECT_EQ(e.Error().SourceTag, "TCartItemErrors.GetErrorMessage");
+    }
+}
+
+TEST_F(ErrorsTest, GraphicsStatusNames)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "Ok"}, {1, "GenericError"}, {10, "FileNotFound"}, {13, "UnknownImageFormat"},
+        {20, "PropertyNotSupported"}, {21, "Unknown"}, {-1, "Unknown"},
+    };
+    for (const auto& [status, name] : cases)
+        EXPECT_EQ(GPStatusToText(status), name) << status;
+}
+
+TEST_F(ErrorsTest, DebugCallRaisesAtTheConfiguredPoint)
+{
+    for (int point = 0; point < 256; ++point)
+        EXPECT_NO_THROW(DebugCall(static_cast<uint8_t>(point))); // GDIP_Raises 0: never
+
+    LoadConfig("GDIP_Raises=8\n");
+    try {
+        DebugCall(8);
+        FAIL() << "point 8 is configured";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 603);
+        EXPECT_EQ(e.Error().SourceTag, "VerySimpleLoadGdiPlusBitmapFromFile");
+        EXPECT_TRUE(e.Error().Detail.startsWith("Code=603\r\nVerySimpleLoadGdiPlusBitmapFromFile\r\nDebugCall\r\n"));
+        EXPECT_EQ(e.Error().WideDetail, QStringLiteral("DebugCall"));
+    }
+    EXPECT_NO_THROW(DebugCall(1));
+
+    LoadConfig("GDIP_Raises=258\n");
+    try {
+        DebugCall(2);
+        FAIL() << "258 selects point 2";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 601);
+        EXPECT_EQ(e.Error().SourceTag, "GetCroppedBitmap");
+    }
+    EXPECT_THROW(DebugCall(2, 999, "Own.Point"), EWOCException);
+}
+
+// A receiver of message 1398 as the main window will be one.
+class Receiver : public QObject, public IAppMessageReceiver {
+public:
+    int ShowAppMessage(int32_t code, const TErrorMsgParams& params) override
+    {
+        lastCode = code;
+        lastParams = params;
+        handledOn = QThread::currentThread();
+        ++calls;
+        return 4;
+    }
+
+    std::atomic<int> calls{0};
+    int32_t lastCode = 0;
+    TErrorMsgParams lastParams;
+    QThread* handledOn = nullptr;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (DispatchAppMessage(e, *this))
+            return true;
+        return QObject::event(e);
+    }
+};
+
+TEST_F(ErrorsTest, ShowAppMessageDlg)
+{
+    const TWOCError error = MakeWOCError(212, "T");
+    EXPECT_EQ(ShowAppMessageDlg(error, "text", {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}), 0);
+    EXPECT_EQ(ShowWOCError(error), 0);
+
+    Receiver receiver;
+    SetAppMessageWindow(&receiver);
+    EXPECT_EQ(GetAppMessageWindow(), &receiver);
+    EXPECT_EQ(ShowAppMessageDlg(error, "text", {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}), 4);
+    EXPECT_EQ(receiver.lastCode, 212);
+    EXPECT_EQ(receiver.lastParams.Text, "text");
+    EXPECT_EQ(receiver.lastParams.Buttons,
+              (std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}));
+    EXPECT_EQ(GetErrorMsgParams().Text, "text");
+
+    EXPECT_EQ(ShowWOCError(error), 4);
+    EXPECT_EQ(receiver.lastParams.Text, GetWOCErrorText(error));
+    EXPECT_EQ(receiver.lastParams.Buttons, std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bOK});
+
+    // From a worker: the main thread answers while the worker waits.
+    auto worker = std::async(std::launch::async, [&] { return ShowWOCError(MakeWOCError(40, "W")); });
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }, 10000));
+    EXPECT_EQ(worker.get(), 4);
+    EXPECT_EQ(receiver.lastCode, 40);
+    EXPECT_EQ(receiver.handledOn, QThread::currentThread());
+
+    SetAppMessageWindow(nullptr);
+    EXPECT_EQ(ShowWOCError(error), 0);
+}
+
+TEST_F(ErrorsTest, WindowsVersionTexts)
+{
+    const struct {
+        TOSPlatform platform;
+        uint32_t major, minor, build;
+        const char* sp;
+        const char* expected;
+    } cases[] = {
+        {TOSPlatform::Win32NT, 5, 1, 2600, "Service Pack 2", "Windows XP or .NET server (Build 2600: Service Pack 2)"},
+        {TOSPlatform::Win32NT, 5, 0, 2195, "", "Windows 2000 (Build 2195)"},
+        {TOSPlatform::Win32NT, 4, 1, 1381, "", "Windows NT 4.0 (Build 1381)"},
+        {TOSPlatform::Win32NT, 3, 51, 1057, "", "Windows NT 3.51 (Build 1057)"},
+        {TOSPlatform::Win32Windows, 4, 10, 0x040A08AE, "", "Windows 98 (Build 2222)"},
+        {TOSPlatform::Win32Windows, 4, 90, 3000, "", "Windows ME (Build 3000)"},
+        {TOSPlatform::Win32Windows, 4, 0, 950, "", "Windows 95 (Build 950)"},
+        {TOSPlatform::Win32Windows, 4, 5, 1, "", "unknown (Build 1)"},
+        {TOSPlatform::Win32NT, 6, 1, 7601, "", "unknown (Build 7601)"},
+        {TOSPlatform::Win32s, 5, 1, 1, "", "Windows XP or .NET server"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatWindowsVersionText(c.platform, c.major, c.minor, c.build, c.sp), c.expected);
+    const QByteArray os = GetWindowsVersionText();
+    EXPECT_TRUE(os.contains(" (Build ")) << os.toStdString();
+    EXPECT_EQ(CountGDIObjects(), 0);
+    EXPECT_FALSE(LoadProcessStatusLibrary());
+}
+
+} // namespace
+} // namespace woc
