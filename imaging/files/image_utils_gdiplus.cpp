@@ -1,5 +1,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 
+#include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "imaging/files/vector2d.h"
 
@@ -14,28 +16,6 @@
 namespace woc {
 
 namespace {
-
-// --- Stand-ins for helpers of other units ---
-
-QByteArray GPStatusToText(int status)
-{
-    static const char* const names[] = {
-        "Ok", "GenericError", "InvalidParameter", "OutOfMemory", "ObjectBusy", "InsufficientBuffer",
-        "NotImplemented", "Win32Error", "WrongState", "Aborted", "FileNotFound", "ValueOverflow",
-        "AccessDenied", "UnknownImageFormat", "FontFamilyNotFound", "FontStyleNotFound", "NotTrueTypeFont",
-        "UnsupportedGdiplusVersion", "GdiplusNotInitialized", "PropertyNotFound", "PropertyNotSupported",
-    };
-    if (status < 0 || status > 20)
-        return "Unknown";
-    return names[status];
-}
-
-void DebugCall(int, int32_t, const QByteArray&) {}
-
-bool IsDebugMode()
-{
-    return false;
-}
 
 // Whether every pixel of the rectangle (clipped to the image) has one value.
 bool IsIsochrome(const QImage& image, QRect rect)

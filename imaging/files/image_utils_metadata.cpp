@@ -25,13 +25,6 @@ namespace {
 const int kKeywordsRecord = Exiv2::IptcDataSets::application2;
 const int kKeywordsTag = Exiv2::IptcDataSets::Keywords;   // 25
 
-// Stand-in for the foundation's code-page test: the text survives a round trip through
-// Windows-1252 unchanged.
-bool IsAnsiCodePageText(const QString& text)
-{
-    return AnsiToWide(WideToAnsi(text)) == text;
-}
-
 void ExivLogHandler(int level, const char* message)
 {
     if (level >= Exiv2::LogMsg::warn)
