@@ -7,17 +7,17 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <typeinfo>
 
 namespace woc {
@@ -117,18 +117,46 @@ bool ParseIntegerText(const QString& text, bool& negative, bool& hex, quint64& m
 }
 
 // A decimal number with the given separator: blanks around, a sign, digits with at most one
-// separator, an optional exponent. Anything else does not convert.
+// separator, an optional exponent. Anything else does not convert. No locale is involved.
 bool TextToFloat(const QString& text, QChar separator, double& value)
 {
-    static const QRegularExpression dot(QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    static const QRegularExpression comma(QStringLiteral(R"(^\s*[+-]?(\d+(,\d*)?|,\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!(separator == u'.' ? dot : comma).match(text).hasMatch())
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isBlank = [&](qsizetype k) { return text[k] == u' ' || text[k] == u'\t'; };
+    auto isDigit = [&](qsizetype k) { return text[k] >= u'0' && text[k] <= u'9'; };
+    while (i < n && isBlank(i))
+        ++i;
+    std::string normal;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        normal += static_cast<char>(text[i++].unicode());
+    int digits = 0;
+    for (; i < n && isDigit(i); ++i, ++digits)
+        normal += static_cast<char>(text[i].unicode());
+    if (i < n && text[i] == separator) {
+        normal += '.';
+        for (++i; i < n && isDigit(i); ++i, ++digits)
+            normal += static_cast<char>(text[i].unicode());
+    }
+    if (digits == 0)
         return false;
-    QString normal = text.trimmed();
-    normal.replace(separator, u'.');
-    bool ok = false;
-    value = normal.toDouble(&ok);
-    return ok && std::isfinite(value);
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        normal += 'e';
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            normal += static_cast<char>(text[i++].unicode());
+        int exponentDigits = 0;
+        for (; i < n && isDigit(i); ++i, ++exponentDigits)
+            normal += static_cast<char>(text[i].unicode());
+        if (exponentDigits == 0)
+            return false;
+    }
+    while (i < n && isBlank(i))
+        ++i;
+    if (i != n)
+        return false;
+    const char* first = normal.data() + (normal[0] == '+' ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, normal.data() + normal.size(), value);
+    return error == std::errc() && end == normal.data() + normal.size() && std::isfinite(value);
 }
 
 QString AttrText(const TXMLNode& node, const QByteArray& name, bool& present)
@@ -614,8 +642,12 @@ QString FormatAttrFloat(double value, int decimals)
         return QStringLiteral("0");
 
     // 17 significant digits identify the double; round them to 5, half away from zero.
+    // "d.dddddddddddddddde+XX", free of any locale.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.16e", magnitude);
+    const auto [bufEnd, error] = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, 16);
+    if (error != std::errc())
+        return QString::number(value, 'g', 5);
+    *bufEnd = '\0';
     QByteArray digits;
     digits.append(buf[0]);
     digits.append(buf + 2, 16);
