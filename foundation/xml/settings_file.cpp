@@ -1,5 +1,7 @@
 #include "foundation/xml/settings_file.h"
 
+#include "foundation/log/debug_config.h"
+
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/registry.h"
 #include "foundation/files/special_folders.h"
@@ -15,36 +17,6 @@ namespace woc {
 
 namespace {
 
-std::mutex g_debugLock;
-std::optional<bool> g_debugOverride;
-std::optional<bool> g_debugFromFile;
-
-// Stand-in for the DebugMode switch of the debug configuration (Debug.cfg beside the program),
-// which the logging unit does not offer yet.
-bool IsDebugModeStandIn()
-{
-    std::lock_guard guard(g_debugLock);
-    if (g_debugOverride)
-        return *g_debugOverride;
-    if (!g_debugFromFile) {
-        bool on = false;
-        QFile file(GetExeFolder() + QStringLiteral("Debug.cfg"));
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            for (const QByteArray& raw : file.readAll().split('\n')) {
-                const qsizetype eq = raw.indexOf('=');
-                if (eq < 0 || raw.left(eq).trimmed().compare("DebugMode", Qt::CaseInsensitive) != 0)
-                    continue;
-                const QByteArray value = raw.mid(eq + 1).trimmed();
-                bool isNumber = false;
-                const int number = value.toInt(&isNumber);
-                on = isNumber ? number != 0 : value.compare("True", Qt::CaseInsensitive) == 0;
-                break;
-            }
-        }
-        g_debugFromFile = on;
-    }
-    return *g_debugFromFile;
-}
 
 // The list flavours: byte lists keep values as marked UTF-8 when needed.
 QByteArray ToListText(const QString& text, const QByteArray*) { return WideToUtf8(text); }
@@ -65,7 +37,7 @@ void WriteRegistryValue(const TXMLNode& element, const QString& keyPath, const Q
     const QString value = GetNodeValueWDef(element, {});
 
     if (keyPath.isEmpty()) {
-        if (IsDebugModeStandIn())
+        if (IsDebugMode())
             throw EWOCException::CreateCode(1, tag, "Error processing reg_type-switch.",
                                             QStringLiteral("Node value is to be written to registry, but regmainkey "
                                                            "is not yet specified. This should be fixed before any "
@@ -115,7 +87,7 @@ void ReadIniChildren(List& list, const TXMLNode& parent, bool useIds, const QByt
             if (child.HasAttribute("id")) {
                 list.SetValue(ToListText(child.GetAttribute("id"), static_cast<const Text*>(nullptr)),
                               ToListText(GetNodeValueWDef(child, {}), static_cast<const Text*>(nullptr)));
-            } else if (IsDebugModeStandIn()) {
+            } else if (IsDebugMode()) {
                 throw EWOCException::CreateCode(1, tag, "Error parsing Ini-File.",
                                                 QStringLiteral("Node has no ID. This should be fixed before any "
                                                                "further configuration is done."),
@@ -206,10 +178,5 @@ void ConvertHTMLColorsInTree(const TXMLNode& node)
         ConvertHTMLColorsInTree(child);
 }
 
-void SetIniDebugModeForTests(std::optional<bool> debugMode)
-{
-    std::lock_guard guard(g_debugLock);
-    g_debugOverride = debugMode;
-}
 
 } // namespace woc

@@ -31,7 +31,5 @@ QString HTMLColorToColorText(const QString& text);
 // "$AABBGGRR" -> "#RRGGBB" in place; any other text unchanged.
 void ColorTextToHTML(QByteArray& text);
 
-// Tests: decide debug mode for the readers here (nullopt: the DebugMode switch of Debug.cfg).
-void SetIniDebugModeForTests(std::optional<bool> debugMode);
 
 } // namespace woc

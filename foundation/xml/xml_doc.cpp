@@ -41,28 +41,7 @@ bool IsTrueTextLocal(const QString& text)
     return lower == u"true" || lower == u"yes" || lower == u"1";
 }
 
-QString DemangledTypeName(const std::exception& e)
-{
-    const char* raw = typeid(e).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : raw);
-    std::free(demangled);
-    return name;
-}
 
-// Stand-in for EWOCException::CreateFromException: a program exception keeps its code and
-// details under the new tag; any other exception becomes code 2 with its message as detail and
-// its class name as wide detail.
-EWOCException WrapException(const std::exception& e, const QByteArray& tag)
-{
-    if (const auto* woc = dynamic_cast<const EWOCException*>(&e)) {
-        TWOCError error = woc->Error();
-        error.SourceTag = tag;
-        return EWOCException::CreateFromError(error, true);
-    }
-    return EWOCException::CreateCode(2, tag, WideToUtf8(QString::fromUtf8(e.what())), DemangledTypeName(e), true);
-}
 
 [[noreturn]] void ThrowInvalidInteger(const QString& text)
 {
@@ -343,10 +322,10 @@ std::unique_ptr<TXMLDocument> ReadXMLDocument(QIODevice* stream, const QByteArra
             // A file scrambled under the previous passphrase is read on one more attempt.
             const QByteArray old = GetOldPassphrase();
             if (used == old)
-                throw WrapException(e, kReadTag);
+                throw EWOCException::CreateFromException(e, kReadTag);
             used = old;
         } catch (const std::exception& e) {
-            throw WrapException(e, kReadTag);
+            throw EWOCException::CreateFromException(e, kReadTag);
         }
     }
 }
@@ -360,7 +339,7 @@ std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName)
     try {
         return ReadXMLDocument(&file, {});
     } catch (const std::exception& e) {
-        throw WrapException(e, WideToUtf8(QStringLiteral("XMLUtils2.ReadXMLDocument (") + fileName + u')'));
+        throw EWOCException::CreateFromException(e, WideToUtf8(QStringLiteral("XMLUtils2.ReadXMLDocument (") + fileName + u')'));
     }
 }
 
@@ -400,7 +379,7 @@ void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool prote
                                          .toUtf8()
                                          .toStdString());
     } catch (const std::exception& e) {
-        throw WrapException(e, kSaveTag);
+        throw EWOCException::CreateFromException(e, kSaveTag);
     }
 }
 

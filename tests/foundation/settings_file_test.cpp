@@ -1,5 +1,6 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/registry.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/xml/settings_file.h"
 #include "foundation/xml/xml_doc.h"
 
@@ -18,12 +19,22 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("config/photoorder/registry.ini")));
-        SetIniDebugModeForTests(false);
+        ResetDebugConfig();
+        LoadDebugConfig(WriteDebugCfg(false));
     }
     void TearDown() override
     {
-        SetIniDebugModeForTests(std::nullopt);
+        ResetDebugConfig();
         SetRegistryFileNameForTests({});
+    }
+
+    QString WriteDebugCfg(bool debugMode)
+    {
+        const QString name = m_dir.filePath(QStringLiteral("Debug.cfg"));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(debugMode ? "DebugMode=1\n" : "DebugMode=0\n");
+        return name;
     }
 
     QTemporaryDir m_dir;
@@ -134,7 +145,7 @@ TEST_F(SettingsFileTest, MissingIdIsLoggedOrRaisedInDebugMode)
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Value("after"), "1");
 
-    SetIniDebugModeForTests(true);
+    LoadDebugConfig(WriteDebugCfg(true));
     for (bool wide : {false, true}) {
         SCOPED_TRACE(wide);
         auto again = TXMLDocument::Parse(text);
@@ -166,7 +177,7 @@ TEST_F(SettingsFileTest, RegistryValueBeforeRegmainkey)
     EXPECT_EQ(list.Value("after"), "1");
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("config/photoorder/registry.ini"))));
 
-    SetIniDebugModeForTests(true);
+    LoadDebugConfig(WriteDebugCfg(true));
     auto again = TXMLDocument::Parse(text);
     try {
         ReadXMLAsIni(list, *again, true);
