@@ -9,16 +9,13 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <typeinfo>
 
 namespace woc {
 
