@@ -1,0 +1,323 @@
+#include "imaging/files/is_kernel_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace woc {
+
+namespace {
+thread_local int32_t t_lastError = RgbErrorNone;
+}
+
+int32_t RgbGetLastError() { return t_lastError; }
+
+namespace rgbkernel {
+
+void Fail(int32_t code) { throw TKernelFailure{code}; }
+
+void SetLastError(int32_t code) { t_lastError = code; }
+
+TSourceView CheckedSource(const uint8_t* bits, int32_t width, int32_t height, int32_t rowSize,
+                          int32_t bytesPerPixel)
+{
+    if (!bits || width <= 0 || height <= 0 || bytesPerPixel != 3)
+        Fail(RgbErrorBadPicture);
+    if (static_cast<int64_t>(width) * 3 > std::numeric_limits<int32_t>::max() ||
+        static_cast<int64_t>(rowSize) < static_cast<int64_t>(width) * 3)
+        Fail(RgbErrorBadPicture);
+    return {bits, width, height, rowSize};
+}
+
+void CheckOutput(const uint8_t* output, int32_t outputRowSize, int32_t width)
+{
+    if (!output || static_cast<int64_t>(outputRowSize) < static_cast<int64_t>(width) * 3)
+        Fail(RgbErrorBadPicture);
+}
+
+void CheckRange(double value, double lo, double hi)
+{
+    if (!std::isfinite(value) || value < lo || value > hi)
+        Fail(RgbErrorBadParameter);
+}
+
+void CheckRange(int64_t value, int64_t lo, int64_t hi)
+{
+    if (value < lo || value > hi)
+        Fail(RgbErrorBadParameter);
+}
+
+void CheckChannelMask(uint32_t mask)
+{
+    if ((mask & RgbAllChannels) == 0 || (mask & ~RgbAllChannels) != 0)
+        Fail(RgbErrorBadParameter);
+}
+
+TWorkPicture::TWorkPicture(int32_t width, int32_t height)
+    : Width(width), Height(height), Bits(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+{
+}
+
+TWorkPicture::TWorkPicture(const TSourceView& source) : TWorkPicture(source.Width, source.Height)
+{
+    const size_t rowBytes = static_cast<size_t>(Width) * 3;
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(Row(y), source.Row(y), rowBytes);
+}
+
+void TWorkPicture::CommitTo(uint8_t* output, int32_t outputRowSize) const
+{
+    const size_t rowBytes = static_cast<size_t>(Width) * 3;
+    for (int32_t y = 0; y < Height; ++y)
+        std::memmove(output + static_cast<size_t>(y) * static_cast<size_t>(outputRowSize),
+                     Bits.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+}
+
+TProgressCounter::TProgressCounter(const TRgbProgressProc& proc, int64_t total)
+    : m_proc(proc), m_total(std::max<int64_t>(total, 1))
+{
+}
+
+void TProgressCounter::Step(int64_t count)
+{
+    m_done = std::min(m_done + count, m_total);
+    if (!m_proc)
+        return;
+    // Totals beyond 32 bits are reported in proportion.
+    constexpr int64_t limit = std::numeric_limits<int32_t>::max();
+    int64_t done = m_done;
+    int64_t total = m_total;
+    if (total > limit) {
+        done = static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(total) * limit);
+        total = limit;
+    }
+    if (!m_proc(static_cast<int32_t>(done), static_cast<int32_t>(total)))
+        Fail(RgbErrorCancelled);
+}
+
+TFloatPicture ToFloat(const TSourceView& source)
+{
+    TFloatPicture result;
+    result.Width = source.Width;
+    result.Height = source.Height;
+    result.Values.resize(static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height) * 3);
+    for (int32_t y = 0; y < source.Height; ++y) {
+        const uint8_t* in = source.Row(y);
+        float* out = result.Row(y);
+        for (int32_t i = 0; i < source.Width * 3; ++i)
+            out[i] = in[i];
+    }
+    return result;
+}
+
+void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = picture.Width;
+    const int32_t height = picture.Height;
+    if (!(sigma > 0.0)) {
+        if (progress)
+            progress->Step(GaussianBlurSteps(height));
+        return;
+    }
+    // Support of 3 sigma, but never wider than needed to reach across the picture.
+    const int32_t reach = std::max(width, height);
+    const int32_t half = static_cast<int32_t>(std::min<double>(std::ceil(3.0 * sigma), reach));
+    std::vector<double> weights(static_cast<size_t>(2 * half + 1));
+    double sum = 0.0;
+    for (int32_t k = -half; k <= half; ++k) {
+        const double w = std::exp(-(static_cast<double>(k) * k) / (2.0 * sigma * sigma));
+        weights[static_cast<size_t>(k + half)] = w;
+        sum += w;
+    }
+    for (double& w : weights)
+        w /= sum;
+    const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
+                             (mask & RgbChannelBlue) != 0};
+
+    // Horizontal pass, row by row.
+    std::vector<double> line(static_cast<size_t>(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        float* row = picture.Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            double acc[3] = {0.0, 0.0, 0.0};
+            for (int32_t k = -half; k <= half; ++k) {
+                const int32_t sx = std::clamp(x + k, 0, width - 1);
+                const double w = weights[static_cast<size_t>(k + half)];
+                const float* p = row + static_cast<size_t>(sx) * 3;
+                acc[0] += w * p[0];
+                acc[1] += w * p[1];
+                acc[2] += w * p[2];
+            }
+            for (int c = 0; c < 3; ++c)
+                line[static_cast<size_t>(x) * 3 + c] = acc[c];
+        }
+        for (int32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (channel[c])
+                    row[static_cast<size_t>(x) * 3 + c] = static_cast<float>(line[static_cast<size_t>(x) * 3 + c]);
+        if (progress)
+            progress->Step();
+    }
+
+    // Vertical pass: each output row is a weighted sum of whole input rows.
+    std::vector<float> source = picture.Values;
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    for (int32_t y = 0; y < height; ++y) {
+        std::fill(line.begin(), line.end(), 0.0);
+        for (int32_t k = -half; k <= half; ++k) {
+            const int32_t sy = std::clamp(y + k, 0, height - 1);
+            const double w = weights[static_cast<size_t>(k + half)];
+            const float* in = source.data() + static_cast<size_t>(sy) * rowValues;
+            for (size_t i = 0; i < rowValues; ++i)
+                line[i] += w * in[i];
+        }
+        float* row = picture.Row(y);
+        for (size_t i = 0; i < rowValues; ++i)
+            if (channel[i % 3])
+                row[i] = static_cast<float>(line[i]);
+        if (progress)
+            progress->Step();
+    }
+}
+
+namespace {
+
+void FetchPixel(const TSourceView& source, int32_t x, int32_t y, int32_t fillColour, double out[3])
+{
+    if (x < 0 || y < 0 || x >= source.Width || y >= source.Height) {
+        if (fillColour != -1) {
+            out[0] = fillColour & 0xFF;
+            out[1] = (fillColour >> 8) & 0xFF;
+            out[2] = (fillColour >> 16) & 0xFF;
+            return;
+        }
+        x = std::clamp(x, 0, source.Width - 1);
+        y = std::clamp(y, 0, source.Height - 1);
+    }
+    const uint8_t* p = source.Pixel(x, y);
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+}
+
+// Limits a coordinate far outside the picture so the integer conversion below stays defined.
+double Tame(double v)
+{
+    if (!std::isfinite(v))
+        return -1.0e6;
+    return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+} // namespace
+
+void SamplePicture(const TSourceView& source, double x, double y, bool interpolate, int32_t fillColour,
+                   uint8_t out[3])
+{
+    x = Tame(x);
+    y = Tame(y);
+    double c[3];
+    if (!interpolate) {
+        FetchPixel(source, static_cast<int32_t>(std::nearbyint(x)), static_cast<int32_t>(std::nearbyint(y)),
+                   fillColour, c);
+        for (int i = 0; i < 3; ++i)
+            out[i] = ClampByte(c[i]);
+        return;
+    }
+    const double fx0 = std::floor(x);
+    const double fy0 = std::floor(y);
+    const double fx = x - fx0;
+    const double fy = y - fy0;
+    const int32_t x0 = static_cast<int32_t>(fx0);
+    const int32_t y0 = static_cast<int32_t>(fy0);
+    double p00[3], p10[3], p01[3], p11[3];
+    FetchPixel(source, x0, y0, fillColour, p00);
+    FetchPixel(source, x0 + 1, y0, fillColour, p10);
+    FetchPixel(source, x0, y0 + 1, fillColour, p01);
+    FetchPixel(source, x0 + 1, y0 + 1, fillColour, p11);
+    for (int i = 0; i < 3; ++i) {
+        const double top = p00[i] + (p10[i] - p00[i]) * fx;
+        const double bottom = p01[i] + (p11[i] - p01[i]) * fx;
+        out[i] = ClampByte(top + (bottom - top) * fy);
+    }
+}
+
+uint32_t Hash2(int32_t x, int32_t y, uint32_t seed)
+{
+    uint32_t h = seed * 0x9E3779B9u;
+    h ^= static_cast<uint32_t>(x) * 0x85EBCA6Bu;
+    h = (h << 13) | (h >> 19);
+    h ^= static_cast<uint32_t>(y) * 0xC2B2AE35u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+namespace {
+
+double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+
+double LatticeDot(int32_t ix, int32_t iy, double dx, double dy, uint32_t seed)
+{
+    const double angle = HashUnit(ix, iy, seed) * 2.0 * Pi;
+    return std::cos(angle) * dx + std::sin(angle) * dy;
+}
+
+} // namespace
+
+double GradientNoise(double x, double y, uint32_t seed)
+{
+    x = Tame(x);
+    y = Tame(y);
+    const double fx0 = std::floor(x);
+    const double fy0 = std::floor(y);
+    const int32_t ix = static_cast<int32_t>(fx0);
+    const int32_t iy = static_cast<int32_t>(fy0);
+    const double dx = x - fx0;
+    const double dy = y - fy0;
+    const double n00 = LatticeDot(ix, iy, dx, dy, seed);
+    const double n10 = LatticeDot(ix + 1, iy, dx - 1.0, dy, seed);
+    const double n01 = LatticeDot(ix, iy + 1, dx, dy - 1.0, seed);
+    const double n11 = LatticeDot(ix + 1, iy + 1, dx - 1.0, dy - 1.0, seed);
+    const double u = Fade(dx);
+    const double v = Fade(dy);
+    const double top = n00 + (n10 - n00) * u;
+    const double bottom = n01 + (n11 - n01) * u;
+    return std::clamp((top + (bottom - top) * v) * 1.41421356, -1.0, 1.0);
+}
+
+double FractalNoise(double x, double y, int32_t octaves, uint32_t seed)
+{
+    double sum = 0.0;
+    double norm = 0.0;
+    double amplitude = 1.0;
+    double frequency = 1.0;
+    for (int32_t i = 0; i < octaves; ++i) {
+        sum += amplitude * GradientNoise(x * frequency, y * frequency, seed + static_cast<uint32_t>(i) * 101u);
+        norm += amplitude;
+        amplitude *= 0.5;
+        frequency *= 2.0;
+    }
+    return norm > 0.0 ? sum / norm : 0.0;
+}
+
+double Turbulence(double x, double y, int32_t octaves, uint32_t seed)
+{
+    double sum = 0.0;
+    double norm = 0.0;
+    double amplitude = 1.0;
+    double frequency = 1.0;
+    for (int32_t i = 0; i < octaves; ++i) {
+        sum += amplitude *
+               std::fabs(GradientNoise(x * frequency, y * frequency, seed + static_cast<uint32_t>(i) * 101u));
+        norm += amplitude;
+        amplitude *= 0.5;
+        frequency *= 2.0;
+    }
+    return norm > 0.0 ? sum / norm : 0.0;
+}
+
+} // namespace rgbkernel
+} // namespace woc
