@@ -31,9 +31,10 @@ bool RgbSharpenImage(const uint8_t* input, int32_t width, int32_t height, int32_
         CheckRange(static_cast<int64_t>(radius), 1, 100);
         CheckRange(amount, 0.0, 10.0);
         CheckChannelMask(channelMask);
-        TProgressCounter counter(progress, GaussianBlurSteps(height) + height);
+        const double sigma = radius / 2.0;
+        TProgressCounter counter(progress, GaussianBlurSteps(height, sigma) + height);
         TFloatPicture blurred = ToFloat(source);
-        GaussianBlurFloat(blurred, radius / 2.0, channelMask, &counter);
+        GaussianBlurFloat(blurred, sigma, channelMask, &counter);
         TWorkPicture work(source);
         const double gain = 1.5 * amount;
         for (int32_t y = 0; y < height; ++y) {
@@ -155,8 +156,8 @@ bool RgbMotionBlur(const uint8_t* input, int32_t width, int32_t height, int32_t 
                         break;
                     }
                     }
-                    uint8_t c[3];
-                    SamplePicture(source, sx, sy, true, -1, c);
+                    double c[3];
+                    SampleBilinear(source, sx, sy, c);
                     acc[0] += c[0];
                     acc[1] += c[1];
                     acc[2] += c[2];
@@ -207,7 +208,7 @@ bool RgbCrackle(const uint8_t* input, int32_t width, int32_t height, int32_t row
                         const int32_t cv = iv + dv;
                         const double fu = cu + 0.1 + 0.8 * HashUnit(cu, cv, 11u);
                         const double fv = cv + 0.1 + 0.8 * HashUnit(cu, cv, 23u);
-                        const double d = std::hypot(u - fu, v - fv);
+                        const double d = (u - fu) * (u - fu) + (v - fv) * (v - fv);
                         if (d < f1) {
                             f2 = f1;
                             f1 = d;
@@ -217,7 +218,7 @@ bool RgbCrackle(const uint8_t* input, int32_t width, int32_t height, int32_t row
                         }
                     }
                 // F2 - F1 is twice the distance to the border between two plates, roughly.
-                const double edge = (f2 - f1) / 2.0;
+                const double edge = (std::sqrt(f2) - std::sqrt(f1)) / 2.0;
                 const double crack = 1.0 - Smooth(edge / crackHalfWidth);
                 double factor = 1.0 - crack * darkness;
                 if (shading) {
@@ -247,9 +248,10 @@ bool RgbGauze(const uint8_t* input, int32_t width, int32_t height, int32_t rowSi
         CheckRange(glow, 0.0, 1.0);
         CheckRange(sharpness, 0.0, 1.0);
         CheckRange(blurRadius, 0.0, 1.0);
-        TProgressCounter counter(progress, GaussianBlurSteps(height) + height);
+        const double sigma = 0.5 + 20.0 * blurRadius;
+        TProgressCounter counter(progress, GaussianBlurSteps(height, sigma) + height);
         TFloatPicture blurred = ToFloat(source);
-        GaussianBlurFloat(blurred, 0.5 + 20.0 * blurRadius, RgbAllChannels, &counter);
+        GaussianBlurFloat(blurred, sigma, RgbAllChannels, &counter);
         const double cx = (width - 1) / 2.0;
         const double cy = (height - 1) / 2.0;
         const double reach = std::max(1.0, std::hypot(cx, cy));
@@ -296,7 +298,7 @@ bool RgbStipple(const uint8_t* input, int32_t width, int32_t height, int32_t row
         const double cell = std::max(2.0, std::max(width, height) / 110.0);
         const double density = 0.35 + intensity / 60.0;
         const double jitter = (mode == 2 || mode == 3) ? 0.0 : 0.35;
-        TProgressCounter counter(progress, GaussianBlurSteps(height) + height);
+        TProgressCounter counter(progress, GaussianBlurSteps(height, cell / 2.0) + height);
         TFloatPicture soft = ToFloat(source);
         GaussianBlurFloat(soft, cell / 2.0, RgbAllChannels, &counter);
         auto darknessAt = [&](double x, double y) {
@@ -305,20 +307,33 @@ bool RgbStipple(const uint8_t* input, int32_t width, int32_t height, int32_t row
             const float* p = soft.Row(iy) + static_cast<size_t>(ix) * 3;
             return 1.0 - Luma(p[0], p[1], p[2]) / 255.0;
         };
+        // Every cell's dot (centre and squared radius), with a margin of one cell around the picture.
+        const int32_t cellsX = static_cast<int32_t>(width / cell) + 3;
+        const int32_t cellsY = static_cast<int32_t>(height / cell) + 3;
+        struct TDot {
+            double X, Y, Radius2;
+        };
+        std::vector<TDot> dots(static_cast<size_t>(cellsX) * static_cast<size_t>(cellsY));
+        for (int32_t j = 0; j < cellsY; ++j)
+            for (int32_t i = 0; i < cellsX; ++i) {
+                const int32_t cx = i - 1;
+                const int32_t cy = j - 1;
+                TDot& dot = dots[static_cast<size_t>(j) * cellsX + i];
+                dot.X = (cx + 0.5 + jitter * (2.0 * HashUnit(cx, cy, 53u) - 1.0)) * cell;
+                dot.Y = (cy + 0.5 + jitter * (2.0 * HashUnit(cx, cy, 59u) - 1.0)) * cell;
+                const double radius = cell * 0.75 * std::sqrt(std::min(1.0, darknessAt(dot.X, dot.Y) * density));
+                dot.Radius2 = radius * radius;
+            }
         TWorkPicture work(width, height);
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
                 const int32_t gx = static_cast<int32_t>(x / cell);
                 const int32_t gy = static_cast<int32_t>(y / cell);
                 bool dot = false;
-                for (int32_t dy = -1; dy <= 1 && !dot; ++dy)
-                    for (int32_t dx = -1; dx <= 1 && !dot; ++dx) {
-                        const int32_t cx = gx + dx;
-                        const int32_t cy = gy + dy;
-                        const double px = (cx + 0.5 + jitter * (2.0 * HashUnit(cx, cy, 53u) - 1.0)) * cell;
-                        const double py = (cy + 0.5 + jitter * (2.0 * HashUnit(cx, cy, 59u) - 1.0)) * cell;
-                        const double radius = cell * 0.75 * std::sqrt(std::min(1.0, darknessAt(px, py) * density));
-                        dot = std::hypot(x - px, y - py) < radius;
+                for (int32_t j = gy; j <= gy + 2 && !dot; ++j)
+                    for (int32_t i = gx; i <= gx + 2 && !dot; ++i) {
+                        const TDot& d = dots[static_cast<size_t>(j) * cellsX + i];
+                        dot = (x - d.X) * (x - d.X) + (y - d.Y) * (y - d.Y) < d.Radius2;
                     }
                 const uint8_t* in = source.Pixel(x, y);
                 double paper[3] = {255.0, 255.0, 255.0};
@@ -364,8 +379,9 @@ bool RgbWatercolorTint(const uint8_t* input, int32_t width, int32_t height, int3
         CheckOutput(output, outputRowSize, width);
         CheckRange(static_cast<int64_t>(texture), 0, 1);
         CheckRange(amount, 0.0, 1.0);
-        TProgressCounter counter(progress, 2 * GaussianBlurSteps(height) + height);
         const double sigma = 1.0 + 6.0 * amount;
+        TProgressCounter counter(progress,
+                                 GaussianBlurSteps(height, sigma) + GaussianBlurSteps(height, 2.5 * sigma) + height);
         TFloatPicture wash = ToFloat(source);
         GaussianBlurFloat(wash, sigma, RgbAllChannels, &counter);
         TFloatPicture wide = wash;

@@ -15,11 +15,12 @@ EISource3::EISource3(int32_t errorCode)
 
 void TIS3Image::SetBufferSize(int32_t n)
 {
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
-    m_bufferSize = n > 0 ? n : 0;
-    if (m_bufferSize > 0)
-        m_pixels.assign(static_cast<size_t>(m_bufferSize), 0);
+    m_pixels.reset();
+    m_bufferSize = 0;
+    if (n > 0) {
+        m_pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(n));
+        m_bufferSize = n;
+    }
 }
 
 void TIS3Image::LoadFromBitmap(const QImage& bitmap)
@@ -55,7 +56,7 @@ bool TIS3Image::LoadFromRGB(const uint8_t* pixels, int32_t width, int32_t height
             throw std::invalid_argument("bad picture");
         SetBufferSize(static_cast<int32_t>(bytes));
         for (int32_t y = 0; y < height; ++y)
-            std::memcpy(m_pixels.data() + static_cast<size_t>(y) * width * 3,
+            std::memcpy(m_pixels.get() + static_cast<size_t>(y) * width * 3,
                         pixels + static_cast<size_t>(y) * static_cast<size_t>(rowSize), static_cast<size_t>(width) * 3);
         m_width = width;
         m_height = height;
@@ -86,8 +87,9 @@ void TIS3Image::Assign(const TIS3Image* other)
 {
     if (!other || other == this)
         return;
-    m_pixels = other->m_pixels;
-    m_bufferSize = other->m_bufferSize;
+    SetBufferSize(other->m_bufferSize);
+    if (m_bufferSize > 0)
+        std::memcpy(m_pixels.get(), other->m_pixels.get(), static_cast<size_t>(m_bufferSize));
     // Width and height go with the buffer: a buffer of another picture's size under the old
     // dimensions would send the next operation past its end.
     m_width = other->m_width;
@@ -99,9 +101,8 @@ void TIS3Image::SetProgressHandler(TImageProgressEvent handler) { m_onProgress =
 
 bool TIS3Image::HasPicture() const
 {
-    return m_width > 0 && m_height > 0 && m_bufferSize > 0 &&
-           static_cast<int64_t>(m_bufferSize) >= static_cast<int64_t>(m_width) * m_height * 3 &&
-           m_pixels.size() == static_cast<size_t>(m_bufferSize);
+    return m_pixels && m_width > 0 && m_height > 0 &&
+           static_cast<int64_t>(m_bufferSize) == static_cast<int64_t>(m_width) * m_height * 3;
 }
 
 TRgbProgressProc TIS3Image::ProgressRelay() const
@@ -139,14 +140,14 @@ bool TIS3Image::RunIntoSecondBuffer(const std::function<bool(uint8_t*, const TRg
         m_lastError = RgbErrorBadPicture;
         return false;
     }
-    std::vector<uint8_t> output;
+    std::unique_ptr<uint8_t[]> output;
     try {
-        output.assign(static_cast<size_t>(m_bufferSize), 0);
+        output = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(m_bufferSize));
     } catch (const std::bad_alloc&) {
         m_lastError = RgbErrorNoMemory;
         return false;
     }
-    const bool done = call(output.data(), ProgressRelay());
+    const bool done = call(output.get(), ProgressRelay());
     m_lastError = done ? RgbErrorNone : RgbGetLastError();
     if (done)
         m_pixels.swap(output);

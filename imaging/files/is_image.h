@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <vector>
+#include <memory>
 
 namespace woc {
 
@@ -66,8 +66,8 @@ public:
     // operation and only for this picture's operations.
     void SetProgressHandler(TImageProgressEvent handler);
 
-    uint8_t* Pixels() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-    const uint8_t* Pixels() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    uint8_t* Pixels() { return m_pixels.get(); }
+    const uint8_t* Pixels() const { return m_pixels.get(); }
     int32_t BufferSize() const { return m_bufferSize; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
@@ -135,7 +135,7 @@ private:
     // Runs the queue after a queueing call; a failed queueing processes nothing.
     bool QueueAndApply(bool queued);
 
-    std::vector<uint8_t> m_pixels;
+    std::unique_ptr<uint8_t[]> m_pixels;  // BufferSize bytes
     int32_t m_bufferSize = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace woc {
@@ -232,7 +233,7 @@ bool TIS3Image::WaveForm(int32_t waveCount, const TImageProgressEvent& handler, 
         const double k = 2.0 * std::numbers::pi / wavelength;
         const double amplitude = wavelength * amplitudeFactor;
         const double shift = (s - 1) / (2.0 * s);
-        std::vector<uint8_t> output(static_cast<size_t>(m_bufferSize));
+        auto output = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(m_bufferSize));
         int64_t done = 0;
         for (int32_t x = 0; x < m_width; ++x) {
             for (int32_t y = 0; y < m_height; ++y) {
@@ -247,7 +248,7 @@ bool TIS3Image::WaveForm(int32_t waveCount, const TImageProgressEvent& handler, 
                         const double sx = std::nearbyint(cx + std::cos(theta) * rr);
                         const double sy = std::nearbyint(cy + std::sin(theta) * rr);
                         if (sx >= 0.0 && sx < m_width && sy >= 0.0 && sy < m_height) {
-                            const uint8_t* p = m_pixels.data() +
+                            const uint8_t* p = m_pixels.get() +
                                                (static_cast<size_t>(sy) * m_width + static_cast<size_t>(sx)) * 3;
                             sum[0] += p[0];
                             sum[1] += p[1];
@@ -258,7 +259,7 @@ bool TIS3Image::WaveForm(int32_t waveCount, const TImageProgressEvent& handler, 
                             sum[2] += 128;
                         }
                     }
-                uint8_t* out = output.data() + (static_cast<size_t>(y) * m_width + x) * 3;
+                uint8_t* out = output.get() + (static_cast<size_t>(y) * m_width + x) * 3;
                 for (int c = 0; c < 3; ++c)
                     out[c] = static_cast<uint8_t>(sum[c] / (s * s));
                 ++done;

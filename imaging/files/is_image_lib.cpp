@@ -74,7 +74,7 @@ bool RgbGaussianBlurImage(const uint8_t* pixels, int32_t width, int32_t height, 
         CheckOutput(output, outputRowSize, width);
         CheckRange(radius, 0.0, 1000.0);
         CheckChannelMask(channelMask);
-        TProgressCounter counter(progress, GaussianBlurSteps(height));
+        TProgressCounter counter(progress, GaussianBlurSteps(height, radius));
         TFloatPicture values = ToFloat(source);
         GaussianBlurFloat(values, radius, channelMask, &counter);
         TWorkPicture work(width, height);

@@ -1,6 +1,7 @@
 #include "imaging/files/is_kernel_support.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -100,7 +101,7 @@ TFloatPicture ToFloat(const TSourceView& source)
     TFloatPicture result;
     result.Width = source.Width;
     result.Height = source.Height;
-    result.Values.resize(static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height) * 3);
+    result.Values = TRawBuffer<float>(static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height) * 3);
     for (int32_t y = 0; y < source.Height; ++y) {
         const uint8_t* in = source.Row(y);
         float* out = result.Row(y);
@@ -110,74 +111,224 @@ TFloatPicture ToFloat(const TSourceView& source)
     return result;
 }
 
-void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+namespace {
+
+// Above this standard deviation three box blurs stand in for the Gaussian: the same look at a cost
+// that does not grow with the radius.
+constexpr double BoxBlurSigma = 8.0;
+
+bool UsesBoxes(double sigma) { return sigma > BoxBlurSigma; }
+
+// Takes the blurred channels into the picture: all at once when every channel was blurred.
+void StoreChannels(TFloatPicture& picture, TRawBuffer<float>& blurred, const bool (&channel)[3])
+{
+    if (channel[0] && channel[1] && channel[2]) {
+        picture.Values.swap(blurred);
+        return;
+    }
+    for (size_t i = 0; i < blurred.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (channel[c])
+                picture.Values[i + c] = blurred[i + c];
+}
+
+void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
 {
     const int32_t width = picture.Width;
     const int32_t height = picture.Height;
-    if (!(sigma > 0.0)) {
-        if (progress)
-            progress->Step(GaussianBlurSteps(height));
-        return;
-    }
     // Support of 3 sigma, but never wider than needed to reach across the picture.
     const int32_t reach = std::max(width, height);
     const int32_t half = static_cast<int32_t>(std::min<double>(std::ceil(3.0 * sigma), reach));
-    std::vector<double> weights(static_cast<size_t>(2 * half + 1));
+    const int32_t taps = 2 * half + 1;
+    std::vector<double> exact(static_cast<size_t>(taps));
     double sum = 0.0;
     for (int32_t k = -half; k <= half; ++k) {
-        const double w = std::exp(-(static_cast<double>(k) * k) / (2.0 * sigma * sigma));
-        weights[static_cast<size_t>(k + half)] = w;
-        sum += w;
+        exact[static_cast<size_t>(k + half)] = std::exp(-(static_cast<double>(k) * k) / (2.0 * sigma * sigma));
+        sum += exact[static_cast<size_t>(k + half)];
     }
-    for (double& w : weights)
-        w /= sum;
+    std::vector<float> weights(static_cast<size_t>(taps));
+    for (int32_t k = 0; k < taps; ++k)
+        weights[static_cast<size_t>(k)] = static_cast<float>(exact[static_cast<size_t>(k)] / sum);
     const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
                              (mask & RgbChannelBlue) != 0};
-
-    // Horizontal pass, row by row.
-    std::vector<double> line(static_cast<size_t>(width) * 3);
-    for (int32_t y = 0; y < height; ++y) {
-        float* row = picture.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            double acc[3] = {0.0, 0.0, 0.0};
-            for (int32_t k = -half; k <= half; ++k) {
-                const int32_t sx = std::clamp(x + k, 0, width - 1);
-                const double w = weights[static_cast<size_t>(k + half)];
-                const float* p = row + static_cast<size_t>(sx) * 3;
-                acc[0] += w * p[0];
-                acc[1] += w * p[1];
-                acc[2] += w * p[2];
-            }
-            for (int c = 0; c < 3; ++c)
-                line[static_cast<size_t>(x) * 3 + c] = acc[c];
+    const bool allChannels = channel[0] && channel[1] && channel[2];
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    std::vector<float> line(rowValues);
+    auto storeLine = [&](float* row) {
+        if (allChannels) {
+            std::copy(line.begin(), line.end(), row);
+            return;
         }
-        for (int32_t x = 0; x < width; ++x)
+        for (size_t i = 0; i < rowValues; i += 3)
             for (int c = 0; c < 3; ++c)
                 if (channel[c])
-                    row[static_cast<size_t>(x) * 3 + c] = static_cast<float>(line[static_cast<size_t>(x) * 3 + c]);
+                    row[i + c] = line[i + c];
+    };
+
+    // Horizontal pass over a copy of each row extended by its edge pixels.
+    std::vector<float> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        float* row = picture.Row(y);
+        float* out = padded.data();
+        for (int32_t i = 0; i < half; ++i, out += 3)
+            std::copy(row, row + 3, out);
+        out = std::copy(row, row + rowValues, out);
+        for (int32_t i = 0; i < half; ++i, out += 3)
+            std::copy(row + rowValues - 3, row + rowValues, out);
+        for (int32_t x = 0; x < width; ++x) {
+            const float* p = padded.data() + static_cast<size_t>(x) * 3;
+            float a0 = 0.0f;
+            float a1 = 0.0f;
+            float a2 = 0.0f;
+            for (int32_t k = 0; k < taps; ++k, p += 3) {
+                const float w = weights[static_cast<size_t>(k)];
+                a0 += w * p[0];
+                a1 += w * p[1];
+                a2 += w * p[2];
+            }
+            line[static_cast<size_t>(x) * 3] = a0;
+            line[static_cast<size_t>(x) * 3 + 1] = a1;
+            line[static_cast<size_t>(x) * 3 + 2] = a2;
+        }
+        storeLine(row);
         if (progress)
             progress->Step();
     }
 
     // Vertical pass: each output row is a weighted sum of whole input rows.
-    std::vector<float> source = picture.Values;
-    const size_t rowValues = static_cast<size_t>(width) * 3;
+    TRawBuffer<float> result(picture.Values.size());
     for (int32_t y = 0; y < height; ++y) {
-        std::fill(line.begin(), line.end(), 0.0);
+        float* acc = result.data() + static_cast<size_t>(y) * rowValues;
+        std::fill(acc, acc + rowValues, 0.0f);
         for (int32_t k = -half; k <= half; ++k) {
             const int32_t sy = std::clamp(y + k, 0, height - 1);
-            const double w = weights[static_cast<size_t>(k + half)];
-            const float* in = source.data() + static_cast<size_t>(sy) * rowValues;
+            const float w = weights[static_cast<size_t>(k + half)];
+            const float* in = picture.Row(sy);
             for (size_t i = 0; i < rowValues; ++i)
-                line[i] += w * in[i];
+                acc[i] += w * in[i];
         }
-        float* row = picture.Row(y);
-        for (size_t i = 0; i < rowValues; ++i)
-            if (channel[i % 3])
-                row[i] = static_cast<float>(line[i]);
         if (progress)
             progress->Step();
     }
+    StoreChannels(picture, result, channel);
+}
+
+// Half widths of three box blurs whose sequence has the variance sigma^2.
+std::array<int32_t, 3> BoxRadii(double sigma)
+{
+    const int n = 3;
+    int32_t lower = static_cast<int32_t>(std::floor(std::sqrt(12.0 * sigma * sigma / n + 1.0)));
+    if (lower % 2 == 0)
+        --lower;
+    const int32_t upper = lower + 2;
+    const double m = std::nearbyint((12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) /
+                                    (-4.0 * lower - 4.0));
+    std::array<int32_t, 3> radii{};
+    for (int i = 0; i < n; ++i)
+        radii[static_cast<size_t>(i)] = ((i < m ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = picture.Width;
+    const int32_t height = picture.Height;
+    const std::array<int32_t, 3> radii = BoxRadii(sigma);
+    const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
+                             (mask & RgbChannelBlue) != 0};
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+
+    // Horizontal: three running-sum passes over each row, extended by its edge pixels.
+    const int32_t widest = std::max({radii[0], radii[1], radii[2]});
+    std::vector<double> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
+    std::vector<double> line(rowValues);
+    for (int32_t y = 0; y < height; ++y) {
+        float* row = picture.Row(y);
+        std::copy(row, row + rowValues, line.begin());
+        for (const int32_t r : radii) {
+            double* out = padded.data();
+            for (int32_t i = 0; i < r; ++i, out += 3)
+                std::copy(line.begin(), line.begin() + 3, out);
+            out = std::copy(line.begin(), line.end(), out);
+            for (int32_t i = 0; i <= r; ++i, out += 3)
+                std::copy(line.end() - 3, line.end(), out);
+            const double count = 2.0 * r + 1.0;
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (int32_t k = 0; k < 2 * r + 1; ++k)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += padded[static_cast<size_t>(k) * 3 + c];
+            for (int32_t x = 0; x < width; ++x) {
+                const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
+                const double* drop = padded.data() + static_cast<size_t>(x) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
+                    sum[c] += add[c] - drop[c];
+                }
+            }
+        }
+        for (size_t i = 0; i < rowValues; i += 3)
+            for (int c = 0; c < 3; ++c)
+                if (channel[c])
+                    row[i + c] = static_cast<float>(line[i + c]);
+        if (progress)
+            progress->Step();
+    }
+
+    // Vertical: the same with one running sum per value of a row, from the picture into a, a into b,
+    // b into a.
+    TRawBuffer<float> a(picture.Values.size());
+    TRawBuffer<float> b(picture.Values.size());
+    std::vector<double> sum(rowValues);
+    const TRawBuffer<float>* from = &picture.Values;
+    TRawBuffer<float>* to = &a;
+    for (const int32_t r : radii) {
+        auto fromRow = [&](int32_t y) {
+            return from->data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * rowValues;
+        };
+        const double count = 2.0 * r + 1.0;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int32_t k = -r; k <= r; ++k) {
+            const float* in = fromRow(k);
+            for (size_t i = 0; i < rowValues; ++i)
+                sum[i] += in[i];
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            float* out = to->data() + static_cast<size_t>(y) * rowValues;
+            const float* add = fromRow(y + r + 1);
+            const float* drop = fromRow(y - r);
+            for (size_t i = 0; i < rowValues; ++i) {
+                out[i] = static_cast<float>(sum[i] / count);
+                sum[i] += static_cast<double>(add[i]) - drop[i];
+            }
+            if (progress)
+                progress->Step();
+        }
+        from = to;
+        to = to == &a ? &b : &a;
+    }
+    StoreChannels(picture, a, channel);
+}
+
+} // namespace
+
+int64_t GaussianBlurSteps(int32_t height, double sigma)
+{
+    if (!(sigma > 0.0))
+        return 1;
+    return (UsesBoxes(sigma) ? 4 : 2) * static_cast<int64_t>(height);
+}
+
+void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    if (!(sigma > 0.0)) {
+        if (progress)
+            progress->Step();
+        return;
+    }
+    if (UsesBoxes(sigma))
+        BoxGaussianBlur(picture, sigma, mask, progress);
+    else
+        ExactGaussianBlur(picture, sigma, mask, progress);
 }
 
 namespace {
@@ -229,6 +380,16 @@ void SamplePicture(const TSourceView& source, double x, double y, bool interpola
     const double fy = y - fy0;
     const int32_t x0 = static_cast<int32_t>(fx0);
     const int32_t y0 = static_cast<int32_t>(fy0);
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < source.Width && y0 + 1 < source.Height) {
+        const uint8_t* a = source.Pixel(x0, y0);
+        const uint8_t* b = a + source.RowSize;
+        for (int i = 0; i < 3; ++i) {
+            const double top = a[i] + (a[i + 3] - a[i]) * fx;
+            const double bottom = b[i] + (b[i + 3] - b[i]) * fx;
+            out[i] = ClampByte(top + (bottom - top) * fy);
+        }
+        return;
+    }
     double p00[3], p10[3], p01[3], p11[3];
     FetchPixel(source, x0, y0, fillColour, p00);
     FetchPixel(source, x0 + 1, y0, fillColour, p10);
@@ -238,6 +399,27 @@ void SamplePicture(const TSourceView& source, double x, double y, bool interpola
         const double top = p00[i] + (p10[i] - p00[i]) * fx;
         const double bottom = p01[i] + (p11[i] - p01[i]) * fx;
         out[i] = ClampByte(top + (bottom - top) * fy);
+    }
+}
+
+void SampleBilinear(const TSourceView& source, double x, double y, double out[3])
+{
+    x = std::clamp(Tame(x), 0.0, source.Width - 1.0);
+    y = std::clamp(Tame(y), 0.0, source.Height - 1.0);
+    const int32_t x0 = std::min(static_cast<int32_t>(x), source.Width - 1);
+    const int32_t y0 = std::min(static_cast<int32_t>(y), source.Height - 1);
+    const int32_t x1 = std::min(x0 + 1, source.Width - 1);
+    const int32_t y1 = std::min(y0 + 1, source.Height - 1);
+    const double fx = x - x0;
+    const double fy = y - y0;
+    const uint8_t* a = source.Pixel(x0, y0);
+    const uint8_t* b = source.Pixel(x1, y0);
+    const uint8_t* c = source.Pixel(x0, y1);
+    const uint8_t* d = source.Pixel(x1, y1);
+    for (int i = 0; i < 3; ++i) {
+        const double top = a[i] + (b[i] - a[i]) * fx;
+        const double bottom = c[i] + (d[i] - c[i]) * fx;
+        out[i] = top + (bottom - top) * fy;
     }
 }
 
@@ -259,10 +441,23 @@ namespace {
 
 double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
+struct TGradientTable {
+    double X[256];
+    double Y[256];
+    TGradientTable()
+    {
+        for (int i = 0; i < 256; ++i) {
+            X[i] = std::cos(i * 2.0 * Pi / 256.0);
+            Y[i] = std::sin(i * 2.0 * Pi / 256.0);
+        }
+    }
+};
+
 double LatticeDot(int32_t ix, int32_t iy, double dx, double dy, uint32_t seed)
 {
-    const double angle = HashUnit(ix, iy, seed) * 2.0 * Pi;
-    return std::cos(angle) * dx + std::sin(angle) * dy;
+    static const TGradientTable table;
+    const uint32_t i = Hash2(ix, iy, seed) >> 24;
+    return table.X[i] * dx + table.Y[i] * dy;
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -39,6 +41,43 @@ bool RunKernel(Body&& body) noexcept
     }
     return false;
 }
+
+// A buffer allocated without clearing, for scratch pictures that are written in full before use.
+template <class T>
+class TRawBuffer {
+public:
+    TRawBuffer() = default;
+    explicit TRawBuffer(size_t count) : m_data(std::make_unique_for_overwrite<T[]>(count)), m_size(count) {}
+    TRawBuffer(const TRawBuffer& other) : TRawBuffer(other.m_size)
+    {
+        std::copy(other.begin(), other.end(), begin());
+    }
+    TRawBuffer(TRawBuffer&&) noexcept = default;
+    TRawBuffer& operator=(TRawBuffer other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    void swap(TRawBuffer& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+
+    T* data() { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* begin() { return m_data.get(); }
+    T* end() { return m_data.get() + m_size; }
+    const T* begin() const { return m_data.get(); }
+    const T* end() const { return m_data.get() + m_size; }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+};
 
 // A checked read-only view of a caller's picture.
 struct TSourceView {
@@ -74,7 +113,7 @@ public:
 
     int32_t Width;
     int32_t Height;
-    std::vector<uint8_t> Bits;
+    TRawBuffer<uint8_t> Bits;
 };
 
 // Progress of one call in steps (usually rows); each Step reports to the callback and fails with
@@ -106,7 +145,7 @@ inline double Luma(double r, double g, double b) { return 0.299 * r + 0.587 * g 
 struct TFloatPicture {
     int32_t Width = 0;
     int32_t Height = 0;
-    std::vector<float> Values;
+    TRawBuffer<float> Values;
 
     float* Row(int32_t y) { return Values.data() + static_cast<size_t>(y) * static_cast<size_t>(Width) * 3; }
     const float* Row(int32_t y) const
@@ -116,15 +155,18 @@ struct TFloatPicture {
 };
 TFloatPicture ToFloat(const TSourceView& source);
 
-// Separable Gaussian blur in place (standard deviation sigma, support 3 sigma, edges extended) of the
-// channels in `mask`; reports 2 * height steps when a counter is given.
+// Gaussian blur in place (standard deviation sigma, edges extended) of the channels in `mask`: separable
+// with a support of 3 sigma, or for wide blurs three box blurs of the same variance. Reports
+// GaussianBlurSteps steps when a counter is given; sigma 0 changes nothing.
 void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress);
-inline int64_t GaussianBlurSteps(int32_t height) { return 2 * static_cast<int64_t>(height); }
+int64_t GaussianBlurSteps(int32_t height, double sigma);
 
 // The colour at (x, y) in pixel coordinates (pixel centres at whole numbers). Points outside the
 // picture take the nearest edge pixel when fillColour is -1, else the colour 0x00BBGGRR.
 void SamplePicture(const TSourceView& source, double x, double y, bool interpolate, int32_t fillColour,
                    uint8_t out[3]);
+// Bilinear colour at (x, y), edges extended, unrounded: for kernels that average many samples.
+void SampleBilinear(const TSourceView& source, double x, double y, double out[3]);
 
 // Deterministic noise, the same in every run.
 uint32_t Hash2(int32_t x, int32_t y, uint32_t seed);

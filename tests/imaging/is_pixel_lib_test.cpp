@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -78,7 +80,8 @@ std::vector<KernelCase> AllKernels()
             return RgbGaussianBlurImage(in, W, H, 3, RS, out, RS, r, mask, p);
         };
     };
-    cases.push_back({"GaussianBlur", blur(2.0), blur(5.0), {blur(-1.0), blur(1001.0), blur(2.0, 8)}});
+    cases.push_back({"GaussianBlur", blur(2.0), blur(3.0), {blur(-1.0), blur(1001.0), blur(2.0, 8)}});
+    cases.push_back({"WideGaussianBlur", blur(10.0), blur(30.0), {blur(10.0, 0)}});
 
     auto sharpen = [](int32_t r, double a) -> KernelCall {
         return [=](const uint8_t* in, uint8_t* out, const TRgbProgressProc& p) {
@@ -379,16 +382,45 @@ TEST(PixelLibrary, AdjustmentsGoTheExpectedWay)
 TEST(PixelLibrary, ChannelMaskKeepsTheOtherChannels)
 {
     const std::vector<uint8_t> input = MakeTestPicture();
-    std::vector<uint8_t> out(input.size());
-    ASSERT_TRUE(RgbGaussianBlurImage(input.data(), W, H, 3, RS, out.data(), RS, 3.0, RgbChannelRed));
-    int64_t redChanged = 0;
-    for (size_t i = 0; i < input.size(); ++i) {
-        if (i % 3 == 0)
-            redChanged += out[i] != input[i];
-        else
-            ASSERT_EQ(out[i], input[i]);
+    for (double radius : {3.0, 14.0}) {  // narrow and wide blurs take different paths
+        std::vector<uint8_t> out(input.size());
+        ASSERT_TRUE(RgbGaussianBlurImage(input.data(), W, H, 3, RS, out.data(), RS, radius, RgbChannelRed | RgbChannelBlue));
+        int64_t changed = 0;
+        for (size_t i = 0; i < input.size(); ++i) {
+            if (i % 3 != 1)
+                changed += out[i] != input[i];
+            else
+                ASSERT_EQ(out[i], input[i]) << "radius " << radius;
+        }
+        EXPECT_GT(changed, 0);
     }
-    EXPECT_GT(redChanged, 0);
+}
+
+TEST(PixelLibrary, WideBlurStaysCloseToTheExactGaussian)
+{
+    // Just at and just above the radius where three box blurs take over; compared away from the
+    // borders, where the two ways of extending the edges differ.
+    constexpr int32_t w = 200;
+    constexpr int32_t h = 150;
+    const std::vector<uint8_t> input = MakeTestPicture(w, h);
+    std::vector<uint8_t> exact(input.size());
+    std::vector<uint8_t> boxes(input.size());
+    ASSERT_TRUE(RgbGaussianBlurImage(input.data(), w, h, 3, w * 3, exact.data(), w * 3, 8.0, RgbAllChannels));
+    ASSERT_TRUE(RgbGaussianBlurImage(input.data(), w, h, 3, w * 3, boxes.data(), w * 3, 8.001, RgbAllChannels));
+    double total = 0.0;
+    int64_t count = 0;
+    int worst = 0;
+    for (int32_t y = 24; y < h - 24; ++y)
+        for (int32_t x = 24; x < w - 24; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * w + x) * 3 + c;
+                const int d = std::abs(int(exact[i]) - int(boxes[i]));
+                total += d;
+                ++count;
+                worst = std::max(worst, d);
+            }
+    EXPECT_LT(total / count, 1.0);
+    EXPECT_LE(worst, 6);
 }
 
 TEST(PixelLibrary, RedEyeFilterWorksOnlyInsideTheRectangle)
