@@ -1,0 +1,518 @@
+#include "imaging/files/is_kernel_support.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace woc {
+
+namespace {
+thread_local int32_t t_lastError = RgbErrorNone;
+}
+
+int32_t RgbGetLastError() { return t_lastError; }
+
+namespace rgbkernel {
+
+void Fail(int32_t code) { throw TKernelFailure{code}; }
+
+void SetLastError(int32_t code) { t_lastError = code; }
+
+TSourceView CheckedSource(const uint8_t* bits, int32_t width, int32_t height, int32_t rowSize,
+                          int32_t bytesPerPixel)
+{
+    if (!bits || width <= 0 || height <= 0 || bytesPerPixel != 3)
+        Fail(RgbErrorBadPicture);
+    if (static_cast<int64_t>(width) * 3 > std::numeric_limits<int32_t>::max() ||
+        static_cast<int64_t>(rowSize) < static_cast<int64_t>(width) * 3)
+        Fail(RgbErrorBadPicture);
+    return {bits, width, height, rowSize};
+}
+
+void CheckOutput(const uint8_t* output, int32_t outputRowSize, int32_t width)
+{
+    if (!output || static_cast<int64_t>(outputRowSize) < static_cast<int64_t>(width) * 3)
+        Fail(RgbErrorBadPicture);
+}
+
+void CheckRange(double value, double lo, double hi)
+{
+    if (!std::isfinite(value) || value < lo || value > hi)
+        Fail(RgbErrorBadParameter);
+}
+
+void CheckRange(int64_t value, int64_t lo, int64_t hi)
+{
+    if (value < lo || value > hi)
+        Fail(RgbErrorBadParameter);
+}
+
+void CheckChannelMask(uint32_t mask)
+{
+    if ((mask & RgbAllChannels) == 0 || (mask & ~RgbAllChannels) != 0)
+        Fail(RgbErrorBadParameter);
+}
+
+TWorkPicture::TWorkPicture(int32_t width, int32_t height)
+    : Width(width), Height(height), Bits(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+{
+}
+
+TWorkPicture::TWorkPicture(const TSourceView& source) : TWorkPicture(source.Width, source.Height)
+{
+    const size_t rowBytes = static_cast<size_t>(Width) * 3;
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(Row(y), source.Row(y), rowBytes);
+}
+
+void TWorkPicture::CommitTo(uint8_t* output, int32_t outputRowSize) const
+{
+    const size_t rowBytes = static_cast<size_t>(Width) * 3;
+    for (int32_t y = 0; y < Height; ++y)
+        std::memmove(output + static_cast<size_t>(y) * static_cast<size_t>(outputRowSize),
+                     Bits.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+}
+
+TProgressCounter::TProgressCounter(const TRgbProgressProc& proc, int64_t total)
+    : m_proc(proc), m_total(std::max<int64_t>(total, 1))
+{
+}
+
+void TProgressCounter::Step(int64_t count)
+{
+    m_done = std::min(m_done + count, m_total);
+    if (!m_proc)
+        return;
+    // Totals beyond 32 bits are reported in proportion.
+    constexpr int64_t limit = std::numeric_limits<int32_t>::max();
+    int64_t done = m_done;
+    int64_t total = m_total;
+    if (total > limit) {
+        done = static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(total) * limit);
+        total = limit;
+    }
+    if (!m_proc(static_cast<int32_t>(done), static_cast<int32_t>(total)))
+        Fail(RgbErrorCancelled);
+}
+
+TFloatPicture ToFloat(const TSourceView& source)
+{
+    TFloatPicture result;
+    result.Width = source.Width;
+    result.Height = source.Height;
+    result.Values = TRawBuffer<float>(static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height) * 3);
+    for (int32_t y = 0; y < source.Height; ++y) {
+        const uint8_t* in = source.Row(y);
+        float* out = result.Row(y);
+        for (int32_t i = 0; i < source.Width * 3; ++i)
+            out[i] = in[i];
+    }
+    return result;
+}
+
+namespace {
+
+// Above this standard deviation three box blurs stand in for the Gaussian: the same look at a cost
+// that does not grow with the radius.
+constexpr double BoxBlurSigma = 8.0;
+
+bool UsesBoxes(double sigma) { return sigma > BoxBlurSigma; }
+
+// Takes the blurred channels into the picture: all at once when every channel was blurred.
+void StoreChannels(TFloatPicture& picture, TRawBuffer<float>& blurred, const bool (&channel)[3])
+{
+    if (channel[0] && channel[1] && channel[2]) {
+        picture.Values.swap(blurred);
+        return;
+    }
+    for (size_t i = 0; i < blurred.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (channel[c])
+                picture.Values[i + c] = blurred[i + c];
+}
+
+void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = picture.Width;
+    const int32_t height = picture.Height;
+    // Support of 3 sigma, but never wider than needed to reach across the picture.
+    const int32_t reach = std::max(width, height);
+    const int32_t half = static_cast<int32_t>(std::min<double>(std::ceil(3.0 * sigma), reach));
+    const int32_t taps = 2 * half + 1;
+    std::vector<double> exact(static_cast<size_t>(taps));
+    double sum = 0.0;
+    for (int32_t k = -half; k <= half; ++k) {
+        exact[static_cast<size_t>(k + half)] = std::exp(-(static_cast<double>(k) * k) / (2.0 * sigma * sigma));
+        sum += exact[static_cast<size_t>(k + half)];
+    }
+    std::vector<float> weights(static_cast<size_t>(taps));
+    for (int32_t k = 0; k < taps; ++k)
+        weights[static_cast<size_t>(k)] = static_cast<float>(exact[static_cast<size_t>(k)] / sum);
+    const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
+                             (mask & RgbChannelBlue) != 0};
+    const bool allChannels = channel[0] && channel[1] && channel[2];
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    std::vector<float> line(rowValues);
+    auto storeLine = [&](float* row) {
+        if (allChannels) {
+            std::copy(line.begin(), line.end(), row);
+            return;
+        }
+        for (size_t i = 0; i < rowValues; i += 3)
+            for (int c = 0; c < 3; ++c)
+                if (channel[c])
+                    row[i + c] = line[i + c];
+    };
+
+    // Horizontal pass over a copy of each row extended by its edge pixels.
+    std::vector<float> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        float* row = picture.Row(y);
+        float* out = padded.data();
+        for (int32_t i = 0; i < half; ++i, out += 3)
+            std::copy(row, row + 3, out);
+        out = std::copy(row, row + rowValues, out);
+        for (int32_t i = 0; i < half; ++i, out += 3)
+            std::copy(row + rowValues - 3, row + rowValues, out);
+        for (int32_t x = 0; x < width; ++x) {
+            const float* p = padded.data() + static_cast<size_t>(x) * 3;
+            float a0 = 0.0f;
+            float a1 = 0.0f;
+            float a2 = 0.0f;
+            for (int32_t k = 0; k < taps; ++k, p += 3) {
+                const float w = weights[static_cast<size_t>(k)];
+                a0 += w * p[0];
+                a1 += w * p[1];
+                a2 += w * p[2];
+            }
+            line[static_cast<size_t>(x) * 3] = a0;
+            line[static_cast<size_t>(x) * 3 + 1] = a1;
+            line[static_cast<size_t>(x) * 3 + 2] = a2;
+        }
+        storeLine(row);
+        if (progress)
+            progress->Step();
+    }
+
+    // Vertical pass: each output row is a weighted sum of whole input rows.
+    TRawBuffer<float> result(picture.Values.size());
+    for (int32_t y = 0; y < height; ++y) {
+        float* acc = result.data() + static_cast<size_t>(y) * rowValues;
+        std::fill(acc, acc + rowValues, 0.0f);
+        for (int32_t k = -half; k <= half; ++k) {
+            const int32_t sy = std::clamp(y + k, 0, height - 1);
+            const float w = weights[static_cast<size_t>(k + half)];
+            const float* in = picture.Row(sy);
+            for (size_t i = 0; i < rowValues; ++i)
+                acc[i] += w * in[i];
+        }
+        if (progress)
+            progress->Step();
+    }
+    StoreChannels(picture, result, channel);
+}
+
+// Half widths of three box blurs whose sequence has the variance sigma^2.
+std::array<int32_t, 3> BoxRadii(double sigma)
+{
+    const int n = 3;
+    int32_t lower = static_cast<int32_t>(std::floor(std::sqrt(12.0 * sigma * sigma / n + 1.0)));
+    if (lower % 2 == 0)
+        --lower;
+    const int32_t upper = lower + 2;
+    const double m = std::nearbyint((12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) /
+                                    (-4.0 * lower - 4.0));
+    std::array<int32_t, 3> radii{};
+    for (int i = 0; i < n; ++i)
+        radii[static_cast<size_t>(i)] = ((i < m ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = picture.Width;
+    const int32_t height = picture.Height;
+    const std::array<int32_t, 3> radii = BoxRadii(sigma);
+    const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
+                             (mask & RgbChannelBlue) != 0};
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+
+    // Horizontal: three running-sum passes over each row, extended by its edge pixels.
+    const int32_t widest = std::max({radii[0], radii[1], radii[2]});
+    std::vector<double> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
+    std::vector<double> line(rowValues);
+    for (int32_t y = 0; y < height; ++y) {
+        float* row = picture.Row(y);
+        std::copy(row, row + rowValues, line.begin());
+        for (const int32_t r : radii) {
+            double* out = padded.data();
+            for (int32_t i = 0; i < r; ++i, out += 3)
+                std::copy(line.begin(), line.begin() + 3, out);
+            out = std::copy(line.begin(), line.end(), out);
+            for (int32_t i = 0; i <= r; ++i, out += 3)
+                std::copy(line.end() - 3, line.end(), out);
+            const double count = 2.0 * r + 1.0;
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (int32_t k = 0; k < 2 * r + 1; ++k)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += padded[static_cast<size_t>(k) * 3 + c];
+            for (int32_t x = 0; x < width; ++x) {
+                const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
+                const double* drop = padded.data() + static_cast<size_t>(x) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
+                    sum[c] += add[c] - drop[c];
+                }
+            }
+        }
+        for (size_t i = 0; i < rowValues; i += 3)
+            for (int c = 0; c < 3; ++c)
+                if (channel[c])
+                    row[i + c] = static_cast<float>(line[i + c]);
+        if (progress)
+            progress->Step();
+    }
+
+    // Vertical: the same with one running sum per value of a row, from the picture into a, a into b,
+    // b into a.
+    TRawBuffer<float> a(picture.Values.size());
+    TRawBuffer<float> b(picture.Values.size());
+    std::vector<double> sum(rowValues);
+    const TRawBuffer<float>* from = &picture.Values;
+    TRawBuffer<float>* to = &a;
+    for (const int32_t r : radii) {
+        auto fromRow = [&](int32_t y) {
+            return from->data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * rowValues;
+        };
+        const double count = 2.0 * r + 1.0;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int32_t k = -r; k <= r; ++k) {
+            const float* in = fromRow(k);
+            for (size_t i = 0; i < rowValues; ++i)
+                sum[i] += in[i];
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            float* out = to->data() + static_cast<size_t>(y) * rowValues;
+            const float* add = fromRow(y + r + 1);
+            const float* drop = fromRow(y - r);
+            for (size_t i = 0; i < rowValues; ++i) {
+                out[i] = static_cast<float>(sum[i] / count);
+                sum[i] += static_cast<double>(add[i]) - drop[i];
+            }
+            if (progress)
+                progress->Step();
+        }
+        from = to;
+        to = to == &a ? &b : &a;
+    }
+    StoreChannels(picture, a, channel);
+}
+
+} // namespace
+
+int64_t GaussianBlurSteps(int32_t height, double sigma)
+{
+    if (!(sigma > 0.0))
+        return 1;
+    return (UsesBoxes(sigma) ? 4 : 2) * static_cast<int64_t>(height);
+}
+
+void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    if (!(sigma > 0.0)) {
+        if (progress)
+            progress->Step();
+        return;
+    }
+    if (UsesBoxes(sigma))
+        BoxGaussianBlur(picture, sigma, mask, progress);
+    else
+        ExactGaussianBlur(picture, sigma, mask, progress);
+}
+
+namespace {
+
+void FetchPixel(const TSourceView& source, int32_t x, int32_t y, int32_t fillColour, double out[3])
+{
+    if (x < 0 || y < 0 || x >= source.Width || y >= source.Height) {
+        if (fillColour != -1) {
+            out[0] = fillColour & 0xFF;
+            out[1] = (fillColour >> 8) & 0xFF;
+            out[2] = (fillColour >> 16) & 0xFF;
+            return;
+        }
+        x = std::clamp(x, 0, source.Width - 1);
+        y = std::clamp(y, 0, source.Height - 1);
+    }
+    const uint8_t* p = source.Pixel(x, y);
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+}
+
+// Limits a coordinate far outside the picture so the integer conversion below stays defined.
+double Tame(double v)
+{
+    if (!std::isfinite(v))
+        return -1.0e6;
+    return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+} // namespace
+
+void SamplePicture(const TSourceView& source, double x, double y, bool interpolate, int32_t fillColour,
+                   uint8_t out[3])
+{
+    x = Tame(x);
+    y = Tame(y);
+    double c[3];
+    if (!interpolate) {
+        FetchPixel(source, static_cast<int32_t>(std::nearbyint(x)), static_cast<int32_t>(std::nearbyint(y)),
+                   fillColour, c);
+        for (int i = 0; i < 3; ++i)
+            out[i] = ClampByte(c[i]);
+        return;
+    }
+    const double fx0 = std::floor(x);
+    const double fy0 = std::floor(y);
+    const double fx = x - fx0;
+    const double fy = y - fy0;
+    const int32_t x0 = static_cast<int32_t>(fx0);
+    const int32_t y0 = static_cast<int32_t>(fy0);
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < source.Width && y0 + 1 < source.Height) {
+        const uint8_t* a = source.Pixel(x0, y0);
+        const uint8_t* b = a + source.RowSize;
+        for (int i = 0; i < 3; ++i) {
+            const double top = a[i] + (a[i + 3] - a[i]) * fx;
+            const double bottom = b[i] + (b[i + 3] - b[i]) * fx;
+            out[i] = ClampByte(top + (bottom - top) * fy);
+        }
+        return;
+    }
+    double p00[3], p10[3], p01[3], p11[3];
+    FetchPixel(source, x0, y0, fillColour, p00);
+    FetchPixel(source, x0 + 1, y0, fillColour, p10);
+    FetchPixel(source, x0, y0 + 1, fillColour, p01);
+    FetchPixel(source, x0 + 1, y0 + 1, fillColour, p11);
+    for (int i = 0; i < 3; ++i) {
+        const double top = p00[i] + (p10[i] - p00[i]) * fx;
+        const double bottom = p01[i] + (p11[i] - p01[i]) * fx;
+        out[i] = ClampByte(top + (bottom - top) * fy);
+    }
+}
+
+void SampleBilinear(const TSourceView& source, double x, double y, double out[3])
+{
+    x = std::clamp(Tame(x), 0.0, source.Width - 1.0);
+    y = std::clamp(Tame(y), 0.0, source.Height - 1.0);
+    const int32_t x0 = std::min(static_cast<int32_t>(x), source.Width - 1);
+    const int32_t y0 = std::min(static_cast<int32_t>(y), source.Height - 1);
+    const int32_t x1 = std::min(x0 + 1, source.Width - 1);
+    const int32_t y1 = std::min(y0 + 1, source.Height - 1);
+    const double fx = x - x0;
+    const double fy = y - y0;
+    const uint8_t* a = source.Pixel(x0, y0);
+    const uint8_t* b = source.Pixel(x1, y0);
+    const uint8_t* c = source.Pixel(x0, y1);
+    const uint8_t* d = source.Pixel(x1, y1);
+    for (int i = 0; i < 3; ++i) {
+        const double top = a[i] + (b[i] - a[i]) * fx;
+        const double bottom = c[i] + (d[i] - c[i]) * fx;
+        out[i] = top + (bottom - top) * fy;
+    }
+}
+
+uint32_t Hash2(int32_t x, int32_t y, uint32_t seed)
+{
+    uint32_t h = seed * 0x9E3779B9u;
+    h ^= static_cast<uint32_t>(x) * 0x85EBCA6Bu;
+    h = (h << 13) | (h >> 19);
+    h ^= static_cast<uint32_t>(y) * 0xC2B2AE35u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+namespace {
+
+double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+
+struct TGradientTable {
+    double X[256];
+    double Y[256];
+    TGradientTable()
+    {
+        for (int i = 0; i < 256; ++i) {
+            X[i] = std::cos(i * 2.0 * Pi / 256.0);
+            Y[i] = std::sin(i * 2.0 * Pi / 256.0);
+        }
+    }
+};
+
+double LatticeDot(int32_t ix, int32_t iy, double dx, double dy, uint32_t seed)
+{
+    static const TGradientTable table;
+    const uint32_t i = Hash2(ix, iy, seed) >> 24;
+    return table.X[i] * dx + table.Y[i] * dy;
+}
+
+} // namespace
+
+double GradientNoise(double x, double y, uint32_t seed)
+{
+    x = Tame(x);
+    y = Tame(y);
+    const double fx0 = std::floor(x);
+    const double fy0 = std::floor(y);
+    const int32_t ix = static_cast<int32_t>(fx0);
+    const int32_t iy = static_cast<int32_t>(fy0);
+    const double dx = x - fx0;
+    const double dy = y - fy0;
+    const double n00 = LatticeDot(ix, iy, dx, dy, seed);
+    const double n10 = LatticeDot(ix + 1, iy, dx - 1.0, dy, seed);
+    const double n01 = LatticeDot(ix, iy + 1, dx, dy - 1.0, seed);
+    const double n11 = LatticeDot(ix + 1, iy + 1, dx - 1.0, dy - 1.0, seed);
+    const double u = Fade(dx);
+    const double v = Fade(dy);
+    const double top = n00 + (n10 - n00) * u;
+    const double bottom = n01 + (n11 - n01) * u;
+    return std::clamp((top + (bottom - top) * v) * 1.41421356, -1.0, 1.0);
+}
+
+double FractalNoise(double x, double y, int32_t octaves, uint32_t seed)
+{
+    double sum = 0.0;
+    double norm = 0.0;
+    double amplitude = 1.0;
+    double frequency = 1.0;
+    for (int32_t i = 0; i < octaves; ++i) {
+        sum += amplitude * GradientNoise(x * frequency, y * frequency, seed + static_cast<uint32_t>(i) * 101u);
+        norm += amplitude;
+        amplitude *= 0.5;
+        frequency *= 2.0;
+    }
+    return norm > 0.0 ? sum / norm : 0.0;
+}
+
+double Turbulence(double x, double y, int32_t octaves, uint32_t seed)
+{
+    double sum = 0.0;
+    double norm = 0.0;
+    double amplitude = 1.0;
+    double frequency = 1.0;
+    for (int32_t i = 0; i < octaves; ++i) {
+        sum += amplitude *
+               std::fabs(GradientNoise(x * frequency, y * frequency, seed + static_cast<uint32_t>(i) * 101u));
+        norm += amplitude;
+        amplitude *= 0.5;
+        frequency *= 2.0;
+    }
+    return norm > 0.0 ? sum / norm : 0.0;
+}
+
+} // namespace rgbkernel
+} // namespace woc
