@@ -1,0 +1,257 @@
+#include "imaging/server/keywords.h"
+
+#include "foundation/errors/woc_error.h"
+
+#include <mutex>
+
+namespace woc {
+
+namespace {
+
+std::mutex g_accessLock;
+TKeywordFileAccess g_access;
+
+std::optional<QStringList> NoKeywords(const QString&)
+{
+    return std::nullopt;
+}
+
+void NoKeywordWriter(const QString& fileName, const QStringList&)
+{
+    throw EWOCException::CreateCode(1, "Keywords.TKeywords.SaveToFile", "no keyword writer is installed",
+                                    fileName);
+}
+
+int32_t IndexIn(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// A reader's answer; a raising reader counts as finding nothing.
+std::optional<QStringList> ReadQuietly(const std::function<std::optional<QStringList>(const QString&)>& reader,
+                                       const QString& fileName)
+{
+    try {
+        return reader(fileName);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= ' ';
+}
+
+bool NeedsQuotes(const QString& item)
+{
+    for (QChar c : item)
+        if (c.unicode() <= ' ' || c == u'"' || c == u',')
+            return true;
+    return false;
+}
+
+} // namespace
+
+int32_t TKeywords::GetCount() const
+{
+    if (EditedKeywords)
+        return static_cast<int32_t>(EditedKeywords->size());
+    if (FileKeywords)
+        return static_cast<int32_t>(FileKeywords->size());
+    return 0;
+}
+
+QString TKeywords::GetKeyword(int32_t index) const
+{
+    const QStringList* list = EditedKeywords ? &*EditedKeywords : (FileKeywords ? &*FileKeywords : nullptr);
+    if (!list || index < 0 || index >= list->size())
+        throw EWOCException::CreateCode(1, "Keywords.TKeywords.GetKeyword",
+                                        "keyword index out of range: " + QByteArray::number(index));
+    return list->at(index);
+}
+
+QStringList TKeywords::GetKeywords() const
+{
+    if (EditedKeywords)
+        return *EditedKeywords;
+    if (FileKeywords)
+        return *FileKeywords;
+    return {};
+}
+
+int32_t TKeywords::IndexOfKeyword(const QString& text) const
+{
+    if (EditedKeywords)
+        return IndexIn(*EditedKeywords, text);
+    if (FileKeywords)
+        return IndexIn(*FileKeywords, text);
+    return -1;
+}
+
+bool TKeywords::IsModified() const
+{
+    return EditedKeywords.has_value();
+}
+
+QStringList& TKeywords::EditList()
+{
+    if (!EditedKeywords)
+        EditedKeywords = FileKeywords ? *FileKeywords : QStringList();
+    return *EditedKeywords;
+}
+
+void TKeywords::DiscardEdits()
+{
+    EditedKeywords.reset();
+}
+
+bool TKeywords::AddKeyword(const QString& text)
+{
+    if (text.isEmpty() || IndexOfKeyword(text) >= 0)
+        return false;
+    EditList().append(text);
+    return true;
+}
+
+bool TKeywords::RemoveKeyword(const QString& text)
+{
+    const int32_t index = IndexOfKeyword(text);
+    if (index < 0)
+        return false;
+    EditList().removeAt(index);
+    return true;
+}
+
+void TKeywords::LoadFromFile(const QString& fileName)
+{
+    const TKeywordFileAccess access = GetKeywordFileAccess();
+    if (FileKeywords) {
+        FileKeywords.reset();
+        EditedKeywords.reset();
+    }
+    FileKeywords = ReadQuietly(access.GetIPTCKeywords, fileName);
+    const std::optional<QStringList> xp = ReadQuietly(access.ReadXPKeywords, fileName);
+    if (!xp || xp->isEmpty())
+        return;
+    if (!FileKeywords) {
+        FileKeywords = *xp;
+        return;
+    }
+    for (const QString& keyword : *xp)
+        if (IndexIn(*FileKeywords, keyword) < 0)
+            FileKeywords->append(keyword);
+}
+
+void TKeywords::SaveToFile(const QString& fileName)
+{
+    if (!EditedKeywords)
+        return;
+    const TKeywordFileAccess access = GetKeywordFileAccess();
+    access.WriteXPKeywords(fileName, *EditedKeywords);
+    access.SetIPTCKeywords(fileName, *EditedKeywords);
+    if (EditedKeywords->isEmpty())
+        FileKeywords.reset();
+    else
+        FileKeywords = std::move(*EditedKeywords);
+    EditedKeywords.reset();
+}
+
+QString TKeywords::GetCommaText() const
+{
+    return KeywordsToCommaText(GetKeywords());
+}
+
+void SetKeywordFileAccess(const TKeywordFileAccess& access)
+{
+    std::lock_guard guard(g_accessLock);
+    g_access = access;
+}
+
+TKeywordFileAccess GetKeywordFileAccess()
+{
+    TKeywordFileAccess result;
+    {
+        std::lock_guard guard(g_accessLock);
+        result = g_access;
+    }
+    if (!result.GetIPTCKeywords)
+        result.GetIPTCKeywords = NoKeywords;
+    if (!result.ReadXPKeywords)
+        result.ReadXPKeywords = NoKeywords;
+    if (!result.SetIPTCKeywords)
+        result.SetIPTCKeywords = NoKeywordWriter;
+    if (!result.WriteXPKeywords)
+        result.WriteXPKeywords = NoKeywordWriter;
+    return result;
+}
+
+QString KeywordsToCommaText(const QStringList& keywords)
+{
+    if (keywords.size() == 1 && keywords.front().isEmpty())
+        return QStringLiteral("\"\"");
+    QString result;
+    for (qsizetype i = 0; i < keywords.size(); ++i) {
+        if (i > 0)
+            result += u',';
+        const QString& item = keywords.at(i);
+        if (NeedsQuotes(item)) {
+            QString quoted = item;
+            quoted.replace(u'"', QStringLiteral("\"\""));
+            result += u'"' + quoted + u'"';
+        } else {
+            result += item;
+        }
+    }
+    return result;
+}
+
+QStringList KeywordsFromCommaText(const QString& text)
+{
+    // A NUL ends the text, as it ends the C strings this format was made with.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const qsizetype n = nul >= 0 ? nul : text.size();
+    QStringList result;
+    qsizetype i = 0;
+    while (i < n && IsBlank(text.at(i)))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text.at(i).unicode() > ' ' && text.at(i) != u',')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        result.append(item);
+        while (i < n && IsBlank(text.at(i)))
+            ++i;
+        if (i < n && text.at(i) == u',') {
+            if (i + 1 == n)
+                result.append(QString());
+            do
+                ++i;
+            while (i < n && IsBlank(text.at(i)));
+        }
+    }
+    return result;
+}
+
+} // namespace woc

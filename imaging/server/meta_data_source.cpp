@@ -1,0 +1,851 @@
+#include "imaging/server/meta_data_source.h"
+
+#include "foundation/log/log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace woc {
+
+namespace {
+
+const char kDatabaseFileName[] = "mdbu.bin";
+
+// The file's magic, the marker of the version field, and the tags.
+const char kMagic[] = "MDB";
+constexpr int32_t kVersionMarker = 65536;
+constexpr int32_t tagFolder = 1;
+constexpr int32_t tagCount = 2;
+constexpr int32_t tagEntry = 4;
+constexpr int32_t tagSize = 16;
+constexpr int32_t tagEntryTime = 32;
+constexpr int32_t tagFileDate = 64;
+constexpr int32_t tagExifDate = 128;
+constexpr int32_t tagFileSize = 256;
+constexpr int32_t tagCamera = 512;
+constexpr int32_t tagName = 1024;
+constexpr int32_t tagNote = 2048;
+constexpr int32_t tagNumber = 4096;
+constexpr int32_t tagKeywords = 8192;
+constexpr int32_t tagEntryEnd = 16384;
+constexpr int32_t tagFolderEnd = 32768;
+constexpr int32_t tagOrientation = 131072;
+
+// A larger file is not a database of at most 10000 entries: it is ignored rather than read.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+
+// --- dates as days since 1899-12-30 (stand-in for the foundation's date helpers) -------------
+
+double ToTDateTime(const QDate& date, const QTime& time)
+{
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const double days = static_cast<double>(date.toJulianDay() - epoch);
+    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0;
+    // Before the epoch the fraction still counts forward from midnight.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+double NowAsTDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return ToTDateTime(now.date(), now.time());
+}
+
+// The file's modification date-time (local) and size; both 0 when it is not a file.
+void ReadFileStamp(const QString& path, double& fileDate, int64_t& fileSize)
+{
+    const QFileInfo info(path);
+    fileDate = 0;
+    fileSize = 0;
+    if (!info.isFile())
+        return;
+    const QDateTime modified = info.lastModified();
+    fileDate = ToTDateTime(modified.date(), modified.time());
+    fileSize = info.size();
+}
+
+// --- picture facts (stand-in for the image utilities' size and EXIF text readers) ------------
+
+bool ReadPictureSize(const QString& path, int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+    QSize size;
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        size = reader.size();
+    }
+    if (!size.isValid() || size.isEmpty()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        size = reader.read().size();
+    }
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    width = size.width();
+    height = size.height();
+    return true;
+}
+
+// An EXIF date-time "yyyy:MM:dd HH:mm:ss"; 0 when it does not parse.
+double ParseExifDate(const QString& text)
+{
+    const QDateTime value = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (!value.isValid())
+        return 0;
+    return ToTDateTime(value.date(), value.time());
+}
+
+struct TExifFacts {
+    double ExifDate = 0;
+    int32_t Orientation = 0;
+    QByteArray Camera;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+TExifFacts ReadExifFacts(const QString& path)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The XMP parser's first initialisation is not thread-safe; the scan threads read at once.
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+    TExifFacts facts;
+    try {
+        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        if (!image.get())
+            return facts;
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto text = [&exif](const char* key) -> QByteArray {
+            const auto it = exif.findKey(Exiv2::ExifKey(key));
+            if (it == exif.end())
+                return {};
+            return QByteArray::fromStdString(it->toString());
+        };
+        facts.ExifDate = ParseExifDate(QString::fromLatin1(text("Exif.Photo.DateTimeOriginal")));
+        bool ok = false;
+        const int orientation = text("Exif.Image.Orientation").trimmed().toInt(&ok);
+        facts.Orientation = ok ? orientation : 0;
+        facts.Camera = QByteArray(text("Exif.Image.Make") + ' ' + text("Exif.Image.Model")).trimmed();
+    } catch (...) {
+        // No EXIF: the facts stay empty.
+    }
+    return facts;
+}
+#pragma GCC diagnostic pop
+
+// --- names ---------------------------------------------------------------------------------
+
+// The folder part with its trailing '/', trimmed; empty when the path has no folder.
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1).trimmed();
+}
+
+QString NameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// --- the file's byte layout ----------------------------------------------------------------
+
+class TByteReader {
+public:
+    explicit TByteReader(const QByteArray& data) : m_data(data) {}
+
+    qsizetype Remaining() const { return m_data.size() - m_pos; }
+    void Skip(qsizetype bytes) { m_pos = std::clamp<qsizetype>(m_pos + bytes, 0, m_data.size()); }
+
+    bool ReadBytes(void* target, qsizetype count)
+    {
+        if (count < 0 || count > Remaining())
+            return false;
+        std::memcpy(target, m_data.constData() + m_pos, static_cast<size_t>(count));
+        m_pos += count;
+        return true;
+    }
+    bool ReadInt32(int32_t& value)
+    {
+        uchar raw[4];
+        if (!ReadBytes(raw, 4))
+            return false;
+        value = qFromLittleEndian<qint32>(raw);
+        return true;
+    }
+    bool PeekInt32(int32_t& value) const
+    {
+        if (Remaining() < 4)
+            return false;
+        value = qFromLittleEndian<qint32>(m_data.constData() + m_pos);
+        return true;
+    }
+    bool ReadInt64(int64_t& value)
+    {
+        uchar raw[8];
+        if (!ReadBytes(raw, 8))
+            return false;
+        value = qFromLittleEndian<qint64>(raw);
+        return true;
+    }
+    bool ReadFloat(float& value)
+    {
+        int32_t bits = 0;
+        if (!ReadInt32(bits))
+            return false;
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+    // A double that is not a finite number reads as 0.
+    bool ReadDouble(double& value)
+    {
+        int64_t bits = 0;
+        if (!ReadInt64(bits))
+            return false;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            value = 0;
+        return true;
+    }
+    bool ReadWideText(QString& text)
+    {
+        int32_t count = 0;
+        if (!ReadInt32(count) || count < 0 || count > Remaining() / 2)
+            return false;
+        text = QString(count, Qt::Uninitialized);
+        const char* p = m_data.constData() + m_pos;
+        for (int32_t i = 0; i < count; ++i)
+            text[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+        m_pos += 2 * static_cast<qsizetype>(count);
+        return true;
+    }
+    bool ReadByteText(QByteArray& text)
+    {
+        int32_t count = 0;
+        if (!ReadInt32(count) || count < 0 || count > Remaining())
+            return false;
+        text = m_data.mid(m_pos, count);
+        m_pos += count;
+        return true;
+    }
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+};
+
+void AppendInt32(QByteArray& out, int32_t value)
+{
+    char raw[4];
+    qToLittleEndian<qint32>(value, raw);
+    out.append(raw, 4);
+}
+
+void AppendInt64(QByteArray& out, int64_t value)
+{
+    char raw[8];
+    qToLittleEndian<qint64>(value, raw);
+    out.append(raw, 8);
+}
+
+void AppendDouble(QByteArray& out, double value)
+{
+    int64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    AppendInt64(out, bits);
+}
+
+void AppendFloat(QByteArray& out, float value)
+{
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    AppendInt32(out, bits);
+}
+
+void AppendWideText(QByteArray& out, int32_t tag, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    AppendInt32(out, tag);
+    AppendInt32(out, static_cast<int32_t>(text.size()));
+    for (QChar c : text) {
+        char raw[2];
+        qToLittleEndian<quint16>(c.unicode(), raw);
+        out.append(raw, 2);
+    }
+}
+
+void AppendByteText(QByteArray& out, int32_t tag, const QByteArray& text)
+{
+    if (text.isEmpty())
+        return;
+    AppendInt32(out, tag);
+    AppendInt32(out, static_cast<int32_t>(text.size()));
+    out.append(text);
+}
+
+void AppendEntry(QByteArray& out, const TMetaData& entry)
+{
+    AppendInt32(out, tagEntry);
+    AppendInt32(out, tagEntryTime);
+    AppendDouble(out, entry.EntryTime);
+    AppendWideText(out, tagName, entry.FileName);
+    AppendInt32(out, tagFileSize);
+    AppendInt64(out, entry.FileSize);
+    AppendInt32(out, tagSize);
+    AppendInt32(out, entry.Width);
+    AppendInt32(out, entry.Height);
+    AppendInt32(out, tagFileDate);
+    AppendDouble(out, entry.FileDate);
+    AppendInt32(out, tagExifDate);
+    AppendDouble(out, entry.ExifDate);
+    AppendByteText(out, tagCamera, entry.Camera);
+    AppendByteText(out, tagNote, entry.Note);
+    AppendInt32(out, tagNumber);
+    AppendInt32(out, entry.Number);
+    AppendInt32(out, tagOrientation);
+    AppendInt32(out, entry.Orientation);
+    if (entry.Keywords)
+        AppendWideText(out, tagKeywords, entry.Keywords->GetCommaText());
+    AppendInt32(out, tagEntryEnd);
+}
+
+// Reads one entry record after its start tag. None when the record is damaged, ends with the
+// file, or meets a tag it does not know; an unknown tag is left for the folder level to read.
+std::shared_ptr<TMetaData> ReadEntry(TByteReader& reader)
+{
+    QString fileName;
+    QString keywordText;
+    QByteArray camera;
+    QByteArray note;
+    int64_t fileSize = 0;
+    double fileDate = 0;
+    double exifDate = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t number = 0;
+    int32_t orientation = 0;
+    for (;;) {
+        int32_t tag = 0;
+        if (!reader.ReadInt32(tag))
+            return nullptr;
+        bool ok = true;
+        switch (tag) {
+        case tagSize:
+            ok = reader.ReadInt32(width) && reader.ReadInt32(height);
+            break;
+        case tagEntryTime: {
+            double ignored = 0; // the entry gets the time of loading
+            ok = reader.ReadDouble(ignored);
+            break;
+        }
+        case tagFileDate:
+            ok = reader.ReadDouble(fileDate);
+            break;
+        case tagExifDate:
+            ok = reader.ReadDouble(exifDate);
+            break;
+        case tagFileSize:
+            ok = reader.ReadInt64(fileSize);
+            fileSize = std::max<int64_t>(fileSize, 0);
+            break;
+        case tagNumber:
+            ok = reader.ReadInt32(number);
+            break;
+        case tagOrientation:
+            ok = reader.ReadInt32(orientation);
+            break;
+        case tagCamera:
+            ok = reader.ReadByteText(camera);
+            break;
+        case tagNote:
+            ok = reader.ReadByteText(note);
+            break;
+        case tagName:
+            ok = reader.ReadWideText(fileName);
+            break;
+        case tagKeywords:
+            ok = reader.ReadWideText(keywordText);
+            break;
+        case tagEntryEnd: {
+            if (fileName.trimmed().isEmpty())
+                return nullptr;
+            if (width <= 0 || height <= 0)
+                width = height = 0;
+            TKeywords keywords;
+            const QStringList list = KeywordsFromCommaText(keywordText);
+            if (!list.isEmpty())
+                keywords.EditedKeywords = list;
+            return std::make_shared<TMetaData>(fileName, fileSize, fileDate, exifDate, width, height,
+                                               list.isEmpty() ? nullptr : &keywords, camera, note, number,
+                                               orientation);
+        }
+        default:
+            reader.Skip(-4);
+            return nullptr;
+        }
+        if (!ok)
+            return nullptr;
+    }
+}
+
+// The process-wide database and where its file lives.
+std::mutex g_sourceLock;
+std::unique_ptr<TMetaDataSource> g_source;
+QString g_fileFolder;
+
+QString StopwatchText(const QElapsedTimer& timer)
+{
+    return QString::number(timer.nsecsElapsed() / 1e9, 'f', 3);
+}
+
+} // namespace
+
+// --- TMetaData -----------------------------------------------------------------------------
+
+TMetaData::TMetaData(const QString& fileName, int64_t fileSize, double fileDate, double exifDate, int32_t width,
+                     int32_t height, const TKeywords* keywords, const QByteArray& camera, const QByteArray& note,
+                     int32_t number, int32_t orientation)
+    : FileName(NameOf(fileName)),
+      FileSize(fileSize),
+      EntryTime(NowAsTDateTime()),
+      FileDate(fileDate),
+      ExifDate(exifDate),
+      Width(width),
+      Height(height),
+      Camera(camera),
+      Note(note),
+      Number(number),
+      Orientation(orientation)
+{
+    if (keywords) {
+        Keywords = std::make_unique<TKeywords>();
+        Keywords->EditedKeywords = KeywordsFromCommaText(keywords->GetCommaText());
+    }
+}
+
+// --- TMetaDataSource -----------------------------------------------------------------------
+
+TMetaDataSource::TMetaDataSource(const QString& fileName, const QString& dataFolder) : m_fileName(fileName)
+{
+    if (!dataFolder.isEmpty())
+        m_dataFolder = QDir::cleanPath(dataFolder) + u'/';
+    Load();
+}
+
+TMetaDataSource::~TMetaDataSource()
+{
+    Save();
+}
+
+bool TMetaDataSource::IsOutsideDataFolderLocked(const QString& path) const
+{
+    if (m_dataFolder.isEmpty())
+        return true;
+    const QString cleaned = QDir::cleanPath(path) + u'/';
+    return !cleaned.contains(m_dataFolder);
+}
+
+bool TMetaDataSource::IsOutsideDataFolder(const QString& path) const
+{
+    std::lock_guard guard(Lock);
+    return IsOutsideDataFolderLocked(path);
+}
+
+void TMetaDataSource::SetDataFolder(const QString& dataFolder)
+{
+    std::lock_guard guard(Lock);
+    m_dataFolder = dataFolder.isEmpty() ? QString() : QDir::cleanPath(dataFolder) + u'/';
+    DropDataFolderDirectoriesLocked();
+}
+
+QString TMetaDataSource::GetDataFolder() const
+{
+    std::lock_guard guard(Lock);
+    return m_dataFolder;
+}
+
+TMetaDirectory* TMetaDataSource::FindDirectoryLocked(const QString& folder, bool create)
+{
+    if (folder.isEmpty())
+        return nullptr;
+    for (const auto& directory : Directories)
+        if (directory->Folder == folder)
+            return directory.get();
+    if (!create || !IsOutsideDataFolderLocked(folder))
+        return nullptr;
+    Directories.push_back(std::make_unique<TMetaDirectory>());
+    Directories.back()->Folder = folder;
+    return Directories.back().get();
+}
+
+std::shared_ptr<TMetaData> TMetaDataSource::FindEntryLocked(const QString& folder, const QString& name) const
+{
+    if (folder.isEmpty())
+        return nullptr;
+    for (const auto& directory : Directories) {
+        if (directory->Folder != folder)
+            continue;
+        for (const auto& entry : directory->Entries)
+            if (entry->FileName == name)
+                return entry;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool reload)
+{
+    const QString folder = FolderOf(path);
+    const QString name = NameOf(path);
+    bool found = false;
+    {
+        std::lock_guard guard(Lock);
+        if (store && !IsOutsideDataFolderLocked(path))
+            return nullptr;
+        if (auto entry = FindEntryLocked(folder, name)) {
+            // A reload reads again unless the entry never had a file date to compare.
+            if (!reload || entry->FileDate == 0)
+                return entry;
+            found = true;
+        }
+    }
+    if (found)
+        Invalidate(path);
+
+    // Reading the file is slow: the other threads go on meanwhile.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!ReadPictureSize(path, width, height))
+        return nullptr;
+    TKeywords keywords;
+    keywords.LoadFromFile(path);
+    double fileDate = 0;
+    int64_t fileSize = 0;
+    ReadFileStamp(path, fileDate, fileSize);
+    const TExifFacts exif = ReadExifFacts(path);
+    auto entry = std::make_shared<TMetaData>(path, fileSize, fileDate, exif.ExifDate, width, height, &keywords,
+                                             exif.Camera, QByteArray(), 0, exif.Orientation);
+    if (!store) {
+        entry->Stored = false;
+        return entry;
+    }
+
+    std::lock_guard guard(Lock);
+    if (!IsOutsideDataFolderLocked(path))
+        return nullptr;
+    TMetaDirectory* directory = FindDirectoryLocked(folder, true);
+    if (!directory) {
+        entry->Stored = false; // a bare name without folder cannot be filed
+        return entry;
+    }
+    for (const auto& existing : directory->Entries)
+        if (existing->FileName == name)
+            return existing; // another thread read it meanwhile
+    directory->Entries.push_back(entry);
+    return entry;
+}
+
+TMetaDataRef TMetaDataSource::GetValidMetaData(const QString& path, bool store, double fileDate)
+{
+    if (store && !IsOutsideDataFolder(path))
+        return nullptr;
+    TMetaDataRef entry = GetMetaData(path, store, false);
+    if (entry && entry->FileName == NameOf(path) && entry->FileDate != fileDate) {
+        Invalidate(path);
+        entry = GetMetaData(path, store, false);
+    }
+    return entry;
+}
+
+double TMetaDataSource::GetImageDate(const QString& path, bool& fromExif, bool store)
+{
+    fromExif = false;
+    TMetaDataRef entry = GetMetaData(path, store, false);
+    if (!entry && store && !IsOutsideDataFolder(path))
+        entry = GetMetaData(path, false, false); // the data folder's photos have dates too
+    if (!entry) {
+        double fileDate = 0;
+        int64_t fileSize = 0;
+        ReadFileStamp(path, fileDate, fileSize);
+        return fileDate;
+    }
+    if (entry->ExifDate != 0) {
+        fromExif = true;
+        return entry->ExifDate;
+    }
+    return entry->FileDate;
+}
+
+double TMetaDataSource::GetImageDateStored(const QString& path)
+{
+    bool fromExif = false;
+    return GetImageDate(path, fromExif, true);
+}
+
+void TMetaDataSource::Invalidate(const QString& path)
+{
+    LogWide(QStringLiteral("Invalidating ") + path);
+    const QString folder = FolderOf(path);
+    const QString name = NameOf(path);
+    std::lock_guard guard(Lock);
+    TMetaDirectory* directory = FindDirectoryLocked(folder, false);
+    if (!directory)
+        return;
+    auto& entries = directory->Entries;
+    const auto it = std::find_if(entries.begin(), entries.end(), [&name](const auto& e) { return e->FileName == name; });
+    if (it != entries.end())
+        entries.erase(it);
+}
+
+int32_t TMetaDataSource::TotalEntriesLocked() const
+{
+    qsizetype total = 0;
+    for (const auto& directory : Directories)
+        total += static_cast<qsizetype>(directory->Entries.size());
+    return static_cast<int32_t>(std::min<qsizetype>(total, INT32_MAX));
+}
+
+int32_t TMetaDataSource::TotalEntries() const
+{
+    std::lock_guard guard(Lock);
+    return TotalEntriesLocked();
+}
+
+void TMetaDataSource::DropEmptyDirectoriesLocked()
+{
+    std::erase_if(Directories, [](const auto& directory) { return directory->Entries.empty(); });
+}
+
+void TMetaDataSource::DropDataFolderDirectoriesLocked()
+{
+    std::erase_if(Directories, [this](const auto& directory) { return !IsOutsideDataFolderLocked(directory->Folder); });
+}
+
+bool TMetaDataSource::CompactLocked()
+{
+    if (Directories.empty())
+        return false;
+    qsizetype excess = static_cast<qsizetype>(TotalEntriesLocked()) - kMaxEntries;
+    bool deleted = false;
+    for (const auto& directory : Directories) {
+        if (excess <= 0)
+            break;
+        auto& entries = directory->Entries;
+        const qsizetype count = std::min<qsizetype>(excess, static_cast<qsizetype>(entries.size()));
+        if (count == 0)
+            continue;
+        entries.erase(entries.begin(), entries.begin() + count);
+        excess -= count;
+        deleted = true;
+    }
+    DropEmptyDirectoriesLocked();
+    return deleted;
+}
+
+bool TMetaDataSource::Compact()
+{
+    std::lock_guard guard(Lock);
+    return CompactLocked();
+}
+
+std::vector<TMetaDirectory> TMetaDataSource::GetDirectories() const
+{
+    std::lock_guard guard(Lock);
+    std::vector<TMetaDirectory> result;
+    result.reserve(Directories.size());
+    for (const auto& directory : Directories)
+        result.push_back(*directory);
+    return result;
+}
+
+void TMetaDataSource::ReadFileLocked(const QByteArray& data)
+{
+    if (!data.startsWith(kMagic))
+        return;
+    TByteReader reader(data);
+    reader.Skip(3);
+    int32_t marker = 0;
+    float version = 0;
+    int32_t tag = 0;
+    int32_t folderCount = 0;
+    if (!reader.ReadInt32(marker) || marker != kVersionMarker)
+        return;
+    if (!reader.ReadFloat(version) || version != Version)
+        return;
+    if (!reader.ReadInt32(tag) || !reader.ReadInt32(folderCount) || folderCount == 0)
+        return;
+
+    // The folder whose block is being read; none before its name, or when it is not kept.
+    TMetaDirectory* current = nullptr;
+    while (reader.ReadInt32(tag)) {
+        switch (tag) {
+        case tagFolder: {
+            current = nullptr;
+            int32_t next = 0;
+            if (!reader.ReadInt32(next))
+                break;
+            if (next != tagName) {
+                reader.Skip(-4); // a block without a name: its tags are read one by one
+                break;
+            }
+            QString folder;
+            if (!reader.ReadWideText(folder))
+                break;
+            if (!folder.isEmpty())
+                current = FindDirectoryLocked(folder, true);
+            if (reader.PeekInt32(next) && next == tagCount) {
+                int32_t unused = 0;
+                reader.Skip(4);
+                reader.ReadInt32(unused);
+            }
+            break;
+        }
+        case tagEntry: {
+            // Entries of a folder that is not kept are still read, to get past them.
+            auto entry = ReadEntry(reader);
+            if (entry && current)
+                current->Entries.push_back(std::move(entry));
+            break;
+        }
+        case tagFolderEnd:
+            current = nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QByteArray TMetaDataSource::WriteFileLocked() const
+{
+    std::vector<const TMetaDirectory*> written;
+    for (const auto& directory : Directories)
+        if (!directory->Folder.isEmpty() && !directory->Entries.empty() && IsOutsideDataFolderLocked(directory->Folder))
+            written.push_back(directory.get());
+
+    QByteArray out;
+    out.append(kMagic, 3);
+    AppendInt32(out, kVersionMarker);
+    AppendFloat(out, Version);
+    AppendInt32(out, tagCount);
+    AppendInt32(out, static_cast<int32_t>(written.size()));
+    for (const TMetaDirectory* directory : written) {
+        AppendInt32(out, tagFolder);
+        AppendWideText(out, tagName, directory->Folder);
+        AppendInt32(out, tagCount);
+        AppendInt32(out, static_cast<int32_t>(directory->Entries.size()));
+        for (const auto& entry : directory->Entries)
+            AppendEntry(out, *entry);
+        AppendInt32(out, tagFolderEnd);
+    }
+    return out;
+}
+
+void TMetaDataSource::Load()
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    int32_t total = 0;
+    {
+        std::lock_guard guard(Lock);
+        Directories.clear();
+        QFile file(m_fileName);
+        if (file.exists()) {
+            if (file.size() > kMaxFileBytes)
+                LogWide(QStringLiteral("Ignoring the oversized MetaDB-File ") + m_fileName);
+            else if (file.open(QIODevice::ReadOnly))
+                ReadFileLocked(file.readAll());
+        }
+        total = TotalEntriesLocked();
+        DropEmptyDirectoriesLocked();
+    }
+    LogMessage(QString::asprintf("Loading the MetaDB-File took %s s, Number of Entries: %d",
+                                 qPrintable(StopwatchText(stopwatch)), total)
+                   .toLatin1());
+}
+
+bool TMetaDataSource::Save()
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    Compact();
+    bool saved = false;
+    int32_t total = 0;
+    {
+        std::lock_guard guard(Lock);
+        total = TotalEntriesLocked();
+        const QByteArray data = WriteFileLocked();
+        QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+        QSaveFile file(m_fileName);
+        saved = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+        if (!saved)
+            LogWide(QStringLiteral("Saving the MetaDB-File failed: ") + file.errorString());
+    }
+    LogMessage(QString::asprintf("Saving the MetaDB-File took %s s, Number of Entries: %d",
+                                 qPrintable(StopwatchText(stopwatch)), total)
+                   .toLatin1());
+    return saved;
+}
+
+// --- the process-wide database -------------------------------------------------------------
+
+void SetMetaDataFolder(const QString& folder)
+{
+    std::lock_guard guard(g_sourceLock);
+    g_fileFolder = folder;
+}
+
+QString GetMetaDataFileName()
+{
+    QString folder;
+    {
+        std::lock_guard guard(g_sourceLock);
+        folder = g_fileFolder;
+    }
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
+}
+
+TMetaDataSource* GetMetaDataSource()
+{
+    const QString fileName = GetMetaDataFileName();
+    std::lock_guard guard(g_sourceLock);
+    if (!g_source)
+        g_source = std::make_unique<TMetaDataSource>(fileName);
+    return g_source.get();
+}
+
+void FreeMetaDataSource()
+{
+    std::unique_ptr<TMetaDataSource> source;
+    {
+        std::lock_guard guard(g_sourceLock);
+        source = std::move(g_source);
+    }
+    source.reset(); // saves
+}
+
+} // namespace woc
