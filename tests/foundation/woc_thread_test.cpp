@@ -313,6 +313,10 @@ TEST(ProcessMessages, QuitEndsTheWaitAndReachesTheMainLoop)
     EXPECT_LT(clock.elapsed(), 5000);
 
     // The next loop sees the quit with its code.
-    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(-99); }); // no quit: fail, not hang
+    QTimer fallback; // no quit: fail, not hang
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(-99); });
+    fallback.start(3000);
     EXPECT_EQ(QCoreApplication::exec(), 7);
+    fallback.stop();
 }
