@@ -563,8 +563,9 @@ void SetFileAvailableHandler(TFileAvailableHandler handler)
 
 int EnsureFileAvailable(const QString& name)
 {
+    const QString path = BackslashToSlash(name);
     for (;;) {
-        if (QFileInfo::exists(name))
+        if (QFileInfo::exists(path))
             return 0;
         TFileAvailableHandler handler;
         {
@@ -574,7 +575,7 @@ int EnsureFileAvailable(const QString& name)
         if (!handler)
             return 2;
         int answer = 4;
-        handler(name, answer);
+        handler(path, answer);
         if (answer != 4)
             return 2;
     }

@@ -124,6 +124,7 @@ QString MakeTempFileName(const QString& pattern);
 // The first free name for the pattern in the folder: the '*' removed, then replaced by 0, 1,
 // 2, ... (a pattern without '*' gets it before its extension). The name is taken by creating
 // it as an empty file (exclusively, so no other process can take it meanwhile); write over it.
+// A folder that takes no files gives its first candidate back, untaken.
 QString MakeUniqueFileName(const QString& folder, const QString& pattern);
 // The same in the program's private temporary folder.
 QString MakeUniqueTempFileName(const QString& pattern);

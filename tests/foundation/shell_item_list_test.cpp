@@ -1,4 +1,5 @@
 #include "foundation/files/shell_item_list.h"
+#include "foundation/files/shell_verbs.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,11 @@ TEST(ItemIDList, DesktopAndComputer)
     const TShellFolderRef fsRoot = computer->BindToObject(rootItem);
     ASSERT_TRUE(fsRoot);
     EXPECT_EQ(fsRoot->Path(), QStringLiteral("/"));
+
+    // "paste" on a volume's mount point reaches it through the computer.
+    const std::unique_ptr<TShellContextMenu> menu = computer->GetUIObjectOf({rootItem});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->Paths(), QStringList{QStringLiteral("/")});
 
     QStringList volumes;
     for (auto e = computer->EnumObjects(kSHCONTF_FOLDERS); e->Next(item);)
