@@ -2,13 +2,16 @@
 #include "foundation/files/shell_verbs.h"
 #include "foundation/files/file_utils.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -198,4 +201,46 @@ TEST_F(ShellVerbs, FileOperations)
     // Delete without the trash.
     EXPECT_TRUE(RunShellFileOperation(nullptr, {Path("flat")}, QString(), kFO_DELETE, kFOF_NOCONFIRMATION));
     EXPECT_FALSE(QFileInfo::exists(Path("flat")));
+}
+
+TEST_F(ShellVerbs, BrowseFolderDialogStaysInsideItsRoot)
+{
+    QDir().mkpath(Path("root/inner"));
+    QDir().mkpath(Path("outside"));
+    // The offscreen platform warns that it cannot size windows; keep the output clean.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (previous && !text.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, text);
+    });
+    struct TRestore {
+        ~TRestore() { qInstallMessageHandler(previous); }
+    } restore;
+    // Accepts the dialog once it shows.
+    const auto acceptSoon = [] {
+        QTimer::singleShot(50, [] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+
+    QString folder = Path("root/inner");
+    acceptSoon();
+    EXPECT_TRUE(ShowBrowseFolderDialog(nullptr, folder, QStringLiteral("Choose"), Path("root"), 0));
+    EXPECT_EQ(QDir::cleanPath(folder), Path("root/inner"));
+
+    // A start outside the root begins at the root.
+    folder = Path("outside");
+    acceptSoon();
+    EXPECT_TRUE(ShowBrowseFolderDialog(nullptr, folder, QStringLiteral("Choose"), Path("root"), 0));
+    EXPECT_EQ(QDir::cleanPath(folder), Path("root"));
+
+    // Cancelled: the folder stays.
+    folder = Path("root");
+    QTimer::singleShot(50, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_FALSE(ShowBrowseFolderDialog(nullptr, folder, QStringLiteral("Choose"), QString(), 0));
+    EXPECT_EQ(folder, Path("root"));
 }
