@@ -1,0 +1,133 @@
+#pragma once
+// The base of every worker thread, the safe way to drop one, and a small message pump.
+//
+// A TWOCThread is a QThread with a name, a terminated flag that Execute polls, start-up in a
+// "suspended" state (not started until Resume), free-on-terminate, an end handler that runs in
+// the main thread, and Synchronize. Its start and end go to the report log.
+//
+// Main-thread waits (WaitFor, FreeThread with wait) keep running the queued calls that other
+// threads make into the main thread (Synchronize, SendWOCMessage), so a worker that needs the
+// main thread while the main thread waits for it still finishes.
+
+#include <QByteArray>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+
+namespace woc {
+
+class TWOCThread : public QThread {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(TWOCThread* sender)>;
+
+    // Make threads with CreateWOCThread: a thread made running starts only once every
+    // constructor has run.
+    TWOCThread(bool createSuspended, const QByteArray& name);
+    ~TWOCThread() override;
+
+    const QByteArray& Name() const { return m_name; }
+    // The thread's number, unique for the life of the process (the thread manager's key).
+    uint64_t ThreadID() const { return m_threadId; }
+
+    // Asks Execute to stop: sets the flag (and wakes a thread that suspended itself).
+    void Terminate();
+    bool Terminated() const { return m_terminated.load(); }
+
+    // A thread made suspended starts on its first Resume; a thread that suspended itself
+    // goes on.
+    void Resume();
+    // Called by the thread itself: blocks until Resume or Terminate. A running thread cannot be stopped
+    // from outside on this platform, so a call from another thread changes nothing.
+    void Suspend();
+    bool Suspended() const { return m_suspended.load(); }
+
+    // Frees the object (deleteLater in its owner thread) once Execute has returned.
+    void SetFreeOnTerminate(bool value) { m_freeOnTerminate.store(value); }
+    bool FreeOnTerminate() const { return m_freeOnTerminate.load(); }
+
+    // Runs in the main thread after Execute returned (unless cleared meanwhile).
+    void SetOnTerminate(TNotifyEvent handler);
+
+    // Start priority (applied when the thread starts, or at once when it runs).
+    void SetPriority(QThread::Priority priority);
+
+    // Waits until the thread has ended; in the main thread the queued calls of other threads
+    // are served meanwhile. Returns ReturnValue.
+    int WaitFor();
+    int ReturnValue() const { return m_returnValue.load(); }
+
+    // The exception that left Execute, if any (the base does not log it).
+    std::exception_ptr FatalException() const;
+
+    // Runs `method` in the main thread and waits for it; an exception it raises is raised
+    // again in the calling thread. In the main thread the method runs at once.
+    static void Synchronize(const std::function<void()>& method);
+
+    // Called by CreateWOCThread: starts a thread that was not made suspended.
+    void AfterConstruction();
+
+protected:
+    // The thread's body: poll Terminated().
+    virtual void Execute() = 0;
+    // End handling in the worker thread: logs, then runs OnTerminate in the main thread.
+    virtual void DoTerminate();
+
+    void SetReturnValue(int value) { m_returnValue.store(value); }
+
+private:
+    void run() final;
+    void CallOnTerminate();
+
+    QByteArray m_name;
+    uint64_t m_threadId = 0;
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_suspended{false};
+    std::atomic<bool> m_freeOnTerminate{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<int> m_returnValue{0};
+    QThread::Priority m_priority = QThread::InheritPriority;
+
+    mutable std::mutex m_lock; // guards the handler, the fatal exception and the suspension
+    std::condition_variable m_resumed;
+    TNotifyEvent m_onTerminate;
+    std::exception_ptr m_fatalException;
+};
+
+// Makes a thread and starts it unless it was made suspended.
+template <class T, class... Args>
+T* CreateWOCThread(Args&&... args)
+{
+    T* thread = new T(std::forward<Args>(args)...);
+    thread->AfterConstruction();
+    return thread;
+}
+
+// Stops and disposes of a thread: clears its end handler, tells it to terminate, resumes it
+// when suspended (so it sees the flag), then with `wait` waits for it and frees it, without
+// `wait` lets it free itself when it ends. The reference becomes null. Call it from the thread
+// that owns the object (the main thread).
+void FreeThread(TWOCThread*& thread, bool wait);
+
+template <class T>
+void FreeThread(T*& thread, bool wait)
+{
+    TWOCThread* base = thread;
+    FreeThread(base, wait);
+    thread = nullptr;
+}
+
+// Serves the calling thread's events for `milliseconds`. A quit (QCoreApplication::exit)
+// arriving meanwhile ends the wait at once, and the main loop still sees it afterwards.
+void ProcessMessagesFor(int milliseconds);
+
+// Runs the queued calls that other threads made into the calling (main) thread; the waits
+// above call it. Returns at once in any other thread.
+void ServeQueuedCalls();
+
+} // namespace woc
