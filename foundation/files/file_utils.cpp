@@ -1,6 +1,7 @@
 #include "foundation/files/file_utils.h"
 
 #include "foundation/files/special_folders.h"
+#include "foundation/log/debug_config.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,11 +265,8 @@ bool DeleteTree(const QString& folder, bool recurse, bool removeFolder)
     return result;
 }
 
-// Stands in for the debug switch `IsDebugMode` of the log unit until the two meet.
-bool DebugModeSwitch() { return false; }
-
-// Stands in for the machine-wide registry layer: system-scope settings named after the
-// program, the key path as the group.
+// The machine-wide part of the registry: system-scope settings named after the program, the key
+// path as the group.
 QString ReadMachineValue(const QString& key, const QString& valueName)
 {
     QSettings settings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("photoorder"));
@@ -485,7 +483,7 @@ QString GetPicturesFolder()
 
 QString GetDataFolder(const QString& registryKey, const QString& subFolder)
 {
-    if (DebugModeSwitch() || registryKey.isEmpty())
+    if (IsDebugMode() || registryKey.isEmpty())
         return GetExeFolder() + subFolder + u'/';
     return BackslashToSlash(ReadMachineValue(registryKey, QStringLiteral("DataFolder")));
 }

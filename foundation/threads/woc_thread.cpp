@@ -18,13 +18,6 @@ std::atomic<uint64_t> g_nextThreadId{1};
 // Set while a quit that ProcessMessagesFor caught waits, posted again, for the main loop.
 std::atomic<bool> g_quitReposted{false};
 
-// "Thread ID: <n> is reporting: <message>" into the report log.
-// Stands in for the log's own LogThreadMessage until the two meet.
-void LogThreadMessage(uint64_t id, const QByteArray& message)
-{
-    LogMessage("Thread ID: " + QByteArray::number(static_cast<qulonglong>(id)) + " is reporting: " + message);
-}
-
 bool IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -48,7 +41,7 @@ TWOCThread::TWOCThread(bool createSuspended, const QByteArray& name)
         if (FreeOnTerminate())
             deleteLater();
     }, Qt::QueuedConnection);
-    LogThreadMessage(m_threadId, m_name + " Thread start");
+    LogThreadMessage(static_cast<int64_t>(m_threadId), m_name + " Thread start");
 }
 
 TWOCThread::~TWOCThread()
@@ -185,7 +178,7 @@ void TWOCThread::CallOnTerminate()
 
 void TWOCThread::DoTerminate()
 {
-    LogThreadMessage(m_threadId, m_name + " DoTerminate start");
+    LogThreadMessage(static_cast<int64_t>(m_threadId), m_name + " DoTerminate start");
     bool hasHandler;
     {
         std::lock_guard guard(m_lock);
@@ -194,7 +187,7 @@ void TWOCThread::DoTerminate()
     // The handler is read again in the main thread: FreeThread may clear it meanwhile.
     if (hasHandler)
         Synchronize([this] { CallOnTerminate(); });
-    LogThreadMessage(m_threadId, m_name + " DoTerminate stop");
+    LogThreadMessage(static_cast<int64_t>(m_threadId), m_name + " DoTerminate stop");
 }
 
 void FreeThread(TWOCThread*& thread, bool wait)

@@ -1,6 +1,8 @@
 #include "foundation/xml/xml_doc.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/text/string_utils.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/stored_data.h"
@@ -23,22 +25,6 @@ namespace {
 
 const QByteArray kReadTag("XMLUTils2.ReadXMLDocument");
 const QByteArray kSaveTag("XMLUtils2.SaveXMLDocument");
-
-// Stand-in for the path placeholder expansion of the file utilities ("{Data}" and the like),
-// which is not available in this unit yet: paths are taken as they are.
-QString ExpandPathPlaceholders(const QString& path)
-{
-    return path;
-}
-
-// Stand-in for IsTrueText of the string helpers.
-bool IsTrueTextLocal(const QString& text)
-{
-    const QString lower = text.toLower();
-    return lower == u"true" || lower == u"yes" || lower == u"1";
-}
-
-
 
 [[noreturn]] void ThrowInvalidInteger(const QString& text)
 {
@@ -262,7 +248,7 @@ QString TXMLDoc::GetChildText(const TXMLNode& parent, const QByteArray& name) co
 
 bool TXMLDoc::GetChildBool(const TXMLNode& parent, const QByteArray& name) const
 {
-    return IsTrueTextLocal(GetChildText(parent, name));
+    return IsTrueText(WideToUtf8(GetChildText(parent, name)));
 }
 
 TXMLNode TXMLDoc::AddElement(const TXMLNode& parent, const QByteArray& name, const QByteArray& text)
@@ -329,7 +315,7 @@ std::unique_ptr<TXMLDocument> ReadXMLDocument(QIODevice* stream, const QByteArra
 
 std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName)
 {
-    QFile file(ExpandPathPlaceholders(fileName));
+    QFile file(ExpandPathMacros(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()).toUtf8().toStdString());
@@ -363,7 +349,7 @@ void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool prote
             }
         }
         // The target is replaced only after everything was written.
-        QSaveFile file(ExpandPathPlaceholders(fileName));
+        QSaveFile file(ExpandPathMacros(fileName));
         // Unbuffered, so that a short write (disk full) shows in the count written.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")

@@ -1,5 +1,6 @@
 #include "imaging/files/image_utils.h"
 
+#include "foundation/files/file_utils.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/log/log.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -37,27 +38,6 @@ double EncodeDateTime(const QDate& date, const QTime& time)
     const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(date));
     const double seconds = time.hour() * 3600.0 + time.minute() * 60.0 + time.second() + time.msec() / 1000.0;
     return days + seconds / 86400.0;
-}
-
-// Stand-in for the foundation's unique-name helper: the pattern without its "*" first, then with
-// the "*" replaced by 0, 1, 2 ... until the name is free.
-QString MakeUniqueFileName(QString folder, const QString& pattern)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    const int star = pattern.indexOf(u'*');
-    QString candidate = folder + (star >= 0 ? QString(pattern).remove(star, 1) : pattern);
-    QString numbered = pattern;
-    if (star < 0) {
-        const QFileInfo info(pattern);
-        const QString suffix = info.suffix();
-        const QString base = suffix.isEmpty() ? pattern : pattern.left(pattern.size() - suffix.size() - 1);
-        numbered = base + u'*' + (suffix.isEmpty() ? QString() : u'.' + suffix);
-    }
-    const int numberedStar = numbered.indexOf(u'*');
-    for (int n = 0; QFileInfo::exists(candidate); ++n)
-        candidate = folder + QString(numbered).replace(numberedStar, 1, QString::number(n));
-    return candidate;
 }
 
 bool TargetMissingOrEmpty(const QString& fileName)
