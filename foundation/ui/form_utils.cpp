@@ -11,6 +11,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -277,6 +280,18 @@ bool SkippedProperty(const QWidget* source, const char* name)
     return false;
 }
 
+// An empty picture: writing it would clear what another property set (a label's pixmap
+// clears its text).
+bool IsEmptyPicture(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QPixmap: return value.value<QPixmap>().isNull();
+    case QMetaType::QImage: return value.value<QImage>().isNull();
+    case QMetaType::QIcon: return value.value<QIcon>().isNull();
+    default: return false;
+    }
+}
+
 void CopyWidgetState(QWidget* source, QWidget* target)
 {
     const QMetaObject* metaObject = source->metaObject();
@@ -285,7 +300,11 @@ void CopyWidgetState(QWidget* source, QWidget* target)
         if (!property.isReadable() || !property.isWritable() || !property.isStored() ||
             SkippedProperty(source, property.name()))
             continue;
-        property.write(target, property.read(source));
+        // Only what differs from a new control: fewer side effects between properties.
+        const QVariant value = property.read(source);
+        if (value == property.read(target) || IsEmptyPicture(value))
+            continue;
+        property.write(target, value);
     }
     for (const QByteArray& name : source->dynamicPropertyNames()) {
         if (!name.startsWith("_q_"))
