@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -68,6 +69,16 @@ const char* SSLMethodName(TINASSLMethod method)
     case TINASSLMethod::SSLv3: return "SSL 3";
     }
     return "?";
+}
+
+// An address as the log may show it: without user, password, query or fragment, which can
+// carry session keys.
+QByteArray LoggedAddress(const QByteArray& url)
+{
+    const QUrl parsed = QUrl::fromEncoded(url);
+    if (!parsed.isValid())
+        return "(invalid address)";
+    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
 }
 
 QByteArray SchemeOf(const QByteArray& url)
@@ -783,11 +794,9 @@ std::optional<TProxyParams> TINA::GetProxyParams() const
     TProxyParams params;
     params.Host = ProxyHost;
     params.Port = ProxyPort;
-    if (!ProxyUser.isEmpty()) {
-        params.User = ProxyUser;
-        params.Password = ProxyPassword;
-        params.BasicAuthentication = true;
-    }
+    params.User = ProxyUser;
+    params.Password = ProxyPassword;
+    params.BasicAuthentication = !ProxyUser.isEmpty();
     return params;
 }
 
@@ -826,11 +835,11 @@ TINA::TExchangeResult TINA::Execute(TLease& lease, TExchange exchange, int maxRe
         const QByteArray fromScheme = SchemeOf(exchange.Url);
         const QByteArray toScheme = SchemeOf(dest);
         if (toScheme != "http" && toScheme != "https") {
-            result.Failure = "redirect to an unsupported address refused: " + dest;
+            result.Failure = "redirect to an unsupported address refused: " + LoggedAddress(dest);
             return result;
         }
         if (fromScheme == "https" && toScheme != "https") {
-            result.Failure = "redirect from HTTPS to HTTP refused: " + dest;
+            result.Failure = "redirect from HTTPS to HTTP refused: " + LoggedAddress(dest);
             return result;
         }
         if (exchange.Method == "POST" && method != "POST") {
@@ -883,7 +892,7 @@ void TINA::PostStream(const QByteArray& url, QIODevice* request, const QByteArra
     if (response && !response->isSequential())
         response->seek(0);
     if (!result.Ok()) {
-        LogMessage("INA: post to " + url + " failed: " + result.Failure);
+        LogMessage("INA: post to " + LoggedAddress(url) + " failed: " + result.Failure);
         throw EINAException(result.Failure, result.CurlCode, static_cast<int>(result.Status));
     }
 }
@@ -931,7 +940,7 @@ std::unique_ptr<QBuffer> TINA::UploadFile(const TWOCUploadInfo& request)
         result.Failure = e.Message();
     }
     if (!result.Ok()) {
-        LogMessage("INA: upload to " + request.URL + " failed: " + result.Failure);
+        LogMessage("INA: upload to " + LoggedAddress(request.URL) + " failed: " + result.Failure);
         throw EWOCException::CreateCode(52, "INA.TINA.UploadFile", result.Failure, request.FileName);
     }
     response->seek(0);
@@ -953,7 +962,7 @@ bool TINA::DownloadFile(const QByteArray& url, QIODevice* target, bool quiet)
     }
     const TExchangeResult result = Execute(lease, std::move(exchange), 15, false);
     if (!result.Ok()) {
-        LogMessage("INA: download of " + url + " failed: " + result.Failure);
+        LogMessage("INA: download of " + LoggedAddress(url) + " failed: " + result.Failure);
         return false;
     }
     if (!target->isSequential())
