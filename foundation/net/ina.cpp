@@ -24,7 +24,7 @@
 namespace woc {
 
 EINAException::EINAException(const QByteArray& message, int curlCode, int httpStatus)
-    : std::runtime_error(message.toStdString()), m_curlCode(curlCode), m_httpStatus(httpStatus)
+    : ETransportException(message.toStdString()), m_curlCode(curlCode), m_httpStatus(httpStatus)
 {
 }
 

@@ -7,6 +7,7 @@
 // system's certificate store; a redirect from HTTPS to HTTP is refused; a connection closed
 // without any response is a failure.
 
+#include "foundation/errors/woc_error.h"
 #include "foundation/ui/form_utils.h"
 
 #include <QBuffer>
@@ -27,7 +28,7 @@ class QIODevice;
 namespace woc {
 
 // A failure of the transport itself (posts raise it unchanged to the order protocols).
-class EINAException : public std::runtime_error {
+class EINAException : public ETransportException {
 public:
     explicit EINAException(const QByteArray& message, int curlCode = 0, int httpStatus = 0);
 

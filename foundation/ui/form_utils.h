@@ -5,6 +5,8 @@
 // centring a panel's content, key and focus helpers, automatic tab orders and a sliding
 // animation of controls driven by self-posted messages (1325).
 
+#include "foundation/errors/woc_error.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QPointer>
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -101,9 +104,9 @@ using TCustomButtonRecArray = std::vector<TCustomButtonRec>;
 // DefaultButton the button kind pressed by Enter.
 struct TCustomButtonDlgArgs {
     QByteArray Caption;
-    std::vector<int> Buttons;
+    std::vector<TAppMsgDlgBtn> Buttons;
     int DlgType = 0;
-    int DefaultButton = -1;
+    std::optional<TAppMsgDlgBtn> DefaultButton;
 };
 
 using TCustomButtonDlgHandler = std::function<int(QObject* caller, const QByteArray& text,

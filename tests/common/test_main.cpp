@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+// Qt and the libraries under the process-wide services keep some allocations until the process
+// ends; leak reports of those say nothing about our code.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

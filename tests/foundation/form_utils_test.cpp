@@ -150,11 +150,11 @@ TEST(FormUtilsDialog, TheCustomButtonDialogGoesThroughTheInstalledHandler)
         mainWindow.get());
     TCustomButtonDlgArgs args;
     args.Caption = "Wizard";
-    args.Buttons = {0, 1};
+    args.Buttons = {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo};
     EXPECT_EQ(ShowCustomButtonDlg(nullptr, "Close the wizard?", args, {{"Later", 101}}), 101);
     EXPECT_EQ(seenText, "Close the wizard?");
     EXPECT_EQ(seenArgs.Caption, "Wizard");
-    EXPECT_EQ(seenArgs.Buttons, (std::vector<int>{0, 1}));
+    EXPECT_EQ(seenArgs.Buttons, (std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}));
     ASSERT_EQ(seenButtons.size(), 1u);
     EXPECT_EQ(seenButtons[0].Caption, "Later");
 
