@@ -9,6 +9,8 @@
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -639,6 +641,29 @@ TEST_F(ResourceManagerTest, TheWrapperForwardsToTheProcessWideManager)
     EXPECT_EQ(wrapper.property("ResourceFile").toString(), "Resources");
     EXPECT_EQ(manager.Root(0), GetExeFolder());
     EXPECT_TRUE(manager.RootsResolved());
+}
+
+TEST_F(ResourceManagerTest, TheDemoLabsDesignAndFormsReadWithoutErrors)
+{
+    // The shipped data folder sits beside the tests' fixtures in the source tree.
+    const QString data = QDir::cleanPath(test::FixturePath("../../data")) + "/";
+    QDir().mkpath(Root(3));
+    for (const char* name : {"Design.dat", "Forms.dat"})
+        ASSERT_TRUE(QFile::copy(data + name, Root(3) + name)) << name;
+    m_registry.Kinds = {"font", "button", "label", "panel", "splitter", "progress"};
+    TECResourceManager manager;
+    Configure(manager);
+    EXPECT_TRUE(manager.ReloadDesign());
+    EXPECT_TRUE(m_reporter.Messages.isEmpty()) << m_reporter.Messages.join("; ").toStdString();
+    EXPECT_TRUE(manager.HasStyle("button", "Green"));
+    EXPECT_TRUE(manager.HasStyle("font", "Standard"));
+    EXPECT_EQ(m_registry.Style("font", "Header")->Color, "$00794E1F");
+    EXPECT_EQ(m_forms.Names, (QStringList{"TMainForm", "TCartPage"}));
+
+    // The installation's archive password ships in Install.cfg.
+    SetInstallConfigFileForTests(data + "Install.cfg");
+    EXPECT_EQ(GetInstallConfigValue("ResourceArchivePassword"), QString::fromLatin1(kArchivePassword));
+    SetInstallConfigFileForTests({});
 }
 
 } // namespace
