@@ -1,0 +1,50 @@
+#pragma once
+// A read-only zip archive of design resources, password-protected entries included. Entry
+// names are looked up with '/' as separator (entries stored with '\' are found too), first
+// exactly, then ignoring letter case. Only resource_archive.cpp includes libzip.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+struct zip;
+
+namespace woc {
+
+class EResourceArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TResourceArchive {
+public:
+    // Opens the archive and reads its directory; entries are deciphered with the password
+    // (empty: none). Raises EResourceArchiveError when the file is no readable archive.
+    static std::unique_ptr<TResourceArchive> Open(const QString& fileName, const QByteArray& password);
+    ~TResourceArchive();
+    TResourceArchive(const TResourceArchive&) = delete;
+    TResourceArchive& operator=(const TResourceArchive&) = delete;
+
+    const QString& FileName() const { return m_fileName; }
+    // Whether a file entry of that name exists (exactly or ignoring case).
+    bool Contains(const QString& name) const;
+    // The entry's plain bytes. Raises EResourceArchiveError for a missing entry, a wrong password
+    // or damaged data.
+    QByteArray Extract(const QString& name) const;
+
+private:
+    TResourceArchive() = default;
+    int64_t Find(const QString& name) const;
+
+    QString m_fileName;
+    QByteArray m_password;
+    ::zip* m_zip = nullptr;
+    QHash<QString, int64_t> m_exact;
+    QHash<QString, int64_t> m_folded;
+};
+
+} // namespace woc
