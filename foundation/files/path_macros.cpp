@@ -54,8 +54,11 @@ QString ExpandPathMacros(const QString& path)
 
 QString CollapsePathMacros(const QString& path)
 {
+    // The most specific folder wins: the data folder lies inside the program folder, and a data
+    // path must keep "{Data}" rather than "{App}/Data". Equal folders keep registration order.
     QReadLocker guard(&g_lock);
     const qsizetype n = qMin(g_placeholders.size(), g_folders.size());
+    qsizetype best = -1;
     for (qsizetype i = 0; i < n; ++i) {
         const QString& folder = g_folders[i];
         if (folder.isEmpty() || !path.startsWith(folder, Qt::CaseSensitive))
@@ -63,12 +66,16 @@ QString CollapsePathMacros(const QString& path)
         // The folder "/" ends in its own separator.
         if (!folder.endsWith(u'/') && !EndsAtSeparator(path, folder.size()))
             continue;
-        QString rest = path.mid(folder.size());
-        if (folder.endsWith(u'/') && !rest.isEmpty())
-            rest.prepend(u'/');
-        return g_placeholders[i] + rest;
+        if (best < 0 || folder.size() > g_folders[best].size())
+            best = i;
     }
-    return path;
+    if (best < 0)
+        return path;
+    const QString& folder = g_folders[best];
+    QString rest = path.mid(folder.size());
+    if (folder.endsWith(u'/') && !rest.isEmpty())
+        rest.prepend(u'/');
+    return g_placeholders[best] + rest;
 }
 
 void ClearPathMacros()

@@ -17,8 +17,8 @@ void RegisterPathMacro(QString& folderOut, const QString& placeholder, const QSt
 // folder; the rest of such a stored path gets '/' for '\'. Other paths come back unchanged.
 QString ExpandPathMacros(const QString& path);
 
-// The first registered, non-empty folder that begins the path (case-sensitive, as file names
-// are) is replaced by its placeholder.
+// The longest registered, non-empty folder that begins the path at a separator (case-sensitive,
+// as file names are) is replaced by its placeholder; of equal folders the first registered.
 QString CollapsePathMacros(const QString& path);
 
 // Test helper: forgets every placeholder.

@@ -264,6 +264,17 @@ TEST(PathMacros, ExpandAndCollapse)
     ClearPathMacros();
 }
 
+TEST(PathMacros, CollapseTakesTheMostSpecificFolder)
+{
+    ClearPathMacros();
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{App}"), QStringLiteral("/opt/po/"));
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), QStringLiteral("/opt/po/Data/"));
+    EXPECT_EQ(CollapsePathMacros(QStringLiteral("/opt/po/Data/Images/a.jpg")), QStringLiteral("{Data}/Images/a.jpg"));
+    EXPECT_EQ(CollapsePathMacros(QStringLiteral("/opt/po/Skins/b.png")), QStringLiteral("{App}/Skins/b.png"));
+    ClearPathMacros();
+}
+
 TEST(PathMacros, RootFolder)
 {
     ClearPathMacros();
