@@ -1,6 +1,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 
 #include "foundation/log/log.h"
+#include "imaging/files/foundation_standins.h"
 #include "imaging/files/vector2d.h"
 
 #include <QPainter>
@@ -15,56 +16,9 @@ namespace woc {
 
 namespace {
 
-// --- Stand-ins for helpers of other units ---
-
-QByteArray GPStatusToText(int status)
-{
-    static const char* const names[] = {
-        "Ok", "GenericError", "InvalidParameter", "OutOfMemory", "ObjectBusy", "InsufficientBuffer",
-        "NotImplemented", "Win32Error", "WrongState", "Aborted", "FileNotFound", "ValueOverflow",
-        "AccessDenied", "UnknownImageFormat", "FontFamilyNotFound", "FontStyleNotFound", "NotTrueTypeFont",
-        "UnsupportedGdiplusVersion", "GdiplusNotInitialized", "PropertyNotFound", "PropertyNotSupported",
-    };
-    if (status < 0 || status > 20)
-        return "Unknown";
-    return names[status];
-}
-
-void DebugCall(int, int32_t, const QByteArray&) {}
-
-bool IsDebugMode()
-{
-    return false;
-}
-
-// Whether every pixel of the rectangle (clipped to the image) has one value.
-bool IsIsochrome(const QImage& image, QRect rect)
-{
-    rect &= image.rect();
-    if (rect.isEmpty())
-        return true;
-    const QImage pixels = (image.depth() == 32) ? image : image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb reference = reinterpret_cast<const QRgb*>(pixels.constScanLine(rect.top()))[rect.left()];
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (line[x] != reference)
-                return false;
-    }
-    return true;
-}
-
-// True when the target came out of one colour while the source rectangle was not (without a
-// source: whether the target is of one colour). Width or height 0 means the whole source.
-bool DrawingTurnedIsochrome(const QImage& source, const QImage& target, int x, int y, int width, int height)
-{
-    if (!IsIsochrome(target, target.rect()))
-        return false;
-    if (source.isNull())
-        return true;
-    const QRect rect = (width == 0 || height == 0) ? source.rect() : QRect(x, y, width, height);
-    return !IsIsochrome(source, rect);
-}
+using imaging_standin::DebugCall;
+using imaging_standin::GPStatusToText;
+using imaging_standin::IsDebugMode;
 
 // --- Local helpers ---
 
