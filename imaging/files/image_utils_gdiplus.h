@@ -141,6 +141,9 @@ public:
     // fits the destination to the stretched piece.
     static void CropToRatioAndStretch(const QImage& source, QImage& destination, int border, int ratioX, int ratioY,
                                       bool shrink, bool keepOrientation, TColor fillColor, double explicitRatio);
+    // The largest centred piece of a source of the ratio (width / height; with keepOrientation
+    // as given, else turned to the source's orientation); the whole source for a ratio of 0.
+    static QRect CropRectForRatio(int sourceWidth, int sourceHeight, double ratio, bool keepOrientation);
     // A new wrapper of the picture scaled to width x height (with keepAspect: fitted inside).
     static std::unique_ptr<TBitmapWrapper> ResizeWrapper(TBitmapWrapper& wrapper, int width, bool keepAspect,
                                                          int height);

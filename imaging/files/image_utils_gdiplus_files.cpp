@@ -310,6 +310,59 @@ QImage TImageUtilsGDIPlus::ComposeScaledBitmap(const QImage& bitmap, int width, 
     return result;
 }
 
+QRect TImageUtilsGDIPlus::CropRectForRatio(int sourceWidth, int sourceHeight, double ratio, bool keepOrientation)
+{
+    const int sw = sourceWidth;
+    const int sh = sourceHeight;
+    const double r = ratio;
+    int cw = sw;
+    int ch = sh;
+    if (r > 0 && sw > 0 && sh > 0) {
+        if (r >= 1 && (keepOrientation || sw >= sh)) {
+            // Landscape piece: the full width unless the source is too low for it.
+            const int t = RoundAway(sw / r);
+            if (sh < t - 1) {
+                ch = sh;
+                cw = RoundAway(ch * r);
+            } else {
+                cw = sw;
+                ch = RoundAway(cw / r);
+            }
+        } else if (r >= 1) {
+            // Turned to portrait: the full height unless the source is too narrow for it.
+            const int t = RoundAway(sh / r);
+            if (sw < t - 1) {
+                cw = sw;
+                ch = RoundAway(cw * r);
+            } else {
+                ch = sh;
+                cw = RoundAway(ch / r);
+            }
+        } else if (keepOrientation || sw < sh) {
+            const int t = RoundAway(sh * r);
+            if (sw < t - 1) {
+                cw = sw;
+                ch = RoundAway(cw / r);
+            } else {
+                ch = sh;
+                cw = RoundAway(r * ch);
+            }
+        } else {
+            const int t = RoundAway(sw * r);
+            if (sh < t - 1) {
+                ch = sh;
+                cw = RoundAway(ch / r);
+            } else {
+                cw = sw;
+                ch = RoundAway(r * cw);
+            }
+        }
+        cw = std::clamp(cw, 1, sw);
+        ch = std::clamp(ch, 1, sh);
+    }
+    return QRect(RoundAway((sw - cw) / 2.0), RoundAway((sh - ch) / 2.0), cw, ch);
+}
+
 void TImageUtilsGDIPlus::CropToRatioAndStretch(const QImage& source, QImage& destination, int border, int ratioX,
                                                int ratioY, bool shrink, bool keepOrientation, TColor fillColor,
                                                double explicitRatio)
@@ -325,52 +378,9 @@ void TImageUtilsGDIPlus::CropToRatioAndStretch(const QImage& source, QImage& des
         else if (ratioY != 0)
             r = double(float(ratioX) / float(ratioY));
 
-        // The largest centred piece of the ratio (width / height = r, turned to the picture's
-        // orientation unless the orientation is kept); without a ratio, the whole picture.
-        int cw = sw;
-        int ch = sh;
-        if (r > 0) {
-            if (r >= 1 && (keepOrientation || sw >= sh)) {
-                const int t = RoundAway(sw / r);
-                if (sh < t - 1) {
-                    ch = sh;
-                    cw = RoundAway(ch * r);
-                } else {
-                    cw = sw;
-                    ch = RoundAway(cw / r);
-                }
-            } else if (r >= 1) {
-                const int t = RoundAway(sh / r);
-                if (sw < t - 1) {
-                    cw = sw;
-                    ch = RoundAway(cw * r);
-                } else {
-                    ch = sh;
-                    cw = RoundAway(ch / r);
-                }
-            } else if (keepOrientation || sw < sh) {
-                const int t = RoundAway(sh * r);
-                if (sw < t - 1) {
-                    cw = sw;
-                    ch = RoundAway(cw / r);
-                } else {
-                    ch = sh;
-                    cw = RoundAway(r * ch);
-                }
-            } else {
-                const int t = RoundAway(sw * r);
-                if (sh < t - 1) {
-                    ch = sh;
-                    cw = RoundAway(ch / r);
-                } else {
-                    cw = sw;
-                    ch = RoundAway(r * cw);
-                }
-            }
-            cw = std::clamp(cw, 1, sw);
-            ch = std::clamp(ch, 1, sh);
-        }
-        const QRect crop(RoundAway((sw - cw) / 2.0), RoundAway((sh - ch) / 2.0), cw, ch);
+        const QRect crop = CropRectForRatio(sw, sh, r, keepOrientation);
+        const int cw = crop.width();
+        const int ch = crop.height();
         const double q = double(ch) / double(cw);
 
         if (fillColor != clNone) {
