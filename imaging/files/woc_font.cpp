@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -87,11 +88,16 @@ int ScreenPixelsPerInch()
     int value = g_screenPixelsPerInch.load();
     if (value > 0)
         return value;
+    // The screens belong to the user-interface thread; elsewhere, before that thread has asked,
+    // the common 96 stands in (without being kept).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(app))
+        return 96;
+    if (QThread::currentThread() != app->thread())
+        return 96;
     value = 96;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            value = std::max(1, RoundEven(screen->logicalDotsPerInchY()));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        value = std::max(1, RoundEven(screen->logicalDotsPerInchY()));
     int expected = 0;
     g_screenPixelsPerInch.compare_exchange_strong(expected, value);
     return g_screenPixelsPerInch.load();

@@ -33,8 +33,9 @@ inline constexpr TFontStyles fsItalic = 2;
 inline constexpr TFontStyles fsUnderline = 4;
 inline constexpr TFontStyles fsStrikeOut = 8;
 
-// The screen's logical pixels per inch (vertical), read from the primary screen on first use
-// (96 without a screen). The start-up and the tests may set it.
+// The screen's logical pixels per inch (vertical), read from the primary screen on the first use
+// on the user-interface thread (96 without a screen, and on other threads until then). The
+// start-up and the tests may set it; 0 forgets the value.
 int ScreenPixelsPerInch();
 void SetScreenPixelsPerInch(int pixelsPerInch);
 
