@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -43,10 +44,19 @@ QImage MakePicture(quint32 seed)
     return image;
 }
 
-void Report(const char* measure, int count, qint64 nanoseconds)
+// CPU time of the process: the figure that holds when other work shares the machine.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void Report(const char* measure, int count, qint64 nanoseconds, double cpuSeconds)
 {
     const double seconds = double(nanoseconds) / 1e9;
-    std::printf("%s: %.1f per second (%d in %.2f s)\n", measure, count / seconds, count, seconds);
+    std::printf("%s: %.1f per second (%d in %.2f s; %.1f per CPU second)\n", measure, count / seconds, count,
+                seconds, count / cpuSeconds);
 }
 
 } // namespace
@@ -81,6 +91,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    double cpu = CpuSeconds();
     int loads = 0;
     for (int round = 0; round < rounds; ++round)
         for (const QString& file : files) {
@@ -89,9 +100,10 @@ int main(int argc, char** argv)
                 return 2;
             ++loads;
         }
-    Report("fitted loads of 160-pixel thumbnails, one thread", loads, timer.nsecsElapsed());
+    Report("fitted loads of 160-pixel thumbnails, one thread", loads, timer.nsecsElapsed(), CpuSeconds() - cpu);
 
     timer.restart();
+    cpu = CpuSeconds();
     int decodes = 0;
     for (const QString& file : files) {
         QImageReader reader(file);
@@ -99,6 +111,6 @@ int main(int argc, char** argv)
             return 3;
         ++decodes;
     }
-    Report("full decodes of the same JPEGs, for comparison", decodes, timer.nsecsElapsed());
+    Report("full decodes of the same JPEGs, for comparison", decodes, timer.nsecsElapsed(), CpuSeconds() - cpu);
     return 0;
 }
