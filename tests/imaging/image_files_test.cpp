@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <turbojpeg.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -410,6 +412,32 @@ TEST(JpegDecoding, DecodesAtReducedSizeAndReadsTheHeader)
     text.setData("GIF89a....");
     text.open(QIODevice::ReadOnly);
     EXPECT_FALSE(ReadJpegInfo(text, info));
+}
+
+TEST_F(ImageFiles, CmykJpegsAreDecodedThroughQt)
+{
+    // A CMYK JPEG as prepress software writes them, inks inverted (the fast decoder cannot make
+    // RGB of it).
+    const int w = 24, h = 16;
+    std::vector<unsigned char> cmyk(size_t(w * h * 4), 255);
+    for (size_t i = 0; i < cmyk.size(); i += 4)
+        cmyk[i + 1] = 0;   // full magenta, no other ink
+    tjhandle compressor = tjInitCompress();
+    ASSERT_NE(compressor, nullptr);
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(compressor, cmyk.data(), w, 0, h, TJPF_CMYK, &jpeg, &size, TJSAMP_444, 95, 0), 0);
+    const QByteArray bytes(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    tjDestroy(compressor);
+    WriteBytes(Path("cmyk.jpg"), bytes);
+
+    TBitmapWrapper wrapper(Path("cmyk.jpg"), false);
+    EXPECT_EQ(wrapper.PixelFormat(), GPPixelFormat32bppCMYK);
+    const QImage decoded = wrapper.AsGPBitmap();
+    ASSERT_EQ(decoded.size(), QSize(w, h));
+    EXPECT_EQ(DecodeJpeg(bytes, 6, 4).size(), QSize(6, 4));
+    EXPECT_TRUE(Near(decoded.pixel(5, 5), qRgb(255, 0, 255), 30));
 }
 
 // ---------------------------------------------------------------------------------------------
