@@ -2,6 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
+
 #include "foundation/log/log.h"
 #include "imaging/files/vector2d.h"
 
@@ -16,35 +17,6 @@
 namespace woc {
 
 namespace {
-
-// Whether every pixel of the rectangle (clipped to the image) has one value.
-bool IsIsochrome(const QImage& image, QRect rect)
-{
-    rect &= image.rect();
-    if (rect.isEmpty())
-        return true;
-    const QImage pixels = (image.depth() == 32) ? image : image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb reference = reinterpret_cast<const QRgb*>(pixels.constScanLine(rect.top()))[rect.left()];
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (line[x] != reference)
-                return false;
-    }
-    return true;
-}
-
-// True when the target came out of one colour while the source rectangle was not (without a
-// source: whether the target is of one colour). Width or height 0 means the whole source.
-bool DrawingTurnedIsochrome(const QImage& source, const QImage& target, int x, int y, int width, int height)
-{
-    if (!IsIsochrome(target, target.rect()))
-        return false;
-    if (source.isNull())
-        return true;
-    const QRect rect = (width == 0 || height == 0) ? source.rect() : QRect(x, y, width, height);
-    return !IsIsochrome(source, rect);
-}
 
 // --- Local helpers ---
 

@@ -2,8 +2,8 @@
 
 #include "imaging/files/image_utils.h"
 
-#include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/files/property_item_io.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
 
 namespace woc {
@@ -25,26 +24,9 @@ namespace {
 const int kKeywordsRecord = Exiv2::IptcDataSets::application2;
 const int kKeywordsTag = Exiv2::IptcDataSets::Keywords;   // 25
 
-void ExivLogHandler(int level, const char* message)
-{
-    if (level >= Exiv2::LogMsg::warn)
-        LogMessage(QByteArray("exiv2: ") + QByteArray(message).trimmed());
-}
-
-// exiv2 sets up its XMP toolkit lazily, which is not safe from several threads at once.
-void InitExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-        Exiv2::LogMsg::setHandler(ExivLogHandler);
-        Exiv2::XmpParser::initialize();
-    });
-}
-
 Exiv2::Image::AutoPtr OpenImage(const QString& fileName)
 {
-    InitExiv2();
+    InitExiv2Library();
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(fileName).toStdString());
     if (image.get() == nullptr)
         throw std::runtime_error("cannot open image");

@@ -1,6 +1,8 @@
 #include "imaging/server/keywords.h"
 
 #include "foundation/errors/woc_error.h"
+#include "imaging/files/exif_helpers.h"
+#include "imaging/files/image_utils.h"
 
 #include <mutex>
 
@@ -10,17 +12,6 @@ namespace {
 
 std::mutex g_accessLock;
 TKeywordFileAccess g_access;
-
-std::optional<QStringList> NoKeywords(const QString&)
-{
-    return std::nullopt;
-}
-
-void NoKeywordWriter(const QString& fileName, const QStringList&)
-{
-    throw EWOCException::CreateCode(1, "Keywords.TKeywords.SaveToFile", "no keyword writer is installed",
-                                    fileName);
-}
 
 int32_t IndexIn(const QStringList& list, const QString& text)
 {
@@ -39,19 +30,6 @@ std::optional<QStringList> ReadQuietly(const std::function<std::optional<QString
     } catch (...) {
         return std::nullopt;
     }
-}
-
-bool IsBlank(QChar c)
-{
-    return c.unicode() >= 1 && c.unicode() <= ' ';
-}
-
-bool NeedsQuotes(const QString& item)
-{
-    for (QChar c : item)
-        if (c.unicode() <= ' ' || c == u'"' || c == u',')
-            return true;
-    return false;
 }
 
 } // namespace
@@ -179,78 +157,13 @@ TKeywordFileAccess GetKeywordFileAccess()
         result = g_access;
     }
     if (!result.GetIPTCKeywords)
-        result.GetIPTCKeywords = NoKeywords;
+        result.GetIPTCKeywords = &TImageUtils::GetIPTCKeywords;
     if (!result.ReadXPKeywords)
-        result.ReadXPKeywords = NoKeywords;
+        result.ReadXPKeywords = &ReadXPKeywords;
     if (!result.SetIPTCKeywords)
-        result.SetIPTCKeywords = NoKeywordWriter;
+        result.SetIPTCKeywords = &TImageUtils::SetIPTCKeywords;
     if (!result.WriteXPKeywords)
-        result.WriteXPKeywords = NoKeywordWriter;
-    return result;
-}
-
-QString KeywordsToCommaText(const QStringList& keywords)
-{
-    if (keywords.size() == 1 && keywords.front().isEmpty())
-        return QStringLiteral("\"\"");
-    QString result;
-    for (qsizetype i = 0; i < keywords.size(); ++i) {
-        if (i > 0)
-            result += u',';
-        const QString& item = keywords.at(i);
-        if (NeedsQuotes(item)) {
-            QString quoted = item;
-            quoted.replace(u'"', QStringLiteral("\"\""));
-            result += u'"' + quoted + u'"';
-        } else {
-            result += item;
-        }
-    }
-    return result;
-}
-
-QStringList KeywordsFromCommaText(const QString& text)
-{
-    // A NUL ends the text, as it ends the C strings this format was made with.
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    const qsizetype n = nul >= 0 ? nul : text.size();
-    QStringList result;
-    qsizetype i = 0;
-    while (i < n && IsBlank(text.at(i)))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (text.at(i) == u'"') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'"') {
-                    if (i + 1 < n && text.at(i + 1) == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text.at(i++);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text.at(i).unicode() > ' ' && text.at(i) != u',')
-                ++i;
-            item = text.mid(start, i - start);
-        }
-        result.append(item);
-        while (i < n && IsBlank(text.at(i)))
-            ++i;
-        if (i < n && text.at(i) == u',') {
-            if (i + 1 == n)
-                result.append(QString());
-            do
-                ++i;
-            while (i < n && IsBlank(text.at(i)));
-        }
-    }
+        result.WriteXPKeywords = &WriteXPKeywords;
     return result;
 }
 

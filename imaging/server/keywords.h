@@ -6,6 +6,8 @@
 // hold it as TKeywordsRef. The object itself is not locked: the scan threads load it before the
 // picture reaches the main thread, and after that only the main thread touches it.
 
+#include "imaging/files/exif_helpers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -61,11 +63,10 @@ public:
 
 using TKeywordsRef = std::shared_ptr<TKeywords>;
 
-// The keyword readers and writers of the image utilities, injected so that this unit does not
-// depend on the image file layer. Readers answer none when the file has no such keywords or
-// cannot be read (a reader may also raise; TKeywords then treats the list as none). Writers
-// raise on failure. A member left empty falls back to the default: readers that find nothing,
-// and writers that raise code 1 because no writer is installed.
+// The keyword readers and writers of the image files. Readers answer none when the file has no
+// such keywords or cannot be read (a reader may also raise; TKeywords then treats the list as
+// none). Writers raise on failure. A member left empty falls back to the image files' own IPTC
+// and EXIF XP keyword functions; tests install their own.
 struct TKeywordFileAccess {
     std::function<std::optional<QStringList>(const QString& fileName)> GetIPTCKeywords;
     std::function<void(const QString& fileName, const QStringList& keywords)> SetIPTCKeywords;
@@ -77,12 +78,5 @@ struct TKeywordFileAccess {
 void SetKeywordFileAccess(const TKeywordFileAccess& access);
 // The installed functions, every member filled.
 TKeywordFileAccess GetKeywordFileAccess();
-
-// The comma text of a string list, as the keyword fields store it: items joined by commas, an
-// item holding a blank, a control character, a comma or a double quote written in double quotes
-// with its quotes doubled; a list of one empty item gives "".
-QString KeywordsToCommaText(const QStringList& keywords);
-// The reverse: blanks and commas outside quotes separate items.
-QStringList KeywordsFromCommaText(const QString& text);
 
 } // namespace woc

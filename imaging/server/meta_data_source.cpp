@@ -394,7 +394,7 @@ std::shared_ptr<TMetaData> ReadEntry(TByteReader& reader)
             if (width <= 0 || height <= 0)
                 width = height = 0;
             TKeywords keywords;
-            const QStringList list = KeywordsFromCommaText(keywordText);
+            const QStringList list = CommaTextToKeywords(keywordText);
             if (!list.isEmpty())
                 keywords.EditedKeywords = list;
             return std::make_shared<TMetaData>(fileName, fileSize, fileDate, exifDate, width, height,
@@ -441,7 +441,7 @@ TMetaData::TMetaData(const QString& fileName, int64_t fileSize, double fileDate,
 {
     if (keywords) {
         Keywords = std::make_unique<TKeywords>();
-        Keywords->EditedKeywords = KeywordsFromCommaText(keywords->GetCommaText());
+        Keywords->EditedKeywords = CommaTextToKeywords(keywords->GetCommaText());
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <map>
 #include <stdexcept>
 
@@ -202,20 +205,33 @@ TEST_F(KeywordsTest, AFailedSaveKeepsTheEdits)
     EXPECT_FALSE(k.FileKeywords.has_value());
 }
 
-TEST_F(KeywordsTest, WithoutInstalledFunctionsReadingFindsNothingAndWritingFails)
+TEST_F(KeywordsTest, ByDefaultKeywordsAreSavedIntoTheJpegAndReadBack)
 {
     SetKeywordFileAccess({});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 90, 160));
+    ASSERT_TRUE(picture.save(file, "JPG"));
+
     TKeywords k;
-    k.LoadFromFile("/p/a.jpg");
+    k.LoadFromFile(file);
     EXPECT_EQ(k.GetCount(), 0);
-    k.AddKeyword("Sea");
-    try {
-        k.SaveToFile("/p/a.jpg");
-        FAIL() << "saving without a writer must not report success";
-    } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), 1);
-    }
-    EXPECT_TRUE(k.IsModified());
+    ASSERT_TRUE(k.AddKeyword("Sea"));
+    ASSERT_TRUE(k.AddKeyword("Blue, sky"));
+    k.SaveToFile(file);
+    EXPECT_FALSE(k.IsModified());
+
+    TKeywords reloaded;
+    reloaded.LoadFromFile(file);
+    EXPECT_EQ(reloaded.GetKeywords(), (QStringList{"Sea", "Blue, sky"}));
+
+    // A file that cannot be written keeps the edits and does not report success.
+    TKeywords missing;
+    missing.AddKeyword("Sea");
+    EXPECT_ANY_THROW(missing.SaveToFile(dir.filePath(QStringLiteral("missing.jpg"))));
+    EXPECT_TRUE(missing.IsModified());
 }
 
 TEST_F(KeywordsTest, SharedKeywordsSeeEachOthersEdits)
@@ -253,7 +269,7 @@ TEST(KeywordsCommaText, WritesAndReadsBack)
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(KeywordsToCommaText(c.list), c.text) << c.list.join('|').toStdString();
-        EXPECT_EQ(KeywordsFromCommaText(c.text), c.list) << c.text.toStdString();
+        EXPECT_EQ(CommaTextToKeywords(c.text), c.list) << c.text.toStdString();
     }
 }
 
@@ -274,7 +290,7 @@ TEST(KeywordsCommaText, ReadsForeignTexts)
         {QString("a") + QChar(u'\0') + "b", {"a"}},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(KeywordsFromCommaText(c.text), c.list) << c.text.toStdString();
+        EXPECT_EQ(CommaTextToKeywords(c.text), c.list) << c.text.toStdString();
 }
 
 } // namespace

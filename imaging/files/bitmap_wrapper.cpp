@@ -1,0 +1,393 @@
+#include "imaging/files/bitmap_wrapper.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/special_folders.h"
+#include "foundation/log/log.h"
+#include "foundation/xml/stored_data.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/files/is_image_files.h"
+#include "imaging/files/jpeg_decoder.h"
+#include "imaging/files/property_item_io.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QThread>
+
+#include <mutex>
+#include <set>
+
+namespace woc {
+
+namespace {
+
+// The plain content of a picture shipped with the program: the trailing-marker cipher and the
+// stored forms are undone (plain files pass through). None when the file does not exist; a
+// damaged file gives no bytes, which the decoder then refuses.
+std::optional<QByteArray> ReadProtectedPictureStream(const QString& fileName)
+{
+    try {
+        std::unique_ptr<QBuffer> file = OpenDecryptedFile(fileName, {});
+        if (!file)
+            return std::nullopt;
+        std::unique_ptr<QBuffer> decoded;
+        QIODevice* plain = DecodeStoredData(file.get(), {}, decoded);
+        plain->seek(0);
+        return plain->readAll();
+    } catch (const std::exception& e) {
+        LogMessage("Reading a protected picture failed: " + QByteArray(e.what()));
+        return QByteArray();
+    }
+}
+
+const QByteArray kCreateTag = "BitmapWrapper.Create";
+const int kOpenAttempts = 4;
+
+// The files that wrappers have open; a name stands once however many have it.
+std::mutex g_openFilesLock;
+std::set<QString> g_openFiles;
+
+void AddOpenFile(const QString& fileName)
+{
+    std::lock_guard guard(g_openFilesLock);
+    g_openFiles.insert(fileName);
+}
+
+void RemoveOpenFile(const QString& fileName)
+{
+    std::lock_guard guard(g_openFilesLock);
+    g_openFiles.erase(fileName);
+}
+
+[[noreturn]] void Raise(int32_t code, const QByteArray& tag, const QByteArray& detail, const QString& wide = {})
+{
+    throw EWOCException::CreateCode(code, tag, detail, wide, true);
+}
+
+bool IsPlatformType(int32_t type)
+{
+    return type == lftJPEG || type == lftPNG || type == lftGIF || type == lftBMP || type == lftTIFF
+        || type == lftICO;
+}
+
+TGPStatus StatusOfReader(const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError: return TGPStatus::FileNotFound;
+    case QImageReader::DeviceError: return TGPStatus::AccessDenied;
+    case QImageReader::UnsupportedFormatError: return TGPStatus::UnknownImageFormat;
+    case QImageReader::InvalidDataError: return TGPStatus::OutOfMemory;
+    default: return TGPStatus::GenericError;
+    }
+}
+
+// The pixel format a file reports, from the format Qt's reader will decode it to.
+TGPPixelFormat FilePixelFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: return GPPixelFormat1bppIndexed;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8: return GPPixelFormat8bppIndexed;
+    case QImage::Format_Grayscale16: return GPPixelFormat16bppGrayScale;
+    case QImage::Format_RGB16: return GPPixelFormat16bppRGB565;
+    case QImage::Format_RGB555: return GPPixelFormat16bppRGB555;
+    case QImage::Format_RGBX64: return GPPixelFormat48bppRGB;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: return GPPixelFormat64bppARGB;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied: return GPPixelFormat32bppARGB;
+    default: return GPPixelFormat24bppRGB;   // Qt decodes 24-bit colour into 32-bit words
+    }
+}
+
+// Decoded pictures in one of the formats the drawing code works on, without the text
+// annotations a decoder may attach (they would turn into comments when saved again).
+QImage Normalized(QImage image)
+{
+    if (image.isNull())
+        return image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: break;
+    default:
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        break;
+    }
+    if (!image.textKeys().isEmpty()) {
+        const QImage bare(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        QImage copy = bare.copy();
+        copy.setDotsPerMeterX(image.dotsPerMeterX());
+        copy.setDotsPerMeterY(image.dotsPerMeterY());
+        image = copy;
+    }
+    return image;
+}
+
+QImage ScaledTo(const QImage& image, int width, int height, Qt::TransformationMode mode)
+{
+    if (image.isNull() || width <= 0 || height <= 0)
+        return {};
+    if (image.width() == width && image.height() == height)
+        return image;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, mode);
+}
+
+} // namespace
+
+int LevelForSize(int width, int height)
+{
+    if (width == -1 || height == -1)
+        return 5;
+    if (width <= 192 && height <= 128)
+        return 0;
+    if (width <= 384 && height <= 256)
+        return 1;
+    if (width <= 768 && height <= 512)
+        return 2;
+    if (width <= 1536 && height <= 1024)
+        return 3;
+    if (width <= 3072 && height <= 2048)
+        return 4;
+    return 5;
+}
+
+bool IsInsideProgramFolder(const QString& fileName)
+{
+    const QString folder = QFileInfo(fileName).absolutePath() + u'/';
+    return folder.toUpper().contains(GetExeFolder().toUpper());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBitmapWrapper::TBitmapWrapper(const QString& fileName, bool extendedAllowed)
+    : FileName(fileName), ExtendedAllowed(extendedAllowed)
+{
+    bool opened = false;
+    for (int attempt = 1; attempt <= kOpenAttempts && !opened; ++attempt) {
+        if (attempt > 1 && IsFileOpen(FileName)) {
+            ResetSource();
+            QThread::msleep(100);
+        }
+        m_status = OpenPlatform();
+        if (m_status == TGPStatus::Ok) {
+            opened = true;
+        } else if (ExtendedAllowed && IsExtendedFormat(FileName)) {
+            ResetSource();
+            if (!MeasureWithLibrary(FileName, LibWidth, LibHeight, 5, LibBitsPerPixel))
+                Raise(603, kCreateTag, "Error opening extended file format", FileName);
+            m_libraryOnly = true;
+            opened = true;
+        }
+    }
+    if (!opened)
+        Raise(603, kCreateTag, "Error opening image file", FileName);
+    AddOpenFile(FileName);
+}
+
+TBitmapWrapper::TBitmapWrapper(QImage image) : m_image(std::move(image))
+{
+    m_size = m_image.size();
+    m_pixelFormat = PixelFormatOfImage(m_image);
+    m_propertyItems = TPropertyItemList();
+}
+
+TBitmapWrapper::~TBitmapWrapper()
+{
+    RemoveOpenFile(FileName);
+}
+
+bool TBitmapWrapper::IsFileOpen(const QString& fileName)
+{
+    std::lock_guard guard(g_openFilesLock);
+    return g_openFiles.count(fileName) > 0;
+}
+
+void TBitmapWrapper::ResetSource()
+{
+    m_fromData = false;
+    m_data.clear();
+    m_type = lftUnknown;
+    m_size = QSize();
+    m_pixelFormat = GPPixelFormatUndefined;
+}
+
+TGPStatus TBitmapWrapper::OpenPlatform()
+{
+    ResetSource();
+    QFile file(FileName);
+    QBuffer buffer;
+    QIODevice* device = &file;
+    if (IsInsideProgramFolder(FileName)) {
+        std::optional<QByteArray> data = ReadProtectedPictureStream(FileName);
+        if (!data)
+            return TGPStatus::FileNotFound;
+        m_data = std::move(*data);
+        m_fromData = true;
+        buffer.setData(m_data);
+        device = &buffer;
+    } else if (!file.exists()) {
+        return TGPStatus::FileNotFound;
+    }
+    if (!device->open(QIODevice::ReadOnly))
+        return TGPStatus::AccessDenied;
+
+    m_type = GuessLibraryFileType(*device);
+    if (!IsPlatformType(m_type))
+        return TGPStatus::UnknownImageFormat;
+    if (m_type == lftJPEG) {
+        TJpegInfo info;
+        if (!ReadJpegInfo(*device, info))
+            return TGPStatus::OutOfMemory;
+        m_size = QSize(info.Width, info.Height);
+        m_pixelFormat = info.Components == 1 ? GPPixelFormat8bppIndexed
+            : info.Components == 4           ? GPPixelFormat32bppCMYK
+                                             : GPPixelFormat24bppRGB;
+        return TGPStatus::Ok;
+    }
+    QImageReader reader(device, LibraryFileTypeFormat(m_type));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return StatusOfReader(reader);
+    m_size = size;
+    m_pixelFormat = FilePixelFormat(reader.imageFormat());
+    return TGPStatus::Ok;
+}
+
+QByteArray TBitmapWrapper::FileData() const
+{
+    if (m_fromData)
+        return m_data;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QImage TBitmapWrapper::DecodePlatform()
+{
+    const QByteArray data = FileData();
+    if (m_type == lftJPEG)
+        return Normalized(DecodeJpeg(data));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, LibraryFileTypeFormat(m_type));
+    reader.setAutoTransform(false);
+    return Normalized(reader.read());
+}
+
+int TBitmapWrapper::Width() const
+{
+    if (!m_image.isNull())
+        return m_image.width();
+    return m_libraryOnly ? LibWidth : m_size.width();
+}
+
+int TBitmapWrapper::Height() const
+{
+    if (!m_image.isNull())
+        return m_image.height();
+    return m_libraryOnly ? LibHeight : m_size.height();
+}
+
+TGPPixelFormat TBitmapWrapper::PixelFormat() const
+{
+    DebugCall(10, 607, "GetPixelFormat");
+    if (m_libraryOnly && m_image.isNull())
+        return TGPPixelFormat(LibBitsPerPixel << 8);
+    const TGPPixelFormat format = m_pixelFormat != GPPixelFormatUndefined ? m_pixelFormat : PixelFormatOfImage(m_image);
+    if (format == GPPixelFormatUndefined)
+        Raise(607, "GetPixelFormat", "Error calling GetPixelFormat");
+    return format;
+}
+
+const QImage& TBitmapWrapper::AsGPBitmap()
+{
+    if (!m_image.isNull())
+        return m_image;
+    if (m_libraryOnly) {
+        if (ExtendedAllowed) {
+            const QImage decoded =
+                LoadWithLibrary(FileName, LevelForSize(RequestedWidth, RequestedHeight), false);
+            if (!decoded.isNull())
+                m_image = TImageUtilsGDIPlus::BitmapToGDIPlus(decoded, QImage::Format_RGB32, true);
+        }
+    } else {
+        m_image = DecodePlatform();
+    }
+    if (m_image.isNull())
+        Raise(603, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
+    return m_image;
+}
+
+QImage TBitmapWrapper::Detach()
+{
+    AsGPBitmap();
+    QImage image = std::move(m_image);
+    m_image = QImage();
+    return image;
+}
+
+QImage TBitmapWrapper::GetThumbnail(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    if (!m_image.isNull())
+        return ScaledTo(m_image, width, height, Qt::SmoothTransformation);
+    if (m_libraryOnly) {
+        if (!ExtendedAllowed || !IsExtendedFormat(FileName))
+            return {};
+        const QImage decoded = LoadWithLibrary(FileName, LevelForSize(width, height), false);
+        if (decoded.isNull())
+            return {};
+        return ScaledTo(TImageUtilsGDIPlus::BitmapToGDIPlus(decoded, QImage::Format_RGB32, true), width, height,
+                        Qt::SmoothTransformation);
+    }
+    if (m_type == lftJPEG) {
+        for (const TPropertyItem& item : ReadPropertyItems()) {
+            if (item.Id != PropertyTagThumbnailData)
+                continue;
+            const QImage embedded = DecodeJpeg(item.Value);
+            if (!embedded.isNull())
+                return ScaledTo(embedded, width, height, Qt::SmoothTransformation);
+        }
+        const QImage reduced = Normalized(DecodeJpeg(FileData(), width, height));
+        return ScaledTo(reduced, width, height, Qt::SmoothTransformation);
+    }
+    try {
+        return ScaledTo(AsGPBitmap(), width, height, Qt::SmoothTransformation);
+    } catch (const EWOCException&) {
+        return {};
+    }
+}
+
+QImage TBitmapWrapper::GetScaledPicture(int width, int height, Qt::TransformationMode mode)
+{
+    if (m_image.isNull() && !m_libraryOnly && m_type == lftJPEG) {
+        const QImage reduced = Normalized(DecodeJpeg(FileData(), width, height));
+        if (reduced.isNull())
+            Raise(603, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
+        return ScaledTo(reduced, width, height, mode);
+    }
+    return ScaledTo(AsGPBitmap(), width, height, mode);
+}
+
+TPropertyItemList TBitmapWrapper::ReadPropertyItems() const
+{
+    if (!m_propertyItems) {
+        if (m_fromData)
+            m_propertyItems = ReadPropertyItemsFromData(m_data);
+        else if (!FileName.isEmpty())
+            m_propertyItems = ReadPropertyItemsFromFile(FileName);
+        else
+            m_propertyItems = TPropertyItemList();
+    }
+    return *m_propertyItems;
+}
+
+} // namespace woc

@@ -1,0 +1,160 @@
+#include "imaging/files/jpeg_decoder.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <turbojpeg.h>
+
+#include <memory>
+
+namespace woc {
+
+namespace {
+
+struct TDecompressorDeleter {
+    void operator()(void* handle) const
+    {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+using TDecompressor = std::unique_ptr<void, TDecompressorDeleter>;
+
+bool ReadByte(QIODevice& device, uchar& value)
+{
+    char c;
+    if (!device.getChar(&c))
+        return false;
+    value = uchar(c);
+    return true;
+}
+
+bool ReadWord(QIODevice& device, int& value)
+{
+    uchar high;
+    uchar low;
+    if (!ReadByte(device, high) || !ReadByte(device, low))
+        return false;
+    value = (int(high) << 8) | low;
+    return true;
+}
+
+bool IsFrameMarker(uchar marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+QImage DecodeWithQt(const QByteArray& data, int minWidth, int minHeight)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    if (minWidth > 0 && minHeight > 0) {
+        const QSize full = reader.size();
+        if (full.isValid())
+            reader.setScaledSize(JpegScaledSize(full.width(), full.height(), minWidth, minHeight));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+bool ReadJpegInfo(QIODevice& device, TJpegInfo& info)
+{
+    info = TJpegInfo{};
+    uchar first;
+    uchar second;
+    if (!ReadByte(device, first) || !ReadByte(device, second) || first != 0xFF || second != 0xD8)
+        return false;
+    for (;;) {
+        uchar byte;
+        if (!ReadByte(device, byte))
+            return false;
+        if (byte != 0xFF)
+            continue;   // stray bytes between segments are skipped, as decoders do
+        uchar marker;
+        do {
+            if (!ReadByte(device, marker))
+                return false;
+        } while (marker == 0xFF);
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;   // markers without a segment
+        if (marker == 0xD9 || marker == 0xDA)
+            return false;   // end of picture or scan data before any frame header
+        int length;
+        if (!ReadWord(device, length) || length < 2)
+            return false;
+        if (IsFrameMarker(marker)) {
+            uchar precision;
+            uchar components;
+            if (!ReadByte(device, precision) || !ReadWord(device, info.Height) || !ReadWord(device, info.Width)
+                || !ReadByte(device, components))
+                return false;
+            info.Components = components;
+            return info.Width > 0 && info.Height > 0 && components > 0;
+        }
+        if (!device.skip(length - 2))
+            return false;
+    }
+}
+
+bool LooksLikeJpeg(const QByteArray& start)
+{
+    return start.size() >= 3 && uchar(start[0]) == 0xFF && uchar(start[1]) == 0xD8 && uchar(start[2]) == 0xFF;
+}
+
+QSize JpegScaledSize(int width, int height, int minWidth, int minHeight)
+{
+    if (minWidth <= 0 || minHeight <= 0)
+        return {width, height};
+    // Scales n/8 from the smallest up; the first that covers the asked size wins.
+    for (int n = 1; n < 8; ++n) {
+        const int w = (width * n + 7) / 8;
+        const int h = (height * n + 7) / 8;
+        if (w >= minWidth && h >= minHeight)
+            return {w, h};
+    }
+    return {width, height};
+}
+
+QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
+{
+    if (!LooksLikeJpeg(data))
+        return {};
+    TDecompressor handle(tjInitDecompress());
+    if (!handle)
+        return {};
+    auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto size = static_cast<unsigned long>(data.size());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourspace = 0;
+    if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colourspace) != 0)
+        return DecodeWithQt(data, minWidth, minHeight);
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
+        return DecodeWithQt(data, minWidth, minHeight);
+
+    const QSize scaled = JpegScaledSize(width, height, minWidth, minHeight);
+    QImage image(scaled, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    // QImage keeps 32-bit RGB pixels as native 0xAARRGGBB words.
+    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRA : TJPF_ARGB;
+    if (tjDecompress2(handle.get(), bytes, size, image.bits(), scaled.width(), int(image.bytesPerLine()),
+                      scaled.height(), pixelFormat, 0)
+        != 0) {
+        if (tjGetErrorCode(handle.get()) != TJERR_WARNING)
+            return {};
+    }
+    return image;
+}
+
+} // namespace woc

@@ -1,0 +1,35 @@
+#pragma once
+// JPEG reading through libjpeg-turbo: the header facts without decoding, and decoding at a
+// reduced size by DCT scaling, so that a thumbnail of a large photo never decodes the whole
+// picture.
+
+#include <QByteArray>
+#include <QImage>
+
+class QIODevice;
+
+namespace woc {
+
+struct TJpegInfo {
+    int Width = 0;
+    int Height = 0;
+    int Components = 0;   // 1 grey, 3 colour, 4 CMYK/YCCK
+};
+
+// Walks the markers up to the frame header. False when the data is not a JPEG stream or ends
+// before the frame header. The device's position is left behind the header.
+bool ReadJpegInfo(QIODevice& device, TJpegInfo& info);
+
+// True when the data starts like a JPEG stream (FF D8 FF).
+bool LooksLikeJpeg(const QByteArray& start);
+
+// The picture as a 32-bit RGB image at the smallest DCT scale (1/8, 2/8 ... 8/8) whose size is
+// at least minWidth x minHeight; 0 asks for the full size. Null when the data cannot be decoded.
+// A stream with recoverable damage decodes as far as it goes. CMYK pictures, which the fast
+// decoder cannot turn into RGB, are decoded by Qt's JPEG reader.
+QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
+
+// The size DecodeJpeg gives for a picture of width x height and the asked minimum size.
+QSize JpegScaledSize(int width, int height, int minWidth, int minHeight);
+
+} // namespace woc

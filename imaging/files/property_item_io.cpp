@@ -1,0 +1,286 @@
+#include "imaging/files/property_item_io.h"
+
+#include "foundation/log/log.h"
+
+#include <QFile>
+
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace woc {
+
+namespace {
+
+// Thumbnail-directory tags and the identifiers their items carry.
+struct TThumbnailTag {
+    uint16_t Tag;
+    uint32_t Id;
+    const char* Name;
+};
+const TThumbnailTag kThumbnailTags[] = {
+    {0x0100, 0x5020, "ThumbnailImageWidth"},
+    {0x0101, 0x5021, "ThumbnailImageHeight"},
+    {0x0102, 0x5022, "ThumbnailBitsPerSample"},
+    {0x0103, 0x5023, "ThumbnailCompression"},
+    {0x0106, 0x5024, "ThumbnailPhotometricInterp"},
+    {0x010E, 0x5025, "ThumbnailImageDescription"},
+    {0x010F, 0x5026, "ThumbnailEquipMake"},
+    {0x0110, 0x5027, "ThumbnailEquipModel"},
+    {0x0111, 0x5028, "ThumbnailStripOffsets"},
+    {0x0112, 0x5029, "ThumbnailOrientation"},
+    {0x0115, 0x502A, "ThumbnailSamplesPerPixel"},
+    {0x0116, 0x502B, "ThumbnailRowsPerStrip"},
+    {0x0117, 0x502C, "ThumbnailStripBytesCount"},
+    {0x011A, 0x502D, "ThumbnailResolutionX"},
+    {0x011B, 0x502E, "ThumbnailResolutionY"},
+    {0x011C, 0x502F, "ThumbnailPlanarConfig"},
+    {0x0128, 0x5030, "ThumbnailResolutionUnit"},
+    {0x012D, 0x5031, "ThumbnailTransferFunction"},
+    {0x0131, 0x5032, "ThumbnailSoftwareUsed"},
+    {0x0132, 0x5033, "ThumbnailDateTime"},
+    {0x013B, 0x5034, "ThumbnailArtist"},
+    {0x013E, 0x5035, "ThumbnailWhitePoint"},
+    {0x013F, 0x5036, "ThumbnailPrimaryChromaticities"},
+    {0x0211, 0x5037, "ThumbnailYCbCrCoefficients"},
+    {0x0212, 0x5038, "ThumbnailYCbCrSubsampling"},
+    {0x0213, 0x5039, "ThumbnailYCbCrPositioning"},
+    {0x0214, 0x503A, "ThumbnailRefBlackWhite"},
+    {0x8298, 0x503B, "ThumbnailCopyRight"},
+};
+
+const uint16_t kJpegInterchangeFormat = 0x0201;
+const uint16_t kJpegInterchangeFormatLength = 0x0202;
+
+// Pointers to other directories: exiv2 writes them itself.
+const std::set<uint16_t> kDirectoryPointers = {0x8769, 0x8825, 0xA005, 0x014A};
+
+// Tags of the main directory that describe how a TIFF picture's pixels are stored; they mean
+// nothing (or something wrong) inside a JPEG's EXIF data.
+const std::set<uint16_t> kTiffLayoutTags = {0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0111,
+                                            0x0115, 0x0116, 0x0117, 0x011C, 0x0140, 0x0142, 0x0143, 0x0144,
+                                            0x0145, 0x0152, 0x0153, 0x0201, 0x0202};
+
+const TThumbnailTag* ThumbnailTagById(uint32_t id)
+{
+    for (const TThumbnailTag& entry : kThumbnailTags)
+        if (entry.Id == id)
+            return &entry;
+    return nullptr;
+}
+
+const TThumbnailTag* ThumbnailTagByTag(uint16_t tag)
+{
+    for (const TThumbnailTag& entry : kThumbnailTags)
+        if (entry.Tag == tag)
+            return &entry;
+    return nullptr;
+}
+
+// The tag numbers exiv2 knows in a group.
+std::set<uint16_t> KnownTags(const char* group)
+{
+    std::set<uint16_t> tags;
+    const Exiv2::TagInfo* info = Exiv2::ExifTags::tagList(group);
+    for (; info && info->tag_ != 0xFFFF; ++info)
+        tags.insert(info->tag_);
+    return tags;
+}
+
+const std::set<uint16_t>& PhotoTags()
+{
+    static const std::set<uint16_t> tags = KnownTags("Photo");
+    return tags;
+}
+
+void ExivLogHandler(int level, const char* message)
+{
+    if (level >= Exiv2::LogMsg::warn)
+        LogMessage(QByteArray("exiv2: ") + QByteArray(message).trimmed());
+}
+
+QByteArray DatumBytes(const Exiv2::Exifdatum& datum)
+{
+    QByteArray bytes(datum.size(), '\0');
+    if (!bytes.isEmpty())
+        datum.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+    return bytes;
+}
+
+TPropertyItemList ItemsOfExif(const Exiv2::ExifData& exif)
+{
+    TPropertyItemList items;
+    std::set<uint32_t> seen;
+    const auto add = [&](uint32_t id, uint16_t type, const QByteArray& value) {
+        if (seen.insert(id).second)
+            items.push_back({id, type, value});
+    };
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        const uint16_t tag = datum.tag();
+        const auto type = uint16_t(datum.typeId());
+        if (group == "Image" || group == "Photo") {
+            if (kDirectoryPointers.count(tag) == 0)
+                add(tag, type, DatumBytes(datum));
+        } else if (group == "GPSInfo") {
+            add(tag, type, DatumBytes(datum));
+        } else if (group == "Thumbnail") {
+            if (tag == kJpegInterchangeFormat) {
+                const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(exif).copy();
+                if (thumbnail.size_ > 0)
+                    add(PropertyTagThumbnailData, PropertyTypeByte,
+                        QByteArray(reinterpret_cast<const char*>(thumbnail.pData_), thumbnail.size_));
+            } else if (const TThumbnailTag* entry = ThumbnailTagByTag(tag)) {
+                add(entry->Id, type, DatumBytes(datum));
+            }
+        }
+    }
+    return items;
+}
+
+TPropertyItemList ReadItems(Exiv2::Image::AutoPtr image)
+{
+    if (image.get() == nullptr)
+        return {};
+    image->readMetadata();
+    return ItemsOfExif(image->exifData());
+}
+
+// The exiv2 key for an item identifier; none for identifiers that are not written.
+std::optional<Exiv2::ExifKey> KeyForId(uint32_t id)
+{
+    if (const TThumbnailTag* entry = ThumbnailTagById(id))
+        return Exiv2::ExifKey(entry->Tag, "Thumbnail");
+    if (id > 0xFFFF)
+        return std::nullopt;
+    const auto tag = uint16_t(id);
+    if (kDirectoryPointers.count(tag))
+        return std::nullopt;
+    if (tag <= 0x001F)
+        return Exiv2::ExifKey(tag, "GPSInfo");
+    if (PhotoTags().count(tag))
+        return Exiv2::ExifKey(tag, "Photo");
+    if (kTiffLayoutTags.count(tag))
+        return std::nullopt;
+    return Exiv2::ExifKey(tag, "Image");
+}
+
+} // namespace
+
+void InitExiv2Library()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        Exiv2::LogMsg::setHandler(ExivLogHandler);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+TPropertyItemList ReadPropertyItemsFromFile(const QString& fileName)
+{
+    try {
+        InitExiv2Library();
+        if (!QFile::exists(fileName))
+            return {};
+        return ReadItems(Exiv2::ImageFactory::open(QFile::encodeName(fileName).toStdString()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+TPropertyItemList ReadPropertyItemsFromData(const QByteArray& data)
+{
+    try {
+        InitExiv2Library();
+        if (data.isEmpty())
+            return {};
+        return ReadItems(
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size())));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QByteArray EmbedPropertyItemsInJpeg(const QByteArray& jpeg, const TPropertyItemList& items)
+{
+    try {
+        InitExiv2Library();
+        Exiv2::ExifData exif;
+        const TPropertyItem* thumbnail = nullptr;
+        for (const TPropertyItem& item : items) {
+            if (item.Id == PropertyTagThumbnailData) {
+                thumbnail = &item;
+                continue;
+            }
+            const std::optional<Exiv2::ExifKey> key = KeyForId(item.Id);
+            if (!key || item.Value.isEmpty())
+                continue;
+            Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeId(item.Type));
+            if (value.get() == nullptr
+                || value->read(reinterpret_cast<const Exiv2::byte*>(item.Value.constData()), long(item.Value.size()),
+                               Exiv2::littleEndian)
+                       != 0)
+                continue;
+            exif[key->key()].setValue(value.get());
+        }
+        if (thumbnail && !thumbnail->Value.isEmpty())
+            Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail->Value.constData()),
+                                                    long(thumbnail->Value.size()));
+
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+        if (image.get() == nullptr)
+            throw std::runtime_error("not a picture");
+        image->readMetadata();
+        image->setExifData(exif);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(io.size());
+        return QByteArray(reinterpret_cast<const char*>(written.pData_), written.size_);
+    } catch (const Exiv2::AnyError& error) {
+        throw std::runtime_error(std::string("EXIF write failed: ") + error.what());
+    }
+}
+
+QByteArray PropertyTagName(uint32_t id)
+{
+    if (id == PropertyTagThumbnailData)
+        return "ThumbnailData";
+    if (const TThumbnailTag* entry = ThumbnailTagById(id))
+        return entry->Name;
+    const QByteArray unknown = "Tag 0x" + QByteArray::number(id, 16).rightJustified(4, '0');
+    const std::optional<Exiv2::ExifKey> key = (id <= 0xFFFF && !kDirectoryPointers.count(uint16_t(id)))
+        ? std::optional<Exiv2::ExifKey>(
+              id <= 0x001F ? Exiv2::ExifKey(uint16_t(id), "GPSInfo")
+                           : Exiv2::ExifKey(uint16_t(id), PhotoTags().count(uint16_t(id)) ? "Photo" : "Image"))
+        : std::nullopt;
+    if (!key)
+        return unknown;
+    const std::string name = key->tagName();
+    // exiv2 names tags it does not know "0x1234".
+    if (name.empty() || name.rfind("0x", 0) == 0)
+        return unknown;
+    return QByteArray::fromStdString(name);
+}
+
+QByteArray PropertyTypeName(uint16_t type)
+{
+    switch (type) {
+    case PropertyTypeByte: return "Byte";
+    case PropertyTypeASCII: return "ASCII";
+    case PropertyTypeShort: return "Short";
+    case PropertyTypeLong: return "Long";
+    case PropertyTypeRational: return "Rational";
+    case PropertyTypeUndefined: return "Undefined";
+    case PropertyTypeSLong: return "SLong";
+    case PropertyTypeSRational: return "SRational";
+    default: return "Type " + QByteArray::number(type);
+    }
+}
+
+} // namespace woc
