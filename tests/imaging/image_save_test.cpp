@@ -315,7 +315,8 @@ TEST_F(Saving, Jpeg2000FallsBackToJpegAndRaises605WhenBothFail)
         [&] { Ops::SaveAsJPG2000WithJPGFallback(picture, Path("y.jp2"), unwritable, 0, asJpeg2000, false); });
     EXPECT_EQ(e.Code(), 605);
     EXPECT_EQ(e.Error().SourceTag, QByteArray("SaveAsJPG2000WithJPGFallback"));
-    EXPECT_TRUE(e.Error().Detail.startsWith("Error saving JPGFallback file "));
+    // Image errors carry the system report around their detail.
+    EXPECT_TRUE(e.Error().Detail.contains("\r\nError saving JPGFallback file "));
     EXPECT_EQ(e.Error().WideDetail, unwritable);
     EXPECT_FALSE(asJpeg2000);
     EXPECT_TRUE(TempFiles().isEmpty());
