@@ -63,6 +63,24 @@ const TPreloadFSBMEntry& AsFileRequest(const TPreloadEntry& request)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The requesting side
+
+bool DispatchPreloadMessage(QEvent* event, IPreloadRequester& requester)
+{
+    if (TWOCMessage* message = AsWOCMessage(event, kPreloadQueryMessage)) {
+        const auto* query = reinterpret_cast<const TPreloadQuery*>(message->LParam);
+        message->Result =
+            query && requester.IsPreloadWanted(message->WParam, query->RequesterTag, query->Urgent != 0) ? 1 : 0;
+        return true;
+    }
+    if (TWOCMessage* message = AsWOCMessage(event, kPreloadReadyMessage)) {
+        requester.PreloadReady(message->WParam, static_cast<int32_t>(message->LParam));
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TCacheEntry
 
 void TCacheEntry::SetBitmap(const QImage& bitmap)

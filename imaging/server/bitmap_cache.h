@@ -18,6 +18,7 @@
 
 #include "foundation/threads/woc_thread.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -47,6 +48,21 @@ struct TPreloadQuery {
     int32_t RequesterTag = 0;
     uint8_t Urgent = 0;
 };
+
+// The requesting side (the picture views). A view answers 9260 with 1 while the request is still
+// wanted (its tag is not older than the view's current generation and, for an urgent request,
+// the view is neither closing nor busy and the cell is still visible), and on 9261 marks the
+// cell's picture as loaded and repaints it (ignoring tags of an older generation).
+class IPreloadRequester {
+public:
+    virtual ~IPreloadRequester() = default;
+    virtual bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) = 0;
+    virtual void PreloadReady(intptr_t requesterParam, int32_t requesterTag) = 0;
+};
+
+// For the requester's event(): when the event is message 9260 or 9261, lets the requester handle
+// it (storing the answer of 9260 as the message result) and returns true.
+bool DispatchPreloadMessage(QEvent* event, IPreloadRequester& requester);
 
 // ---------------------------------------------------------------------------------------------
 // Cache entries

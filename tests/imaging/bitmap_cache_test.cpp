@@ -533,6 +533,58 @@ TEST_F(PreloadQueueTest, StateLineCountsEachQueue)
     cache.LogState(); // never fails
 }
 
+TEST_F(PreloadQueueTest, ViewContractThroughDispatchPreloadMessage)
+{
+    // A view that keeps a generation: requests of an older one are no longer wanted, and urgent
+    // ones only while their cell is visible.
+    class TView : public QObject, public IPreloadRequester {
+    public:
+        int32_t Generation = 2;
+        intptr_t VisibleCell = 0;
+        std::vector<intptr_t> Loaded;
+
+        bool IsPreloadWanted(intptr_t cell, int32_t tag, bool urgent) override
+        {
+            return tag >= Generation && (!urgent || cell == VisibleCell);
+        }
+        void PreloadReady(intptr_t cell, int32_t tag) override
+        {
+            if (tag >= Generation)
+                Loaded.push_back(cell);
+        }
+
+    protected:
+        bool event(QEvent* e) override { return DispatchPreloadMessage(e, *this) || QObject::event(e); }
+    } view;
+
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TPreloadFSBMThread& thread = Thread(cache);
+    int cells[3] = {};
+    view.VisibleCell = reinterpret_cast<intptr_t>(&cells[2]);
+    cache.Enqueue(a, &view, 96, 2, reinterpret_cast<intptr_t>(&cells[0]), 1); // old generation
+    cache.Enqueue(b, &view, 96, 3, reinterpret_cast<intptr_t>(&cells[1]), 2); // scrolled out of view
+    cache.Enqueue(c, &view, 96, 3, reinterpret_cast<intptr_t>(&cells[2]), 2);
+
+    thread.TakeNextWork();
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, c);
+    thread.ServeFirst();
+    thread.NotifyRequesters();
+    QCoreApplication::sendPostedEvents(&view, kPreloadReadyMessage);
+    EXPECT_EQ(view.Loaded, std::vector<intptr_t>{reinterpret_cast<intptr_t>(&cells[2])});
+
+    thread.TakeNextWork(); // b now waits at priority 1, not urgent, and is wanted
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, b);
+    EXPECT_EQ(thread.QueueLength(2), 0); // a was dropped
+
+    // A notice of an older generation is ignored by the view.
+    PostWOCMessage(&view, kPreloadReadyMessage, reinterpret_cast<intptr_t>(&cells[0]), 1);
+    QCoreApplication::sendPostedEvents(&view, kPreloadReadyMessage);
+    EXPECT_EQ(view.Loaded.size(), 1u);
+}
+
 // --- the running thread ----------------------------------------------------------------------
 
 TEST_F(PreloadQueueTest, RunningThreadLoadsAndPostsReady)
