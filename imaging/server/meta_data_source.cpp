@@ -1,6 +1,7 @@
 #include "imaging/server/meta_data_source.h"
 
 #include "foundation/log/log.h"
+#include "imaging/server/image_server.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -840,6 +841,7 @@ TMetaDataSource* GetMetaDataSource()
 
 void FreeMetaDataSource()
 {
+    FreeServers(); // the servers' scans look entries up until they end
     std::unique_ptr<TMetaDataSource> source;
     {
         std::lock_guard guard(g_sourceLock);

@@ -133,8 +133,8 @@ QString GetMetaDataFileName();
 
 // The process-wide database, made (and loaded) on first use.
 TMetaDataSource* GetMetaDataSource();
-// Frees (and so saves) the process-wide database; at the end of the process, after the image
-// and directory servers are freed.
+// Frees the image and directory servers (FreeServers), then frees (and so saves) the
+// process-wide database; at the end of the process.
 void FreeMetaDataSource();
 
 } // namespace woc

@@ -1,0 +1,967 @@
+#include "imaging/server/bitmap_cache.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/log/log.h"
+#include "foundation/text/small_helpers.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/messages.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/server/file_stamp.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+namespace woc {
+
+namespace {
+
+constexpr char kPreloadThreadName[] = "TPreloadFSBMCache.Create";
+constexpr char kPreloadExecuteTag[] = "BitmapCache.TPreloadThread.Execute";
+
+bool AppTerminating()
+{
+    return QCoreApplication::closingDown();
+}
+
+// The picture fitted into a square; null when it cannot be read (the caller shows its
+// placeholder instead).
+QImage LoadFitted(const QString& fileName, int edge)
+{
+    if (fileName.isEmpty() || edge <= 0)
+        return {};
+    try {
+        int width = 0;
+        int height = 0;
+        return GetImageUtils().LoadFittedBitmap(fileName, edge, edge, width, height);
+    } catch (const std::exception& e) {
+        LogWide(QStringLiteral("BitmapCache: cannot load ") + fileName + QStringLiteral(": ") +
+                QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
+
+TFSBMCacheEntry& AsFileEntry(TCacheEntry& entry)
+{
+    return static_cast<TFSBMCacheEntry&>(entry);
+}
+
+TPreloadFSBMEntry& AsFileRequest(TPreloadEntry& request)
+{
+    return static_cast<TPreloadFSBMEntry&>(request);
+}
+
+const TPreloadFSBMEntry& AsFileRequest(const TPreloadEntry& request)
+{
+    return static_cast<const TPreloadFSBMEntry&>(request);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The requesting side
+
+bool DispatchPreloadMessage(QEvent* event, IPreloadRequester& requester)
+{
+    if (TWOCMessage* message = AsWOCMessage(event, kPreloadQueryMessage)) {
+        const auto* query = reinterpret_cast<const TPreloadQuery*>(message->LParam);
+        message->Result =
+            query && requester.IsPreloadWanted(message->WParam, query->RequesterTag, query->Urgent != 0) ? 1 : 0;
+        return true;
+    }
+    if (TWOCMessage* message = AsWOCMessage(event, kPreloadReadyMessage)) {
+        requester.PreloadReady(message->WParam, static_cast<int32_t>(message->LParam));
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCacheEntry
+
+void TCacheEntry::SetBitmap(const QImage& bitmap)
+{
+    Bitmap = bitmap;
+    ByteSize = bitmap.isNull() ? 0 : static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAbstractCache
+
+TAbstractCache::TAbstractCache(int64_t budget) : Budget(budget) {}
+
+TAbstractCache::~TAbstractCache() = default;
+
+void TAbstractCache::Trim()
+{
+    std::lock_guard guard(Lock);
+    while (TotalBytes() > Budget.load() && Entries.size() > 1)
+        DeleteEntry(std::prev(Entries.end()));
+}
+
+void TAbstractCache::LogState() {}
+
+void TAbstractCache::Clear()
+{
+    std::lock_guard guard(Lock);
+    Entries.clear();
+    m_classBytes = {0, 0};
+}
+
+void TAbstractCache::SetBudget(int64_t budget)
+{
+    Budget.store(budget);
+}
+
+int64_t TAbstractCache::TotalBytes() const
+{
+    std::lock_guard guard(Lock);
+    return m_classBytes[0] + m_classBytes[1];
+}
+
+int64_t TAbstractCache::BytesOfClass(bool large) const
+{
+    std::lock_guard guard(Lock);
+    return m_classBytes[large ? 1 : 0];
+}
+
+int TAbstractCache::Count() const
+{
+    std::lock_guard guard(Lock);
+    return static_cast<int>(Entries.size());
+}
+
+void TAbstractCache::InsertFront(std::unique_ptr<TCacheEntry> entry)
+{
+    m_classBytes[entry->InLargeClass() ? 1 : 0] += entry->ByteSize;
+    Entries.push_front(std::move(entry));
+}
+
+TAbstractCache::TEntryList::iterator TAbstractCache::DeleteEntry(TEntryList::iterator it)
+{
+    m_classBytes[(*it)->InLargeClass() ? 1 : 0] -= (*it)->ByteSize;
+    return Entries.erase(it);
+}
+
+void TAbstractCache::MoveToFront(TEntryList::iterator it)
+{
+    if (it != Entries.begin())
+        Entries.splice(Entries.begin(), Entries, it);
+}
+
+bool TAbstractCache::DeleteLastOfClass(bool large)
+{
+    if (Entries.size() <= 1)
+        return false;
+    // The newest entry (the front) is never deleted, whatever its class.
+    for (auto it = std::prev(Entries.end()); it != Entries.begin(); --it) {
+        if ((*it)->InLargeClass() == large) {
+            DeleteEntry(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFixedSizeBitmapCache
+
+TFixedSizeBitmapCache::TFixedSizeBitmapCache(int32_t edgeSize, int64_t budget)
+    : TAbstractCache(budget), EdgeSize(edgeSize)
+{
+}
+
+TFixedSizeBitmapCache::~TFixedSizeBitmapCache()
+{
+    TFixedSizeBitmapCache* source = nullptr;
+    TFixedSizeBitmapCache* derived = nullptr;
+    {
+        std::lock_guard guard(LinkLock);
+        source = SourceCache;
+        derived = DerivedCache;
+    }
+    if (source) {
+        source->SetDerivedCache(nullptr);
+        SetSourceCache(nullptr);
+    }
+    // Waits for a derived cache that is shrinking one of our bitmaps right now.
+    if (derived)
+        derived->SetSourceCache(nullptr);
+}
+
+void TFixedSizeBitmapCache::Trim()
+{
+    std::lock_guard guard(Lock);
+    while (BytesOfClass(false) > Budget.load() && DeleteLastOfClass(false)) {
+    }
+    bool hasSource;
+    {
+        std::lock_guard linkGuard(LinkLock);
+        hasSource = SourceCache != nullptr;
+    }
+    if (!hasSource) {
+        while (BytesOfClass(true) > LargeBudget.load() && DeleteLastOfClass(true)) {
+        }
+    }
+}
+
+bool TFixedSizeBitmapCache::IsLargeClass(int32_t requestedSize) const
+{
+    {
+        std::lock_guard guard(LinkLock);
+        if (SourceCache)
+            return false;
+    }
+    const int32_t edge = EdgeSize.load();
+    const int32_t largeEdge = LargeEdgeSize.load();
+    return requestedSize > edge && largeEdge != 0 && largeEdge != edge;
+}
+
+TFixedSizeBitmapCache::TFound TFixedSizeBitmapCache::FindEntries(const QString& fileName, TFindMode mode)
+{
+    TFound found;
+    const uint32_t key = HashFileNameTail(fileName);
+    std::optional<TFileStamp> stamp; // read once, when an entry needs its check
+    std::vector<TEntryList::iterator> stale;
+
+    for (auto it = Entries.begin(); it != Entries.end(); ++it) {
+        TFSBMCacheEntry& entry = AsFileEntry(**it);
+        if (entry.NameKey != 0 && entry.NameKey != key)
+            continue;
+        if (entry.FileName != fileName)
+            continue;
+        if ((mode == fmSmall && entry.Large) || (mode == fmLarge && !entry.Large))
+            continue;
+        if (entry.Large ? found.HasLarge : found.HasSmall)
+            continue;
+        if (entry.NeedsCheck) {
+            if (!stamp)
+                stamp = GetFileStamp(fileName);
+            if (stamp->Size != entry.FileSize || stamp->Time != entry.FileTime) {
+                stale.push_back(it);
+                continue;
+            }
+            entry.NeedsCheck = false;
+        }
+        if (entry.Large) {
+            found.HasLarge = true;
+            found.Large = it;
+        } else {
+            found.HasSmall = true;
+            found.Small = it;
+        }
+        if (mode != fmBoth || (found.HasSmall && found.HasLarge))
+            break;
+    }
+    // List iterators of the other entries stay valid.
+    for (auto it : stale)
+        DeleteEntry(it);
+    return found;
+}
+
+bool TFixedSizeBitmapCache::FindEntry(const QString& fileName, bool large, TEntryList::iterator& found)
+{
+    const TFound result = FindEntries(fileName, large ? fmLarge : fmSmall);
+    if (large ? !result.HasLarge : !result.HasSmall)
+        return false;
+    found = large ? result.Large : result.Small;
+    return true;
+}
+
+QImage TFixedSizeBitmapCache::LookupLocked(const QString& fileName, bool large, TFSBMCacheEntry* entry)
+{
+    TEntryList::iterator it;
+    if (!FindEntry(fileName, large, it))
+        return {};
+    MoveToFront(it);
+    TFSBMCacheEntry& hit = AsFileEntry(**it);
+    const QImage bitmap = hit.Bitmap;
+    if (entry)
+        *entry = hit;
+    Trim(); // never deletes the front entry
+    return bitmap;
+}
+
+QImage TFixedSizeBitmapCache::Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry)
+{
+    if (AppTerminating())
+        return {};
+    std::lock_guard guard(Lock);
+    return LookupLocked(fileName, large, entry);
+}
+
+bool TFixedSizeBitmapCache::ContainsLocked(const QString& fileName, int32_t requestedSize)
+{
+    const bool large = IsLargeClass(requestedSize);
+    TEntryList::iterator it;
+    if (FindEntry(fileName, large, it))
+        return true;
+    return !large && FindEntry(fileName, true, it);
+}
+
+bool TFixedSizeBitmapCache::Contains(const QString& fileName, int32_t requestedSize)
+{
+    if (AppTerminating())
+        return false;
+    std::lock_guard guard(Lock);
+    return ContainsLocked(fileName, requestedSize);
+}
+
+QImage TFixedSizeBitmapCache::GetBitmap(const QString& fileName, int32_t requestedSize, TFSBMCacheEntry* entry)
+{
+    if (AppTerminating())
+        return {};
+    std::lock_guard guard(Lock);
+    QImage bitmap = LookupLocked(fileName, IsLargeClass(requestedSize), entry);
+    if (!bitmap.isNull())
+        return bitmap;
+    std::unique_ptr<TFSBMCacheEntry> created = CreateEntry(fileName, requestedSize);
+    if (!created)
+        return {};
+    bitmap = created->Bitmap;
+    if (entry)
+        *entry = *created;
+    InsertFront(std::move(created));
+    Trim();
+    return bitmap;
+}
+
+QImage TFixedSizeBitmapCache::ShrinkToEdge(const QImage& bitmap) const
+{
+    if (bitmap.isNull())
+        return {};
+    const int edge = EdgeSize.load();
+    int width = 0;
+    int height = 0;
+    ScaleSizeToFit(bitmap.width(), bitmap.height(), edge, edge, width, height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    return TImageUtils::StretchedCopy(bitmap, width, height);
+}
+
+std::unique_ptr<TFSBMCacheEntry> TFixedSizeBitmapCache::CreateEntry(const QString& fileName, int32_t requestedSize)
+{
+    const bool large = IsLargeClass(requestedSize);
+    QImage bitmap;
+    bool hasSource = false;
+    {
+        std::lock_guard linkGuard(LinkLock);
+        hasSource = SourceCache != nullptr;
+        if (SourceCache && SourceCache->Contains(fileName, requestedSize))
+            bitmap = ShrinkToEdge(SourceCache->GetBitmap(fileName, requestedSize));
+    }
+    if (bitmap.isNull()) {
+        if (large) {
+            bitmap = LoadFitted(fileName, LargeEdgeSize.load());
+        } else {
+            if (!hasSource)
+                bitmap = ShrinkToEdge(LookupLocked(fileName, true, nullptr));
+            if (bitmap.isNull())
+                bitmap = LoadFitted(fileName, EdgeSize.load());
+        }
+    }
+    if (bitmap.isNull())
+        return nullptr;
+
+    auto entry = std::make_unique<TFSBMCacheEntry>();
+    entry->FileName = fileName;
+    entry->NameKey = HashFileNameTail(fileName);
+    const TFileStamp stamp = GetFileStamp(fileName);
+    entry->FileSize = stamp.Size;
+    entry->FileTime = stamp.Time;
+    entry->NeedsCheck = false;
+    entry->SetBitmap(bitmap);
+    entry->Large = large;
+    return entry;
+}
+
+void TFixedSizeBitmapCache::RemoveFile(const QString& fileName)
+{
+    std::lock_guard guard(Lock);
+    const TFound found = FindEntries(fileName, fmBoth);
+    if (found.HasSmall)
+        DeleteEntry(found.Small);
+    if (found.HasLarge)
+        DeleteEntry(found.Large);
+}
+
+void TFixedSizeBitmapCache::MarkAllForCheck()
+{
+    std::lock_guard guard(Lock);
+    for (auto& entry : Entries)
+        AsFileEntry(*entry).NeedsCheck = true;
+}
+
+void TFixedSizeBitmapCache::SetEdgeSize(int32_t edgeSize)
+{
+    if (EdgeSize.exchange(edgeSize) != edgeSize)
+        Clear();
+}
+
+void TFixedSizeBitmapCache::SetLargeEdgeSize(int32_t edgeSize)
+{
+    if (LargeEdgeSize.exchange(edgeSize) != edgeSize)
+        Clear();
+}
+
+void TFixedSizeBitmapCache::SetLargeBudget(int64_t budget)
+{
+    LargeBudget.store(budget);
+}
+
+void TFixedSizeBitmapCache::SetSourceCache(TFixedSizeBitmapCache* cache)
+{
+    std::lock_guard guard(LinkLock);
+    SourceCache = cache;
+    if (cache)
+        cache->SetDerivedCache(this);
+}
+
+void TFixedSizeBitmapCache::SetDerivedCache(TFixedSizeBitmapCache* cache)
+{
+    std::lock_guard guard(LinkLock);
+    DerivedCache = cache;
+}
+
+TFixedSizeBitmapCache* TFixedSizeBitmapCache::GetSourceCache() const
+{
+    std::lock_guard guard(LinkLock);
+    return SourceCache;
+}
+
+TFixedSizeBitmapCache* TFixedSizeBitmapCache::GetDerivedCache() const
+{
+    std::lock_guard guard(LinkLock);
+    return DerivedCache;
+}
+
+std::vector<TCacheEntryInfo> TFixedSizeBitmapCache::GetEntries() const
+{
+    std::lock_guard guard(Lock);
+    std::vector<TCacheEntryInfo> result;
+    result.reserve(Entries.size());
+    for (const auto& entry : Entries) {
+        const auto& e = static_cast<const TFSBMCacheEntry&>(*entry);
+        result.push_back({e.FileName, e.Large, e.ByteSize, e.Bitmap.width(), e.Bitmap.height()});
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPreloadFSBMCache
+
+TPreloadFSBMCache::TPreloadFSBMCache(int32_t edgeSize, int64_t budget, bool startThread)
+    : TFixedSizeBitmapCache(edgeSize, budget)
+{
+    PreloadThread = CreateWOCThread<TPreloadFSBMThread>(this, !startThread);
+}
+
+TPreloadFSBMCache::~TPreloadFSBMCache()
+{
+    if (PreloadThread) {
+        PreloadThread->StopWork();
+        FreeThread(PreloadThread, true);
+    }
+}
+
+void TPreloadFSBMCache::LogState()
+{
+    LogMessage(WideToUtf8(PreloadThread->StateLine()), "BMC");
+    if (auto* buddy = dynamic_cast<TPreloadFSBMThread*>(PreloadThread->GetBuddy()))
+        LogMessage(WideToUtf8(QStringLiteral("BuddyThread: ") + buddy->StateLine()), "BMC");
+}
+
+void TPreloadFSBMCache::Clear()
+{
+    TFixedSizeBitmapCache::Clear();
+    if (PreloadThread)
+        PreloadThread->ClearQueues();
+}
+
+bool TPreloadFSBMCache::IsCachedOrQueue(const QString& fileName, bool queueIfMissing, QObject* requester,
+                                        intptr_t requesterParam, int32_t requesterTag, int32_t requestedSize,
+                                        uint8_t priority)
+{
+    bool found = false;
+    {
+        std::lock_guard guard(Lock);
+        const bool large = IsLargeClass(requestedSize);
+        TEntryList::iterator it;
+        found = FindEntry(fileName, large, it);
+        if (!found && !large)
+            found = FindEntry(fileName, true, it);
+        if (!found) {
+            std::lock_guard linkGuard(LinkLock);
+            if (SourceCache)
+                found = SourceCache->Contains(fileName, requestedSize);
+        }
+    }
+    if (!found && queueIfMissing)
+        Enqueue(fileName, requester, requestedSize, priority, requesterParam, requesterTag);
+    return found;
+}
+
+void TPreloadFSBMCache::Enqueue(const QString& fileName, QObject* requester, int32_t requestedSize,
+                                uint8_t priority, intptr_t requesterParam, int32_t requesterTag)
+{
+    auto request = std::make_unique<TPreloadFSBMEntry>();
+    request->SetRequester(requester);
+    request->FileName = fileName;
+    request->Size = requestedSize;
+    request->RequesterParam = requesterParam;
+    request->RequesterTag = requesterTag;
+    request->Urgent = priority > 1;
+    PreloadThread->EnqueueRequest(std::move(request), priority);
+}
+
+void TPreloadFSBMCache::RemoveFolderFromQueue(const QString& folder)
+{
+    PreloadThread->RemoveFolder(folder);
+}
+
+void TPreloadFSBMCache::LinkPreloadThreads(TPreloadFSBMCache* other)
+{
+    PreloadThread->SetBuddy(other ? other->PreloadThread : nullptr);
+}
+
+void TPreloadFSBMCache::PausePreload()
+{
+    PreloadThread->PauseWork();
+}
+
+void TPreloadFSBMCache::ResumePreload()
+{
+    PreloadThread->ResumeWork();
+}
+
+QImage TPreloadFSBMCache::GetBitmapOneResolution(const QString& fileName, int32_t requestedSize)
+{
+    if (!IsOneResolution())
+        throw EWOCException::CreateCode(1, "BC.PFSBMC.GBSCM");
+    return GetBitmap(fileName, requestedSize);
+}
+
+bool TPreloadFSBMCache::IsCachedOneResolution(const QString& fileName, bool queueIfMissing, intptr_t requesterParam,
+                                              int32_t requesterTag, QObject* requester, int32_t requestedSize,
+                                              uint8_t priority)
+{
+    if (!IsOneResolution())
+        throw EWOCException::CreateCode(1, "BC.PFSBMC.IBCSCM");
+    bool found;
+    {
+        std::lock_guard guard(Lock);
+        TEntryList::iterator it;
+        found = FindEntry(fileName, false, it);
+    }
+    if (!found && queueIfMissing)
+        Enqueue(fileName, requester, requestedSize, priority, requesterParam, requesterTag);
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPreloadEntry
+
+void TPreloadEntry::SetRequester(QObject* requester)
+{
+    Requester = requester;
+    RequesterKey = requester;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPreloadThread
+
+TPreloadThread::TPreloadThread(bool createSuspended, const QByteArray& name) : TWOCThread(createSuspended, name)
+{
+    LogThreadMessage(static_cast<int64_t>(ThreadID()), "BitmapCache.PreloadThread was created");
+}
+
+TPreloadThread::~TPreloadThread()
+{
+    SetBuddy(nullptr);
+    LogThreadMessage(static_cast<int64_t>(ThreadID()), "BitmapCache.PreloadThread was destroyed");
+}
+
+void TPreloadThread::SetBuddy(TPreloadThread* thread)
+{
+    TPreloadThread* former;
+    {
+        std::lock_guard guard(BuddyLock);
+        if (Buddy == thread || thread == this)
+            return;
+        former = Buddy;
+        Buddy = thread;
+    }
+    // The former buddy lets go of this thread only (it may have a new buddy by now).
+    if (former) {
+        std::lock_guard guard(former->BuddyLock);
+        if (former->Buddy == this)
+            former->Buddy = nullptr;
+    }
+    if (thread)
+        thread->SetBuddy(this);
+}
+
+TPreloadThread* TPreloadThread::GetBuddy() const
+{
+    std::lock_guard guard(BuddyLock);
+    return Buddy;
+}
+
+bool TPreloadThread::HasPriorityOverBuddy() const
+{
+    std::lock_guard guard(BuddyLock);
+    return !Buddy || CurrentPriority.load() >= Buddy->CurrentPriority.load();
+}
+
+void TPreloadThread::PauseWork()
+{
+    Paused.store(true);
+}
+
+void TPreloadThread::ResumeWork()
+{
+    Paused.store(false);
+    std::lock_guard guard(m_wakeLock);
+    m_wake.notify_all();
+}
+
+void TPreloadThread::Wake()
+{
+    std::lock_guard guard(m_wakeLock);
+    m_wakePending = true;
+    m_wake.notify_all();
+}
+
+void TPreloadThread::StopWork()
+{
+    Terminate();
+    Wake();
+}
+
+void TPreloadThread::WaitForTurn(int ms)
+{
+    std::unique_lock guard(m_wakeLock);
+    if (Terminated())
+        return;
+    m_wake.wait_for(guard, std::chrono::milliseconds(ms));
+}
+
+void TPreloadThread::WaitForWork()
+{
+    std::unique_lock guard(m_wakeLock);
+    // The timeout only guards against an end request that did not come through StopWork.
+    while (!m_wakePending && !Terminated() && !AppTerminating())
+        m_wake.wait_for(guard, std::chrono::milliseconds(500));
+    m_wakePending = false;
+}
+
+void TPreloadThread::EnqueueRequest(std::unique_ptr<TPreloadEntry> request, uint8_t priority)
+{
+    if (!request)
+        return;
+    priority = std::min<uint8_t>(priority, kPriorityCount - 1);
+    {
+        std::lock_guard guard(QueueLock);
+        request->Serial = m_nextSerial++;
+        Queues[priority].push_back(std::move(request));
+        if (priority > CurrentPriority.load())
+            CurrentPriority.store(priority);
+    }
+    Wake();
+}
+
+void TPreloadThread::ClearQueues()
+{
+    std::lock_guard guard(QueueLock);
+    for (auto& queue : Queues)
+        queue.clear();
+}
+
+int TPreloadThread::QueueLength(int priority) const
+{
+    if (priority < 0 || priority >= kPriorityCount)
+        return 0;
+    std::lock_guard guard(QueueLock);
+    return static_cast<int>(Queues[priority].size());
+}
+
+int TPreloadThread::WorkCount() const
+{
+    std::lock_guard guard(QueueLock);
+    return static_cast<int>(Work.size());
+}
+
+void TPreloadThread::RemoveFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return; // an empty prefix would drop every request
+    Synchronize([this, &folder] {
+        std::lock_guard guard(QueueLock);
+        RemovePrefix = folder;
+        const QString prefix = folder.toUpper();
+        auto matches = [this, &prefix](const std::unique_ptr<TPreloadEntry>& request) {
+            return RequestFileName(*request).toUpper().startsWith(prefix);
+        };
+        for (auto& queue : Queues)
+            queue.erase(std::remove_if(queue.begin(), queue.end(), matches), queue.end());
+        Work.erase(std::remove_if(Work.begin(), Work.end(), matches), Work.end());
+    });
+}
+
+bool TPreloadThread::IsStillWanted(TPreloadEntry&)
+{
+    return true;
+}
+
+void TPreloadThread::Demote(TPreloadEntry&) {}
+
+QString TPreloadThread::RequestFileName(const TPreloadEntry&) const
+{
+    return {};
+}
+
+void TPreloadThread::TakeNextWork()
+{
+    if (Terminated() || AppTerminating())
+        return;
+    {
+        std::lock_guard guard(QueueLock);
+        Work.clear();
+    }
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_wakePending = false; // requests that come after this look at the queues are seen next time
+    }
+
+    // The requesters are asked with no lock held: their answer may queue or drop requests.
+    std::unique_ptr<TPreloadEntry> taken;
+    for (int priority = kPriorityCount - 1; priority >= 0 && !taken; --priority) {
+        for (;;) {
+            std::unique_ptr<TPreloadEntry> request;
+            {
+                std::lock_guard guard(QueueLock);
+                auto& queue = Queues[priority];
+                if (queue.empty())
+                    break;
+                CurrentPriority.store(static_cast<uint8_t>(priority));
+                request = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (IsStillWanted(*request)) {
+                taken = std::move(request);
+                break;
+            }
+            if (priority == kPriorityCount - 1) {
+                Demote(*request);
+                std::lock_guard guard(QueueLock);
+                Queues[1].push_back(std::move(request));
+            }
+            // An unwanted request of a lower priority is dropped here.
+        }
+    }
+    if (!taken)
+        return;
+
+    // Gather the other requests of the same file: one per requester.
+    std::vector<const void*> requesters;
+    if (taken->HasRequester())
+        requesters.push_back(taken->RequesterKey);
+    std::vector<uint64_t> candidates;
+    {
+        std::lock_guard guard(QueueLock);
+        for (const auto& queue : Queues)
+            for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+                if (SameWork(*taken, **it))
+                    candidates.push_back((*it)->Serial);
+    }
+    std::vector<std::unique_ptr<TPreloadEntry>> batch;
+    batch.push_back(std::move(taken));
+    for (const uint64_t serial : candidates) {
+        std::unique_ptr<TPreloadEntry> request;
+        int priority = -1;
+        std::ptrdiff_t position = 0;
+        {
+            std::lock_guard guard(QueueLock);
+            for (int p = 0; p < kPriorityCount && priority < 0; ++p) {
+                auto& queue = Queues[p];
+                const auto it = std::find_if(queue.begin(), queue.end(),
+                                             [serial](const auto& r) { return r->Serial == serial; });
+                if (it == queue.end())
+                    continue;
+                if ((*it)->HasRequester() &&
+                    std::find(requesters.begin(), requesters.end(), (*it)->RequesterKey) != requesters.end()) {
+                    queue.erase(it); // a duplicate: its requester is told with the first request
+                    break;
+                }
+                if ((*it)->HasRequester())
+                    requesters.push_back((*it)->RequesterKey);
+                priority = p;
+                position = it - queue.begin();
+                request = std::move(*it);
+                queue.erase(it);
+            }
+        }
+        if (!request)
+            continue;
+        if (IsStillWanted(*request)) {
+            batch.push_back(std::move(request));
+        } else {
+            // Not wanted now: it stays where it was.
+            std::lock_guard guard(QueueLock);
+            auto& queue = Queues[priority];
+            position = std::min<std::ptrdiff_t>(position, static_cast<std::ptrdiff_t>(queue.size()));
+            queue.insert(queue.begin() + position, std::move(request));
+        }
+    }
+    std::lock_guard guard(QueueLock);
+    Work = std::move(batch);
+}
+
+void TPreloadThread::Execute()
+{
+    while (!Terminated()) {
+        if (AppTerminating())
+            break;
+        try {
+            Synchronize([this] { TakeNextWork(); });
+            bool idle;
+            {
+                std::lock_guard guard(QueueLock);
+                idle = Work.empty();
+            }
+            if (idle) {
+                CurrentPriority.store(0);
+                if (!Terminated())
+                    WaitForWork();
+                continue;
+            }
+            while (!Terminated() && !AppTerminating() && (Paused.load() || !HasPriorityOverBuddy()))
+                WaitForTurn(kTurnWaitMs);
+            if (Terminated() || AppTerminating())
+                break;
+            ServeFirst();
+            if (Terminated() || AppTerminating())
+                break;
+            Synchronize([this] { NotifyRequesters(); });
+        } catch (...) {
+            SetLastWOCErrorFromException(std::current_exception(), kPreloadExecuteTag);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPreloadFSBMThread
+
+TPreloadFSBMThread::TPreloadFSBMThread(TPreloadFSBMCache* cache, bool createSuspended)
+    : TPreloadThread(createSuspended, kPreloadThreadName), Cache(cache)
+{
+}
+
+void TPreloadFSBMThread::ServeFirst()
+{
+    QString fileName;
+    int32_t size = 0;
+    {
+        std::lock_guard guard(QueueLock);
+        if (Work.empty())
+            return;
+        const TPreloadFSBMEntry& first = AsFileRequest(*Work.front());
+        fileName = first.FileName;
+        size = first.Size;
+    }
+    // Loaded into the cache; the requesters fetch it when they are told.
+    Cache->GetBitmap(fileName, size);
+}
+
+void TPreloadFSBMThread::NotifyRequesters()
+{
+    struct TNotice {
+        QPointer<QObject> Requester;
+        intptr_t Param;
+        int32_t Tag;
+    };
+    std::vector<TNotice> notices;
+    {
+        std::lock_guard guard(QueueLock);
+        for (const auto& request : Work) {
+            if (!request->HasRequester())
+                continue;
+            const TPreloadFSBMEntry& r = AsFileRequest(*request);
+            notices.push_back({r.Requester, r.RequesterParam, r.RequesterTag});
+        }
+    }
+    for (const TNotice& notice : notices)
+        if (QObject* requester = notice.Requester.data())
+            PostWOCMessage(requester, kPreloadReadyMessage, notice.Param, notice.Tag);
+}
+
+bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)
+{
+    if (!request.HasRequester())
+        return true;
+    QObject* requester = request.Requester.data();
+    if (!requester)
+        return false;
+    const TPreloadFSBMEntry& r = AsFileRequest(request);
+    TPreloadQuery query;
+    query.RequesterTag = r.RequesterTag;
+    query.Urgent = r.Urgent ? 1 : 0;
+    return SendWOCMessage(requester, kPreloadQueryMessage, r.RequesterParam, reinterpret_cast<intptr_t>(&query)) == 1;
+}
+
+bool TPreloadFSBMThread::SameWork(const TPreloadEntry& a, const TPreloadEntry& b) const
+{
+    return AsFileRequest(a).FileName == AsFileRequest(b).FileName;
+}
+
+void TPreloadFSBMThread::Demote(TPreloadEntry& request)
+{
+    AsFileRequest(request).Urgent = false;
+}
+
+QString TPreloadFSBMThread::RequestFileName(const TPreloadEntry& request) const
+{
+    return AsFileRequest(request).FileName;
+}
+
+TPreloadRequestInfo TPreloadFSBMThread::InfoOf(const TPreloadEntry& request)
+{
+    const TPreloadFSBMEntry& r = AsFileRequest(request);
+    return {r.FileName, r.Size, r.Urgent, r.RequesterParam, r.RequesterTag, r.RequesterKey};
+}
+
+std::vector<TPreloadRequestInfo> TPreloadFSBMThread::QueueContents(int priority) const
+{
+    std::vector<TPreloadRequestInfo> result;
+    if (priority < 0 || priority >= kPriorityCount)
+        return result;
+    std::lock_guard guard(QueueLock);
+    for (const auto& request : Queues[priority])
+        result.push_back(InfoOf(*request));
+    return result;
+}
+
+std::vector<TPreloadRequestInfo> TPreloadFSBMThread::WorkContents() const
+{
+    std::vector<TPreloadRequestInfo> result;
+    std::lock_guard guard(QueueLock);
+    for (const auto& request : Work)
+        result.push_back(InfoOf(*request));
+    return result;
+}
+
+QString TPreloadFSBMThread::StateLine() const
+{
+    QString line;
+    std::lock_guard guard(QueueLock);
+    for (int priority = 0; priority < kPriorityCount; ++priority)
+        line += QString::number(Queues[priority].size()) + QStringLiteral(" Einträge in Prio ") +
+                QString::number(priority);
+    return line;
+}
+
+} // namespace woc

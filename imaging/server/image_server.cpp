@@ -1,0 +1,311 @@
+#include "imaging/server/image_server.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/log.h"
+#include "imaging/files/image_utils.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <unistd.h>
+
+namespace woc {
+
+namespace {
+
+constexpr char kOneResolutionTag[] = "IS.TIS.GBA.GBASCM";
+constexpr uint64_t kMaxPhysicalMemory = 0xFFFFFFFFull;
+
+std::atomic<bool> g_oneResolutionCache{false};
+
+std::mutex g_serverLock;
+std::unique_ptr<TImageServer> g_server;
+std::function<void()> g_freeDirectoryServer;
+
+int64_t Fraction(double share, uint64_t memory)
+{
+    return static_cast<int64_t>(std::nearbyint(share * static_cast<double>(memory)));
+}
+
+QImage LoadPlaceholder()
+{
+    const QString path = ExpandPathMacros(QString::fromLatin1(kPlaceholderPicturePath));
+    if (!QFileInfo(path).isFile())
+        return {};
+    try {
+        int width = 0;
+        int height = 0;
+        return GetImageUtils().LoadFittedBitmap(path, -1, -1, width, height);
+    } catch (const std::exception& e) {
+        LogWide(QStringLiteral("ImageServer: cannot load the placeholder ") + path + QStringLiteral(": ") +
+                QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide switches and objects
+
+void SetOneResolutionCache(bool value)
+{
+    g_oneResolutionCache.store(value);
+}
+
+bool GetOneResolutionCache()
+{
+    return g_oneResolutionCache.load();
+}
+
+uint64_t ClampPhysicalMemory(uint64_t bytes)
+{
+    return std::min(bytes, kMaxPhysicalMemory);
+}
+
+uint64_t GetPhysicalMemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return kMaxPhysicalMemory;
+    return ClampPhysicalMemory(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize));
+}
+
+TImageServer* GetImageServer()
+{
+    std::lock_guard guard(g_serverLock);
+    if (!g_server)
+        g_server = std::make_unique<TImageServer>();
+    return g_server.get();
+}
+
+void SetDirectoryServerFreeHandler(std::function<void()> handler)
+{
+    std::lock_guard guard(g_serverLock);
+    g_freeDirectoryServer = std::move(handler);
+}
+
+void FreeServers()
+{
+    std::function<void()> freeDirectoryServer;
+    std::unique_ptr<TImageServer> server;
+    {
+        std::lock_guard guard(g_serverLock);
+        freeDirectoryServer = g_freeDirectoryServer;
+        server = std::move(g_server);
+    }
+    if (freeDirectoryServer)
+        freeDirectoryServer();
+    server.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImageServer
+
+TImageServer::TImageServer()
+{
+    Build(GetOneResolutionCache(), GetPhysicalMemorySize(), true);
+}
+
+TImageServer::TImageServer(bool oneResolution, uint64_t physicalMemory, bool startThreads)
+{
+    Build(oneResolution, ClampPhysicalMemory(physicalMemory), startThreads);
+}
+
+void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
+{
+    Placeholder = LoadPlaceholder();
+    if (oneResolution) {
+        SmallCache = std::make_unique<TPreloadFSBMCache>(kOneResolutionEdge, Fraction(0.35, memory), startThreads);
+        SmallCache->SetOneResolution(true);
+        return;
+    }
+    LargeCache = std::make_unique<TPreloadFSBMCache>(kLargeEdge, Fraction(0.2, memory), startThreads);
+    LargeCache->SetLargeEdgeSize(kLargeLargeEdge);
+    LargeCache->SetLargeBudget(Fraction(0.05, memory));
+    SmallCache = std::make_unique<TPreloadFSBMCache>(kSmallEdge, Fraction(0.1, memory), startThreads);
+    SmallCache->SetSourceCache(LargeCache.get());
+    SmallCache->LinkPreloadThreads(LargeCache.get());
+}
+
+TImageServer::~TImageServer()
+{
+    SmallCache.reset();
+    LargeCache.reset();
+}
+
+QImage TImageServer::GetCachedBitmap(const QString& fileName, int32_t requestedSize)
+{
+    if (!LargeCache)
+        return GetCachedBitmapOneResolution(fileName, requestedSize);
+    if (requestedSize > SmallCache->GetEdgeSize())
+        return LargeCache->GetBitmap(fileName, requestedSize);
+    return SmallCache->GetBitmap(fileName, requestedSize);
+}
+
+QImage TImageServer::GetBitmapAsync(const QString& fileName, int32_t requestedSize, bool force,
+                                    intptr_t requesterParam, int32_t requesterTag, QObject* requester)
+{
+    if (!LargeCache)
+        return GetBitmapAsyncOneResolution(fileName, requestedSize, requesterParam, requesterTag, requester);
+
+    TPreloadFSBMCache& small = *SmallCache;
+    TPreloadFSBMCache& large = *LargeCache;
+    if (requestedSize > small.GetEdgeSize()) {
+        const bool smallCached = small.IsCachedOrQueue(fileName, true, requester, requesterParam, requesterTag,
+                                                       requestedSize, kPriorityThumbnail);
+        if (large.IsCachedOrQueue(fileName, true, requester, requesterParam, requesterTag, requestedSize,
+                                  kPriorityLarge))
+            return large.GetBitmap(fileName, requestedSize);
+        // The thumbnail stands in until the large bitmap arrives.
+        if (smallCached || force)
+            return small.GetBitmap(fileName, requestedSize);
+        return Placeholder;
+    }
+    if (small.IsCachedOrQueue(fileName, true, requester, requesterParam, requesterTag, requestedSize,
+                              kPriorityThumbnail))
+        return small.GetBitmap(fileName, requestedSize);
+    // Shrunk copies come later through the small cache's own request.
+    if (force || large.IsCachedOrQueue(fileName, true, requester, requesterParam, requesterTag, requestedSize,
+                                       kPriorityPreload))
+        return large.GetBitmap(fileName, requestedSize);
+    return Placeholder;
+}
+
+QImage TImageServer::GetCachedBitmapOneResolution(const QString& fileName, int32_t requestedSize)
+{
+    if (LargeCache)
+        throw EWOCException::CreateCode(1, kOneResolutionTag);
+    return SmallCache->GetBitmapOneResolution(fileName, requestedSize);
+}
+
+QImage TImageServer::GetBitmapAsyncOneResolution(const QString& fileName, int32_t requestedSize,
+                                                 intptr_t requesterParam, int32_t requesterTag, QObject* requester)
+{
+    if (LargeCache)
+        throw EWOCException::CreateCode(1, kOneResolutionTag);
+    if (SmallCache->IsCachedOneResolution(fileName, true, requesterParam, requesterTag, requester, requestedSize,
+                                          kPriorityThumbnail))
+        return SmallCache->GetBitmapOneResolution(fileName, requestedSize);
+    return Placeholder;
+}
+
+void TImageServer::Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam,
+                           int32_t requesterTag, QObject* requester)
+{
+    TPreloadFSBMCache& cache =
+        LargeCache && requestedSize > SmallCache->GetEdgeSize() ? *LargeCache : *SmallCache;
+    cache.IsCachedOrQueue(fileName, true, requester, requesterParam, requesterTag, requestedSize, kPriorityPreload);
+}
+
+void TImageServer::RemoveCachedImage(const QString& fileName)
+{
+    SmallCache->RemoveFile(fileName);
+    if (LargeCache)
+        LargeCache->RemoveFile(fileName);
+}
+
+void TImageServer::RemoveFolderRequests(const QString& folder)
+{
+    SmallCache->RemoveFolderFromQueue(folder);
+    if (LargeCache)
+        LargeCache->RemoveFolderFromQueue(folder);
+}
+
+bool TImageServer::IsPlaceholder(const QImage& bitmap) const
+{
+    if (Placeholder.isNull())
+        return bitmap.isNull();
+    return !bitmap.isNull() && bitmap.cacheKey() == Placeholder.cacheKey();
+}
+
+void TImageServer::PausePreload()
+{
+    SmallCache->PausePreload();
+    if (LargeCache)
+        LargeCache->PausePreload();
+}
+
+void TImageServer::ResumePreload()
+{
+    SmallCache->ResumePreload();
+    if (LargeCache)
+        LargeCache->ResumePreload();
+}
+
+void TImageServer::ClearCaches()
+{
+    SmallCache->Clear();
+    if (LargeCache)
+        LargeCache->Clear();
+}
+
+void TImageServer::MarkCachesForCheck()
+{
+    SmallCache->MarkAllForCheck();
+    if (LargeCache)
+        LargeCache->MarkAllForCheck();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TISImage
+
+TISImage::TISImage(TImageServer* server) : Server(server) {}
+
+QImage TISImage::GetBitmap(int32_t requestedSize)
+{
+    return Server ? Server->GetCachedBitmap(FileName, requestedSize) : QImage();
+}
+
+QImage TISImage::GetBitmapAsync(int32_t requestedSize, QObject* requester, intptr_t requesterParam,
+                                int32_t requesterTag)
+{
+    if (!Server)
+        return {};
+    return Server->GetBitmapAsync(FileName, requestedSize, false, requesterParam, requesterTag, requester);
+}
+
+void TISImage::Preload(int32_t requestedSize, QObject* requester, intptr_t requesterParam, int32_t requesterTag)
+{
+    if (Server)
+        Server->Preload(FileName, requestedSize, requesterParam, requesterTag, requester);
+}
+
+bool TISImage::IsPlaceholder(const QImage& bitmap) const
+{
+    return Server && Server->IsPlaceholder(bitmap);
+}
+
+std::unique_ptr<TAbstractImage> TISImage::Clone() const
+{
+    auto clone = std::make_unique<TISImage>(Server);
+    clone->CopyFrom(*this);
+    clone->Keywords = Keywords;
+    return clone;
+}
+
+void TISImage::LoadKeywords()
+{
+    if (!Keywords)
+        Keywords = std::make_shared<TKeywords>();
+    Keywords->LoadFromFile(FileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TISImageList
+
+std::unique_ptr<TAbstractImageList> TISImageList::NewList() const
+{
+    return std::make_unique<TISImageList>();
+}
+
+TISImage* TISImageList::GetISImage(int index) const
+{
+    return dynamic_cast<TISImage*>(GetItem(index));
+}
+
+} // namespace woc

@@ -1,0 +1,138 @@
+#pragma once
+// The image server: the one process-wide service through which views and editors get the bitmap
+// of a photo file at a wanted size. It owns the bitmap caches (a small thumbnail cache chained to
+// a large preview cache, or a single cache in the one-resolution arrangement) and the placeholder
+// shown while a bitmap is still being decoded. Its picture items, TISImage, ask it for their
+// bitmaps and carry the photo's keywords.
+//
+// The server is used from the main thread; the preload threads of its caches work behind it and
+// reach the views only through messages 9260 and 9261.
+
+#include "imaging/server/abstract_image.h"
+#include "imaging/server/bitmap_cache.h"
+#include "imaging/server/keywords.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace woc {
+
+// The placeholder picture, loaded at full size when the server is made.
+inline constexpr char kPlaceholderPicturePath[] = "{Data}\\Images\\PhotoBook\\EmptyPhoto.jpg";
+
+// Queue priorities the server uses.
+enum : uint8_t {
+    kPriorityPreload = 0,  // background loads, large bitmaps behind a thumbnail
+    kPriorityLarge = 2,    // a missing large bitmap
+    kPriorityThumbnail = 3 // a missing thumbnail
+};
+
+class TImageServer {
+public:
+    // Edge lengths of the arrangements.
+    static constexpr int32_t kLargeEdge = 384;
+    static constexpr int32_t kLargeLargeEdge = 1200;
+    static constexpr int32_t kSmallEdge = 96;
+    static constexpr int32_t kOneResolutionEdge = 384;
+
+    // The arrangement from the process-wide flag and the machine's physical memory.
+    TImageServer();
+    // The arrangement given; `physicalMemory` is clamped as GetPhysicalMemorySize clamps it.
+    // Without `startThreads` the preload threads never run (tests inspect the queues).
+    TImageServer(bool oneResolution, uint64_t physicalMemory, bool startThreads = true);
+    // Frees the caches (the small one first: it shrinks from the large one) and the placeholder.
+    ~TImageServer();
+    TImageServer(const TImageServer&) = delete;
+    TImageServer& operator=(const TImageServer&) = delete;
+
+    // The bitmap now, decoding it when needed.
+    QImage GetCachedBitmap(const QString& fileName, int32_t requestedSize);
+    // A bitmap at once (cached, a lower resolution, or the placeholder) and queued requests for
+    // what is missing; `force` decodes now instead of answering with the placeholder (two
+    // caches only).
+    QImage GetBitmapAsync(const QString& fileName, int32_t requestedSize, bool force, intptr_t requesterParam,
+                          int32_t requesterTag, QObject* requester);
+    // Queues a background load at priority 0.
+    void Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam, int32_t requesterTag,
+                 QObject* requester);
+    // Forgets the file's bitmaps (after it changed or was rotated).
+    void RemoveCachedImage(const QString& fileName);
+    // Drops the queued requests of files in the folder.
+    void RemoveFolderRequests(const QString& folder);
+    // The bitmap is the placeholder (with no placeholder picture: the bitmap is null).
+    bool IsPlaceholder(const QImage& bitmap) const;
+    void PausePreload();
+    void ResumePreload();
+    void ClearCaches();
+    // Changed files are loaded again at their next lookup.
+    void MarkCachesForCheck();
+
+    const QImage& GetPlaceholder() const { return Placeholder; }
+    TPreloadFSBMCache* GetSmallCache() const { return SmallCache.get(); }
+    TPreloadFSBMCache* GetLargeCache() const { return LargeCache.get(); }
+    bool IsOneResolution() const { return !LargeCache; }
+
+private:
+    void Build(bool oneResolution, uint64_t physicalMemory, bool startThreads);
+    QImage GetCachedBitmapOneResolution(const QString& fileName, int32_t requestedSize);
+    QImage GetBitmapAsyncOneResolution(const QString& fileName, int32_t requestedSize, intptr_t requesterParam,
+                                       int32_t requesterTag, QObject* requester);
+
+    QImage Placeholder;
+    std::unique_ptr<TPreloadFSBMCache> SmallCache;
+    std::unique_ptr<TPreloadFSBMCache> LargeCache;
+};
+
+// The one-resolution flag, read when the server is made (the application sets it from the
+// setting "one_resolution_cache" before the first GetImageServer).
+void SetOneResolutionCache(bool value);
+bool GetOneResolutionCache();
+
+// The machine's physical memory in bytes, at most 4 GiB - 1: the cache budgets are fractions of
+// it and stay within what the program was tuned for.
+uint64_t GetPhysicalMemorySize();
+uint64_t ClampPhysicalMemory(uint64_t bytes);
+
+// The process-wide server, made on first use.
+TImageServer* GetImageServer();
+// Frees the directory server (through the handler its unit installs) and the image server; at
+// the end of the process.
+void FreeServers();
+void SetDirectoryServerFreeHandler(std::function<void()> handler);
+
+// A picture file served by the image server, with its keywords (shared by its clones).
+class TISImage : public TAbstractFileImage {
+public:
+    explicit TISImage(TImageServer* server);
+
+    QImage GetBitmap(int32_t requestedSize) override;
+    QImage GetBitmapAsync(int32_t requestedSize, QObject* requester, intptr_t requesterParam,
+                          int32_t requesterTag) override;
+    void Preload(int32_t requestedSize, QObject* requester, intptr_t requesterParam, int32_t requesterTag) override;
+    bool IsPlaceholder(const QImage& bitmap) const override;
+    // Same server, CopyFrom, and the same keywords object.
+    std::unique_ptr<TAbstractImage> Clone() const override;
+
+    // Makes the keywords when missing and reads them from the file.
+    void LoadKeywords();
+
+    TImageServer* GetServer() const { return Server; }
+
+    TKeywordsRef Keywords; // none until loaded
+
+private:
+    TImageServer* Server; // not owned
+};
+
+class TISImageList : public TAbstractImageList {
+public:
+    std::unique_ptr<TAbstractImageList> NewList() const override;
+    TISImage* GetISImage(int index) const;
+};
+
+} // namespace woc

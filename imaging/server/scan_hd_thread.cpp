@@ -1,0 +1,156 @@
+#include "imaging/server/scan_hd_thread.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/log/log.h"
+#include "foundation/ui/messages.h"
+#include "imaging/server/file_stamp.h"
+#include "imaging/server/keywords.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <bit>
+
+namespace woc {
+
+namespace {
+
+constexpr char kScanExecuteTag[] = "BitmapCache.TScanHDThread.Execute";
+constexpr int kAppProgressMessage = 1225;
+
+// Application progress to the main window: wParam the fraction's bit pattern as a
+// single-precision float, lParam the kind. (Stand-in until the progress helpers of the form
+// utilities exist: they also keep the caption and the cancel callback for the window.)
+void PostAppProgress(int kind, float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    PostWOCMessage(QByteArrayLiteral("MainWindow"), kAppProgressMessage, static_cast<intptr_t>(bits), kind);
+}
+
+} // namespace
+
+TScanHDThread::TScanHDThread(const QByteArray& name) : TWOCThread(true, name) {}
+
+TScanHDThread::~TScanHDThread()
+{
+    LogThreadMessage(static_cast<int64_t>(ThreadID()), "Thread is destroyed");
+}
+
+void TScanHDThread::SetExtensions(const QString& commaText)
+{
+    ExtensionList.clear();
+    for (const QString& extension : KeywordsFromCommaText(commaText))
+        if (!extension.isEmpty())
+            ExtensionList << extension.toUpper();
+    ExtensionList.sort();
+    ExtensionList.removeDuplicates();
+    Extensions = commaText;
+}
+
+bool TScanHDThread::IsWantedFile(const QString& fileName) const
+{
+    qsizetype start = 0;
+    for (const QChar separator : {QChar('/'), QChar('\\'), QChar(':')})
+        start = std::max(start, fileName.lastIndexOf(separator) + 1);
+    const qsizetype dot = fileName.lastIndexOf(QChar('.'));
+    if (dot < start)
+        return false;
+    const QString extension = fileName.mid(dot).toUpper();
+    return std::binary_search(ExtensionList.cbegin(), ExtensionList.cend(), extension);
+}
+
+QString TScanHDThread::GetCurrentFolder() const
+{
+    std::lock_guard guard(m_folderLock);
+    return CurrentFolder;
+}
+
+void TScanHDThread::PostProgress(int kind, float value)
+{
+    PostAppProgress(kind, value);
+}
+
+void TScanHDThread::Execute()
+{
+    try {
+        if (ShowProgress)
+            PostProgress(kScanProgressKind, 0);
+        BeforeScan();
+        if (!Terminated()) {
+            FolderCount.store(0);
+            if (!RootFolder.isEmpty())
+                ScanFolder(RootFolder);
+        }
+        ScanDone();
+        SetReturnValue(0);
+    } catch (const std::exception& e) {
+        const TWOCError error = SetLastWOCError(1, kScanExecuteTag, QByteArray(e.what()));
+        SetReturnValue(error.Code);
+    } catch (...) {
+        const TWOCError error = SetLastWOCError(1, kScanExecuteTag);
+        SetReturnValue(error.Code);
+    }
+    if (PostEndProgress)
+        PostProgress(kScanProgressEndKind, 0);
+}
+
+void TScanHDThread::ScanDone()
+{
+    if (OnScanDone)
+        OnScanDone(this);
+}
+
+void TScanHDThread::BeforeScan() {}
+
+void TScanHDThread::ScanFolder(const QString& path)
+{
+    const int32_t count = FolderCount.fetch_add(1) + 1;
+    if (ShowProgress) {
+        const double share = ProgressShare;
+        PostProgress(kScanProgressKind, static_cast<float>((share - share / count) / 1000.0));
+    }
+
+    const QString folder = IncludeTrailingSlash(path);
+    {
+        std::lock_guard guard(m_folderLock);
+        CurrentFolder = folder;
+    }
+    if (OnFolder)
+        Synchronize([this, &folder] { OnFolder(this, folder); });
+    if (Terminated())
+        return;
+
+    // Hidden entries and special files (sockets, devices, broken links) are never listed.
+    QDir::Filters filters = QDir::Files;
+    if (Recursive)
+        filters |= QDir::Dirs | QDir::NoDotAndDotDot;
+    const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Name | QDir::IgnoreCase);
+
+    QStringList subfolders;
+    for (const QFileInfo& entry : entries) {
+        if (Terminated())
+            break;
+        const QString name = entry.fileName();
+        if (entry.isDir()) {
+            // A linked folder is not entered: a link to a parent would never end.
+            if (Recursive && !entry.isSymLink() && !IsDotName(name))
+                subfolders << name;
+            continue;
+        }
+        if (!IsWantedFile(name))
+            continue;
+        const double date = DateTimeToDays(entry.lastModified());
+        Files.AddFile(folder + name, date);
+        if (OnFileFound && !Terminated())
+            OnFileFound(folder, name, entry.size(), date);
+    }
+    for (const QString& subfolder : subfolders) {
+        if (Terminated())
+            break;
+        ScanFolder(folder + subfolder);
+    }
+}
+
+} // namespace woc

@@ -1,0 +1,671 @@
+#include "imaging/server/bitmap_cache.h"
+
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "server_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+namespace woc {
+namespace {
+
+using test::MakePicture;
+using test::TFakeImageUtilsScope;
+using test::TFakeRequester;
+
+constexpr int64_t kThumb = 96 * 3 * 72; // bytes of an 800x600 picture fitted into 96
+
+class BitmapCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Picture(const QString& name, int width = 800, int height = 600)
+    {
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(MakePicture(path, width, height));
+        return path;
+    }
+
+    TFakeImageUtilsScope m_utils;
+    QTemporaryDir m_dir;
+};
+
+std::vector<QString> Names(const std::vector<TCacheEntryInfo>& entries)
+{
+    std::vector<QString> names;
+    for (const auto& entry : entries)
+        names.push_back(QFileInfo(entry.FileName).fileName() + (entry.Large ? "+L" : ""));
+    return names;
+}
+
+// --- size classes ------------------------------------------------------------------------------
+
+TEST_F(BitmapCacheTest, SizeClassFollowsEdgeLargeEdgeAndSource)
+{
+    struct TCase {
+        int32_t edge;
+        int32_t largeEdge;
+        bool withSource;
+        int32_t requested;
+        bool large;
+    };
+    const TCase cases[] = {
+        {96, 0, false, 50, false},   {96, 0, false, 500, false},  // no large class
+        {96, 384, false, 96, false}, {96, 384, false, 97, true},  // above the edge
+        {384, 384, false, 999, false},                             // large edge equals edge
+        {96, 384, true, 500, false},                               // a cache with a source never
+    };
+    for (const TCase& c : cases) {
+        TFixedSizeBitmapCache source(1200, 1 << 30);
+        TFixedSizeBitmapCache cache(c.edge, 1 << 30);
+        cache.SetLargeEdgeSize(c.largeEdge);
+        if (c.withSource)
+            cache.SetSourceCache(&source);
+        EXPECT_EQ(cache.IsLargeClass(c.requested), c.large)
+            << c.edge << "/" << c.largeEdge << "/" << c.withSource << " size " << c.requested;
+    }
+}
+
+TEST_F(BitmapCacheTest, BitmapFitsTheEdgeOfTheSelectedClass)
+{
+    const QString file = Picture("a.png", 800, 600);
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(int64_t(1) << 30);
+
+    const QImage small = cache.GetBitmap(file, 96);
+    EXPECT_EQ(small.size(), QSize(96, 72));
+    const QImage large = cache.GetBitmap(file, 300);
+    EXPECT_EQ(large.size(), QSize(384, 288));
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"a.png+L", "a.png"}));
+    EXPECT_EQ(cache.BytesOfClass(false), kThumb);
+    EXPECT_EQ(cache.BytesOfClass(true), 384 * 3 * 288);
+
+    // With a source the large request is answered at the cache's own edge.
+    TFixedSizeBitmapCache source(384, 1 << 30);
+    TFixedSizeBitmapCache derived(96, 1 << 30);
+    derived.SetLargeEdgeSize(384);
+    derived.SetSourceCache(&source);
+    EXPECT_EQ(derived.GetBitmap(file, 500).size(), QSize(96, 72));
+    EXPECT_EQ(source.GetDerivedCache(), &derived);
+}
+
+TEST_F(BitmapCacheTest, MissingFileGivesNoBitmapAndNoEntry)
+{
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    EXPECT_TRUE(cache.GetBitmap(m_dir.filePath("missing.png"), 96).isNull());
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(cache.Contains(m_dir.filePath("missing.png"), 96));
+}
+
+TEST_F(BitmapCacheTest, SmallBitmapsAreShrunkFromLargerOnesInsteadOfDecoding)
+{
+    const QString file = Picture("a.png", 800, 600);
+
+    // From the source cache.
+    TFixedSizeBitmapCache source(384, 1 << 30);
+    TFixedSizeBitmapCache derived(96, 1 << 30);
+    derived.SetSourceCache(&source);
+    EXPECT_EQ(source.GetBitmap(file, 384).size(), QSize(384, 288));
+    EXPECT_EQ(m_utils.Fake->Loads.load(), 1);
+    EXPECT_FALSE(derived.Contains(file, 96));
+    EXPECT_EQ(derived.GetBitmap(file, 96).size(), QSize(96, 72));
+    EXPECT_EQ(m_utils.Fake->Loads.load(), 1);
+
+    // From the cache's own large class.
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(int64_t(1) << 30);
+    cache.GetBitmap(file, 300);
+    EXPECT_EQ(m_utils.Fake->Loads.load(), 2);
+    EXPECT_TRUE(cache.Contains(file, 96)); // class False falls back to class True
+    EXPECT_EQ(cache.GetBitmap(file, 96).size(), QSize(96, 72));
+    EXPECT_EQ(m_utils.Fake->Loads.load(), 2);
+    EXPECT_EQ(cache.Count(), 2);
+}
+
+TEST_F(BitmapCacheTest, DestroyingEitherCacheUnlinksTheOther)
+{
+    auto source = std::make_unique<TFixedSizeBitmapCache>(384, 1 << 30);
+    auto derived = std::make_unique<TFixedSizeBitmapCache>(96, 1 << 30);
+    derived->SetSourceCache(source.get());
+    source.reset();
+    EXPECT_EQ(derived->GetSourceCache(), nullptr);
+
+    source = std::make_unique<TFixedSizeBitmapCache>(384, 1 << 30);
+    derived->SetSourceCache(source.get());
+    derived.reset();
+    EXPECT_EQ(source->GetDerivedCache(), nullptr);
+}
+
+TEST_F(BitmapCacheTest, ChangingTheEdgeClearsTheCache)
+{
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.GetBitmap(Picture("a.png"), 96);
+    cache.SetEdgeSize(96);
+    EXPECT_EQ(cache.Count(), 1);
+    cache.SetEdgeSize(128);
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(cache.TotalBytes(), 0);
+}
+
+// --- stale stamps ------------------------------------------------------------------------------
+
+TEST_F(BitmapCacheTest, ChangedFileIsDroppedAtTheNextLookupAfterMarkAllForCheck)
+{
+    const QString file = Picture("a.png", 800, 600);
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.GetBitmap(file, 96);
+    ASSERT_EQ(m_utils.Fake->Loads.load(), 1);
+
+    // Unchanged: the entry stays and loses its check mark.
+    cache.MarkAllForCheck();
+    TFSBMCacheEntry entry;
+    EXPECT_FALSE(cache.Lookup(file, false, &entry).isNull());
+    EXPECT_FALSE(entry.NeedsCheck);
+
+    // Changed without a check mark: still trusted.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_FALSE(cache.Lookup(file, false).isNull());
+
+    // Marked: the stale entry goes at the lookup, and the next GetBitmap decodes again.
+    cache.MarkAllForCheck();
+    EXPECT_TRUE(cache.Lookup(file, false).isNull());
+    EXPECT_EQ(cache.Count(), 0);
+    ASSERT_TRUE(MakePicture(file, 600, 800)); // a different picture now
+    cache.MarkAllForCheck();
+    EXPECT_EQ(cache.GetBitmap(file, 96).size(), QSize(72, 96));
+    EXPECT_EQ(m_utils.Fake->Loads.load(), 2);
+}
+
+TEST_F(BitmapCacheTest, DeletedFileCountsAsChanged)
+{
+    const QString file = Picture("a.png");
+    const QString other = Picture("b.png");
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(int64_t(1) << 30);
+    cache.GetBitmap(file, 96);
+    cache.GetBitmap(file, 300);
+    cache.GetBitmap(other, 96);
+    ASSERT_TRUE(QFile::remove(file));
+    cache.MarkAllForCheck();
+    EXPECT_FALSE(cache.Contains(file, 96)); // both classes of the file are found stale
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"b.png"}));
+}
+
+// --- budget and LRU order ------------------------------------------------------------------------
+
+TEST_F(BitmapCacheTest, BudgetEvictsTheLeastRecentlyUsedEntry)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png"), d = Picture("d.png");
+    TFixedSizeBitmapCache cache(96, 2 * kThumb);
+    cache.GetBitmap(a, 96);
+    cache.GetBitmap(b, 96);
+    cache.GetBitmap(c, 96);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"c.png", "b.png"}));
+    EXPECT_EQ(cache.TotalBytes(), 2 * kThumb);
+
+    // A hit moves to the front; the entry used longest ago goes next.
+    EXPECT_FALSE(cache.Lookup(b, false).isNull());
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"b.png", "c.png"}));
+    cache.GetBitmap(d, 96);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"d.png", "b.png"}));
+
+    cache.RemoveFile(b);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"d.png"}));
+    EXPECT_EQ(cache.TotalBytes(), kThumb);
+}
+
+TEST_F(BitmapCacheTest, BudgetBelowOneBitmapKeepsExactlyTheNewest)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png");
+    TFixedSizeBitmapCache cache(96, 100);
+    EXPECT_FALSE(cache.GetBitmap(a, 96).isNull());
+    EXPECT_FALSE(cache.GetBitmap(b, 96).isNull());
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"b.png"}));
+
+    // Also when the entry behind it is of the other class.
+    TFixedSizeBitmapCache twoClasses(96, 100);
+    twoClasses.SetLargeEdgeSize(384);
+    twoClasses.SetLargeBudget(int64_t(1) << 30);
+    twoClasses.GetBitmap(a, 300);
+    twoClasses.GetBitmap(b, 96);
+    EXPECT_EQ(Names(twoClasses.GetEntries()), (std::vector<QString>{"b.png", "a.png+L"}));
+}
+
+TEST_F(BitmapCacheTest, EvictionTakesTheClassThatIsOverBudget)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TFixedSizeBitmapCache cache(96, int64_t(1) << 30);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(384 * 3 * 288); // one large bitmap
+    cache.GetBitmap(a, 96);
+    cache.GetBitmap(a, 300);
+    cache.GetBitmap(b, 96);
+    cache.GetBitmap(b, 300);
+    cache.GetBitmap(c, 96);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"c.png", "b.png+L", "b.png", "a.png"}));
+}
+
+TEST_F(BitmapCacheTest, HandedOutBitmapOutlivesItsEntry)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png", 400, 300);
+    TFixedSizeBitmapCache cache(96, 100);
+    const QImage held = cache.GetBitmap(a, 96);
+    cache.GetBitmap(b, 96); // trims a
+    cache.Clear();
+    ASSERT_EQ(held.size(), QSize(96, 72));
+    EXPECT_EQ(QColor(held.pixel(10, 10)), QColor(Qt::darkGreen));
+}
+
+// --- one-resolution entry points ---------------------------------------------------------------
+
+TEST_F(BitmapCacheTest, OneResolutionEntryPointsNeedTheArrangement)
+{
+    const QString a = Picture("a.png");
+    TPreloadFSBMCache cache(384, 1 << 30, false);
+    struct TCase {
+        std::function<void()> call;
+        QByteArray tag;
+    };
+    const TCase cases[] = {
+        {[&] { cache.GetBitmapOneResolution(a, 96); }, "BC.PFSBMC.GBSCM"},
+        {[&] { cache.IsCachedOneResolution(a, true, 0, 0, nullptr, 96, 3); }, "BC.PFSBMC.IBCSCM"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception for " << c.tag.constData();
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), 1);
+            EXPECT_EQ(e.Error().SourceTag, c.tag);
+        }
+    }
+
+    cache.SetOneResolution(true);
+    EXPECT_FALSE(cache.IsCachedOneResolution(a, true, 5, 6, nullptr, 96, 3));
+    ASSERT_EQ(cache.GetPreloadThread()->QueueLength(3), 1);
+    EXPECT_EQ(cache.GetBitmapOneResolution(a, 96).size(), QSize(384, 288));
+    EXPECT_TRUE(cache.IsCachedOneResolution(a, true, 5, 6, nullptr, 96, 3));
+    EXPECT_EQ(cache.GetPreloadThread()->QueueLength(3), 1);
+}
+
+// --- queues, driven by hand -----------------------------------------------------------------
+
+class PreloadQueueTest : public BitmapCacheTest {
+protected:
+    TPreloadFSBMThread& Thread(TPreloadFSBMCache& cache) { return *cache.GetPreloadThread(); }
+};
+
+TEST_F(PreloadQueueTest, IsCachedOrQueueQueuesOnlyWhatIsMissing)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(int64_t(1) << 30);
+    cache.GetBitmap(a, 300); // class True only
+
+    EXPECT_TRUE(cache.IsCachedOrQueue(a, true, nullptr, 0, 0, 96, 3)); // class False falls back
+    EXPECT_TRUE(cache.IsCachedOrQueue(a, true, nullptr, 0, 0, 300, 3));
+    EXPECT_FALSE(cache.IsCachedOrQueue(b, false, nullptr, 0, 0, 96, 3));
+    EXPECT_EQ(Thread(cache).QueueLength(3), 0);
+    EXPECT_FALSE(cache.IsCachedOrQueue(b, true, nullptr, 11, 22, 96, 2));
+    const auto queued = Thread(cache).QueueContents(2);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].FileName, b);
+    EXPECT_EQ(queued[0].Size, 96);
+    EXPECT_TRUE(queued[0].Urgent);
+    EXPECT_EQ(queued[0].RequesterParam, 11);
+    EXPECT_EQ(queued[0].RequesterTag, 22);
+
+    cache.Enqueue(b, nullptr, 96, 1, 0, 0);
+    EXPECT_FALSE(Thread(cache).QueueContents(1).at(0).Urgent);
+
+    // The source cache counts as cached.
+    TPreloadFSBMCache large(384, 1 << 30, false);
+    TPreloadFSBMCache small(96, 1 << 30, false);
+    small.SetSourceCache(&large);
+    large.GetBitmap(b, 384);
+    EXPECT_TRUE(small.IsCachedOrQueue(b, true, nullptr, 0, 0, 96, 3));
+    EXPECT_EQ(Thread(small).QueueLength(3), 0);
+}
+
+TEST_F(PreloadQueueTest, RequestsOfOneFileAndRequesterAreServedInOneBatch)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TFakeRequester view;
+    cache.Enqueue(a, &view, 96, 3, 7, 1);
+    cache.Enqueue(b, &view, 96, 2, 8, 1);
+    cache.Enqueue(a, &view, 96, 0, 7, 1);
+
+    TPreloadFSBMThread& thread = Thread(cache);
+    thread.TakeNextWork();
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, a);
+    EXPECT_EQ(thread.QueueLength(0), 0); // the duplicate is gone
+    EXPECT_EQ(thread.QueueLength(2), 1);
+    EXPECT_EQ(view.Queries.size(), 1u); // a duplicate is not asked
+
+    thread.ServeFirst();
+    EXPECT_TRUE(cache.Contains(a, 96));
+    thread.NotifyRequesters();
+    view.DeliverPosted();
+    ASSERT_EQ(view.Ready.size(), 1u);
+    EXPECT_EQ(view.Ready[0].Param, 7);
+    EXPECT_EQ(view.Ready[0].Tag, 1);
+}
+
+TEST_F(PreloadQueueTest, EveryRequesterOfTheFileIsToldOnce)
+{
+    const QString a = Picture("a.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TFakeRequester first, second, uninterested;
+    uninterested.Wanted = [](intptr_t, const TPreloadQuery&) { return false; };
+    cache.Enqueue(a, &first, 96, 3, 1, 10);
+    cache.Enqueue(a, &second, 96, 0, 2, 20);
+    cache.Enqueue(a, &uninterested, 96, 1, 3, 30);
+    cache.Enqueue(a, nullptr, 96, 0, 4, 40);
+
+    TPreloadFSBMThread& thread = Thread(cache);
+    thread.TakeNextWork();
+    EXPECT_EQ(thread.WorkCount(), 3); // first, second and the one without requester
+    // The unwanted request stays where it was.
+    ASSERT_EQ(thread.QueueLength(1), 1);
+    EXPECT_EQ(thread.QueueContents(1)[0].RequesterParam, 3);
+
+    thread.ServeFirst();
+    thread.NotifyRequesters();
+    first.DeliverPosted();
+    second.DeliverPosted();
+    uninterested.DeliverPosted();
+    EXPECT_EQ(first.Ready.size(), 1u);
+    EXPECT_EQ(second.Ready.size(), 1u);
+    EXPECT_TRUE(uninterested.Ready.empty());
+}
+
+TEST_F(PreloadQueueTest, UnwantedUrgentRequestIsDemotedAndLowerOnesAreDropped)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TFakeRequester scrolledAway, visible;
+    scrolledAway.Wanted = [](intptr_t, const TPreloadQuery& q) { return q.Urgent == 0; };
+    visible.Wanted = [](intptr_t, const TPreloadQuery&) { return true; };
+    TFakeRequester gone;
+    gone.Wanted = [](intptr_t, const TPreloadQuery&) { return false; };
+
+    cache.Enqueue(a, &scrolledAway, 96, 3, 1, 5);
+    cache.Enqueue(c, &gone, 96, 2, 3, 5);
+    cache.Enqueue(b, &visible, 96, 2, 2, 5);
+
+    TPreloadFSBMThread& thread = Thread(cache);
+    thread.TakeNextWork();
+    // a was asked as urgent, refused, and waits at priority 1 as not urgent; c was dropped.
+    ASSERT_EQ(scrolledAway.Queries.size(), 1u);
+    EXPECT_EQ(scrolledAway.Queries[0].Urgent, 1);
+    EXPECT_EQ(scrolledAway.Queries[0].Tag, 5);
+    EXPECT_EQ(thread.QueueLength(3), 0);
+    EXPECT_EQ(thread.QueueLength(2), 0);
+    const auto demoted = thread.QueueContents(1);
+    ASSERT_EQ(demoted.size(), 1u);
+    EXPECT_EQ(demoted[0].FileName, a);
+    EXPECT_FALSE(demoted[0].Urgent);
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, b);
+    EXPECT_EQ(thread.GetCurrentPriority(), 2);
+
+    // Next round: asked again as not urgent, now wanted.
+    thread.TakeNextWork();
+    ASSERT_EQ(scrolledAway.Queries.size(), 2u);
+    EXPECT_EQ(scrolledAway.Queries[1].Urgent, 0);
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, a);
+    EXPECT_EQ(thread.GetCurrentPriority(), 1);
+
+    // A requester that is gone wants nothing: its priority-2 request is dropped.
+    auto temporary = std::make_unique<TFakeRequester>();
+    cache.Enqueue(c, temporary.get(), 96, 2, 0, 0);
+    temporary.reset();
+    thread.TakeNextWork();
+    EXPECT_EQ(thread.WorkCount(), 0);
+    EXPECT_EQ(thread.QueueLength(2), 0);
+}
+
+TEST_F(PreloadQueueTest, RemovingAFolderDropsItsRequestsIgnoringCase)
+{
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TPreloadFSBMThread& thread = Thread(cache);
+    cache.Enqueue("/Photos/Trip/a.jpg", nullptr, 96, 3, 0, 0);
+    thread.TakeNextWork(); // in hand
+    cache.Enqueue("/photos/trip/sub/b.jpg", nullptr, 96, 2, 0, 0);
+    cache.Enqueue("/Photos/Tripod/c.jpg", nullptr, 96, 1, 0, 0);
+    cache.Enqueue("/Photos/Other/d.jpg", nullptr, 96, 0, 0, 0);
+    cache.Enqueue("/PHOTOS/TRIP/e.jpg", nullptr, 96, 0, 0, 0);
+
+    cache.RemoveFolderFromQueue("/Photos/TRIP/");
+    EXPECT_EQ(thread.WorkCount(), 0);
+    EXPECT_EQ(thread.QueueLength(2), 0);
+    ASSERT_EQ(thread.QueueLength(1), 1); // "Tripod" is not below "Trip/"
+    ASSERT_EQ(thread.QueueLength(0), 1);
+    EXPECT_EQ(thread.QueueContents(0)[0].FileName, "/Photos/Other/d.jpg");
+
+    cache.RemoveFolderFromQueue(QString()); // drops nothing
+    EXPECT_EQ(thread.QueueLength(0), 1);
+}
+
+TEST_F(PreloadQueueTest, ClearEmptiesTheQueuesButNotTheWorkInHand)
+{
+    const QString a = Picture("a.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TPreloadFSBMThread& thread = Thread(cache);
+    cache.GetBitmap(a, 96);
+    cache.Enqueue("/x/1.jpg", nullptr, 96, 3, 0, 0);
+    thread.TakeNextWork();
+    cache.Enqueue("/x/2.jpg", nullptr, 96, 0, 0, 0);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(thread.QueueLength(0), 0);
+    EXPECT_EQ(thread.WorkCount(), 1);
+}
+
+TEST_F(PreloadQueueTest, BuddyWithLowerPriorityWaitsAndEqualPrioritiesRunTogether)
+{
+    TPreloadFSBMCache large(384, 1 << 30, false);
+    TPreloadFSBMCache small(96, 1 << 30, false);
+    small.LinkPreloadThreads(&large);
+    TPreloadFSBMThread& l = Thread(large);
+    TPreloadFSBMThread& s = Thread(small);
+    ASSERT_EQ(l.GetBuddy(), &s);
+    ASSERT_EQ(s.GetBuddy(), &l);
+
+    large.Enqueue("/x/a.jpg", nullptr, 300, 2, 0, 0);
+    small.Enqueue("/x/b.jpg", nullptr, 96, 0, 0, 0);
+    l.TakeNextWork();
+    s.TakeNextWork();
+    EXPECT_EQ(l.GetCurrentPriority(), 2);
+    EXPECT_EQ(s.GetCurrentPriority(), 0);
+    EXPECT_TRUE(l.HasPriorityOverBuddy());
+    EXPECT_FALSE(s.HasPriorityOverBuddy());
+
+    // Queueing raises the priority at once.
+    small.Enqueue("/x/c.jpg", nullptr, 96, 2, 0, 0);
+    EXPECT_TRUE(s.HasPriorityOverBuddy());
+    EXPECT_TRUE(l.HasPriorityOverBuddy());
+
+    small.LinkPreloadThreads(nullptr);
+    EXPECT_EQ(l.GetBuddy(), nullptr);
+    EXPECT_EQ(s.GetBuddy(), nullptr);
+}
+
+TEST_F(PreloadQueueTest, DestroyedBuddyIsUnlinked)
+{
+    auto large = std::make_unique<TPreloadFSBMCache>(384, 1 << 30, false);
+    TPreloadFSBMCache small(96, 1 << 30, false);
+    small.SetSourceCache(large.get());
+    small.LinkPreloadThreads(large.get());
+    large.reset();
+    EXPECT_EQ(small.GetPreloadThread()->GetBuddy(), nullptr);
+    EXPECT_EQ(small.GetSourceCache(), nullptr);
+    EXPECT_TRUE(small.GetPreloadThread()->HasPriorityOverBuddy());
+}
+
+TEST_F(PreloadQueueTest, StateLineCountsEachQueue)
+{
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    cache.Enqueue("/x/a.jpg", nullptr, 96, 0, 0, 0);
+    cache.Enqueue("/x/b.jpg", nullptr, 96, 3, 0, 0);
+    cache.Enqueue("/x/c.jpg", nullptr, 96, 3, 0, 0);
+    EXPECT_EQ(Thread(cache).StateLine(), QStringLiteral("1 Einträge in Prio 00 Einträge in Prio 1"
+                                                       "0 Einträge in Prio 22 Einträge in Prio 3"));
+    cache.LogState(); // never fails
+}
+
+TEST_F(PreloadQueueTest, ViewContractThroughDispatchPreloadMessage)
+{
+    // A view that keeps a generation: requests of an older one are no longer wanted, and urgent
+    // ones only while their cell is visible.
+    class TView : public QObject, public IPreloadRequester {
+    public:
+        int32_t Generation = 2;
+        intptr_t VisibleCell = 0;
+        std::vector<intptr_t> Loaded;
+
+        bool IsPreloadWanted(intptr_t cell, int32_t tag, bool urgent) override
+        {
+            return tag >= Generation && (!urgent || cell == VisibleCell);
+        }
+        void PreloadReady(intptr_t cell, int32_t tag) override
+        {
+            if (tag >= Generation)
+                Loaded.push_back(cell);
+        }
+
+    protected:
+        bool event(QEvent* e) override { return DispatchPreloadMessage(e, *this) || QObject::event(e); }
+    } view;
+
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TPreloadFSBMThread& thread = Thread(cache);
+    int cells[3] = {};
+    view.VisibleCell = reinterpret_cast<intptr_t>(&cells[2]);
+    cache.Enqueue(a, &view, 96, 2, reinterpret_cast<intptr_t>(&cells[0]), 1); // old generation
+    cache.Enqueue(b, &view, 96, 3, reinterpret_cast<intptr_t>(&cells[1]), 2); // scrolled out of view
+    cache.Enqueue(c, &view, 96, 3, reinterpret_cast<intptr_t>(&cells[2]), 2);
+
+    thread.TakeNextWork();
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, c);
+    thread.ServeFirst();
+    thread.NotifyRequesters();
+    QCoreApplication::sendPostedEvents(&view, kPreloadReadyMessage);
+    EXPECT_EQ(view.Loaded, std::vector<intptr_t>{reinterpret_cast<intptr_t>(&cells[2])});
+
+    thread.TakeNextWork(); // b now waits at priority 1, not urgent, and is wanted
+    ASSERT_EQ(thread.WorkCount(), 1);
+    EXPECT_EQ(thread.WorkContents()[0].FileName, b);
+    EXPECT_EQ(thread.QueueLength(2), 0); // a was dropped
+
+    // A notice of an older generation is ignored by the view.
+    PostWOCMessage(&view, kPreloadReadyMessage, reinterpret_cast<intptr_t>(&cells[0]), 1);
+    QCoreApplication::sendPostedEvents(&view, kPreloadReadyMessage);
+    EXPECT_EQ(view.Loaded.size(), 1u);
+}
+
+// --- the running thread ----------------------------------------------------------------------
+
+TEST_F(PreloadQueueTest, RunningThreadLoadsAndPostsReady)
+{
+    test::TWatchdog watchdog(std::chrono::seconds(60));
+    const QString a = Picture("a.png"), b = Picture("b.png");
+    TPreloadFSBMCache cache(96, 1 << 30);
+    TFakeRequester view;
+
+    EXPECT_FALSE(cache.IsCachedOrQueue(a, true, &view, 42, 3, 96, 3));
+    ASSERT_TRUE(test::WaitUntil([&] { return !view.Ready.empty(); }, 20000));
+    EXPECT_EQ(view.Ready[0].Param, 42);
+    EXPECT_EQ(view.Ready[0].Tag, 3);
+    EXPECT_TRUE(cache.Contains(a, 96));
+    ASSERT_FALSE(view.Queries.empty());
+    EXPECT_EQ(view.Queries[0].Urgent, 1);
+
+    // Paused, it takes the request but does not serve it until resumed.
+    cache.PausePreload();
+    EXPECT_FALSE(cache.IsCachedOrQueue(b, true, &view, 43, 3, 96, 3));
+    ASSERT_TRUE(test::WaitUntil([&] { return cache.GetPreloadThread()->WorkCount() == 1; }, 20000));
+    EXPECT_FALSE(cache.Contains(b, 96));
+    cache.ResumePreload();
+    ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == 2; }, 20000));
+    EXPECT_TRUE(cache.Contains(b, 96));
+}
+
+// --- two threads on one cache ------------------------------------------------------------------
+
+TEST_F(BitmapCacheTest, DrawingWhileAnotherThreadTrimsIsSafe)
+{
+    test::TWatchdog watchdog(std::chrono::seconds(120));
+    std::vector<QString> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(Picture(QStringLiteral("p%1.png").arg(i), 200 + 40 * i, 150 + 30 * i));
+    // Room for about one bitmap: nearly every load trims the others.
+    TFixedSizeBitmapCache cache(96, kThumb);
+    cache.SetLargeEdgeSize(160);
+    cache.SetLargeBudget(160 * 3 * 120);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> trims{0};
+    std::thread trimmer([&] {
+        for (int i = 0; i < 400 && !stop.load(); ++i) {
+            const QString& file = files[static_cast<size_t>(i) % files.size()];
+            cache.GetBitmap(file, i % 2 ? 96 : 150);
+            if (i % 7 == 0)
+                cache.RemoveFile(files[static_cast<size_t>(i + 1) % files.size()]);
+            if (i % 11 == 0)
+                cache.MarkAllForCheck();
+            if (i % 29 == 0)
+                cache.Clear();
+            trims.fetch_add(1);
+        }
+    });
+
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    int64_t drawn = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 400 && std::chrono::steady_clock::now() < deadline; ++i) {
+        const QString& file = files[static_cast<size_t>(i * 5) % files.size()];
+        const QImage bitmap = i % 3 ? cache.Lookup(file, i % 2 == 0) : cache.GetBitmap(file, 96);
+        if (bitmap.isNull())
+            continue;
+        std::this_thread::yield(); // let the other thread trim it meanwhile
+        QPainter painter(&canvas);
+        painter.drawImage(QRect(0, 0, 200, 200), bitmap);
+        painter.end();
+        const uchar* bits = bitmap.constBits();
+        for (qsizetype k = 0; k < bitmap.sizeInBytes(); k += 97)
+            drawn += bits[k];
+    }
+    stop.store(true);
+    trimmer.join();
+    EXPECT_GT(trims.load(), 0);
+    EXPECT_GT(drawn, 0);
+    int64_t bytes = 0;
+    for (const auto& entry : cache.GetEntries())
+        bytes += entry.ByteSize;
+    EXPECT_EQ(bytes, cache.TotalBytes());
+}
+
+} // namespace
+} // namespace woc
