@@ -3,31 +3,21 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
-#include "foundation/ui/messages.h"
+#include "foundation/ui/form_utils.h"
 #include "imaging/server/file_stamp.h"
 #include "imaging/server/keywords.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
-#include <bit>
 
 namespace woc {
 
 namespace {
 
 constexpr char kScanExecuteTag[] = "BitmapCache.TScanHDThread.Execute";
-constexpr int kAppProgressMessage = 1225;
-
-// Application progress to the main window: wParam the fraction's bit pattern as a
-// single-precision float, lParam the kind. (Stand-in until the progress helpers of the form
-// utilities exist: they also keep the caption and the cancel callback for the window.)
-void PostAppProgress(int kind, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    PostWOCMessage(QByteArrayLiteral("MainWindow"), kAppProgressMessage, static_cast<intptr_t>(bits), kind);
-}
 
 } // namespace
 
@@ -41,7 +31,7 @@ TScanHDThread::~TScanHDThread()
 void TScanHDThread::SetExtensions(const QString& commaText)
 {
     ExtensionList.clear();
-    for (const QString& extension : KeywordsFromCommaText(commaText))
+    for (const QString& extension : CommaTextToKeywords(commaText))
         if (!extension.isEmpty())
             ExtensionList << extension.toUpper();
     ExtensionList.sort();
@@ -69,7 +59,16 @@ QString TScanHDThread::GetCurrentFolder() const
 
 void TScanHDThread::PostProgress(int kind, float value)
 {
-    PostAppProgress(kind, value);
+    // The progress window's cancel stops the scan; the window may outlive the thread.
+    woc::TNotifyEvent onCancel;
+    if (kind == kScanProgressKind) {
+        QPointer<TScanHDThread> self(this);
+        onCancel = [self](QObject*) {
+            if (self)
+                self->StopScan();
+        };
+    }
+    PostAppProgress(static_cast<uint8_t>(kind), QByteArray(), onCancel, value);
 }
 
 void TScanHDThread::Execute()

@@ -201,13 +201,13 @@ TEST_F(ScanHDThreadTest, ProgressGoesToTheMainWindow)
             return QObject::event(e);
         }
     } window;
-    SetNamedReceiver("MainWindow", &window);
+    SetNamedReceiver("AppProgressWindow", &window);
     auto scan = MakeScan(m_dir.path(), true);
     scan->SetShowProgress(true);
     scan->PostEndProgress = true;
     Run(*scan);
     QCoreApplication::sendPostedEvents(&window, 1225);
-    SetNamedReceiver("MainWindow", nullptr);
+    SetNamedReceiver("AppProgressWindow", nullptr);
 
     // Start, one per folder (a growing share of 0.1), then the end.
     ASSERT_EQ(window.Received.size(), 6u);
