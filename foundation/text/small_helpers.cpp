@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <limits>
 
 namespace woc {
 
@@ -17,6 +18,18 @@ bool TextMatchesAnyFilter(const QStringList& filters, const QString& text)
             return true;
     }
     return false;
+}
+
+int RoundToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = std::nearbyint(value);
+    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
 }
 
 double RoundToDecimals(uint8_t decimals, double value)

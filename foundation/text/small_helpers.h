@@ -15,6 +15,10 @@ namespace woc {
 // True when `filters` is empty or any entry, lower-cased, occurs in the lower-cased text.
 bool TextMatchesAnyFilter(const QStringList& filters, const QString& text);
 
+// The nearest integer, halves to the even neighbour, kept inside the int range (NaN gives 0), so
+// that a wild value cannot make the conversion undefined.
+int RoundToInt(double value);
+
 // The value rounded to `decimals` places, halves to the even neighbour.
 double RoundToDecimals(uint8_t decimals, double value);
 // The value cut (not rounded) to `digits` places: the whole part of value x 10^digits divided

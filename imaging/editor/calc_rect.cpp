@@ -1,5 +1,6 @@
 #include "imaging/editor/calc_rect.h"
 
+#include "foundation/text/small_helpers.h"
 #include "imaging/files/vector2d.h"
 
 #include <algorithm>
@@ -10,19 +11,6 @@
 namespace woc {
 
 namespace {
-
-// Nearest integer, halves to even, kept inside the int range.
-int RoundToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(r);
-}
 
 QPoint RoundPoint(QPointF p)
 {

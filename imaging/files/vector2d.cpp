@@ -1,5 +1,7 @@
 #include "imaging/files/vector2d.h"
 
+#include "foundation/text/small_helpers.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -7,20 +9,6 @@
 namespace woc {
 
 namespace {
-
-// Nearest integer, halves to even (the default rounding mode), kept inside the int range so
-// that a wild value cannot make the conversion undefined.
-int RoundToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(r);
-}
 
 int Sign(int v)
 {
