@@ -1,31 +1,35 @@
 #include "imaging/effects/effect_preview_image.h"
 
-#include "foundation/text/utf8_text.h"
-
 namespace woc {
 
-namespace effects_detail {
-
-TConcreteBitmapImageStandIn::TConcreteBitmapImageStandIn(QImage bitmap)
-    : Width(bitmap.width()), Height(bitmap.height()), Bitmap(std::move(bitmap))
+TEffectPreviewImage::TEffectPreviewImage(const QImage& bitmap, TAbstractImageEffect* effect)
+    : TConcreteBitmapImage(bitmap), Effect(effect)
 {
 }
 
-QImage TConcreteBitmapImageStandIn::GetBitmap(QSize) const
+bool TEffectPreviewImage::IsPlaceholder(const QImage&) const
 {
-    return Bitmap;
+    return false;
 }
 
-QString TConcreteBitmapImageStandIn::GetName() const
+bool TEffectPreviewImage::Matches(const TAbstractImage&) const
 {
-    return Utf8ToWide(Name);
+    return false;
 }
 
-} // namespace effects_detail
-
-TEffectPreviewImage::TEffectPreviewImage(QImage bitmap, TAbstractImageEffect* effect)
-    : TConcreteBitmapImageStandIn(std::move(bitmap)), Effect(effect)
+std::unique_ptr<TAbstractImage> TEffectPreviewImage::Clone() const
 {
+    return nullptr;
+}
+
+QImage TEffectPreviewImage::LoadFittedBitmap(int, int)
+{
+    return {};
+}
+
+uint32_t TEffectPreviewImage::GetNameKey(const QString&) const
+{
+    return 0;
 }
 
 } // namespace woc

@@ -641,12 +641,12 @@ TEST(EffectPreviewImage, AnswersAsAPreviewTile)
     EXPECT_EQ(tile.Width, 64);
     EXPECT_EQ(tile.Height, 48);
     EXPECT_EQ(tile.Effect, &effect);
-    EXPECT_FALSE(tile.IsPlaceholder(tile.Bitmap));
+    EXPECT_FALSE(tile.IsPlaceholder(tile.GetHeldBitmap()));
     EXPECT_FALSE(tile.Matches(tile));
     EXPECT_EQ(tile.Clone(), nullptr);
     EXPECT_TRUE(tile.LoadFittedBitmap(10, 10).isNull());
-    EXPECT_EQ(tile.GetNameKey(QStringLiteral("x")), 0);
-    EXPECT_EQ(tile.GetBitmap(QSize(5, 5)).size(), QSize(64, 48));
+    EXPECT_EQ(tile.GetNameKey(QStringLiteral("x")), 0u);
+    EXPECT_EQ(tile.GetBitmap(5).size(), QSize(64, 48));
     EXPECT_EQ(tile.GetName(), QStringLiteral("{2BC2B9B7-60D1-4F67-94C3-ABC4096F3D9F}"));
 }
 
