@@ -152,13 +152,33 @@ private:
     std::vector<std::unique_ptr<T>> m_objects;
 };
 
-// The orientation of one image file whose orientation is not the normal value 1.
+// One EXIF property item of a picture: identifier, type and value bytes.
+struct TPropertyItem {
+    uint32_t Id = 0;
+    uint16_t Type = 0;
+    QByteArray Value;   // the value bytes, numbers little-endian; its size is the item's length
+
+    int32_t Length() const { return int32_t(Value.size()); }
+};
+using TPropertyItemList = std::vector<TPropertyItem>;
+
+// All property items of a picture as one record: their total byte size (16 bytes of header per
+// item plus the values), their count and the items.
+struct TPropertyItemsData {
+    int32_t BufferSize = 0;
+    int32_t Count = 0;
+    TPropertyItemList Items;
+};
+
+// The orientation of one image file whose orientation is not the normal value 1: the
+// orientation item's id, length and type, and all items of the file as read.
 struct TPropertyItemDataWrapper {
     QString FileName; // without folder
     QString FilePath;
     int32_t PropId = 0;
     int32_t PropLength = 0;
     int32_t PropType = 0;
+    TPropertyItemsData PropertyItems;
     int32_t Orientation = 1;
 };
 

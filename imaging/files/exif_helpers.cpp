@@ -240,6 +240,14 @@ std::unique_ptr<TPropertyItemDataWrapper> GetOrientationInfo(const QString& file
     auto info = std::make_unique<TPropertyItemDataWrapper>();
     info->FileName = QFileInfo(fileName).fileName();
     info->FilePath = fileName;
+    for (const TPropertyItem& item : items.Items) {
+        if (item.Id == PropertyTagOrientation) {
+            info->PropId = static_cast<int32_t>(item.Id);
+            info->PropLength = item.Length();
+            info->PropType = item.Type;
+            break;
+        }
+    }
     info->PropertyItems = std::move(items);
     info->Orientation = orientation;
     return info;

@@ -3,6 +3,7 @@
 // Software field in which the program stamps the photos it edited or fitted, the orientation,
 // and generic set and remove operations on one property item.
 
+#include "foundation/files/value_types.h"
 #include "imaging/files/gp_bitmap.h"
 
 #include <QByteArray>
@@ -19,15 +20,6 @@ namespace woc {
 inline constexpr const char* kManipulatorPrefix = "Vantilo 2.x - ";
 inline constexpr const char* kManipulatorEdited = "edited";
 inline constexpr const char* kManipulatorFitted = "fitted";
-
-// A file's property items and orientation, as the orientation scan hands them to the batch
-// rotation.
-struct TPropertyItemDataWrapper {
-    QString FileName;   // without folder
-    QString FilePath;   // full path
-    TPropertyItemsData PropertyItems;
-    int32_t Orientation = 1;
-};
 
 // --- XP keywords (item 40094: comma text in UTF-16LE, no terminating zero) ---
 

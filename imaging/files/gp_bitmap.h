@@ -7,6 +7,7 @@
 // EXIF and GPS directories keep their tag numbers, the thumbnail directory's tags are moved to
 // 0x5000 and up, and the embedded thumbnail picture itself is item 20507.
 
+#include "foundation/files/value_types.h"
 #include "imaging/files/gp_status.h"
 
 #include <QByteArray>
@@ -76,15 +77,6 @@ inline constexpr uint32_t PropertyTagThumbnailResolutionY = 20526;
 inline constexpr uint32_t PropertyTagThumbnailResolutionUnit = 20528;
 inline constexpr uint32_t PropertyTagThumbnailSoftwareUsed = 20530;
 
-struct TPropertyItem {
-    uint32_t Id = 0;
-    uint16_t Type = 0;
-    QByteArray Value;   // the value bytes, numbers little-endian; its size is the item's length
-
-    int32_t Length() const { return int32_t(Value.size()); }
-};
-using TPropertyItemList = std::vector<TPropertyItem>;
-
 // Builders of single items.
 TPropertyItem MakeShortItem(uint32_t id, uint16_t value);
 TPropertyItem MakeLongItem(uint32_t id, uint32_t value);
@@ -99,13 +91,6 @@ std::optional<int32_t> PropertyItemInteger(const TPropertyItem& item);
 // The value up to its first zero byte.
 QByteArray PropertyItemText(const TPropertyItem& item);
 
-// All property items of a picture as one record: their total byte size (16 bytes of header per
-// item plus the values), their count and the items.
-struct TPropertyItemsData {
-    int32_t BufferSize = 0;
-    int32_t Count = 0;
-    TPropertyItemList Items;
-};
 TPropertyItemsData MakePropertyItemsData(TPropertyItemList items);
 
 // A picture in memory with the property items that go with it. Copies share the pixels until
