@@ -884,6 +884,10 @@ void TTransformationThread::Execute()
         SetLastWOCErrorFromException(e, "TransformationThread.Execute");
         m_success.store(false);
         failed = true;
+    } catch (...) {
+        SetLastWOCErrorFromException(std::current_exception(), "TransformationThread.Execute");
+        m_success.store(false);
+        failed = true;
     }
 
     if (!failed) {

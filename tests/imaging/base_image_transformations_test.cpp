@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace woc {
@@ -300,11 +301,21 @@ TEST_F(BatchRotation, AutoRotateTurnsThePixelsAndSetsTheOrientationUpright)
     m_main.AddOrientation(photo, 6);
     m_main.SelectImage(0, false);
 
+    // The folder watcher is paused while the photo is replaced (called from the worker).
+    std::mutex watcherLock;
+    std::vector<std::pair<QString, bool>> watcherCalls;
+    SetSuspendWatcherHandler([&](const QString& path, bool resume) {
+        std::lock_guard guard(watcherLock);
+        watcherCalls.emplace_back(path, resume);
+    });
+
     m_module->UpdateActions();
     ASSERT_TRUE(m_module->ActionAutoRotate->isEnabled());
     m_module->ActionAutoRotate->trigger();
     ASSERT_TRUE(m_module->IsBusy());
     ASSERT_TRUE(WaitForBatch());
+    SetSuspendWatcherHandler(nullptr);
+    EXPECT_EQ(watcherCalls, (std::vector<std::pair<QString, bool>>{{photo, false}, {photo, true}}));
 
     const QImage turned(photo);
     ASSERT_EQ(turned.size(), QSize(32, 64));
@@ -398,6 +409,25 @@ TEST_F(BatchRotation, AFailedCopyLeavesThePhotoAsItWas)
     EXPECT_EQ(FileBytes(photo), before);
     EXPECT_TRUE(m_page.Files.empty());
     EXPECT_TRUE(NoWorkingCopiesLeft());
+}
+
+TEST_F(BatchRotation, AFailedChangeEndsTheBatchWithoutReplacingAnyPhoto)
+{
+    const QString good = Photo("good.jpg");
+    const QString broken = m_photos.filePath("broken.jpg");
+    test::WriteBytes(broken, QByteArray("\xFF\xD8 this is no picture"));
+    const QByteArray goodBytes = FileBytes(good);
+    m_main.AddPhoto(good, m_server.get());
+    m_main.AddPhoto(broken, m_server.get());
+    m_main.SelectImage(0, false);
+    m_main.SelectImage(1, true);
+
+    m_module->Transform(Rotate90FlipNone);
+    ASSERT_TRUE(WaitForBatch());
+    EXPECT_EQ(FileBytes(good), goodBytes);
+    EXPECT_TRUE(m_page.Files.empty());
+    EXPECT_TRUE(NoWorkingCopiesLeft());
+    EXPECT_TRUE(m_main.Busy.empty());
 }
 
 TEST_F(BatchRotation, SameNamesInTwoFoldersKeepTheirOwnPictures)
