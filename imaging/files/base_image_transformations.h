@@ -239,6 +239,8 @@ public:
     // preview copies this module made are deleted (no other file), the dialog's lists, the mark
     // and the changes not executed are dropped.
     void EndDialog();
+    // The name other units know EndDialog by.
+    void EndSession() { EndDialog(); }
     bool IsDialogMode() const { return DialogView != nullptr; }
 
     // In dialog mode, draws the auto-rotate mark at the cell's bottom-right corner when the file

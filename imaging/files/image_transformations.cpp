@@ -178,6 +178,12 @@ void TImageTransformations::ApplyTransformationRule(QImage& image, const QByteAr
         RotateFlip(image, code);
 }
 
+void TImageTransformations::ApplyTransformationRule(TGPBitmap& image, const QByteArray& rule) const
+{
+    for (const int32_t code : ParseTransformationRule(rule))
+        RotateFlip(image, code);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The file step
 

@@ -58,6 +58,8 @@ public:
     explicit TImageTransformations(const QByteArray& rule) : Rule(rule) {}
 
     void ApplyTransformationRule(QImage& image, const QByteArray& rule) const;
+    // The same on a picture with property items (the pixel dimension items follow).
+    void ApplyTransformationRule(TGPBitmap& image, const QByteArray& rule) const;
     // With the object's own rule.
     void ApplyTransformationRule(QImage& image) const { ApplyTransformationRule(image, Rule); }
 

@@ -11,6 +11,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
 #include "picture_fixtures.h"
+#include "server_test_support.h"
 #include "common/test_util.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,8 @@ class BatchRotation : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A deadlock between the worker and the main thread ends the test instead of hanging it.
+        m_watchdog = std::make_unique<test::TWatchdog>(std::chrono::seconds(120));
         ASSERT_TRUE(m_tmp.isValid());
         ASSERT_TRUE(m_photos.isValid());
         // The program's temporary folder goes under a folder of this test.
@@ -264,6 +267,7 @@ protected:
         else
             qputenv("TMPDIR", m_oldTmp);
         ResetTempFolder();
+        m_watchdog.reset();
     }
 
     QString Photo(const QString& name, int orientation = 0, const QString& folder = {})
@@ -282,6 +286,7 @@ protected:
         return WaitUntil([this] { return !m_module->IsBusy(); }, kBatchTimeoutMs);
     }
 
+    std::unique_ptr<test::TWatchdog> m_watchdog;
     QTemporaryDir m_tmp;
     QTemporaryDir m_photos;
     QByteArray m_oldTmp;

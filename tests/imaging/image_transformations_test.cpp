@@ -118,6 +118,12 @@ TEST(TransformationRules, AppliesTheCodesInOrder)
     TImageTransformations("rotate(90);mirror(h)").ApplyTransformationRule(image);
     EXPECT_EQ(image, RotateFlipImage(RotateFlipImage(source, 1), 4));
 
+    TGPBitmap bitmap(source);
+    bitmap.SetPropertyItem(MakeLongItem(PropertyTagPixelXDimension, 4));
+    TImageTransformations().ApplyTransformationRule(bitmap, "Rotate(270)");
+    EXPECT_EQ(bitmap.Image, RotateFlipImage(source, 3));
+    EXPECT_EQ(PropertyItemInteger(*bitmap.FindPropertyItem(PropertyTagPixelXDimension)), 2);
+
     QImage unchanged = source;
     TImageTransformations().ApplyTransformationRule(unchanged, "Rotate(45)");
     EXPECT_EQ(unchanged, source);
