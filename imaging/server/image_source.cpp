@@ -74,6 +74,33 @@ bool TScanSettings::Equals(const TScanSettings& other) const
 }
 
 // ---------------------------------------------------------------------------------------------
+// TImageSourceListener
+
+void TImageSourceListener::ImagesAdded(const TAbstractImageList& images)
+{
+    if (OnImagesAdded)
+        OnImagesAdded(images);
+}
+
+void TImageSourceListener::ImagesRemoved(const TAbstractImageList& images)
+{
+    if (OnImagesRemoved)
+        OnImagesRemoved(images);
+}
+
+void TImageSourceListener::ImagesChanged(const TAbstractImageList& images)
+{
+    if (OnImagesChanged)
+        OnImagesChanged(images);
+}
+
+void TImageSourceListener::SourceCleared(TImageSource* source)
+{
+    if (OnSourceCleared)
+        OnSourceCleared(source);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TImageRefList
 
 TImageRefList::~TImageRefList()

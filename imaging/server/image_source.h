@@ -53,6 +53,24 @@ struct TScanSettings {
     bool Equals(const TScanSettings& other) const;
 };
 
+// A listener that forwards a source's notices to handlers (an image view registers one with the
+// source of its folder). Handlers left empty ignore their notice.
+class TImageSourceListener : public IImageSourceListener {
+public:
+    using TImagesEvent = std::function<void(const TAbstractImageList& images)>;
+    using TClearedEvent = std::function<void(TImageSource* source)>;
+
+    void ImagesAdded(const TAbstractImageList& images) override;
+    void ImagesRemoved(const TAbstractImageList& images) override;
+    void ImagesChanged(const TAbstractImageList& images) override;
+    void SourceCleared(TImageSource* source) override;
+
+    TImagesEvent OnImagesAdded;
+    TImagesEvent OnImagesRemoved;
+    TImagesEvent OnImagesChanged;
+    TClearedEvent OnSourceCleared;
+};
+
 // A list that shows pictures it does not own: the pending changes, and the batches handed to
 // listeners. It never frees its items.
 class TImageRefList : public TISImageList {

@@ -97,7 +97,7 @@ bool HasTwoDigitYear(const QString& format)
 }
 
 // A date and time in the platform's format (GetEXIFText's kind 4) as days since 1899-12-30; 0
-// when it does not parse. A two-digit year falls into the 100 years that end 50 years from now.
+// when it does not parse. A two-digit year falls into the 100 years that begin 50 years ago.
 double ParsePlatformDateTime(const QString& text)
 {
     const QString trimmed = text.trimmed();

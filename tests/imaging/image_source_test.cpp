@@ -29,13 +29,16 @@ using test::WaitUntil;
 
 constexpr int kEventWaitMs = 15000;
 
-// Records what a source tells it, as file names per call.
-class TRecordingListener : public IImageSourceListener {
+// Records what a source tells it, as file names.
+class TRecordingListener : public TImageSourceListener {
 public:
-    void ImagesAdded(const TAbstractImageList& images) override { Added << images.FileNames(); }
-    void ImagesRemoved(const TAbstractImageList& images) override { Removed << images.FileNames(); }
-    void ImagesChanged(const TAbstractImageList& images) override { Changed << images.FileNames(); }
-    void SourceCleared(TImageSource*) override { ++Cleared; }
+    TRecordingListener()
+    {
+        OnImagesAdded = [this](const TAbstractImageList& images) { Added << images.FileNames(); };
+        OnImagesRemoved = [this](const TAbstractImageList& images) { Removed << images.FileNames(); };
+        OnImagesChanged = [this](const TAbstractImageList& images) { Changed << images.FileNames(); };
+        OnSourceCleared = [this](TImageSource*) { ++Cleared; };
+    }
 
     QStringList Added;
     QStringList Removed;
