@@ -1,6 +1,9 @@
 #include "imaging/server/meta_data_source.h"
 
 #include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/server/file_stamp.h"
 #include "imaging/server/image_server.h"
 
 #include <QDateTime>
@@ -8,20 +11,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 namespace woc {
 
@@ -52,67 +49,74 @@ constexpr int32_t tagOrientation = 131072;
 // A larger file is not a database of at most 10000 entries: it is ignored rather than read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
-// --- dates as days since 1899-12-30 (stand-in for the foundation's date helpers) -------------
-
-double ToTDateTime(const QDate& date, const QTime& time)
-{
-    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
-    const double days = static_cast<double>(date.toJulianDay() - epoch);
-    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0;
-    // Before the epoch the fraction still counts forward from midnight.
-    return days >= 0 ? days + fraction : days - fraction;
-}
+// --- dates and picture facts --------------------------------------------------------------
 
 double NowAsTDateTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return ToTDateTime(now.date(), now.time());
+    return DateTimeToDays(QDateTime::currentDateTime());
 }
 
-// The file's modification date-time (local) and size; both 0 when it is not a file.
-void ReadFileStamp(const QString& path, double& fileDate, int64_t& fileSize)
-{
-    const QFileInfo info(path);
-    fileDate = 0;
-    fileSize = 0;
-    if (!info.isFile())
-        return;
-    const QDateTime modified = info.lastModified();
-    fileDate = ToTDateTime(modified.date(), modified.time());
-    fileSize = info.size();
-}
-
-// --- picture facts (stand-in for the image utilities' size and EXIF text readers) ------------
-
+// The picture's size from the image utility; false (and zeros) when it cannot be read.
 bool ReadPictureSize(const QString& path, int32_t& width, int32_t& height)
 {
     width = 0;
     height = 0;
-    QSize size;
-    {
-        QImageReader reader(path);
-        reader.setAutoTransform(false);
-        size = reader.size();
-    }
-    if (!size.isValid() || size.isEmpty()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(false);
-        size = reader.read().size();
-    }
-    if (!size.isValid() || size.isEmpty())
+    int w = 0;
+    int h = 0;
+    int bitsPerPixel = 0;
+    try {
+        if (!GetImageUtils().GetImageFileSize(path, w, h, bitsPerPixel))
+            return false;
+    } catch (const std::exception&) {
         return false;
-    width = size.width();
-    height = size.height();
+    }
+    width = w;
+    height = h;
     return true;
 }
 
-// An EXIF date-time "yyyy:MM:dd HH:mm:ss"; 0 when it does not parse.
-double ParseExifDate(const QString& text)
+// The platform's short date and long time format, as GetEXIFText writes the capture date.
+QString PlatformDateTimeFormat(const QLocale& locale)
 {
-    const QDateTime value = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    QString timeFormat;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            timeFormat += c;
+    }
+    return locale.dateFormat(QLocale::ShortFormat) + u' ' + timeFormat.trimmed();
+}
+
+// True when the format writes the year with two digits only.
+bool HasTwoDigitYear(const QString& format)
+{
+    const qsizetype at = format.indexOf(QStringLiteral("yy"));
+    return at >= 0 && !format.mid(at).startsWith(QStringLiteral("yyyy"));
+}
+
+// A date and time in the platform's format (GetEXIFText's kind 4) as days since 1899-12-30; 0
+// when it does not parse. A two-digit year falls into the 100 years that begin 50 years ago.
+double ParsePlatformDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    const QLocale locale = QLocale::system();
+    const QString format = PlatformDateTimeFormat(locale);
+    QDateTime value = locale.toDateTime(trimmed, format);
     if (!value.isValid())
         return 0;
-    return ToTDateTime(value.date(), value.time());
+    if (HasTwoDigitYear(format)) {
+        constexpr int kCenturyWindow = 50;
+        const int threshold = QDate::currentDate().year() - kCenturyWindow;
+        int year = value.date().year() % 100 + threshold / 100 * 100;
+        if (year < threshold)
+            year += 100;
+        value.setDate(QDate(year, value.date().month(), value.date().day()));
+    }
+    return DateTimeToDays(value);
 }
 
 struct TExifFacts {
@@ -121,40 +125,18 @@ struct TExifFacts {
     QByteArray Camera;
 };
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// The capture date, orientation and camera through the image utility's EXIF lines.
 TExifFacts ReadExifFacts(const QString& path)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The XMP parser's first initialisation is not thread-safe; the scan threads read at once.
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    });
     TExifFacts facts;
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return facts;
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto text = [&exif](const char* key) -> QByteArray {
-            const auto it = exif.findKey(Exiv2::ExifKey(key));
-            if (it == exif.end())
-                return {};
-            return QByteArray::fromStdString(it->toString());
-        };
-        facts.ExifDate = ParseExifDate(QString::fromLatin1(text("Exif.Photo.DateTimeOriginal")));
-        bool ok = false;
-        const int orientation = text("Exif.Image.Orientation").trimmed().toInt(&ok);
-        facts.Orientation = ok ? orientation : 0;
-        facts.Camera = QByteArray(text("Exif.Image.Make") + ' ' + text("Exif.Image.Model")).trimmed();
-    } catch (...) {
-        // No EXIF: the facts stay empty.
-    }
+    facts.ExifDate = ParsePlatformDateTime(TImageUtils::GetEXIFText(path, 4));
+    bool ok = false;
+    const int orientation = TImageUtils::GetEXIFText(path, 5).trimmed().toInt(&ok);
+    facts.Orientation = ok ? orientation : 0;
+    const QString camera = TImageUtils::GetEXIFText(path, 1) + u' ' + TImageUtils::GetEXIFText(path, 2);
+    facts.Camera = WideToAnsi(camera.trimmed());
     return facts;
 }
-#pragma GCC diagnostic pop
 
 // --- names ---------------------------------------------------------------------------------
 
@@ -542,9 +524,9 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
         return nullptr;
     TKeywords keywords;
     keywords.LoadFromFile(path);
-    double fileDate = 0;
-    int64_t fileSize = 0;
-    ReadFileStamp(path, fileDate, fileSize);
+    const TFileStamp stamp = GetFileStamp(path);
+    const double fileDate = stamp.Time;
+    const int64_t fileSize = stamp.Size;
     const TExifFacts exif = ReadExifFacts(path);
     auto entry = std::make_shared<TMetaData>(path, fileSize, fileDate, exif.ExifDate, width, height, &keywords,
                                              exif.Camera, QByteArray(), 0, exif.Orientation);
@@ -586,12 +568,8 @@ double TMetaDataSource::GetImageDate(const QString& path, bool& fromExif, bool s
     TMetaDataRef entry = GetMetaData(path, store, false);
     if (!entry && store && !IsOutsideDataFolder(path))
         entry = GetMetaData(path, false, false); // the data folder's photos have dates too
-    if (!entry) {
-        double fileDate = 0;
-        int64_t fileSize = 0;
-        ReadFileStamp(path, fileDate, fileSize);
-        return fileDate;
-    }
+    if (!entry)
+        return GetFileStamp(path).Time;
     if (entry->ExifDate != 0) {
         fromExif = true;
         return entry->ExifDate;

@@ -257,7 +257,7 @@ TEST_F(MetaDataTest, ReadsAPhotoAndRoundTripsThroughTheFile)
         EXPECT_EQ(ea->FileSize, QFileInfo(a).size());
         EXPECT_GT(ea->FileDate, DaysSince1899(2020, 1, 1));
         EXPECT_DOUBLE_EQ(ea->ExifDate, exifDate);
-        EXPECT_EQ(ea->Camera, "Canon  EOS 5D");
+        EXPECT_EQ(ea->Camera, "Canon EOS 5D");
         EXPECT_EQ(ea->Orientation, 6);
         ASSERT_TRUE(ea->Keywords);
         EXPECT_EQ(ea->Keywords->GetKeywords(), keywords);
@@ -286,7 +286,7 @@ TEST_F(MetaDataTest, ReadsAPhotoAndRoundTripsThroughTheFile)
     EXPECT_EQ(ea->Height, 30);
     EXPECT_EQ(ea->FileSize, sizeA);
     EXPECT_DOUBLE_EQ(ea->ExifDate, exifDate);
-    EXPECT_EQ(ea->Camera, "Canon  EOS 5D");
+    EXPECT_EQ(ea->Camera, "Canon EOS 5D");
     EXPECT_EQ(ea->Orientation, 6);
     ASSERT_TRUE(ea->Keywords);
     EXPECT_EQ(ea->Keywords->GetKeywords(), keywords);
