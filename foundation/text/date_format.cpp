@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -719,6 +721,27 @@ std::unique_ptr<QMessageBox> CreateMessageDialogUtf8(const QByteArray& message, 
         box->addButton(QStringLiteral("All"), QMessageBox::YesRole);
     box->setProperty("HelpContext", helpContext);
     return box;
+}
+
+double DateTimeToDays(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const QDateTime local = dateTime.toLocalTime();
+    const double days = static_cast<double>(local.date().toJulianDay() - epoch);
+    const double fraction = local.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime DaysToDateTime(double days)
+{
+    if (!std::isfinite(days))
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const double whole = std::trunc(days);
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    const qint64 ms = std::llround(std::fabs(days - whole) * 86400000.0);
+    return QDateTime(date, QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999))));
 }
 
 } // namespace woc

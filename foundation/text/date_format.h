@@ -133,4 +133,10 @@ std::unique_ptr<QMessageBox> CreateMessageDialogUtf8(const QByteArray& message, 
                                                      TMsgDlgButtons buttons, int helpContext = 0,
                                                      QWidget* parent = nullptr);
 
+// Date-time values as files and peers carry them: days since 1899-12-30 in local time, the
+// fraction the time of day (before the epoch the fraction still counts forward from midnight).
+// An invalid date-time gives 0.
+double DateTimeToDays(const QDateTime& dateTime);
+QDateTime DaysToDateTime(double days);
+
 } // namespace woc

@@ -3,6 +3,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/special_folders.h"
 #include "foundation/log/log.h"
+#include "foundation/text/date_format.h"
 #include "imaging/files/image_utils_gdiplus.h"
 
 #include <QCoreApplication>
@@ -30,14 +31,6 @@ const char* const kConversionError = "JPG2000 Konvertierungsfehler";
 [[noreturn]] void RaiseNotImplemented()
 {
     throw std::runtime_error(kNotImplemented);
-}
-
-// Days since 1899-12-30 plus the fraction of the day.
-double EncodeDateTime(const QDate& date, const QTime& time)
-{
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(date));
-    const double seconds = time.hour() * 3600.0 + time.minute() * 60.0 + time.second() + time.msec() / 1000.0;
-    return days + seconds / 86400.0;
 }
 
 bool TargetMissingOrEmpty(const QString& fileName)
@@ -186,7 +179,7 @@ double TImageUtils::GetPictureDate(const QString& fileName)
     if (!info.exists())
         return -1;
     const QDateTime modified = info.lastModified();
-    return EncodeDateTime(modified.date(), modified.time());
+    return DateTimeToDays(modified);
 }
 
 bool TImageUtils::SaveBitmapAsJPG(const QImage&, const QString&, int, int, int)
@@ -379,7 +372,7 @@ double TImageUtils::ParseEXIFDateTime(const QString& text)
         return 0;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return 0;
-    return EncodeDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return DateTimeToDays(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "imaging/files/image_utils.h"
 
+#include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/files/property_item_io.h"
 
@@ -49,9 +50,9 @@ QString ExifFieldText(const Exiv2::ExifData& exif, const char* key)
 
 QString FormatDateTimeDefault(double value)
 {
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(value)));
-    const qint64 ms = std::llround((value - std::floor(value)) * 86400000.0);
-    const QTime time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999)));
+    const QDateTime dateTime = DaysToDateTime(value);
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
     const QLocale locale = QLocale::system();
     // The long time format without its time-zone name (the letter t outside quoted text).
     QString timeFormat;

@@ -3,6 +3,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/threads/woc_thread.h"
+#include "imaging/files/base_image_transformations.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -134,12 +135,18 @@ TDirectoryServer* GetDirectoryServer()
     if (!g_directoryServer) {
         g_directoryServer = std::make_unique<TDirectoryServer>();
         SetDirectoryServerFreeHandler(FreeDirectoryServer);
+        // Batch transformations pause the watcher of a folder while they rewrite its photos.
+        SetSuspendWatcherHandler([](const QString& filePath, bool resume) {
+            if (g_directoryServer)
+                g_directoryServer->SuspendWatcher(filePath, resume);
+        });
     }
     return g_directoryServer.get();
 }
 
 void FreeDirectoryServer()
 {
+    SetSuspendWatcherHandler({});
     std::unique_ptr<TDirectoryServer> server = std::move(g_directoryServer);
     server.reset();
 }

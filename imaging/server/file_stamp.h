@@ -3,15 +3,14 @@
 // time as a date-time value (days since 1899-12-30, local time, millisecond precision), the same
 // value the metadata database keeps, so the two can be compared exactly.
 
+#include "foundation/text/date_format.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 
 namespace woc {
-
-// Days since 1899-12-30 of a local date-time; 0 for an invalid one.
-double DateTimeToDays(const QDateTime& dateTime);
 
 struct TFileStamp {
     bool Exists = false;

@@ -23,14 +23,6 @@ namespace {
 constexpr int kIdleSleepMs = 100;
 std::atomic<bool> g_useLZW{true};
 
-// A date-time value (days since 1899-12-30) as local date and time.
-QDateTime DaysToDateTime(double days)
-{
-    const double whole = std::floor(days);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    const qint64 ms = std::llround(std::fabs(days - whole) * 86400000.0);
-    return QDateTime(date, QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999))));
-}
 
 // The picture's date in the default date-time format.
 QString PictureDateText(double days)

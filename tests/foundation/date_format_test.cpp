@@ -239,4 +239,23 @@ TEST(DateFormat, MessageDialogTakesMarkedText)
 }
 
 } // namespace
+TEST(DateTimeValues, DaysSince1899BothWays)
+{
+    struct Case {
+        double Days;
+        QDateTime DateTime;
+    };
+    const Case cases[] = {
+        {0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {2.75, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},   // the fraction counts from midnight
+        {46000.5, QDateTime(QDate(2025, 12, 9), QTime(12, 0))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DaysToDateTime(c.Days), c.DateTime) << c.Days;
+        EXPECT_DOUBLE_EQ(DateTimeToDays(c.DateTime), c.Days) << c.Days;
+    }
+    EXPECT_EQ(DateTimeToDays(QDateTime()), 0.0);
+}
+
 } // namespace woc
