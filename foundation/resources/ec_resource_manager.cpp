@@ -3,7 +3,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/install_config.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/design_services.h"
 #include "foundation/resources/resource_archive.h"

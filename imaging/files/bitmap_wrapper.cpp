@@ -1,7 +1,7 @@
 #include "imaging/files/bitmap_wrapper.h"
 
 #include "foundation/errors/woc_error.h"
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/xml/stored_data.h"
 #include "imaging/files/image_utils_gdiplus.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/files/install_config.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/messages.h"
 #include "foundation/xml/stored_data.h"

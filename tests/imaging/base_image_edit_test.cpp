@@ -2,7 +2,7 @@
 
 #include "common/test_util.h"
 #include "editor_test_support.h"
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "foundation/ui/messages.h"
 #include "imaging/editor/ec_slider.h"
 #include "imaging/editor/zoom_image.h"

@@ -4,7 +4,7 @@
 #include "imaging/files/base_image_transformations.h"
 
 #include "foundation/files/file_utils.h"
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/files/image_transformations.h"
 #include "imaging/files/image_utils.h"

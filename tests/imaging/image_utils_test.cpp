@@ -1,6 +1,6 @@
 #include "imaging/files/image_utils.h"
 
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/files/jp2_header.h"
 

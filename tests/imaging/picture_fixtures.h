@@ -3,7 +3,7 @@
 // byte by byte (Qt writes neither), and a stand-in converter program that records its
 // arguments.
 
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 
 #include <gtest/gtest.h>
 

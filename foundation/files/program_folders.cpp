@@ -1,4 +1,4 @@
-#include "foundation/files/special_folders.h"
+#include "foundation/files/program_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
