@@ -1,7 +1,12 @@
 #include "common/test_util.h"
 
+#include "foundation/files/program_folders.h"
+#include "foundation/log/debug_config.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 namespace woc::test {
@@ -21,6 +26,32 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 QString FixturePath(const QString& name)
 {
     return QStringLiteral(WOC_TEST_FIXTURES) + u'/' + name;
+}
+
+TTempFolderOverride::TTempFolderOverride(const QString& folder)
+    : m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+{
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    ResetTempFolder();
+}
+
+TTempFolderOverride::~TTempFolderOverride()
+{
+    if (m_wasSet)
+        qputenv("TMPDIR", m_old);
+    else
+        qunsetenv("TMPDIR");
+    ResetTempFolder();
+}
+
+void LoadDebugConfigText(const QString& folder, const QByteArray& content)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("Debug.cfg"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+    file.close();
+    LoadDebugConfig(path);
 }
 
 } // namespace woc::test

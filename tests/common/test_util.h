@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -12,5 +13,22 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Path of a file in tests/fixtures.
 QString FixturePath(const QString& name);
+
+// Points the program's temporary folder into a test folder for the lifetime of the object, and
+// restores the one before afterwards.
+class TTempFolderOverride {
+public:
+    explicit TTempFolderOverride(const QString& folder);
+    ~TTempFolderOverride();
+    TTempFolderOverride(const TTempFolderOverride&) = delete;
+    TTempFolderOverride& operator=(const TTempFolderOverride&) = delete;
+
+private:
+    bool m_wasSet = false;
+    QByteArray m_old;
+};
+
+// Writes `content` as Debug.cfg into `folder` and reads it as the debug switches.
+void LoadDebugConfigText(const QString& folder, const QByteArray& content);
 
 } // namespace woc::test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
@@ -29,9 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-        ResetTempFolder();
+        m_temp = std::make_unique<test::TTempFolderOverride>(m_dir.path());
         ResetDebugConfig();
         ClearLastWOCError();
     }
@@ -39,20 +39,11 @@ protected:
     void TearDown() override
     {
         SetAppMessageWindow(nullptr);
-        qputenv("TMPDIR", m_oldTmp);
-        ResetTempFolder();
+        m_temp.reset();
         ResetDebugConfig();
     }
 
-    void LoadConfig(const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("Debug.cfg"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-        f.close();
-        LoadDebugConfig(path);
-    }
+    void LoadConfig(const QByteArray& content) { test::LoadDebugConfigText(m_dir.path(), content); }
 
     static QByteArray ReportLog()
     {
@@ -61,7 +52,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_oldTmp;
+    std::unique_ptr<test::TTempFolderOverride> m_temp;
 };
 
 const QString kComm40 =

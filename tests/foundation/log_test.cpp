@@ -5,7 +5,11 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-        ResetTempFolder();
+        m_temp = std::make_unique<test::TTempFolderOverride>(m_dir.path());
         ResetDebugConfig();
         TFormatSettings fs;
         fs.DateSeparator = '.';
@@ -41,21 +43,11 @@ protected:
 
     void TearDown() override
     {
-        qputenv("TMPDIR", m_oldTmp);
-        ResetTempFolder();
+        m_temp.reset();
         ResetDebugConfig();
     }
 
-    // Writes Debug.cfg into the test folder and reads it.
-    void LoadConfig(const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("Debug.cfg"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-        f.close();
-        LoadDebugConfig(path);
-    }
+    void LoadConfig(const QByteArray& content) { test::LoadDebugConfigText(m_dir.path(), content); }
 
     static QByteArray ReadFile(const QString& name)
     {
@@ -64,7 +56,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_oldTmp;
+    std::unique_ptr<test::TTempFolderOverride> m_temp;
 };
 
 struct SwitchCase {

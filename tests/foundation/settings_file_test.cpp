@@ -4,6 +4,8 @@
 #include "foundation/xml/settings_file.h"
 #include "foundation/xml/xml_doc.h"
 
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -20,21 +22,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("config/photoorder/registry.ini")));
         ResetDebugConfig();
-        LoadDebugConfig(WriteDebugCfg(false));
+        test::LoadDebugConfigText(m_dir.path(), "DebugMode=0\n");
     }
     void TearDown() override
     {
         ResetDebugConfig();
         SetRegistryFileNameForTests({});
-    }
-
-    QString WriteDebugCfg(bool debugMode)
-    {
-        const QString name = m_dir.filePath(QStringLiteral("Debug.cfg"));
-        QFile file(name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(debugMode ? "DebugMode=1\n" : "DebugMode=0\n");
-        return name;
     }
 
     QTemporaryDir m_dir;
@@ -145,7 +138,7 @@ TEST_F(SettingsFileTest, MissingIdIsLoggedOrRaisedInDebugMode)
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Value("after"), "1");
 
-    LoadDebugConfig(WriteDebugCfg(true));
+    test::LoadDebugConfigText(m_dir.path(), "DebugMode=1\n");
     for (bool wide : {false, true}) {
         SCOPED_TRACE(wide);
         auto again = TXMLDocument::Parse(text);
@@ -177,7 +170,7 @@ TEST_F(SettingsFileTest, RegistryValueBeforeRegmainkey)
     EXPECT_EQ(list.Value("after"), "1");
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("config/photoorder/registry.ini"))));
 
-    LoadDebugConfig(WriteDebugCfg(true));
+    test::LoadDebugConfigText(m_dir.path(), "DebugMode=1\n");
     auto again = TXMLDocument::Parse(text);
     try {
         ReadXMLAsIni(list, *again, true);

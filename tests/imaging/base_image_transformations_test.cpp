@@ -239,9 +239,7 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         ASSERT_TRUE(m_photos.isValid());
         // The program's temporary folder goes under a folder of this test.
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
-        ResetTempFolder();
+        m_tempOverride = std::make_unique<test::TTempFolderOverride>(m_tmp.path());
         try {
             GetImageUtils();
         } catch (const std::exception&) {
@@ -262,11 +260,7 @@ protected:
         SetNamedReceiver(kCurrentPageFrameReceiver, nullptr);
         SetFileOpFaultHook(nullptr);
         m_server.reset();
-        if (m_oldTmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_oldTmp);
-        ResetTempFolder();
+        m_tempOverride.reset();
         m_watchdog.reset();
     }
 
@@ -289,7 +283,7 @@ protected:
     std::unique_ptr<test::TWatchdog> m_watchdog;
     QTemporaryDir m_tmp;
     QTemporaryDir m_photos;
-    QByteArray m_oldTmp;
+    std::unique_ptr<test::TTempFolderOverride> m_tempOverride;
     std::unique_ptr<TImageServer> m_server;
     std::unique_ptr<TBaseImageTransformations> m_module;
     TFakeHost m_host;

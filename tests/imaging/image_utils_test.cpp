@@ -4,6 +4,8 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/files/jp2_header.h"
 
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -445,9 +447,7 @@ protected:
     {
         ASSERT_TRUE(m_temp.isValid());
         // A private temporary folder of this test's own.
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-        ResetTempFolder();
+        m_tempOverride = std::make_unique<test::TTempFolderOverride>(m_temp.path());
         const QString converter = QDir::cleanPath(GetExeFolder() + QStringLiteral("../programs/opd_jp2"));
         ASSERT_TRUE(QFileInfo::exists(converter)) << "converter not built: " << converter.toStdString();
         TImageUtils::SetJP2ConverterFileName(converter);
@@ -455,8 +455,7 @@ protected:
     void TearDown() override
     {
         TImageUtils::SetJP2ConverterFileName(QString());
-        qputenv("TMPDIR", m_oldTmp);
-        ResetTempFolder();
+        m_tempOverride.reset();
     }
 
     QString MakeJp2(const QString& name, int width, int height)
@@ -473,7 +472,7 @@ protected:
     }
 
     QTemporaryDir m_temp;
-    QByteArray m_oldTmp;
+    std::unique_ptr<test::TTempFolderOverride> m_tempOverride;
 };
 
 TEST_F(Jp2Converter, WrapperMakesAndDeletesAJpegCopyOfAnUpperCaseJp2)

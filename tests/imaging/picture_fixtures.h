@@ -3,6 +3,7 @@
 // byte by byte (Qt writes neither), and a stand-in converter program that records its
 // arguments.
 
+#include "common/test_util.h"
 #include "foundation/files/program_folders.h"
 
 #include <gtest/gtest.h>
@@ -214,23 +215,5 @@ inline QString RecordingConverter(const QTemporaryDir& dir, const QString& log)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
 }
-
-// Points the program's temporary folder into a test folder for the lifetime of the object.
-class TTempFolderOverride {
-public:
-    explicit TTempFolderOverride(const QString& folder) : m_old(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-        ResetTempFolder();
-    }
-    ~TTempFolderOverride()
-    {
-        qputenv("TMPDIR", m_old);
-        ResetTempFolder();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 } // namespace woc::test
