@@ -3,7 +3,7 @@
 // For now it sets up what the foundation offers (locale names, the private temporary folder,
 // the debug switches of Debug.cfg beside the program, the logs), writes the first report-log
 // line and ends; the application object and its main window take over here later.
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"

@@ -4,7 +4,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <QEvent>
 #include <QHash>

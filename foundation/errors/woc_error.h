@@ -154,7 +154,7 @@ struct TErrorMsgParams {
 };
 
 constexpr int kAppMessageDlgMessage = 1398;
-// The receiver name the application message window is known by (foundation/ui/messages.h).
+// The receiver name the application message window is known by (foundation/messages/messages.h).
 inline constexpr char kAppMessageWindowName[] = "AppMessageWindow";
 // The answer that asks the caller to try again.
 constexpr int kAppMessageRetry = 4;

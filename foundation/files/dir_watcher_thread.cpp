@@ -2,7 +2,7 @@
 
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

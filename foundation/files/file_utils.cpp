@@ -1,6 +1,6 @@
 #include "foundation/files/file_utils.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 
 #include <QDir>

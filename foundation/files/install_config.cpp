@@ -1,6 +1,6 @@
 #include "foundation/files/install_config.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 
 #include <QFile>

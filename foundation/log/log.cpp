@@ -1,6 +1,6 @@
 #include "foundation/log/log.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"

@@ -1,6 +1,6 @@
 #include "foundation/ui/file_usage_db.h"
 
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <QCoreApplication>
 #include <QHash>

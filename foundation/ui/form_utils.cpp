@@ -1,6 +1,6 @@
 #include "foundation/ui/form_utils.h"
 
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/registry.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"

@@ -4,7 +4,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/editor/bitmap_effect_cache.h"
 #include "imaging/editor/ec_slider.h"
 #include "imaging/editor/effect_threads.h"
@@ -15,8 +15,8 @@
 #include "imaging/effects/effect_option.h"
 #include "imaging/effects/effect_preview_image.h"
 #include "imaging/effects/gdiplus_effects.h"
-#include "imaging/files/is_image_files.h"
-#include "imaging/files/jpeg_decoder.h"
+#include "imaging/formats/is_image_files.h"
+#include "imaging/formats/jpeg_decoder.h"
 #include "imaging/server/image_server.h"
 
 #include <QApplication>

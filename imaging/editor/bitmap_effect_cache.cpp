@@ -2,7 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/threads/thread_manager.h"

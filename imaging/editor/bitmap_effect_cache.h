@@ -15,7 +15,7 @@
 // notifications, which run in the main thread.
 
 #include "imaging/editor/effect_cache_entry.h"
-#include "imaging/files/is_image.h"
+#include "imaging/pixlib/is_image.h"
 
 #include <QImage>
 #include <QMetaObject>

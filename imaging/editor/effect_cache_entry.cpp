@@ -1,6 +1,6 @@
 #include "imaging/editor/effect_cache_entry.h"
 
-#include "foundation/files/value_types.h"
+#include "foundation/xml/value_types.h"
 #include "foundation/log/log.h"
 #include "imaging/effects/abstract_image_effect.h"
 #include "imaging/files/image_utils_gdiplus.h"

@@ -10,7 +10,7 @@
 
 #include "imaging/effects/effect_option.h"
 #include "imaging/files/gp_status.h"
-#include "imaging/files/is_image.h"
+#include "imaging/pixlib/is_image.h"
 
 #include <QByteArray>
 #include <QImage>

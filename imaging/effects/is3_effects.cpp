@@ -2,7 +2,7 @@
 
 #include "foundation/xml/xml_doc.h"
 #include "imaging/files/image_utils.h"
-#include "imaging/files/is_effects_lib.h"
+#include "imaging/pixlib/is_effects_lib.h"
 
 #include <cmath>
 

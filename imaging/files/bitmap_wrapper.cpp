@@ -1,12 +1,12 @@
 #include "imaging/files/bitmap_wrapper.h"
 
 #include "foundation/errors/woc_error.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/xml/stored_data.h"
 #include "imaging/files/image_utils_gdiplus.h"
-#include "imaging/files/is_image_files.h"
-#include "imaging/files/jpeg_decoder.h"
+#include "imaging/formats/is_image_files.h"
+#include "imaging/formats/jpeg_decoder.h"
 #include "imaging/files/property_item_io.h"
 
 #include <QBuffer>

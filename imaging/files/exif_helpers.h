@@ -3,7 +3,7 @@
 // Software field in which the program stamps the photos it edited or fitted, the orientation,
 // and generic set and remove operations on one property item.
 
-#include "foundation/files/value_types.h"
+#include "foundation/xml/value_types.h"
 #include "imaging/files/gp_bitmap.h"
 
 #include <QByteArray>

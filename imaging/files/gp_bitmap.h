@@ -7,7 +7,7 @@
 // EXIF and GPS directories keep their tag numbers, the thumbnail directory's tags are moved to
 // 0x5000 and up, and the embedded thumbnail picture itself is item 20507.
 
-#include "foundation/files/value_types.h"
+#include "foundation/xml/value_types.h"
 #include "imaging/files/gp_status.h"
 
 #include <QByteArray>

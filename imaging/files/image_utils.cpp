@@ -1,7 +1,7 @@
 #include "imaging/files/image_utils.h"
 
 #include "foundation/files/file_utils.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"
 #include "imaging/files/image_utils_gdiplus.h"

@@ -7,8 +7,8 @@
 
 #include "foundation/text/utf8_text.h"
 #include "imaging/files/bitmap_wrapper.h"
-#include "imaging/files/is_image_files.h"
-#include "imaging/files/jp2_header.h"
+#include "imaging/formats/is_image_files.h"
+#include "imaging/formats/jp2_header.h"
 #include "imaging/files/property_item_io.h"
 
 #include <QFileInfo>

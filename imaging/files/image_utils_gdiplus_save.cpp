@@ -5,7 +5,7 @@
 
 #include "foundation/errors/woc_error.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/property_item_io.h"

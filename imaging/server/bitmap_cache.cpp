@@ -5,7 +5,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/file_stamp.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/threads/woc_thread.h"
-#include "imaging/files/base_image_transformations.h"
+#include "imaging/rotation/base_image_transformations.h"
 
 #include <QCoreApplication>
 #include <QThread>

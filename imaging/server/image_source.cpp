@@ -2,7 +2,7 @@
 
 #include "foundation/log/log.h"
 #include "foundation/ui/form_utils.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/meta_data_source.h"
 

@@ -1,5 +1,5 @@
-#include "foundation/files/app_info.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/xml/app_info.h"
+#include "foundation/log/program_folders.h"
 
 #include <gtest/gtest.h>
 

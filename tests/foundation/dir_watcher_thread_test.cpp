@@ -1,5 +1,5 @@
 #include "foundation/files/dir_watcher_thread.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include "common/test_util.h"
 

@@ -3,9 +3,9 @@
 
 #include "foundation/files/install_config.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/text/utf8_text.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/errors/cart_item_errors.h"
 #include "foundation/errors/gdi_error_info_form.h"
 #include "foundation/errors/woc_error.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"

@@ -2,7 +2,7 @@
 
 #include "common/test_util.h"
 #include "foundation/http_test_server.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <gtest/gtest.h>
 

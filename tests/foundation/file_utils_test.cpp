@@ -1,7 +1,7 @@
 #include "foundation/files/ansi_text_stream.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "foundation/ui/form_utils.h"
 
 #include "common/test_util.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/http_test_server.h"
 #include "foundation/ui/form_utils.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <gtest/gtest.h>
 

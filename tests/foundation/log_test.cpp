@@ -1,5 +1,5 @@
 #include "foundation/errors/woc_error.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"

@@ -1,4 +1,4 @@
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include <gtest/gtest.h>
 

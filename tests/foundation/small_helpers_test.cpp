@@ -1,4 +1,4 @@
-#include "foundation/text/font_coverage.h"
+#include "foundation/ui/font_coverage.h"
 #include "foundation/text/small_helpers.h"
 
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "foundation/files/value_types.h"
+#include "foundation/xml/value_types.h"
 #include "foundation/xml/xml_doc.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "foundation/threads/thread_manager.h"
 #include "foundation/threads/woc_thread.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 
 #include "common/test_util.h"
 

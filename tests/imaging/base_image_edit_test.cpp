@@ -2,8 +2,8 @@
 
 #include "common/test_util.h"
 #include "editor_test_support.h"
-#include "foundation/files/program_folders.h"
-#include "foundation/ui/messages.h"
+#include "foundation/log/program_folders.h"
+#include "foundation/messages/messages.h"
 #include "imaging/editor/ec_slider.h"
 #include "imaging/editor/zoom_image.h"
 #include "imaging/server/image_server.h"

@@ -1,12 +1,12 @@
 // The rotation data module: actions, dialog mode with preview copies, and batches that rewrite
 // JPEG photos on a worker thread and tell the current page (message 1182).
 
-#include "imaging/files/base_image_transformations.h"
+#include "imaging/rotation/base_image_transformations.h"
 
 #include "foundation/files/file_utils.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/ui/form_utils.h"
-#include "imaging/files/image_transformations.h"
+#include "imaging/rotation/image_transformations.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"

@@ -1,6 +1,6 @@
 #include "imaging/editor/bitmap_effect_cache.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "imaging/editor/effect_cache_entry.h"
 #include "imaging/effects/gdiplus_effects.h"
 #include "imaging/files/exif_helpers.h"

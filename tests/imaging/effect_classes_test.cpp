@@ -6,7 +6,7 @@
 #include "imaging/effects/gdiplus_effects.h"
 #include "imaging/effects/is3_effects.h"
 #include "imaging/files/image_utils.h"
-#include "imaging/files/is_effects_lib.h"
+#include "imaging/pixlib/is_effects_lib.h"
 
 #include "effect_test_helpers.h"
 

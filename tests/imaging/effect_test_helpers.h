@@ -1,7 +1,7 @@
 #pragma once
 // Pictures and comparisons shared by the effect class, chain and library tests.
 
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include "is_test_picture.h"
 

@@ -3,9 +3,9 @@
 
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/image_utils_gdiplus.h"
-#include "imaging/files/is_image_files.h"
-#include "imaging/files/jpeg_decoder.h"
-#include "imaging/files/pcx_reader.h"
+#include "imaging/formats/is_image_files.h"
+#include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/pcx_reader.h"
 
 #include "picture_fixtures.h"
 

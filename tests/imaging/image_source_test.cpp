@@ -2,7 +2,7 @@
 
 #include "common/test_util.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/server/keywords.h"
 #include "imaging/server/meta_data_source.h"
 #include "server_test_support.h"

@@ -1,6 +1,6 @@
 // Rotate-flip codes, the rule interpreter of mask overlays, and the file step of a batch change.
 
-#include "imaging/files/image_transformations.h"
+#include "imaging/rotation/image_transformations.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"

@@ -1,8 +1,8 @@
 #include "imaging/files/image_utils.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "imaging/files/image_utils_gdiplus.h"
-#include "imaging/files/jp2_header.h"
+#include "imaging/formats/jp2_header.h"
 
 #include "common/test_util.h"
 

@@ -1,8 +1,8 @@
 // TIS3Image: buffer, conversions, progress relay, the effect operations with their limits, WaveForm.
 
-#include "imaging/files/is_distortions.h"
-#include "imaging/files/is_effects_lib.h"
-#include "imaging/files/is_image.h"
+#include "imaging/pixlib/is_distortions.h"
+#include "imaging/pixlib/is_effects_lib.h"
+#include "imaging/pixlib/is_image.h"
 
 #include "is_test_picture.h"
 

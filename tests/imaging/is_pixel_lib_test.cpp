@@ -1,8 +1,8 @@
 // The pixel library's kernels and its distortion queue, called directly.
 
-#include "imaging/files/is_distortions.h"
-#include "imaging/files/is_effects_lib.h"
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_distortions.h"
+#include "imaging/pixlib/is_effects_lib.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include "is_test_picture.h"
 

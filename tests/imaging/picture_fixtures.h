@@ -4,7 +4,7 @@
 // arguments.
 
 #include "common/test_util.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 
 #include <gtest/gtest.h>
 

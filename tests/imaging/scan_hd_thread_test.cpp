@@ -1,7 +1,7 @@
 #include "imaging/server/scan_hd_thread.h"
 
 #include "foundation/errors/woc_error.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/server/file_stamp.h"
 #include "server_test_support.h"
 

@@ -4,7 +4,7 @@
 // watchdog that ends a deadlocked test instead of letting it hang.
 
 #include "foundation/text/small_helpers.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/bitmap_cache.h"

@@ -2,7 +2,7 @@
 // Only the fonts the project installs are relied on: DejaVu (core) and Liberation, which stands
 // in for Arial.
 
-#include "imaging/files/woc_font.h"
+#include "imaging/fonts/woc_font.h"
 
 #include "foundation/errors/woc_error.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/files/pcx_reader.h"
+#include "imaging/formats/pcx_reader.h"
 
 #include <QtEndian>
 

@@ -4,8 +4,8 @@
 // the effect operations in is_image_effects.cpp; the file-level helpers that recognise and decode
 // the extended picture formats belong in a unit of their own beside these.
 
-#include "imaging/files/is_distortions.h"
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_distortions.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

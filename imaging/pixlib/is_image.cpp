@@ -1,4 +1,4 @@
-#include "imaging/files/is_image.h"
+#include "imaging/pixlib/is_image.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // checks, the failure/last-error protocol, progress counting, float working pictures, Gaussian blur,
 // sampling and deterministic noise. Not for use outside the library.
 
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include <cmath>
 #include <cstddef>

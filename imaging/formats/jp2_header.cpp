@@ -1,4 +1,4 @@
-#include "imaging/files/jp2_header.h"
+#include "imaging/formats/jp2_header.h"
 
 #include <QFile>
 #include <QtEndian>

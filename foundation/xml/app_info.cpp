@@ -1,6 +1,6 @@
-#include "foundation/files/app_info.h"
+#include "foundation/xml/app_info.h"
 
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 

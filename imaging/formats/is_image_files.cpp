@@ -1,7 +1,7 @@
-#include "imaging/files/is_image_files.h"
+#include "imaging/formats/is_image_files.h"
 
-#include "imaging/files/jpeg_decoder.h"
-#include "imaging/files/pcx_reader.h"
+#include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/pcx_reader.h"
 
 #include <QBuffer>
 #include <QIODevice>

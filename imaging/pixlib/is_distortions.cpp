@@ -1,6 +1,6 @@
-#include "imaging/files/is_distortions.h"
+#include "imaging/pixlib/is_distortions.h"
 
-#include "imaging/files/is_kernel_support.h"
+#include "imaging/pixlib/is_kernel_support.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 // interfaces below.
 
 #include "foundation/threads/woc_thread.h"
-#include "foundation/ui/messages.h"
+#include "foundation/messages/messages.h"
 #include "imaging/server/abstract_image.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "imaging/files/woc_font.h"
+#include "imaging/fonts/woc_font.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"

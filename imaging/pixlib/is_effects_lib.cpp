@@ -1,6 +1,6 @@
-#include "imaging/files/is_effects_lib.h"
+#include "imaging/pixlib/is_effects_lib.h"
 
-#include "imaging/files/is_kernel_support.h"
+#include "imaging/pixlib/is_kernel_support.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The effect operations of TIS3Image: each limits its parameters as the effect classes rely on and
 // hands the pixels to the pixel library (is_image_lib, is_effects_lib, is_distortions).
 
-#include "imaging/files/is_effects_lib.h"
-#include "imaging/files/is_image.h"
+#include "imaging/pixlib/is_effects_lib.h"
+#include "imaging/pixlib/is_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "imaging/files/base_image_transformations.h"
+#include "imaging/rotation/base_image_transformations.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
-#include "foundation/files/program_folders.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/form_utils.h"
-#include "imaging/files/image_transformations.h"
+#include "imaging/rotation/image_transformations.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/image_server.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/files/image_transformations.h"
+#include "imaging/rotation/image_transformations.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"

@@ -1,4 +1,4 @@
-#include "imaging/files/is_kernel_support.h"
+#include "imaging/pixlib/is_kernel_support.h"
 
 #include <algorithm>
 #include <array>

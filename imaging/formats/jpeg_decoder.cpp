@@ -1,4 +1,4 @@
-#include "imaging/files/jpeg_decoder.h"
+#include "imaging/formats/jpeg_decoder.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -5,7 +5,7 @@
 // Functions with an output buffer write a picture of the input's size there (it may be the input
 // itself); the others change the pixels in place.
 
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // middle plus the given offset. Lengths (size, radius, distortion, strength of the pinch and the
 // ripple) are in pixels of the queued picture size; angles in degrees.
 
-#include "imaging/files/is_image_lib.h"
+#include "imaging/pixlib/is_image_lib.h"
 
 #include <cstdint>
 #include <memory>
