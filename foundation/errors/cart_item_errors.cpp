@@ -15,7 +15,7 @@ uint8_t TCartItemError::GetErrorLevel() const
 {
     if ((m_code >= 3001 && m_code <= 3006) || m_code == 3008)
         return 2;
-    throw EWOCException::CreateCode(3000, "TCartItemError.GetErrorLevel");
+    throw EWOCException::CreateCode(kErrorUnknownCartItemError, "TCartItemError.GetErrorLevel");
 }
 
 QString TCartItemError::GetErrorMessage(int32_t code, const TVarRecArray& args)
@@ -34,7 +34,7 @@ QString TCartItemError::GetErrorMessage(int32_t code, const TVarRecArray& args)
         text = FormatUtf8ToWide(GetErrorCodeText(code), args);
         break;
     default:
-        throw EWOCException::CreateCode(3000, "TCartItemErrors.GetErrorMessage");
+        throw EWOCException::CreateCode(kErrorUnknownCartItemError, "TCartItemErrors.GetErrorMessage");
     }
     return QStringLiteral("<li>") + text + QStringLiteral("</li>");
 }
@@ -58,7 +58,7 @@ void TCartItemErrors::Clear()
 TCartItemError* TCartItemErrors::GetError(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EWOCException::CreateCode(1, "TCartItemErrors.GetError", QByteArray::number(index));
+        throw EWOCException::CreateCode(kErrorGeneral, "TCartItemErrors.GetError", QByteArray::number(index));
     return m_items[static_cast<size_t>(index)].get();
 }
 

@@ -204,7 +204,7 @@ QString BaseMessage(const TWOCError& e, bool& detailUsed)
 {
     detailUsed = false;
     switch (e.Code) {
-    case 40:
+    case kErrorCommunication:
     case 118:
         return FormatWide(CommunicationMessage(),
                           {e.Detail.isEmpty() ? QStringLiteral("2099") : TrimUtf8ToWide(e.Detail)});
@@ -268,7 +268,7 @@ QByteArray FormatWOCError(TWOCError& error, bool appendDetails)
 {
     bool detailUsed = false;
     const QString base = BaseMessage(error, detailUsed);
-    if (error.Code >= 600 && error.Code <= 613) {
+    if (error.Code >= kErrorResizeFailed && error.Code <= kErrorResolutionChange) {
         error.Detail = AppendSystemReport(error.Code, error.SourceTag, error.Detail);
         // The report form shows the latest report.
         SetGDIErrorInfoText(Utf8ToWide(error.Detail));
@@ -379,7 +379,7 @@ TWOCError SetLastWOCErrorFromException(const std::exception& e, const QByteArray
 {
     if (const auto* w = dynamic_cast<const EWOCException*>(&e))
         return SetLastWOCError(w->Code(), sourceTag, w->Error().Detail, w->Error().WideDetail, true);
-    return SetLastWOCError(2, sourceTag, ForeignMessage(e.what()), ExceptionClassName(e), true);
+    return SetLastWOCError(kErrorUnexpected, sourceTag, ForeignMessage(e.what()), ExceptionClassName(e), true);
 }
 
 TWOCError SetLastWOCErrorFromException(std::exception_ptr e, const QByteArray& sourceTag)
@@ -391,7 +391,7 @@ TWOCError SetLastWOCErrorFromException(std::exception_ptr e, const QByteArray& s
         return SetLastWOCErrorFromException(ex, sourceTag);
     } catch (...) {
     }
-    return SetLastWOCError(2, sourceTag, "Unknown exception", {}, true);
+    return SetLastWOCError(kErrorUnexpected, sourceTag, "Unknown exception", {}, true);
 }
 
 TWOCError GetLastWOCError()
@@ -433,7 +433,7 @@ EWOCException EWOCException::CreateFromException(const std::exception& e, const 
         error.SourceTag = sourceTag;
         return EWOCException(error, appendDetails);
     }
-    const int32_t code = dynamic_cast<const ETransportException*>(&e) ? 40 : 2;
+    const int32_t code = dynamic_cast<const ETransportException*>(&e) ? kErrorCommunication : kErrorUnexpected;
     return EWOCException(MakeWOCError(code, sourceTag, ForeignMessage(e.what()), ExceptionClassName(e)),
                          appendDetails);
 }
@@ -457,7 +457,7 @@ EWOCException EWOCException::CreateFromException(std::exception_ptr e, const QBy
         return CreateFromException(ex, sourceTag, appendDetails);
     } catch (...) {
     }
-    return EWOCException(MakeWOCError(2, sourceTag, "Unknown exception"), appendDetails);
+    return EWOCException(MakeWOCError(kErrorUnexpected, sourceTag, "Unknown exception"), appendDetails);
 }
 
 QString EWOCException::WideMessage() const

@@ -2,6 +2,7 @@
 // The program's error record and exception, the error-code table, the process-wide last error,
 // and the error dialog request (message 1398 to the application message window).
 
+#include "foundation/messages/message_numbers.h"
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +16,34 @@ class QEvent;
 class QObject;
 
 namespace woc {
+
+// ---------------------------------------------------------------------------------------------
+// Error codes the program raises. The code selects the user message (GetErrorCodeText); the
+// numbers are the program's own and stay as they are. Codes that only servers send are not here.
+
+constexpr int32_t kErrorNone = 0;                   // no error; raised with a technical detail only
+constexpr int32_t kErrorGeneral = 1;                // a failure whose detail says what went wrong
+constexpr int32_t kErrorUnexpected = 2;             // a foreign exception, wrapped
+constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
+constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
+constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
+constexpr int32_t kErrorBackupFailed = 250;         // the original file could not be backed up
+constexpr int32_t kErrorRestoreFailed = 251;        // the original file could not be restored
+constexpr int32_t kErrorResizeFailed = 600;         // resizing a picture failed (first code with system report)
+constexpr int32_t kErrorCropFailed = 601;           // cropping a picture failed
+constexpr int32_t kErrorImageCalculation = 602;     // a picture could not be calculated (report form first)
+constexpr int32_t kErrorLoadImage = 603;            // a picture could not be loaded
+constexpr int32_t kErrorSaveImage = 605;            // a picture could not be saved
+constexpr int32_t kErrorBitmapConversion = 606;     // converting a bitmap failed
+constexpr int32_t kErrorPixelFormat = 607;          // reading the pixel format failed
+constexpr int32_t kErrorGraphics = 611;             // a graphics call failed
+constexpr int32_t kErrorIsochromeCheck = 612;       // the single-colour check failed
+constexpr int32_t kErrorResolutionChange = 613;     // changing the resolution failed (last code with system report)
+constexpr int32_t kErrorRotateBitmap = 614;         // turning a bitmap failed
+constexpr int32_t kErrorExifProperty = 617;         // an EXIF item could not be added
+constexpr int32_t kErrorFontCheck = 900;            // the font coverage check failed
+constexpr int32_t kErrorFontCheckUnsupported = 901; // the font coverage check is not possible here
+constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
 
 struct TWOCError {
     int32_t Code = 0;       // 0 = no error; selects the user message
@@ -153,7 +182,6 @@ struct TErrorMsgParams {
     QByteArray Text;
 };
 
-constexpr int kAppMessageDlgMessage = 1398;
 // The receiver name the application message window is known by (foundation/messages/messages.h).
 inline constexpr char kAppMessageWindowName[] = "AppMessageWindow";
 // The answer that asks the caller to try again.
@@ -194,17 +222,17 @@ struct TDebugCallPoint {
 };
 
 inline constexpr std::array<TDebugCallPoint, 11> kDebugCallPoints = {{
-    {1, 600, "GetResizedBitmap"},
-    {2, 601, "GetCroppedBitmap"},
-    {3, 605, "SaveAsJPG2000"},
-    {4, 605, "SaveAsJPG"},
-    {5, 613, "ReplaceBitmapByResizedVersion"},
-    {6, 606, "BitmapToGDIPlus"},
-    {7, 605, "SaveAsBMP"},
-    {8, 603, "VerySimpleLoadGdiPlusBitmapFromFile"},
-    {10, 607, "GetPixelFormat"},
-    {11, 612, "IsGPBitmapIsochrome"},
-    {12, 614, "RotateGPBmp2"},
+    {1, kErrorResizeFailed, "GetResizedBitmap"},
+    {2, kErrorCropFailed, "GetCroppedBitmap"},
+    {3, kErrorSaveImage, "SaveAsJPG2000"},
+    {4, kErrorSaveImage, "SaveAsJPG"},
+    {5, kErrorResolutionChange, "ReplaceBitmapByResizedVersion"},
+    {6, kErrorBitmapConversion, "BitmapToGDIPlus"},
+    {7, kErrorSaveImage, "SaveAsBMP"},
+    {8, kErrorLoadImage, "VerySimpleLoadGdiPlusBitmapFromFile"},
+    {10, kErrorPixelFormat, "GetPixelFormat"},
+    {11, kErrorIsochromeCheck, "IsGPBitmapIsochrome"},
+    {12, kErrorRotateBitmap, "RotateGPBmp2"},
 }};
 
 // Raises EWOCException (code, tag, detail and wide detail "DebugCall") when the point is the

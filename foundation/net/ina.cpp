@@ -661,7 +661,7 @@ public:
             client->ReadTimeout = GetINAReadTimeout();
             return client;
         }
-        throw EWOCException::CreateCode(1, "INA.THTTPClientPool.GetHTTPClient",
+        throw EWOCException::CreateCode(kErrorGeneral, "INA.THTTPClientPool.GetHTTPClient",
                                         "max number of http connections (" + QByteArray::number(TINA::kPoolSize) +
                                             ") was reached");
     }
@@ -941,7 +941,7 @@ std::unique_ptr<QBuffer> TINA::UploadFile(const TWOCUploadInfo& request)
     }
     if (!result.Ok()) {
         LogMessage("INA: upload to " + LoggedAddress(request.URL) + " failed: " + result.Failure);
-        throw EWOCException::CreateCode(52, "INA.TINA.UploadFile", result.Failure, request.FileName);
+        throw EWOCException::CreateCode(kErrorUploadFailed, "INA.TINA.UploadFile", result.Failure, request.FileName);
     }
     response->seek(0);
     return response;

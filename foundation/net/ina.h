@@ -8,7 +8,7 @@
 // without any response is a failure.
 
 #include "foundation/errors/woc_error.h"
-#include "foundation/ui/form_utils.h"
+#include "foundation/messages/progress.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -8,6 +8,7 @@
 // Styled controls react to the design-changed message (kDesignChangedMessage), which the manager
 // sends to every widget after a reload, by looking their style and skin pictures up again.
 
+#include "foundation/messages/message_numbers.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
 
@@ -16,8 +17,8 @@
 
 namespace woc {
 
-// Sent (synchronously) to every widget of every window after the design was reloaded.
-constexpr int kDesignChangedMessage = 45256;
+// kDesignChangedMessage (45256) is sent, synchronously, to every widget of every window after
+// the design was reloaded.
 
 // One style of one control kind: reads its settings from its element of the design file.
 // The style classes derive from it.

@@ -6,12 +6,11 @@
 // in the combo box as wide text, so items keep any character.
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
-
-class QComboBox;
 
 namespace woc {
 

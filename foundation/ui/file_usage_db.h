@@ -7,6 +7,7 @@
 // thread and from thumbnail and preload threads: only the main thread rebuilds, with no lock
 // held while the owner reports, and a worker thread answers from the last index built.
 
+#include "foundation/messages/message_numbers.h"
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -22,8 +23,8 @@ class QWidget;
 
 namespace woc {
 
-// Sent to the owner of photos: report your files with AddUsage. wParam: the asking registry.
-constexpr int kFileUsageUpdateMessage = 1215;
+// Message 1215 (kFileUsageUpdateMessage) asks the owner of photos to report its files with
+// AddUsage; wParam: the asking registry.
 
 struct TFileUsageEntry {
     QByteArray Group; // product group key of the user

@@ -25,7 +25,7 @@ void GetFontGlyphIndexes(const QString& faceName, const QString& text, QList<int
 {
     const QRawFont raw = LoadRawFont(faceName);
     if (!raw.isValid())
-        throw EWOCException::CreateCode(900, "DET.GGICW", {}, faceName);
+        throw EWOCException::CreateCode(kErrorFontCheck, "DET.GGICW", {}, faceName);
 
     indexes.fill(-1, text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -57,7 +57,7 @@ bool CheckFontCoversText(const QString& faceName, const QString& text, QString& 
     try {
         GetFontGlyphIndexes(faceName, text, indexes);
     } catch (const EWOCException& e) {
-        return e.Code() == 901;
+        return e.Code() == kErrorFontCheckUnsupported;
     } catch (...) {
         return false;
     }

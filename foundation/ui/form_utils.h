@@ -1,11 +1,13 @@
 #pragma once
-// Helpers that windows and workers need without knowing the main window: upload and
-// application progress posted to the main window (messages 1224 and 1225, also from worker
-// threads), the dialog with custom buttons that the main window implements, copying controls,
-// centring a panel's content, key and focus helpers, automatic tab orders and a sliding
-// animation of controls driven by self-posted messages (1325).
+// Helpers that windows need without knowing the main window: the dialog with custom buttons
+// that the main window implements, copying controls, centring a panel's content, key and focus
+// helpers, automatic tab orders and a sliding animation of controls driven by self-posted
+// messages (1325). The progress records are in foundation/messages/progress.h, below the
+// workers that post them; this header includes it for the windows that show them.
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/progress.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -24,72 +26,6 @@ class QObject;
 class QWidget;
 
 namespace woc {
-
-// ---- Messages -----------------------------------------------------------------------------
-
-constexpr int kUploadProgressMessage = 1224; // wParam: 2 start, 0 update, 1 end
-constexpr int kAppProgressMessage = 1225;    // wParam: float bits of the value, lParam: kind
-constexpr int kControlMoveMessage = 1325;    // wParam: time of the previous step, lParam: pixels moved
-
-// Upload progress codes (wParam of message 1224).
-constexpr int kUploadProgressUpdate = 0;
-constexpr int kUploadProgressEnd = 1;
-constexpr int kUploadProgressStart = 2;
-
-// Application progress kinds (lParam of message 1225) that this unit treats specially.
-constexpr uint8_t kAppProgressUpdate = 0;     // updates the value, replaces caption and callback
-constexpr uint8_t kAppProgressHide = 1;
-constexpr uint8_t kAppProgressHideImageView = 11;
-constexpr uint8_t kAppProgressTransfer = 14;  // updates the value, keeps caption and callback
-
-// Names under which the receivers of 1224 and 1225 are known (see SetNamedReceiver).
-inline constexpr char kUploadProgressReceiver[] = "UploadProgressWindow";
-inline constexpr char kAppProgressReceiver[] = "AppProgressWindow";
-
-// A callback with its object; the argument is the sender (the progress display that cancels).
-using TNotifyEvent = std::function<void(QObject* sender)>;
-
-// ---- Progress records ----------------------------------------------------------------------
-
-struct TUploadProgressData {
-    float FileProgress = 0;   // fraction of the current file
-    float TotalProgress = 0;  // fraction of all bytes of the series
-    QString FileName;
-    uint32_t TotalBytes = 0;
-    uint32_t FilesDone = 0;
-    uint32_t FileNumber = 0;
-    uint32_t CallerCount1 = 0; // counters the order protocol sets on the transport
-    uint32_t CallerCount2 = 0;
-    bool IsNew = false;        // set each time the record is posted
-    TNotifyEvent OnCancel;     // set by the order protocol before an upload series
-};
-
-struct TAppProgressData {
-    QByteArray Caption;
-    TNotifyEvent OnCancel;
-};
-
-// The receivers of messages 1224 and 1225 (the main window); nullptr clears.
-void SetUploadProgressWindow(QObject* window);
-void SetAppProgressWindow(QObject* window);
-
-// Stores the record as the process-wide upload state (code 1 clears it instead), marks it new
-// and posts message 1224 with wParam = code, lParam = 0. Any thread.
-void PostUploadProgress(int code, const TUploadProgressData& data);
-// A copy of the process-wide upload state.
-TUploadProgressData GetUploadProgressData();
-void GetUploadProgressData(TUploadProgressData& out);
-
-// Unless the kind is 14 stores caption and callback as the process-wide progress data; posts
-// message 1225 with wParam = the bit pattern of `value` and lParam = kind; then, on the main
-// thread, processes pending events. A negative value leaves the shown progress unchanged.
-void PostAppProgress(uint8_t kind, const QByteArray& caption, const TNotifyEvent& onCancel, float value);
-TAppProgressData GetAppProgressData();
-void GetAppProgressData(TAppProgressData& out);
-
-// wParam of message 1225 from a fraction and back.
-intptr_t AppProgressValueToWParam(float value);
-float AppProgressValueFromWParam(intptr_t wParam);
 
 // ---- Dialog with custom buttons ------------------------------------------------------------
 

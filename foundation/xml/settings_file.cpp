@@ -38,7 +38,7 @@ void WriteRegistryValue(const TXMLNode& element, const QString& keyPath, const Q
 
     if (keyPath.isEmpty()) {
         if (IsDebugMode())
-            throw EWOCException::CreateCode(1, tag, "Error processing reg_type-switch.",
+            throw EWOCException::CreateCode(kErrorGeneral, tag, "Error processing reg_type-switch.",
                                             QStringLiteral("Node value is to be written to registry, but regmainkey "
                                                            "is not yet specified. This should be fixed before any "
                                                            "further configuration is done."),
@@ -88,7 +88,7 @@ void ReadIniChildren(List& list, const TXMLNode& parent, bool useIds, const QByt
                 list.SetValue(ToListText(child.GetAttribute("id"), static_cast<const Text*>(nullptr)),
                               ToListText(GetNodeValueWDef(child, {}), static_cast<const Text*>(nullptr)));
             } else if (IsDebugMode()) {
-                throw EWOCException::CreateCode(1, tag, "Error parsing Ini-File.",
+                throw EWOCException::CreateCode(kErrorGeneral, tag, "Error parsing Ini-File.",
                                                 QStringLiteral("Node has no ID. This should be fixed before any "
                                                                "further configuration is done."),
                                                 true);

@@ -331,7 +331,7 @@ void TBaseImageEdit::SetEnhancementPanel(QWidget* panel)
         }
         EnhancementPanels.push_back(current);
         if (effect->Options.Count() == 0)
-            throw EWOCException::CreateCode(0, "BaseImageEdit.SetEnhancementPanel",
+            throw EWOCException::CreateCode(kErrorNone, "BaseImageEdit.SetEnhancementPanel",
                                             "Effect has no option - not applicable for Enhancement Page");
         SetLabelText(FindTagged(current, 1, true), effect->DisplayName);
         if (auto* slider = qobject_cast<IECSlider*>(FindTagged(current, 2, true))) {
@@ -555,7 +555,7 @@ void TBaseImageEdit::StartEditing()
     Cache->SetWaitTimer(WaitMessageTimer);
     Cache->SetUndoLevels(ImageEditSettings().UndoLevels());
     if (!ZoomImage)
-        throw EWOCException::CreateCode(0, "BaseImageEdit.StartEditing", "BaseImageEdit was not initiated correctly!");
+        throw EWOCException::CreateCode(kErrorNone, "BaseImageEdit.StartEditing", "BaseImageEdit was not initiated correctly!");
     ZoomImage->Layer->OnGetBitmap = [this](int32_t width, int32_t height, const QRect& rect) {
         return Cache ? Cache->GetBitmap(width, height, rect) : QImage();
     };
@@ -603,14 +603,14 @@ void TBaseImageEdit::SelectionRectChanged()
 void TBaseImageEdit::InitCropFormatPanel()
 {
     if (!Starter)
-        throw EWOCException::CreateCode(0, "BaseImageEdit.InitCropFormatPanel",
+        throw EWOCException::CreateCode(kErrorNone, "BaseImageEdit.InitCropFormatPanel",
                                         "Base_ImageEdit was not initiated correctly");
     if (!CropFormatPanel || !qobject_cast<QRadioButton*>(FindTagged(CropFormatPanel, 11, true)))
         return;
     auto widget = [this](int tag) {
         auto* w = qobject_cast<QWidget*>(FindTagged(CropFormatPanel, tag, true));
         if (!w)
-            throw EWOCException::CreateCode(0, "BaseImageEdit.InitCropFormatPanel",
+            throw EWOCException::CreateCode(kErrorNone, "BaseImageEdit.InitCropFormatPanel",
                                             "Base_ImageEdit: CutFormatPanel not tagged correctly");
         return w;
     };
@@ -618,7 +618,7 @@ void TBaseImageEdit::InitCropFormatPanel()
     auto* radio2 = qobject_cast<QRadioButton*>(widget(12));
     auto* radio3 = qobject_cast<QRadioButton*>(widget(13));
     if (!radio2 || !radio3)
-        throw EWOCException::CreateCode(0, "BaseImageEdit.InitCropFormatPanel",
+        throw EWOCException::CreateCode(kErrorNone, "BaseImageEdit.InitCropFormatPanel",
                                         "Base_ImageEdit: CutFormatPanel not tagged correctly");
     const bool v1 = Starter->CropRatio > 0;
     const bool v2 = Starter->SecondCropRatio > 0;
@@ -936,7 +936,7 @@ void TBaseImageEdit::UndoActionExecute()
 void TBaseImageEdit::CancelEditDialogActionExecute()
 {
     if (DialogWindow)
-        PostWOCMessage(DialogWindow, kCloseEditDialogMessage);
+        PostWOCMessage(DialogWindow, kCloseDialogMessage);
 }
 
 // Side steps ----------------------------------------------------------------------------------
@@ -1043,7 +1043,7 @@ void TBaseImageEdit::SaveImageActionExecute()
         }
     }
     if (!SavedFileName.isEmpty() && DialogWindow)
-        PostWOCMessage(DialogWindow, kCloseEditDialogMessage);
+        PostWOCMessage(DialogWindow, kCloseDialogMessage);
 }
 
 void TBaseImageEdit::SaveAsNewFile()
@@ -1147,7 +1147,7 @@ void TBaseImageEdit::ReportError()
     const QString text = Cache ? Cache->LastError.Message : QString();
     ShowWOCError(MakeWOCError(code, "BaseImageEdit.LoadingOrgImage", {}, text));
     if (DialogWindow)
-        PostWOCMessage(DialogWindow, kCloseEditDialogMessage);
+        PostWOCMessage(DialogWindow, kCloseDialogMessage);
 }
 
 void TBaseImageEdit::Clear()

@@ -8,6 +8,7 @@
 // below; until they exist, plain Qt widgets stand in (QComboBox, QLineEdit, QProgressBar,
 // QRadioButton, QLabel).
 
+#include "foundation/messages/message_numbers.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/editor/photo_def_fwd.h"
 
@@ -108,8 +109,7 @@ public:
 void SetImageEditSettings(IImageEditSettings* settings);
 IImageEditSettings& ImageEditSettings();
 
-inline constexpr int kCloseEditDialogMessage = 1129;
-inline constexpr int kReturnToStartPageMessage = 1167;
+// The dialog receives kCloseDialogMessage (1129) and kReturnToStartPageMessage (1167).
 
 // "360 - angle" reduced into 0..359: what the angle box shows for a frame angle.
 int AngleBoxValueOf(int frameAngle);

@@ -226,7 +226,7 @@ void TBitmapEffectCache::OriginalLoaded(TWOCThread* sender)
         return;
     }
     Waiting = false;
-    LastError.ErrorCode = 603;
+    LastError.ErrorCode = kErrorLoadImage;
     LastError.Step = 0;
     LastError.Message = thread->ErrorText.isEmpty()
         ? QStringLiteral("Failure editing the file %1").arg(OriginalFileName)
@@ -606,7 +606,7 @@ bool TBitmapEffectCache::SaveToFile(const QString& fileName, bool& edited, bool 
             if (!CopyFileOver(fileName, backup)) {
                 QFile::remove(backup);
                 backup.clear();
-                throw EWOCException::CreateCode(250, kSaveTag, "The file could not be copied to its backup",
+                throw EWOCException::CreateCode(kErrorBackupFailed, kSaveTag, "The file could not be copied to its backup",
                                                 fileName);
             }
             backupMade = true;
@@ -640,9 +640,9 @@ void TBitmapEffectCache::RestoreBackup(const QString& target, const QString& bac
     }
     // The user's original now lives only in the backup: it stays, and its place is reported.
     const EWOCException error = EWOCException::CreateCode(
-        251, kSaveTag, "The original could not be put back; it was kept in the backup file", backup);
+        kErrorRestoreFailed, kSaveTag, "The original could not be put back; it was kept in the backup file", backup);
     m_keptBackup = backup;
-    LastError.ErrorCode = 251;
+    LastError.ErrorCode = kErrorRestoreFailed;
     LastError.Step = 2;
     LastError.Message = error.WideMessage();
 }

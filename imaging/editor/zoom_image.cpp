@@ -1,6 +1,7 @@
 #include "imaging/editor/zoom_image.h"
 
 #include "imaging/editor/ec_slider.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,18 +22,6 @@ namespace {
 
 // Black with alpha 80 (ARGB): the veil over the picture outside the crop frame.
 constexpr QRgb kDarkenColour = 0x50000000;
-
-int32_t RoundToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
 
 } // namespace
 

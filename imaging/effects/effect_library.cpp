@@ -180,7 +180,7 @@ void TEffectLibrary::LoadFromXML(const QString& path)
         QByteArray detail = e.what();
         if (const auto* woc = dynamic_cast<const EWOCException*>(&e))
             detail = woc->Message();
-        SetLastWOCError(1, LoadTag, detail);
+        SetLastWOCError(kErrorGeneral, LoadTag, detail);
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/pixlib/is_effects_lib.h"
+#include "foundation/text/small_helpers.h"
 
 #include <cmath>
 
@@ -17,11 +18,6 @@ const QString Mode = QStringLiteral("Modus");
 const QString Distortion = QStringLiteral("Verzerrung");
 const QString Steps = QStringLiteral("Schritte");
 const QString Radius = QStringLiteral("Radius");
-
-int32_t RoundToInt(double value)
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
 
 } // namespace
 

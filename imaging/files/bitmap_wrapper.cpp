@@ -179,13 +179,13 @@ TBitmapWrapper::TBitmapWrapper(const QString& fileName, bool extendedAllowed)
         } else if (ExtendedAllowed && IsExtendedFormat(FileName)) {
             ResetSource();
             if (!MeasureWithLibrary(FileName, LibWidth, LibHeight, 5, LibBitsPerPixel))
-                Raise(603, kCreateTag, "Error opening extended file format", FileName);
+                Raise(kErrorLoadImage, kCreateTag, "Error opening extended file format", FileName);
             m_libraryOnly = true;
             opened = true;
         }
     }
     if (!opened)
-        Raise(603, kCreateTag, "Error opening image file", FileName);
+        Raise(kErrorLoadImage, kCreateTag, "Error opening image file", FileName);
     AddOpenFile(FileName);
 }
 
@@ -297,12 +297,12 @@ int TBitmapWrapper::Height() const
 
 TGPPixelFormat TBitmapWrapper::PixelFormat() const
 {
-    DebugCall(10, 607, "GetPixelFormat");
+    DebugCall(10, kErrorPixelFormat, "GetPixelFormat");
     if (m_libraryOnly && m_image.isNull())
         return TGPPixelFormat(LibBitsPerPixel << 8);
     const TGPPixelFormat format = m_pixelFormat != GPPixelFormatUndefined ? m_pixelFormat : PixelFormatOfImage(m_image);
     if (format == GPPixelFormatUndefined)
-        Raise(607, "GetPixelFormat", "Error calling GetPixelFormat");
+        Raise(kErrorPixelFormat, "GetPixelFormat", "Error calling GetPixelFormat");
     return format;
 }
 
@@ -321,7 +321,7 @@ const QImage& TBitmapWrapper::AsGPBitmap()
         m_image = DecodePlatform();
     }
     if (m_image.isNull())
-        Raise(603, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
+        Raise(kErrorLoadImage, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
     return m_image;
 }
 
@@ -371,7 +371,7 @@ QImage TBitmapWrapper::GetScaledPicture(int width, int height, Qt::Transformatio
     if (m_image.isNull() && !m_libraryOnly && m_type == lftJPEG) {
         const QImage reduced = Normalized(DecodeJpeg(FileData(), width, height));
         if (reduced.isNull())
-            Raise(603, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
+            Raise(kErrorLoadImage, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
         return ScaledTo(reduced, width, height, mode);
     }
     return ScaledTo(AsGPBitmap(), width, height, mode);

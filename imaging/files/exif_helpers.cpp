@@ -198,11 +198,11 @@ void SetEXIFManipulatorData(TGPBitmap* image, const QByteArray& marker)
     if (status == TGPStatus::Ok)
         return;
     if (status != TGPStatus::PropertyNotFound)
-        throw EWOCException::CreateCode(617, "SetEXIFManipulatorData #2", GPStatusToText(int(status)));
+        throw EWOCException::CreateCode(kErrorExifProperty, "SetEXIFManipulatorData #2", GPStatusToText(int(status)));
     // The picture refuses the item: it keeps the stamp it has, if it has one.
     const TGPStatus again = image->GetPropertyItemSize(PropertyTagSoftware, size);
     if (again != TGPStatus::Ok)
-        throw EWOCException::CreateCode(617, "SetEXIFManipulatorData #1", GPStatusToText(int(again)));
+        throw EWOCException::CreateCode(kErrorExifProperty, "SetEXIFManipulatorData #1", GPStatusToText(int(again)));
 }
 
 QByteArray GetEXIFManipulatorData(const TGPBitmap* bitmap)

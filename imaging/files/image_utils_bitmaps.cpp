@@ -1,6 +1,7 @@
 // The small bitmap helpers and colour conversions of the image utilities.
 
 #include "imaging/files/image_utils.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QPainter>
 
@@ -11,11 +12,6 @@
 namespace woc {
 
 namespace {
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 QRgb ColorToRgb(TColor color)
 {
@@ -104,7 +100,7 @@ int ChannelByte(double m1, double m2, double h)
         v = m1 + (m2 - m1) * (2.0 / 3.0 - h) * 6;
     else
         v = m1;
-    return std::clamp(RoundEven(v * 255), 0, 255);
+    return std::clamp(RoundToInt(v * 255), 0, 255);
 }
 
 } // namespace
@@ -169,9 +165,9 @@ void TImageUtils::CopyBitmapInto(const QImage& source, QImage& target, bool /*fo
     int y = 0;
     if (centre) {
         if (target.width() > source.width())
-            x = RoundEven((target.width() - source.width()) / 2.0);
+            x = RoundToInt((target.width() - source.width()) / 2.0);
         if (target.height() > source.height())
-            y = RoundEven((target.height() - source.height()) / 2.0);
+            y = RoundToInt((target.height() - source.height()) / 2.0);
     }
     PaintOn(target, [&](QPainter& painter) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -203,7 +199,7 @@ bool TImageUtils::AlphaBlendBitmap(const QImage& source, QImage& target, int per
 {
     if (source.isNull() || target.isNull())
         return false;
-    const int alpha = std::clamp(RoundEven(percent * 255 / 100.0), 0, 255);
+    const int alpha = std::clamp(RoundToInt(percent * 255 / 100.0), 0, 255);
     const QImage stretched = source.size() == target.size()
         ? source
         : source.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -252,14 +248,14 @@ void TImageUtils::FitBoxToRatio(int a, int b, int& boxWidth, int& boxHeight, int
     };
     if (b > a) {
         if (ratio(boxWidth, boxHeight) >= double(s))
-            boxWidth = RoundEven(double(boxHeight) * double(s));
+            boxWidth = RoundToInt(double(boxHeight) * double(s));
         else
-            boxHeight = RoundEven(double(boxWidth) / double(s));
+            boxHeight = RoundToInt(double(boxWidth) / double(s));
     } else {
         if (ratio(boxHeight, boxWidth) >= double(s))
-            boxHeight = RoundEven(double(boxWidth) * double(s));
+            boxHeight = RoundToInt(double(boxWidth) * double(s));
         else
-            boxWidth = RoundEven(double(boxHeight) / double(s));
+            boxWidth = RoundToInt(double(boxHeight) / double(s));
     }
 }
 
@@ -282,7 +278,7 @@ QImage TImageUtils::BuildPhotoStack(const std::vector<QImage>& bitmaps, int boxS
         scaled.push_back(StretchedCopy(bitmap, boxWidth, boxHeight));
         if (i > 0) {
             const int step = std::max(0, firstStep - stepDecrement * int(i - 1));
-            offset += RoundEven(std::sqrt(double(step) * step / 2.0));
+            offset += RoundToInt(std::sqrt(double(step) * step / 2.0));
         }
         offsets.push_back(offset);
         width = std::max(width, scaled.back().width() + offset);
@@ -335,9 +331,9 @@ void TImageUtils::RGBToHSLBytes(uint8_t red, uint8_t green, uint8_t blue, uint8_
     double s = 0;
     double l = 0;
     RGBToHSL(red, green, blue, h, s, l);
-    hue = uint8_t(std::clamp(RoundEven(h * 255), 0, 255));
-    saturation = uint8_t(std::clamp(RoundEven(s * 255), 0, 255));
-    lightness = uint8_t(std::clamp(RoundEven(l * 255), 0, 255));
+    hue = uint8_t(std::clamp(RoundToInt(h * 255), 0, 255));
+    saturation = uint8_t(std::clamp(RoundToInt(s * 255), 0, 255));
+    lightness = uint8_t(std::clamp(RoundToInt(l * 255), 0, 255));
 }
 
 TColor TImageUtils::HSLToRGBColor(double hue, double saturation, double lightness)
@@ -346,7 +342,7 @@ TColor TImageUtils::HSLToRGBColor(double hue, double saturation, double lightnes
     int green;
     int blue;
     if (saturation == 0) {
-        red = green = blue = std::clamp(RoundEven(lightness * 255), 0, 255);
+        red = green = blue = std::clamp(RoundToInt(lightness * 255), 0, 255);
     } else {
         const double m2 = lightness <= 0.5 ? lightness * (1 + saturation)
                                            : lightness + saturation - lightness * saturation;

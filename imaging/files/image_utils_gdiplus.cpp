@@ -5,6 +5,7 @@
 
 #include "foundation/log/log.h"
 #include "imaging/files/vector2d.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QPainter>
 
@@ -19,11 +20,6 @@ namespace woc {
 namespace {
 
 // --- Local helpers ---
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 QByteArray StatusName(TGPStatus status)
 {
@@ -121,23 +117,23 @@ private:
 QImage TImageUtilsGDIPlus::BitmapToGDIPlus(const QImage& bitmap, QImage::Format format, bool raiseOnCreationFailure)
 {
     const QByteArray tag = "BitmapToGDIPlus";
-    DebugCall(6, 606, tag);
+    DebugCall(6, kErrorBitmapConversion, tag);
     if (bitmap.isNull())
         return {};
     const QImage first = OpaqueRgb32(bitmap);
     if (first.isNull()) {
         if (!raiseOnCreationFailure)
             return {};
-        Raise(606, tag, "Error creating GPBitmap (GDI-Status=" + StatusName(TGPStatus::OutOfMemory) + ")");
+        Raise(kErrorBitmapConversion, tag, "Error creating GPBitmap (GDI-Status=" + StatusName(TGPStatus::OutOfMemory) + ")");
     }
     TGPStatus status;
     QImage second = NewBitmap(first.width(), first.height(), format, status);
     if (status != TGPStatus::Ok)
-        Raise(606, tag, "Error creating second GPBitmap (GDI-Status=" + StatusName(status) + ")");
+        Raise(kErrorBitmapConversion, tag, "Error creating second GPBitmap (GDI-Status=" + StatusName(status) + ")");
     QPainter graphics;
     status = BeginGraphics(graphics, second);
     if (status != TGPStatus::Ok)
-        Raise(606, tag, "Draw error in BitmapToGDIPlus (GDI-Status=" + StatusName(status) + ")");
+        Raise(kErrorBitmapConversion, tag, "Draw error in BitmapToGDIPlus (GDI-Status=" + StatusName(status) + ")");
     graphics.drawImage(QPoint(0, 0), first);
     graphics.end();
     return second;
@@ -162,7 +158,7 @@ void TImageUtilsGDIPlus::SetDrawQuality(QPainter& graphics, bool highQuality)
     const auto check = [&graphics](const char* setter) {
         const TGPStatus status = PainterStatus(graphics);
         if (status != TGPStatus::Ok)
-            Raise(611, setter, StatusName(status));
+            Raise(kErrorGraphics, setter, StatusName(status));
     };
     check("SetInterpolationMode");
     graphics.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -175,25 +171,25 @@ void TImageUtilsGDIPlus::SetDrawQuality(QPainter& graphics, bool highQuality)
 QImage TImageUtilsGDIPlus::GetResizedBitmap(const QImage& image, int width, int height, bool highQuality)
 {
     const QByteArray tag = "GetResizedBitmap";
-    DebugCall(1, 600, tag);
+    DebugCall(1, kErrorResizeFailed, tag);
     TGPStatus bitmapStatus;
     QImage result = NewBitmap(width, height, QImage::Format_ARGB32, bitmapStatus);
     QPainter graphics;
     const TGPStatus graphicsStatus =
         bitmapStatus == TGPStatus::Ok ? BeginGraphics(graphics, result) : TGPStatus::InvalidParameter;
     if (bitmapStatus != TGPStatus::Ok || graphicsStatus != TGPStatus::Ok)
-        Raise(600, tag, "Error at creating GPBitmap (Bitmap) while resizing (" + StatusName(bitmapStatus)
+        Raise(kErrorResizeFailed, tag, "Error at creating GPBitmap (Bitmap) while resizing (" + StatusName(bitmapStatus)
                             + ") or Graphics (" + StatusName(graphicsStatus) + ")");
     SetDrawQuality(graphics, highQuality);
     if (image.isNull())
-        Raise(600, tag,
+        Raise(kErrorResizeFailed, tag,
               "Error at drawing image while resizing (Result=" + StatusName(TGPStatus::InvalidParameter) + ")");
     DrawImageScaled(graphics, QRect(0, 0, width, height), image, image.rect(), highQuality);
     const TGPStatus status = PainterStatus(graphics);
     graphics.end();
     const bool turnedIso = DrawingTurnedIsochrome(image, result, 0, 0, image.width(), image.height());
     if (status != TGPStatus::Ok || turnedIso)
-        Raise(600, tag, "Irregular error at drawing image while resizing (GDI-Status=" + StatusName(status)
+        Raise(kErrorResizeFailed, tag, "Irregular error at drawing image while resizing (GDI-Status=" + StatusName(status)
                             + (turnedIso ? ", bitmap turned Iso " : "") + ")");
     return result;
 }
@@ -203,9 +199,9 @@ void TImageUtilsGDIPlus::ReplaceBitmapByResizedVersion(QImage& image, int width,
 {
     error = TWOCError{};
     try {
-        DebugCall(5, 613, "ReplaceBitmapByResizedVersion");
+        DebugCall(5, kErrorResolutionChange, "ReplaceBitmapByResizedVersion");
         if (image.isNull() && raiseOnSizeFailure)
-            Raise(613, "Width", "#1");
+            Raise(kErrorResolutionChange, "Width", "#1");
         if (image.width() == width && image.height() == height)
             return;
         image = GetResizedBitmap(image, width, height, highQuality);
@@ -217,18 +213,18 @@ void TImageUtilsGDIPlus::ReplaceBitmapByResizedVersion(QImage& image, int width,
 QImage TImageUtilsGDIPlus::GetCroppedBitmap(const QImage& image, int x, int y, int width, int height)
 {
     const QByteArray tag = "GetCroppedBitmap";
-    DebugCall(2, 601, tag);
+    DebugCall(2, kErrorCropFailed, tag);
     TGPStatus bitmapStatus;
     QImage result = NewBitmap(width, height, QImage::Format_ARGB32, bitmapStatus);
     QPainter graphics;
     const TGPStatus graphicsStatus =
         bitmapStatus == TGPStatus::Ok ? BeginGraphics(graphics, result) : TGPStatus::InvalidParameter;
     if (bitmapStatus != TGPStatus::Ok || graphicsStatus != TGPStatus::Ok)
-        Raise(601, tag, "Error at creating GPBitmap (GDI-Status=" + StatusName(bitmapStatus)
+        Raise(kErrorCropFailed, tag, "Error at creating GPBitmap (GDI-Status=" + StatusName(bitmapStatus)
                             + ") or Graphics (GDI-Status=" + StatusName(graphicsStatus) + ")");
     SetDrawQuality(graphics, true);
     if (image.isNull())
-        Raise(601, tag,
+        Raise(kErrorCropFailed, tag,
               "Error at drawing the image while cropping (Result=" + StatusName(TGPStatus::InvalidParameter) + ")",
               QStringLiteral("Kein Dateiname"));
     graphics.drawImage(QPoint(0, 0), image, QRect(x, y, width, height));
@@ -236,7 +232,7 @@ QImage TImageUtilsGDIPlus::GetCroppedBitmap(const QImage& image, int x, int y, i
     graphics.end();
     const bool turnedIso = DrawingTurnedIsochrome(image, result, x, y, width, height);
     if (status != TGPStatus::Ok || turnedIso)
-        Raise(601, tag, "Irregular error at drawing the image while cropping (GDI-Status=" + StatusName(status)
+        Raise(kErrorCropFailed, tag, "Irregular error at drawing the image while cropping (GDI-Status=" + StatusName(status)
                             + (turnedIso ? ", bitmap turned Iso " : "") + ")");
     return result;
 }
@@ -259,18 +255,18 @@ QImage TImageUtilsGDIPlus::RotateGPImage(const QImage& image, uint32_t backgroun
     const double radians = angle * std::numbers::pi / 180.0;
     const double c = std::fabs(std::cos(radians));
     const double s = std::fabs(std::sin(radians));
-    const int width = RoundEven(image.width() * c + image.height() * s);
-    const int height = RoundEven(image.width() * s + image.height() * c);
+    const int width = RoundToInt(image.width() * c + image.height() * s);
+    const int height = RoundToInt(image.width() * s + image.height() * c);
     TGPStatus status;
     QImage result =
         NewBitmap(width, height, image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32, status);
     if (status != TGPStatus::Ok)
-        Raise(611, "RotateGPImage", "Error creating bitmap (GDI-Status=" + StatusName(status) + ")");
+        Raise(kErrorGraphics, "RotateGPImage", "Error creating bitmap (GDI-Status=" + StatusName(status) + ")");
     // The background's low three bytes are red, green and blue as they stand.
     result.fill(QColor::fromRgb(0xFF000000u | (background & 0x00FFFFFFu)));
     QPainter graphics(&result);
     graphics.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    graphics.translate(RoundEven(width / 2.0), RoundEven(height / 2.0));
+    graphics.translate(RoundToInt(width / 2.0), RoundToInt(height / 2.0));
     graphics.rotate(angle < 0 ? angle + 360 : angle);
     graphics.drawImage(QPointF(-image.width() / 2.0, -image.height() / 2.0), image);
     graphics.end();
@@ -320,8 +316,8 @@ QImage TImageUtilsGDIPlus::CropQuadrilateral(const QImage& image, const QPolygon
 
     QPoint scaled[4];
     for (int i = 0; i < 4; ++i)
-        scaled[i] = QPoint(RoundEven(double(image.width()) * points[i].x() / referenceWidth),
-                           RoundEven(double(image.height()) * points[i].y() / referenceHeight));
+        scaled[i] = QPoint(RoundToInt(double(image.width()) * points[i].x() / referenceWidth),
+                           RoundToInt(double(image.height()) * points[i].y() / referenceHeight));
 
     // The tilt of the edge that starts at the leftmost corner, folded into +-45 degrees.
     int first = 0;
@@ -339,12 +335,12 @@ QImage TImageUtilsGDIPlus::CropQuadrilateral(const QImage& image, const QPolygon
     if (std::fabs(tilt) > pi / 4)
         tilt = (pi / 2 - std::fabs(tilt)) * -sign2;
 
-    const QPoint centre(RoundEven(image.width() / 2.0), RoundEven(image.height() / 2.0));
+    const QPoint centre(RoundToInt(image.width() / 2.0), RoundToInt(image.height() / 2.0));
     QPoint corner0 = RotateVector(scaled[0] - centre, tilt);
     QPoint corner2 = RotateVector(scaled[2] - centre, tilt);
 
-    const QImage rotated = RotateGPImage(image, 0xFFFFFF, -RoundEven(tilt * 180.0 / pi));
-    const QPoint rotatedCentre(RoundEven(rotated.width() / 2.0), RoundEven(rotated.height() / 2.0));
+    const QImage rotated = RotateGPImage(image, 0xFFFFFF, -RoundToInt(tilt * 180.0 / pi));
+    const QPoint rotatedCentre(RoundToInt(rotated.width() / 2.0), RoundToInt(rotated.height() / 2.0));
     corner0 += rotatedCentre;
     corner2 += rotatedCentre;
 
@@ -401,7 +397,7 @@ void TImageUtilsGDIPlus::CombineMaskWithBitmap(QImage& base, const QImage& mask,
             }
         }
     } catch (const std::exception&) {
-        Raise(611, tag, QByteArray("CombineMaskWithBitmap Exception at X=") + QByteArray::number(x) + " Y="
+        Raise(kErrorGraphics, tag, QByteArray("CombineMaskWithBitmap Exception at X=") + QByteArray::number(x) + " Y="
                             + QByteArray::number(y));
     }
     base = target;
@@ -461,13 +457,13 @@ QImage TImageUtilsGDIPlus::TiledResize(const QImage& picture, int targetWidth, i
     if (measuredWidth == 0 || measuredHeight == 0)
         throw std::runtime_error("Original bitmap data missing.");
 
-    const int srcLeft = RoundEven(double(w) / measuredWidth * left);
-    const int srcRightStart = RoundEven(double(w) / measuredWidth * rightStart);
-    const int srcTop = RoundEven(double(h) / measuredHeight * top);
-    const int srcBottomStart = RoundEven(double(h) / measuredHeight * bottomStart);
+    const int srcLeft = RoundToInt(double(w) / measuredWidth * left);
+    const int srcRightStart = RoundToInt(double(w) / measuredWidth * rightStart);
+    const int srcTop = RoundToInt(double(h) / measuredHeight * top);
+    const int srcBottomStart = RoundToInt(double(h) / measuredHeight * bottomStart);
 
     const double k = w / std::max(scale, 0.01) * factor;
-    const auto scaled = [k, widthMM](int v) { return k <= 0 ? v : RoundEven(v / k * widthMM); };
+    const auto scaled = [k, widthMM](int v) { return k <= 0 ? v : RoundToInt(v / k * widthMM); };
     const int L = scaled(srcLeft);
     const int R = scaled(w - srcRightStart);
     const int T = scaled(srcTop);

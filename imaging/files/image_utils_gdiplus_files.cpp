@@ -10,6 +10,7 @@
 #include "imaging/formats/is_image_files.h"
 #include "imaging/formats/jp2_header.h"
 #include "imaging/files/property_item_io.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -26,11 +27,6 @@ namespace {
 const int kThumbnailLimit = 120;
 // Random pixels compared before the full scan of the single-colour tests.
 const int kIsochromeProbes = 31;
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 // Halves away from zero, as the crop arithmetic rounds.
 int RoundAway(double value)
@@ -151,10 +147,10 @@ QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidt
             const float aspect = float(width) / float(height);
             if (double(maxWidth) / double(maxHeight) >= double(aspect)) {
                 targetHeight = std::min(height, maxHeight);
-                targetWidth = RoundEven(double(aspect) * targetHeight);
+                targetWidth = RoundToInt(double(aspect) * targetHeight);
             } else {
                 targetWidth = std::min(width, maxWidth);
-                targetHeight = RoundEven(targetWidth / double(aspect));
+                targetHeight = RoundToInt(targetWidth / double(aspect));
             }
             // A very slim picture keeps at least one pixel across.
             targetWidth = std::max(targetWidth, 1);
@@ -229,8 +225,8 @@ QImage TImageUtilsGDIPlus::LoadScaledBitmap(const QString& fileName, int width, 
         auto wrapper = std::make_unique<TBitmapWrapper>(workFile, ExtendedFormats);
         if (std::max(width, height) <= kThumbnailLimit) {
             const double s = std::min(double(width) / wrapper->Width(), double(height) / wrapper->Height());
-            const int thumbWidth = std::max(1, RoundEven(wrapper->Width() * s));
-            const int thumbHeight = std::max(1, RoundEven(wrapper->Height() * s));
+            const int thumbWidth = std::max(1, RoundToInt(wrapper->Width() * s));
+            const int thumbHeight = std::max(1, RoundToInt(wrapper->Height() * s));
             QImage thumbnail = wrapper->GetThumbnail(thumbWidth, thumbHeight);
             if (thumbnail.isNull())
                 thumbnail = wrapper->GetScaledPicture(thumbWidth, thumbHeight, Qt::SmoothTransformation);
@@ -464,7 +460,7 @@ QImage TImageUtilsGDIPlus::LoadFileAsBitmap(const QString& fileName)
 TGPBitmap TImageUtilsGDIPlus::VerySimpleLoadGdiPlusBitmapFromFile(const QString& fileName)
 {
     const QByteArray tag = "VerySimpleLoadGdiPlusBitmapFromFile";
-    DebugCall(8, 603, tag);
+    DebugCall(8, kErrorLoadImage, tag);
     const TFileWrapper file(fileName);
     TBitmapWrapper wrapper(file.WorkFileName, ExtendedFormats);
     TGPBitmap result;
@@ -473,7 +469,7 @@ TGPBitmap TImageUtilsGDIPlus::VerySimpleLoadGdiPlusBitmapFromFile(const QString&
     } catch (const EWOCException&) {
     }
     if (result.IsNull())
-        Raise(603, tag, "cannot load file from wrapper", file.WorkFileName);
+        Raise(kErrorLoadImage, tag, "cannot load file from wrapper", file.WorkFileName);
     result.PropertyItems = wrapper.ReadPropertyItems();
 
     // The platform decoder has been seen to give blank pictures: a picture of one colour is
@@ -481,7 +477,7 @@ TGPBitmap TImageUtilsGDIPlus::VerySimpleLoadGdiPlusBitmapFromFile(const QString&
     if (IsGPBitmapIsochrome(result.Image, 0, 0, 0, 0)) {
         const QImage second = LoadWithLibrary(file.WorkFileName, 5, true);
         if (!IsBitmapIsochrome(second))
-            Raise(603, tag, "GDI-Status=" + GPStatusToText(int(wrapper.LastStatus())) + " Isochrome=True",
+            Raise(kErrorLoadImage, tag, "GDI-Status=" + GPStatusToText(int(wrapper.LastStatus())) + " Isochrome=True",
                   file.WorkFileName);
     }
     return result;
@@ -497,7 +493,7 @@ TGPBitmap TImageUtilsGDIPlus::LoadGPBitmapFromFile(const QString& fileName, TGPP
     const TGPPixelFormat format = pixelFormat == GPPixelFormatUndefined ? GPPixelFormat32bppARGB : pixelFormat;
     QImage target(opened.Image.size(), ImageFormatOfPixelFormat(format));
     if (target.isNull())
-        Raise(603, "LoadGPBitmapFromFile", "Error creating bitmap", file.WorkFileName);
+        Raise(kErrorLoadImage, "LoadGPBitmapFromFile", "Error creating bitmap", file.WorkFileName);
     target.fill(0);
     {
         QPainter painter(&target);
@@ -518,14 +514,14 @@ TGPBitmap TImageUtilsGDIPlus::LoadGPBitmapFromFile(const QString& fileName, TGPP
 bool TImageUtilsGDIPlus::IsGPBitmapIsochrome(const QImage& bitmap, int x, int y, int width, int height)
 {
     const QByteArray tag = "IsGPBitmapIsochrome";
-    DebugCall(11, 612, tag);
+    DebugCall(11, kErrorIsochromeCheck, tag);
     if (bitmap.width() <= 0)
-        Raise(612, tag, "#1");
+        Raise(kErrorIsochromeCheck, tag, "#1");
     if (bitmap.height() <= 0)
-        Raise(612, tag, "#2");
+        Raise(kErrorIsochromeCheck, tag, "#2");
     const QRect rect = (width == 0 || height == 0) ? bitmap.rect() : QRect(x, y, width, height);
     if (!bitmap.rect().contains(rect) || !bitmap.rect().contains(QPoint(x, y)) || rect.isEmpty())
-        Raise(612, tag, "#3");
+        Raise(kErrorIsochromeCheck, tag, "#3");
     const QImage pixels = ArgbPixels(bitmap);
     const QRgb reference = reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x];
     return RectHasColour(pixels, rect, reference);

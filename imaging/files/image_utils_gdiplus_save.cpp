@@ -9,6 +9,7 @@
 #include "foundation/log/log.h"
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/property_item_io.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -26,11 +27,6 @@ namespace {
 const QByteArray kThumbnailSoftware = "Vantilo 2.x";
 // Longer side of the EXIF thumbnail.
 const int kExifThumbnailSide = 100;
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 [[noreturn]] void Raise(int32_t code, const QByteArray& tag, const QByteArray& detail, const QString& wide = {})
 {
@@ -69,17 +65,17 @@ TGPBitmap CopyForSaving(const TGPBitmap& bitmap, const QByteArray& tag, bool che
     if (width <= 0 || height <= 0) {
         if (bitmap.Image.width() <= 0) {
             if (checkStatus)
-                Raise(605, tag, "Error getting Width");
+                Raise(kErrorSaveImage, tag, "Error getting Width");
             return {};
         }
         if (bitmap.Image.height() <= 0) {
             if (checkStatus)
-                Raise(605, tag, "Error getting Height");
+                Raise(kErrorSaveImage, tag, "Error getting Height");
             return {};
         }
         TGPBitmap copy = bitmap;
         if (copy.IsNull() && (checkStatus || !cloneErrorNeedsChecks))
-            Raise(605, tag, cloneError);
+            Raise(kErrorSaveImage, tag, cloneError);
         return copy;
     }
     return TGPBitmap(TImageUtilsGDIPlus::GetResizedBitmap(bitmap.Image, width, height, true));
@@ -118,13 +114,13 @@ bool TImageUtilsGDIPlus::SaveAsJPG(const TGPBitmap& bitmap, const QString& fileN
                                    int width, int height)
 {
     const QByteArray tag = "SaveAsJPG";
-    DebugCall(4, 605, tag);
+    DebugCall(4, kErrorSaveImage, tag);
     const TGPBitmap copy =
         CopyForSaving(bitmap, tag, checkStatus, width, height, "Clone error when saving the image", false);
     if (copy.IsNull())
         return false;
     if (!QImageWriter::supportedImageFormats().contains("jpeg"))
-        Raise(605, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
+        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
     QByteArray bytes = EncodeImage(copy.Image, "jpeg", quality);
     if (bytes.isEmpty())
         return false;
@@ -144,18 +140,18 @@ bool TImageUtilsGDIPlus::SaveAsBMP(const TGPBitmap& bitmap, const QString& fileN
                                    int height)
 {
     const QByteArray tag = "SaveAsBMP";
-    DebugCall(7, 605, tag);
+    DebugCall(7, kErrorSaveImage, tag);
     const TGPBitmap copy = CopyForSaving(bitmap, tag, checkStatus, width, height, "Error cloning the Bitmap", true);
     if (copy.IsNull())
         return false;
     const QImage rgb = copy.Image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         if (checkStatus)
-            Raise(605, tag, "Error cloning the Bitmap");
+            Raise(kErrorSaveImage, tag, "Error cloning the Bitmap");
         return false;
     }
     if (!QImageWriter::supportedImageFormats().contains("bmp"))
-        Raise(605, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
+        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
     const QByteArray bytes = EncodeImage(rgb, "bmp", -1);
     return !bytes.isEmpty() && WriteFileAtomically(fileName, bytes);
 }
@@ -169,11 +165,11 @@ int TImageUtilsGDIPlus::JPG2000RateFor(int width, int height, int rate)
 
 void TImageUtilsGDIPlus::SaveAsJPG2000(const TGPBitmap& bitmap, const QString& fileName, int rate, bool checkStatus)
 {
-    DebugCall(3, 605, "SaveAsJPG2000");
+    DebugCall(3, kErrorSaveImage, "SaveAsJPG2000");
     // A unique name in the program's private temporary folder; removed with the object.
     QTemporaryFile temporary(GetTempFolder() + QStringLiteral("~PJ2CnvXXXXXX.jpg"));
     if (!temporary.open())
-        Raise(605, "SaveAsJPG2000", "Error creating the temporary file", temporary.fileTemplate());
+        Raise(kErrorSaveImage, "SaveAsJPG2000", "Error creating the temporary file", temporary.fileTemplate());
     const QString jpeg = temporary.fileName();
     temporary.close();
     SaveAsJPG(bitmap, jpeg, 90, checkStatus, 0, 0);
@@ -198,7 +194,7 @@ void TImageUtilsGDIPlus::SaveAsJPG2000WithJPGFallback(const TGPBitmap& bitmap, c
         saved = false;
     }
     if (!saved)
-        Raise(605, "SaveAsJPG2000WithJPGFallback", "Error saving JPGFallback file ", fallbackFileName);
+        Raise(kErrorSaveImage, "SaveAsJPG2000WithJPGFallback", "Error saving JPGFallback file ", fallbackFileName);
 }
 
 void TImageUtilsGDIPlus::SaveBitmapAsJPG2000WithJPGFallback(const QImage& bitmap, const QString& fileName,
@@ -300,9 +296,9 @@ void TImageUtilsGDIPlus::WriteEXIFThumbnail(TGPBitmap& image)
     int width = kExifThumbnailSide;
     int height = kExifThumbnailSide;
     if (aspect >= 1)
-        height = std::max(1, RoundEven(kExifThumbnailSide / double(aspect)));
+        height = std::max(1, RoundToInt(kExifThumbnailSide / double(aspect)));
     else
-        width = std::max(1, RoundEven(double(aspect) * kExifThumbnailSide));
+        width = std::max(1, RoundToInt(double(aspect) * kExifThumbnailSide));
     const QImage thumbnail = image.Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB32);
     const QByteArray jpeg = EncodeImage(thumbnail, "jpeg", -1);

@@ -1,4 +1,5 @@
-// EXIF fields, description lines and IPTC keywords of photo files, read and written with exiv2.
+// EXIF fields, description lines and IPTC keywords of photo files; the metadata are read and
+// written by the property-item unit, the one that calls exiv2.
 
 #include "imaging/files/image_utils.h"
 
@@ -12,8 +13,6 @@
 #include <QLocale>
 #include <QTime>
 
-#include <exiv2/exiv2.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -22,26 +21,10 @@ namespace woc {
 
 namespace {
 
-const int kKeywordsRecord = Exiv2::IptcDataSets::application2;
-const int kKeywordsTag = Exiv2::IptcDataSets::Keywords;   // 25
-
-Exiv2::Image::AutoPtr OpenImage(const QString& fileName)
-{
-    InitExiv2Library();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(fileName).toStdString());
-    if (image.get() == nullptr)
-        throw std::runtime_error("cannot open image");
-    image->readMetadata();
-    return image;
-}
-
 // The trimmed text of an EXIF field (ANSI), empty when the field is missing.
-QString ExifFieldText(const Exiv2::ExifData& exif, const char* key)
+QString ExifFieldText(const TExifFields& fields, const QByteArray& key)
 {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end())
-        return {};
-    QByteArray bytes = QByteArray::fromStdString(it->toString());
+    QByteArray bytes = fields.Texts.value(key);
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
@@ -80,17 +63,15 @@ QString TImageUtils::GetEXIFText(const QString& fileName, int kind)
         case 5: key = "Exif.Image.Orientation"; break;
         default: return {};
         }
-        Exiv2::Image::AutoPtr image = OpenImage(fileName);
-        const Exiv2::ExifData& exif = image->exifData();
-        if (exif.empty())
+        const TExifFields fields = ReadExifFields(fileName, {QByteArray(key)});
+        if (fields.Empty)
             return {};
         if (kind == 5) {
-            const auto it = exif.findKey(Exiv2::ExifKey(key));
-            if (it == exif.end() || it->count() == 0)
+            if (!fields.Numbers.contains(key))
                 return {};
-            return QString::number(it->toLong());
+            return QString::number(fields.Numbers.value(key));
         }
-        const QString text = ExifFieldText(exif, key);
+        const QString text = ExifFieldText(fields, key);
         if (kind != 4 || text.isEmpty())
             return text;
         const double value = ParseEXIFDateTime(text);
@@ -103,11 +84,11 @@ QString TImageUtils::GetEXIFText(const QString& fileName, int kind)
 std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileName)
 {
     try {
-        Exiv2::Image::AutoPtr image = OpenImage(fileName);
         const QString separator = QStringLiteral(": ");
         QStringList lines;
-        const Exiv2::ExifData& exif = image->exifData();
-        if (!exif.empty()) {
+        const TExifFields exif =
+            ReadExifFields(fileName, {"Exif.Image.Make", "Exif.Image.Model", "Exif.Photo.DateTimeOriginal"});
+        if (!exif.Empty) {
             const struct {
                 QString Label;
                 const char* Key;
@@ -150,16 +131,12 @@ std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileNam
 std::optional<QStringList> TImageUtils::GetIPTCKeywords(const QString& fileName)
 {
     try {
-        Exiv2::Image::AutoPtr image = OpenImage(fileName);
-        const Exiv2::IptcData& iptc = image->iptcData();
-        if (iptc.empty())
+        const std::optional<QList<QByteArray>> stored = ReadIptcKeywords(fileName);
+        if (!stored)
             return std::nullopt;
         QStringList keywords;
-        for (const Exiv2::Iptcdatum& datum : iptc) {
-            if (datum.record() != kKeywordsRecord || datum.tag() != kKeywordsTag || datum.size() == 0)
-                continue;
-            keywords << AnsiToWide(QByteArray::fromStdString(datum.toString()));
-        }
+        for (const QByteArray& keyword : *stored)
+            keywords << AnsiToWide(keyword);
         return keywords;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -168,27 +145,13 @@ std::optional<QStringList> TImageUtils::GetIPTCKeywords(const QString& fileName)
 
 void TImageUtils::SetIPTCKeywords(const QString& fileName, const QStringList& keywords)
 {
-    try {
-        Exiv2::Image::AutoPtr image = OpenImage(fileName);
-        Exiv2::IptcData iptc = image->iptcData();
-        for (long i = iptc.count() - 1; i >= 0; --i) {
-            auto it = iptc.begin() + i;
-            if (it->record() == kKeywordsRecord && it->tag() == kKeywordsTag)
-                iptc.erase(it);
-        }
-        const Exiv2::IptcKey key(kKeywordsTag, kKeywordsRecord);
-        for (const QString& keyword : keywords) {
-            if (keyword.isEmpty() || !IsAnsiCodePageText(keyword))
-                continue;
-            Exiv2::Iptcdatum datum(key);
-            datum.setValue(WideToAnsi(keyword).toStdString());
-            iptc.add(datum);
-        }
-        image->setIptcData(iptc);
-        image->writeMetadata();
-    } catch (const Exiv2::AnyError& error) {
-        throw std::runtime_error(std::string("SetIPTCKeywords: ") + error.what());
+    QList<QByteArray> stored;
+    for (const QString& keyword : keywords) {
+        if (keyword.isEmpty() || !IsAnsiCodePageText(keyword))
+            continue;
+        stored << WideToAnsi(keyword);
     }
+    WriteIptcKeywords(fileName, stored);
 }
 
 } // namespace woc

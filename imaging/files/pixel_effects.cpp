@@ -2,6 +2,7 @@
 
 #include "foundation/log/log.h"
 #include "imaging/files/image_utils.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -14,11 +15,6 @@
 namespace woc {
 
 namespace {
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 uint8_t ClampByte(int value)
 {
@@ -84,7 +80,7 @@ TGPStatus ForEachPixel(QImage& bitmap, F f)
 
 int Grey(QRgb pixel)
 {
-    return RoundEven(0.114 * qBlue(pixel) + 0.587 * qGreen(pixel) + 0.299 * qRed(pixel));
+    return RoundToInt(0.114 * qBlue(pixel) + 0.587 * qGreen(pixel) + 0.299 * qRed(pixel));
 }
 
 // Reports progress every 1 % of the pixels; true when the receiver asked to stop.
@@ -190,7 +186,7 @@ TGPStatus ColorizeGPBitmap(QImage& bitmap, uint8_t hue, uint8_t saturation)
         table[size_t(lightness)] = qRgb(red, green, blue);
     }
     return ForEachPixel(bitmap, [&table](QRgb pixel) {
-        const int luminance = RoundEven(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel));
+        const int luminance = RoundToInt(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel));
         return table[ClampByte(luminance)];
     });
 }
@@ -200,7 +196,7 @@ TGPStatus BrightnessContrastGP(QImage& bitmap, double brightness, double contras
     std::array<int, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const double v = ((c / 255.0 - 0.5) * contrast + 0.5) * 255.0;
-        table[size_t(c)] = RoundEven(std::clamp(brightness * v, 0.0, 255.0));
+        table[size_t(c)] = RoundToInt(std::clamp(brightness * v, 0.0, 255.0));
     }
     return ForEachPixel(bitmap, [&table](QRgb pixel) {
         return qRgb(table[size_t(qRed(pixel))], table[size_t(qGreen(pixel))], table[size_t(qBlue(pixel))]);
@@ -314,7 +310,7 @@ TGPStatus AutoLevels(QImage& bitmap, const TEffectProgressHandler& progress)
     const int width = pixels.Width();
     const int height = pixels.Height();
     const int64_t total = int64_t(width) * height;
-    const int threshold = RoundEven(double(total) * 0.00005);
+    const int threshold = RoundToInt(double(total) * 0.00005);
 
     std::array<int64_t, 256> histogram{};
     for (int y = 0; y < height; ++y) {
@@ -350,14 +346,14 @@ TGPStatus AutoLevels(QImage& bitmap, const TEffectProgressHandler& progress)
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
             const int grey = ClampByte(Grey(pixel));
-            const int stretched = ClampByte(RoundEven((grey - lo) * k));
+            const int stretched = ClampByte(RoundToInt((grey - lo) * k));
             const int difference = stretched - grey;
             uint8_t hue;
             uint8_t saturation;
             uint8_t lightness;
             TImageUtils::RGBToHSLBytes(uint8_t(qRed(pixel)), uint8_t(qGreen(pixel)), uint8_t(qBlue(pixel)), hue,
                                        saturation, lightness);
-            lightness = ClampByte(RoundEven((difference / 255.0 + 1.0) * lightness));
+            lightness = ClampByte(RoundToInt((difference / 255.0 + 1.0) * lightness));
             uint8_t red;
             uint8_t green;
             uint8_t blue;

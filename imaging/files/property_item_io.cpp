@@ -283,4 +283,81 @@ QByteArray PropertyTypeName(uint16_t type)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// EXIF fields and IPTC keywords
+
+namespace {
+
+const int kKeywordsRecord = Exiv2::IptcDataSets::application2;
+const int kKeywordsTag = Exiv2::IptcDataSets::Keywords; // 25
+
+Exiv2::Image::AutoPtr OpenWithMetadata(const QString& fileName)
+{
+    InitExiv2Library();
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(fileName).toStdString());
+    if (image.get() == nullptr)
+        throw std::runtime_error("cannot open image");
+    image->readMetadata();
+    return image;
+}
+
+} // namespace
+
+TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys)
+{
+    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+    const Exiv2::ExifData& exif = image->exifData();
+    TExifFields fields;
+    fields.Empty = exif.empty();
+    if (fields.Empty)
+        return fields;
+    for (const QByteArray& key : keys) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key.toStdString()));
+        if (it == exif.end())
+            continue;
+        fields.Texts.insert(key, QByteArray::fromStdString(it->toString()));
+        if (it->count() > 0)
+            fields.Numbers.insert(key, it->toLong());
+    }
+    return fields;
+}
+
+std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
+{
+    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+    const Exiv2::IptcData& iptc = image->iptcData();
+    if (iptc.empty())
+        return std::nullopt;
+    QList<QByteArray> keywords;
+    for (const Exiv2::Iptcdatum& datum : iptc) {
+        if (datum.record() != kKeywordsRecord || datum.tag() != kKeywordsTag || datum.size() == 0)
+            continue;
+        keywords << QByteArray::fromStdString(datum.toString());
+    }
+    return keywords;
+}
+
+void WriteIptcKeywords(const QString& fileName, const QList<QByteArray>& keywords)
+{
+    try {
+        Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+        Exiv2::IptcData iptc = image->iptcData();
+        for (long i = iptc.count() - 1; i >= 0; --i) {
+            auto it = iptc.begin() + i;
+            if (it->record() == kKeywordsRecord && it->tag() == kKeywordsTag)
+                iptc.erase(it);
+        }
+        const Exiv2::IptcKey key(kKeywordsTag, kKeywordsRecord);
+        for (const QByteArray& keyword : keywords) {
+            Exiv2::Iptcdatum datum(key);
+            datum.setValue(keyword.toStdString());
+            iptc.add(datum);
+        }
+        image->setIptcData(iptc);
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError& error) {
+        throw std::runtime_error(std::string("SetIPTCKeywords: ") + error.what());
+    }
+}
+
 } // namespace woc

@@ -1,10 +1,15 @@
 #pragma once
-// Reading and writing the EXIF data of picture files as property items (exiv2 underneath).
+// Reading and writing the EXIF data of picture files as property items, and the EXIF fields and
+// IPTC keywords the image utilities show and edit. This is the one unit that calls exiv2.
 
 #include "imaging/files/gp_bitmap.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace woc {
 
@@ -22,6 +27,25 @@ TPropertyItemList ReadPropertyItemsFromData(const QByteArray& data);
 // that describe the layout of a TIFF picture are not carried into a JPEG. Raises
 // std::runtime_error when the data cannot be written.
 QByteArray EmbedPropertyItemsInJpeg(const QByteArray& jpeg, const TPropertyItemList& items);
+
+// EXIF fields of a picture file by exiv2 key ("Exif.Image.Make"), read in one pass. Texts holds
+// each present field's text as exiv2 renders it; Numbers the first value of each present field
+// that has a value. Empty is true when the file has no EXIF data. Raises std::exception when
+// the file cannot be opened or read.
+struct TExifFields {
+    bool Empty = true;
+    QHash<QByteArray, QByteArray> Texts;
+    QHash<QByteArray, long> Numbers;
+};
+TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys);
+
+// The IPTC keywords (record 2, data set 25) of a picture file as stored (ANSI bytes), empty ones
+// left out; nullopt when the file has no IPTC data. Raises std::exception when the file cannot
+// be opened or read.
+std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName);
+// Replaces the file's IPTC keywords by these. Raises std::runtime_error ("SetIPTCKeywords: "
+// and exiv2's message) when exiv2 fails, and std::exception when the file cannot be opened.
+void WriteIptcKeywords(const QString& fileName, const QList<QByteArray>& keywords);
 
 // Names for the logs: the tag's EXIF name ("Tag 0x1234" when unknown) and the type's name.
 QByteArray PropertyTagName(uint32_t id);

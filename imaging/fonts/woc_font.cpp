@@ -3,6 +3,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -24,11 +25,6 @@ std::atomic<int> g_screenPixelsPerInch{0};
 
 // A family name no installation has: what it resolves to is the default family.
 const char* const kNoSuchFamily = "woc-no-such-family-3b1f";
-
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 struct TFamilyStyles {
     bool Regular = false;
@@ -94,7 +90,7 @@ int ScreenPixelsPerInch()
         return 96;
     value = 96;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        value = std::max(1, RoundEven(screen->logicalDotsPerInchY()));
+        value = std::max(1, RoundToInt(screen->logicalDotsPerInchY()));
     int expected = 0;
     g_screenPixelsPerInch.compare_exchange_strong(expected, value);
     return g_screenPixelsPerInch.load();
@@ -217,7 +213,7 @@ TGPFont GDIPlusFontFromTFont(const QString& familyName, TFontStyles style, bool 
     if (family.isEmpty()) {
         font.Status = TGPStatus::FontFamilyNotFound;
         if (raiseOnFailure)
-            throw EWOCException::CreateCode(611, tag, "Error creating font family (GDI-Status="
+            throw EWOCException::CreateCode(kErrorGraphics, tag, "Error creating font family (GDI-Status="
                                                           + GPStatusToText(int(font.Status)) + ")");
         return font;
     }
@@ -231,12 +227,12 @@ TGPFont GDIPlusFontFromTFont(const QString& familyName, TFontStyles style, bool 
         font.Status = TGPStatus::FontStyleNotFound;
     if (font.Status != TGPStatus::Ok) {
         if (raiseOnFailure)
-            throw EWOCException::CreateCode(611, tag,
+            throw EWOCException::CreateCode(kErrorGraphics, tag,
                                             "Error creating font (GDI-Status=" + GPStatusToText(int(font.Status)) + ")");
         return font;
     }
     font.Font = QFont(family);
-    font.Font.setPixelSize(std::max(1, RoundEven(size)));
+    font.Font.setPixelSize(std::max(1, RoundToInt(size)));
     font.Font.setBold(bold);
     font.Font.setItalic(italic);
     font.Font.setUnderline(style & fsUnderline);
@@ -330,7 +326,7 @@ TStringAlignment AlignmentToStringAlignment(int alignment, bool rightToLeft)
 TTextEffectPlan PlanTextEffect(int style, TColor color, float size)
 {
     TTextEffectPlan plan;
-    plan.Depth = std::max(1, std::abs(RoundEven(double(size) / 12.0)));
+    plan.Depth = std::max(1, std::abs(RoundToInt(double(size) / 12.0)));
     const int n = plan.Depth;
     plan.TextColor = ColorToQColor(color, 255);
 

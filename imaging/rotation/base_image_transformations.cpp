@@ -5,9 +5,10 @@
 #include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
-#include "foundation/ui/form_utils.h"
+#include "foundation/messages/progress.h"
 #include "imaging/rotation/image_transformations.h"
 #include "imaging/files/image_utils.h"
+#include "imaging/server/directory_server.h"
 #include "imaging/server/image_server.h"
 
 #include <QCoreApplication>
@@ -30,29 +31,6 @@ const QByteArray kAllowRotationSetting = "allow_image_rotation";
 constexpr int kHelpAction = 9;
 const QString kHelpTopic = QStringLiteral("52");
 constexpr int kPreviewBitmapSize = 100;
-
-std::mutex& WatcherHandlerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-TSuspendWatcherHandler& WatcherHandler()
-{
-    static TSuspendWatcherHandler handler;
-    return handler;
-}
-
-void SuspendWatcher(const QString& filePath, bool resume)
-{
-    TSuspendWatcherHandler handler;
-    {
-        std::lock_guard guard(WatcherHandlerLock());
-        handler = WatcherHandler();
-    }
-    if (handler)
-        handler(filePath, resume);
-}
 
 QString BareName(const QString& path)
 {
@@ -126,12 +104,6 @@ intptr_t SendPhotoFileChanged(QObject* receiver, const QString& fileName)
             Qt::BlockingQueuedConnection);
     }
     return message.Result;
-}
-
-void SetSuspendWatcherHandler(TSuspendWatcherHandler handler)
-{
-    std::lock_guard guard(WatcherHandlerLock());
-    WatcherHandler() = std::move(handler);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +268,7 @@ bool TBaseImageTransformations::GetActiveOrientations(TFileOrientationList& list
 void TBaseImageTransformations::Init()
 {
     if (!SourceView)
-        throw EWOCException::CreateCode(1, "TBaseTransformations.Init", "ActiveImageview not defined.");
+        throw EWOCException::CreateCode(kErrorGeneral, "TBaseTransformations.Init", "ActiveImageview not defined.");
     // Previews of a dialog that was not ended properly go first.
     DeletePreviewCopies();
 
@@ -390,7 +362,7 @@ QString TBaseImageTransformations::PreviewFileFor(const QString& original)
         // can ever share a name with a preview.
         QTemporaryDir folder(GetTempFolder() + QStringLiteral("RotationPreview-XXXXXX"));
         if (!folder.isValid())
-            throw EWOCException::CreateCode(605, kModuleTag + ".PreviewFileFor",
+            throw EWOCException::CreateCode(kErrorSaveImage, kModuleTag + ".PreviewFileFor",
                                             "Error creating the preview folder", folder.errorString());
         folder.setAutoRemove(false);
         PreviewFolder = IncludeTrailingSlash(folder.path());
@@ -658,10 +630,10 @@ void TBaseImageTransformations::ApplyPreview(const QString& fileName, const QStr
     const int index = DialogView->FindImageInfoByFile(fileName);
     TAbstractImage* image = index >= 0 ? DialogView->GetImage(index) : nullptr;
     if (!image)
-        throw EWOCException::CreateCode(1, tag, "Image not shown in the dialog", fileName);
+        throw EWOCException::CreateCode(kErrorGeneral, tag, "Image not shown in the dialog", fileName);
     const QImage small = image->GetBitmap(kPreviewBitmapSize);
     if (small.isNull())
-        throw EWOCException::CreateCode(603, tag, "Error loading the preview bitmap", fileName);
+        throw EWOCException::CreateCode(kErrorLoadImage, tag, "Error loading the preview bitmap", fileName);
 
     TGPBitmap bitmap(small.convertToFormat(QImage::Format_RGB32));
     const QString target = PreviewFileFor(original);
@@ -786,7 +758,7 @@ void TBaseImageTransformations::TransformationFinished(TWOCThread* /*sender*/)
     Pending->Clear();
     ForgetResults(true);
     if (NotifyWindow)
-        PostWOCMessage(NotifyWindow.data(), kCloseRotationDialogMessage);
+        PostWOCMessage(NotifyWindow.data(), kCloseDialogMessage);
     UpdateActions();
 }
 
@@ -834,8 +806,8 @@ void TTransformationThread::Progress(uint8_t kind, float value)
 
 bool TTransformationThread::PutInPlace(const QString& photo, const QString& copy)
 {
-    SuspendWatcher(photo, false);
-    TScopeExit resume([&photo] { SuspendWatcher(photo, true); });
+    SuspendWatcherOf(photo, false);
+    TScopeExit resume([&photo] { SuspendWatcherOf(photo, true); });
     // A complete copy beside the photo, renamed over it: a failure leaves the photo as it was.
     if (!CopyFileReplacing(copy, photo)) {
         LogWide(QStringLiteral("TransformationThread: the photo could not be replaced: ") + photo);

@@ -17,6 +17,7 @@
 // the current page belong to other parts of the program; they are reached through the small
 // interfaces below.
 
+#include "foundation/messages/message_numbers.h"
 #include "foundation/threads/woc_thread.h"
 #include "foundation/messages/messages.h"
 #include "imaging/server/abstract_image.h"
@@ -48,12 +49,10 @@ class TImageServer;
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-// Posted to the rotation dialog when a batch has finished: the dialog ends dialog mode and closes.
-constexpr int kCloseRotationDialogMessage = 1129;
-// Sent (the worker waits for the answer) to the current page frame for every photo file a batch
-// changed. The file name travels in the message object (TPhotoFileChangedMessage), wParam and
-// lParam are 0.
-constexpr int kPhotoFileChangedMessage = 1182;
+// kCloseDialogMessage (1129) is posted to the rotation dialog when a batch has finished: the
+// dialog ends dialog mode and closes. kPhotoFileChangedMessage (1182) is sent (the worker waits
+// for the answer) to the current page frame for every photo file a batch changed. The file name
+// travels in the message object (TPhotoFileChangedMessage), wParam and lParam are 0.
 // The name under which the application registers its current page frame (SetNamedReceiver);
 // pages without a handler ignore the message.
 inline constexpr char kCurrentPageFrameReceiver[] = "CurrentPageFrame";
@@ -163,10 +162,8 @@ struct TRotationDialogRecord {
     std::function<void()> OnHelp;
 };
 
-// The directory server's SuspendWatcher(path, resume): pauses (resume false) or resumes the
-// folder watcher of the file's folder while the batch rewrites the file. Any thread.
-using TSuspendWatcherHandler = std::function<void(const QString& filePath, bool resume)>;
-void SetSuspendWatcherHandler(TSuspendWatcherHandler handler);
+// The batch pauses the folder watcher of each file it rewrites through the directory server's
+// hook (SuspendWatcherOf in imaging/server/directory_server.h).
 
 // ---------------------------------------------------------------------------------------------
 // Pending changes

@@ -27,7 +27,7 @@ QImage Turned(const QImage& image, int degrees)
 void RuleError(const QByteArray& ruleText)
 {
     if (IsDebugMode())
-        throw EWOCException::CreateCode(1, kRuleErrorTag, "Transformation rule error: " + ruleText);
+        throw EWOCException::CreateCode(kErrorGeneral, kRuleErrorTag, "Transformation rule error: " + ruleText);
 }
 
 int32_t RotateCode(const QByteArray& argument)
@@ -68,7 +68,7 @@ void SetDimensionItems(TGPBitmap& bitmap)
 
 [[noreturn]] void RaiseSaveError(const QString& fileName)
 {
-    throw EWOCException::CreateCode(605, "ImageTransformations.SaveTransformedBitmap",
+    throw EWOCException::CreateCode(kErrorSaveImage, "ImageTransformations.SaveTransformedBitmap",
                                     "Error saving the transformed image", fileName);
 }
 

@@ -14,7 +14,7 @@ namespace {
 void CheckIndex(int index, int count, const char* tag)
 {
     if (index < 0 || index >= count)
-        throw EWOCException::CreateCode(1, tag, "List index out of bounds (" + QByteArray::number(index) + ")");
+        throw EWOCException::CreateCode(kErrorGeneral, tag, "List index out of bounds (" + QByteArray::number(index) + ")");
 }
 
 } // namespace

@@ -541,7 +541,7 @@ void TPreloadFSBMCache::ResumePreload()
 QImage TPreloadFSBMCache::GetBitmapOneResolution(const QString& fileName, int32_t requestedSize)
 {
     if (!IsOneResolution())
-        throw EWOCException::CreateCode(1, "BC.PFSBMC.GBSCM");
+        throw EWOCException::CreateCode(kErrorGeneral, "BC.PFSBMC.GBSCM");
     return GetBitmap(fileName, requestedSize);
 }
 
@@ -550,7 +550,7 @@ bool TPreloadFSBMCache::IsCachedOneResolution(const QString& fileName, bool queu
                                               uint8_t priority)
 {
     if (!IsOneResolution())
-        throw EWOCException::CreateCode(1, "BC.PFSBMC.IBCSCM");
+        throw EWOCException::CreateCode(kErrorGeneral, "BC.PFSBMC.IBCSCM");
     bool found;
     {
         std::lock_guard guard(Lock);

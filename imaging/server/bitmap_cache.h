@@ -16,6 +16,7 @@
 // entry meanwhile, from whatever thread. Locks are taken in the order: a cache's Lock, its
 // LinkLock, its source cache's Lock.
 
+#include "foundation/messages/message_numbers.h"
 #include "foundation/threads/woc_thread.h"
 
 #include <QEvent>
@@ -36,12 +37,10 @@
 
 namespace woc {
 
-// Sent to a requester: is the bitmap still wanted? wParam = the request's RequesterParam,
-// lParam = the address of a TPreloadQuery. The answer 1 means yes, anything else no.
-constexpr int kPreloadQueryMessage = 9260;
-// Posted to a requester: the bitmap is now in the cache. wParam = RequesterParam,
-// lParam = RequesterTag.
-constexpr int kPreloadReadyMessage = 9261;
+// kPreloadQueryMessage (9260) is sent to a requester: is the bitmap still wanted? wParam = the
+// request's RequesterParam, lParam = the address of a TPreloadQuery. The answer 1 means yes,
+// anything else no. kPreloadReadyMessage (9261) is posted to a requester: the bitmap is now in
+// the cache. wParam = RequesterParam, lParam = RequesterTag.
 
 // The record that message 9260 points at.
 struct TPreloadQuery {

@@ -3,10 +3,11 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/threads/woc_thread.h"
-#include "imaging/rotation/base_image_transformations.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <mutex>
 
 namespace woc {
 
@@ -128,6 +129,40 @@ void TDirectoryServer::DispatchAll()
     // By index: a listener may ask for a new source meanwhile.
     for (size_t i = 0; i < Sources.size(); ++i)
         Sources[i]->DispatchChanges();
+}
+
+namespace {
+
+// Guards the handler only; the handler runs outside the lock, so it may take its own locks.
+std::mutex& WatcherHandlerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+TSuspendWatcherHandler& WatcherHandler()
+{
+    static TSuspendWatcherHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetSuspendWatcherHandler(TSuspendWatcherHandler handler)
+{
+    std::lock_guard guard(WatcherHandlerLock());
+    WatcherHandler() = std::move(handler);
+}
+
+void SuspendWatcherOf(const QString& filePath, bool resume)
+{
+    TSuspendWatcherHandler handler;
+    {
+        std::lock_guard guard(WatcherHandlerLock());
+        handler = WatcherHandler();
+    }
+    if (handler)
+        handler(filePath, resume);
 }
 
 TDirectoryServer* GetDirectoryServer()

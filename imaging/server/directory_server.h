@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace woc {
@@ -59,5 +60,13 @@ private:
 // it.
 TDirectoryServer* GetDirectoryServer();
 void FreeDirectoryServer();
+
+// The hook through which code above the server (the batch rotation) pauses (resume false) or
+// resumes the folder watcher of a file's folder while it rewrites the file. The directory server
+// installs itself as the handler when it is made and removes itself when freed; tests install
+// their own. Any thread; without a handler the call does nothing.
+using TSuspendWatcherHandler = std::function<void(const QString& filePath, bool resume)>;
+void SetSuspendWatcherHandler(TSuspendWatcherHandler handler);
+void SuspendWatcherOf(const QString& filePath, bool resume);
 
 } // namespace woc

@@ -179,7 +179,7 @@ QImage TImageServer::GetBitmapAsync(const QString& fileName, int32_t requestedSi
 QImage TImageServer::GetCachedBitmapOneResolution(const QString& fileName, int32_t requestedSize)
 {
     if (LargeCache)
-        throw EWOCException::CreateCode(1, kOneResolutionTag);
+        throw EWOCException::CreateCode(kErrorGeneral, kOneResolutionTag);
     return SmallCache->GetBitmapOneResolution(fileName, requestedSize);
 }
 
@@ -187,7 +187,7 @@ QImage TImageServer::GetBitmapAsyncOneResolution(const QString& fileName, int32_
                                                  intptr_t requesterParam, int32_t requesterTag, QObject* requester)
 {
     if (LargeCache)
-        throw EWOCException::CreateCode(1, kOneResolutionTag);
+        throw EWOCException::CreateCode(kErrorGeneral, kOneResolutionTag);
     if (SmallCache->IsCachedOneResolution(fileName, true, requesterParam, requesterTag, requester, requestedSize,
                                           kPriorityThumbnail))
         return SmallCache->GetBitmapOneResolution(fileName, requestedSize);

@@ -1,7 +1,7 @@
 #include "imaging/server/image_source.h"
 
 #include "foundation/log/log.h"
-#include "foundation/ui/form_utils.h"
+#include "foundation/messages/progress.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/meta_data_source.h"

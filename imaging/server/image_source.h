@@ -9,6 +9,7 @@
 // UnlockImages. Listeners are called in the main thread with Lock held: they must not wait for a
 // scan thread.
 
+#include "foundation/messages/message_numbers.h"
 #include "foundation/files/dir_watcher_thread.h"
 #include "imaging/server/abstract_image.h"
 #include "imaging/server/image_server.h"
@@ -29,9 +30,8 @@ namespace woc {
 
 class TImageSource;
 
-// Posted to a source's window by its folder watcher on any change, and by the source itself to
-// run a rescan that is due.
-constexpr int kImageSourceChangedMessage = 2025;
+// kImageSourceChangedMessage (2025) is posted to a source's window by its folder watcher on any
+// change, and by the source itself to run a rescan that is due.
 // What the source's watcher reports: file names, folder names and last writes.
 constexpr uint32_t kImageSourceNotifyFilter = kNotifyFileName | kNotifyDirName | kNotifyLastWrite; // 19
 

@@ -47,7 +47,7 @@ QString TKeywords::GetKeyword(int32_t index) const
 {
     const QStringList* list = EditedKeywords ? &*EditedKeywords : (FileKeywords ? &*FileKeywords : nullptr);
     if (!list || index < 0 || index >= list->size())
-        throw EWOCException::CreateCode(1, "Keywords.TKeywords.GetKeyword",
+        throw EWOCException::CreateCode(kErrorGeneral, "Keywords.TKeywords.GetKeyword",
                                         "keyword index out of range: " + QByteArray::number(index));
     return list->at(index);
 }

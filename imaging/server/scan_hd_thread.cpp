@@ -3,7 +3,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
-#include "foundation/ui/form_utils.h"
+#include "foundation/messages/progress.h"
 #include "imaging/server/file_stamp.h"
 #include "imaging/server/keywords.h"
 
@@ -85,10 +85,10 @@ void TScanHDThread::Execute()
         ScanDone();
         SetReturnValue(0);
     } catch (const std::exception& e) {
-        const TWOCError error = SetLastWOCError(1, kScanExecuteTag, QByteArray(e.what()));
+        const TWOCError error = SetLastWOCError(kErrorGeneral, kScanExecuteTag, QByteArray(e.what()));
         SetReturnValue(error.Code);
     } catch (...) {
-        const TWOCError error = SetLastWOCError(1, kScanExecuteTag);
+        const TWOCError error = SetLastWOCError(kErrorGeneral, kScanExecuteTag);
         SetReturnValue(error.Code);
     }
     if (PostEndProgress)

@@ -28,6 +28,16 @@ QString FixturePath(const QString& name)
     return QStringLiteral(WOC_TEST_FIXTURES) + u'/' + name;
 }
 
+QString SourcePath(const QString& relative)
+{
+    return QDir::cleanPath(QStringLiteral(WOC_SOURCE_DIR) + u'/' + relative);
+}
+
+QString DemoDataPath(const QString& name)
+{
+    return SourcePath(name.isEmpty() ? QStringLiteral("data") : QStringLiteral("data/") + name);
+}
+
 TTempFolderOverride::TTempFolderOverride(const QString& folder)
     : m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
 {

@@ -11,8 +11,13 @@ namespace woc::test {
 // Serves the event loop until `done` holds or `timeoutMs` passed; returns whether it holds.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// Path of a file in tests/fixtures.
+// Path of a file in tests/fixtures (the small fixtures the tests share).
 QString FixturePath(const QString& name);
+// Path of a file in the demo lab's data folder (data/ of the source tree); without a name the
+// folder itself (no trailing '/'). Every test reaches the demo data through this.
+QString DemoDataPath(const QString& name = {});
+// Path of a file in the source tree, cleaned.
+QString SourcePath(const QString& relative);
 
 // Points the program's temporary folder into a test folder for the lifetime of the object, and
 // restores the one before afterwards.

@@ -646,7 +646,7 @@ TEST_F(ResourceManagerTest, TheWrapperForwardsToTheProcessWideManager)
 TEST_F(ResourceManagerTest, TheDemoLabsDesignAndFormsReadWithoutErrors)
 {
     // The shipped data folder sits beside the tests' fixtures in the source tree.
-    const QString data = QDir::cleanPath(test::FixturePath("../../data")) + "/";
+    const QString data = test::DemoDataPath() + "/";
     QDir().mkpath(Root(3));
     for (const char* name : {"Design.dat", "Forms.dat"})
         ASSERT_TRUE(QFile::copy(data + name, Root(3) + name)) << name;

@@ -304,7 +304,7 @@ TEST_F(SmartHintsTest, ATextHintTakesTheSizeOfItsTextWhateverItsAlignment)
 TEST_F(SmartHintsTest, TheDemoLabsHintFileParses)
 {
     TSmartHintManager manager;
-    manager.LoadFromFile(QDir::cleanPath(test::FixturePath("../../data/smarthint.dat")));
+    manager.LoadFromFile(test::DemoDataPath("smarthint.dat"));
     ASSERT_EQ(manager.Hints.size(), 5u);
     const TSmartHint* insert = manager.FindHint("InsertProductAction");
     ASSERT_NE(insert, nullptr);

@@ -111,7 +111,7 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (AsWOCMessage(e, kCloseEditDialogMessage)) {
+        if (AsWOCMessage(e, kCloseDialogMessage)) {
             ++CloseMessages;
             done(0);
             return true;

@@ -9,6 +9,7 @@
 #include "imaging/rotation/image_transformations.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/server/directory_server.h"
 #include "imaging/server/image_server.h"
 #include "picture_fixtures.h"
 #include "server_test_support.h"
@@ -179,7 +180,7 @@ class TStubDialog : public QObject {
 public:
     bool event(QEvent* e) override
     {
-        if (AsWOCMessage(e, kCloseRotationDialogMessage)) {
+        if (AsWOCMessage(e, kCloseDialogMessage)) {
             ++CloseRequests;
             return true;
         }

@@ -12,6 +12,7 @@
 #include "foundation/xml/settings_file.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
+#include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,9 @@
 namespace woc {
 namespace {
 
-// A path in the source tree (the fixtures folder need not exist, so the path is cleaned first).
-QString SourcePath(const QString& relative)
-{
-    return QDir::cleanPath(QStringLiteral(WOC_TEST_FIXTURES "/../../") + relative);
-}
-
 QString DataFolder()
 {
-    return SourcePath(QStringLiteral("data"));
+    return test::DemoDataPath();
 }
 
 std::string MessageOf(const std::function<void()>& call)
@@ -348,7 +343,7 @@ TEST_F(DemoEffectFile, IsStoredProtected)
 TEST_F(DemoEffectFile, IsTheProtectedFormOfItsSource)
 {
     // Regenerating the file from its source gives the same document.
-    QFile source(SourcePath(QStringLiteral("tools/make_effects_dat/effects.xml")));
+    QFile source(test::SourcePath(QStringLiteral("tools/make_effects_dat/effects.xml")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const std::unique_ptr<TXMLDocument> document = TXMLDocument::Parse(source.readAll());
     const QString regenerated = Folder.filePath(QStringLiteral("effects.dat"));

@@ -1,0 +1,21 @@
+#pragma once
+// Every window-message number the program uses, each once. The numbers are the program's own
+// (stored forms and the lab's tools know them); do not renumber. Senders and receivers use these
+// names. Registered messages (RegisterWOCMessage) get their numbers at run time and are not here.
+
+namespace woc {
+
+constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
+constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
+constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
+constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
+constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
+constexpr int kAppProgressMessage = 1225;        // posted to the main window: progress (wParam: float bits, lParam: kind)
+constexpr int kControlMoveMessage = 1325;        // self-posted slide step (wParam: time of the previous step, lParam: pixels moved)
+constexpr int kAppMessageDlgMessage = 1398;      // sent to the application message window: show an error dialog
+constexpr int kImageSourceChangedMessage = 2025; // posted to an image source's window: its folder changed, rescan
+constexpr int kPreloadQueryMessage = 9260;       // sent to a preload requester: still wanted? (answer 1 = yes)
+constexpr int kPreloadReadyMessage = 9261;       // posted to a preload requester: the bitmap is in the cache
+constexpr int kDesignChangedMessage = 45256;     // sent to every widget after the design was reloaded
+
+} // namespace woc
