@@ -193,7 +193,6 @@ public:
     bool UpdatingAngle = false;
     std::unique_ptr<TGenerateEffectPreviewThread> PreviewThread;
     bool PreviewsShown = false;
-    std::mutex PreviewLock;
     TBusyEvent OnBusyChanged;
     int32_t SavedZoomLevel = -1;
 
@@ -250,6 +249,9 @@ public:
     void ApplyResultToPhoto(QSize savedSize);
 
 private:
+    // Serialises starting and stopping the preview thread.
+    std::mutex PreviewLock;
+
     QAction* MakeAction(const QString& caption, const QString& hint, void (TBaseImageEdit::*execute)(),
                         std::function<bool()> update = {});
     void ImageSizeChanged();

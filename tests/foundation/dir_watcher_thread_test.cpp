@@ -1,4 +1,5 @@
 #include "foundation/files/dir_watcher_thread.h"
+#include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 
 #include "common/test_util.h"
@@ -18,7 +19,7 @@ using namespace woc;
 
 namespace {
 
-constexpr int kFolderChanged = 2025;
+constexpr int kFolderChanged = kImageSourceChangedMessage;
 
 class TNoticeReceiver : public QObject {
 public:
