@@ -62,11 +62,19 @@ intptr_t SendWOCMessage(QObject* receiver, int msg, intptr_t wParam, intptr_t lP
     if (!receiver)
         return 0;
     TWOCMessage message(msg, wParam, lParam);
+    return SendWOCMessage(receiver, message);
+}
+
+intptr_t SendWOCMessage(QObject* receiver, TWOCMessage& message)
+{
+    if (!receiver)
+        return 0;
     if (receiver->thread() == QThread::currentThread()) {
         QCoreApplication::sendEvent(receiver, &message);
     } else {
-        // The receiver's thread handles it; a receiver deleted meanwhile drops the call
-        // and releases the waiting sender with result 0.
+        // The receiver's thread handles it while the message stays on this (waiting) thread's
+        // stack; a receiver deleted meanwhile drops the call and releases the sender with the
+        // result unchanged.
         QMetaObject::invokeMethod(
             receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); },
             Qt::BlockingQueuedConnection);

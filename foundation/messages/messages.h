@@ -39,6 +39,9 @@ TWOCMessage* AsWOCMessage(QEvent* e, int msg = 0);
 // Delivers the message now and returns the receiver's result; 0 when there is no receiver.
 // From another thread the call blocks until the receiver's thread has handled it.
 intptr_t SendWOCMessage(QObject* receiver, int msg, intptr_t wParam = 0, intptr_t lParam = 0);
+// The same for a message the caller made (a subclass that carries more than wParam and lParam);
+// it stays the caller's until the call returns.
+intptr_t SendWOCMessage(QObject* receiver, TWOCMessage& message);
 
 // Queues the message for the receiver's thread; false when there is no receiver.
 bool PostWOCMessage(QObject* receiver, int msg, intptr_t wParam = 0, intptr_t lParam = 0);

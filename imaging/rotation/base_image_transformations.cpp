@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
-#include <QMetaObject>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -91,19 +90,8 @@ TPhotoFileChangedMessage* AsPhotoFileChangedMessage(QEvent* e)
 
 intptr_t SendPhotoFileChanged(QObject* receiver, const QString& fileName)
 {
-    if (!receiver)
-        return 0;
     TPhotoFileChangedMessage message(fileName);
-    if (receiver->thread() == QThread::currentThread()) {
-        QCoreApplication::sendEvent(receiver, &message);
-    } else {
-        // The message stays on this (waiting) thread's stack until the receiver has handled
-        // it; a receiver deleted meanwhile drops the call and releases the wait.
-        QMetaObject::invokeMethod(
-            receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); },
-            Qt::BlockingQueuedConnection);
-    }
-    return message.Result;
+    return SendWOCMessage(receiver, message);
 }
 
 // ---------------------------------------------------------------------------------------------
