@@ -9,6 +9,7 @@
 // radians here and degrees in XML.
 
 #include "model/elements/photo_def.h"
+#include "model/elements/photo_product_properties.h"
 #include "model/elements/size_def.h"
 
 #include <array>
@@ -18,7 +19,6 @@
 namespace woc {
 
 class TPrintDef;
-class TPhotoProductProperties;
 
 // The hit zones of an element under the mouse (a byte).
 enum TControlMouseState : uint8_t {

@@ -19,23 +19,10 @@ public:
     explicit TLabelDef(TModelObject* owner);
     ~TLabelDef() override;
 
-    // ---- Overrides, in the order of declaration of the bases ----
-    void ReadXML(const TXMLNode& node, int64_t& version) override;
-    void WriteXML(const TXMLNode& node, bool writeVersion) override;
-    std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
-    bool CollectMissingFiles(QStringList* files) override;
-    int CountPictureFiles() override;
-    void Assign(const TSizeDef* source, uint32_t flags) override;
-    bool HasContent() const override;
-    TSizeDef* FindElementWithWarning(uint8_t kind) override;
-    int GetListIndex() const override;
-    void ClearPhoto(bool freeElements = false) override;
-    std::unique_ptr<TPhotoProductProperties> GetPhotoProductProperties() const override;
-    void ComputeSizeLimits() override;
-    bool CanRotate() const override;
-    void MakeBackup() override;
-    void RestoreFromBackup() override;
-    std::unique_ptr<TGraphicDef> Clone(TModelObject* owner, uint32_t flags) const override;
+    // The class overrides, in the order of declaration of its bases: Create, ReadXML, WriteXML, Assign,
+    // CollectMissingFiles, CountPictureFiles, HasContent, FindElementWithWarning, GetListIndex,
+    // ClearPhoto, GetPhotoProductProperties, ComputeSizeLimits, CanRotate, MakeBackup, RestoreFromBackup,
+    // Clone. Until they are all in place the class stays abstract.
 
     // Lays the text out into Lines again (suppressed while Updating).
     void UpdateLines();

@@ -234,6 +234,71 @@ void TPhotoDef::SetBackendImageOptimization(bool value)
     BackendImageOptimization = value;
 }
 
+void TPhotoDef::ClearPhoto()
+{
+    ReleaseTempFile();
+    File.clear();
+    OriginalFileName.clear();
+    SourceFileName.clear();
+    IsTempFile = false;
+    Valid = false;
+    PixelWidth = 0;
+    PixelHeight = 0;
+    FileSize = 0;
+    InvalidateZoomInfo();
+    FireChange(true);
+}
+
+void TPhotoDef::ApplyPosAlign(TPosAlign mode)
+{
+    TAreaDef* area = GetAreaDef();
+    if (!Valid || !area || mode <= paInsideFit || PixelWidth <= 0 || PixelHeight <= 0)
+        return;
+    // The fit area: the area's client area (a frame's mask) or its whole rectangle.
+    double fitWidth = area->HSize;
+    double fitHeight = area->VSize;
+    double centerX = fitWidth / 2;
+    double centerY = fitHeight / 2;
+    if (const TPositionData* client = area->GetClientArea()) {
+        fitWidth = client->HSize;
+        fitHeight = client->VSize;
+        centerX = client->HCenter;
+        centerY = client->VCenter;
+    }
+    switch (mode) {
+    case paOutsideDefault:
+    case paInsideDefault: {
+        HCenter = centerX;
+        VCenter = centerY;
+        const double w = fitHeight * PixelWidth / PixelHeight;
+        const bool coverByHeight = w >= fitWidth;
+        if ((mode == paOutsideDefault) == coverByHeight) {
+            HSize = w;
+            VSize = fitHeight;
+        } else {
+            HSize = fitWidth;
+            VSize = fitWidth * PixelHeight / PixelWidth;
+        }
+        break;
+    }
+    case paExact:
+        HCenter = centerX;
+        VCenter = centerY;
+        HSize = fitWidth;
+        VSize = fitHeight;
+        break;
+    case paAdaptPicture:
+        if (auto* graphic = dynamic_cast<TGraphicDef*>(area)) {
+            graphic->AdaptToPicture();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    FireChange(true);
+}
+
 void TPhotoDef::InvalidateZoomInfo()
 {
     ZoomInfoValid = false;

@@ -18,28 +18,11 @@ public:
     explicit TPictureDef(TModelObject* owner);
     ~TPictureDef() override;
 
-    // ---- Overrides, in the order of declaration of the bases ----
-    void ReadXML(const TXMLNode& node, int64_t& version) override;
-    void WriteXML(const TXMLNode& node, bool writeVersion) override;
-    void InternalSaveTo(const TXMLNode& node, const TSaveParams& params) override;
-    std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
-    bool CollectMissingFiles(QStringList* files) override;
-    int CountPictureFiles() override;
-    void Assign(const TSizeDef* source, uint32_t flags) override;
-    void LoadFrom(const TXMLNode& node, const QString& folder, int64_t& version, const TFileCheck& check) override;
-    const TPositionData* GetClientArea() const override;
-    double GetClientVSize() const override;
-    double GetClientHSize() const override;
-    int GetListIndex() const override;
-    std::unique_ptr<TPhotoProductProperties> GetPhotoProductProperties() const override;
-    void ComputeSizeLimits() override;
-    double GetShapeHSize() const override;
-    double GetShapeVSize() const override;
-    bool CanRotate() const override;
-    void MakeBackup() override;
-    void RestoreFromBackup() override;
-    void AdaptToPicture() override;
-    std::unique_ptr<TGraphicDef> Clone(TModelObject* owner, uint32_t flags) const override;
+    // The class overrides, in the order of declaration of its bases: ReadXML, WriteXML, InternalSaveTo,
+    // Create, CollectMissingFiles, CountPictureFiles, Assign, LoadFrom, GetClientArea, GetClientVSize,
+    // GetClientHSize, GetListIndex, GetPhotoProductProperties, ComputeSizeLimits, GetShapeHSize,
+    // GetShapeVSize, CanRotate, MakeBackup, RestoreFromBackup, AdaptToPicture, Clone. Until they are all
+    // in place the class stays abstract.
 
     // Recomputes the mask's shape, client and shadow areas for the frame's size.
     void UpdateMaskAreas();
@@ -54,11 +37,13 @@ public:
     uint8_t DiversifyScaleOX = 2;
     uint8_t DiversifyScaleOY = 2;
     int32_t DiversifyLinkedTo = -1;
-    std::unique_ptr<TPictureReference> PictureReference;
+    // Owned; shared only so the frame can free it while its class is declared here alone.
+    std::shared_ptr<TPictureReference> PictureReference;
     // Width/height x 10000; 0 = free.
     int64_t FixedImageRatio = 0;
     uint8_t CalculatedShape = 0;
-    std::unique_ptr<TPictureMask> PictureMask;
+    // Owned (see PictureReference).
+    std::shared_ptr<TPictureMask> PictureMask;
     // Percent; 0 opaque.
     uint8_t Transparency = 0;
     bool AllowMaskOnEmptyPhoto = false;

@@ -20,24 +20,16 @@ public:
     explicit TVectorPanelDef(TModelObject* owner);
     ~TVectorPanelDef() override;
 
-    // ---- Overrides, in the order of declaration of the bases ----
-    void ReadXML(const TXMLNode& node, int64_t& version) override;
-    void WriteXML(const TXMLNode& node, bool writeVersion) override;
-    std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
-    bool CollectMissingFiles(QStringList* files) override;
-    int CountPictureFiles() override;
-    void Assign(const TSizeDef* source, uint32_t flags) override;
-    int GetListIndex() const override;
-    std::unique_ptr<TPhotoProductProperties> GetPhotoProductProperties() const override;
-    void ComputeSizeLimits() override;
-    void MakeBackup() override;
-    void RestoreFromBackup() override;
-    std::unique_ptr<TGraphicDef> Clone(TModelObject* owner, uint32_t flags) const override;
+    // The class overrides, in the order of declaration of its bases: ReadXML, WriteXML, Create,
+    // CollectMissingFiles, CountPictureFiles, Assign, GetListIndex, GetPhotoProductProperties,
+    // ComputeSizeLimits, MakeBackup, RestoreFromBackup, Clone. Until they are all in place the class stays
+    // abstract.
 
     // Replacing the graphic frees the old one.
     void SetVectorGraphic(std::unique_ptr<TVectorGraphicDef> graphic);
 
-    std::unique_ptr<TVectorGraphicDef> VectorGraphic;
+    // Owned; shared only so the panel can free it while its class is declared here alone.
+    std::shared_ptr<TVectorGraphicDef> VectorGraphic;
     QByteArray FontName;
     QByteArray GridType;
     int32_t FontSize = 0;
