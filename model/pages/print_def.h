@@ -25,6 +25,8 @@
 namespace woc {
 
 class TPageDef;
+// One layout of the automatic-layout library's result (defined with the library's binding).
+struct TLayoutRecord;
 
 // Owning list of elements of one class, in drawing order.
 template <class T>
@@ -111,6 +113,21 @@ public:
     void SetOstrevoEnabled(bool value);
     TCutRect* GetCutRect(uint8_t type) const;
     void SetCutRect(uint8_t type, std::unique_ptr<TCutRect> rect);
+
+    // ---- Layout operations ----
+    void ResizeWithElements(bool moveElements, uint8_t scaleMode, double newWidth, double newHeight, uint8_t offsetMode,
+                            int digits);
+    std::unique_ptr<TPrintDef> ExtractCutOverlaps(const std::array<TCutRect*, kCutTypeCount>& rects) const;
+    std::unique_ptr<TPrintDef> ExtractCutOverlaps() const;
+    std::unique_ptr<TPrintDef> ExtractCutArea(uint8_t type);
+    void MirrorCover();
+    bool FindFreePlacement(QPointF& position, double width, double height, double startX, double startY) const;
+    void ClassifyPagePosition();
+    void MakeFullPage();
+    void MakeRightHalf();
+    void MakeLeftHalf();
+    // Adds the record's frames and labels after those the area holds.
+    void LoadFromLayoutRecord(const TLayoutRecord& record);
 
     float BrPAr = 0;
     bool OstrevoCreated = false;
