@@ -1,6 +1,7 @@
 #include "model/elements/photo_def.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/elements/area_def.h"
 #include "model/elements/deco_def.h"
@@ -21,6 +22,8 @@ TPhotoDef::TPhotoDef(TModelObject* owner)
 TPhotoDef::~TPhotoDef()
 {
     ReleaseTempFile();
+    // The registry's index may name this photo's file for its product.
+    GetFileUsageDB()->InvalidateUsage();
 }
 
 TAreaDef* TPhotoDef::GetAreaDef() const
@@ -245,6 +248,7 @@ void TPhotoDef::ClearPhoto()
     PixelWidth = 0;
     PixelHeight = 0;
     FileSize = 0;
+    GetFileUsageDB()->InvalidateUsage();
     InvalidateZoomInfo();
     FireChange(true);
 }
