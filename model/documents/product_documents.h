@@ -1,0 +1,77 @@
+#pragma once
+// The document of a general photo product (cards, posters, canvases), built from the page
+// templates of a catalogue product, its page class with the designer's view and background
+// settings, the base of the calendar and DVD-show documents, and one offered book format.
+
+#include "model/documents/multi_page_def.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace woc {
+
+class TProductPageDef : public TPageDef {
+public:
+    explicit TProductPageDef(TModelObject* owner);
+    ~TProductPageDef() override;
+
+    void ReadXML(const TXMLNode& node, int64_t& version) override;
+    void WriteXML(const TXMLNode& node, bool writeVersion) override;
+    std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
+    void Assign(const TSizeDef* source, uint32_t flags) override;
+    std::unique_ptr<TPageDef> CreateCopy(TModelObject* owner) const override;
+
+    QByteArray PageMaskFile;
+    QByteArray DynamicBackgroundFile;
+    int32_t PageMaskX = 0;
+    int32_t PageMaskY = 0;
+    bool IsCalendarPage = false;
+    QByteArray DefaultBackgroundColor;
+    // 0 none, 1 vertical, 2 horizontal.
+    uint8_t DesignerScroll = 0;
+    int32_t MaxViewWidth = 450;
+    bool MaxViewFitted = false;
+    int32_t MinViewWidth = 0;
+    uint32_t PageBackgroundColor = 0x1FFFFFFF;
+    bool FrameChildrenInDesigner = false;
+    bool HideFrameInSinglePictureMode = false;
+};
+
+class TProductMultiPageDef : public TMultiPageDef {
+public:
+    TProductMultiPageDef();
+    ~TProductMultiPageDef() override;
+
+    void Assign(const TMultiPageDef* source, uint32_t flags) override;
+
+    // Builds `pageCount` pages from one page template of the catalogue (a "conf" node).
+    void LoadFromProductConf(const TXMLNode& templateNode, const QString& pictureBasePath, const QByteArray& maskFile,
+                             int pageCount, const TFileCheck& check, const QString& sourceText);
+
+    QByteArray MaskFile;
+    int32_t MaskX = 0;
+    int32_t MaskY = 0;
+    uint8_t DesignerScroll = 0;
+};
+
+// Adds nothing; the base of the calendar and DVD-show documents.
+class TCustomMultiPageDocument : public TMultiPageDef {
+public:
+    TCustomMultiPageDocument() = default;
+};
+
+// One book format the photo book editor offers for a page-count range.
+struct TPhotobookSize {
+    int32_t MinPageCount = 0;
+    int32_t MaxPageCount = 0;
+    // Fixed point x 10000; -1 when the price could not be found.
+    int64_t Price = -1;
+    QString Name;
+    double SpineWidth = 0;
+    int32_t MaxSpineFontHeight = 0;
+};
+
+} // namespace woc
