@@ -1,7 +1,7 @@
 // Construction and destruction of the graphic element kinds: frames, labels and vector panels.
 
 #include "foundation/text/utf8_string_list.h"
-#include "imaging/files/woc_font.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
 #include "model/elements/vector_panel_def.h"

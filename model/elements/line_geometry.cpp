@@ -1,7 +1,7 @@
 #include "model/elements/line_geometry.h"
 
 #include "foundation/errors/woc_error.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +123,7 @@ void RotateAroundOriginBack(long double& x, long double& y, long double angle)
 TLine::TLine(const TPointE& p0, const TPointE& p1) : P0(RoundPoint(p0)), P1(RoundPoint(p1))
 {
     if (SamePoint(P0, P1, true))
-        throw EWOCException::CreateCode(WOC_ERR_GEOMETRY, "LN-CSTR");
+        throw EWOCException::CreateCode(kErrorGeometry, "LN-CSTR");
 }
 
 long double TLine::Length() const
@@ -270,7 +270,7 @@ TLineOverlap::TLineOverlap(const TLine& line1, const TLine& line2)
         return;
     LongerOuter = 1 - LongerInner;
     if (SamePoint(Longer->GetPoint(LongerInner), Shorter->GetPoint(ShorterInner), true))
-        throw EWOCException::CreateCode(WOC_ERR_GEOMETRY, "REPPO");
+        throw EWOCException::CreateCode(kErrorGeometry, "REPPO");
     Kind = 1;
     Invalid = 0;
 }

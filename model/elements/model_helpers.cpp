@@ -1,4 +1,5 @@
 #include "model/elements/model_helpers.h"
+#include "foundation/text/small_helpers.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -83,14 +84,7 @@ QByteArray Hex2(uint32_t byte)
 
 int32_t Round(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    const double r = std::nearbyint(value);
-    if (r >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
+    return RoundToInt(value);
 }
 
 int64_t Round64(long double value)
@@ -109,10 +103,8 @@ double RoundTo(double value, int digits)
 {
     if (!std::isfinite(value))
         return value;
-    if (digits < 0) {
-        const double scale = std::pow(10.0, -digits);
-        return std::nearbyint(value * scale) / scale;
-    }
+    if (digits < 0)
+        return RoundToDecimals(static_cast<uint8_t>(-digits), value);
     const double factor = std::pow(10.0, digits);
     return std::nearbyint(value / factor) * factor;
 }

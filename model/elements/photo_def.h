@@ -7,7 +7,7 @@
 // Geometry: the photo's centre and size are measured in the unrotated frame of its owner area,
 // origin at the area's top-left corner.
 
-#include "foundation/files/value_types.h"
+#include "foundation/xml/value_types.h"
 #include "imaging/editor/photo_def_fwd.h"
 #include "model/elements/size_def.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/elements/deco_def.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 #include "model/elements/model_helpers.h"
 
 #include <algorithm>
@@ -167,7 +167,7 @@ void TSizeDef::CheckFiles(const TFileCheck& check)
         break;
     case fcmFail:
         if (CollectMissingFiles(nullptr))
-            throw EWOCException::CreateCode(WOC_ERR_MISSING_PICTURE, "PD.SD.DICMF");
+            throw EWOCException::CreateCode(kErrorMissingPicture, "PD.SD.DICMF");
         break;
     default:
         break;

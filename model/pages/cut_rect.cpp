@@ -2,7 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 #include "model/pages/print_def.h"
 
 #include <cmath>
@@ -72,7 +72,7 @@ void TCutRect::FromXML(const TXMLNode& node)
         const QByteArray name = GetAttrStrDef(node, "type", QByteArray());
         uint8_t type = 0;
         if (!ParseCutType(name, type))
-            throw EWOCException::CreateCode(WOC_ERR_MODEL_GUARD, "TCutRect.FromXML", "Unknown Cuttype " + name);
+            throw EWOCException::CreateCode(kErrorGeneral, "TCutRect.FromXML", "Unknown Cuttype " + name);
         CutType = type;
         CutLeft = ReadCut(node, "cut_left");
         CutRight = ReadCut(node, "cut_right");

@@ -2,7 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 #include "model/pages/cut_rect.h"
 #include "model/pages/print_def.h"
 
@@ -122,7 +122,7 @@ TEST(CutRect, UnknownTypeFails)
         rect.FromXML(node);
         FAIL() << "no exception";
     } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), WOC_ERR_MODEL_GUARD);
+        EXPECT_EQ(e.Code(), kErrorGeneral);
         EXPECT_EQ(e.Error().SourceTag, QByteArray("TCutRect.FromXML"));
         EXPECT_TRUE(e.Error().Detail.contains("Unknown Cuttype Inner_Left")) << e.Error().Detail.constData();
     }

@@ -2,7 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "model/elements/line_geometry.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(LineGeometry, ZeroLengthSegmentIsRefused)
         TLine line(P(1, 1), P(1.00002L, 1));
         FAIL() << "no exception";
     } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), WOC_ERR_GEOMETRY);
+        EXPECT_EQ(e.Code(), kErrorGeometry);
         EXPECT_EQ(e.Error().SourceTag, QByteArray("LN-CSTR"));
     }
 }

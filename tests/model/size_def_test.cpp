@@ -4,7 +4,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/elements/deco_def.h"
-#include "model/elements/model_codes.h"
+#include "foundation/errors/woc_error.h"
 #include "model/elements/size_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -291,7 +291,7 @@ TEST(SizeDef, CheckFilesModes)
         element.CheckFiles(TFileCheck{fcmFail, &files});
         FAIL() << "no exception";
     } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), WOC_ERR_MISSING_PICTURE);
+        EXPECT_EQ(e.Code(), kErrorMissingPicture);
         EXPECT_EQ(e.Error().SourceTag, QByteArray("PD.SD.DICMF"));
     }
     element.MissingFile.clear();
