@@ -167,6 +167,13 @@ void ParseProxyServerText(const QByteArray& text, QByteArray& host, int32_t& por
     }
 }
 
+void ParseProxyServerText(const char* data, size_t size, QByteArray& host, int32_t& port)
+{
+    if (data == nullptr)
+        return;
+    ParseProxyServerText(QByteArray(data, qsizetype(size)), host, port);
+}
+
 TSystemProxySettings SystemProxyFromEnvironment(const QByteArray& httpsProxy, const QByteArray& httpProxy)
 {
     TSystemProxySettings result;

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ using TSystemProxyProvider = std::function<TSystemProxySettings()>;
 // after "http=", else the whole text; when it holds ":", the host before and the port after the
 // first ":". Host and port are left as they are otherwise.
 void ParseProxyServerText(const QByteArray& text, QByteArray& host, int32_t& port);
+// The same on raw bytes (outside input).
+void ParseProxyServerText(const char* data, size_t size, QByteArray& host, int32_t& port);
 // The environment's https_proxy and http_proxy (URLs or host:port) as a proxy text.
 TSystemProxySettings SystemProxyFromEnvironment(const QByteArray& httpsProxy, const QByteArray& httpProxy);
 

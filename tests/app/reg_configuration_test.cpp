@@ -304,6 +304,15 @@ TEST_F(RegConfigurationTest, ProxyPasswordIsPlainInTheListAndScrambledInTheStore
     config = Make();
     EXPECT_EQ(config->GetProxyPassword(), QByteArray("s3cret"));
 
+    // Every byte value survives the store.
+    QByteArray everyByte;
+    for (int i = 255; i >= 0; --i)
+        everyByte.append(char(i));
+    config->SaveProxyPassword(everyByte);
+    config.reset();
+    config = Make();
+    EXPECT_EQ(config->GetProxyPassword(), everyByte);
+
     // Without a configured key no secret is written at all.
     ResetInstallConfig();
     SetInstallConfigFileForTests(m_dir.path() + QStringLiteral("/none.cfg"));
