@@ -18,4 +18,12 @@ constexpr int kPreloadQueryMessage = 9260;       // sent to a preload requester:
 constexpr int kPreloadReadyMessage = 9261;       // posted to a preload requester: the bitmap is in the cache
 constexpr int kDesignChangedMessage = 45256;     // sent to every widget after the design was reloaded
 
+// Registered messages: their numbers come at run time from these names (RegisterWOCMessage).
+inline constexpr char kCmdLineTransferMessageName[] = "Quelmo_CmdLineTransferMessage"; // asked of a running instance's main window; it answers 1
+inline constexpr char kCopyDataMessageName[] = "WM_COPYDATA";                 // lParam: a TCopyDataStruct with a second start's command line
+inline constexpr char kQueryCancelAutoPlayMessageName[] = "QueryCancelAutoPlay"; // the other programs' "do not auto-play" request
+
+// Receiver names of the message layer.
+inline constexpr char kMainWindowReceiverName[] = "MainWindow";
+
 } // namespace woc

@@ -1,0 +1,206 @@
+#pragma once
+// The application object: one instance, reachable from everywhere through GetWOCApp(), holding
+// the settings list, the registry configuration, the cart, the catalogue, the order interface
+// and the main window, and the two message-dialog entry points every part calls.
+//
+// This is the object's skeleton: its fields and the services the catalogue and cart build on.
+// The start-up sequence that fills it comes later; tests make one directly, install a dialog
+// fake and a clock, and fill what they need.
+//
+// Objects whose classes live in units built later (catalogue, cart, order interface, regional
+// settings, validation rules, stock backgrounds, feature restrictions, device check, data
+// module) are held through TOwnedPtr: an owning pointer whose deleter the creator supplies, so
+// this header needs only their declarations.
+//
+// Main thread.
+
+#include "app/core/app_settings.h"
+#include "app/core/price_texts.h"
+#include "app/core/reg_configuration.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/xml/app_info.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace woc {
+
+class TECResourceManager;
+class TProductItemList;
+class TCart;
+class TWOCOrderInterface;
+class TRegionalSettingsList;
+class TValidatableFieldsList;
+class TBackgroundList;
+class TPatentRestrictions;
+class TDevCheckHandler;
+class TPrjComps;
+
+// An owning pointer to an object of a class this unit need not know; the creator, which knows
+// the class, passes the deleter: TOwnedPtr<TCart>(cart, [](TCart* c) { delete c; }).
+template <class T>
+using TOwnedPtr = std::unique_ptr<T, void (*)(T*)>;
+template <class T>
+TOwnedPtr<T> NoOwnedPtr()
+{
+    return TOwnedPtr<T>(nullptr, [](T*) {});
+}
+
+// A dialog button with a caption of its own and the modal result it gives.
+struct TCustomButtonRec {
+    QString Caption;
+    int32_t ModalResult = 0;
+};
+
+// Kinds of the message dialog.
+enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };
+// Layouts: 0..2 the text as an HTML body (left, centred, right), 3 an HTML document, 4 an HTML file.
+enum TAppMsgDlgLayout : uint8_t { mlLeft = 0, mlCenter = 1, mlRight = 2, mlHtml = 3, mlHtmlFile = 4 };
+// Modal results.
+constexpr int kMrCancel = 2;
+constexpr int kMrRetry = 4;
+constexpr int kMrYes = 6;
+constexpr int kMrNo = 7;
+constexpr int kMrSave = 100;
+constexpr int kMrDontSave = 101;
+
+struct TMessageDialogParams {
+    QByteArray Title;
+    uint8_t Layout = mlLeft;
+    uint8_t Kind = mkInformation;
+    std::vector<TAppMsgDlgBtn> Buttons;
+    int32_t Width = 0;  // applied above 100
+    int32_t Height = 0; // applied above 100
+    QByteArray CheckBoxCaption;
+    QByteArray DontShowKey;
+    std::vector<TCustomButtonRec> CustomButtons;
+};
+
+using TDialogCallback = std::function<int(const QByteArray& text, const TMessageDialogParams& params)>;
+using TDialogCallbackW = std::function<int(const QString& text, const TMessageDialogParams& params)>;
+using TActionCallback = std::function<bool(int32_t action, const QByteArray& arguments)>;
+using TTextCallback = std::function<QString(const QByteArray& key)>;
+using TCartChangedCallback = std::function<void()>;
+
+// The base of the application object; it declares no virtual operations.
+class TWOCCommonBase {
+public:
+    TWOCCommonBase() = default;
+    ~TWOCCommonBase() = default;
+    TWOCCommonBase(const TWOCCommonBase&) = delete;
+    TWOCCommonBase& operator=(const TWOCCommonBase&) = delete;
+};
+
+class TWOCApp : public TWOCCommonBase {
+public:
+    struct TOptions {
+        uint8_t DefaultProtocolNumber = 5;
+        // The clock of date rules (business days); empty: the system clock.
+        std::function<QDateTime()> Clock;
+    };
+
+    // Becomes the process-wide application object. Makes the settings list; nothing else.
+    TWOCApp();
+    explicit TWOCApp(TOptions options);
+    ~TWOCApp();
+
+    // Reads the settings sources in order (see app_settings.h) through the resource manager.
+    void LoadSettings(TECResourceManager& resources, const QString& programFolder);
+
+    // ---- Message dialogs ----
+    // The installed dialog's answer; 0 and nothing shown while none is installed.
+    int ShowMessageDialog(const QByteArray& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
+                          int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
+                          const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});
+    int ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
+                           int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
+                           const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});
+    // Reverses the buttons when ReverseDialogButtons is set and there are two or more.
+    void ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const;
+
+    // ---- Quality rating ----
+    int32_t GetQualityLevel(int32_t widthMM, int32_t heightMM, int32_t levels, int32_t pixelHeight,
+                            int32_t pixelWidth, float correctionFactor, float dotsPerMM) const;
+    void GetQualityWarning(int32_t widthMM, int32_t heightMM, QByteArray& text, QImage& picture, bool& warn,
+                           int32_t pixelHeight, int32_t pixelWidth, float correctionFactor, float dotsPerMM) const;
+
+    // ---- Prices (through the installed price source) ----
+    void GetPriceList(const TProductItem* product, TPriceListEntries& list) const;
+    void GetEffectivePriceList(const TProductItem* product, TPriceListEntries& list) const;
+
+    // The application's clock.
+    QDateTime Now() const;
+
+    // ---- Fields ----
+    TSettingsList Settings;
+    TOwnedPtr<TProductItemList> Products;
+    TOwnedPtr<TCart> Cart;
+    std::unique_ptr<TRegConfiguration> RegConfig;
+    TOwnedPtr<TWOCOrderInterface> OrderInterface;
+    uint8_t ProtocolNumber = 5; // 0 XTCI, 5 WIPE, 6 the Merlo variant of WIPE
+    TOwnedPtr<TRegionalSettingsList> RegionalSettings;
+    TOwnedPtr<TValidatableFieldsList> ValidationRules;
+    TOwnedPtr<TBackgroundList> Backgrounds;
+    TOwnedPtr<TPatentRestrictions> PatentRestrictions;
+    TAppInfo AppInfo;
+    std::unique_ptr<QObject> DebugEvents;
+    TOwnedPtr<TDevCheckHandler> DevCheck;
+    QImage PictureAddedMark;
+    QImage WarningMark;
+    QWidget* MainForm = nullptr;
+    QObject* MainWindowHandle = nullptr;
+    TOwnedPtr<TPrjComps> DataModule;
+    QString UserName;
+    QByteArray AppTitle = "Vantilo";
+    QByteArray LoginName;
+    QByteArray ClientID;
+    QByteArray AffiliateID;
+    QByteArray CountryISO;
+    QByteArray LanguageISO;
+    QString HelpFile;
+    bool HelpFileExists = false;
+    bool HelpContextSensitive = true;
+    QString DataFolder;
+    bool PriceUpdateMode = false;
+    bool ShopUpdateMode = false;
+    QStringList AutoSaveIntervals;
+    bool ReverseDialogButtons = false;
+    bool FontCompatibilityCheck = false;
+    bool WizardCanChangeFormat = true;
+    bool SkipTour = false;
+    uint8_t PricelistMode = 255; // -1 stored in a byte
+    int AutoPlayMessage = 0;
+    TActionCallback ActionCallback;
+    TTextCallback TextCallback;
+    TDialogCallback DialogCallback;
+    TDialogCallbackW DialogCallbackW;
+    TCartChangedCallback CartChangedCallback;
+    bool CartModified = false;
+    bool MainWindowReady = false;
+    QWidget* CurrentPage = nullptr;
+    QWidget* PreviousPage = nullptr;
+    bool MissingFileReported = false;
+
+private:
+    TMessageDialogParams MakeParams(uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons, int32_t width,
+                                    int32_t height, const QByteArray& checkBoxCaption, const QByteArray& dontShowKey,
+                                    const std::vector<TCustomButtonRec>& customButtons) const;
+
+    std::function<QDateTime()> m_clock;
+};
+
+// The process-wide application object; nullptr before it is made and after it is freed.
+TWOCApp* GetWOCApp();
+
+} // namespace woc
