@@ -8,6 +8,7 @@
 // finding (a crash, a sanitizer report, a time-out or a memory blow-up).
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
