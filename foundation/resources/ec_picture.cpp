@@ -35,6 +35,7 @@ struct TPNGHeaderInfo {
     uint8_t ColorType = 0;
     bool HasTRNS = false;
     QByteArray TRNS;
+    bool Damaged = false; // a chunk runs past the end of the data
 };
 
 TPNGHeaderInfo ReadPNGHeaderInfo(const QByteArray& data)
@@ -45,12 +46,25 @@ TPNGHeaderInfo ReadPNGHeaderInfo(const QByteArray& data)
         return info;
     qsizetype pos = 8;
     bool first = true;
+    bool imageData = false;
     while (pos + 8 <= data.size()) {
         const uint32_t length = ReadBigEndian32(data.constData() + pos);
         const QByteArray type = data.mid(pos + 4, 4);
         const qsizetype body = pos + 8;
-        if (length > uint32_t(data.size()) || body + qsizetype(length) > data.size())
+        if (length > uint32_t(data.size()) || body + qsizetype(length) > data.size()) {
+            // A chunk that claims more than the file holds is damage, and the image decoder
+            // would reserve what it claims: the file is refused before any decoder sees it.
+            info.Valid = false;
+            info.Damaged = true;
+            return info;
+        }
+        if (type == "IEND")
             break;
+        if (imageData) {
+            // Past the image data only the chunk lengths are checked.
+            pos = body + qsizetype(length) + 4;
+            continue;
+        }
         if (first) {
             // The header must come first.
             if (type != "IHDR" || length < 13)
@@ -62,8 +76,8 @@ TPNGHeaderInfo ReadPNGHeaderInfo(const QByteArray& data)
         } else if (type == "tRNS") {
             info.HasTRNS = true;
             info.TRNS = data.mid(body, length);
-        } else if (type == "IDAT" || type == "IEND") {
-            break; // tRNS stands before the image data
+        } else if (type == "IDAT") {
+            imageData = true; // tRNS stands before the image data
         }
         pos = body + qsizetype(length) + 4; // data and CRC
     }

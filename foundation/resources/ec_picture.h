@@ -63,7 +63,8 @@ public:
     TPNGObjectEx(const TPNGObjectEx&);
     TPNGObjectEx& operator=(const TPNGObjectEx&);
 
-    // Reads a PNG file's bytes. False (and an empty image) when they are no readable PNG.
+    // Reads a PNG file's bytes. False (and an empty image) when they are no readable PNG, or when
+    // a chunk claims to run past the end of the data (refused before the image decoder sees it).
     bool LoadFromData(const QByteArray& data);
 
     // Whether a header chunk was read.

@@ -522,6 +522,8 @@ QByteArray ConcatArgsToUtf8(const TVarRecArray& args)
 
 QString FormatWide(const QString& format, const TVarRecArray& rawArgs)
 {
+    // Widths, precisions and indexes above kMaxFormatWidth are refused: no message needs them,
+    // and a width is a padding string of that many characters.
     const TVarRecArray args = MakeWideConstArray(rawArgs);
     QString out;
     size_t argIndex = 0;
@@ -539,7 +541,7 @@ QString FormatWide(const QString& format, const TVarRecArray& rawArgs)
             ++i;
             int64_t v = 0;
             bool is64 = false;
-            if (!ArgAsInteger(nextArg(), v, is64))
+            if (!ArgAsInteger(nextArg(), v, is64) || v > kMaxFormatWidth || v < -kMaxFormatWidth)
                 ThrowFormatError(format);
             value = static_cast<int>(v);
             return true;
@@ -549,7 +551,7 @@ QString FormatWide(const QString& format, const TVarRecArray& rawArgs)
         int64_t v = 0;
         while (i < n && format[i].unicode() >= '0' && format[i].unicode() <= '9') {
             v = v * 10 + (format[i].unicode() - '0');
-            if (v > std::numeric_limits<int>::max())
+            if (v > kMaxFormatWidth)
                 ThrowFormatError(format);
             ++i;
         }

@@ -157,6 +157,10 @@ TVarRecArray MakeWideConstArray(const TVarRecArray& args);
 QString ConcatArgsToWide(const TVarRecArray& args);
 QByteArray ConcatArgsToUtf8(const TVarRecArray& args);
 
+// The largest width, precision or argument index a format may give (digits or "*"); a larger
+// one raises EFormatError.
+inline constexpr int kMaxFormatWidth = 4096;
+
 // printf-like: %s, %d, %u, %x, %e, %f, %g, %n, %m, %p, with [index:][-][width][.prec], "*"
 // and "%%". Surplus arguments are ignored.
 QString FormatUtf8ToWide(const QByteArray& format, const TVarRecArray& args);

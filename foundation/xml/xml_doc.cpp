@@ -695,7 +695,23 @@ namespace {
 // Links inside masters that link back would expand for ever; the parser nests no deeper.
 constexpr int kMaxLinkDepth = 256;
 
-void ResolveMasterLinksAt(const TXMLNode& node, int depth)
+int CountNodes(const TXMLNode& node)
+{
+    int count = 1;
+    for (TXMLNode c = node.FirstChild(); c; c = c.NextSibling())
+        count += CountNodes(c);
+    return count;
+}
+
+// Takes the nodes a copy would make from the budget; raises before the copy when it is spent.
+void SpendLinkBudget(int64_t& budget, int64_t nodes)
+{
+    budget -= nodes;
+    if (budget < 0)
+        throw std::runtime_error(kMasterLinksTooLarge);
+}
+
+void ResolveMasterLinksAt(const TXMLNode& node, int depth, int64_t& budget)
 {
     if (depth > kMaxLinkDepth)
         throw std::runtime_error("master links are nested too deeply");
@@ -703,7 +719,7 @@ void ResolveMasterLinksAt(const TXMLNode& node, int depth)
     TXMLNode child = walked.FirstChild();
     while (child) {
         if (child.NodeName().compare("link", Qt::CaseInsensitive) != 0) {
-            ResolveMasterLinksAt(child, depth + 1);
+            ResolveMasterLinksAt(child, depth + 1, budget);
             child = child.NextSibling();
             continue;
         }
@@ -715,6 +731,12 @@ void ResolveMasterLinksAt(const TXMLNode& node, int depth)
         // Children are listed before the new element exists, in case the master holds the link.
         const QList<TXMLNode> masterChildren = master.ChildNodes();
         const QList<TXMLNode> linkChildren = child.ChildNodes();
+        int64_t copied = 1;
+        for (const TXMLNode& c : masterChildren)
+            copied += CountNodes(c);
+        for (const TXMLNode& c : linkChildren)
+            copied += CountNodes(c);
+        SpendLinkBudget(budget, copied);
         TXMLNode expanded = walked.AddChild(AttrValueIgnoringCase(master, "orgname").toUtf8());
         CopyAttributesExceptIds(master, expanded);
         for (const TXMLNode& c : masterChildren)
@@ -734,7 +756,25 @@ void ResolveMasterLinksAt(const TXMLNode& node, int depth)
 
 void ResolveMasterLinks(const TXMLNode& node)
 {
-    ResolveMasterLinksAt(node, 0);
+    if (node.IsNull())
+        return;
+    // The children as they were, kept in a document of their own: a failure puts them back, so
+    // that nothing stays half resolved.
+    TXMLDocument saved;
+    TXMLNode keep = saved.AddChild("saved");
+    for (TXMLNode c = node.FirstChild(); c; c = c.NextSibling())
+        keep.AppendClone(c);
+    int64_t budget = kMaxMasterLinkNodes;
+    try {
+        ResolveMasterLinksAt(node, 0, budget);
+    } catch (...) {
+        TXMLNode target = node;
+        while (TXMLNode last = target.LastChild())
+            target.RemoveChild(last);
+        for (TXMLNode c = keep.FirstChild(); c; c = c.NextSibling())
+            target.AppendClone(c);
+        throw;
+    }
 }
 
 } // namespace woc

@@ -132,9 +132,16 @@ double ParseFloatDotOrComma(const QString& text, double def);
 QString GetNodeValueWDef(const TXMLNode& node, const QString& def);
 // Deletes, depth first, every descendant that has neither children nor attributes.
 void RemoveEmptyXMLNodes(const TXMLNode& node);
+// The most nodes the expansion of master links may copy in one document: far above what any
+// product file needs, far below what links that fan out (a master holding two links to the next
+// master, level after level) would make.
+inline constexpr int64_t kMaxMasterLinkNodes = 50000;
+inline constexpr char kMasterLinksTooLarge[] = "master links expand to too many elements";
+
 // Replaces every "link" element below the node by a copy of the "master" element it names; the
 // expanded element moves to the end of its parent's children. Raises std::runtime_error
-// "master <name> not found" for a link without master.
+// "master <name> not found" for a link without master, and kMasterLinksTooLarge when the copies
+// would pass kMaxMasterLinkNodes nodes; after an error the node's children are as they were.
 void ResolveMasterLinks(const TXMLNode& node);
 
 } // namespace woc

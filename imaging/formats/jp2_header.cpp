@@ -10,6 +10,15 @@ namespace woc {
 namespace {
 
 const char* const kReadError = "Stream read error";
+const char* const kNestingError = "JPEG 2000 header boxes nested too deeply";
+
+int NestingDepth(const TSuperBox* box)
+{
+    int depth = 0;
+    for (const TJp2Box* b = box; b; b = b->Parent)
+        ++depth;
+    return depth;
+}
 
 QByteArray ReadExactly(QIODevice& stream, int64_t count)
 {
@@ -75,6 +84,8 @@ TImageHeaderBox* TJp2Box::Read(QIODevice& stream, int64_t enclosingEnd)
 
 TImageHeaderBox* TSuperBox::Read(QIODevice& stream, int64_t enclosingEnd)
 {
+    if (NestingDepth(this) > kMaxJp2BoxNesting)
+        throw EFormatException(kNestingError);
     const int64_t length = BoxLength(enclosingEnd);
     if (length - HeaderLength() < 0)
         throw EFormatException("ReadLen < 0");

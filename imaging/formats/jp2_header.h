@@ -15,7 +15,8 @@ class QIODevice;
 
 namespace woc {
 
-// A malformed box ("ReadLen < 0") or a file that ends inside a box header.
+// A malformed box ("ReadLen < 0"), a file that ends inside a box header, or header boxes nested
+// deeper than kMaxJp2BoxNesting.
 class EFormatException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -23,6 +24,10 @@ public:
 
 class TSuperBox;
 class TImageHeaderBox;
+
+// Header boxes nest one or two levels in real files; deeper nesting is refused with
+// EFormatException "JPEG 2000 header boxes nested too deeply" (each level is a stack frame).
+inline constexpr int kMaxJp2BoxNesting = 32;
 
 class TJp2Box {
 public:

@@ -53,11 +53,11 @@ QImage DecodeWithQt(const QByteArray& data, int minWidth, int minHeight)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoTransform(false);
-    if (minWidth > 0 && minHeight > 0) {
-        const QSize full = reader.size();
-        if (full.isValid())
-            reader.setScaledSize(JpegScaledSize(full.width(), full.height(), minWidth, minHeight));
-    }
+    const QSize full = reader.size();
+    if (!full.isValid() || !IsDecodablePictureSize(full.width(), full.height()))
+        return {};
+    if (minWidth > 0 && minHeight > 0)
+        reader.setScaledSize(JpegScaledSize(full.width(), full.height(), minWidth, minHeight));
     QImage image = reader.read();
     if (image.isNull())
         return {};
@@ -128,6 +128,15 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
 {
     if (!LooksLikeJpeg(data))
         return {};
+    // The frame header decides before any decoder allocates for it.
+    {
+        QBuffer header;
+        header.setData(data);
+        header.open(QIODevice::ReadOnly);
+        TJpegInfo info;
+        if (ReadJpegInfo(header, info) && !IsDecodablePictureSize(info.Width, info.Height))
+            return {};
+    }
     TDecompressor handle(tjInitDecompress());
     if (!handle)
         return {};
@@ -139,6 +148,8 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
     int colourspace = 0;
     if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colourspace) != 0)
         return DecodeWithQt(data, minWidth, minHeight);
+    if (!IsDecodablePictureSize(width, height))
+        return {};
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
         return DecodeWithQt(data, minWidth, minHeight);
 

@@ -5,10 +5,22 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QtGlobal>
 
 class QIODevice;
 
 namespace woc {
+
+// The largest picture any decoder of the program decodes, in pixels (a 300-megapixel frame is
+// 1.2 GB at 32 bits per pixel). Frame headers claiming more are damaged or hostile: a few
+// hundred bytes can claim gigapixels.
+inline constexpr qint64 kMaxDecodePixels = 300'000'000;
+
+// True when a picture of width x height stays within kMaxDecodePixels.
+inline bool IsDecodablePictureSize(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height <= kMaxDecodePixels;
+}
 
 struct TJpegInfo {
     int Width = 0;
@@ -26,7 +38,9 @@ bool LooksLikeJpeg(const QByteArray& start);
 // The picture as a 32-bit RGB image at the smallest DCT scale (1/8, 2/8 ... 8/8) whose size is
 // at least minWidth x minHeight; 0 asks for the full size. Null when the data cannot be decoded.
 // A stream with recoverable damage decodes as far as it goes. CMYK pictures, which the fast
-// decoder cannot turn into RGB, are decoded by Qt's JPEG reader.
+// decoder cannot turn into RGB, are decoded by Qt's JPEG reader. A frame above kMaxDecodePixels
+// gives null before anything is allocated, whatever size is asked for; a reduced decode
+// allocates the reduced picture only.
 QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
 
 // The size DecodeJpeg gives for a picture of width x height and the asked minimum size.

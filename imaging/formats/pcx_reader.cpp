@@ -1,5 +1,7 @@
 #include "imaging/formats/pcx_reader.h"
 
+#include "imaging/formats/jpeg_decoder.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -10,6 +12,8 @@ namespace woc {
 namespace {
 
 const int kHeaderSize = 128;
+// One run-length pair (two bytes) gives at most 63 bytes of picture data.
+const int kMaxRunLength = 63;
 
 // The 16 colours a PCX file of version 3 (which stores no palette) is shown with.
 const std::array<QRgb, 16> kDefaultPalette = {
@@ -96,10 +100,21 @@ bool ReadPcxHeader(const QByteArray& data, TPcxHeader& header)
     return qint64(header.BytesPerLine) * 8 >= qint64(header.Width) * header.BitsPerPlane;
 }
 
+bool PcxDataCanFill(const QByteArray& data, const TPcxHeader& header)
+{
+    if (!IsDecodablePictureSize(header.Width, header.Height))
+        return false;
+    const qint64 needed = qint64(header.BytesPerLine) * header.Planes * header.Height;
+    const qint64 available = qint64(data.size()) - kHeaderSize;
+    if (available <= 0)
+        return false;
+    return header.RunLength ? (available / 2 + 1) * kMaxRunLength >= needed : available >= needed;
+}
+
 QImage DecodePcx(const QByteArray& data)
 {
     TPcxHeader header;
-    if (!ReadPcxHeader(data, header))
+    if (!ReadPcxHeader(data, header) || !PcxDataCanFill(data, header))
         return {};
     const qsizetype lineBytes = qsizetype(header.BytesPerLine) * header.Planes;
     const bool alpha = header.BitsPerPlane == 8 && header.Planes == 4;

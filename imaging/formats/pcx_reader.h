@@ -23,7 +23,13 @@ struct TPcxHeader {
 // reader can decode.
 bool ReadPcxHeader(const QByteArray& data, TPcxHeader& header);
 
-// The picture as 32-bit RGB (with alpha for four 8-bit planes); null when the data is damaged.
+// Whether the data behind the header is long enough for the picture the header describes (at
+// the best run-length ratio when packed) and the picture within the decode cap: checked before
+// anything is allocated, since a 128-byte header can claim gigabytes.
+bool PcxDataCanFill(const QByteArray& data, const TPcxHeader& header);
+
+// The picture as 32-bit RGB (with alpha for four 8-bit planes); null when the data is damaged,
+// too short for its header or the picture above kMaxDecodePixels.
 QImage DecodePcx(const QByteArray& data);
 
 } // namespace woc

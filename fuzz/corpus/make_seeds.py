@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the small seed inputs of the fuzz targets (run from this folder; the files are kept in git).
+Every seed is a valid or nearly valid input of its reader, so the fuzzer starts on the paths that
+real files take. The JPEG seeds in jpeg_reduced/ were written with Qt's JPEG writer."""
+import io, os, struct, zipfile, zlib
+
+def put(target, name, data):
+    os.makedirs(target, exist_ok=True)
+    with open(os.path.join(target, name), 'wb') as f:
+        f.write(data if isinstance(data, bytes) else data.encode('utf-8'))
+
+def copy_demo(target, name):
+    with open(os.path.join('..', '..', 'data', name), 'rb') as f:
+        put(target, 'demo-' + name.lower(), f.read())
+
+# --- XML, settings, design files
+links = ('<?xml version="1.0" encoding="UTF-8"?>\n<product><master mid="frame" orgname="image" w="100">'
+         '<border size="2"/></master><page><link mref="frame" x="10"/><link mref="frame" x="60">'
+         '<caption text="two"/></link></page></product>')
+put('xml_doc', 'master-links.xml', links)
+put('xml_doc', 'latin1.xml', '<?xml version="1.0" encoding="ISO-8859-1"?><a b="x"><c/>text</a>')
+for name in ('Design.dat', 'Forms.dat'):
+    copy_demo('xml_doc', name)
+ini = ('<?xml version="1.0" encoding="UTF-8"?><ini><group id="Main"><value id="Title">Photo lab</value>'
+       '<value id="Colour">#FF8000</value><group id="Sub"><text id="Hello">Hallo \u00e4</text></group>'
+       '<locvalue id="Empty"></locvalue><Plain>5</Plain></group></ini>')
+put('settings_file', 'groups.xml', ini)
+copy_demo('settings_file', 'Texts.dat')
+copy_demo('settings_file', 'smarthint.dat')
+put('style_attr', 'styles.xml', '<design><style name="b" backpainting="fillcolor" align="center" valign="bottom" '
+    'pen="dash" fillmode="TileLeftTop" fillspace="center" usecaption="AsHint" transparent="true" '
+    'color="$00FF8000" width="12"/><splitter position="horizontal" resize="left"/></design>')
+copy_demo('style_attr', 'Design.dat')
+
+# --- protected data
+plain = b'<?xml version="1.0"?><ini><value id="a">1</value></ini>'
+put('stored_data', 'plain.xml', plain)
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('data.xml', plain)
+put('stored_data', 'packed.zip', buf.getvalue())
+put('stored_data', 'scrambled-head.bin', b'QVXr' + bytes((i * 37) & 0xFF for i in range(48)))
+put('stored_data', 'long-zip-head.bin', b'QVXr\x3e\xa9\x68\xf4' + buf.getvalue())
+put('stored_data', 'des-head.bin', b'QVXr\x3e\xa9\x68\xf5' + bytes(range(32)))
+put('xml_doc', 'packed.zip', buf.getvalue())
+
+# --- binary patches: header, source digest, copies, adds, result digest
+def num(v): return struct.pack('>I', v)
+put('bdiff_patch', 'copy-add.bdiff', b'BDIFFa' + num(64) + bytes([0x03]) + num(16) + bytes([0x80]) + num(6)
+    + b'abcdef' + bytes([0x81]) + b'ghijklm')
+put('bdiff_patch', 'long-lengths.bdiff', b'BDIFFa' + num(256) + bytes([0x00]) + num(0) + num(200)
+    + bytes([0x41]) + bytes(16))
+
+# --- metadata database
+def i32(v): return struct.pack('<i', v)
+def wide(tag, text): return i32(tag) + i32(len(text)) + text.encode('utf-16-le')
+entry = (i32(4) + i32(32) + struct.pack('<d', 45000.5) + wide(1024, 'IMG_0001.JPG') + i32(256) + struct.pack('<q', 123456)
+         + i32(16) + i32(4000) + i32(3000) + i32(64) + struct.pack('<d', 44999.25) + i32(128) + struct.pack('<d', 44990.0)
+         + i32(512) + i32(5) + b'Canon' + i32(4096) + i32(0) + i32(131072) + i32(6) + wide(8192, 'beach,sea') + i32(16384))
+put('meta_data_db', 'one-folder.mdb', b'MDB' + i32(65536) + struct.pack('<f', 1.1) + i32(2) + i32(1) + i32(1)
+    + wide(1024, '/home/user/Pictures/') + i32(2) + i32(1) + entry + i32(32768))
+
+# --- PCX: 8-bit palette, run-length coded, 4x2
+def pcx(width, height, bits, planes, lines, rle=True, version=5, palette=b''):
+    bpl = (width * bits + 15) // 16 * 2
+    head = bytes([0x0A, version, 1 if rle else 0, bits]) + struct.pack('<4H', 0, 0, width - 1, height - 1)
+    head += struct.pack('<2H', 72, 72) + bytes(48) + bytes([0, planes]) + struct.pack('<2H', bpl, 1)
+    head += bytes(128 - len(head))
+    return head + lines + palette
+put('pcx', 'palette8.pcx', pcx(4, 2, 8, 1, bytes([0xC4, 7, 1, 2, 3, 0xC1, 200]), palette=b'\x0c' + bytes(range(256)) * 3))
+put('pcx', 'rgb24.pcx', pcx(2, 2, 8, 3, bytes([0xC6, 255, 0xC6, 0]), rle=True))
+put('pcx', 'mono.pcx', pcx(16, 2, 1, 1, bytes([0xAA, 0x55, 0xFF, 0x00]), rle=False))
+put('pcx', 'ega4.pcx', pcx(8, 1, 1, 4, bytes([0x0F, 0, 0xF0, 0, 0xFF, 0, 0x00, 0]), rle=False, version=3))
+
+# --- JPEG 2000 boxes
+def box(t, payload): return struct.pack('>I', 8 + len(payload)) + t + payload
+ihdr = box(b'ihdr', struct.pack('>IIHBBBB', 480, 640, 3, 7, 7, 0, 0))
+jp2 = box(b'jP  ', b'\r\n\x87\n') + box(b'ftyp', b'jp2 \0\0\0\0jp2 ') + box(b'jp2h', ihdr + box(b'colr', b'\x01\0\0\0\0\0\x10'))
+put('jp2_header', 'header.jp2', jp2)
+put('jp2_header', 'xlbox.jp2', struct.pack('>I', 1) + b'jp2h' + struct.pack('>Q', 16 + len(ihdr)) + ihdr)
+
+# --- PNG: grey with tRNS, palette with alpha, RGBA
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xFFFFFFFF)
+def png(w, h, colour, depth, rows, extra=b''):
+    raw = b''.join(b'\0' + r for r in rows)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, colour, 0, 0, 0)) + extra
+            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'tEXt', b'Comment\0seed') + chunk(b'IEND', b''))
+put('png_header', 'rgba.png', png(2, 2, 6, 8, [bytes([255, 0, 0, 128, 0, 255, 0, 255])] * 2))
+put('png_header', 'palette-trns.png', png(2, 1, 3, 8, [bytes([0, 1])],
+    chunk(b'PLTE', bytes([255, 0, 0, 0, 0, 255])) + chunk(b'tRNS', bytes([0, 255]))))
+put('png_header', 'grey-trns.png', png(2, 1, 0, 8, [bytes([10, 200])], chunk(b'tRNS', b'\0\x0a')))
+
+# --- text and formats
+put('text_decoding', 'marked.txt', b'\xef\xbb\xbfGr\xc3\xbc\xc3\x9fe \xe2\x82\xac \xf0\x9f\x93\xb7')
+put('text_decoding', 'ansi.txt', b'Gr\xfc\xdfe \x80 \x93quoted\x94')
+put('text_decoding', 'bad-utf8.txt', b'\xef\xbb\xbf\xc3\x28 \xe2\x82 \xed\xa0\x80')
+put('format', 'placeholders.txt', '%d photos, %.2f %s, %1:s %-8s|%8.3e|%x|%u|%g|%n|%m|%p|%%|%*d|%.*s')
+put('format', 'indexes.txt', 'Order %0:d of %5:s: %6:f EUR (%2:s)')

@@ -1,0 +1,38 @@
+// JPEG headers and the reduced-size decoder; the full-size decode for small pictures and for
+// pictures above the decode cap (which must be refused before anything is allocated).
+#include "fuzz/fuzz_target.h"
+
+#include "imaging/formats/jpeg_decoder.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+namespace {
+
+// Full-size decodes of valid pictures above this stay out of the fuzz run: they are allowed
+// and only cost memory.
+constexpr qint64 kFuzzFullDecodePixels = 4'000'000;
+
+} // namespace
+
+WOC_FUZZ_TARGET(jpeg_reduced)
+{
+    woc::fuzz::EnsureFuzzEnvironment();
+    QByteArray bytes = woc::fuzz::InputBytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    woc::TJpegInfo info;
+    const bool hasHeader = woc::ReadJpegInfo(buffer, info);
+    (void)woc::DecodeJpeg(bytes, 160, 120);
+    if (hasHeader) {
+        const qint64 pixels = qint64(info.Width) * info.Height;
+        if (pixels <= kFuzzFullDecodePixels) {
+            (void)woc::DecodeJpeg(bytes);
+        } else if (pixels > woc::kMaxDecodePixels) {
+            if (!woc::DecodeJpeg(bytes).isNull())
+                std::abort(); // the cap let a picture through
+        }
+    }
+    return 0;
+}
