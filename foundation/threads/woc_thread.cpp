@@ -46,11 +46,24 @@ TWOCThread::TWOCThread(bool createSuspended, const QByteArray& name)
 
 TWOCThread::~TWOCThread()
 {
-    if (QThread::currentThread() != this && isRunning()) {
+    EndBeforeDestruction();
+}
+
+void TWOCThread::EndBeforeDestruction()
+{
+    if (QThread::currentThread() == this || !isRunning())
+        return;
+    // After the end handling only Qt's own bookkeeping is left (a thread freed on terminate
+    // gets here that way): a plain wait.
+    if (!m_ended.load()) {
+        LogMessage("TWOCThread.Destroy -> Thread " + QByteArray(metaObject()->className()) + " (" + m_name +
+                   ") was destroyed while running; stop it with FreeThread.");
+        SetFreeOnTerminate(false);
+        SetOnTerminate(nullptr);
         Terminate();
         Resume();
-        wait();
     }
+    WaitFor();
 }
 
 void TWOCThread::AfterConstruction()
@@ -163,6 +176,7 @@ void TWOCThread::run()
         if (!m_fatalException)
             m_fatalException = std::current_exception();
     }
+    m_ended.store(true);
 }
 
 void TWOCThread::CallOnTerminate()
