@@ -1,6 +1,7 @@
 #include "foundation/threads/woc_thread.h"
 
 #include "foundation/log/log.h"
+#include "foundation/threads/handover.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,6 +52,7 @@ TWOCThread::~TWOCThread()
 
 void TWOCThread::EndBeforeDestruction()
 {
+    TakeOver(this); // a thread that has ended: its last steps come before the destruction
     if (QThread::currentThread() == this || !isRunning())
         return;
     // After the end handling only Qt's own bookkeeping is left (a thread freed on terminate
@@ -133,6 +135,7 @@ int TWOCThread::WaitFor()
     } else {
         wait();
     }
+    TakeOver(this);
     return ReturnValue();
 }
 
@@ -145,16 +148,13 @@ void TWOCThread::Synchronize(const std::function<void()>& method)
     }
     std::exception_ptr error;
     // Exceptions must not cross Qt's event delivery: carry them back to the caller.
-    QMetaObject::invokeMethod(
-        app,
-        [&method, &error] {
-            try {
-                method();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    CallInThreadAndWait(app, [&method, &error] {
+        try {
+            method();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
     if (error)
         std::rethrow_exception(error);
 }
@@ -177,6 +177,7 @@ void TWOCThread::run()
             m_fatalException = std::current_exception();
     }
     m_ended.store(true);
+    HandOver(this); // to WaitFor and the destructor, past Qt's end of the thread
 }
 
 void TWOCThread::CallOnTerminate()

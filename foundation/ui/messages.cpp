@@ -1,5 +1,7 @@
 #include "foundation/ui/messages.h"
 
+#include "foundation/threads/handover.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
@@ -52,7 +54,10 @@ int RegisterWOCMessage(const QByteArray& name)
 
 TWOCMessage* AsWOCMessage(QEvent* e, int msg)
 {
-    if (!e || (msg != 0 && e->type() != static_cast<QEvent::Type>(msg)))
+    if (!e)
+        return nullptr;
+    TakeOver(e); // a message posted by another thread
+    if (msg != 0 && e->type() != static_cast<QEvent::Type>(msg))
         return nullptr;
     return dynamic_cast<TWOCMessage*>(e);
 }
@@ -67,9 +72,7 @@ intptr_t SendWOCMessage(QObject* receiver, int msg, intptr_t wParam, intptr_t lP
     } else {
         // The receiver's thread handles it; a receiver deleted meanwhile drops the call
         // and releases the waiting sender with result 0.
-        QMetaObject::invokeMethod(
-            receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); },
-            Qt::BlockingQueuedConnection);
+        CallInThreadAndWait(receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); });
     }
     return message.Result;
 }
@@ -78,7 +81,9 @@ bool PostWOCMessage(QObject* receiver, int msg, intptr_t wParam, intptr_t lParam
 {
     if (!receiver)
         return false;
-    QCoreApplication::postEvent(receiver, new TWOCMessage(msg, wParam, lParam));
+    auto* message = new TWOCMessage(msg, wParam, lParam);
+    HandOver(message); // taken over where the receiver unwraps it
+    QCoreApplication::postEvent(receiver, message);
     return true;
 }
 
