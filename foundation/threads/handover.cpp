@@ -44,8 +44,8 @@ bool CallInThreadAndWait(QObject* context, const std::function<void()>& call)
     HandOver(state.get());
     QMetaObject::invokeMethod(
         context,
-        [ticket, &call] {
-            TakeOver(ticket->State.get());
+        [ticket, token = state.get(), &call] {
+            TakeOver(token);
             call();
             std::lock_guard guard(ticket->State->Lock);
             ticket->State->Ran = true;

@@ -5,6 +5,7 @@
 #include "foundation/files/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/threads/handover.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/files/image_transformations.h"
 #include "imaging/files/image_utils.h"
@@ -121,9 +122,7 @@ intptr_t SendPhotoFileChanged(QObject* receiver, const QString& fileName)
     } else {
         // The message stays on this (waiting) thread's stack until the receiver has handled
         // it; a receiver deleted meanwhile drops the call and releases the wait.
-        QMetaObject::invokeMethod(
-            receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); },
-            Qt::BlockingQueuedConnection);
+        CallInThreadAndWait(receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); });
     }
     return message.Result;
 }
