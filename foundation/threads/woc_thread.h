@@ -82,11 +82,11 @@ protected:
     // End handling in the worker thread: logs, then runs OnTerminate in the main thread.
     virtual void DoTerminate();
 
-    // The first statement of every thread class's destructor. A thread still inside Execute was
-    // deleted instead of being stopped with FreeThread: that is logged as an error, then the
-    // thread is told to terminate, resumed, its end handler dropped (its owner is deleting it),
-    // and waited for the way WaitFor waits, serving the main thread's queued calls. Does nothing
-    // once the thread has ended, or when called by the thread itself.
+    // The first statement of every thread class's destructor. A thread whose Execute or end
+    // handling still runs was deleted instead of being stopped with FreeThread: that is logged
+    // as an error, then the thread is told to terminate, resumed, its end handler dropped (its
+    // owner is deleting it), and waited for the way WaitFor waits, serving the main thread's
+    // queued calls. Does nothing once the thread has ended, or when called by the thread itself.
     void EndBeforeDestruction();
 
     void SetReturnValue(int value) { m_returnValue.store(value); }
