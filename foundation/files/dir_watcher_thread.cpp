@@ -59,11 +59,8 @@ TDirWatcherThread::TDirWatcherThread(QObject* targetWindow, int message, const Q
 
 TDirWatcherThread::~TDirWatcherThread()
 {
-    // The wait must end before its descriptor goes.
-    if (QThread::currentThread() != this && isRunning()) {
-        Terminate();
-        wait();
-    }
+    // The wait must end before its descriptor and its watch table go.
+    EndBeforeDestruction();
     if (m_fd >= 0)
         ::close(m_fd);
 }

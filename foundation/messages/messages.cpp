@@ -1,5 +1,7 @@
 #include "foundation/messages/messages.h"
 
+#include "foundation/messages/handover.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
@@ -52,7 +54,10 @@ int RegisterWOCMessage(const QByteArray& name)
 
 TWOCMessage* AsWOCMessage(QEvent* e, int msg)
 {
-    if (!e || (msg != 0 && e->type() != static_cast<QEvent::Type>(msg)))
+    if (!e)
+        return nullptr;
+    TakeOver(e); // a message posted by another thread
+    if (msg != 0 && e->type() != static_cast<QEvent::Type>(msg))
         return nullptr;
     return dynamic_cast<TWOCMessage*>(e);
 }
@@ -72,12 +77,9 @@ intptr_t SendWOCMessage(QObject* receiver, TWOCMessage& message)
     if (receiver->thread() == QThread::currentThread()) {
         QCoreApplication::sendEvent(receiver, &message);
     } else {
-        // The receiver's thread handles it while the message stays on this (waiting) thread's
-        // stack; a receiver deleted meanwhile drops the call and releases the sender with the
-        // result unchanged.
-        QMetaObject::invokeMethod(
-            receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); },
-            Qt::BlockingQueuedConnection);
+        // The receiver's thread handles it; a receiver deleted meanwhile drops the call
+        // and releases the waiting sender with result 0.
+        CallInThreadAndWait(receiver, [receiver, &message] { QCoreApplication::sendEvent(receiver, &message); });
     }
     return message.Result;
 }
@@ -86,7 +88,9 @@ bool PostWOCMessage(QObject* receiver, int msg, intptr_t wParam, intptr_t lParam
 {
     if (!receiver)
         return false;
-    QCoreApplication::postEvent(receiver, new TWOCMessage(msg, wParam, lParam));
+    auto* message = new TWOCMessage(msg, wParam, lParam);
+    HandOver(message); // taken over where the receiver unwraps it
+    QCoreApplication::postEvent(receiver, message);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/threads/woc_thread.h"
 
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,11 +47,25 @@ TWOCThread::TWOCThread(bool createSuspended, const QByteArray& name)
 
 TWOCThread::~TWOCThread()
 {
-    if (QThread::currentThread() != this && isRunning()) {
+    EndBeforeDestruction();
+}
+
+void TWOCThread::EndBeforeDestruction()
+{
+    TakeOver(this); // a thread that has ended: its last steps come before the destruction
+    if (QThread::currentThread() == this || !isRunning())
+        return;
+    // After the end handling only Qt's own bookkeeping is left (a thread freed on terminate
+    // gets here that way): a plain wait.
+    if (!m_ended.load()) {
+        LogMessage("TWOCThread.Destroy -> Thread " + QByteArray(metaObject()->className()) + " (" + m_name +
+                   ") was destroyed while running; stop it with FreeThread.");
+        SetFreeOnTerminate(false);
+        SetOnTerminate(nullptr);
         Terminate();
         Resume();
-        wait();
     }
+    WaitFor();
 }
 
 void TWOCThread::AfterConstruction()
@@ -120,6 +135,7 @@ int TWOCThread::WaitFor()
     } else {
         wait();
     }
+    TakeOver(this);
     return ReturnValue();
 }
 
@@ -132,16 +148,13 @@ void TWOCThread::Synchronize(const std::function<void()>& method)
     }
     std::exception_ptr error;
     // Exceptions must not cross Qt's event delivery: carry them back to the caller.
-    QMetaObject::invokeMethod(
-        app,
-        [&method, &error] {
-            try {
-                method();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    CallInThreadAndWait(app, [&method, &error] {
+        try {
+            method();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
     if (error)
         std::rethrow_exception(error);
 }
@@ -163,6 +176,8 @@ void TWOCThread::run()
         if (!m_fatalException)
             m_fatalException = std::current_exception();
     }
+    m_ended.store(true);
+    HandOver(this); // to WaitFor and the destructor, past Qt's end of the thread
 }
 
 void TWOCThread::CallOnTerminate()

@@ -5,9 +5,13 @@
 // "suspended" state (not started until Resume), free-on-terminate, an end handler that runs in
 // the main thread, and Synchronize. Its start and end go to the report log.
 //
-// Main-thread waits (WaitFor, FreeThread with wait) keep running the queued calls that other
-// threads make into the main thread (Synchronize, SendWOCMessage), so a worker that needs the
-// main thread while the main thread waits for it still finishes.
+// Main-thread waits (WaitFor, FreeThread with wait, the destructors) keep running the queued
+// calls that other threads make into the main thread (Synchronize, SendWOCMessage), so a worker
+// that needs the main thread while the main thread waits for it still finishes.
+//
+// Destruction: a thread object is never destroyed while its thread runs. Every thread class
+// calls EndBeforeDestruction first in its own destructor, so the thread has ended before any
+// member of that class goes; the base destructor calls it again for classes with no members.
 
 #include <QByteArray>
 #include <QThread>
@@ -78,6 +82,13 @@ protected:
     // End handling in the worker thread: logs, then runs OnTerminate in the main thread.
     virtual void DoTerminate();
 
+    // The first statement of every thread class's destructor. A thread whose Execute or end
+    // handling still runs was deleted instead of being stopped with FreeThread: that is logged
+    // as an error, then the thread is told to terminate, resumed, its end handler dropped (its
+    // owner is deleting it), and waited for the way WaitFor waits, serving the main thread's
+    // queued calls. Does nothing once the thread has ended, or when called by the thread itself.
+    void EndBeforeDestruction();
+
     void SetReturnValue(int value) { m_returnValue.store(value); }
 
 private:
@@ -90,6 +101,7 @@ private:
     std::atomic<bool> m_suspended{false};
     std::atomic<bool> m_freeOnTerminate{false};
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_ended{false}; // Execute and DoTerminate are over
     std::atomic<int> m_returnValue{0};
     QThread::Priority m_priority = QThread::InheritPriority;
 

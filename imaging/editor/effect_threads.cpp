@@ -48,6 +48,7 @@ TApplyEffectThread::TApplyEffectThread(std::unique_ptr<TAbstractImageEffect> eff
 
 TApplyEffectThread::~TApplyEffectThread()
 {
+    EndBeforeDestruction();
     if (Terminated())
         LogThreadMessage(static_cast<int64_t>(ThreadID()), "Effect = " + WideToUtf8(EffectName()) + " was aborted");
     Effect.reset();
@@ -168,7 +169,10 @@ TLoadOriginalImageThread::TLoadOriginalImageThread(const QString& sourceFile)
     SetPriority(QThread::LowestPriority);
 }
 
-TLoadOriginalImageThread::~TLoadOriginalImageThread() = default;
+TLoadOriginalImageThread::~TLoadOriginalImageThread()
+{
+    EndBeforeDestruction();
+}
 
 void TLoadOriginalImageThread::Execute()
 {
@@ -217,7 +221,10 @@ TGenerateEffectPreviewThread::TGenerateEffectPreviewThread(std::unique_ptr<TBmpE
     }
 }
 
-TGenerateEffectPreviewThread::~TGenerateEffectPreviewThread() = default;
+TGenerateEffectPreviewThread::~TGenerateEffectPreviewThread()
+{
+    EndBeforeDestruction();
+}
 
 std::vector<std::unique_ptr<TEffectPreviewImage>> TGenerateEffectPreviewThread::TakePreviews()
 {

@@ -784,6 +784,11 @@ TTransformationThread::TTransformationThread(TBaseImageTransformations* owner,
     };
 }
 
+TTransformationThread::~TTransformationThread()
+{
+    EndBeforeDestruction();
+}
+
 void TTransformationThread::Progress(uint8_t kind, float value)
 {
     if (kind == kAppProgressHide)

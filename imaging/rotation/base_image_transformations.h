@@ -361,6 +361,7 @@ public:
     // suspended, frees itself once ended.
     TTransformationThread(TBaseImageTransformations* owner, std::unique_ptr<TFileTransformationList> work,
                           TFileOrientationList orientations);
+    ~TTransformationThread() override;
 
     // The caption of the progress display.
     static constexpr char kProgressCaption[] = "Applying selected modification to the images.";

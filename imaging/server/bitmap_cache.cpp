@@ -581,6 +581,7 @@ TPreloadThread::TPreloadThread(bool createSuspended, const QByteArray& name) : T
 
 TPreloadThread::~TPreloadThread()
 {
+    EndBeforeDestruction();
     SetBuddy(nullptr);
     LogThreadMessage(static_cast<int64_t>(ThreadID()), "BitmapCache.PreloadThread was destroyed");
 }

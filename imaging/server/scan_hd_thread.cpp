@@ -25,6 +25,7 @@ TScanHDThread::TScanHDThread(const QByteArray& name) : TWOCThread(true, name) {}
 
 TScanHDThread::~TScanHDThread()
 {
+    EndBeforeDestruction();
     LogThreadMessage(static_cast<int64_t>(ThreadID()), "Thread is destroyed");
 }
 

@@ -110,6 +110,11 @@ TThumbGen::TThumbGen(TThumbView* view, const QByteArray& name) : TWOCThread(fals
     SetFreeOnTerminate(false);
 }
 
+TThumbGen::~TThumbGen()
+{
+    EndBeforeDestruction();
+}
+
 TThumbGen::TSettings TThumbGen::GetSettings() const
 {
     std::lock_guard guard(m_lock);

@@ -63,6 +63,7 @@ public:
 
     // Starts running at once, idle until Restart is set. Main thread.
     TThumbGen(TThumbView* view, const QByteArray& name);
+    ~TThumbGen() override;
 
     TSettings GetSettings() const;
     void SetSettings(const TSettings& settings);

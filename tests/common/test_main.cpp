@@ -1,8 +1,12 @@
 // Test entry of every test executable: a QApplication on the offscreen platform, so widget
-// tests run without a display.
+// tests run without a display, and a hang guard around every test.
+#include "common/hang_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include <memory>
 
 // Qt and the libraries under the process-wide services keep some allocations until the process
 // ends; leak reports of those say nothing about our code.
@@ -11,11 +15,30 @@ extern "C" const char* __asan_default_options()
     return "detect_leaks=0";
 }
 
+namespace {
+
+// Arms a guard for each test, so any test that deadlocks fails with its name, not a ctest
+// time-out. Tests that wait on threads keep a tighter guard of their own.
+class THangGuardListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_guard = std::make_unique<woc::test::TWatchdog>(std::chrono::seconds(240));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_guard.reset(); }
+
+private:
+    std::unique_ptr<woc::test::TWatchdog> m_guard;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new THangGuardListener);
     return RUN_ALL_TESTS();
 }

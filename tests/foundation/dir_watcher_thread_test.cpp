@@ -2,8 +2,10 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 
+#include "common/hang_guard.h"
 #include "common/test_util.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <atomic>
 
 using namespace woc;
 
@@ -52,25 +52,17 @@ void Serve(int ms)
     test::WaitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
 }
 
-// Aborts the run when the test hangs (the watcher must stop within its 500 ms wait).
-struct TTimeLimit {
-    std::thread Guard;
-    std::atomic<bool> Done{false};
-    explicit TTimeLimit(int seconds)
-        : Guard([this, seconds] {
-              for (int i = 0; i < seconds * 10 && !Done; ++i)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-              if (!Done) {
-                  std::fprintf(stderr, "Time limit exceeded\n");
-                  std::abort();
-              }
-          })
+// A watcher that notes when its end handling starts.
+class TFlaggedWatcher : public TDirWatcherThread {
+public:
+    using TDirWatcherThread::TDirWatcherThread;
+    std::atomic<bool> Ending{false};
+
+protected:
+    void DoTerminate() override
     {
-    }
-    ~TTimeLimit()
-    {
-        Done = true;
-        Guard.join();
+        Ending = true;
+        TDirWatcherThread::DoTerminate();
     }
 };
 
@@ -78,7 +70,7 @@ struct TTimeLimit {
 
 TEST(DirWatcherThread, BurstGivesOneNoticeAfterQuiet)
 {
-    TTimeLimit limit(30);
+    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + QStringLiteral("/sub"));
     TNoticeReceiver receiver;
@@ -107,7 +99,7 @@ TEST(DirWatcherThread, BurstGivesOneNoticeAfterQuiet)
 
 TEST(DirWatcherThread, FollowsNewFoldersOfTheSubtree)
 {
-    TTimeLimit limit(30);
+    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     TNoticeReceiver receiver;
     auto* watcher = CreateWOCThread<TDirWatcherThread>(&receiver, kFolderChanged, dir.path(), true,
@@ -123,7 +115,7 @@ TEST(DirWatcherThread, FollowsNewFoldersOfTheSubtree)
 
 TEST(DirWatcherThread, FiltersAndFolderScope)
 {
-    TTimeLimit limit(30);
+    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + QStringLiteral("/sub"));
     Touch(dir.path() + QStringLiteral("/existing.jpg"));
@@ -154,7 +146,7 @@ TEST(DirWatcherThread, FiltersAndFolderScope)
 
 TEST(DirWatcherThread, NoticeGoesToTheTreeViewAndNotToAGoneWindow)
 {
-    TTimeLimit limit(30);
+    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     auto target = std::make_unique<TNoticeReceiver>();
     TNoticeReceiver treeView;
@@ -173,4 +165,23 @@ TEST(DirWatcherThread, NoticeGoesToTheTreeViewAndNotToAGoneWindow)
     Touch(dir.path() + QStringLiteral("/b"));
     Serve(1200);    // nothing is posted to it, nothing crashes
     FreeThread(second, true);
+}
+
+TEST(DirWatcherThread, DeletedWhileItsEndHandlerWaitsForTheMainThread)
+{
+    test::TWatchdog watchdog(30);
+    QTemporaryDir dir;
+    TNoticeReceiver receiver;
+    auto* watcher = CreateWOCThread<TFlaggedWatcher>(&receiver, kFolderChanged, dir.path(), true, kNotifyFileName,
+                                                     nullptr, "watch");
+    int handlerCalls = 0;
+    watcher->SetOnTerminate([&](TWOCThread*) { ++handlerCalls; });
+    watcher->Terminate();
+    // No event is served meanwhile: the end handling stays blocked on the main thread.
+    while (!watcher->Ending.load())
+        QThread::msleep(1);
+    QThread::msleep(50);
+    delete watcher; // ends the thread, then closes its watches
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handlerCalls, 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Servers for the transport's tests, all on 127.0.0.1 in threads of the test process: an
 // HTTP or HTTPS server (cpp-httplib) with a self-signed certificate made here, a server that
-// closes every connection without answering, and a watchdog that ends a hung test.
+// closes every connection without answering (the hang guard comes from common/).
+
+#include "common/hang_guard.h"
 
 #include <httplib.h>
 
@@ -248,37 +250,6 @@ inline int ClosedLocalPort()
     ::close(s);
     return ntohs(address.sin_port);
 }
-
-// Ends the process when a test outlives its time limit (a deadlock fails instead of hanging).
-class TWatchdog {
-public:
-    TWatchdog(int seconds, const char* what)
-        : m_thread([this, seconds, what] {
-              std::unique_lock lock(m_lock);
-              if (!m_done_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
-                  std::fprintf(stderr, "time limit of %d s exceeded: %s\n", seconds, what);
-                  std::fflush(stderr);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~TWatchdog()
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_done = true;
-        }
-        m_done_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 // A gate that handlers wait at until the test opens it (or the time limit passes).
 class TGate {

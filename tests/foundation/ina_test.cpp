@@ -166,8 +166,11 @@ TEST_F(INATest, PostXMLSendsTextXmlAndReturnsTheAnswerAtPositionZero)
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->pos(), 0);
     EXPECT_EQ(answer->readAll(), "<answer><order id=\"1\"/></answer>");
-    EXPECT_EQ(seenContentType, "text/xml");
-    EXPECT_EQ(seenUserAgent, "WOC-Client/1.0");
+    {
+        std::lock_guard lock(seenLock); // written by the server's thread
+        EXPECT_EQ(seenContentType, "text/xml");
+        EXPECT_EQ(seenUserAgent, "WOC-Client/1.0");
+    }
     EXPECT_EQ(ina.BusyClientCount(), 0);
 }
 
@@ -623,6 +626,7 @@ TEST(INAProxy, RequestsGoThroughTheProxyWithBasicAuthentication)
     TINA ina;
     ina.SetProxy("127.0.0.1", proxy.Port(), "secret", "user");
     EXPECT_EQ(ina.PostXML("http://lab.invalid/order", "<a/>")->readAll(), "<via-proxy/>");
+    std::lock_guard guard(lock); // written by the proxy's thread
     EXPECT_EQ(target, "http://lab.invalid/order");
     EXPECT_EQ(authorization, "Basic " + QByteArray("user:secret").toBase64().toStdString());
 }

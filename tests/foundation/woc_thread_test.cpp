@@ -1,13 +1,18 @@
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
 #include "foundation/threads/thread_manager.h"
 #include "foundation/threads/woc_thread.h"
 #include "foundation/messages/messages.h"
 
+#include "common/hang_guard.h"
 #include "common/test_util.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,36 +31,7 @@ using namespace woc;
 
 namespace {
 
-// Ends the test process when a test outlives its time limit, so a deadlock fails instead of
-// hanging the run.
-class TWatchdog {
-public:
-    explicit TWatchdog(int seconds)
-        : m_thread([this, seconds] {
-              std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
-                  std::fprintf(stderr, "Time limit of %d s exceeded: deadlock?\n", seconds);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~TWatchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
+using test::TWatchdog;
 
 // A worker whose body the test gives; it notes its end in shared flags.
 class TTestThread : public TWOCThread {
@@ -66,12 +42,14 @@ public:
     }
     ~TTestThread() override
     {
+        EndBeforeDestruction(); // the body and the flags below are used by the thread
         if (m_destroyed)
             m_destroyed->store(true);
     }
 
     bool IsTerminated() const { return Terminated(); }
     std::atomic<bool> Executed{false};
+    std::atomic<bool> Ending{false}; // in the end handling
 
 protected:
     void Execute() override
@@ -79,6 +57,11 @@ protected:
         Executed = true;
         if (m_body)
             m_body(*this);
+    }
+    void DoTerminate() override
+    {
+        Ending = true;
+        TWOCThread::DoTerminate();
     }
 
 private:
@@ -91,6 +74,34 @@ void RunUntilTerminated(TTestThread& t)
     while (!t.IsTerminated())
         QThread::msleep(2);
 }
+
+// Waits for a flag without serving any event, so a thread's call into the main thread stays
+// blocked; then gives the thread a moment to get into that call.
+void SpinUntil(const std::atomic<bool>& flag)
+{
+    while (!flag.load())
+        QThread::msleep(1);
+    QThread::msleep(50);
+}
+
+// Writes the report log into a folder of the test's own, for the tests that read it.
+class TReportLogCapture {
+public:
+    TReportLogCapture() : m_temp(m_dir.path())
+    {
+        test::LoadDebugConfigText(m_dir.path(), "EnableReportLog=1\n");
+    }
+    ~TReportLogCapture() { ResetDebugConfig(); }
+    QByteArray Text() const
+    {
+        QFile f(GetReportLogFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    test::TTempFolderOverride m_temp;
+};
 
 class TReceiver : public QObject {
 public:
@@ -171,6 +182,40 @@ TEST(WOCThread, SynchronizeWhileMainThreadWaitsInFreeThread)
     EXPECT_TRUE(ranInMain.load());
     EXPECT_EQ(sendResult.load(), 42);
     EXPECT_EQ(receiver.Received, 1);
+}
+
+TEST(WOCThread, DeletingARunningThreadServesItsSynchronizeAndSaysSo)
+{
+    TWatchdog watchdog(20);
+    TReportLogCapture log;
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> aboutToSynchronize{false};
+    std::atomic<int> synchronized{0};
+    auto* t = CreateWOCThread<TTestThread>(false, [&](TTestThread& self) {
+        aboutToSynchronize = true;
+        TWOCThread::Synchronize([&] { ++synchronized; });
+        RunUntilTerminated(self);
+    }, &destroyed);
+    SpinUntil(aboutToSynchronize);
+    delete t; // not FreeThread: the destructor must still end the thread without a deadlock
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(synchronized.load(), 1);
+    EXPECT_TRUE(log.Text().contains("(TTestThread) was destroyed while running; stop it with FreeThread."));
+}
+
+TEST(WOCThread, DeletingAThreadInItsEndHandlingDropsTheEndHandler)
+{
+    TWatchdog watchdog(20);
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> handlerCalls{0};
+    auto* t = CreateWOCThread<TTestThread>(true, nullptr, &destroyed);
+    t->SetOnTerminate([&](TWOCThread*) { ++handlerCalls; });
+    t->Resume();
+    SpinUntil(t->Ending); // its end handling now waits for the main thread to run the handler
+    delete t;
+    EXPECT_TRUE(destroyed.load());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handlerCalls.load(), 0); // the owner deleted it: its handler must not see it again
 }
 
 TEST(WOCThread, OnTerminateRunsInMainThreadUnlessCleared)

@@ -1,8 +1,9 @@
 #pragma once
 // Shared pieces of the image-server tests: a stand-in image utility that decodes pictures with
-// Qt and counts its loads, a requester window that answers 9260 and records 9261, and a
-// watchdog that ends a deadlocked test instead of letting it hang.
+// Qt and counts its loads, a requester window that answers 9260 and records 9261, and
+// the shared hang guard.
 
+#include "common/hang_guard.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
@@ -128,36 +129,6 @@ protected:
         }
         return QObject::event(e);
     }
-};
-
-// Ends the process when the test is not done in time: a deadlock fails instead of hanging.
-class TWatchdog {
-public:
-    explicit TWatchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-              std::unique_lock guard(m_lock);
-              if (!m_done.wait_for(guard, limit, [this] { return m_finished; })) {
-                  std::fprintf(stderr, "watchdog: the test did not finish within its time limit\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~TWatchdog()
-    {
-        {
-            std::lock_guard guard(m_lock);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
 };
 
 } // namespace woc::test

@@ -1,0 +1,41 @@
+#pragma once
+// Hand-overs between threads that pass through Qt's own locks (posted events, queued calls,
+// the end of a QThread). Qt is not built with ThreadSanitizer, so the tool cannot see that
+// ordering and reports the data handed over as a race. The code that hands data over states it
+// here: everything a thread did before HandOver(token) comes before everything another thread
+// does after TakeOver(token). Both do nothing in other builds.
+//
+// CallInThreadAndWait is the blocking queued call of the thread base and the message layer: its
+// wait is a standard mutex and condition variable, which the tool sees, instead of Qt's
+// semaphore, which it does not.
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+#include <functional>
+
+class QObject;
+
+namespace woc {
+
+// Runs `call` in the thread of `context` (queued there) and waits until it has run, or until it
+// was dropped because `context` went away first: returns whether it ran. Call it from another
+// thread than the context's; `call` must not throw.
+bool CallInThreadAndWait(QObject* context, const std::function<void()>& call);
+
+inline void HandOver([[maybe_unused]] const void* token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(token));
+#endif
+}
+
+inline void TakeOver([[maybe_unused]] const void* token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+} // namespace woc
