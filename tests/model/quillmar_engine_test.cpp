@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -284,6 +285,30 @@ TEST_F(LayoutEngineTest, StopEndsARunningCalculation)
     SetEvaluationHook(nullptr);
     StartLayoutCalculation(request.data());
     EXPECT_EQ(LastEvaluatedLayoutCount(), 3u);
+}
+
+TEST_F(LayoutEngineTest, CalculationsRunSideBySide)
+{
+    // Page thumbnails and the editor calculate at the same time; each keeps its own results.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int k = 0; k < 25; ++k) {
+                const float aspect = (t + k) % 2 ? 0.5f : 2.0f;
+                std::vector<uint8_t> request = MakeRequest("<test>", 200, 100, L::kSideLeft, {aspect, 1 / aspect});
+                StartLayoutCalculation(request.data());
+                if (GetFoundLayoutCount(request.data()) != 2)
+                    ++wrong;
+                // The landscape photo always lands in the landscape slot (the first one).
+                if (Entries(request)[0].Photo != (aspect > 1 ? 100 : 101))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(LayoutEngineFuzzEntryTest, ArbitraryBytesAreSafe)
