@@ -116,4 +116,19 @@ inline void PutF64(uint8_t* p, double v)
     PutU32(p + 4, uint32_t(bits >> 32));
 }
 
+// Writes one layout record entry (unused bytes zero); the engine and the binding share it.
+inline void PutEntry(uint8_t* p, uint8_t kind, int32_t photoRef, float vCenter, float hCenter, float vSize,
+                     float hSize, float angle)
+{
+    for (int i = 0; i < kRecEntrySize; ++i)
+        p[i] = 0;
+    p[kEntKind] = kind;
+    PutI32(p + kEntPhotoRef, photoRef);
+    PutF32(p + kEntVCenter, vCenter);
+    PutF32(p + kEntHCenter, hCenter);
+    PutF32(p + kEntVSize, vSize);
+    PutF32(p + kEntHSize, hSize);
+    PutF32(p + kEntAngle, angle);
+}
+
 } // namespace woc::quillmar_layout

@@ -63,15 +63,8 @@ void TQuillmarLayoutRecord::SetEntry(int index, const TQuillmarLayoutEntry& entr
 {
     if (index < 0 || index >= L::kRecMaxEntries)
         return;
-    uint8_t* p = m_bytes.data() + L::kRecEntries + index * L::kRecEntrySize;
-    std::memset(p, 0, L::kRecEntrySize);
-    p[L::kEntKind] = entry.Kind;
-    L::PutI32(p + L::kEntPhotoRef, entry.PhotoRef);
-    L::PutF32(p + L::kEntVCenter, entry.VCenter);
-    L::PutF32(p + L::kEntHCenter, entry.HCenter);
-    L::PutF32(p + L::kEntVSize, entry.VSize);
-    L::PutF32(p + L::kEntHSize, entry.HSize);
-    L::PutF32(p + L::kEntAngle, entry.Angle);
+    L::PutEntry(m_bytes.data() + L::kRecEntries + index * L::kRecEntrySize, entry.Kind, entry.PhotoRef, entry.VCenter,
+                entry.HCenter, entry.VSize, entry.HSize, entry.Angle);
 }
 
 void TQuillmarLayoutRecord::SetSize(float width, float height)

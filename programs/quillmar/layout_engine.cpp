@@ -263,14 +263,8 @@ void WriteRecord(uint8_t* request, const TCalculation& calc, const TFoundLayout*
     L::PutI32(rec + L::kRecEntryCount, count);
     for (int i = 0; i < count; ++i) {
         const TPlacedElement& e = layout->Elements[i];
-        uint8_t* entry = rec + L::kRecEntries + i * L::kRecEntrySize;
-        entry[L::kEntKind] = e.Kind;
-        L::PutI32(entry + L::kEntPhotoRef, e.PhotoRef);
-        L::PutF32(entry + L::kEntVCenter, e.VCenter);
-        L::PutF32(entry + L::kEntHCenter, e.HCenter);
-        L::PutF32(entry + L::kEntVSize, e.Height);
-        L::PutF32(entry + L::kEntHSize, e.Width);
-        L::PutF32(entry + L::kEntAngle, e.Angle);
+        L::PutEntry(rec + L::kRecEntries + i * L::kRecEntrySize, e.Kind, e.PhotoRef, e.VCenter, e.HCenter, e.Height,
+                    e.Width, e.Angle);
     }
     L::PutI32(rec + L::kRecLayoutIndex, layout->LayoutId);
     L::PutI32(request + L::kResultValueOffset, layout->Score);
