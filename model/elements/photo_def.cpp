@@ -355,11 +355,12 @@ void TPhotoDef::LoadImageInfo(const QString& file, bool fromXML)
     Valid = false;
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
+    // A size that cannot be known leaves none: the old picture's would pass for this one's.
     int32_t width = 0, height = 0;
-    if (LookupImageInfo(file, fromXML, width, height)) {
-        PixelWidth = width;
-        PixelHeight = height;
-    }
+    if (!LookupImageInfo(file, fromXML, width, height))
+        width = height = 0;
+    PixelWidth = width;
+    PixelHeight = height;
     Valid = PixelWidth > 0 && PixelHeight > 0;
     FileSize = QFileInfo(file).size();
 }

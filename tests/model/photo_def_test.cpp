@@ -308,6 +308,64 @@ TEST_F(PhotoDefTest, SavingReportsAPictureThatDidNotArrive)
     }
 }
 
+TEST_F(PhotoDefTest, RenderedTransferReplacesThePictureAndEstimatesItsSize)
+{
+    // A print area's background photo taken from the user's pictures.
+    TPrintDef& frame = Area;
+    const QString source = MakePicture(QStringLiteral("big.jpg"), 4000, 3000);
+    frame.Photo->SetPhotoFile(source, source, false, QString(), paOutsideDefault, false);
+    const QString folder = m_dir.filePath(QStringLiteral("render"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList written;
+    SetPictureExtractor([&](TAreaDef* area, const QString& file, const TSaveParams&, uint32_t, bool writeFile) {
+        EXPECT_EQ(area, &frame);
+        if (writeFile) {
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("rendered");
+            Info.Sizes.insert(QFileInfo(file).fileName(), QSize(1000, 750));
+            written << file;
+        }
+        return QSize(1000, 750);
+    });
+    int64_t total = 0;
+    TSaveParams params;
+    params.TransferFlags = 0x1 | 0x4;
+    params.SizeTotal = &total;
+    EXPECT_TRUE(frame.Photo->SavePictureFileIn(folder, params));
+    SetPictureExtractor(nullptr);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().endsWith(QStringLiteral("/File_001.jpg")));
+    EXPECT_EQ(frame.Photo->File, written.first());
+    EXPECT_TRUE(frame.Photo->OriginalFileName.isEmpty());
+    EXPECT_EQ(frame.Photo->DeterminePosAlign(), paExact);
+    EXPECT_EQ(total, 524288);
+}
+
+TEST_F(PhotoDefTest, QualityWarningAsksTheApplicationsCheckForUserImages)
+{
+    const QString picture = MakePicture(QStringLiteral("small.jpg"), 300, 200);
+    Area.Photo->SetPhotoFile(picture, picture, false, QString(), paOutsideDefault, false);
+    EXPECT_EQ(Area.Photo->FindElementWithWarning(0), nullptr); // no check installed
+    int askedWidth = 0;
+    SetCheckPrintQuality([&](int32_t w, int32_t, QString& text, QImage&, bool& warn, int32_t, int32_t, double, double) {
+        askedWidth = w;
+        text = QStringLiteral("too small");
+        warn = true;
+    });
+    EXPECT_EQ(Area.Photo->FindElementWithWarning(0), Area.Photo.get());
+    EXPECT_EQ(askedWidth, 100);
+    EXPECT_EQ(Area.Photo->FindElementWithWarning(1), nullptr);
+    // The program's own sample pictures never warn.
+    const QString samples = m_dir.filePath(QStringLiteral("Data/Images"));
+    ASSERT_TRUE(QDir().mkpath(samples));
+    const QString sample = MakePicture(QStringLiteral("sample.jpg"), 30, 20, samples);
+    Area.Photo->SetPhotoFile(sample, sample, false, QString(), paOutsideDefault, false);
+    EXPECT_FALSE(Area.Photo->IsUserImage());
+    EXPECT_EQ(Area.Photo->FindElementWithWarning(0), nullptr);
+    SetCheckPrintQuality(nullptr);
+}
+
 TEST_F(PhotoDefTest, MoveByKeepsCoveringAndClampRestoresCover)
 {
     Area.Photo->SetPhotoFile(MakePicture(QStringLiteral("m.jpg"), 400, 300), QString(), false, QString(),
