@@ -140,7 +140,11 @@ void SetShiftStateQuery(TShiftStateQuery query)
 
 bool IsShiftHeld()
 {
-    return g_shiftQuery && g_shiftQuery();
+    if (g_shiftQuery)
+        return g_shiftQuery();
+    // Without a query of its own the window system is asked, when there is one.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+           && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
 void SetImageInfoSource(TImageInfoSource source)

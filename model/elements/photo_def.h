@@ -30,8 +30,8 @@ class TPrintDef;
 // Services the photo takes from the layers above it. Each is process-wide, set by the
 // application at start-up (or by a test) and read on the main thread.
 
-// Whether Shift is held now (the application asks the window system; tests set a stub). Without
-// one Shift counts as not held.
+// Whether Shift is held now; tests set a stub. Without one the window system is asked (Shift
+// counts as not held in a process without a GUI application).
 using TShiftStateQuery = std::function<bool()>;
 void SetShiftStateQuery(TShiftStateQuery query);
 bool IsShiftHeld();
