@@ -96,3 +96,21 @@ put('text_decoding', 'ansi.txt', b'Gr\xfc\xdfe \x80 \x93quoted\x94')
 put('text_decoding', 'bad-utf8.txt', b'\xef\xbb\xbf\xc3\x28 \xe2\x82 \xed\xa0\x80')
 put('format', 'placeholders.txt', '%d photos, %.2f %s, %1:s %-8s|%8.3e|%x|%u|%g|%n|%m|%p|%%|%*d|%.*s')
 put('format', 'indexes.txt', 'Order %0:d of %5:s: %6:f EUR (%2:s)')
+
+# --- product elements: a print area with a background photo, a frame, decorations, parameters
+put('element_xml', 'frame-and-photo.xml',
+    '<print_def client_h_center="150" client_v_center="100" client_h_size="300" client_v_size="200" usage="1">'
+    '<picture_def client_h_center="80,5" client_v_center="60" client_h_size="100" client_v_size="70" angle="190"'
+    ' fixed="true" overlay="false" tag="3" version="1.1"><photo_def client_h_center="50" client_v_center="35"'
+    ' client_h_size="133.33" client_v_size="100" pos_align="6"><file filename="File_001.jpg" width="4000"'
+    ' height="3000" original_filename="{Data}\\Images\\PhotoBook\\EmptyPhoto.jpg" transferid="T1"/>'
+    '<relative_position_data hsize_ratio="0.75" vsize_ratio="1" hcenter_ratio="0.5" vcenter_ratio="0.5"/>'
+    '</photo_def></picture_def><deco_def client_h_size="20" client_v_size="20" pos_align="8">'
+    '<file filename="C:\\Users\\anna\\Pictures\\star.png"/></deco_def></print_def>')
+put('element_xml', 'param-declarations.xml',
+    '<param_declarations><!-- months --><param dispname="Start month" name="StartMonth" default_value="1"'
+    ' is_ui_param="true" target="CurrentPage" format="MMMM"/><param name="Year" is_ui_param="0"/>'
+    '<param name="Colour" target="selectedelements"/></param_declarations>')
+put('element_xml', 'odd-numbers.xml',
+    '<photo_def client_h_center="1e30" client_v_center="-0" client_h_size="0" client_v_size="NaN" pos_align="11"'
+    ' angle="-1e300"><file filename=""/></photo_def>')

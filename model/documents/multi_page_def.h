@@ -10,6 +10,7 @@
 
 #include "imaging/editor/photo_def_fwd.h"
 #include "model/elements/model_object.h"
+#include "model/elements/param_declaration.h"
 #include "model/elements/photo_product_properties.h"
 #include "model/elements/size_def.h"
 #include "model/pages/cut_rect.h"
@@ -27,7 +28,6 @@
 
 namespace woc {
 
-class TParamDeclarationList;
 class TPictureMaskList;
 class TPictureReference;
 class TXMLDocument;
@@ -106,8 +106,7 @@ public:
     std::unique_ptr<TPhotoProductProperties> PhotoProductProperties;
     bool PrintReady = false;
     QString PictureFolderName;
-    // Owned (shared only while the declaration list class is declared here alone).
-    std::shared_ptr<TParamDeclarationList> ParamDeclarations;
+    std::unique_ptr<TParamDeclarationList> ParamDeclarations;
     // Not owned.
     TPictureMaskList* MaskList = nullptr;
     QByteArray LanguageCode;

@@ -2,6 +2,8 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
+#include "model/elements/label_def.h"
+#include "model/elements/line_geometry.h"
 
 #include <cmath>
 
@@ -186,7 +188,9 @@ void TGraphicDef::SetHSize(double value)
 {
     if (HSize != value) {
         InvalidateBounds();
+        InvalidateSizeLimits();
         InvalidateMoveFlags();
+        InvalidateRotationTable();
     }
     TAreaDef::SetHSize(value);
 }
@@ -195,7 +199,9 @@ void TGraphicDef::SetVSize(double value)
 {
     if (VSize != value) {
         InvalidateBounds();
+        InvalidateSizeLimits();
         InvalidateMoveFlags();
+        InvalidateRotationTable();
     }
     TAreaDef::SetVSize(value);
 }
@@ -325,27 +331,20 @@ void TGraphicDef::ClearBackup()
     Backup.reset();
 }
 
-void TGraphicDef::MouseEdit(double& dx, double& dy, double x, double y, double angle, TControlMouseState zone)
-{
-    // The plain edit: rotation takes the angle, every other zone moves or resizes as an area.
-    if (zone == cmsRotate) {
-        SetAngle(angle);
-        return;
-    }
-    TAreaDef::MouseEdit(dx, dy, x, y, zone);
-    InvalidateBounds();
-    InvalidateMoveFlags();
-}
-
 void TGraphicDef::AdaptToPicture()
 {
-    if (!Photo->Valid || Photo->PixelHeight <= 0 || VSize == 0)
+    if (!Photo->Valid || Photo->PixelWidth <= 0 || Photo->PixelHeight <= 0 || VSize == 0)
         return;
     const double ratio = double(Photo->PixelWidth) / Photo->PixelHeight;
+    // The fields directly: the photo's placement below reports the change.
     if (HSize / VSize > ratio)
         HSize = VSize * ratio;
     else
         VSize = HSize / ratio;
+    InvalidateBounds();
+    InvalidateSizeLimits();
+    InvalidateMoveFlags();
+    InvalidateRotationTable();
     Photo->ApplyPosAlign(paOutsideDefault);
     Photo->InvalidateZoomInfo();
 }
@@ -365,6 +364,7 @@ void TGraphicDef::SetAngle(double radians)
     Angle = angle;
     CosA = std::cos(static_cast<long double>(angle));
     SinA = std::sin(static_cast<long double>(angle));
+    // The rotated box changed; the rotation table does not depend on the angle.
     InvalidateBounds();
     InvalidateMoveFlags();
     FireChange(false);
@@ -402,15 +402,254 @@ void TGraphicDef::InvalidateMoveFlags()
 
 void TGraphicDef::UpdateMoveFlags()
 {
+    const double minH = GetMinHSize(), minV = GetMinVSize(), maxH = GetMaxHSize(), maxV = GetMaxVSize();
+    CanShrink = minH < HSize && minV < VSize;
+    CanGrow = (std::fabs(maxH) < 1e-6 && std::fabs(maxV) < 1e-6) || maxH > HSize || maxV > VSize;
+    const double left = GetLeft(), top = GetTop();
+    CanMoveLeft = left - GetBoundsLeft() > 0.001 && !FixedPos;
+    CanMoveRight = GetBoundsRight() - (left + GetHSize()) > 0.001 && !FixedPos;
+    CanMoveUp = top - GetBoundsTop() > 0.001 && !FixedPos;
+    CanMoveDown = GetBoundsBottom() - (top + GetVSize()) > 0.001 && !FixedPos;
+    if (dynamic_cast<TLabelDef*>(this))
+        CanGrow = CanGrow && CanMoveLeft && CanMoveRight && CanMoveUp && CanMoveDown && !FixedPos;
+    MoveFlagsValid = true;
+}
+
+void TGraphicDef::SaveBounds()
+{
+    SavedHCenter = HCenter;
+    SavedVCenter = VCenter;
+    SavedHSize = HSize;
+    SavedVSize = VSize;
+    SavedAngle = Angle;
+    SavedPhotoHCenter = Photo->HCenter;
+    SavedPhotoVCenter = Photo->VCenter;
+    SavedPhotoHSize = Photo->HSize;
+    SavedPhotoVSize = Photo->VSize;
+}
+
+void TGraphicDef::RestoreSavedBounds()
+{
+    if (SavedHCenter == 0 || SavedVCenter == 0 || SavedHSize == 0 || SavedVSize == 0)
+        return;
+    SetHCenter(SavedHCenter);
+    SetVCenter(SavedVCenter);
+    SetHSize(SavedHSize);
+    SetVSize(SavedVSize);
+    SetAngle(SavedAngle);
+    Photo->SetHCenter(SavedPhotoHCenter);
+    Photo->SetVCenter(SavedPhotoVCenter);
+    Photo->SetHSize(SavedPhotoHSize);
+    Photo->SetVSize(SavedPhotoVSize);
+}
+
+void TGraphicDef::RestoreSavedPosition()
+{
+    if (Backup) {
+        SetHCenter(Backup->HCenter);
+        SetVCenter(Backup->VCenter);
+    } else {
+        SetHCenter(SavedHCenter);
+        SetVCenter(SavedVCenter);
+    }
+    InvalidateMoveFlags();
+    InvalidateRotationTable();
+}
+
+void TGraphicDef::SetRect(double hcenter, double vcenter, double hsize, double vsize)
+{
+    SetHCenter(hcenter);
+    SetVCenter(vcenter);
+    SetHSize(hsize);
+    SetVSize(vsize);
+    InvalidateMoveFlags();
+    LayoutContent();
+}
+
+double TGraphicDef::GetClientLeft() const
+{
+    return HCenter - HSize / 2;
+}
+
+double TGraphicDef::GetClientTop() const
+{
+    return VCenter - VSize / 2;
+}
+
+void TGraphicDef::GetCorner(QPointF& bottomRight, QPointF& bottomLeft, QPointF& topLeft, QPointF& topRight) const
+{
+    const long double a = -static_cast<long double>(Angle);
+    const long double c = std::cos(a), s = std::sin(a);
+    const long double w = HSize / 2.0L, h = VSize / 2.0L;
+    const long double x = HCenter, y = VCenter;
+    bottomRight = QPointF(double(x + c * w - s * h), double(y + s * w + c * h));
+    bottomLeft = QPointF(double(x - c * w - s * h), double(y - s * w + c * h));
+    topLeft = QPointF(double(x - c * w + s * h), double(y - s * w - c * h));
+    topRight = QPointF(double(x + c * w + s * h), double(y + s * w - c * h));
+}
+
+void TGraphicDef::GetDefaultSizeForRatio(double ratio, double& width, double& height)
+{
+    if (ratio > 1) {
+        height = GetMinVSize();
+        width = ratio * height;
+    } else {
+        width = GetMinHSize();
+        height = ratio > 0 ? width / ratio : width;
+    }
+}
+
+QPointF TGraphicDef::OuterToClientVector(double x, double y) const
+{
+    return QPointF(double(CosA * x - SinA * y), double(SinA * x + CosA * y));
+}
+
+bool TGraphicDef::ReplaceInPhotoFileNames(const QString& oldText, const QString& newText, int32_t highestTag,
+                                          int32_t lowestTag, bool keepPlacement)
+{
+    const bool inRange = highestTag < lowestTag || (Tag >= lowestTag && (highestTag < 0 || Tag <= highestTag));
+    if (!inRange || Photo->File.isEmpty() || oldText.isEmpty())
+        return false;
+    QString name = Photo->File;
+    name.replace(oldText, newText);
+    if (name == Photo->File)
+        return false;
+    if (keepPlacement) {
+        // Fit mode 5 places nothing: the photo stays where it is.
+        Photo->SetPhotoFile(name, name, false, QString(), paInsideFit, false);
+        Photo->SourceFileName = name;
+    } else {
+        Photo->SetPhotoFile(name, name, false, QString(), paOutsideDefault, false);
+    }
+    return true;
+}
+
+bool TGraphicDef::HasWarningOrNoPhoto()
+{
+    if (!Photo || !Photo->Valid)
+        return true;
+    return FindElementWithWarning(0) != nullptr;
+}
+
+double TGraphicDef::GetBoundsLeft()
+{
+    if (!BoundsValid)
+        ComputeBounds();
+    return BoundsLeft;
+}
+
+double TGraphicDef::GetBoundsTop()
+{
+    if (!BoundsValid)
+        ComputeBounds();
+    return BoundsTop;
+}
+
+double TGraphicDef::GetBoundsRight()
+{
+    if (!BoundsValid)
+        ComputeBounds();
+    return BoundsRight;
+}
+
+double TGraphicDef::GetBoundsBottom()
+{
+    if (!BoundsValid)
+        ComputeBounds();
+    return BoundsBottom;
+}
+
+double TGraphicDef::GetMinHSize()
+{
     if (!SizeLimitsValid)
         ComputeSizeLimits();
-    CanShrink = MinHSize < HSize && MinVSize < VSize;
-    CanGrow = (std::fabs(MaxHSize) < 1e-6 && std::fabs(MaxVSize) < 1e-6) || MaxHSize > HSize || MaxVSize > VSize;
-    CanMoveLeft = !FixedPos && GetLeft() - BoundsLeft > 0.001;
-    CanMoveRight = !FixedPos && BoundsRight - (GetLeft() + GetHSize()) > 0.001;
-    CanMoveUp = !FixedPos && GetTop() - BoundsTop > 0.001;
-    CanMoveDown = !FixedPos && BoundsBottom - (GetTop() + GetVSize()) > 0.001;
-    MoveFlagsValid = true;
+    return MinHSize;
+}
+
+double TGraphicDef::GetMinVSize()
+{
+    if (!SizeLimitsValid)
+        ComputeSizeLimits();
+    return MinVSize;
+}
+
+double TGraphicDef::GetMaxHSize()
+{
+    if (!SizeLimitsValid)
+        ComputeSizeLimits();
+    return MaxHSize;
+}
+
+double TGraphicDef::GetMaxVSize()
+{
+    if (!SizeLimitsValid)
+        ComputeSizeLimits();
+    return MaxVSize;
+}
+
+#define WOC_MOVE_FLAG_GETTER(getter, field)                                                                            \
+    bool TGraphicDef::getter()                                                                                        \
+    {                                                                                                                 \
+        if (!MoveFlagsValid)                                                                                          \
+            UpdateMoveFlags();                                                                                        \
+        return field;                                                                                                 \
+    }
+WOC_MOVE_FLAG_GETTER(GetCanMoveUp, CanMoveUp)
+WOC_MOVE_FLAG_GETTER(GetCanMoveDown, CanMoveDown)
+WOC_MOVE_FLAG_GETTER(GetCanMoveLeft, CanMoveLeft)
+WOC_MOVE_FLAG_GETTER(GetCanMoveRight, CanMoveRight)
+WOC_MOVE_FLAG_GETTER(GetCanGrow, CanGrow)
+WOC_MOVE_FLAG_GETTER(GetCanShrink, CanShrink)
+#undef WOC_MOVE_FLAG_GETTER
+
+bool TGraphicDef::IsBeyondLeft(bool tolerant)
+{
+    const double bound = GetBoundsLeft();
+    return tolerant ? LessNotSame(GetLeft(), bound) : GetLeft() < bound;
+}
+
+bool TGraphicDef::IsBeyondTop(bool tolerant)
+{
+    const double bound = GetBoundsTop();
+    return tolerant ? LessNotSame(GetTop(), bound) : GetTop() < bound;
+}
+
+bool TGraphicDef::IsBeyondRight(bool tolerant)
+{
+    const double bound = GetBoundsRight();
+    const double right = GetLeft() + GetHSize();
+    return tolerant ? GreaterNotSame(right, bound) : right > bound;
+}
+
+bool TGraphicDef::IsBeyondBottom(bool tolerant)
+{
+    const double bound = GetBoundsBottom();
+    const double bottom = GetTop() + GetVSize();
+    return tolerant ? GreaterNotSame(bottom, bound) : bottom > bound;
+}
+
+bool TGraphicDef::IsOutOfBounds(bool tolerant)
+{
+    return IsBeyondLeft(tolerant) || IsBeyondTop(tolerant) || IsBeyondRight(tolerant) || IsBeyondBottom(tolerant);
+}
+
+bool TGraphicDef::GetAspectLimits(double&, double&) const
+{
+    return false;
+}
+
+void TGraphicDef::MakeBackupCopy()
+{
+    if (!Backup)
+        Backup = Clone(Owner && Owner->AsPrintDef() ? Owner : nullptr, afSkipIdentity | afKeepPhotoPlacement | afBackup);
+    else
+        Backup->Assign(this, afSkipIdentity | afKeepPhotoPlacement | afBackup);
+}
+
+void TGraphicDef::RestoreBackupCopy()
+{
+    if (Backup)
+        Assign(Backup.get(), afSkipIdentity | afKeepPhotoPlacement);
 }
 
 } // namespace woc

@@ -127,6 +127,30 @@ public:
     // A new element of the same class with that owner, assigned from this one.
     virtual std::unique_ptr<TGraphicDef> Clone(TModelObject* owner, uint32_t flags) const = 0;
 
+    // ---- Moving, resizing and rotating ----
+    // Adjusts a resize offset (measured from the Backup) to the size limits, the aspect limits
+    // and the bounds before MouseEdit; several elements share the variables, so the most
+    // restrictive one wins.
+    void LimitResize(double& dx, double& dy, bool severalSelected, TControlMouseState zone);
+    // Adjusts a move offset so the moved element stays within its bounds; the top and left
+    // bounds win when both sides cannot be met.
+    void ClampMoveOffset(double& dx, double& dy);
+    // Adjusts a rotation offset (radians, from the Backup's angle) to the rotation table; true
+    // when the offset is 0.
+    bool SnapRotationDelta(double& delta);
+    // CanRotate and, turned to the angle, the element stays within its bounds (tolerant).
+    // Virtual so that an element kind may refuse angles of its own.
+    virtual bool TestAngle(double angle);
+    // Carries the photo along a resize of the frame from the old to the new size.
+    void ScalePhotoWithFrame(bool cornerDrag, TPosAlign fitMode, double newWidth, double oldWidth, double newHeight,
+                             double oldHeight);
+    // The rotation table's index of an angle (brought into [0, 2pi), tenths of a degree, 0..3599)
+    // and the angle of an index.
+    static int AngleToRotationIndex(double angle);
+    static double RotationIndexToAngle(int index);
+    // The table, built when invalid.
+    const TRotationEntry& GetRotationEntry(int index);
+
     // ---- Non-virtual operations ----
     void SetAngle(double radians);
     void SetColorizeColor(uint32_t color);
@@ -173,6 +197,30 @@ public:
     bool IsBeyondBottom(bool tolerant);
     bool IsOutOfBounds(bool tolerant);
 
+protected:
+    // Hooks of the element kinds. The smallest and largest aspect ratio (width / height) the
+    // element may take, false when it has none: frames with a mask, vector panels.
+    virtual bool GetAspectLimits(double& smallest, double& largest) const;
+    // Frames put their photo back into the frame after an outermost resize.
+    virtual void SnapPhotoToFrame() {}
+    // Labels lay their text out again after their size changed.
+    virtual void LayoutContent() {}
+    // The bodies of MakeBackup and RestoreFromBackup every element kind shares: a Backup of the
+    // same class (owner: the print area) assigned with flags 0x83, and the way back with flags 3.
+    void MakeBackupCopy();
+    void RestoreBackupCopy();
+
+private:
+    // A new element of this class in the print area with the geometry and angle given.
+    std::unique_ptr<TGraphicDef> MakeTestElement(double hcenter, double vcenter, double hsize, double vsize,
+                                                 double angle) const;
+    // The geometry MouseEdit gives a resize by (dx, dy) in the zone, from the Backup.
+    void ResizedGeometry(TControlMouseState zone, double dx, double dy, double& hcenter, double& vcenter,
+                         double& hsize, double& vsize) const;
+    void BuildRotationTable();
+    void LimitToSizes(double& dx, double& dy, bool severalSelected, TControlMouseState zone);
+
+public:
     // ---- Fields ----
     bool AngleChanged = false;
     std::array<TRotationEntry, 3600> RotationTable{};

@@ -13,15 +13,58 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace woc {
 
 class TAreaDef;
 class TPhotoProductProperties;
+class TPrintDef;
+
+// Services the photo takes from the layers above it. Each is process-wide, set by the
+// application at start-up (or by a test) and read on the main thread.
+
+// Whether Shift is held now; tests set a stub. Without one the window system is asked (Shift
+// counts as not held in a process without a GUI application).
+using TShiftStateQuery = std::function<bool()>;
+void SetShiftStateQuery(TShiftStateQuery query);
+bool IsShiftHeld();
+
+// The pixel size of a picture file; false when it cannot be known. `fromXML` is set while a
+// document is read (the metadata database then checks its entry against the file). The default
+// asks the metadata database first and the image utilities without an entry there.
+using TImageInfoSource = std::function<bool(const QString& fileName, bool fromXML, int32_t& width, int32_t& height)>;
+// An empty source restores the default.
+void SetImageInfoSource(TImageInfoSource source);
+
+// The application's print-quality check: printed width and height in mm, out warning text,
+// out warning icon (kept by the application), out warn flag, pixel height, pixel width, dots
+// per mm and the product's quality correction factor. Absent until the application installs it.
+using TCheckPrintQuality = std::function<void(int32_t widthMM, int32_t heightMM, QString& text, QImage& icon,
+                                              bool& warn, int32_t pixelHeight, int32_t pixelWidth,
+                                              double dotsPerMM, double correctionFactor)>;
+void SetCheckPrintQuality(TCheckPrintQuality check);
+
+// Renders an area's picture into a file for a transfer (the render engine installs it): area,
+// target file, save options, background colour and whether the file is written (otherwise the
+// rendering only measures). Answers the rendered pixel size.
+using TPictureExtractor = std::function<QSize(TAreaDef* area, const QString& fileName, const TSaveParams& params,
+                                              uint32_t background, bool writeFile)>;
+void SetPictureExtractor(TPictureExtractor extractor);
+
+// What the render engine hands with an asynchronous bitmap request: who is told when the
+// bitmap is ready, and the two values passed back to it.
+struct TBitmapRequestData {
+    QObject* Requester = nullptr;
+    intptr_t RequesterParam = 0;
+    int32_t RequesterTag = 0;
+};
 
 class TPhotoDef : public TSizeDef {
 public:
@@ -54,13 +97,15 @@ public:
     void SetPhotoFile(const QString& file, const QString& chosenName, bool isTemporary, const QString& sourceFile,
                       TPosAlign fitMode, bool keepPlacement);
     void ClearPhoto();
-    void LoadImageInfo(const QString& file);
+    // `fromXML` is set while a document is read.
+    void LoadImageInfo(const QString& file, bool fromXML = false);
     void RefitPhoto();
     // For a temporary file: releases it at the temporary file manager; when that answers true
     // the photo no longer refers to it. True for a non-temporary file.
     bool ReleaseTempFile();
     // False for the sample pictures that come with the program (under "\Data\Images\").
     bool IsUserImage() const;
+    static bool IsUserImageFile(const QString& file);
     void ApplyPosAlign(TPosAlign mode);
     TPosAlign DeterminePosAlign() const;
     double GetZoomFactor(TPosAlign mode, bool sizeLimitOff, double factor);
@@ -83,8 +128,15 @@ public:
     bool GetQualityWarning(QImage& icon, QString& text);
     std::unique_ptr<TPhotoProductProperties> GetPhotoProductProperties() const;
     bool CanDrag() const { return true; }
+    // The bitmap of File at the size class from the image server's caches (the cache keeps it).
+    QImage GetPhotoBitmap(int32_t sizeClass) const;
+    // For a frame's photo the image server's asynchronous lookup (it may answer with the
+    // placeholder or a lower resolution and completes the request later); else GetPhotoBitmap.
+    QImage GetPhotoBitmapForRender(int32_t sizeClass, const TBitmapRequestData& request) const;
     // Copies (or renders) the picture into the folder for a transfer; false when a copy failed.
     bool SavePictureFileIn(const QString& folder, const TSaveParams& params);
+    // The photo's page fits photos inside its single frame (defined with the page's class).
+    bool OnFitInsidePage() const;
 
     // ---- Fields ----
     bool ZoomInfoValid = false;
@@ -102,11 +154,16 @@ public:
     std::unique_ptr<TRelativePositionData> RelativePosition;
     int32_t SourcePictureId = -1;
     QByteArray TransferId;
-    // Cached data of the JPEG twin of a chosen JPEG 2000 picture (name and pixel size), kept so
-    // the twin is not probed again on every use.
-    QString TwinFile;
-    int32_t TwinPixelWidth = 0;
-    int32_t TwinPixelHeight = 0;
+
+private:
+    // The fit area in the area's unrotated coordinates: left, top, width, height.
+    bool GetFitArea(double& left, double& top, double& width, double& height) const;
+    // The mode paDefault stands for, from the document (defined with the document's class).
+    TPosAlign ResolveDefaultPosAlign(const QString& file);
+    // The print area that is a backend picture unit and holds this photo's optimisation flag.
+    TPrintDef* BackendPictureUnitOf() const;
+    // The move offsets limited for the mode.
+    void LimitMove(TPosAlign mode, double& dx, double& dy) const;
 };
 
 } // namespace woc

@@ -79,6 +79,10 @@ struct TSaveParams {
     float OutputScale = 1;
     // Pixels per millimetre at most; 0 or less means 1000.
     double ResolutionLimit = 0;
+    // Every picture file the writers keep in the folder (full names); none is allowed. The
+    // document saver deletes the other files of the folder: a list, unlike the read-only mark,
+    // also holds on media that keep no permissions.
+    QStringList* KeptFiles = nullptr;
 };
 
 // The single change handler of an element: (sender, flag).

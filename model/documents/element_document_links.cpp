@@ -1,0 +1,99 @@
+// The operations of the element classes that ask the document: the fit mode a photo takes by
+// default, the bounds a graphic element must stay within on a photo book page, and the print
+// scale. The document's class lives above the elements.
+
+#include "model/documents/multi_page_def.h"
+#include "model/elements/area_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <utility>
+
+// The sanitizer's type check on document pointers would tie these element operations to the
+// document class's type information, which lives with the document's own unit; elements are
+// used (and tested) without it.
+#if defined(__clang__) || defined(__GNUC__)
+#define WOC_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define WOC_NO_VPTR_CHECK
+#endif
+
+namespace woc {
+
+WOC_NO_VPTR_CHECK TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& file)
+{
+    TMultiPageDef* document = GetOwnerDocument();
+    if (!document)
+        return paOutsideDefault;
+    SetBackendImageOptimization(IsUserImageFile(file) && document->DefaultImageOptimization);
+    const TPageDef* page = GetOwnerPage();
+    if (page && document->Pages.GetItem(0) == page)
+        return paOutsideDefault;
+    if (const auto* frame = Owner ? dynamic_cast<const TPictureDef*>(Owner) : nullptr) {
+        const TPictureReference* reference = frame->PictureReference.get();
+        if (reference && (reference == document->LinkedPicture1.get() || reference == document->LinkedPicture2.get()))
+            return paOutsideDefault;
+    }
+    // A document that names no mode of its own (or the default itself) keeps the usual cover.
+    const TPosAlign mode = document->DefaultPosAlign;
+    return mode == paDefault || mode > paSinglePictureFitIn ? paOutsideDefault : mode;
+}
+
+WOC_NO_VPTR_CHECK void TGraphicDef::ComputeBounds()
+{
+    const TPrintDef* printArea = GetPrintDef();
+    if (!printArea || printArea->GetHSize() == 0 || printArea->GetVSize() == 0)
+        return;
+    double left = 0, top = 0, right = printArea->GetHSize(), bottom = printArea->GetVSize();
+    const TMultiPageDef* document = GetOwnerDocument();
+    const TPageDef* page = printArea->GetPageDef();
+    if (document && page && const_cast<TMultiPageDef*>(document)->IsBookDocument()) {
+        const TCutRect* rect = nullptr;
+        float rightCut = 0;
+        if (page->IsCover || document->Pages.GetItem(0) == page) {
+            // The cover: the back cover's margins, the right one from the front cover.
+            rect = document->CutRects[ctCoverBack].get();
+            const TCutRect* front = document->CutRects[ctCoverFront].get();
+            rightCut = front ? front->CutRight : (rect ? rect->CutRight : 0);
+        } else if (printArea->IsLeftPage()) {
+            rect = document->CutRects[ctInnerLeft].get();
+        } else if (printArea->IsRightPage()) {
+            rect = document->CutRects[ctInnerRight].get();
+        }
+        if (rect) {
+            if (!(page->IsCover || document->Pages.GetItem(0) == page))
+                rightCut = rect->CutRight;
+            left += rect->CutLeft;
+            top += rect->CutTop;
+            right -= rightCut;
+            bottom -= rect->CutBottom;
+        }
+    }
+    if (OverlapFraction != 0) {
+        left -= OverlapFraction * GetHSize();
+        right += OverlapFraction * GetHSize();
+        top -= OverlapFraction * GetVSize();
+        bottom += OverlapFraction * GetVSize();
+    }
+    BoundsLeft = left;
+    BoundsTop = top;
+    BoundsRight = right;
+    BoundsBottom = bottom;
+    BoundsValid = right > left && bottom > top;
+}
+
+WOC_NO_VPTR_CHECK double TGraphicDef::GetPrintScale() const
+{
+    const TPrintDef* printArea = GetPrintDef();
+    const TMultiPageDef* document = GetOwnerDocument();
+    const TPhotoProductProperties* properties = document ? document->PhotoProductProperties.get() : nullptr;
+    if (!printArea || !properties || properties->OutputWidth <= 0 || properties->OutputHeight <= 0)
+        return 1;
+    double width = properties->OutputWidth, height = properties->OutputHeight;
+    if ((width > height) != (printArea->HSize > printArea->VSize))
+        std::swap(width, height);
+    return printArea->HSize / width;
+}
+
+} // namespace woc
