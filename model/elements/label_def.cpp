@@ -72,6 +72,19 @@ private:
     }
 };
 
+// Blanks and control characters off both ends (not the wider Unicode spaces: a no-break space
+// the customer typed stays).
+QString TrimControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 bool IsDroppedCharacter(char16_t c, bool keepCp1252)
 {
     if (c < 32 || c == 127)
@@ -322,7 +335,7 @@ void TLabelDef::UpdateLines()
     bool overflow = false;
     for (int p = 0; p < Text->Count() && !overflow; ++p) {
         QString paragraph;
-        for (const QChar c : Text->GetWide(p).trimmed()) {
+        for (const QChar c : TrimControls(Text->GetWide(p))) {
             if (!IsDroppedCharacter(c.unicode(), settings.EnableCp1252Charset))
                 paragraph += c;
         }
@@ -345,8 +358,8 @@ void TLabelDef::UpdateLines()
             }
             if (cut <= 0)
                 break;
-            Lines->AddWide(rest.left(cut).trimmed());
-            rest = rest.mid(cut).trimmed();
+            Lines->AddWide(TrimControls(rest.left(cut)));
+            rest = TrimControls(rest.mid(cut));
             if (!WordWrap)
                 break;
         }
