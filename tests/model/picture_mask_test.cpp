@@ -376,3 +376,44 @@ TEST_F(OverlayCacheTest, ThreadsShareOneEntry)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(DemoMaskInventoryTest, ShippedInventoryLoadsWithItsPictures)
+{
+    const auto doc = ReadXMLDocumentFromFile(test::DemoDataPath("DecoInventory/DecoInventory.dat"));
+    ASSERT_TRUE(doc);
+    TPictureMaskList book(doc.get(), {"classic", "#PhotoBookA4Portrait"}, "PhotoBookA4Portrait");
+    QStringList ids;
+    for (int i = 0; i < book.Count(); ++i)
+        ids << book.GetItem(i)->Id;
+    EXPECT_EQ(ids, (QStringList{"oval_portrait", "oval_square", "oval_landscape", "heart", "gold_frame", "default"}));
+    const auto oval = book.FindByName("oval_square");
+    ASSERT_TRUE(oval);
+    EXPECT_EQ(oval->Keywords, (QStringList{"classic", "wedding & family"}));
+    // A wide frame finds the wide oval.
+    const auto wide = book.FindVariant(*oval, 100, 70);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->Id, "oval_landscape");
+    const auto heart = book.FindByName("heart");
+    ASSERT_TRUE(heart && heart->Shadow && heart->ShadowTile && heart->CutMaskTile);
+    EXPECT_FLOAT_EQ(heart->GetShadowAllowance(), 1.5f);
+
+    // The pictures resolve beside the inventory (the placeholder names the data folder).
+    const QString folder = test::DemoDataPath("DecoInventory");
+    TOverlayCache cache;
+    QString file = oval->OverlayTile->FileName;
+    file.replace("{Data}\\DecoInventory\\", folder + "/");
+    const QImage* picture = cache.GetBitmap(file, {}, true);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(70, 70));
+    EXPECT_EQ(qAlpha(picture->pixel(35, 35)), 0) << "the oval's inside is clear";
+    EXPECT_EQ(qAlpha(picture->pixel(0, 0)), 255);
+
+    TPictureMaskList other(doc.get(), {"modern"}, "Calendar");
+    EXPECT_EQ(other.Count(), 3) << "plain_edge, heart and default";
+}
+
+} // namespace
+} // namespace woc
