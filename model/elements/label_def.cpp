@@ -7,7 +7,9 @@
 #include "model/elements/bidi_names.h"
 #include "model/elements/model_helpers.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <mutex>
@@ -35,6 +37,12 @@ class TFontMetricsMeasurer : public TLabelTextMeasurer {
 public:
     int FitCount(const QString& text, const TWOCFont& font, double fontHeight, double width) const override
     {
+        if (!HasFonts()) {
+            // Without a GUI application there are no font metrics: estimate half a font height
+            // per character, so console tools still get lines.
+            const double advance = std::max(fontHeight * 0.5, 1e-6);
+            return int(std::min<double>(text.size(), std::floor(width / advance)));
+        }
         const QFontMetricsF metrics(MakeFont(font, fontHeight));
         const double limit = width * kMeasureScale;
         int low = 0;
@@ -52,12 +60,16 @@ public:
 
     double Baseline(const TWOCFont& font, double fontHeight) const override
     {
+        if (!HasFonts())
+            return fontHeight * 0.9;
         const QFontMetricsF metrics(MakeFont(font, fontHeight));
         const double lineSpacing = metrics.ascent() + metrics.descent();
         return lineSpacing > 0 ? fontHeight * metrics.ascent() / lineSpacing : 0;
     }
 
 private:
+    static bool HasFonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
     static QFont MakeFont(const TWOCFont& font, double fontHeight)
     {
         const QString family = ResolveFontFamily(QString::fromUtf8(font.GetName()));

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,10 +60,11 @@ public:
     // Writes the tile attributes into the node itself.
     void WriteXML(const TXMLNode& node) const;
 
-    int32_t GetRightStart() const { return OriginalBitmapWidth - RightWidth; }
-    int32_t GetBottomStart() const { return OriginalBitmapHeight - BottomHeight; }
-    int32_t GetCentreWidth() const { return OriginalBitmapWidth - LeftWidth - RightWidth; }
-    int32_t GetCentreHeight() const { return OriginalBitmapHeight - TopHeight - BottomHeight; }
+    // Saturated to the 32-bit range (the values come from files).
+    int32_t GetRightStart() const { return Saturate(int64_t(OriginalBitmapWidth) - RightWidth); }
+    int32_t GetBottomStart() const { return Saturate(int64_t(OriginalBitmapHeight) - BottomHeight); }
+    int32_t GetCentreWidth() const { return Saturate(int64_t(OriginalBitmapWidth) - LeftWidth - RightWidth); }
+    int32_t GetCentreHeight() const { return Saturate(int64_t(OriginalBitmapHeight) - TopHeight - BottomHeight); }
 
     // The nine-piece resize of the picture to the target size in pixels (the parameters as the
     // tile stores them); fillWhite for the cut mask. Raises as TiledResize does.
@@ -80,6 +83,12 @@ public:
     QString FileName;
     // Bits tuCorners, tuCentre, tuEdges.
     uint8_t TileUsage = 0;
+
+private:
+    static int32_t Saturate(int64_t value)
+    {
+        return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    }
 };
 
 // The name of a picture's alpha companion: base name + "a" + extension, without the folder
