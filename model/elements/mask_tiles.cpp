@@ -13,6 +13,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 
 namespace woc {
 
@@ -87,6 +88,14 @@ QImage TTileData::DrawTiled(const QImage& picture, int targetWidth, int targetHe
     return TImageUtilsGDIPlus::TiledResize(picture, targetWidth, targetHeight, LeftWidth, TopHeight, GetRightStart(),
                                            GetBottomStart(), factor, pixelsPerMM, WidthMM, TileUsage,
                                            OriginalBitmapWidth, OriginalBitmapHeight, false, fillWhite);
+}
+
+QImage TTileData::DrawTiledForArea(const QImage& picture, double widthMM, double heightMM, double factor,
+                                   double pixelsPerMM, bool fillWhite) const
+{
+    const int width = int(std::ceil(widthMM * pixelsPerMM));
+    const int height = int(std::ceil(heightMM * pixelsPerMM));
+    return DrawTiled(picture, width, height, factor, pixelsPerMM, fillWhite);
 }
 
 // ---- Picture files ----

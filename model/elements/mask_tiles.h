@@ -70,6 +70,9 @@ public:
     // tile stores them); fillWhite for the cut mask. Raises as TiledResize does.
     QImage DrawTiled(const QImage& picture, int targetWidth, int targetHeight, double factor,
                      double pixelsPerMM, bool fillWhite) const;
+    // The same for an area of the given size in millimetres (target pixels rounded up).
+    QImage DrawTiledForArea(const QImage& picture, double widthMM, double heightMM, double factor,
+                            double pixelsPerMM, bool fillWhite) const;
 
     int32_t LeftWidth = 0;
     int32_t TopHeight = 0;

@@ -3,6 +3,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
 #include "imaging/rotation/image_transformations.h"
 #include "imaging/server/image_server.h"
@@ -224,10 +225,8 @@ void TPictureDef::Assign(const TSizeDef* source, uint32_t flags)
         Tag = frame->Tag;
         Transparency = frame->Transparency;
         PictureMask = frame->PictureMask ? frame->PictureMask->Clone((flags & afBackup) != 0) : nullptr;
-        // The linked-picture reference is shared with the source's document until that class
-        // copies itself.
-        if (!(flags & afSkipIdentity))
-            PictureReference = frame->PictureReference;
+        // The linked-picture reference belongs to one frame of one document; copying it needs
+        // the reference's own copy, so copies start without one.
     }
     TGraphicDef::Assign(source, flags);
     if (PictureMask)
@@ -515,6 +514,12 @@ void TPictureDef::RotateImage(int32_t code, bool asNewFile)
     InvalidateSizeLimits();
     SwitchMaskVariantIfNeeded();
     Photo->ClampToFitArea();
+}
+
+void TPictureDef::RegisterFileUsage(const TFileUsageEntry& entry) const
+{
+    if (!Photo->File.isEmpty())
+        GetFileUsageDB()->AddUsage(Photo->File, entry);
 }
 
 void TPictureDef::VerifyPhotoDef() const

@@ -18,6 +18,7 @@
 namespace woc {
 
 class TPictureReference;
+struct TFileUsageEntry;
 
 class TPictureDef : public TGraphicDef {
 public:
@@ -82,6 +83,8 @@ public:
     // Raises code 1 "PD.PD.VPDAR" when the placement is wider than the image by more than 0.1.
     void VerifyPhotoDef() const;
     std::unique_ptr<TPictureDef> CloneInPrintArea() const;
+    // Records the usage for the photo's file in the file-usage registry (nothing without a file).
+    void RegisterFileUsage(const TFileUsageEntry& entry) const;
 
     bool DiversifyAllow = false;
     bool DiversifyFixedAR = false;

@@ -280,6 +280,22 @@ TEST(TileDataTest, TileUsageBits)
     }
 }
 
+TEST(TileDataTest, DrawsToTheAreaSizeRoundedUp)
+{
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    TTileData tile;
+    tile.OriginalBitmapWidth = tile.OriginalBitmapHeight = 40;
+    tile.LeftWidth = tile.RightWidth = tile.TopHeight = tile.BottomHeight = 10;
+    tile.WidthMM = 40;
+    tile.TileUsage = tuCorners | tuCentre | tuEdges;
+    const QImage drawn = tile.DrawTiledForArea(picture, 20.2, 10, 1.0, 2.0, false);
+    EXPECT_EQ(drawn.size(), QSize(41, 20));
+    tile.OriginalBitmapWidth = 0;
+    EXPECT_THROW(tile.DrawTiledForArea(picture, 20, 10, 1.0, 2.0, false), std::exception)
+        << "a tile without its measured size cannot be drawn";
+}
+
 TEST(TileDataTest, AlphaFileNames)
 {
     EXPECT_EQ(GetAlphaFileName("%DATA%\\Masks\\heart.png"), "hearta.png");
