@@ -25,6 +25,13 @@ public:
         DeliveryPeriod = GetAttrIntDef(element, "delivery_hours", 0);
         MinBookPages = GetAttrIntDef(element, "min_pages", 0);
         MaxBookPages = GetAttrIntDef(element, "max_pages", 0);
+        // The page range as the lab's exchange settings write it.
+        const TXMLNode params = element.FindChild("params");
+        const TXMLNode pages = params ? params.FindChild("book_pages") : TXMLNode();
+        if (pages) {
+            MinBookPages = GetAttrIntDef(pages, "min", 0);
+            MaxBookPages = GetAttrIntDef(pages, "max", 0);
+        }
     }
 };
 
