@@ -1,5 +1,6 @@
 // Exchange articles and the queries on the catalogue: article values, pruning, lookups with
 // fallback, delivery days, book page ranges, list positions and the definition files.
+#include "app/catalogue/catalogue_price_source.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/xchg.h"
 #include "app/core/app_clock.h"
@@ -275,6 +276,51 @@ TEST_F(CatalogueQueriesTest, DefinitionFilesCarryTheProductAndProgram)
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("dimension_calculation_mode=\"1\""));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// Prices by product id, for the price side of the catalogue's price source.
+class TIdPrices : public IPriceSource {
+public:
+    bool HasCatalogue() const override { return false; }
+    const TProductItem* FindByFullId(const QByteArray&) const override { return nullptr; }
+    const TProductItem* GetTopGroup(const TProductItem*) const override { return nullptr; }
+    std::vector<const TProductItem*> GetChildList(const TProductItem*) const override { return {}; }
+    std::optional<float> GetQuantityPrice(const TProductItem* product, int32_t count) override
+    {
+        return product->Id == "10" ? std::optional<float>(0.25f * float(count)) : std::nullopt;
+    }
+    TPriceListEntries GetPriceList(const TProductItem* product) override { return GetEffectivePriceList(product); }
+    TPriceListEntries GetEffectivePriceList(const TProductItem* product) override
+    {
+        if (product->Id == "10")
+            return {{1, 0.25f}};
+        if (product->Id == "13")
+            return {{1, 0.39f}};
+        return {};
+    }
+    std::vector<TShippingChargeEntry> GetShippingChargesList() override { return {}; }
+    double GetBaseFee(int32_t, const QByteArray&) override { return 0; }
+};
+
+TEST_F(CatalogueQueriesTest, PriceTextsFindProductsInTheCatalogue)
+{
+    TIdPrices prices;
+    TCataloguePriceSource source(m_list.get());
+    SetPriceSource(&source);
+    EXPECT_EQ(FormatQuantityPrice("Prints.10", 4), u"???"); // no price side yet
+    source.SetPrices(&prices);
+    EXPECT_EQ(FormatQuantityPrice("prints.10", 4), FormatPrice(false, false, 1.0f));
+    // A level-1 product is its own top group; a group answers its cheapest product.
+    EXPECT_EQ(FormatCheapestPrice("Prints.13", true, false), FormatPrice(false, false, 0.39f));
+    EXPECT_EQ(FormatCheapestPrice("Prints", false, false), FormatPrice(false, false, 0.25f));
+    EXPECT_EQ(source.GetTopGroup(Find("Books.Square.P24")), Find("Books.Square"));
+    SetPriceSource(nullptr);
 }
 
 } // namespace
