@@ -96,3 +96,14 @@ put('text_decoding', 'ansi.txt', b'Gr\xfc\xdfe \x80 \x93quoted\x94')
 put('text_decoding', 'bad-utf8.txt', b'\xef\xbb\xbf\xc3\x28 \xe2\x82 \xed\xa0\x80')
 put('format', 'placeholders.txt', '%d photos, %.2f %s, %1:s %-8s|%8.3e|%x|%u|%g|%n|%m|%p|%%|%*d|%.*s')
 put('format', 'indexes.txt', 'Order %0:d of %5:s: %6:f EUR (%2:s)')
+
+# --- catalogue and exchange settings
+put('products_catalogue', 'devices.xml', '<productsdef version="1.0"><master mid="m" orgname="item" size="9x13"/>'
+    '<group id="G" keywords="a, b" calyear="2027" calmonth="3" cal_int_start_year="2027" cal_int_start_month="2"'
+    ' cal_int_end_year="2028"><subgroup defchild="P"/><product id="P"><subgroup defchild="x"/><item id="x"/>'
+    '<link mref="m" id="y"/></product><override copy="true" id="Q" calmonth="5"/>'
+    '<copyitem copyfrom="Q" id="R"/><tabs><Text selected="true"/></tabs></group></productsdef>')
+put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="g"><product id="p"/></group></productsdef>')
+copy_demo('products_catalogue', 'Products.dat')
+put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
+copy_demo('exchange_settings', 'XChg.dat')
