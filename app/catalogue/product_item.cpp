@@ -1435,13 +1435,26 @@ bool ContainsNode(const TProductItem* subtree, const TProductItem* node)
     return false;
 }
 
-// Clears the default child of every ancestor that points into the subtree about to be freed.
+// Clears every default child that points into the subtree about to be freed. Besides the
+// ancestors, a node whose default child was resolved by the id of its path may point into a
+// sibling's subtree when two siblings share an id; all such links stay inside the top-level
+// group.
 void ForgetNode(TProductItem* node)
 {
-    for (TProductItem* ancestor = node->Parent; ancestor != nullptr; ancestor = ancestor->Parent) {
-        if (ContainsNode(node, ancestor->DefaultChild))
-            ancestor->DefaultChild = nullptr;
-    }
+    std::function<void(TProductItem&)> clear = [&](TProductItem& current) {
+        if (&current == node)
+            return;
+        if (ContainsNode(node, current.DefaultChild))
+            current.DefaultChild = nullptr;
+        if (current.Children) {
+            for (int i = 0; i < current.Children->GetCount(); ++i)
+                clear(*current.Children->GetItem(i));
+        }
+    };
+    TProductItem* root = node;
+    while (root->Parent != nullptr)
+        root = root->Parent;
+    clear(*root);
 }
 
 void Prune(TProductItem& node)
