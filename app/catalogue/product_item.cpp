@@ -352,8 +352,6 @@ void TProductItem::ReadAttributes(const TXMLNode& e, const TXMLNode& subgroup)
     IsPocket = ReadBool(e, "is_pocket", false);
     Uniformat = ReadBool(e, "uniformat", false);
     GroupConvertibilityId = GetAttrStrDef(e, "group_convertibility_id", {});
-    if (p != nullptr && !p->MaskWildCard.isEmpty())
-        MaskWildCard = p->MaskWildCard;
     OverallValid = ReadBool(e, "OverallValid", false);
     SupportsPaperTypeSelection = ReadBool(e, "supports_paper_type_selection", false);
     ShowKandrosaControls = ReadBool(e, "show_kandrosa_controls", false);

@@ -1,5 +1,8 @@
 // The exchange settings file and the demo lab's catalogue with its articles.
+#include "app/catalogue/app_catalogue.h"
+#include "app/catalogue/catalogue_price_source.h"
 #include "app/catalogue/exchange_settings.h"
+#include "app/core/woc_app.h"
 #include "app/catalogue/product_item.h"
 #include "catalogue_support.h"
 #include "common/test_util.h"
@@ -109,6 +112,28 @@ TEST_F(ExchangeSettingsTest, DemoArticlesKeepEveryOrderableProduct)
     TProductItem* desk = nullptr;
     ASSERT_TRUE(catalogue->FindByFullId("Calendars.Desk", desk));
     EXPECT_EQ(desk->ExtOptions->FindOption("startmonth")->size(), 22);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(AppCatalogueTest, TheApplicationHoldsTheDemoCatalogue)
+{
+    TWOCApp app;
+    app.DataFolder = QDir::cleanPath(test::FixturePath(QStringLiteral("../../data")));
+    ReadAppCatalogue(app);
+    ASSERT_TRUE(app.Products);
+    EXPECT_EQ(GetPriceSource(), &GetCataloguePriceSource());
+    EXPECT_NE(GetPriceSource()->FindByFullId("Prints.11.glossy"), nullptr);
+    const TProductItemList* before = app.Products.get();
+    app.DataFolder = QStringLiteral("/nonexistent");
+    EXPECT_ANY_THROW(ReadAppCatalogue(app));
+    EXPECT_EQ(app.Products.get(), before);
+    SetAppCatalogue(app, nullptr);
+    EXPECT_EQ(GetPriceSource(), nullptr);
 }
 
 } // namespace
