@@ -226,6 +226,22 @@ TEST_F(ProductCatalogueTest, DefaultChildMissingFailsOnlyInDebugMode)
     }
 }
 
+TEST_F(ProductCatalogueTest, UnknownLayoutTextsFailOnlyInDebugMode)
+{
+    const QByteArray text =
+        R"(<productsdef version="1.0"><group id="g" fixed_layout_support="SIDEWAYS" free_layout_support="x"/></productsdef>)";
+    auto list = Read(text);
+    EXPECT_EQ(Find(*list, "g")->FixedLayoutMode, flmNone);
+    EXPECT_FALSE(Find(*list, "g")->FreeLayoutMode);
+    test::LoadDebugConfigText(m_dir.path(), "DebugMode=1\n");
+    try {
+        Read(text);
+        ADD_FAILURE() << "read";
+    } catch (const EWOCException& e) {
+        EXPECT_NE(e.Message().indexOf("Data inconsistency error: invalid layout attribute"), -1) << e.what();
+    }
+}
+
 TEST_F(ProductCatalogueTest, ReadsTheProtectedForm)
 {
     SetDefaultPassphrase("catalogue test key");
