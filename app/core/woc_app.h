@@ -173,6 +173,8 @@ public:
     bool HelpContextSensitive = true;
     QString DataFolder;
     bool PriceUpdateMode = false;
+    // The order's pictures go as JPEG 2000 (registry value and administrator rights).
+    bool OrderJpeg2000 = false;
     bool ShopUpdateMode = false;
     QStringList AutoSaveIntervals;
     bool ReverseDialogButtons = false;

@@ -114,3 +114,14 @@ put('element_xml', 'param-declarations.xml',
 put('element_xml', 'odd-numbers.xml',
     '<photo_def client_h_center="1e30" client_v_center="-0" client_h_size="0" client_v_size="NaN" pos_align="11"'
     ' angle="-1e300"><file filename=""/></photo_def>')
+
+# --- catalogue and exchange settings
+put('products_catalogue', 'devices.xml', '<productsdef version="1.0"><master mid="m" orgname="item" size="9x13"/>'
+    '<group id="G" keywords="a, b" calyear="2027" calmonth="3" cal_int_start_year="2027" cal_int_start_month="2"'
+    ' cal_int_end_year="2028"><subgroup defchild="P"/><product id="P"><subgroup defchild="x"/><item id="x"/>'
+    '<link mref="m" id="y"/></product><override copy="true" id="Q" calmonth="5"/>'
+    '<copyitem copyfrom="Q" id="R"/><tabs><Text selected="true"/></tabs></group></productsdef>')
+put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="g"><product id="p"/></group></productsdef>')
+copy_demo('products_catalogue', 'Products.dat')
+put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
+copy_demo('exchange_settings', 'XChg.dat')

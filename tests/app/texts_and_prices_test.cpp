@@ -17,16 +17,26 @@
 
 namespace woc {
 
-// The catalogue's product, as far as the fake price source needs one.
-class TProductItem {
-public:
+namespace {
+
+// A product as far as the fake price source needs one. The price texts hold products only as
+// handles (const TProductItem*), so the fake stands behind the handles the source gives out.
+struct TFakeProduct {
     QByteArray Id;
     std::vector<float> Prices;
-    std::vector<const TProductItem*> Children;
-    const TProductItem* TopGroup = nullptr;
+    std::vector<const TFakeProduct*> Children;
+    const TFakeProduct* TopGroup = nullptr;
 };
 
-namespace {
+const TProductItem* H(const TFakeProduct* product)
+{
+    return reinterpret_cast<const TProductItem*>(product);
+}
+
+const TFakeProduct* F(const TProductItem* product)
+{
+    return reinterpret_cast<const TFakeProduct*>(product);
+}
 
 class FakePriceSource : public IPriceSource {
 public:
@@ -35,17 +45,21 @@ public:
     {
         for (const auto& [id, product] : Products) {
             if (id.compare(fullId, Qt::CaseInsensitive) == 0)
-                return product;
+                return H(product);
         }
         return nullptr;
     }
-    const TProductItem* GetTopGroup(const TProductItem* product) const override { return product->TopGroup; }
+    const TProductItem* GetTopGroup(const TProductItem* product) const override { return H(F(product)->TopGroup); }
     std::vector<const TProductItem*> GetChildList(const TProductItem* product) const override
     {
-        return product->Children;
+        std::vector<const TProductItem*> children;
+        for (const TFakeProduct* child : F(product)->Children)
+            children.push_back(H(child));
+        return children;
     }
-    std::optional<float> GetQuantityPrice(const TProductItem* product, int32_t count) override
+    std::optional<float> GetQuantityPrice(const TProductItem* handle, int32_t count) override
     {
+        const TFakeProduct* product = F(handle);
         if (product->Id == "Raises")
             throw std::runtime_error("no price data");
         if (product->Prices.empty())
@@ -53,8 +67,9 @@ public:
         return product->Prices.front() * float(count);
     }
     TPriceListEntries GetPriceList(const TProductItem* product) override { return GetEffectivePriceList(product); }
-    TPriceListEntries GetEffectivePriceList(const TProductItem* product) override
+    TPriceListEntries GetEffectivePriceList(const TProductItem* handle) override
     {
+        const TFakeProduct* product = F(handle);
         TPriceListEntries list;
         for (size_t i = 0; i < product->Prices.size(); ++i)
             list.push_back({int32_t(1 + 10 * i), product->Prices[i]});
@@ -66,7 +81,7 @@ public:
         return orderKind == 1 && group == "Prints" ? 199 : 0;
     }
 
-    std::map<QByteArray, const TProductItem*> Products;
+    std::map<QByteArray, const TFakeProduct*> Products;
     std::vector<TShippingChargeEntry> Shipping;
 };
 
@@ -113,7 +128,7 @@ protected:
 
     QTemporaryDir m_dir;
     FakePriceSource m_source;
-    TProductItem m_print, m_poster, m_group, m_raises;
+    TFakeProduct m_print, m_poster, m_group, m_raises;
 };
 
 TEST_F(TextsTest, LanguageVariantIsReadOnlyWithRegionalSettings)
@@ -239,10 +254,10 @@ TEST_F(TextsTest, OrderLumpSumMatchesKindsGroupAndFirstTier)
 
 TEST_F(TextsTest, CheapestPriceWalksSubProducts)
 {
-    EXPECT_FLOAT_EQ(GetCheapestPrice(&m_group, false), 0.19f);
-    EXPECT_FLOAT_EQ(GetCheapestPrice(&m_group, true), 0.19f); // children count with their first price
-    EXPECT_FLOAT_EQ(GetCheapestPrice(&m_print, true), 0.15f);
-    EXPECT_TRUE(std::isinf(GetCheapestPrice(&m_raises, true)));
+    EXPECT_FLOAT_EQ(GetCheapestPrice(H(&m_group), false), 0.19f);
+    EXPECT_FLOAT_EQ(GetCheapestPrice(H(&m_group), true), 0.19f); // children count with their first price
+    EXPECT_FLOAT_EQ(GetCheapestPrice(H(&m_print), true), 0.15f);
+    EXPECT_TRUE(std::isinf(GetCheapestPrice(H(&m_raises), true)));
 }
 
 TEST(DeliveryDaysTest, FormatsDaysWithSingularForOne)
