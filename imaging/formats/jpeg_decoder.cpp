@@ -126,6 +126,21 @@ QSize JpegScaledSize(int width, int height, int minWidth, int minHeight)
 
 QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
 {
+    return DecodeJpeg(data, minWidth, minHeight, QImage::Format_RGB32);
+}
+
+QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format)
+{
+    const bool direct =
+        format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_RGB888;
+    if (!direct) {
+        const QImage rgb = DecodeJpeg(data, minWidth, minHeight, QImage::Format_RGB32);
+        return rgb.isNull() ? rgb : rgb.convertToFormat(format);
+    }
+    const auto viaQt = [&] {
+        const QImage rgb = DecodeWithQt(data, minWidth, minHeight);
+        return rgb.isNull() || format == QImage::Format_RGB32 ? rgb : rgb.convertToFormat(format);
+    };
     if (!LooksLikeJpeg(data))
         return {};
     // The frame header decides before any decoder allocates for it.
@@ -147,18 +162,21 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
     int subsampling = 0;
     int colourspace = 0;
     if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colourspace) != 0)
-        return DecodeWithQt(data, minWidth, minHeight);
+        return viaQt();
     if (!IsDecodablePictureSize(width, height))
         return {};
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
-        return DecodeWithQt(data, minWidth, minHeight);
+        return viaQt();
 
     const QSize scaled = JpegScaledSize(width, height, minWidth, minHeight);
-    QImage image(scaled, QImage::Format_RGB32);
+    QImage image(scaled, format);
     if (image.isNull())
         return {};
-    // QImage keeps 32-bit RGB pixels as native 0xAARRGGBB words.
-    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRA : TJPF_ARGB;
+    // QImage keeps 32-bit pixels as native 0xAARRGGBB words (the decoder fills the alpha byte
+    // with 0xFF), 24-bit ones as R, G, B bytes.
+    const int pixelFormat = format == QImage::Format_RGB888 ? TJPF_RGB
+        : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)                 ? TJPF_BGRA
+                                                            : TJPF_ARGB;
     if (tjDecompress2(handle.get(), bytes, size, image.bits(), scaled.width(), int(image.bytesPerLine()),
                       scaled.height(), pixelFormat, 0)
         != 0) {

@@ -42,6 +42,10 @@ bool LooksLikeJpeg(const QByteArray& start);
 // gives null before anything is allocated, whatever size is asked for; a reduced decode
 // allocates the reduced picture only.
 QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
+// As DecodeJpeg, decoded straight into `format` (32-bit RGB, 32-bit ARGB or 24-bit RGB; other
+// formats are converted from 32-bit RGB): the same pixels as converting DecodeJpeg's result,
+// without the intermediate picture.
+QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format);
 
 // The size DecodeJpeg gives for a picture of width x height and the asked minimum size.
 QSize JpegScaledSize(int width, int height, int minWidth, int minHeight);

@@ -499,6 +499,64 @@ TEST_F(ImageFiles, SmallFittedLoadsComeFromTheEmbeddedThumbnail)
     EXPECT_TRUE(Near(larger.pixel(80, 60), qRgb(20, 200, 20), 40));
 }
 
+TEST_F(ImageFiles, EmbeddedThumbnailOfAnotherShapeIsNotStretched)
+{
+    // Cameras keep a 160 x 120 thumbnail (letterboxed) whatever the photo's shape. The photo is
+    // green, its thumbnail red: a 3:2 or 16:9 photo must come from the photo itself.
+    struct Case {
+        const char* name;
+        QSize photo;
+        bool fromThumbnail;
+    };
+    const Case cases[] = {
+        {"4:3 matches", {640, 480}, true},
+        {"3:2 differs", {600, 400}, false},
+        {"16:9 differs", {640, 360}, false},
+    };
+    const QByteArray thumbnail = JpegBytes(Filled(160, 120, qRgb(220, 20, 20)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = SaveImage(Filled(c.photo.width(), c.photo.height(), qRgb(20, 200, 20)),
+                                       Path(QStringLiteral("camera-%1.jpg").arg(c.photo.width())), "JPEG");
+        EditExif(file, [&](Exiv2::ExifData& exif) {
+            exif["Exif.Image.Make"] = "Test";
+            Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
+                                                    long(thumbnail.size()));
+        });
+        const QRgb expected = c.fromThumbnail ? qRgb(220, 20, 20) : qRgb(20, 200, 20);
+        int w = 0, h = 0;
+        const QImage fitted = m_utils.LoadFittedBitmap(file, 100, 100, w, h);
+        ASSERT_FALSE(fitted.isNull());
+        EXPECT_EQ(fitted.width(), 100);
+        EXPECT_TRUE(Near(fitted.pixel(50, fitted.height() / 2), expected, 40));
+        // The scaled load of a thumbnail box takes the same way.
+        const QImage scaled = m_utils.LoadScaledBitmap(file, 100, 100, clNone, nullptr, nullptr, clWhite, 0, 0,
+                                                       false, 0, clNone, true, true, 0);
+        ASSERT_EQ(scaled.size(), QSize(100, 100));
+        EXPECT_TRUE(Near(scaled.pixel(50, 50), expected, 40));
+    }
+}
+
+TEST_F(ImageFiles, JpegCutInsideItsHuffmanTablesGivesNoPicture)
+{
+    QByteArray bytes = JpegBytes(Photo(640, 480));
+    const qsizetype tables = bytes.indexOf(QByteArray("\xFF\xC4", 2));
+    ASSERT_GT(tables, 0);
+    // The frame header (before the tables) still gives the size.
+    ASSERT_GT(tables, bytes.indexOf(QByteArray("\xFF\xC0", 2)));
+    bytes.truncate(tables + 12);
+    const QString file = Path("cut.jpg");
+    WriteBytes(file, bytes);
+    for (const int box : {100, 400, -1}) {
+        SCOPED_TRACE(box);
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_utils.LoadFittedBitmap(file, box, box, w, h).isNull());
+        EXPECT_TRUE(m_utils.LoadScaledBitmap(file, std::abs(box), std::abs(box), clNone, nullptr, nullptr, clWhite,
+                                             0, 0, false, 0, clNone, true, true, 0)
+                        .isNull());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scaled loads
 
