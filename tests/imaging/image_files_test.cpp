@@ -882,5 +882,45 @@ TEST_F(ImageFiles, LoadGPBitmapFromFileTakesTheFormatAndTheItems)
     EXPECT_EQ(m_utils.LoadGPBitmapFromFile(file, GPPixelFormat24bppRGB).Image.format(), QImage::Format_RGB888);
 }
 
+TEST_F(ImageFiles, FullSizeLoadsGiveThePixelsOfTheDecodedPictureDrawnIntoTheFormat)
+{
+    // The reference is the decoded picture drawn into a new bitmap of the format (as the load
+    // was first built); the loads decode straight into the format and must match bit for bit.
+    const QString file = SaveImage(Photo(333, 217), Path("odd.jpg"), "JPEG", 87);
+    QImage decoded;
+    {
+        TBitmapWrapper wrapper(file, false);
+        decoded = wrapper.AsGPBitmap();
+    }
+    const struct {
+        TGPPixelFormat Format;
+        QImage::Format Expected;
+    } cases[] = {
+        {GPPixelFormat24bppRGB, QImage::Format_RGB888},
+        {GPPixelFormat32bppRGB, QImage::Format_RGB32},
+        {GPPixelFormat32bppARGB, QImage::Format_ARGB32},
+        {GPPixelFormat32bppPARGB, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        QImage reference(decoded.size(), c.Expected);
+        reference.fill(0);
+        {
+            QPainter painter(&reference);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), decoded);
+        }
+        const QImage loaded = m_utils.LoadGPBitmapFromFile(file, c.Format).Image;
+        ASSERT_EQ(loaded.format(), c.Expected);
+        EXPECT_EQ(loaded, reference);
+        EXPECT_EQ(loaded.dotsPerMeterX(), reference.dotsPerMeterX());
+    }
+    // The editor's bitmap of the 24-bit load is the whole decoded picture.
+    const QImage bitmap = TImageUtilsGDIPlus::GPBitmapToBitmap(m_utils.LoadGPBitmapFromFile(file, GPPixelFormat24bppRGB).Image);
+    EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
+    EXPECT_EQ(bitmap, decoded);
+    EXPECT_EQ(m_utils.LoadFileAsBitmap(file), decoded);
+}
+
 } // namespace
 } // namespace woc
