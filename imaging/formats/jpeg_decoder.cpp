@@ -1,6 +1,7 @@
 #include "imaging/formats/jpeg_decoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
@@ -184,6 +185,43 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
             return {};
     }
     return image;
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality)
+{
+    if (image.isNull() || image.format() != QImage::Format_RGB32 || quality < 1 || quality > 100
+        || !image.textKeys().isEmpty() || image.colorSpace().isValid())
+        return {};
+    struct TCompressorDeleter {
+        void operator()(void* handle) const
+        {
+            if (handle)
+                tjDestroy(handle);
+        }
+    };
+    const std::unique_ptr<void, TCompressorDeleter> handle(tjInitCompress());
+    if (!handle)
+        return {};
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
+    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRX : TJPF_XRGB;
+    const int result = tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
+                                   image.height(), pixelFormat, &jpeg, &size, TJSAMP_420, quality,
+                                   TJFLAG_ACCURATEDCT);
+    QByteArray bytes;
+    if (result == 0 && jpeg)
+        bytes = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    // The JFIF header: SOI, APP0 of 16 bytes, "JFIF\0", version, then units and densities.
+    static const char kHead[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF";
+    if (bytes.size() < 20 || !bytes.startsWith(QByteArray(kHead, 11)) || bytes[10] != '\0')
+        return {};
+    const auto density = [](int dotsPerMeter) { return quint16(qRound(dotsPerMeter * 0.0254)); };
+    bytes[13] = 1; // dots per inch
+    qToBigEndian(density(image.dotsPerMeterX()), bytes.data() + 14);
+    qToBigEndian(density(image.dotsPerMeterY()), bytes.data() + 16);
+    return bytes;
 }
 
 } // namespace woc

@@ -20,6 +20,10 @@ thread_local int32_t t_lastError = RgbErrorNone;
 
 int32_t RgbGetLastError() { return t_lastError; }
 
+void RgbSetKernelThreads(int32_t count) { rgbkernel::SetKernelThreads(count); }
+
+int32_t RgbKernelThreads() { return rgbkernel::KernelThreads(); }
+
 namespace rgbkernel {
 
 void Fail(int32_t code) { throw TKernelFailure{code}; }

@@ -3,7 +3,6 @@
 #include "imaging/pixlib/is_distortions.h"
 #include "imaging/pixlib/is_effects_lib.h"
 #include "imaging/pixlib/is_image_lib.h"
-#include "imaging/pixlib/is_kernel_support.h"
 
 #include "is_test_picture.h"
 
@@ -338,16 +337,16 @@ TEST(PixelLibrary, BlurGivesTheSamePixelsOnOneThreadAndOnMany)
         {12.0, RgbChannelGreen, 0x8d9940d3771b94f5ull},
     };
     struct Threads {
-        ~Threads() { rgbkernel::SetKernelThreads(0); }
+        ~Threads() { RgbSetKernelThreads(0); }
     } restore;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "sigma " << c.Sigma << " mask " << c.Mask);
         std::vector<uint8_t> one(input.size());
-        rgbkernel::SetKernelThreads(1);
+        RgbSetKernelThreads(1);
         ASSERT_TRUE(RgbGaussianBlurImage(input.data(), w, h, 3, w * 3, one.data(), w * 3, c.Sigma, c.Mask));
         EXPECT_EQ(Fnv1a(one), c.Known) << std::hex << Fnv1a(one);
         for (const int32_t threads : {2, 5}) {
-            rgbkernel::SetKernelThreads(threads);
+            RgbSetKernelThreads(threads);
             std::vector<uint8_t> many = input;
             ASSERT_TRUE(RgbGaussianBlurImage(many.data(), w, h, 3, w * 3, many.data(), w * 3, c.Sigma, c.Mask));
             EXPECT_EQ(many, one) << threads << " threads";
