@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -186,6 +187,13 @@ std::vector<uint8_t> g_blurred;
                                      10.0, woc::RgbAllChannels);
 }
 
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Best wall-clock time of the rounds in seconds; false results stop the benchmark.
 double Best(int rounds, const std::function<bool()>& run)
 {
@@ -279,7 +287,7 @@ int main(int argc, char** argv)
                 save * 1e3, double(savedBytes) / 1e6, saveReference * 1e3, double(referenceBytes) / 1e6,
                 save / saveReference, saveFormer * 1e3, saveFormer / saveReference);
 
-    double blurAll = 1e9, blurOne = 1e9;
+    double blurAll = 1e9, blurOne = 1e9, blurCpu = 0;
     long long peakAll = 0;
     const long long picture = static_cast<long long>(g_rgb.size());
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
@@ -288,12 +296,17 @@ int main(int argc, char** argv)
         woc::RgbSetKernelThreads(0);
         const long long before = CurrentRss();
         ResetPeakRss();
-        blurAll = std::min(blurAll, Best(1, MeasureBlur));
+        const double cpu = CpuSeconds();
+        const double all = Best(1, MeasureBlur);
+        if (all < blurAll) {
+            blurAll = all;
+            blurCpu = CpuSeconds() - cpu;
+        }
         peakAll = std::max(peakAll, PeakRss() - before);
     }
-    std::printf("Gaussian blur sigma 10: %.1f ms on %d threads, %.1f ms on one: %.2fx; adds %.0f MB at its peak "
-                "(%.1f pictures of %.0f MB)\n",
-                blurAll * 1e3, woc::RgbKernelThreads(), blurOne * 1e3, blurOne / blurAll,
+    std::printf("Gaussian blur sigma 10: %.1f ms on %d threads (%.1f cores busy), %.1f ms on one: %.2fx; adds %.0f "
+                "MB at its peak (%.1f pictures of %.0f MB)\n",
+                blurAll * 1e3, woc::RgbKernelThreads(), blurCpu / blurAll, blurOne * 1e3, blurOne / blurAll,
                 double(peakAll) / 1e6, double(peakAll) / double(picture), double(picture) / 1e6);
     return 0;
 }

@@ -19,6 +19,8 @@
 
 #include <turbojpeg.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -126,6 +128,7 @@ double ReferencePerSecond(const QString& folder, int pictures)
 double RunPass(const QString& folder, int pictures, int box, int workers)
 {
     woc::SetThumbGenWorkers(workers);
+    malloc_trim(0); // freed decoding buffers go back, so that the view's own memory shows
     const long long rssBefore = CurrentRss();
     woc::TThumbView view;
     view.resize(1024, 768);
@@ -154,10 +157,12 @@ double RunPass(const QString& folder, int pictures, int box, int workers)
         return 0;
     }
     const double seconds = double(elapsed) / 1e9;
+    malloc_trim(0);
     const long long grown = CurrentRss() - rssBefore;
     std::printf("thumbnail view pass, %dx%d box, %d decoding threads: %.2f thumbnails per second (%d in %.2f s; "
-                "%.2f per CPU second); memory %+.3f MB a photo, a thumbnail is %.3f MB\n",
+                "%.2f per CPU second, %.1f cores busy); memory %+.3f MB a photo, a thumbnail is %.3f MB\n",
                 box, box, woc::GetThumbGenWorkers(), pictures / seconds, pictures, seconds, pictures / cpuSeconds,
+                cpuSeconds / seconds,
                 double(grown) / pictures / 1e6, double(box) * box * 4 / 1e6);
     return pictures / seconds;
 }

@@ -1,16 +1,17 @@
 #include "imaging/pixlib/is_kernel_support.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace woc {
 
@@ -116,17 +117,61 @@ std::atomic<int32_t> g_kernelThreads{0};
 constexpr int32_t RowGrain = 8;
 constexpr int32_t StripValues = 3 * 96;
 
-// The helper threads of the kernels, apart from Qt's global pool so that a kernel started from
-// a task of that pool never waits for it.
-QThreadPool& KernelPool()
+// The helper threads of the kernels: started on first use, one less than the cores, waiting on a
+// queue of their own (not Qt's global pool, so that a kernel started from a task of that pool never
+// waits for it; and standard locks, which the thread checker sees). They end with the process.
+class TKernelPool {
+public:
+    void Start(std::function<void()> task)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            const size_t wanted = static_cast<size_t>(std::max(1, QThread::idealThreadCount()) - 1);
+            while (m_threads.size() < wanted)
+                m_threads.emplace_back([this] { Serve(); });
+            m_tasks.push_back(std::move(task));
+        }
+        m_changed.notify_one();
+    }
+
+    ~TKernelPool()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_changed.wait(guard, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return; // stopped
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            guard.unlock();
+            task();
+            guard.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_tasks; // guarded by m_lock
+    std::vector<std::thread> m_threads;        // guarded by m_lock
+    bool m_stop = false;                       // guarded by m_lock
+};
+
+TKernelPool& KernelPool()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool; // lives as long as the process
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        made->setExpiryTimeout(5000);
-        return made;
-    }();
-    return *pool;
+    static TKernelPool pool;
+    return pool;
 }
 
 // The blocks of one ParallelFor, shared with the helpers: a helper that starts only after the
@@ -207,7 +252,7 @@ void ParallelFor(int32_t count, int32_t grain, const std::function<void(int32_t,
     const int32_t blocks = (count + run->Grain - 1) / run->Grain;
     const int32_t helpers = std::min(KernelThreads(), blocks) - 1;
     for (int32_t i = 0; i < helpers; ++i)
-        KernelPool().start([run] { run->Help(); });
+        KernelPool().Start([run] { run->Help(); });
 
     int64_t reported = 0;
     const auto report = [&](int32_t done) {
