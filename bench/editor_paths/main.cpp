@@ -3,7 +3,8 @@
 //   - full-size load (24-bit load, then the editor's 32-bit bitmap) beside libjpeg-turbo's full
 //     decode into 32-bit pixels;
 //   - JPEG save at quality 90 beside libjpeg-turbo's encode of the same pixels at quality 90 with
-//     the accurate DCT (cjpeg's default, and the one the save uses: the same work, the same file);
+//     the accurate DCT (cjpeg's default, and the one the save uses: the same work, the same file),
+//     written plainly, and written as the program writes a file (synced, then renamed);
 //   - the Gaussian blur (sigma 10) on all cores beside one core, with the peak memory it adds.
 // The former way of the load and the save (full-size copies drawn into cleared bitmaps) is
 // repeated step by step beside them. Each figure is the best of the rounds. One line a measure.
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>
@@ -160,7 +162,7 @@ woc::TImageUtilsGDIPlus* g_utils = nullptr;
     return woc::TImageUtilsGDIPlus::SaveAsJPG(woc::TGPBitmap(second), g_target, 90, false, 0, 0);
 }
 
-[[gnu::noinline]] bool MeasureSaveReference()
+[[gnu::noinline]] bool MeasureSaveReference(bool atomically = false)
 {
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
@@ -168,7 +170,12 @@ woc::TImageUtilsGDIPlus* g_utils = nullptr;
     const int result = tjCompress2(handle, g_picture.constBits(), g_picture.width(), int(g_picture.bytesPerLine()),
                                    g_picture.height(), TJPF_BGRX, &jpeg, &size, TJSAMP_420, 90, TJFLAG_ACCURATEDCT);
     bool written = false;
-    if (result == 0) {
+    if (result == 0 && atomically) {
+        // As the program writes a picture: a temporary file, synced, renamed over the target.
+        QSaveFile file(g_target);
+        written = file.open(QIODevice::WriteOnly)
+            && file.write(reinterpret_cast<const char*>(jpeg), qint64(size)) == qint64(size) && file.commit();
+    } else if (result == 0) {
         QFile file(g_target);
         written = file.open(QIODevice::WriteOnly)
             && file.write(reinterpret_cast<const char*>(jpeg), qint64(size)) == qint64(size);
@@ -267,7 +274,7 @@ int main(int argc, char** argv)
 
     // Interleaved: each round runs every variant once, so that load from other work falls on all.
     double load = 1e9, loadFormer = 1e9, loadReference = 1e9;
-    double save = 1e9, saveFormer = 1e9, saveReference = 1e9;
+    double save = 1e9, saveFormer = 1e9, saveReference = 1e9, saveReferenceAtomic = 1e9;
     qint64 savedBytes = 0, referenceBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         loadReference = std::min(loadReference, Best(1, [] { return !MeasureLoadReference().isNull(); }));
@@ -278,6 +285,7 @@ int main(int argc, char** argv)
         save = std::min(save, Best(1, [] { return MeasureSave(); }));
         savedBytes = QFileInfo(g_target).size();
         saveFormer = std::min(saveFormer, Best(1, [] { return MeasureSaveFormer(); }));
+        saveReferenceAtomic = std::min(saveReferenceAtomic, Best(1, [] { return MeasureSaveReference(true); }));
     }
     std::printf("full-size load: %.1f ms, libjpeg-turbo full decode %.1f ms: ratio %.2f (former way %.1f ms, "
                 "ratio %.2f)\n",
@@ -286,6 +294,9 @@ int main(int argc, char** argv)
                 "way %.1f ms, ratio %.2f)\n",
                 save * 1e3, double(savedBytes) / 1e6, saveReference * 1e3, double(referenceBytes) / 1e6,
                 save / saveReference, saveFormer * 1e3, saveFormer / saveReference);
+    std::printf("JPEG save q90 beside libjpeg-turbo's encode written as the program writes files (temporary file, "
+                "synced, renamed) %.1f ms: ratio %.2f\n",
+                saveReferenceAtomic * 1e3, save / saveReferenceAtomic);
 
     double blurAll = 1e9, blurOne = 1e9, blurCpu = 0;
     long long peakAll = 0;
