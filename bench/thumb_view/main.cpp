@@ -1,12 +1,15 @@
 // The thumbnail view's generator over a folder of generated 12-megapixel JPEGs: the time from
-// setting the folder until the last thumbnail is in the view, as the generator is built (one
-// low-priority thread, one file after the other). One line per measure.
+// setting the folder until the last thumbnail is in the view, with the decoding on one thread and
+// on one thread per core, beside libjpeg-turbo's own decode of the same files at 1/8 size on one
+// thread (in-process, the reference). Also the memory the view holds per photo after a pass. One
+// line per measure.
 //
 //   bench_thumb_view [pictures] [box ...]     (defaults: 200 pictures, boxes 128 and 96)
 
 #include "imaging/server/thumb_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,11 +17,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <turbojpeg.h>
+
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,9 +89,47 @@ qint64 MakeFolder(const QString& folder, int pictures)
     return bytes;
 }
 
-// One pass of a new view over the folder; false when it did not show every picture.
-bool RunPass(const QString& folder, int pictures, int box)
+long long CurrentRss()
 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// libjpeg-turbo's decode of every file at 1/8 size on this thread: pictures per second.
+double ReferencePerSecond(const QString& folder, int pictures)
+{
+    tjhandle handle = tjInitDecompress();
+    tjscalingfactor eighth{1, 8};
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < pictures; ++i) {
+        QFile file(folder + QStringLiteral("/photo_%1.jpg").arg(i, 3, 10, QChar('0')));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray data = file.readAll();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+        int w = 0, h = 0, sub = 0, cs = 0;
+        tjDecompressHeader3(handle, bytes, data.size(), &w, &h, &sub, &cs);
+        QImage image(TJSCALED(w, eighth), TJSCALED(h, eighth), QImage::Format_RGB32);
+        tjDecompress2(handle, bytes, data.size(), image.bits(), image.width(), int(image.bytesPerLine()),
+                      image.height(), TJPF_BGRA, 0);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    tjDestroy(handle);
+    return pictures / seconds;
+}
+
+// One pass of a new view over the folder with `workers` decoding threads (0: one per core):
+// thumbnails per second, or 0 when it did not show every picture.
+double RunPass(const QString& folder, int pictures, int box, int workers)
+{
+    woc::SetThumbGenWorkers(workers);
+    malloc_trim(0); // freed decoding buffers go back, so that the view's own memory shows
+    const long long rssBefore = CurrentRss();
     woc::TThumbView view;
     view.resize(1024, 768);
     view.SetThumbWidth(box);
@@ -107,12 +154,17 @@ bool RunPass(const QString& folder, int pictures, int box)
     const double cpuSeconds = CpuSeconds() - cpu;
     if (view.count() != pictures) {
         std::fprintf(stderr, "box %d: %d of %d thumbnails\n", box, view.count(), pictures);
-        return false;
+        return 0;
     }
     const double seconds = double(elapsed) / 1e9;
-    std::printf("thumbnail view pass, %dx%d box: %.2f thumbnails per second (%d in %.2f s; %.2f per CPU second)\n",
-                box, box, pictures / seconds, pictures, seconds, pictures / cpuSeconds);
-    return true;
+    malloc_trim(0);
+    const long long grown = CurrentRss() - rssBefore;
+    std::printf("thumbnail view pass, %dx%d box, %d decoding threads: %.2f thumbnails per second (%d in %.2f s; "
+                "%.2f per CPU second, %.1f cores busy); memory %+.3f MB a photo, a thumbnail is %.3f MB\n",
+                box, box, woc::GetThumbGenWorkers(), pictures / seconds, pictures, seconds, pictures / cpuSeconds,
+                cpuSeconds / seconds,
+                double(grown) / pictures / 1e6, double(box) * box * 4 / 1e6);
+    return pictures / seconds;
 }
 
 } // namespace
@@ -137,8 +189,21 @@ int main(int argc, char** argv)
         return 1;
     std::printf("pictures: %d JPEGs of %dx%d, %.1f MB each on average\n", pictures, kWidth, kHeight,
                 double(bytes) / pictures / 1e6);
-    for (int box : boxes)
-        if (!RunPass(folder.path(), pictures, box))
-            return 2;
+    // Interleaved, best of two: the reference, one decoding thread, one per core.
+    for (int box : boxes) {
+        double reference = 0, one = 0, all = 0;
+        for (int round = 0; round < 2; ++round) {
+            reference = std::max(reference, ReferencePerSecond(folder.path(), pictures));
+            const double single = RunPass(folder.path(), pictures, box, 1);
+            const double pooled = RunPass(folder.path(), pictures, box, 0);
+            if (single == 0 || pooled == 0)
+                return 2;
+            one = std::max(one, single);
+            all = std::max(all, pooled);
+        }
+        std::printf("box %d: %.2f per second on all cores, %.2f on one thread: %.2fx; libjpeg-turbo 1/8 decode on "
+                    "one thread %.2f per second: one-thread view at %.2f of it\n",
+                    box, all, one, all / one, reference, one / reference);
+    }
     return 0;
 }

@@ -329,6 +329,13 @@ std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName)
 void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool protect, bool reindent, bool des)
 {
     try {
+        // Without a top element the file would be refused when read back ("Start tag expected"):
+        // the save fails instead, and an existing file stays as it was.
+        if (document.DocumentElement().IsNull())
+            throw std::runtime_error(QStringLiteral("Cannot save \"%1\": the XML document has no root element")
+                                         .arg(fileName)
+                                         .toUtf8()
+                                         .toStdString());
         document.SetVersion("1.0");
         document.SetEncoding("UTF-8");
         QByteArray text = GetXMLText(document);

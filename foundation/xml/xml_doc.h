@@ -73,7 +73,8 @@ std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName);
 // Writes the document as UTF-8, version 1.0, optionally re-indented, optionally protected with
 // the default passphrase (scrambled behind the short scramble head, or DES behind the DES head).
 // The file is replaced only once everything was written, so a failed save keeps the previous
-// file. Failures raise EWOCException tagged "XMLUtils2.SaveXMLDocument".
+// file. A document without a top element is not written (it could not be read back). Failures
+// raise EWOCException tagged "XMLUtils2.SaveXMLDocument".
 void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool protect, bool reindent, bool des);
 
 // The document's serialised text in its encoding; empty for an empty document.

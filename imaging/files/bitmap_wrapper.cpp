@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QThread>
 
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -135,6 +136,17 @@ QImage ScaledTo(const QImage& image, int width, int height, Qt::TransformationMo
     if (image.width() == width && image.height() == height)
         return image;
     return image.scaled(width, height, Qt::IgnoreAspectRatio, mode);
+}
+
+// True when a picture of `size` scaled to the box's width has the box's height within one pixel,
+// and scaled to its height the box's width within one pixel.
+bool SameShapeInBox(QSize size, int width, int height)
+{
+    if (size.isEmpty())
+        return false;
+    const double heightAtWidth = double(width) * size.height() / size.width();
+    const double widthAtHeight = double(height) * size.width() / size.height();
+    return std::abs(heightAtWidth - height) <= 1.0 && std::abs(widthAtHeight - width) <= 1.0;
 }
 
 } // namespace
@@ -325,6 +337,24 @@ const QImage& TBitmapWrapper::AsGPBitmap()
     return m_image;
 }
 
+QImage TBitmapWrapper::DecodeJpegAs(QImage::Format format)
+{
+    if (!m_image.isNull() || m_libraryOnly || m_type != lftJPEG)
+        return {};
+    QImage image = DecodeJpeg(FileData(), 0, 0, format);
+    if (image.isNull())
+        Raise(kErrorLoadImage, "AsGPB", "bitmap error in TBitmapWrapper", FileName);
+    if (!image.textKeys().isEmpty()) {
+        // As Normalized: the decoder's text annotations do not travel with the picture.
+        const QImage bare(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        QImage copy = bare.copy();
+        copy.setDotsPerMeterX(image.dotsPerMeterX());
+        copy.setDotsPerMeterY(image.dotsPerMeterY());
+        image = copy;
+    }
+    return image;
+}
+
 QImage TBitmapWrapper::Detach()
 {
     AsGPBitmap();
@@ -353,7 +383,9 @@ QImage TBitmapWrapper::GetThumbnail(int width, int height)
             if (item.Id != PropertyTagThumbnailData)
                 continue;
             const QImage embedded = DecodeJpeg(item.Value);
-            if (!embedded.isNull())
+            // Cameras store one thumbnail size for every aspect ratio, letterboxed: a thumbnail
+            // of another shape would come out stretched.
+            if (!embedded.isNull() && SameShapeInBox(embedded.size(), width, height))
                 return ScaledTo(embedded, width, height, Qt::SmoothTransformation);
         }
         const QImage reduced = Normalized(DecodeJpeg(FileData(), width, height));

@@ -62,9 +62,14 @@ public:
     // The whole picture, decoded on first use (the extended reader decodes at the level for the
     // requested size). Code 603 "bitmap error in TBitmapWrapper" (tag "AsGPB") when it fails.
     const QImage& AsGPBitmap();
+    // The whole picture decoded straight into `format` when the file is a JPEG not yet decoded:
+    // the pixels of AsGPBitmap drawn into a new bitmap of that format, without the intermediate
+    // picture. Null for any other file (the caller then draws AsGPBitmap). Raises as AsGPBitmap.
+    QImage DecodeJpegAs(QImage::Format format);
     // AsGPBitmap, after which the wrapper forgets the picture (the caller owns it).
     QImage Detach();
-    // The picture at width x height made from the file's embedded EXIF thumbnail when it has one,
+    // The picture at width x height made from the file's embedded EXIF thumbnail when it has one
+    // of the box's shape (within one pixel),
     // else from the picture (JPEG decoded at reduced size); null when there is none.
     QImage GetThumbnail(int width, int height);
     // The whole picture scaled to width x height; JPEG files are decoded at the smallest reduced

@@ -7,6 +7,7 @@
 #include "imaging/files/vector2d.h"
 #include "foundation/text/small_helpers.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,15 +62,34 @@ TGPStatus PainterStatus(const QPainter& graphics)
 }
 
 // The colour bytes of a bitmap as an opaque 32-bit RGB bitmap.
+// True when the picture carries only what a new bitmap has: no text, no colour space, the
+// default resolution. Such a picture can stand for a new bitmap without being copied.
+bool HasNewBitmapMetadata(const QImage& image)
+{
+    static const QImage fresh(1, 1, QImage::Format_RGB32);
+    return image.textKeys().isEmpty() && !image.colorSpace().isValid()
+        && image.dotsPerMeterX() == fresh.dotsPerMeterX() && image.dotsPerMeterY() == fresh.dotsPerMeterY()
+        && image.devicePixelRatio() == 1.0 && image.offset() == fresh.offset();
+}
+
 QImage OpaqueRgb32(const QImage& bitmap)
 {
+    // 32-bit RGB is opaque already: shared, not copied (a writer detaches its own copy).
+    if (bitmap.format() == QImage::Format_RGB32)
+        return bitmap;
+    // One copy, made opaque in place and taken as 32-bit RGB as it stands.
     QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
+    if (argb.isNull())
+        return argb;
+    const int width = argb.width();
+    const int height = argb.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] |= 0xFF000000u;
     }
-    return argb.convertToFormat(QImage::Format_RGB32);
+    argb.reinterpretAsFormat(QImage::Format_RGB32);
+    return argb;
 }
 
 // Draws a source rectangle into a target rectangle; the high-quality way pre-filters a scaled
@@ -126,6 +146,9 @@ QImage TImageUtilsGDIPlus::BitmapToGDIPlus(const QImage& bitmap, QImage::Format 
             return {};
         Raise(kErrorBitmapConversion, tag, "Error creating GPBitmap (GDI-Status=" + StatusName(TGPStatus::OutOfMemory) + ")");
     }
+    // An opaque picture drawn into 32-bit RGB is the picture itself: no second bitmap.
+    if (format == QImage::Format_RGB32 && HasNewBitmapMetadata(first))
+        return first;
     TGPStatus status;
     QImage second = NewBitmap(first.width(), first.height(), format, status);
     if (status != TGPStatus::Ok)
@@ -143,6 +166,13 @@ QImage TImageUtilsGDIPlus::GPBitmapToBitmap(const QImage& image)
 {
     if (image.isNull())
         return {};
+    // A picture without alpha drawn over white is the picture itself in 32-bit RGB: converted
+    // once (or shared when it is 32-bit RGB already), with no cleared canvas in between.
+    if (!image.hasAlphaChannel()) {
+        QImage bitmap = image.convertToFormat(QImage::Format_RGB32);
+        if (HasNewBitmapMetadata(bitmap))
+            return bitmap;
+    }
     QImage bitmap(image.size(), QImage::Format_RGB32);
     if (bitmap.isNull())
         return {};

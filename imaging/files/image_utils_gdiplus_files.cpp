@@ -166,11 +166,14 @@ QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidt
         const QImage picture = std::max(targetWidth, targetHeight) <= kThumbnailLimit
             ? wrapper.GetThumbnail(targetWidth, targetHeight)
             : wrapper.GetScaledPicture(targetWidth, targetHeight, Qt::FastTransformation);
+        // A file that cannot be decoded (cut short, damaged tables) gives no picture rather than
+        // a blank one of the header's size.
+        if (picture.isNull())
+            return {};
         QPainter canvas(&result);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
         canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (!picture.isNull())
-            canvas.drawImage(QRect(0, 0, targetWidth, targetHeight), picture);
+        canvas.drawImage(QRect(0, 0, targetWidth, targetHeight), picture);
         return result;
     } catch (const std::exception&) {
         return {};
@@ -487,11 +490,29 @@ TGPBitmap TImageUtilsGDIPlus::LoadGPBitmapFromFile(const QString& fileName, TGPP
 {
     const TFileWrapper file(fileName);
     TBitmapWrapper wrapper(file.WorkFileName, ExtendedFormats);
+    const TGPPixelFormat format = pixelFormat == GPPixelFormatUndefined ? GPPixelFormat32bppARGB : pixelFormat;
+    const QImage::Format imageFormat = ImageFormatOfPixelFormat(format);
+
+    // A JPEG is decoded straight into the format asked for: the same pixels, with no full-size
+    // picture in between.
+    if (imageFormat != QImage::Format_ARGB32_Premultiplied) {
+        QImage direct = wrapper.DecodeJpegAs(imageFormat);
+        if (!direct.isNull()) {
+            TGPBitmap result(std::move(direct));
+            {
+                // The items' source is of the result's size: it shares the pixels, copies none.
+                TGPBitmap opened(result.Image);
+                opened.PropertyItems = wrapper.ReadPropertyItems();
+                CopyPropertyItems(opened, result);
+            }
+            LogPropertyItems(result);
+            return result;
+        }
+    }
+
     TGPBitmap opened(wrapper.AsGPBitmap());
     opened.PropertyItems = wrapper.ReadPropertyItems();
-
-    const TGPPixelFormat format = pixelFormat == GPPixelFormatUndefined ? GPPixelFormat32bppARGB : pixelFormat;
-    QImage target(opened.Image.size(), ImageFormatOfPixelFormat(format));
+    QImage target(opened.Image.size(), imageFormat);
     if (target.isNull())
         Raise(kErrorLoadImage, "LoadGPBitmapFromFile", "Error creating bitmap", file.WorkFileName);
     target.fill(0);

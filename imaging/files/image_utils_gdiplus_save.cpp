@@ -9,6 +9,7 @@
 #include "foundation/log/log.h"
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/property_item_io.h"
+#include "imaging/formats/jpeg_decoder.h"
 #include "foundation/text/small_helpers.h"
 
 #include <QBuffer>
@@ -35,6 +36,12 @@ const int kExifThumbnailSide = 100;
 
 QByteArray EncodeImage(const QImage& image, const QByteArray& format, int quality)
 {
+    // An opaque 32-bit picture is encoded straight from its rows: the same file Qt writes.
+    if (format == "jpeg") {
+        QByteArray direct = EncodeJpeg(image, quality);
+        if (!direct.isEmpty())
+            return direct;
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 #include "imaging/formats/jpeg_decoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
@@ -126,6 +127,21 @@ QSize JpegScaledSize(int width, int height, int minWidth, int minHeight)
 
 QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
 {
+    return DecodeJpeg(data, minWidth, minHeight, QImage::Format_RGB32);
+}
+
+QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format)
+{
+    const bool direct =
+        format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_RGB888;
+    if (!direct) {
+        const QImage rgb = DecodeJpeg(data, minWidth, minHeight, QImage::Format_RGB32);
+        return rgb.isNull() ? rgb : rgb.convertToFormat(format);
+    }
+    const auto viaQt = [&] {
+        const QImage rgb = DecodeWithQt(data, minWidth, minHeight);
+        return rgb.isNull() || format == QImage::Format_RGB32 ? rgb : rgb.convertToFormat(format);
+    };
     if (!LooksLikeJpeg(data))
         return {};
     // The frame header decides before any decoder allocates for it.
@@ -147,18 +163,21 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
     int subsampling = 0;
     int colourspace = 0;
     if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colourspace) != 0)
-        return DecodeWithQt(data, minWidth, minHeight);
+        return viaQt();
     if (!IsDecodablePictureSize(width, height))
         return {};
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
-        return DecodeWithQt(data, minWidth, minHeight);
+        return viaQt();
 
     const QSize scaled = JpegScaledSize(width, height, minWidth, minHeight);
-    QImage image(scaled, QImage::Format_RGB32);
+    QImage image(scaled, format);
     if (image.isNull())
         return {};
-    // QImage keeps 32-bit RGB pixels as native 0xAARRGGBB words.
-    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRA : TJPF_ARGB;
+    // QImage keeps 32-bit pixels as native 0xAARRGGBB words (the decoder fills the alpha byte
+    // with 0xFF), 24-bit ones as R, G, B bytes.
+    const int pixelFormat = format == QImage::Format_RGB888 ? TJPF_RGB
+        : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)                 ? TJPF_BGRA
+                                                            : TJPF_ARGB;
     if (tjDecompress2(handle.get(), bytes, size, image.bits(), scaled.width(), int(image.bytesPerLine()),
                       scaled.height(), pixelFormat, 0)
         != 0) {
@@ -166,6 +185,43 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight)
             return {};
     }
     return image;
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality)
+{
+    if (image.isNull() || image.format() != QImage::Format_RGB32 || quality < 1 || quality > 100
+        || !image.textKeys().isEmpty() || image.colorSpace().isValid())
+        return {};
+    struct TCompressorDeleter {
+        void operator()(void* handle) const
+        {
+            if (handle)
+                tjDestroy(handle);
+        }
+    };
+    const std::unique_ptr<void, TCompressorDeleter> handle(tjInitCompress());
+    if (!handle)
+        return {};
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
+    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRX : TJPF_XRGB;
+    const int result = tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
+                                   image.height(), pixelFormat, &jpeg, &size, TJSAMP_420, quality,
+                                   TJFLAG_ACCURATEDCT);
+    QByteArray bytes;
+    if (result == 0 && jpeg)
+        bytes = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    // The JFIF header: SOI, APP0 of 16 bytes, "JFIF\0", version, then units and densities.
+    static const char kHead[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF";
+    if (bytes.size() < 20 || !bytes.startsWith(QByteArray(kHead, 11)) || bytes[10] != '\0')
+        return {};
+    const auto density = [](int dotsPerMeter) { return quint16(qRound(dotsPerMeter * 0.0254)); };
+    bytes[13] = 1; // dots per inch
+    qToBigEndian(density(image.dotsPerMeterX()), bytes.data() + 14);
+    qToBigEndian(density(image.dotsPerMeterY()), bytes.data() + 16);
+    return bytes;
 }
 
 } // namespace woc

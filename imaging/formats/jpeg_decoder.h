@@ -1,7 +1,7 @@
 #pragma once
 // JPEG reading through libjpeg-turbo: the header facts without decoding, and decoding at a
 // reduced size by DCT scaling, so that a thumbnail of a large photo never decodes the whole
-// picture.
+// picture; and the plain encode of a 32-bit picture.
 
 #include <QByteArray>
 #include <QImage>
@@ -42,6 +42,17 @@ bool LooksLikeJpeg(const QByteArray& start);
 // gives null before anything is allocated, whatever size is asked for; a reduced decode
 // allocates the reduced picture only.
 QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
+// As DecodeJpeg, decoded straight into `format` (32-bit RGB, 32-bit ARGB or 24-bit RGB; other
+// formats are converted from 32-bit RGB): the same pixels as converting DecodeJpeg's result,
+// without the intermediate picture.
+QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format);
+
+// The picture as a baseline JPEG file (4:2:0, accurate DCT, standard tables at `quality`
+// 1..100), encoded by libjpeg-turbo straight from the picture's rows, with the JFIF header Qt's
+// JPEG writer gives it (density in dots per inch from the picture's resolution): byte for byte
+// the file Qt writes, without its row-by-row conversion. Only for an opaque 32-bit RGB picture
+// without text or colour space; empty otherwise or on failure (the caller then uses Qt's writer).
+QByteArray EncodeJpeg(const QImage& image, int quality);
 
 // The size DecodeJpeg gives for a picture of width x height and the asked minimum size.
 QSize JpegScaledSize(int width, int height, int minWidth, int minHeight);

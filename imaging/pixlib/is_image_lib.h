@@ -47,6 +47,11 @@ constexpr uint32_t RgbAllChannels = 7;
 // The code of the calling thread's last failed call (RgbErrorNone after a success).
 int32_t RgbGetLastError();
 
+// The threads a kernel may spread its rows over: 0 (the default) means one per core. The results
+// are the same on any number. For measuring.
+void RgbSetKernelThreads(int32_t count);
+int32_t RgbKernelThreads();
+
 // Brightness and contrast, each -1..1 (0 = unchanged). Brightness shifts every value by up to half the
 // range; contrast -1 flattens the picture to grey, 1 stretches it fourfold around the middle.
 bool RgbAdjustBrightnessContrast(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel,

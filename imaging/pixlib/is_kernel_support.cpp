@@ -1,9 +1,17 @@
 #include "imaging/pixlib/is_kernel_support.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace woc {
 
@@ -12,6 +20,10 @@ thread_local int32_t t_lastError = RgbErrorNone;
 }
 
 int32_t RgbGetLastError() { return t_lastError; }
+
+void RgbSetKernelThreads(int32_t count) { rgbkernel::SetKernelThreads(count); }
+
+int32_t RgbKernelThreads() { return rgbkernel::KernelThreads(); }
 
 namespace rgbkernel {
 
@@ -96,18 +108,218 @@ void TProgressCounter::Step(int64_t count)
         Fail(RgbErrorCancelled);
 }
 
+namespace {
+
+std::atomic<int32_t> g_kernelThreads{0};
+
+// Rows a block of a row pass holds, and values (a multiple of 3) a column strip of a vertical
+// pass holds: small enough to spread over the cores, large enough to keep the overhead low.
+constexpr int32_t RowGrain = 8;
+constexpr int32_t StripValues = 3 * 96;
+
+// The helper threads of the kernels: started on first use, one less than the cores, waiting on a
+// queue of their own (not Qt's global pool, so that a kernel started from a task of that pool never
+// waits for it; and standard locks, which the thread checker sees). They end with the process.
+class TKernelPool {
+public:
+    void Start(std::function<void()> task)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            const size_t wanted = static_cast<size_t>(std::max(1, QThread::idealThreadCount()) - 1);
+            while (m_threads.size() < wanted)
+                m_threads.emplace_back([this] { Serve(); });
+            m_tasks.push_back(std::move(task));
+        }
+        m_changed.notify_one();
+    }
+
+    ~TKernelPool()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_changed.wait(guard, [this] { return m_stop || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return; // stopped
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            guard.unlock();
+            task();
+            guard.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_tasks; // guarded by m_lock
+    std::vector<std::thread> m_threads;        // guarded by m_lock
+    bool m_stop = false;                       // guarded by m_lock
+};
+
+TKernelPool& KernelPool()
+{
+    static TKernelPool pool;
+    return pool;
+}
+
+// The blocks of one ParallelFor, shared with the helpers: a helper that starts only after the
+// call returned finds no block left and touches nothing else.
+struct TParallelRun {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    const std::function<void(int32_t, int32_t)>* Body = nullptr; // used only for a block taken
+    int32_t Count = 0;
+    int32_t Grain = 1;
+    int32_t Next = 0;   // guarded by Lock
+    int32_t Done = 0;   // items finished; guarded by Lock
+    int32_t Active = 0; // blocks in hand; guarded by Lock
+    bool Stop = false;  // guarded by Lock
+    std::exception_ptr Error; // guarded by Lock
+
+    // Takes the next block; false when none is left.
+    bool Take(int32_t& begin, int32_t& end)
+    {
+        std::lock_guard guard(Lock);
+        if (Stop || Next >= Count)
+            return false;
+        begin = Next;
+        end = std::min(Count, Next + Grain);
+        Next = end;
+        ++Active;
+        return true;
+    }
+
+    void Run(int32_t begin, int32_t end)
+    {
+        std::exception_ptr error;
+        try {
+            (*Body)(begin, end);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard guard(Lock);
+            --Active;
+            Done += end - begin;
+            if (error && !Error) {
+                Error = error;
+                Stop = true;
+            }
+        }
+        Changed.notify_all();
+    }
+
+    void Help()
+    {
+        int32_t begin = 0;
+        int32_t end = 0;
+        while (Take(begin, end))
+            Run(begin, end);
+    }
+};
+
+} // namespace
+
+void SetKernelThreads(int32_t count) { g_kernelThreads.store(std::max<int32_t>(0, count)); }
+
+int32_t KernelThreads()
+{
+    const int32_t count = g_kernelThreads.load();
+    return count > 0 ? count : std::max(1, QThread::idealThreadCount());
+}
+
+void ParallelFor(int32_t count, int32_t grain, const std::function<void(int32_t, int32_t)>& body,
+                 TProgressCounter* progress, int64_t steps)
+{
+    if (count <= 0)
+        return;
+    auto run = std::make_shared<TParallelRun>();
+    run->Body = &body;
+    run->Count = count;
+    run->Grain = std::max<int32_t>(1, grain);
+    const int32_t blocks = (count + run->Grain - 1) / run->Grain;
+    const int32_t helpers = std::min(KernelThreads(), blocks) - 1;
+    for (int32_t i = 0; i < helpers; ++i)
+        KernelPool().Start([run] { run->Help(); });
+
+    int64_t reported = 0;
+    const auto report = [&](int32_t done) {
+        // One step at a time, as a single-threaded pass reports its rows.
+        const int64_t due = steps * done / count;
+        while (progress && reported < due) {
+            ++reported;
+            progress->Step();
+        }
+    };
+    std::exception_ptr failure;
+    try {
+        int32_t begin = 0;
+        int32_t end = 0;
+        while (run->Take(begin, end)) {
+            run->Run(begin, end);
+            int32_t done;
+            {
+                std::lock_guard guard(run->Lock);
+                done = run->Done;
+            }
+            report(done);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::unique_lock guard(run->Lock);
+    if (failure)
+        run->Stop = true;
+    // The blocks in hand end before the body goes out of scope.
+    while (run->Active > 0 || (!run->Stop && run->Done < count)) {
+        run->Changed.wait(guard);
+        if (!failure && !run->Stop) {
+            const int32_t done = run->Done;
+            guard.unlock();
+            try {
+                report(done);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            guard.lock();
+            if (failure)
+                run->Stop = true;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (run->Error)
+        std::rethrow_exception(run->Error);
+    guard.unlock();
+    report(count);
+}
+
 TFloatPicture ToFloat(const TSourceView& source)
 {
     TFloatPicture result;
     result.Width = source.Width;
     result.Height = source.Height;
     result.Values = TRawBuffer<float>(static_cast<size_t>(source.Width) * static_cast<size_t>(source.Height) * 3);
-    for (int32_t y = 0; y < source.Height; ++y) {
-        const uint8_t* in = source.Row(y);
-        float* out = result.Row(y);
-        for (int32_t i = 0; i < source.Width * 3; ++i)
-            out[i] = in[i];
-    }
+    ParallelFor(source.Height, RowGrain, [&](int32_t begin, int32_t end) {
+        for (int32_t y = begin; y < end; ++y) {
+            const uint8_t* in = source.Row(y);
+            float* out = result.Row(y);
+            for (int32_t i = 0; i < source.Width * 3; ++i)
+                out[i] = in[i];
+        }
+    }, nullptr, 0);
     return result;
 }
 
@@ -119,17 +331,34 @@ constexpr double BoxBlurSigma = 8.0;
 
 bool UsesBoxes(double sigma) { return sigma > BoxBlurSigma; }
 
-// Takes the blurred channels into the picture: all at once when every channel was blurred.
-void StoreChannels(TFloatPicture& picture, TRawBuffer<float>& blurred, const bool (&channel)[3])
+// Writes a strip of values (columns begin .. end of every row, `stride` values a strip row) back
+// into the picture, for the channels asked for.
+void StoreStrip(TFloatPicture& picture, const float* strip, size_t stride, size_t begin, size_t end,
+                const bool (&channel)[3])
 {
-    if (channel[0] && channel[1] && channel[2]) {
-        picture.Values.swap(blurred);
-        return;
+    const size_t rowValues = static_cast<size_t>(picture.Width) * 3;
+    for (int32_t y = 0; y < picture.Height; ++y) {
+        float* row = picture.Values.data() + static_cast<size_t>(y) * rowValues;
+        const float* in = strip + static_cast<size_t>(y) * stride;
+        for (size_t i = begin; i < end; ++i)
+            if (channel[i % 3])
+                row[i] = in[i - begin];
     }
-    for (size_t i = 0; i < blurred.size(); i += 3)
-        for (int c = 0; c < 3; ++c)
-            if (channel[c])
-                picture.Values[i + c] = blurred[i + c];
+}
+
+// The vertical pass runs on strips of columns with a strip-sized result each (one value's sums
+// never meet another's), so it needs no second full-size picture.
+void ForEachStrip(const TFloatPicture& picture, TProgressCounter* progress, int64_t steps,
+                  const std::function<void(size_t begin, size_t end)>& strip)
+{
+    const size_t rowValues = static_cast<size_t>(picture.Width) * 3;
+    const int32_t strips = static_cast<int32_t>((rowValues + StripValues - 1) / StripValues);
+    ParallelFor(strips, 1, [&](int32_t first, int32_t last) {
+        for (int32_t s = first; s < last; ++s) {
+            const size_t begin = static_cast<size_t>(s) * StripValues;
+            strip(begin, std::min(rowValues, begin + StripValues));
+        }
+    }, progress, steps);
 }
 
 void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
@@ -153,64 +382,62 @@ void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TPro
                              (mask & RgbChannelBlue) != 0};
     const bool allChannels = channel[0] && channel[1] && channel[2];
     const size_t rowValues = static_cast<size_t>(width) * 3;
-    std::vector<float> line(rowValues);
-    auto storeLine = [&](float* row) {
-        if (allChannels) {
-            std::copy(line.begin(), line.end(), row);
-            return;
-        }
-        for (size_t i = 0; i < rowValues; i += 3)
-            for (int c = 0; c < 3; ++c)
-                if (channel[c])
-                    row[i + c] = line[i + c];
-    };
 
-    // Horizontal pass over a copy of each row extended by its edge pixels.
-    std::vector<float> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
-    for (int32_t y = 0; y < height; ++y) {
-        float* row = picture.Row(y);
-        float* out = padded.data();
-        for (int32_t i = 0; i < half; ++i, out += 3)
-            std::copy(row, row + 3, out);
-        out = std::copy(row, row + rowValues, out);
-        for (int32_t i = 0; i < half; ++i, out += 3)
-            std::copy(row + rowValues - 3, row + rowValues, out);
-        for (int32_t x = 0; x < width; ++x) {
-            const float* p = padded.data() + static_cast<size_t>(x) * 3;
-            float a0 = 0.0f;
-            float a1 = 0.0f;
-            float a2 = 0.0f;
-            for (int32_t k = 0; k < taps; ++k, p += 3) {
-                const float w = weights[static_cast<size_t>(k)];
-                a0 += w * p[0];
-                a1 += w * p[1];
-                a2 += w * p[2];
+    // Horizontal pass over a copy of each row extended by its edge pixels; rows apart.
+    ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
+        std::vector<float> line(rowValues);
+        std::vector<float> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
+        for (int32_t y = begin; y < end; ++y) {
+            float* row = picture.Row(y);
+            float* out = padded.data();
+            for (int32_t i = 0; i < half; ++i, out += 3)
+                std::copy(row, row + 3, out);
+            out = std::copy(row, row + rowValues, out);
+            for (int32_t i = 0; i < half; ++i, out += 3)
+                std::copy(row + rowValues - 3, row + rowValues, out);
+            for (int32_t x = 0; x < width; ++x) {
+                const float* p = padded.data() + static_cast<size_t>(x) * 3;
+                float a0 = 0.0f;
+                float a1 = 0.0f;
+                float a2 = 0.0f;
+                for (int32_t k = 0; k < taps; ++k, p += 3) {
+                    const float w = weights[static_cast<size_t>(k)];
+                    a0 += w * p[0];
+                    a1 += w * p[1];
+                    a2 += w * p[2];
+                }
+                line[static_cast<size_t>(x) * 3] = a0;
+                line[static_cast<size_t>(x) * 3 + 1] = a1;
+                line[static_cast<size_t>(x) * 3 + 2] = a2;
             }
-            line[static_cast<size_t>(x) * 3] = a0;
-            line[static_cast<size_t>(x) * 3 + 1] = a1;
-            line[static_cast<size_t>(x) * 3 + 2] = a2;
+            if (allChannels) {
+                std::copy(line.begin(), line.end(), row);
+                continue;
+            }
+            for (size_t i = 0; i < rowValues; i += 3)
+                for (int c = 0; c < 3; ++c)
+                    if (channel[c])
+                        row[i + c] = line[i + c];
         }
-        storeLine(row);
-        if (progress)
-            progress->Step();
-    }
+    }, progress, height);
 
-    // Vertical pass: each output row is a weighted sum of whole input rows.
-    TRawBuffer<float> result(picture.Values.size());
-    for (int32_t y = 0; y < height; ++y) {
-        float* acc = result.data() + static_cast<size_t>(y) * rowValues;
-        std::fill(acc, acc + rowValues, 0.0f);
-        for (int32_t k = -half; k <= half; ++k) {
-            const int32_t sy = std::clamp(y + k, 0, height - 1);
-            const float w = weights[static_cast<size_t>(k + half)];
-            const float* in = picture.Row(sy);
-            for (size_t i = 0; i < rowValues; ++i)
-                acc[i] += w * in[i];
+    // Vertical pass: each output value is a weighted sum of the values above and below it.
+    ForEachStrip(picture, progress, height, [&](size_t begin, size_t end) {
+        const size_t stride = end - begin;
+        TRawBuffer<float> result(stride * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) {
+            float* acc = result.data() + static_cast<size_t>(y) * stride;
+            std::fill(acc, acc + stride, 0.0f);
+            for (int32_t k = -half; k <= half; ++k) {
+                const int32_t sy = std::clamp(y + k, 0, height - 1);
+                const float w = weights[static_cast<size_t>(k + half)];
+                const float* in = picture.Row(sy) + begin;
+                for (size_t i = 0; i < stride; ++i)
+                    acc[i] += w * in[i];
+            }
         }
-        if (progress)
-            progress->Step();
-    }
-    StoreChannels(picture, result, channel);
+        StoreStrip(picture, result.data(), stride, begin, end, channel);
+    });
 }
 
 // Half widths of three box blurs whose sequence has the variance sigma^2.
@@ -238,75 +465,78 @@ void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgr
                              (mask & RgbChannelBlue) != 0};
     const size_t rowValues = static_cast<size_t>(width) * 3;
 
-    // Horizontal: three running-sum passes over each row, extended by its edge pixels.
+    // Horizontal: three running-sum passes over each row, extended by its edge pixels; rows apart.
     const int32_t widest = std::max({radii[0], radii[1], radii[2]});
-    std::vector<double> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
-    std::vector<double> line(rowValues);
-    for (int32_t y = 0; y < height; ++y) {
-        float* row = picture.Row(y);
-        std::copy(row, row + rowValues, line.begin());
-        for (const int32_t r : radii) {
-            double* out = padded.data();
-            for (int32_t i = 0; i < r; ++i, out += 3)
-                std::copy(line.begin(), line.begin() + 3, out);
-            out = std::copy(line.begin(), line.end(), out);
-            for (int32_t i = 0; i <= r; ++i, out += 3)
-                std::copy(line.end() - 3, line.end(), out);
-            const double count = 2.0 * r + 1.0;
-            double sum[3] = {0.0, 0.0, 0.0};
-            for (int32_t k = 0; k < 2 * r + 1; ++k)
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += padded[static_cast<size_t>(k) * 3 + c];
-            for (int32_t x = 0; x < width; ++x) {
-                const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
-                const double* drop = padded.data() + static_cast<size_t>(x) * 3;
-                for (int c = 0; c < 3; ++c) {
-                    line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
-                    sum[c] += add[c] - drop[c];
+    ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
+        std::vector<double> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
+        std::vector<double> line(rowValues);
+        for (int32_t y = begin; y < end; ++y) {
+            float* row = picture.Row(y);
+            std::copy(row, row + rowValues, line.begin());
+            for (const int32_t r : radii) {
+                double* out = padded.data();
+                for (int32_t i = 0; i < r; ++i, out += 3)
+                    std::copy(line.begin(), line.begin() + 3, out);
+                out = std::copy(line.begin(), line.end(), out);
+                for (int32_t i = 0; i <= r; ++i, out += 3)
+                    std::copy(line.end() - 3, line.end(), out);
+                const double count = 2.0 * r + 1.0;
+                double sum[3] = {0.0, 0.0, 0.0};
+                for (int32_t k = 0; k < 2 * r + 1; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += padded[static_cast<size_t>(k) * 3 + c];
+                for (int32_t x = 0; x < width; ++x) {
+                    const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
+                    const double* drop = padded.data() + static_cast<size_t>(x) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
+                        sum[c] += add[c] - drop[c];
+                    }
                 }
             }
+            for (size_t i = 0; i < rowValues; i += 3)
+                for (int c = 0; c < 3; ++c)
+                    if (channel[c])
+                        row[i + c] = static_cast<float>(line[i + c]);
         }
-        for (size_t i = 0; i < rowValues; i += 3)
-            for (int c = 0; c < 3; ++c)
-                if (channel[c])
-                    row[i + c] = static_cast<float>(line[i + c]);
-        if (progress)
-            progress->Step();
-    }
+    }, progress, height);
 
-    // Vertical: the same with one running sum per value of a row, from the picture into a, a into b,
-    // b into a.
-    TRawBuffer<float> a(picture.Values.size());
-    TRawBuffer<float> b(picture.Values.size());
-    std::vector<double> sum(rowValues);
-    const TRawBuffer<float>* from = &picture.Values;
-    TRawBuffer<float>* to = &a;
-    for (const int32_t r : radii) {
-        auto fromRow = [&](int32_t y) {
-            return from->data() + static_cast<size_t>(std::clamp(y, 0, height - 1)) * rowValues;
-        };
-        const double count = 2.0 * r + 1.0;
-        std::fill(sum.begin(), sum.end(), 0.0);
-        for (int32_t k = -r; k <= r; ++k) {
-            const float* in = fromRow(k);
-            for (size_t i = 0; i < rowValues; ++i)
-                sum[i] += in[i];
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            float* out = to->data() + static_cast<size_t>(y) * rowValues;
-            const float* add = fromRow(y + r + 1);
-            const float* drop = fromRow(y - r);
-            for (size_t i = 0; i < rowValues; ++i) {
-                out[i] = static_cast<float>(sum[i] / count);
-                sum[i] += static_cast<double>(add[i]) - drop[i];
+    // Vertical: the same with one running sum per value, on strips of columns: from the picture
+    // into a, a into b, b into a, then a back into the picture.
+    ForEachStrip(picture, progress, 3 * static_cast<int64_t>(height), [&](size_t begin, size_t end) {
+        const size_t stride = end - begin;
+        TRawBuffer<float> a(stride * static_cast<size_t>(height));
+        TRawBuffer<float> b(stride * static_cast<size_t>(height));
+        std::vector<double> sum(stride);
+        const float* from = picture.Values.data() + begin;
+        size_t fromStride = rowValues;
+        TRawBuffer<float>* to = &a;
+        for (const int32_t r : radii) {
+            auto fromRow = [&](int32_t y) {
+                return from + static_cast<size_t>(std::clamp(y, 0, height - 1)) * fromStride;
+            };
+            const double count = 2.0 * r + 1.0;
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int32_t k = -r; k <= r; ++k) {
+                const float* in = fromRow(k);
+                for (size_t i = 0; i < stride; ++i)
+                    sum[i] += in[i];
             }
-            if (progress)
-                progress->Step();
+            for (int32_t y = 0; y < height; ++y) {
+                float* out = to->data() + static_cast<size_t>(y) * stride;
+                const float* add = fromRow(y + r + 1);
+                const float* drop = fromRow(y - r);
+                for (size_t i = 0; i < stride; ++i) {
+                    out[i] = static_cast<float>(sum[i] / count);
+                    sum[i] += static_cast<double>(add[i]) - drop[i];
+                }
+            }
+            from = to->data();
+            fromStride = stride;
+            to = to == &a ? &b : &a;
         }
-        from = to;
-        to = to == &a ? &b : &a;
-    }
-    StoreChannels(picture, a, channel);
+        StoreStrip(picture, a.data(), stride, begin, end, channel);
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -128,6 +129,19 @@ private:
     int64_t m_total;
     int64_t m_done = 0;
 };
+
+// Threads a kernel may run on: 0 (the default) means one per core. For measuring.
+void SetKernelThreads(int32_t count);
+int32_t KernelThreads();
+
+// Runs body(begin, end) over the items 0 .. count - 1 in blocks of `grain` items, in block order,
+// on the calling thread and on up to KernelThreads() - 1 helper threads. The work of one item must
+// not depend on another item's (rows or columns of a pass), so the result is the same whatever
+// thread made it. `steps` progress steps in all are reported one by one on the calling thread as
+// the items finish; a failure there (cancel) or in a body stops the blocks not yet begun, waits for the
+// ones in hand and passes on.
+void ParallelFor(int32_t count, int32_t grain, const std::function<void(int32_t begin, int32_t end)>& body,
+                 TProgressCounter* progress, int64_t steps);
 
 // Rounded (half to even) and limited to 0..255.
 inline uint8_t ClampByte(double value)

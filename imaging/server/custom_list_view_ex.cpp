@@ -434,7 +434,8 @@ QListWidgetItem* TCustomListViewEx::AddPictureItem(const QImage& picture, const 
     if (imageIndex < 0)
         return nullptr;
     auto* item = new QListWidgetItem(caption); // the list takes it over
-    item->setIcon(QIcon(QPixmap::fromImage(Images.GetImage(imageIndex))));
+    // The item shows the image list's own picture (shared, not copied): one copy per thumbnail.
+    item->setData(Qt::DecorationRole, Images.GetImage(imageIndex));
     item->setData(kImageIndexRole, imageIndex);
     addItem(item);
     return item;

@@ -12,16 +12,26 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QThread>
 #include <QTime>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <optional>
+#include <vector>
 
 namespace woc {
 
 namespace {
 
 constexpr int kIdleSleepMs = 100;
+// How often a waiting generator looks whether it was stopped.
+constexpr auto kStopPoll = std::chrono::milliseconds(20);
+// Files a decoding thread may work ahead of the delivery.
+constexpr int kAheadPerWorker = 2;
 std::atomic<bool> g_useLZW{true};
+std::atomic<int> g_workerCount{0};
 
 
 // The picture's date in the default date-time format.
@@ -50,6 +60,17 @@ void SetUseLZW(bool value)
 bool GetUseLZW()
 {
     return g_useLZW.load();
+}
+
+void SetThumbGenWorkers(int count)
+{
+    g_workerCount.store(std::max(0, count));
+}
+
+int GetThumbGenWorkers()
+{
+    const int count = g_workerCount.load();
+    return count > 0 ? count : std::max(1, QThread::idealThreadCount());
 }
 
 bool IsThumbFileName(const QString& fileName, const TThumbFileFilter& filter)
@@ -174,6 +195,100 @@ void TThumbGen::DoTerminate()
     TWOCThread::DoTerminate();
 }
 
+namespace {
+
+// The decoding threads of one pass. Files are taken in order; a thread takes the next file only
+// while it is less than the window ahead of the delivery. Lock order: the pool's lock, then the
+// generator's settings lock (taken inside MakeThumbnail, never the other way round).
+class TThumbPool {
+public:
+    using TMake = std::function<TThumbGen::TThumbResult(const QString&)>;
+
+    TThumbPool(const QStringList& files, int workers, std::atomic<bool>& paused, TMake make)
+        : m_files(files), m_results(size_t(files.size())), m_done(size_t(files.size()), false),
+          m_window(workers * kAheadPerWorker), m_paused(paused), m_make(std::move(make))
+    {
+        for (int i = 0; i < workers; ++i) {
+            std::unique_ptr<QThread> thread(QThread::create([this] { Work(); }));
+            thread->setObjectName(QStringLiteral("TThumbGen.Decode"));
+            thread->start(QThread::LowestPriority);
+            m_threads.push_back(std::move(thread));
+        }
+    }
+
+    // Stops taking files and waits for the files in hand (each at most one decode).
+    ~TThumbPool()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (const auto& thread : m_threads)
+            thread->wait();
+    }
+
+    // The result of file `index` once it is made; none when `stopped` answers true first. The
+    // files before it must have been taken already.
+    std::optional<TThumbGen::TThumbResult> Take(int index, const std::function<bool()>& stopped)
+    {
+        std::unique_lock guard(m_lock);
+        while (!m_done[size_t(index)]) {
+            if (stopped())
+                return std::nullopt;
+            m_changed.wait_for(guard, kStopPoll);
+        }
+        TThumbGen::TThumbResult result = std::move(m_results[size_t(index)]);
+        m_results[size_t(index)] = {};
+        m_delivered = index + 1;
+        guard.unlock();
+        m_changed.notify_all();
+        return result;
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            if (m_stop || m_next >= m_files.size())
+                return;
+            if (m_paused.load() || m_next >= m_delivered + m_window) {
+                m_changed.wait_for(guard, std::chrono::milliseconds(kIdleSleepMs));
+                continue;
+            }
+            const int index = int(m_next++);
+            const QString file = m_files[index];
+            guard.unlock();
+            TThumbGen::TThumbResult result;
+            try {
+                result = m_make(file);
+            } catch (...) {
+                result = {}; // no thumbnail, as for any file that cannot be read
+            }
+            guard.lock();
+            m_results[size_t(index)] = std::move(result);
+            m_done[size_t(index)] = true;
+            m_changed.notify_all();
+        }
+    }
+
+    const QStringList m_files;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<TThumbGen::TThumbResult> m_results; // guarded by m_lock
+    std::vector<bool> m_done;                       // guarded by m_lock
+    qsizetype m_next = 0;                           // guarded by m_lock
+    qsizetype m_delivered = 0;                      // guarded by m_lock
+    bool m_stop = false;                            // guarded by m_lock
+    const qsizetype m_window;
+    std::atomic<bool>& m_paused;
+    const TMake m_make;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
+} // namespace
+
 void TThumbGen::RunPass(const TSettings& settings)
 {
     Files.clear();
@@ -192,31 +307,45 @@ void TThumbGen::RunPass(const TSettings& settings)
     const QStringList pass = Files;
     bool shortened = false;
     bool interrupted = false;
-    for (const QString& file : pass) {
-        while (Paused.load() && !Terminated() && !Restart.load())
-            QThread::msleep(kIdleSleepMs);
-        if (Terminated() || Restart.load()) {
-            interrupted = true;
-            break;
+    {
+        // Sizes and colours changed meanwhile apply from the next file a thread takes on.
+        TThumbPool pool(pass, std::min<int>(GetThumbGenWorkers(), std::max<int>(1, int(pass.size()))), Paused,
+                        [this](const QString& file) { return MakeThumbnail(file, GetSettings()); });
+        const auto stopped = [this] { return Terminated() || Restart.load(); };
+        for (int i = 0; i < pass.size(); ++i) {
+            const QString& file = pass[i];
+            while (Paused.load() && !stopped())
+                QThread::msleep(kIdleSleepMs);
+            if (stopped()) {
+                interrupted = true;
+                break;
+            }
+            {
+                std::lock_guard guard(m_lock);
+                CurrentFile = file;
+            }
+            std::optional<TThumbResult> result = pool.Take(i, stopped);
+            // The decode takes a while: the view may have let us go meanwhile.
+            if (!result || Terminated()) {
+                interrupted = true;
+                break;
+            }
+            ThumbFile = file;
+            Bitmap = std::move(result->Bitmap);
+            PictureWidth = result->PictureWidth;
+            PictureHeight = result->PictureHeight;
+            if (Bitmap.isNull()) {
+                Files.removeOne(file);
+                shortened = true;
+                continue;
+            }
+            const double date = result->PictureDate;
+            const QImage bitmap = Bitmap;
+            const int width = PictureWidth;
+            const int height = PictureHeight;
+            CallView([&](TThumbView* view) { view->AddThumbnail(bitmap, file, width, height, file, date); });
+            Bitmap = QImage();
         }
-        // Sizes and colours changed meanwhile apply from this thumbnail on.
-        Bitmap = MakeThumbnail(file, GetSettings());
-        // The decode takes a while: the view may have let us go meanwhile.
-        if (Terminated()) {
-            interrupted = true;
-            break;
-        }
-        if (Bitmap.isNull()) {
-            Files.removeOne(file);
-            shortened = true;
-            continue;
-        }
-        const double date = ReadPictureDate(file);
-        const QImage bitmap = Bitmap;
-        const int width = PictureWidth;
-        const int height = PictureHeight;
-        CallView([&](TThumbView* view) { view->AddThumbnail(bitmap, file, width, height, file, date); });
-        Bitmap = QImage();
     }
     if (shortened && !interrupted) {
         const QStringList remaining = Files;
@@ -224,15 +353,9 @@ void TThumbGen::RunPass(const TSettings& settings)
     }
 }
 
-QImage TThumbGen::MakeThumbnail(const QString& file, const TSettings& settings)
+TThumbGen::TThumbResult TThumbGen::MakeThumbnail(const QString& file, const TSettings& settings)
 {
-    {
-        std::lock_guard guard(m_lock);
-        CurrentFile = file;
-    }
-    ThumbFile = file;
-    PictureWidth = 0;
-    PictureHeight = 0;
+    TThumbResult result;
     try {
         TImageUtils& utils = GetImageUtils();
         TScaledLoadOptions options;
@@ -252,9 +375,11 @@ QImage TThumbGen::MakeThumbnail(const QString& file, const TSettings& settings)
         int width = 0;
         int height = 0;
         utils.GetImageFileSize(file, width, height, bitsPerPixel);
-        PictureWidth = pictureWidth;
-        PictureHeight = height;
-        return bitmap;
+        result.PictureWidth = pictureWidth;
+        result.PictureHeight = height;
+        result.PictureDate = ReadPictureDate(file);
+        result.Bitmap = std::move(bitmap);
+        return result;
     } catch (const std::exception&) {
         return {};
     }

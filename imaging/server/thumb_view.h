@@ -1,8 +1,10 @@
 #pragma once
 // The thumbnail view: every picture file of a folder (optionally with its subfolders) as an icon,
-// made one after the other by a low-priority generator thread. Every change of the view happens
-// in the main thread; the generator reaches it only through Synchronize, and never after the
-// view let it go.
+// made by a low-priority generator thread. The generator lists the files and hands the
+// thumbnails to the view one after the other, in file order; the decoding itself runs on a few
+// low-priority threads of its own (one per core), at most two files a thread ahead of the
+// delivery. Every change of the view happens in the main thread; the generator reaches it only
+// through Synchronize, and never after the view let it go.
 
 #include "foundation/threads/woc_thread.h"
 #include "imaging/server/custom_list_view_ex.h"
@@ -40,6 +42,11 @@ bool IsThumbFileName(const QString& fileName, const TThumbFileFilter& filter);
 void ListThumbFiles(const QString& folder, bool searchSubDirs, const TThumbFileFilter& filter, QStringList& files,
                     const std::function<bool()>& stop = {});
 
+// How many threads decode the thumbnails of a pass; 0 (the default) means one per core. The
+// thumbnails still reach the view one by one, in file order. For measuring.
+void SetThumbGenWorkers(int count);
+int GetThumbGenWorkers();
+
 // Icon arrangement of the list itself.
 enum class TIconArrangement : uint8_t { iaTop, iaLeft };
 
@@ -59,6 +66,14 @@ public:
         TColor BorderColor = clNone;
         TColor BackColor = clWhite;
         int InnerHSpacing = 0;
+    };
+
+    // One thumbnail as a decoding thread hands it over.
+    struct TThumbResult {
+        QImage Bitmap; // null when the file gave none
+        int PictureWidth = 0;
+        int PictureHeight = 0;
+        double PictureDate = -1;
     };
 
     // Starts running at once, idle until Restart is set. Main thread.
@@ -87,8 +102,9 @@ protected:
 
 private:
     void RunPass(const TSettings& settings);
-    // The thumbnail of the file; null when there is none.
-    QImage MakeThumbnail(const QString& file, const TSettings& settings);
+    // The thumbnail of the file (null when there is none), with the picture's size and date.
+    // Runs on the decoding threads: touches no member but the settings' lock.
+    static TThumbResult MakeThumbnail(const QString& file, const TSettings& settings);
     // Runs the call in the main thread unless the view was let go.
     void CallView(const std::function<void(TThumbView*)>& call);
 

@@ -266,6 +266,34 @@ TEST_F(XmlDocTest, SaveWithoutDataFileKeyFailsInsteadOfWritingAnUnreadableFile)
     EXPECT_TRUE(QFile::exists(name));
 }
 
+TEST_F(XmlDocTest, DocumentWithoutRootElementIsNotSaved)
+{
+    const QString name = Path("Empty.xml");
+    WriteFile(name, "<kept/>");
+    struct Case {
+        const char* name;
+        std::unique_ptr<TXMLDocument> document;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no node at all", std::make_unique<TXMLDocument>()});
+    cases.push_back({"a comment only", std::make_unique<TXMLDocument>()});
+    cases.back().document->DocumentNode().AddComment(QStringLiteral("note"));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<EWOCException> failure;
+        try {
+            SaveXMLDocument(*c.document, name, false, true, false);
+        } catch (const EWOCException& e) {
+            failure = e;
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->Error().SourceTag, "XMLUtils2.SaveXMLDocument");
+        EXPECT_TRUE(QString::fromUtf8(failure->what()).contains(QStringLiteral("no root element")))
+            << failure->what();
+        EXPECT_EQ(ReadFile(name), "<kept/>");
+    }
+}
+
 // ---- Text helpers ----
 
 TEST_F(XmlDocTest, SetXMLEncodingDeclCases)

@@ -499,6 +499,64 @@ TEST_F(ImageFiles, SmallFittedLoadsComeFromTheEmbeddedThumbnail)
     EXPECT_TRUE(Near(larger.pixel(80, 60), qRgb(20, 200, 20), 40));
 }
 
+TEST_F(ImageFiles, EmbeddedThumbnailOfAnotherShapeIsNotStretched)
+{
+    // Cameras keep a 160 x 120 thumbnail (letterboxed) whatever the photo's shape. The photo is
+    // green, its thumbnail red: a 3:2 or 16:9 photo must come from the photo itself.
+    struct Case {
+        const char* name;
+        QSize photo;
+        bool fromThumbnail;
+    };
+    const Case cases[] = {
+        {"4:3 matches", {640, 480}, true},
+        {"3:2 differs", {600, 400}, false},
+        {"16:9 differs", {640, 360}, false},
+    };
+    const QByteArray thumbnail = JpegBytes(Filled(160, 120, qRgb(220, 20, 20)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = SaveImage(Filled(c.photo.width(), c.photo.height(), qRgb(20, 200, 20)),
+                                       Path(QStringLiteral("camera-%1.jpg").arg(c.photo.width())), "JPEG");
+        EditExif(file, [&](Exiv2::ExifData& exif) {
+            exif["Exif.Image.Make"] = "Test";
+            Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
+                                                    long(thumbnail.size()));
+        });
+        const QRgb expected = c.fromThumbnail ? qRgb(220, 20, 20) : qRgb(20, 200, 20);
+        int w = 0, h = 0;
+        const QImage fitted = m_utils.LoadFittedBitmap(file, 100, 100, w, h);
+        ASSERT_FALSE(fitted.isNull());
+        EXPECT_EQ(fitted.width(), 100);
+        EXPECT_TRUE(Near(fitted.pixel(50, fitted.height() / 2), expected, 40));
+        // The scaled load of a thumbnail box takes the same way.
+        const QImage scaled = m_utils.LoadScaledBitmap(file, 100, 100, clNone, nullptr, nullptr, clWhite, 0, 0,
+                                                       false, 0, clNone, true, true, 0);
+        ASSERT_EQ(scaled.size(), QSize(100, 100));
+        EXPECT_TRUE(Near(scaled.pixel(50, 50), expected, 40));
+    }
+}
+
+TEST_F(ImageFiles, JpegCutInsideItsHuffmanTablesGivesNoPicture)
+{
+    QByteArray bytes = JpegBytes(Photo(640, 480));
+    const qsizetype tables = bytes.indexOf(QByteArray("\xFF\xC4", 2));
+    ASSERT_GT(tables, 0);
+    // The frame header (before the tables) still gives the size.
+    ASSERT_GT(tables, bytes.indexOf(QByteArray("\xFF\xC0", 2)));
+    bytes.truncate(tables + 12);
+    const QString file = Path("cut.jpg");
+    WriteBytes(file, bytes);
+    for (const int box : {100, 400, -1}) {
+        SCOPED_TRACE(box);
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_utils.LoadFittedBitmap(file, box, box, w, h).isNull());
+        EXPECT_TRUE(m_utils.LoadScaledBitmap(file, std::abs(box), std::abs(box), clNone, nullptr, nullptr, clWhite,
+                                             0, 0, false, 0, clNone, true, true, 0)
+                        .isNull());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scaled loads
 
@@ -822,6 +880,46 @@ TEST_F(ImageFiles, LoadGPBitmapFromFileTakesTheFormatAndTheItems)
     EXPECT_NE(argb.FindPropertyItem(PropertyTagPixelXDimension), nullptr);
     EXPECT_EQ(argb.FindPropertyItem(PropertyTagMakerNote), nullptr);
     EXPECT_EQ(m_utils.LoadGPBitmapFromFile(file, GPPixelFormat24bppRGB).Image.format(), QImage::Format_RGB888);
+}
+
+TEST_F(ImageFiles, FullSizeLoadsGiveThePixelsOfTheDecodedPictureDrawnIntoTheFormat)
+{
+    // The reference is the decoded picture drawn into a new bitmap of the format (as the load
+    // was first built); the loads decode straight into the format and must match bit for bit.
+    const QString file = SaveImage(Photo(333, 217), Path("odd.jpg"), "JPEG", 87);
+    QImage decoded;
+    {
+        TBitmapWrapper wrapper(file, false);
+        decoded = wrapper.AsGPBitmap();
+    }
+    const struct {
+        TGPPixelFormat Format;
+        QImage::Format Expected;
+    } cases[] = {
+        {GPPixelFormat24bppRGB, QImage::Format_RGB888},
+        {GPPixelFormat32bppRGB, QImage::Format_RGB32},
+        {GPPixelFormat32bppARGB, QImage::Format_ARGB32},
+        {GPPixelFormat32bppPARGB, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        QImage reference(decoded.size(), c.Expected);
+        reference.fill(0);
+        {
+            QPainter painter(&reference);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), decoded);
+        }
+        const QImage loaded = m_utils.LoadGPBitmapFromFile(file, c.Format).Image;
+        ASSERT_EQ(loaded.format(), c.Expected);
+        EXPECT_EQ(loaded, reference);
+        EXPECT_EQ(loaded.dotsPerMeterX(), reference.dotsPerMeterX());
+    }
+    // The editor's bitmap of the 24-bit load is the whole decoded picture.
+    const QImage bitmap = TImageUtilsGDIPlus::GPBitmapToBitmap(m_utils.LoadGPBitmapFromFile(file, GPPixelFormat24bppRGB).Image);
+    EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
+    EXPECT_EQ(bitmap, decoded);
+    EXPECT_EQ(m_utils.LoadFileAsBitmap(file), decoded);
 }
 
 } // namespace

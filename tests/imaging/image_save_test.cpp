@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
+#include <QPainter>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -237,6 +240,59 @@ TEST_F(Saving, PlainJpegThroughTheInterface)
     EXPECT_TRUE(ReadPropertyItemsFromFile(Path("resized.jpg")).empty());
     ASSERT_TRUE(Ops::SaveAsJPG(withItems, Path("full.jpg"), 80, true, 0, 0));
     EXPECT_EQ(ReadPropertyItemsFromFile(Path("full.jpg")).size(), 1u);
+}
+
+TEST_F(Saving, JpegFilesAreByteForByteWhatQtsWriterMakes)
+{
+    // The reference is Qt's JPEG writer on the bitmap as it is handed over; the save encodes
+    // opaque 32-bit pictures itself and must not change a byte of the file.
+    const auto qtWriter = [](const QImage& image, int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        EXPECT_TRUE(writer.write(image));
+        return bytes;
+    };
+    QImage highRes = Photo(333, 217);
+    highRes.setDotsPerMeterX(11811); // 300 dpi
+    highRes.setDotsPerMeterY(7874);  // 200 dpi
+    QImage withAlpha = Photo(64, 48).convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(3, 3, qRgba(10, 20, 30, 40));
+    const struct {
+        const char* Name;
+        QImage Picture;
+        int Quality;
+    } cases[] = {
+        {"default resolution q90", Photo(1001, 667), 90},
+        {"300 x 200 dpi q95", highRes, 95},
+        {"one pixel q1", Photo(1, 1), 1},
+        {"q100", Photo(17, 9), 100},
+        {"24-bit source", Photo(40, 30).convertToFormat(QImage::Format_RGB888), 80},
+        {"alpha ignored", withAlpha, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Path("same.jpg");
+        ASSERT_TRUE(m_utils.SaveBitmapAsJPG(c.Picture, file, c.Quality, 0, 0));
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        // What the save handed to the writer before: the opaque copy in a new 32-bit bitmap.
+        QImage opaque = c.Picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < opaque.height(); ++y)
+            for (int x = 0; x < opaque.width(); ++x)
+                opaque.setPixel(x, y, opaque.pixel(x, y) | 0xFF000000u);
+        QImage handed(opaque.size(), QImage::Format_RGB32);
+        handed.fill(0);
+        QPainter(&handed).drawImage(QPoint(0, 0), opaque.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(saved.readAll(), qtWriter(handed, c.Quality));
+    }
+    // Straight from a bitmap of its own resolution (SaveAsJPG keeps it, as the writer does).
+    ASSERT_TRUE(Ops::SaveAsJPG(TGPBitmap(highRes), Path("dpi.jpg"), 95, true, 0, 0));
+    QFile dpi(Path("dpi.jpg"));
+    ASSERT_TRUE(dpi.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dpi.readAll(), qtWriter(highRes, 95));
 }
 
 TEST_F(Saving, BmpIs24Bit)

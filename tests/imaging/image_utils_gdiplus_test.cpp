@@ -81,6 +81,46 @@ TEST(BitmapConversion, FromGdiPlusDrawsOverWhiteIntoRgb32)
     EXPECT_TRUE(Ops::GPBitmapToBitmap(QImage()).isNull());
 }
 
+TEST(BitmapConversion, OpaqueBitmapsPassWithoutCopiesAndCarryNoMetadataOfTheirSource)
+{
+    // The painter route (a new bitmap, the source drawn into it) is the reference.
+    const auto drawn = [](const QImage& source, QImage::Format format) {
+        QImage target(source.size(), format);
+        target.fill(Qt::white);
+        QPainter(&target).drawImage(QPoint(0, 0), source);
+        return target;
+    };
+    const QImage photo = Gradient(37, 23);
+    ASSERT_EQ(photo.format(), QImage::Format_RGB32);
+    const QImage shared = Ops::BitmapToGDIPlus(photo, QImage::Format_RGB32, true);
+    EXPECT_EQ(shared.constBits(), photo.constBits()) << "an opaque 32-bit bitmap is not copied";
+    EXPECT_EQ(shared, drawn(photo, QImage::Format_RGB32));
+    QImage written = shared;
+    written.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_EQ(photo.pixel(0, 0), Gradient(37, 23).pixel(0, 0)) << "a writer gets its own copy";
+    EXPECT_EQ(Ops::GPBitmapToBitmap(photo).constBits(), photo.constBits());
+
+    // A bitmap with a resolution or text of its own is converted into a new bitmap, as before.
+    QImage tagged = photo.copy();
+    tagged.setDotsPerMeterX(11811);
+    tagged.setText(QStringLiteral("Comment"), QStringLiteral("kept out"));
+    const QImage fresh = Ops::BitmapToGDIPlus(tagged, QImage::Format_RGB32, true);
+    EXPECT_EQ(fresh, photo);
+    EXPECT_EQ(fresh.dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
+    EXPECT_TRUE(fresh.textKeys().isEmpty());
+    const QImage back = Ops::GPBitmapToBitmap(tagged);
+    EXPECT_EQ(back, photo);
+    EXPECT_TRUE(back.textKeys().isEmpty());
+
+    // Formats without alpha: one conversion, the pixels of the drawing.
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_Grayscale8, QImage::Format_RGB16}) {
+        SCOPED_TRACE(int(format));
+        const QImage source = photo.convertToFormat(format);
+        EXPECT_EQ(Ops::GPBitmapToBitmap(source), drawn(source, QImage::Format_RGB32));
+        EXPECT_EQ(Ops::BitmapToGDIPlus(source, QImage::Format_RGB32, true), drawn(source, QImage::Format_RGB32));
+    }
+}
+
 TEST(BitmapConversion, DrawQualityNeedsAnActiveSurface)
 {
     QPainter idle;

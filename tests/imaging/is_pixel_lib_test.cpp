@@ -305,6 +305,55 @@ TEST(PixelLibrary, AnExceptionInTheProgressCallbackFailsTheCall)
     EXPECT_EQ(result.Pixels, MakeTestPicture());
 }
 
+// FNV-1a of the bytes: a short known answer for a whole picture.
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+TEST(PixelLibrary, BlurGivesTheSamePixelsOnOneThreadAndOnMany)
+{
+    // Odd sizes, several row blocks and column strips. The known answers were made by the blur
+    // as it ran on one thread (before it was spread over threads), with these pictures.
+    constexpr int32_t w = 203;
+    constexpr int32_t h = 61;
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h * 3);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < input.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        input[i] = static_cast<uint8_t>((i / 3 % w) + (state >> 27));
+    }
+    const struct {
+        double Sigma;
+        uint32_t Mask;
+        uint64_t Known;
+    } cases[] = {
+        {2.0, RgbAllChannels, 0x58f6cacbfd092601ull},
+        {2.0, RgbChannelRed | RgbChannelBlue, 0x4459b09c0d0ef26dull},
+        {12.0, RgbAllChannels, 0x670db0776eee2533ull},
+        {12.0, RgbChannelGreen, 0x8d9940d3771b94f5ull},
+    };
+    struct Threads {
+        ~Threads() { RgbSetKernelThreads(0); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.Sigma << " mask " << c.Mask);
+        std::vector<uint8_t> one(input.size());
+        RgbSetKernelThreads(1);
+        ASSERT_TRUE(RgbGaussianBlurImage(input.data(), w, h, 3, w * 3, one.data(), w * 3, c.Sigma, c.Mask));
+        EXPECT_EQ(Fnv1a(one), c.Known) << std::hex << Fnv1a(one);
+        for (const int32_t threads : {2, 5}) {
+            RgbSetKernelThreads(threads);
+            std::vector<uint8_t> many = input;
+            ASSERT_TRUE(RgbGaussianBlurImage(many.data(), w, h, 3, w * 3, many.data(), w * 3, c.Sigma, c.Mask));
+            EXPECT_EQ(many, one) << threads << " threads";
+        }
+    }
+}
+
 TEST(PixelLibrary, WorksOnRowsWithAGapAndWritesOnlyThePixels)
 {
     // Rows of 200 bytes for a 64-pixel width: the 8 bytes after each row must stay as they are.

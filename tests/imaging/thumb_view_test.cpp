@@ -179,6 +179,61 @@ TEST_F(ThumbViewTest, ShowsTheWantedFilesAndDropsUnreadableOnes)
     ASSERT_TRUE(WaitUntil([&] { return view.count() == 4 && view.item(3)->text().isEmpty(); }, kPassWaitMs));
 }
 
+TEST_F(ThumbViewTest, ManyDecodingThreadsDeliverInFileOrderAndKeepOneCopyPerItem)
+{
+    // Pictures of very different sizes finish decoding out of order; unreadable ones in between.
+    const QString folder = Folder("many");
+    QStringList expected;
+    for (int i = 0; i < 24; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar('0'));
+        if (i % 7 == 3) {
+            Garbage(folder + u'/' + name);
+            continue;
+        }
+        const int side = (i % 3 == 0) ? 900 : 40 + i;
+        expected << Picture(folder, name, side, side * 3 / 4, "JPG");
+    }
+    struct Workers {
+        ~Workers() { SetThumbGenWorkers(0); }
+    } restore;
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        SetThumbGenWorkers(workers);
+        TThumbView view;
+        QStringList added;
+        view.OnAdded = [&](TCustomListViewEx*, QListWidgetItem* item, int) {
+            added << item->data(TCustomListViewEx::kPathRole).toString();
+        };
+        view.SetDirectory(folder);
+        ASSERT_TRUE(WaitForPass(view, int(expected.size())));
+        EXPECT_EQ(added, expected);
+        EXPECT_EQ(view.GetFileNames(), expected);
+        // The item shows the image list's own picture: the pixels are held once.
+        for (int i = 0; i < view.count(); ++i) {
+            const QImage shown = view.item(i)->data(Qt::DecorationRole).value<QImage>();
+            const QImage listed =
+                view.GetImages().GetImage(view.item(i)->data(TCustomListViewEx::kImageIndexRole).toInt());
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_EQ(shown.constBits(), listed.constBits()) << i;
+        }
+    }
+}
+
+TEST_F(ThumbViewTest, APausedGeneratorDeliversNothingUntilResumed)
+{
+    const QString folder = Folder("paused");
+    for (int i = 0; i < 6; ++i)
+        Picture(folder, QStringLiteral("p%1.jpg").arg(i), 60, 40, "JPG");
+    TThumbView view;
+    view.GetGenerator()->Paused = true;
+    view.SetDirectory(folder);
+    ASSERT_TRUE(WaitUntil([&] { return view.GetFileNames().size() == 6; }, kPassWaitMs));
+    QTest::qWait(300);
+    EXPECT_EQ(view.count(), 0);
+    view.GetGenerator()->Paused = false;
+    ASSERT_TRUE(WaitForPass(view, 6));
+}
+
 TEST_F(ThumbViewTest, ADirectoryChangeMidPassStartsOverWithAnEmptyView)
 {
     const QString first = Folder("first");
