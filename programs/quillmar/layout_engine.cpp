@@ -89,6 +89,8 @@ struct TFoundLayout {
 };
 
 struct TCalculation {
+    // The request record it was made for: a new calculation on the same record replaces it.
+    const uint8_t* Owner = nullptr;
     float Width = 0, Height = 0;
     int32_t Side = L::kSideLeft;
     std::vector<TFoundLayout> Found;  // best first
@@ -270,15 +272,27 @@ void WriteRecord(uint8_t* request, const TCalculation& calc, const TFoundLayout*
     L::PutI32(request + L::kResultValueOffset, layout->Score);
 }
 
-void KeepResult(int32_t id, std::shared_ptr<const TCalculation> calc)
+// Keeps a finished calculation selectable. Each request record holds one calculation at a time,
+// so the record's previous result goes; the count limit only drops results of records their
+// callers have long given up, oldest first, never one that other threads' work pushed out early.
+void KeepResult(int32_t previousId, int32_t id, std::shared_ptr<const TCalculation> calc)
 {
     std::lock_guard lock(g_runLock);
+    auto previous = g_results.find(previousId);
+    if (previous != g_results.end() && previous->second->Owner == calc->Owner)
+        g_results.erase(previous);
     g_results[id] = std::move(calc);
     g_resultOrder.push_back(id);
-    while (g_resultOrder.size() > kKeptCalculations) {
+    while (g_results.size() > kKeptCalculations && !g_resultOrder.empty()) {
         g_results.erase(g_resultOrder.front());
         g_resultOrder.pop_front();
     }
+    // Ids of replaced results leave the order at its front, or all at once when they pile up
+    // behind a long-kept one.
+    while (!g_resultOrder.empty() && !g_results.count(g_resultOrder.front()))
+        g_resultOrder.pop_front();
+    if (g_resultOrder.size() > 4 * kKeptCalculations)
+        std::erase_if(g_resultOrder, [](int32_t kept) { return !g_results.count(kept); });
 }
 
 std::shared_ptr<const TCalculation> FindResult(const uint8_t* request)
@@ -355,6 +369,7 @@ void RegisterLayoutDatabase(const std::string& name, std::shared_ptr<const TLayo
 bool StartLayoutCalculation(uint8_t* request)
 {
     t_lastEvaluated = 0;
+    const int32_t previousId = L::GetI32(request + L::kCalculationIdOffset);
     const int32_t id = NewCalculationId();
     auto stop = std::make_shared<std::atomic<bool>>(false);
     {
@@ -365,6 +380,7 @@ bool StartLayoutCalculation(uint8_t* request)
     L::PutI32(request + L::kCalculationIdOffset, id);
 
     auto calc = std::make_shared<TCalculation>();
+    calc->Owner = request;
     calc->Width = L::GetF32(request + L::kAreaWidthOffset);
     calc->Height = L::GetF32(request + L::kAreaHeightOffset);
     const int32_t flags = L::GetI32(request + L::kPageFlagsOffset);
@@ -429,7 +445,7 @@ bool StartLayoutCalculation(uint8_t* request)
         std::lock_guard lock(g_runLock);
         g_running.erase(id);
     }
-    KeepResult(id, std::move(calc));
+    KeepResult(previousId, id, std::move(calc));
     return readable;
 }
 

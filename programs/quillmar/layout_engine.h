@@ -28,8 +28,9 @@ inline constexpr int32_t kVersionMajor = 1;
 inline constexpr int32_t kVersionMinor = 40;
 // Alternatives kept per calculation (the best ones).
 inline constexpr std::size_t kMaxAlternatives = 100;
-// Finished calculations whose alternatives stay selectable.
-inline constexpr std::size_t kKeptCalculations = 64;
+// Finished calculations whose alternatives stay selectable: the latest of each request record,
+// up to this many records.
+inline constexpr std::size_t kKeptCalculations = 1024;
 
 // The database at a path: a database file, or a folder holding "AutoLayouts.qdb" (any letter
 // case). Backslashes count as folder separators. Parsed once per file version; null when

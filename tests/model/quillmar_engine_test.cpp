@@ -311,6 +311,20 @@ TEST_F(LayoutEngineTest, CalculationsRunSideBySide)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST_F(LayoutEngineTest, AResultStaysSelectableWhileOtherRecordsCalculate)
+{
+    // The editor browses its alternatives while page thumbnails calculate again and again.
+    std::vector<uint8_t> editor = MakeRequest("<test>", 200, 100, L::kSideLeft, {2.0f, 0.5f});
+    StartLayoutCalculation(editor.data());
+    ASSERT_EQ(GetFoundLayoutCount(editor.data()), 2);
+    std::vector<uint8_t> thumbnails = MakeRequest("<test>", 200, 100, L::kSideLeft, {0.5f, 2.0f});
+    for (int k = 0; k < 3 * 64; ++k)
+        StartLayoutCalculation(thumbnails.data());
+    EXPECT_EQ(GetFoundLayoutCount(editor.data()), 2);
+    SetCurrentlySelectedLayout(editor.data(), 1);
+    EXPECT_NE(L::GetI32(editor.data() + L::kLayoutRecordOffset + L::kRecEntryCount), 0);
+}
+
 TEST(LayoutEngineFuzzEntryTest, ArbitraryBytesAreSafe)
 {
     std::vector<uint8_t> bytes(L::kRequestSize);
