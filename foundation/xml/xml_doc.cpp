@@ -702,11 +702,13 @@ namespace {
 // Links inside masters that link back would expand for ever; the parser nests no deeper.
 constexpr int kMaxLinkDepth = 256;
 
-int CountNodes(const TXMLNode& node)
+// The nodes of a subtree, counted only as far as the limit: counting a large expanded master
+// again for every link to it would cost more than the copy the budget refuses.
+int64_t CountNodesUpTo(const TXMLNode& node, int64_t limit)
 {
-    int count = 1;
-    for (TXMLNode c = node.FirstChild(); c; c = c.NextSibling())
-        count += CountNodes(c);
+    int64_t count = 1;
+    for (TXMLNode c = node.FirstChild(); c && count <= limit; c = c.NextSibling())
+        count += CountNodesUpTo(c, limit - count);
     return count;
 }
 
@@ -740,9 +742,9 @@ void ResolveMasterLinksAt(const TXMLNode& node, int depth, int64_t& budget)
         const QList<TXMLNode> linkChildren = child.ChildNodes();
         int64_t copied = 1;
         for (const TXMLNode& c : masterChildren)
-            copied += CountNodes(c);
+            copied += CountNodesUpTo(c, budget - copied);
         for (const TXMLNode& c : linkChildren)
-            copied += CountNodes(c);
+            copied += CountNodesUpTo(c, budget - copied);
         SpendLinkBudget(budget, copied);
         TXMLNode expanded = walked.AddChild(AttrValueIgnoringCase(master, "orgname").toUtf8());
         CopyAttributesExceptIds(master, expanded);
