@@ -5,6 +5,7 @@
 #include "foundation/errors/woc_error.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
+#include "model/elements/vector_graphic.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -21,7 +22,7 @@ namespace woc {
 
 // ---- Print area ----
 
-bool TPrintDef::QueryAbort() const
+WOC_NO_VPTR_CHECK bool TPrintDef::QueryAbort() const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document || !document->OnQueryAbort)
@@ -31,14 +32,14 @@ bool TPrintDef::QueryAbort() const
     return abort;
 }
 
-void TPrintDef::NotifyDocumentChanged()
+WOC_NO_VPTR_CHECK void TPrintDef::NotifyDocumentChanged()
 {
     TMultiPageDef* document = GetDocument();
     if (document && document->OnChange)
         document->OnChange(document);
 }
 
-const TCutRect* TPrintDef::GetPlacementCutRect() const
+WOC_NO_VPTR_CHECK const TCutRect* TPrintDef::GetPlacementCutRect() const
 {
     const TMultiPageDef* document = GetDocument();
     const TPageDef* page = GetPageDef();
@@ -64,7 +65,7 @@ WOC_NO_VPTR_CHECK bool TPrintDef::CanEnableOstrevo() const
     return true;
 }
 
-int TPrintDef::GetPositionIndex() const
+WOC_NO_VPTR_CHECK int TPrintDef::GetPositionIndex() const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document)
@@ -91,7 +92,7 @@ int TPrintDef::GetPositionIndex() const
     }
 }
 
-void TPrintDef::SyncTemplateLabels()
+WOC_NO_VPTR_CHECK void TPrintDef::SyncTemplateLabels()
 {
     const TMultiPageDef* document = GetDocument();
     if (!document || !document->DocumentElements || document->DocumentElements.get() == this)
@@ -116,7 +117,7 @@ void TPrintDef::SyncTemplateLabels()
     }
 }
 
-std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoProductProperties() const
+WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoProductProperties() const
 {
     const TMultiPageDef* document = GetDocument();
     if (document && document->PhotoProductProperties)
@@ -126,7 +127,7 @@ std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoProductProperties() 
 
 // ---- Page ----
 
-std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoProductProperties() const
+WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoProductProperties() const
 {
     const TMultiPageDef* document = GetDocument();
     if (document && document->PhotoProductProperties)
@@ -134,20 +135,20 @@ std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoProductProperties() c
     return nullptr;
 }
 
-void TPageDef::NotifyDocumentChanged()
+WOC_NO_VPTR_CHECK void TPageDef::NotifyDocumentChanged()
 {
     TMultiPageDef* document = GetDocument();
     if (document && document->OnChange)
         document->OnChange(document);
 }
 
-uint8_t TPageDef::DocumentReadDirection() const
+WOC_NO_VPTR_CHECK uint8_t TPageDef::DocumentReadDirection() const
 {
     const TMultiPageDef* document = GetDocument();
     return document ? document->ReadDirection : 0;
 }
 
-int TPageDef::PositionToSide(int position) const
+WOC_NO_VPTR_CHECK int TPageDef::PositionToSide(int position) const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document)
@@ -165,7 +166,63 @@ WOC_NO_VPTR_CHECK bool TPageDef::InPhotoBook() const
     return document && document->IsBookDocument();
 }
 
-int TPageDef::PositionNumberOf(const TPrintDef* area) const
+namespace {
+
+bool IsLocalDrawingStyle(const QString& name)
+{
+    return name.compare(QStringLiteral("LocalDrawingStyle"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+WOC_NO_VPTR_CHECK void TPageDef::SetParamValue(int declarationId, const QString& value)
+{
+    const TMultiPageDef* document = GetDocument();
+    const TParamDeclaration* declaration =
+        document && document->ParamDeclarations ? document->ParamDeclarations->FindById(declarationId) : nullptr;
+    if (!declaration || !IsLocalDrawingStyle(QString::fromUtf8(declaration->Name)))
+        return;
+    for (int i = 0; i < PrintDefs.Count(); ++i) {
+        TPrintDef* area = PrintDefs.GetItem(i);
+        if (area->VectorPanel && area->VectorPanel->VectorGraphic)
+            area->VectorPanel->VectorGraphic->SetDrawingStyleName(value.toUtf8());
+    }
+}
+
+WOC_NO_VPTR_CHECK std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString& name)
+{
+    TMultiPageDef* document = GetDocument();
+    if (!IsLocalDrawingStyle(name) || !document || !HasVectorPanel())
+        return nullptr;
+    return document->GetParamChoices(QStringLiteral("GlobalDrawingStyle"));
+}
+
+WOC_NO_VPTR_CHECK QString TPageDef::GetParamDefault(const QString& name)
+{
+    TMultiPageDef* document = GetDocument();
+    QString text;
+    if (IsLocalDrawingStyle(name) && document)
+        document->GetParamValue(QStringLiteral("GlobalDrawingStyle"), text);
+    return text;
+}
+
+WOC_NO_VPTR_CHECK QString TPageDef::GetParamValue(const QString& name)
+{
+    if (!IsLocalDrawingStyle(name))
+        return QString();
+    for (int i = 0; i < PrintDefs.Count(); ++i) {
+        const TPrintDef* area = PrintDefs.GetItem(i);
+        if (area->VectorPanel && area->VectorPanel->VectorGraphic) {
+            const QByteArray style = area->VectorPanel->VectorGraphic->DrawingStyleName;
+            if (!style.isEmpty())
+                return QString::fromUtf8(style);
+            break;
+        }
+    }
+    return GetParamDefault(name);
+}
+
+WOC_NO_VPTR_CHECK int TPageDef::PositionNumberOf(const TPrintDef* area) const
 {
     const int index = GetPageIndex();
     if (index <= 0)

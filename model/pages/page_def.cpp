@@ -188,36 +188,6 @@ void TPageDef::LoadFrom(const TXMLNode& node, const QString& folder, int64_t& ve
     }
 }
 
-// ---- Parameters ----
-
-void TPageDef::SetParamValue(int, const QString&) {}
-
-std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString&)
-{
-    return nullptr;
-}
-
-QString TPageDef::GetParamDefault(const QString&)
-{
-    return QString();
-}
-
-QString TPageDef::GetParamValue(const QString& name)
-{
-    if (name.compare(QStringLiteral("LocalDrawingStyle"), Qt::CaseInsensitive) != 0)
-        return QString();
-    for (int i = 0; i < PrintDefs.Count(); ++i) {
-        const TPrintDef* area = PrintDefs.GetItem(i);
-        if (area->VectorPanel && area->VectorPanel->VectorGraphic) {
-            const QByteArray style = area->VectorPanel->VectorGraphic->DrawingStyleName;
-            if (!style.isEmpty())
-                return QString::fromUtf8(style);
-            break;
-        }
-    }
-    return GetParamDefault(name);
-}
-
 // ---- Element-tree operations ----
 
 bool TPageDef::CollectMissingFiles(QStringList* files)

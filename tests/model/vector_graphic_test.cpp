@@ -6,7 +6,7 @@
 #include "model/elements/picture_def.h"
 #include "model/elements/vector_graphic.h"
 #include "model/elements/vector_panel_def.h"
-#include "test_util.h"
+#include "tests/common/test_util.h"
 
 #include <gtest/gtest.h>
 
