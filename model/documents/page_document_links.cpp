@@ -9,6 +9,8 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <algorithm>
+
 // The sanitizer's type check on document pointers would tie these operations to the document
 // class's type information, which lives with the document's own unit; pages are used (and
 // tested) without it.
@@ -220,6 +222,24 @@ WOC_NO_VPTR_CHECK QString TPageDef::GetParamValue(const QString& name)
         }
     }
     return GetParamDefault(name);
+}
+
+WOC_NO_VPTR_CHECK void TPageDef::TransferPhotos(const TMultiPageDef* from, TMultiPageDef* to)
+{
+    if (!from || !to)
+        return;
+    const int count = std::min(from->Pages.Count(), to->Pages.Count());
+    for (int i = 0; i < count; ++i)
+        TransferPhotos(from->Pages.GetItem(i), to->Pages.GetItem(i));
+}
+
+WOC_NO_VPTR_CHECK void TPageDef::TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to)
+{
+    if (!from || !to)
+        return;
+    const int count = std::min(from->Pages.Count(), to->Pages.Count());
+    for (int i = 0; i < count; ++i)
+        TransferAreasResized(from->Pages.GetItem(i), to->Pages.GetItem(i), 1);
 }
 
 WOC_NO_VPTR_CHECK int TPageDef::PositionNumberOf(const TPrintDef* area) const

@@ -3,6 +3,8 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -144,7 +146,7 @@ void TFontStyle::Assign(const TElementStyle& style)
     TElementStyle::Assign(style);
     if (const auto* font = dynamic_cast<const TFontStyle*>(&style)) {
         FontColor = font->FontColor;
-        Font = font->Font ? std::make_unique<QFont>(*font->Font) : nullptr;
+        Font = font->Font ? std::make_unique<TStyleFont>(*font->Font) : nullptr;
         Alignment = font->Alignment;
         VerticalAlignment = font->VerticalAlignment;
         FontStyle = font->FontStyle;
@@ -160,17 +162,15 @@ void TFontStyle::ReadXML(const TXMLNode& node)
     const QByteArray name = GetAttrStrDef(node, "fontname", {});
     FontSizeFactor = float(GetAttrFloatDef(node, "fontsize_factor", 1));
     Font.reset();
-    if (!name.isEmpty()) {
-        Font = std::make_unique<QFont>(QString::fromLatin1(name));
-        if (size > 0 && size < 10000)
-            Font->setPointSize(size);
-    }
     FontStyle = uint8_t(GetAttrIntDef(node, "fontstyle", 0) & 0x0F);
-    if (Font) {
-        Font->setBold(FontStyle & 1);
-        Font->setItalic(FontStyle & 2);
-        Font->setUnderline(FontStyle & 4);
-        Font->setStrikeOut(FontStyle & 8);
+    if (!name.isEmpty()) {
+        Font = std::make_unique<TStyleFont>();
+        Font->Name = QString::fromLatin1(name);
+        Font->Size = size;
+        Font->Bold = FontStyle & 1;
+        Font->Italic = FontStyle & 2;
+        Font->Underline = FontStyle & 4;
+        Font->StrikeOut = FontStyle & 8;
     }
     // Stored one above the value, so that 0 (or none) means the default.
     const int32_t alignment = GetAttrIntDef(node, "alignment", 0);
@@ -185,8 +185,8 @@ void TFontStyle::WriteXML(const TXMLNode& parent, TXMLNode& child) const
     WriteBase(child);
     SetAttrStr(child, "fontcolor", HexColor(FontColor));
     if (Font) {
-        SetAttrStr(child, "fontname", Font->family().toUtf8());
-        SetAttrInt(child, "fontsize", Font->pointSize());
+        SetAttrStr(child, "fontname", Font->Name.toUtf8());
+        SetAttrInt(child, "fontsize", Font->Size);
     }
     SetAttrFloat(child, "fontsize_factor", FontSizeFactor, 2);
     SetAttrInt(child, "alignment", Alignment + 1);
@@ -440,6 +440,9 @@ void TTextElement::Draw(QPainter& painter, double printScale, double renderScale
     static const QByteArray tag = "VectorGraphics.TTextElement.Draw";
     if (!painter.isActive())
         RaiseDraw("Stringformat: Creation failed", tag);
+    // Fonts exist only where the font system runs.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        RaiseDraw("Error converting font", tag);
     Qt::Alignment flags;
     flags |= style->Alignment == 0 ? Qt::AlignLeft : style->Alignment == 1 ? Qt::AlignRight : Qt::AlignHCenter;
     flags |= style->VerticalAlignment == 0   ? Qt::AlignTop
@@ -448,10 +451,14 @@ void TTextElement::Draw(QPainter& painter, double printScale, double renderScale
     QFont font;
     double points = FontSize;
     if (style->Font) {
-        font = *style->Font;
-        points = style->Font->pointSizeF();
+        font.setFamily(style->Font->Name);
+        font.setBold(style->Font->Bold);
+        font.setItalic(style->Font->Italic);
+        font.setUnderline(style->Font->Underline);
+        font.setStrikeOut(style->Font->StrikeOut);
+        points = style->Font->Size;
     } else {
-        font = QFont(QString::fromLatin1(FontName));
+        font.setFamily(QString::fromLatin1(FontName));
         font.setBold(style->FontStyle & 1);
         font.setItalic(style->FontStyle & 2);
         font.setUnderline(style->FontStyle & 4);
@@ -478,8 +485,8 @@ void TTextElement::WriteXML(const TXMLNode& parent, TXMLNode& styleNode) const
     const auto* style = StyleAs<TFontStyle>(Style);
     const TXMLNode pdfNode = styleNode.IsNull() ? node : styleNode;
     if (style && style->Font) {
-        SetAttrStr(pdfNode, "pdf_fontname", style->Font->family().toUtf8());
-        SetAttrInt(pdfNode, "pdf_fontsize", style->Font->pointSize());
+        SetAttrStr(pdfNode, "pdf_fontname", style->Font->Name.toUtf8());
+        SetAttrInt(pdfNode, "pdf_fontsize", style->Font->Size);
     } else {
         SetAttrStr(pdfNode, "pdf_fontname", FontName);
         SetAttrInt(pdfNode, "pdf_fontsize", FontSize);

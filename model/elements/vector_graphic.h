@@ -10,7 +10,6 @@
 #include "foundation/xml/xml_dom.h"
 
 #include <QByteArray>
-#include <QFont>
 #include <QString>
 
 #include <cstdint>
@@ -67,6 +66,17 @@ public:
     float PenWidth = 0;
 };
 
+// The font a font style names: plain values, so that styles can be read where no font system
+// is running (a QFont is made only for drawing).
+struct TStyleFont {
+    QString Name;
+    int32_t Size = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+};
+
 class TFontStyle : public TElementStyle {
 public:
     std::unique_ptr<TElementStyle> Clone() const override;
@@ -75,8 +85,8 @@ public:
     void WriteXML(const TXMLNode& parent, TXMLNode& child) const override;
 
     int32_t FontColor = 0;
-    // Point size in pointSizeF; none when the style names no font.
-    std::unique_ptr<QFont> Font;
+    // None when the style names no font.
+    std::unique_ptr<TStyleFont> Font;
     // 0 left, 1 right, 2 centre.
     uint8_t Alignment = 2;
     // 0 top, 1 bottom, 2 centre.

@@ -112,6 +112,9 @@ public:
     void ApplyLayout(const TPageDef* source);
     static void TransferPhotos(const TPageDef* from, TPageDef* to);
     static void TransferAreasResized(TPageDef* from, TPageDef* to, uint8_t scaleMode);
+    // Page by page over two documents; the pages beyond the shorter document stay as they are.
+    static void TransferPhotos(const TMultiPageDef* from, TMultiPageDef* to);
+    static void TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to);
     void FitBackgroundPhotos();
     // The fitting with the document kind given (a photo book shares spread backgrounds).
     void FitBackgroundPhotosAs(bool photoBook);

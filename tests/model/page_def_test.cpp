@@ -248,6 +248,27 @@ TEST(PageDefTest, FindPrintDefBySideChecksTagAndPosition)
     EXPECT_NE(page->FindPrintDefBySide(0, true), nullptr);
 }
 
+TEST(PageDefTest, OverflowTwinIsMadeOnceInTheOtherArea)
+{
+    auto page = Page(400, 200);
+    TPrintDef* left = AddArea(*page, 100, 200, 1);
+    TPrintDef* right = AddArea(*page, 300, 200, 2);
+    TPictureDef* frame = AddFrame(*left, 180, "dragged");
+    EXPECT_FALSE(page->CreateOverflowTwin(frame, QRectF(150, 50, 40, 30)));
+    ASSERT_TRUE(page->CreateOverflowTwin(frame, QRectF(210, 50, 40, 30)));
+    ASSERT_EQ(right->PictureDefs.Count(), 1);
+    const TPictureDef* twin = right->PictureDefs.GetItem(0);
+    EXPECT_EQ(twin->Name, "dragged");
+    EXPECT_EQ(frame->DragTwin, twin);
+    EXPECT_EQ(twin->DragSource, frame);
+    EXPECT_EQ(frame->DragSideH, 1);
+    EXPECT_EQ(twin->DragSideH, 1);
+    EXPECT_FALSE(page->CreateOverflowTwin(frame, QRectF(210, 50, 40, 30)));
+    page->ResetElementMarks(3);
+    EXPECT_EQ(frame->DragTwin, nullptr);
+    EXPECT_EQ(twin->DragSource, nullptr);
+}
+
 TEST(PageDefTest, TransferPhotosByTagTagModuloAndPool)
 {
     auto from = Page(400, 200);

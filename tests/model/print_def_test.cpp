@@ -7,9 +7,16 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/elements/bidi_names.h"
 #include "model/pages/page_def.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/pages/print_def.h"
+#include "tests/common/test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
 
 namespace woc {
 namespace {
@@ -291,6 +298,38 @@ TEST(PrintDefTest, CutRectsAreCopiedByKindOfArea)
         area->FreeCutRects();
         EXPECT_FALSE(area->HasCutRects());
     }
+}
+
+TEST(PrintDefTest, SetBackgroundScaleWritesAScaledTemporaryJpeg)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const test::TTempFolderOverride temp(dir.filePath("temp"));
+    const QString picture = dir.filePath("sky.jpg");
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 200));
+    ASSERT_TRUE(image.save(picture, "JPG", 95));
+    {
+        auto area = Area(200, 100);
+        area->SetBackgroundPhoto(picture);
+        ASSERT_TRUE(area->Photo->Valid);
+        const QString scaled = area->SetBackgroundScale(picture, 0.5);
+        ASSERT_FALSE(scaled.isEmpty());
+        EXPECT_TRUE(scaled.endsWith(".jpg"));
+        EXPECT_EQ(QImageReader(scaled).size(), QSize(20, 10));
+        EXPECT_EQ(area->Photo->File, scaled);
+        EXPECT_EQ(area->Photo->OriginalFileName, picture);
+        EXPECT_TRUE(area->Photo->IsTempFile);
+
+        auto plain = Area(200, 100);
+        plain->SetBackgroundPhoto(picture);
+        EXPECT_EQ(plain->SetBackgroundScale(picture, 1), picture);
+        EXPECT_FALSE(plain->Photo->IsTempFile);
+        // Without a picture there is nothing to scale.
+        EXPECT_TRUE(Area(10, 10)->SetBackgroundScale(picture, 0.5).isEmpty());
+    }
+    // Photos look their sizes up in the process-wide metadata database, saved on release.
+    FreeMetaDataSource();
 }
 
 } // namespace

@@ -136,6 +136,23 @@ TEST_F(VectorGraphicTest, RendersALineAndNothingForZeroWidthOrMissingStyles)
     EXPECT_EQ(image.pixelColor(50, 25), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(50, 10), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(50, 40), QColor(Qt::white));
+
+    // A text in its box, in the style's colour.
+    auto text = Graphic("<text tag=\"4\" left=\"0\" top=\"0\" width=\"100\" height=\"50\" text=\"MW\"/>");
+    text->SetDrawingStyleName("Plain");
+    text->SetFontName("Arial");
+    text->SetFontSize(40);
+    QImage canvas(100, 50, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        text->Draw(painter, 2.835, 1);
+    }
+    int dark = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            dark += canvas.pixelColor(x, y).value() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 20);
 }
 
 TEST_F(VectorGraphicTest, WritingKeepsTheElementsAndTheirStyles)
