@@ -125,3 +125,39 @@ put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="
 copy_demo('products_catalogue', 'Products.dat')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
+
+# --- pages, print areas, vector panels and drawing styles
+put('page_xml', 'spread.xml',
+    '<page_def client_h_center="200" client_v_center="100" client_h_size="400" client_v_size="200" tag="3"'
+    ' no_page_move="1" fixed_layout_mode="2" disp_name="Seite 2">'
+    '<photo_def client_h_size="0" client_v_size="0"/>'
+    '<print_def client_h_center="100" client_v_center="100" client_h_size="200" client_v_size="200" tag="1"'
+    ' layout_variant="relaxed" layout_id="12" keywords="sea,summer" ostrevo_enabled="1" has_background="0">'
+    '<cut_area type="inner_left" cut_left="3.5" cut_right="0" cut_top="3.5" cut_bottom="3.5"/>'
+    '<picture_def client_h_center="60" client_v_center="60" client_h_size="80" client_v_size="60" angle="15"/>'
+    '<label_def client_h_center="100" client_v_center="180" client_h_size="150" client_v_size="20"'
+    ' bidi_mode="RightToLeft"><font name="Arial" size="12" alignment="3"/><text><paragraph value="Hallo"/></text>'
+    '</label_def></print_def>'
+    '<print_def client_h_center="300" client_v_center="100" client_h_size="200" client_v_size="200" tag="2"'
+    ' oldpattern="a" newpattern="b"><picture_def client_h_center="100" client_v_center="100"'
+    ' client_h_size="190" client_v_size="190"/><deco_def client_h_size="20" client_v_size="20"/></print_def>'
+    '<deco_def client_h_size="10" client_v_size="10"/></page_def>')
+put('page_xml', 'cover.xml',
+    '<print_def client_h_center="300" client_v_center="150" client_h_size="600" client_v_size="300" tag="4">'
+    '<cut_area type="cover_front" cut_left="0" cut_right="10" cut_top="10" cut_bottom="10"/>'
+    '<cut_area type="cover_back" cut_left="10" cut_right="0" cut_top="10" cut_bottom="10"/>'
+    '<cut_area type="cover_spine" cut_left="290" cut_right="290" cut_top="0" cut_bottom="0"/>'
+    '<vector_panel_def grid_type="month" fontname="Arial" fontsize="12" xtci_transfer_name="Jänner">'
+    '<vector_graphic width="100" height="60" drawing_style="Standard"><line tag="1" x1="0" y1="0" x2="100"'
+    ' y2="0"/><text tag="54" left="0" top="0" width="10" height="8" text="1"/></vector_graphic></vector_panel_def>'
+    '<picture_def client_h_center="0" client_v_center="150" client_h_size="40" client_v_size="40"/></print_def>')
+put('page_xml', 'bad-cut.xml', '<print_def><cut_area type="cover_middle"/><cut_area/></print_def>')
+put('drawing_styles', 'calendar.xml',
+    '<styles><drawing_style name="A" dispname="A" white_list="x,y"><line_style tag="1" pen_color="$FF0000FF"'
+    ' pen_width="2"/><rect_style tag="3" pen_color="$80FF0000" brush_color="$0000FF00" opacity_level="300"'
+    ' pen_width="40"/><font_style tag="54" fontcolor="$FF000000" fontname="Arial" fontsize="99999"'
+    ' fontstyle="15" alignment="9" vertical_alignment="-4" fontsize_factor="1e30"/></drawing_style>'
+    '<vector_graphic width="100" height="60" min_ar="1" max_ar="2"><line tag="1" x1="0" y1="0" x2="1e30"'
+    ' y2="NaN"/><rect tag="3" left="-5" top="0" width="0" height="1"/><text tag="54" width="10" height="10"'
+    ' text="Mo"/></vector_graphic></styles>')
+copy_demo('drawing_styles', 'VPStyles.dat')

@@ -128,3 +128,13 @@ void TCutRect::GetBounds(const TPrintDef* printArea, const TCutRect* spineRect, 
 }
 
 } // namespace woc
+
+namespace woc {
+
+void SwapAdjacentCuts(TCutRect* first, TCutRect* second)
+{
+    if (first && second && first->CutRight != second->CutLeft)
+        std::swap(first->CutRight, second->CutLeft);
+}
+
+} // namespace woc

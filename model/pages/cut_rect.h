@@ -57,6 +57,10 @@ public:
     TMultiPageDef* Document = nullptr;
 };
 
+// When the first's right cut differs from the second's left cut, the two values change places
+// (the front and back cover of a mirrored cover). Either may be none.
+void SwapAdjacentCuts(TCutRect* first, TCutRect* second);
+
 // The number text a cut is written with: the single-precision value widened to double, up to
 // 15 significant digits, "." as separator.
 QByteArray FormatCutValue(float value);

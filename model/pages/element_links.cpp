@@ -89,3 +89,13 @@ TPrintDef* TGraphicDef::GetPrintDefOf(TAreaDef* area)
 }
 
 } // namespace woc
+
+namespace woc {
+
+std::unique_ptr<TPhotoProductProperties> TVectorPanelDef::GetPhotoProductProperties() const
+{
+    const TPrintDef* area = Owner ? Owner->AsPrintDef() : nullptr;
+    return area ? area->GetPhotoProductProperties() : nullptr;
+}
+
+} // namespace woc

@@ -10,9 +10,11 @@
 #include "model/elements/picture_def.h"
 #include "model/elements/photo_product_properties.h"
 #include "model/elements/vector_panel_def.h"
+#include "model/layout/quillmar_records.h"
 #include "model/pages/cut_rect.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QPoint>
 #include <QStringList>
 
@@ -25,8 +27,13 @@
 namespace woc {
 
 class TPageDef;
-// One layout of the automatic-layout library's result (defined with the library's binding).
-struct TLayoutRecord;
+class TPictureMask;
+struct TFileUsageEntry;
+
+// The application's reading direction (a TBiDiMode) that labels take when they are inserted
+// into a print area; the application sets it from its setting.
+uint8_t GetApplicationBiDiMode();
+void SetApplicationBiDiMode(uint8_t mode);
 
 // Owning list of elements of one class, in drawing order.
 template <class T>
@@ -108,26 +115,84 @@ public:
     bool IsLeftPage() const { return Tag & 0x1; }
     bool IsRightPage() const { return Tag & 0x2; }
     bool IsDoublePage() const { return Tag & 0x4; }
+    bool IsCollagePage() const;
+    bool CanChangeBackground() const;
+    bool HasFixedLayoutPage() const;
     // The automatic-layout switch (also called the movable switch by the editors).
     bool IsOstrevoEnabled() const;
+    bool CanEnableOstrevo() const;
+    int GetIndex() const { return GetListIndex(); }
+    // 0, 1 or 2: where the area stands in the document's reading order.
+    int GetPositionIndex() const;
+    bool IsEmpty(bool ignoreBackground) const;
+    int CountFilledPictureDefs() const;
+    int CountEmptyPictureDefs() const;
+    bool HasCutRects() const;
+    TLabelDef* GetFirstAutoTextLabel() const;
+    TPhotoDef* FindPhotoByFileName(const QString& name) const;
+    double GetDefaultElementSize() const;
+    double GetDefaultLabelWidth() const;
+    double GetDefaultLabelHeight() const;
+    double GetPrintScale() const;
+
+    // ---- Element editing (events fire only when set) ----
+    // None makes a frame centred in the area, half its size. Returns the final index.
+    int InsertPictureDef(std::unique_ptr<TPictureDef> frame, int index);
+    // The label takes the application's reading direction first.
+    int InsertLabelDef(std::unique_ptr<TLabelDef> label, int index);
+    void DeletePictureDef(int index);
+    void DeleteLabelDef(int index);
+    void ClearPictureDefs(bool keepFirst);
+    void ClearLabelDefs();
+    void RemoveTransferSkipped();
+    void MoveElements(float dx, float dy);
+    void SetSizeShiftElements(double width, double height, const QPointF& offset);
+    void AppendElementsFrom(const TPrintDef* source, double dx, double dy);
+    void AppendElementsFrom(const TPrintDef* source) { AppendElementsFrom(source, 0, 0); }
+    void AssignLayout(const TPrintDef* source);
+    void ResetTransparency();
+    void SetMaskForAllFrames(const TPictureMask* mask);
+    void SetSharedImageOptimization(bool flag);
+    void UpdateAutoTexts(const QDate& date);
+    void SetBackgroundPhoto(const QString& file);
+    // Puts the background, scaled by the factor into a new temporary JPEG unless the factor is 1,
+    // into this area (or both areas of a shared background) and hands the file name back.
+    QString SetBackgroundScale(const QString& file, double factor);
     void SetOstrevoEnabled(bool value);
-    TCutRect* GetCutRect(uint8_t type) const;
+    void SetListIndexOnce(int32_t index);
+    void FileUsageChanged(const TFileUsageEntry& entry);
+    // Rebuilds the copies of the document-wide labels that belong on this area.
+    void SyncTemplateLabels();
+    void RecordElementOrder();
+    // Rebuilds the lists in recorded order; elements whose index is missing or repeated follow
+    // at the end in list order.
+    void RestoreElementOrder();
+    // Created empty when absent.
+    TCutRect* GetCutRect(uint8_t type);
+    // None when absent.
+    TCutRect* FindCutRect(uint8_t type) const;
     void SetCutRect(uint8_t type, std::unique_ptr<TCutRect> rect);
+    void AssignCutRects(const std::array<TCutRect*, kCutTypeCount>& rects, bool isCover, bool isLeft);
+    void FreeCutRects();
 
     // ---- Layout operations ----
-    void ResizeWithElements(bool moveElements, uint8_t scaleMode, double newWidth, double newHeight, uint8_t offsetMode,
-                            int digits);
+    void ResizeWithElements(bool moveElements, uint8_t scaleMode, double newWidth, double newHeight, bool offsetMode,
+                            int8_t digits);
     std::unique_ptr<TPrintDef> ExtractCutOverlaps(const std::array<TCutRect*, kCutTypeCount>& rects) const;
     std::unique_ptr<TPrintDef> ExtractCutOverlaps() const;
     std::unique_ptr<TPrintDef> ExtractCutArea(uint8_t type);
     void MirrorCover();
-    bool FindFreePlacement(QPointF& position, double width, double height, double startX, double startY) const;
+    // The top-left corner for a new element of the size.
+    void FindFreePlacement(QPointF& position, double width, double height, double startX, double startY) const;
+    static void ComputeCascadePosition(const TSizeDef* area, TSizeDef* element, double marginX, double step,
+                                       double marginY, double viewWidth, double viewHeight, double pointY,
+                                       double pointX);
     void ClassifyPagePosition();
     void MakeFullPage();
     void MakeRightHalf();
     void MakeLeftHalf();
     // Adds the record's frames and labels after those the area holds.
-    void LoadFromLayoutRecord(const TLayoutRecord& record);
+    void LoadFromLayoutRecord(const TQuillmarLayoutRecord& record);
 
     float BrPAr = 0;
     bool OstrevoCreated = false;
@@ -158,6 +223,15 @@ public:
     int32_t ListIndex = -1;
     bool RightToLeftCover = false;
     std::array<std::unique_ptr<TCutRect>, kCutTypeCount> CutRects;
+
+private:
+    // What the area asks of its document (defined with the document classes).
+    bool QueryAbort() const;
+    void NotifyDocumentChanged();
+    const TCutRect* GetPlacementCutRect() const;
+    // Copies of the elements that pass the test, owned by a new area of the given size.
+    template <class Test>
+    std::unique_ptr<TPrintDef> CopyElementsIf(double width, double height, Test test, double dx, double dy) const;
 };
 
 using TPrintDefList = TOwnedElementList<TPrintDef>;
