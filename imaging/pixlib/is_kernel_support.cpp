@@ -742,9 +742,14 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
     const int32_t ringRows = std::min(height, BlurBandRows + 2 * lag + 4);
     TRowRing horizontal(ringRows, rowValues);
 
-    const int32_t strips = static_cast<int32_t>((rowValues + StripValues - 1) / StripValues);
-    const auto stripBegin = [](int32_t s) { return static_cast<size_t>(s) * StripValues; };
-    const auto stripEnd = [&](int32_t s) { return std::min(rowValues, stripBegin(s) + StripValues); };
+    // Strips of at most StripValues values, as many as a whole number of rounds over the threads
+    // (a band's strips finish together).
+    const size_t threads = static_cast<size_t>(KernelThreads());
+    const size_t rounds = (rowValues + StripValues * threads - 1) / (StripValues * threads);
+    const size_t stripValues = std::max<size_t>(3, (rowValues + rounds * threads * 3 - 1) / (rounds * threads * 3) * 3);
+    const int32_t strips = static_cast<int32_t>((rowValues + stripValues - 1) / stripValues);
+    const auto stripBegin = [&](int32_t s) { return static_cast<size_t>(s) * stripValues; };
+    const auto stripEnd = [&](int32_t s) { return std::min(rowValues, stripBegin(s) + stripValues); };
     std::vector<std::unique_ptr<TBoxColumnStream>> columns;
     if (boxes)
         for (int32_t s = 0; s < strips; ++s)
