@@ -229,7 +229,7 @@ struct TRowDecoder {
     }
 };
 
-// Reads the header and starts a full-size decode into 32-bit words; false on any failure and
+// Reads the header and starts a full-size decode into R, G, B bytes; false on any failure and
 // for pictures that are not decoded into RGB here.
 bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data)
 {
@@ -246,19 +246,15 @@ bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data)
     if (decoder.Info.jpeg_color_space == JCS_CMYK || decoder.Info.jpeg_color_space == JCS_YCCK
         || !IsDecodablePictureSize(int(decoder.Info.image_width), int(decoder.Info.image_height)))
         return false;
-    // QImage keeps 32-bit pixels as native 0xAARRGGBB words; the decoder sets the alpha byte.
-    decoder.Info.out_color_space = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    decoder.Info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&decoder.Info);
     return true;
 }
 
-void Rgb32RowTo24(const QRgb* in, uchar* out, int width)
+void Rgb24RowTo32(const uchar* in, QRgb* out, int width)
 {
-    for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = uchar(in[x] >> 16);
-        out[1] = uchar(in[x] >> 8);
-        out[2] = uchar(in[x]);
-    }
+    for (int x = 0; x < width; ++x, in += 3)
+        out[x] = 0xFF000000u | (uint(in[0]) << 16) | (uint(in[1]) << 8) | uint(in[2]);
 }
 
 bool ReadRows(TRowDecoder& decoder, QImage& rgb24, QImage& rgb32)
@@ -272,13 +268,12 @@ bool ReadRows(TRowDecoder& decoder, QImage& rgb24, QImage& rgb32)
         JSAMPROW rows[16];
         const int wanted = std::min<int>(16, int(info.output_height) - first);
         for (int i = 0; i < wanted; ++i)
-            rows[i] = rgb32.scanLine(first + i);
+            rows[i] = rgb24.scanLine(first + i);
         const int read = int(jpeg_read_scanlines(&info, rows, JDIMENSION(wanted)));
         if (read <= 0)
             return false;
         for (int i = 0; i < read; ++i)
-            Rgb32RowTo24(reinterpret_cast<const QRgb*>(rgb32.constScanLine(first + i)), rgb24.scanLine(first + i),
-                         width);
+            Rgb24RowTo32(rgb24.constScanLine(first + i), reinterpret_cast<QRgb*>(rgb32.scanLine(first + i)), width);
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -326,13 +321,13 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     if (wide.isNull() || narrow.isNull())
         return false;
     // Big pictures only: for small ones a thread costs more than the faults it saves.
-    const bool helped = narrow.sizeInBytes() >= (qsizetype(4) << 20);
-    uchar* narrowBits = narrow.bits();
-    const qsizetype narrowBytes = narrow.sizeInBytes();
+    const bool helped = wide.sizeInBytes() >= (qsizetype(4) << 20);
+    uchar* wideBits = wide.bits();
+    const qsizetype wideBytes = wide.sizeInBytes();
     std::thread helper;
     if (helped) {
         try {
-            helper = std::thread([narrowBits, narrowBytes] { Prefault(narrowBits, narrowBytes); });
+            helper = std::thread([wideBits, wideBytes] { Prefault(wideBits, wideBytes); });
         } catch (const std::system_error&) {
         }
     }
