@@ -1,7 +1,8 @@
 // The paths a user waits on in the photo editor, on a generated 12-megapixel photo (JPEG quality
 // 92), each beside a reference made in the same run:
-//   - full-size load (24-bit load, then the editor's 32-bit bitmap) beside libjpeg-turbo's full
-//     decode into 32-bit pixels;
+//   - full-size load as the editor's loader makes it (the 24-bit picture and the 32-bit bitmap,
+//     both kept) beside libjpeg-turbo's full decode into 32-bit pixels, and beside it the 24-bit
+//     load followed by its conversion;
 //   - JPEG save at quality 90 beside libjpeg-turbo's encode of the same pixels at quality 90 with
 //     the accurate DCT (cjpeg's default, and the one the save uses: the same work, the same file),
 //     written plainly, and written as the program writes a file (synced, then renamed);
