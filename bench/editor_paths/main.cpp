@@ -1,7 +1,8 @@
 // The paths a user waits on in the photo editor, on a generated 12-megapixel photo (JPEG quality
 // 92), each beside a reference made in the same run:
-//   - full-size load (24-bit load, then the editor's 32-bit bitmap) beside libjpeg-turbo's full
-//     decode into 32-bit pixels;
+//   - full-size load as the editor's loader makes it (the 24-bit picture and the 32-bit bitmap,
+//     both kept) beside libjpeg-turbo's full decode into 32-bit pixels, and beside it the 24-bit
+//     load followed by its conversion;
 //   - JPEG save at quality 90 beside libjpeg-turbo's encode of the same pixels at quality 90 with
 //     the accurate DCT (cjpeg's default, and the one the save uses: the same work, the same file),
 //     written plainly, and written as the program writes a file (synced, then renamed);
@@ -12,7 +13,7 @@
 //   bench_editor_paths [rounds]                   (default 5)
 //   bench_editor_paths --once <measure>           one run of one measure, for instruction
 //        counters such as valgrind --tool=callgrind --toggle-collect='*Measure*'; measures:
-//        load, load-former, load-reference, save, save-former, save-reference, blur
+//        load, load-converted, load-former, load-reference, save, save-former, save-reference, blur
 
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -102,7 +103,16 @@ QString g_target;
 QImage g_picture;
 woc::TImageUtilsGDIPlus* g_utils = nullptr;
 
+// As the editor's loader: the 24-bit picture and the 32-bit bitmap, both kept until the end.
 [[gnu::noinline]] QImage MeasureLoad()
+{
+    QImage bitmap;
+    const woc::TGPBitmap loaded = g_utils->LoadGPBitmapWithBitmap(g_file, bitmap);
+    return loaded.IsNull() ? QImage() : bitmap;
+}
+
+// The load before both pictures came from one decode: the 24-bit picture, then its conversion.
+[[gnu::noinline]] QImage MeasureLoadConverted()
 {
     const woc::TGPBitmap loaded = g_utils->LoadGPBitmapFromFile(g_file, woc::GPPixelFormat24bppRGB);
     return woc::TImageUtilsGDIPlus::GPBitmapToBitmap(loaded.Image);
@@ -253,6 +263,8 @@ int main(int argc, char** argv)
     if (once) {
         if (only == "load")
             return MeasureLoad().isNull() ? 2 : 0;
+        if (only == "load-converted")
+            return MeasureLoadConverted().isNull() ? 2 : 0;
         if (only == "load-former")
             return MeasureLoadFormer().isNull() ? 2 : 0;
         if (only == "load-reference")
@@ -273,12 +285,13 @@ int main(int argc, char** argv)
                 kHeight, double(QFileInfo(g_file).size()) / 1e6, rounds);
 
     // Interleaved: each round runs every variant once, so that load from other work falls on all.
-    double load = 1e9, loadFormer = 1e9, loadReference = 1e9;
+    double load = 1e9, loadConverted = 1e9, loadFormer = 1e9, loadReference = 1e9;
     double save = 1e9, saveFormer = 1e9, saveReference = 1e9, saveReferenceAtomic = 1e9;
     qint64 savedBytes = 0, referenceBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         loadReference = std::min(loadReference, Best(1, [] { return !MeasureLoadReference().isNull(); }));
         load = std::min(load, Best(1, [] { return !MeasureLoad().isNull(); }));
+        loadConverted = std::min(loadConverted, Best(1, [] { return !MeasureLoadConverted().isNull(); }));
         loadFormer = std::min(loadFormer, Best(1, [] { return !MeasureLoadFormer().isNull(); }));
         saveReference = std::min(saveReference, Best(1, [] { return MeasureSaveReference(); }));
         referenceBytes = QFileInfo(g_target).size();
@@ -287,9 +300,10 @@ int main(int argc, char** argv)
         saveFormer = std::min(saveFormer, Best(1, [] { return MeasureSaveFormer(); }));
         saveReferenceAtomic = std::min(saveReferenceAtomic, Best(1, [] { return MeasureSaveReference(true); }));
     }
-    std::printf("full-size load: %.1f ms, libjpeg-turbo full decode %.1f ms: ratio %.2f (former way %.1f ms, "
-                "ratio %.2f)\n",
-                load * 1e3, loadReference * 1e3, load / loadReference, loadFormer * 1e3, loadFormer / loadReference);
+    std::printf("full-size load: %.1f ms, libjpeg-turbo full decode %.1f ms: ratio %.2f (24-bit load then "
+                "conversion %.1f ms, ratio %.2f; former way %.1f ms, ratio %.2f)\n",
+                load * 1e3, loadReference * 1e3, load / loadReference, loadConverted * 1e3,
+                loadConverted / loadReference, loadFormer * 1e3, loadFormer / loadReference);
     std::printf("JPEG save q90: %.1f ms (%.2f MB), libjpeg-turbo encode q90 %.1f ms (%.2f MB): ratio %.2f (former "
                 "way %.1f ms, ratio %.2f)\n",
                 save * 1e3, double(savedBytes) / 1e6, saveReference * 1e3, double(referenceBytes) / 1e6,

@@ -150,13 +150,16 @@ bool TBmpEffectCacheEntry::ApplyEffectTo(TAbstractImageEffect& effect)
     return true;
 }
 
-void TBmpEffectCacheEntry::AssignFromGP(const TGPBmpEffectCacheEntry& entry)
+void TBmpEffectCacheEntry::AssignFromGP(const TGPBmpEffectCacheEntry& entry, QImage copy)
 {
     if (!entry.IsValid())
         return;
     std::scoped_lock guard(Lock, entry.Lock);
     CopyInfoFrom(entry);
-    Bitmap = TImageUtilsGDIPlus::GPBitmapToBitmap(entry.Image.Image);
+    if (!copy.isNull() && copy.size() == entry.Image.Image.size())
+        Bitmap = std::move(copy);
+    else
+        Bitmap = TImageUtilsGDIPlus::GPBitmapToBitmap(entry.Image.Image);
 }
 
 std::unique_ptr<TGPBmpEffectCacheEntry> TBmpEffectCacheEntry::ToGP() const
@@ -218,15 +221,22 @@ void TGPBmpEffectCacheEntry::ClearEntry()
     Image = TGPBitmap();
 }
 
-void TGPBmpEffectCacheEntry::LoadFromFile(const QString& fileName)
+void TGPBmpEffectCacheEntry::LoadFromFile(const QString& fileName, QImage* bitmap)
 {
     std::lock_guard guard(Lock);
     Image = TGPBitmap();
+    if (bitmap)
+        *bitmap = QImage();
     try {
-        Image = GDIPlusUtils().LoadGPBitmapFromFile(fileName, GPPixelFormat24bppRGB);
+        if (bitmap)
+            Image = GDIPlusUtils().LoadGPBitmapWithBitmap(fileName, *bitmap);
+        else
+            Image = GDIPlusUtils().LoadGPBitmapFromFile(fileName, GPPixelFormat24bppRGB);
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Picture could not be loaded: ") + error.what());
         Image = TGPBitmap();
+        if (bitmap)
+            *bitmap = QImage();
     }
     Whole = true;
     Width = Image.Width();

@@ -79,8 +79,9 @@ public:
     // gives a bitmap it replaces the old one, Height/Width take its size and Effect becomes a
     // clone of the effect; otherwise nothing changes. True when the bitmap was replaced.
     bool ApplyEffectTo(TAbstractImageEffect& effect);
-    // When the GDI+ entry is valid: its info, and a bitmap copy of its picture.
-    void AssignFromGP(const TGPBmpEffectCacheEntry& entry);
+    // When the GDI+ entry is valid: its info, and a bitmap copy of its picture. `copy`, when
+    // given, is that copy made already (LoadFromFile's bitmap) and is taken as it is.
+    void AssignFromGP(const TGPBmpEffectCacheEntry& entry, QImage copy = QImage());
     // A new GDI+ entry with a 24-bit copy of the bitmap and the info; none when invalid.
     std::unique_ptr<TGPBmpEffectCacheEntry> ToGP() const;
     // The bitmap becomes a copy of the given one; Height/Width from it.
@@ -105,7 +106,9 @@ public:
 
     // Loads the file (a JPEG 2000 file through a JPEG working copy) as a 24-bit picture with its
     // EXIF items; Whole := true, size from the picture. On any failure the picture stays empty.
-    void LoadFromFile(const QString& fileName);
+    // `bitmap`, when given, receives the picture's bitmap copy too (what AssignFromGP makes),
+    // decoded in the same pass for a JPEG; null when the load failed.
+    void LoadFromFile(const QString& fileName, QImage* bitmap = nullptr);
     // Renews the EXIF thumbnail and saves by the file's extension (JPEG at quality 95, JPEG 2000,
     // BMP). False when nothing was written; saving errors raise.
     bool SaveToFile(const QString& fileName);

@@ -179,12 +179,14 @@ void TLoadOriginalImageThread::Execute()
     Succeeded = true;
     ErrorText.clear();
     try {
-        GPPicture->LoadFromFile(SourceFile);
+        // Both pictures come from one decode: no full-size conversion between them.
+        QImage bitmap;
+        GPPicture->LoadFromFile(SourceFile, &bitmap);
         if (Terminated()) {
             Succeeded = false;
             return;
         }
-        BmpPicture->AssignFromGP(*GPPicture);
+        BmpPicture->AssignFromGP(*GPPicture, std::move(bitmap));
         if (!BmpPicture->IsValid())
             Succeeded = false;
     } catch (const std::exception&) {

@@ -355,6 +355,15 @@ QImage TBitmapWrapper::DecodeJpegAs(QImage::Format format)
     return image;
 }
 
+bool TBitmapWrapper::DecodeJpegPair(QImage& rgb24, QImage& rgb32)
+{
+    rgb24 = QImage();
+    rgb32 = QImage();
+    if (!m_image.isNull() || m_libraryOnly || m_type != lftJPEG)
+        return false;
+    return woc::DecodeJpegPair(FileData(), rgb24, rgb32);
+}
+
 QImage TBitmapWrapper::Detach()
 {
     AsGPBitmap();

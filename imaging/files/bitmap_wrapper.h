@@ -66,6 +66,10 @@ public:
     // the pixels of AsGPBitmap drawn into a new bitmap of that format, without the intermediate
     // picture. Null for any other file (the caller then draws AsGPBitmap). Raises as AsGPBitmap.
     QImage DecodeJpegAs(QImage::Format format);
+    // The whole picture of a JPEG not yet decoded, decoded once into both 24-bit RGB and 32-bit
+    // RGB (the pixels DecodeJpegAs gives in each). False, with both null, for any other file and
+    // when this decode fails (the caller then takes the general path, which reports it).
+    bool DecodeJpegPair(QImage& rgb24, QImage& rgb32);
     // AsGPBitmap, after which the wrapper forgets the picture (the caller owns it).
     QImage Detach();
     // The picture at width x height made from the file's embedded EXIF thumbnail when it has one

@@ -93,6 +93,9 @@ public:
     // The picture drawn into a new bitmap of the pixel format (32-bit ARGB for undefined), with
     // the file's property items copied (maker note dropped) and logged.
     TGPBitmap LoadGPBitmapFromFile(const QString& fileName, TGPPixelFormat pixelFormat);
+    // LoadGPBitmapFromFile in 24-bit RGB, and `bitmap` := its GPBitmapToBitmap, for a caller
+    // that keeps both: a JPEG is decoded once into the two (no full-size copy in between).
+    TGPBitmap LoadGPBitmapWithBitmap(const QString& fileName, QImage& bitmap);
 
     // --- Property items ---
 

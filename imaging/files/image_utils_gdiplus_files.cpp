@@ -529,6 +529,32 @@ TGPBitmap TImageUtilsGDIPlus::LoadGPBitmapFromFile(const QString& fileName, TGPP
     return result;
 }
 
+TGPBitmap TImageUtilsGDIPlus::LoadGPBitmapWithBitmap(const QString& fileName, QImage& bitmap)
+{
+    bitmap = QImage();
+    {
+        const TFileWrapper file(fileName);
+        TBitmapWrapper wrapper(file.WorkFileName, ExtendedFormats);
+        QImage rgb24;
+        QImage rgb32;
+        if (wrapper.DecodeJpegPair(rgb24, rgb32)) {
+            TGPBitmap result(std::move(rgb24));
+            {
+                // The items' source is of the result's size: it shares the pixels, copies none.
+                TGPBitmap opened(result.Image);
+                opened.PropertyItems = wrapper.ReadPropertyItems();
+                CopyPropertyItems(opened, result);
+            }
+            LogPropertyItems(result);
+            bitmap = std::move(rgb32);
+            return result;
+        }
+    }
+    TGPBitmap result = LoadGPBitmapFromFile(fileName, GPPixelFormat24bppRGB);
+    bitmap = GPBitmapToBitmap(result.Image);
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single-colour tests
 

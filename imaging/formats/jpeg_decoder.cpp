@@ -8,7 +8,15 @@
 
 #include <turbojpeg.h>
 
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace woc {
 
@@ -185,6 +193,152 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
             return {};
     }
     return image;
+}
+
+namespace {
+
+// The row-by-row decoder of the same library (libjpeg-turbo's classic interface); its fatal
+// errors come back through a long jump, so the functions that call it hold no objects with
+// destructors.
+struct TJpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
+}
+
+// Warnings are not printed: a damaged stream decodes as far as it goes, as with the decoder
+// above.
+void JpegOutputMessage(j_common_ptr) {}
+
+struct TRowDecoder {
+    jpeg_decompress_struct Info{};
+    TJpegError Error{};
+    bool Created = false;
+
+    TRowDecoder(const TRowDecoder&) = delete;
+    TRowDecoder& operator=(const TRowDecoder&) = delete;
+    TRowDecoder() = default;
+    ~TRowDecoder()
+    {
+        if (Created)
+            jpeg_destroy_decompress(&Info);
+    }
+};
+
+// Reads the header and starts a full-size decode into R, G, B bytes; false on any failure and
+// for pictures that are not decoded into RGB here.
+bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data)
+{
+    decoder.Info.err = jpeg_std_error(&decoder.Error.Manager);
+    decoder.Error.Manager.error_exit = JpegErrorExit;
+    decoder.Error.Manager.output_message = JpegOutputMessage;
+    if (setjmp(decoder.Error.Jump) != 0)
+        return false;
+    jpeg_create_decompress(&decoder.Info);
+    decoder.Created = true;
+    jpeg_mem_src(&decoder.Info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&decoder.Info, TRUE);
+    if (decoder.Info.jpeg_color_space == JCS_CMYK || decoder.Info.jpeg_color_space == JCS_YCCK
+        || !IsDecodablePictureSize(int(decoder.Info.image_width), int(decoder.Info.image_height)))
+        return false;
+    decoder.Info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&decoder.Info);
+    return true;
+}
+
+void Rgb24RowTo32(const uchar* in, QRgb* out, int width)
+{
+    for (int x = 0; x < width; ++x, in += 3)
+        out[x] = 0xFF000000u | (uint(in[0]) << 16) | (uint(in[1]) << 8) | uint(in[2]);
+}
+
+bool ReadRows(TRowDecoder& decoder, QImage& rgb24, QImage& rgb32)
+{
+    if (setjmp(decoder.Error.Jump) != 0)
+        return false;
+    jpeg_decompress_struct& info = decoder.Info;
+    const int width = rgb32.width();
+    while (info.output_scanline < info.output_height) {
+        const int first = int(info.output_scanline);
+        JSAMPROW rows[16];
+        const int wanted = std::min<int>(16, int(info.output_height) - first);
+        for (int i = 0; i < wanted; ++i)
+            rows[i] = rgb24.scanLine(first + i);
+        const int read = int(jpeg_read_scanlines(&info, rows, JDIMENSION(wanted)));
+        if (read <= 0)
+            return false;
+        for (int i = 0; i < read; ++i)
+            Rgb24RowTo32(rgb24.constScanLine(first + i), reinterpret_cast<QRgb*>(rgb32.scanLine(first + i)), width);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// Faults in the pages of a buffer without touching its contents (Linux 5.14 and later; a no-op
+// elsewhere).
+void Prefault(uchar* data, qsizetype size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + uintptr_t(size)) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+} // namespace
+
+bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
+{
+    rgb24 = QImage();
+    rgb32 = QImage();
+    if (!LooksLikeJpeg(data))
+        return false;
+    {
+        // The frame header decides before any decoder allocates for it.
+        QBuffer header;
+        header.setData(data);
+        header.open(QIODevice::ReadOnly);
+        TJpegInfo info;
+        if (ReadJpegInfo(header, info) && !IsDecodablePictureSize(info.Width, info.Height))
+            return false;
+    }
+    TRowDecoder decoder;
+    if (!StartRowDecode(decoder, data))
+        return false;
+    const QSize size(int(decoder.Info.output_width), int(decoder.Info.output_height));
+    QImage wide(size, QImage::Format_RGB32);
+    QImage narrow(size, QImage::Format_RGB888);
+    if (wide.isNull() || narrow.isNull())
+        return false;
+    // Big pictures only: for small ones a thread costs more than the faults it saves.
+    const bool helped = wide.sizeInBytes() >= (qsizetype(4) << 20);
+    uchar* wideBits = wide.bits();
+    const qsizetype wideBytes = wide.sizeInBytes();
+    std::thread helper;
+    if (helped) {
+        try {
+            helper = std::thread([wideBits, wideBytes] { Prefault(wideBits, wideBytes); });
+        } catch (const std::system_error&) {
+        }
+    }
+    const bool read = ReadRows(decoder, narrow, wide);
+    if (helper.joinable())
+        helper.join();
+    if (!read)
+        return false;
+    rgb24 = std::move(narrow);
+    rgb32 = std::move(wide);
+    return true;
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality)

@@ -46,6 +46,14 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
 // formats are converted from 32-bit RGB): the same pixels as converting DecodeJpeg's result,
 // without the intermediate picture.
 QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format);
+// The full-size picture decoded once into both a 24-bit RGB and a 32-bit RGB image (what the
+// photo editor keeps side by side): the same pixels as DecodeJpeg in each format. The decoder
+// writes the 24-bit rows; each 32-bit row is made from its 24-bit row while that is still in
+// the cache, and the 32-bit image's memory is faulted in on a helper thread meanwhile (a fresh
+// page costs more than the decode of its pixels). False, with both images null, when the data
+// is no JPEG this decoder turns into RGB (CMYK among them) or cannot be decoded; the caller
+// then takes the general path, which reports the failure.
+bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32);
 
 // The picture as a baseline JPEG file (4:2:0, accurate DCT, standard tables at `quality`
 // 1..100), encoded by libjpeg-turbo straight from the picture's rows, with the JFIF header Qt's

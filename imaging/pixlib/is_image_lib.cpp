@@ -75,18 +75,7 @@ bool RgbGaussianBlurImage(const uint8_t* pixels, int32_t width, int32_t height, 
         CheckRange(radius, 0.0, 1000.0);
         CheckChannelMask(channelMask);
         TProgressCounter counter(progress, GaussianBlurSteps(height, radius));
-        TFloatPicture values = ToFloat(source);
-        GaussianBlurFloat(values, radius, channelMask, &counter);
-        // Nothing can fail from here on: the rows go straight into the output (the input was
-        // copied into the float picture, so the two may be one buffer).
-        ParallelFor(height, 16, [&](int32_t begin, int32_t end) {
-            for (int32_t y = begin; y < end; ++y) {
-                const float* in = values.Row(y);
-                uint8_t* out = output + static_cast<size_t>(y) * static_cast<size_t>(outputRowSize);
-                for (int32_t i = 0; i < width * 3; ++i)
-                    out[i] = ClampByte(in[i]);
-            }
-        }, nullptr, 0);
+        GaussianBlurRgb(source, output, outputRowSize, radius, channelMask, &counter);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -361,11 +362,10 @@ void ForEachStrip(const TFloatPicture& picture, TProgressCounter* progress, int6
     }, progress, steps);
 }
 
-void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+// The weights of the exact blur: a support of 3 sigma, but never wider than needed to reach
+// across the picture.
+std::vector<float> ExactWeights(double sigma, int32_t width, int32_t height)
 {
-    const int32_t width = picture.Width;
-    const int32_t height = picture.Height;
-    // Support of 3 sigma, but never wider than needed to reach across the picture.
     const int32_t reach = std::max(width, height);
     const int32_t half = static_cast<int32_t>(std::min<double>(std::ceil(3.0 * sigma), reach));
     const int32_t taps = 2 * half + 1;
@@ -378,64 +378,90 @@ void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TPro
     std::vector<float> weights(static_cast<size_t>(taps));
     for (int32_t k = 0; k < taps; ++k)
         weights[static_cast<size_t>(k)] = static_cast<float>(exact[static_cast<size_t>(k)] / sum);
+    return weights;
+}
+
+// The exact horizontal pass of one row in place, over a copy extended by its edge pixels; `line`
+// and `padded` are scratch of the row's size and the row's size plus the support.
+void ExactBlurRow(float* row, int32_t width, const std::vector<float>& weights, const bool (&channel)[3],
+                  std::vector<float>& line, std::vector<float>& padded)
+{
+    const int32_t taps = static_cast<int32_t>(weights.size());
+    const int32_t half = taps / 2;
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    line.resize(rowValues);
+    padded.resize((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
+    float* out = padded.data();
+    for (int32_t i = 0; i < half; ++i, out += 3)
+        std::copy(row, row + 3, out);
+    out = std::copy(row, row + rowValues, out);
+    for (int32_t i = 0; i < half; ++i, out += 3)
+        std::copy(row + rowValues - 3, row + rowValues, out);
+    for (int32_t x = 0; x < width; ++x) {
+        const float* p = padded.data() + static_cast<size_t>(x) * 3;
+        float a0 = 0.0f;
+        float a1 = 0.0f;
+        float a2 = 0.0f;
+        for (int32_t k = 0; k < taps; ++k, p += 3) {
+            const float w = weights[static_cast<size_t>(k)];
+            a0 += w * p[0];
+            a1 += w * p[1];
+            a2 += w * p[2];
+        }
+        line[static_cast<size_t>(x) * 3] = a0;
+        line[static_cast<size_t>(x) * 3 + 1] = a1;
+        line[static_cast<size_t>(x) * 3 + 2] = a2;
+    }
+    if (channel[0] && channel[1] && channel[2]) {
+        std::copy(line.begin(), line.end(), row);
+        return;
+    }
+    for (size_t i = 0; i < rowValues; i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (channel[c])
+                row[i + c] = line[i + c];
+}
+
+// One row of the exact vertical pass: `stride` values, each the weighted sum of the values above
+// and below it; row(sy) gives the input row sy (0 .. height - 1) at the strip's first value.
+template <typename TRowOf>
+void ExactBlurColumnRow(float* acc, size_t stride, int32_t y, int32_t height, const std::vector<float>& weights,
+                        const TRowOf& row)
+{
+    const int32_t half = static_cast<int32_t>(weights.size()) / 2;
+    std::fill(acc, acc + stride, 0.0f);
+    for (int32_t k = -half; k <= half; ++k) {
+        const int32_t sy = std::clamp(y + k, 0, height - 1);
+        const float w = weights[static_cast<size_t>(k + half)];
+        const float* in = row(sy);
+        for (size_t i = 0; i < stride; ++i)
+            acc[i] += w * in[i];
+    }
+}
+
+void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = picture.Width;
+    const int32_t height = picture.Height;
+    const std::vector<float> weights = ExactWeights(sigma, width, height);
     const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
                              (mask & RgbChannelBlue) != 0};
-    const bool allChannels = channel[0] && channel[1] && channel[2];
-    const size_t rowValues = static_cast<size_t>(width) * 3;
 
-    // Horizontal pass over a copy of each row extended by its edge pixels; rows apart.
+    // Horizontal pass; rows apart.
     ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
-        std::vector<float> line(rowValues);
-        std::vector<float> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(half)) * 3);
-        for (int32_t y = begin; y < end; ++y) {
-            float* row = picture.Row(y);
-            float* out = padded.data();
-            for (int32_t i = 0; i < half; ++i, out += 3)
-                std::copy(row, row + 3, out);
-            out = std::copy(row, row + rowValues, out);
-            for (int32_t i = 0; i < half; ++i, out += 3)
-                std::copy(row + rowValues - 3, row + rowValues, out);
-            for (int32_t x = 0; x < width; ++x) {
-                const float* p = padded.data() + static_cast<size_t>(x) * 3;
-                float a0 = 0.0f;
-                float a1 = 0.0f;
-                float a2 = 0.0f;
-                for (int32_t k = 0; k < taps; ++k, p += 3) {
-                    const float w = weights[static_cast<size_t>(k)];
-                    a0 += w * p[0];
-                    a1 += w * p[1];
-                    a2 += w * p[2];
-                }
-                line[static_cast<size_t>(x) * 3] = a0;
-                line[static_cast<size_t>(x) * 3 + 1] = a1;
-                line[static_cast<size_t>(x) * 3 + 2] = a2;
-            }
-            if (allChannels) {
-                std::copy(line.begin(), line.end(), row);
-                continue;
-            }
-            for (size_t i = 0; i < rowValues; i += 3)
-                for (int c = 0; c < 3; ++c)
-                    if (channel[c])
-                        row[i + c] = line[i + c];
-        }
+        std::vector<float> line;
+        std::vector<float> padded;
+        for (int32_t y = begin; y < end; ++y)
+            ExactBlurRow(picture.Row(y), width, weights, channel, line, padded);
     }, progress, height);
 
     // Vertical pass: each output value is a weighted sum of the values above and below it.
     ForEachStrip(picture, progress, height, [&](size_t begin, size_t end) {
         const size_t stride = end - begin;
         TRawBuffer<float> result(stride * static_cast<size_t>(height));
-        for (int32_t y = 0; y < height; ++y) {
-            float* acc = result.data() + static_cast<size_t>(y) * stride;
-            std::fill(acc, acc + stride, 0.0f);
-            for (int32_t k = -half; k <= half; ++k) {
-                const int32_t sy = std::clamp(y + k, 0, height - 1);
-                const float w = weights[static_cast<size_t>(k + half)];
-                const float* in = picture.Row(sy) + begin;
-                for (size_t i = 0; i < stride; ++i)
-                    acc[i] += w * in[i];
-            }
-        }
+        for (int32_t y = 0; y < height; ++y)
+            ExactBlurColumnRow(result.data() + static_cast<size_t>(y) * stride, stride, y, height, weights,
+                               [&](int32_t sy) { return picture.Row(sy) + begin; });
         StoreStrip(picture, result.data(), stride, begin, end, channel);
     });
 }
@@ -456,6 +482,43 @@ std::array<int32_t, 3> BoxRadii(double sigma)
     return radii;
 }
 
+// The three horizontal box passes of one row in place, each over a copy extended by its edge
+// pixels; `line` and `padded` are scratch.
+void BoxBlurRow(float* row, int32_t width, const std::array<int32_t, 3>& radii, const bool (&channel)[3],
+                std::vector<double>& line, std::vector<double>& padded)
+{
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    const int32_t widest = std::max({radii[0], radii[1], radii[2]});
+    padded.resize((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
+    line.resize(rowValues);
+    std::copy(row, row + rowValues, line.begin());
+    for (const int32_t r : radii) {
+        double* out = padded.data();
+        for (int32_t i = 0; i < r; ++i, out += 3)
+            std::copy(line.begin(), line.begin() + 3, out);
+        out = std::copy(line.begin(), line.end(), out);
+        for (int32_t i = 0; i <= r; ++i, out += 3)
+            std::copy(line.end() - 3, line.end(), out);
+        const double count = 2.0 * r + 1.0;
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int32_t k = 0; k < 2 * r + 1; ++k)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += padded[static_cast<size_t>(k) * 3 + c];
+        for (int32_t x = 0; x < width; ++x) {
+            const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
+            const double* drop = padded.data() + static_cast<size_t>(x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
+                sum[c] += add[c] - drop[c];
+            }
+        }
+    }
+    for (size_t i = 0; i < rowValues; i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (channel[c])
+                row[i + c] = static_cast<float>(line[i + c]);
+}
+
 void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress)
 {
     const int32_t width = picture.Width;
@@ -465,40 +528,12 @@ void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgr
                              (mask & RgbChannelBlue) != 0};
     const size_t rowValues = static_cast<size_t>(width) * 3;
 
-    // Horizontal: three running-sum passes over each row, extended by its edge pixels; rows apart.
-    const int32_t widest = std::max({radii[0], radii[1], radii[2]});
+    // Horizontal: three running-sum passes over each row; rows apart.
     ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
-        std::vector<double> padded((static_cast<size_t>(width) + 2 * static_cast<size_t>(widest) + 1) * 3);
-        std::vector<double> line(rowValues);
-        for (int32_t y = begin; y < end; ++y) {
-            float* row = picture.Row(y);
-            std::copy(row, row + rowValues, line.begin());
-            for (const int32_t r : radii) {
-                double* out = padded.data();
-                for (int32_t i = 0; i < r; ++i, out += 3)
-                    std::copy(line.begin(), line.begin() + 3, out);
-                out = std::copy(line.begin(), line.end(), out);
-                for (int32_t i = 0; i <= r; ++i, out += 3)
-                    std::copy(line.end() - 3, line.end(), out);
-                const double count = 2.0 * r + 1.0;
-                double sum[3] = {0.0, 0.0, 0.0};
-                for (int32_t k = 0; k < 2 * r + 1; ++k)
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += padded[static_cast<size_t>(k) * 3 + c];
-                for (int32_t x = 0; x < width; ++x) {
-                    const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
-                    const double* drop = padded.data() + static_cast<size_t>(x) * 3;
-                    for (int c = 0; c < 3; ++c) {
-                        line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
-                        sum[c] += add[c] - drop[c];
-                    }
-                }
-            }
-            for (size_t i = 0; i < rowValues; i += 3)
-                for (int c = 0; c < 3; ++c)
-                    if (channel[c])
-                        row[i + c] = static_cast<float>(line[i + c]);
-        }
+        std::vector<double> padded;
+        std::vector<double> line;
+        for (int32_t y = begin; y < end; ++y)
+            BoxBlurRow(picture.Row(y), width, radii, channel, line, padded);
     }, progress, height);
 
     // Vertical: the same with one running sum per value, on strips of columns: from the picture
@@ -559,6 +594,216 @@ void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TPro
         BoxGaussianBlur(picture, sigma, mask, progress);
     else
         ExactGaussianBlur(picture, sigma, mask, progress);
+}
+
+namespace {
+
+// Rows of a pass kept only while a later pass needs them: row y lives in slot y mod Count.
+class TRowRing {
+public:
+    TRowRing(int32_t count, size_t stride)
+        : m_values(static_cast<size_t>(count) * stride), m_stride(stride), m_count(count)
+    {
+    }
+    float* Row(int32_t y) { return m_values.data() + static_cast<size_t>(y % m_count) * m_stride; }
+
+private:
+    TRawBuffer<float> m_values;
+    size_t m_stride;
+    int32_t m_count;
+};
+
+// One strip of columns of the three vertical box passes, streamed down the picture: each pass
+// keeps its running sums and the few rows of its result the next pass still reads, and makes
+// its rows as the next pass asks for them, with the same sums in the same order as a pass over
+// whole columns.
+class TBoxColumnStream {
+public:
+    TBoxColumnStream(const std::array<int32_t, 3>& radii, int32_t height, size_t stride)
+        : m_radii(radii), m_height(height), m_stride(stride),
+          m_rings{TRowRing(2 * radii[1] + 3, stride), TRowRing(2 * radii[2] + 3, stride)}
+    {
+        for (auto& sum : m_sums)
+            sum.resize(stride);
+    }
+
+    // Makes the rows of the last pass up to `last` (in order, each once) and hands each to
+    // `take` (row number, values); `input` (row) gives the horizontal pass's row at the strip.
+    template <typename TInput, typename TTake>
+    void RunTo(int32_t last, const TInput& input, const TTake& take)
+    {
+        while (m_next[2] <= last) {
+            const int32_t y = m_next[2];
+            Step(2, input, m_final);
+            take(y, m_final.data());
+        }
+    }
+
+private:
+    template <typename TInput>
+    const float* InputRow(int pass, int32_t y, const TInput& input)
+    {
+        y = std::clamp(y, 0, m_height - 1);
+        if (pass == 0)
+            return input(y);
+        while (m_next[pass - 1] <= y)
+            Step(pass - 1, input, m_scratch);
+        return m_rings[static_cast<size_t>(pass - 1)].Row(y);
+    }
+
+    // Makes the next row of a pass into its ring (or into `last` for the last pass).
+    template <typename TInput>
+    void Step(int pass, const TInput& input, std::vector<float>& last)
+    {
+        const int32_t r = m_radii[static_cast<size_t>(pass)];
+        const int32_t y = m_next[pass];
+        std::vector<double>& sum = m_sums[static_cast<size_t>(pass)];
+        if (y == 0) {
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int32_t k = -r; k <= r; ++k) {
+                const float* in = InputRow(pass, k, input);
+                for (size_t i = 0; i < m_stride; ++i)
+                    sum[i] += in[i];
+            }
+        }
+        // The rows this step reads are made before its own row takes a ring slot.
+        const float* add = InputRow(pass, y + r + 1, input);
+        const float* drop = InputRow(pass, y - r, input);
+        if (pass == 2)
+            last.resize(m_stride);
+        float* out = pass == 2 ? last.data() : m_rings[static_cast<size_t>(pass)].Row(y);
+        const double count = 2.0 * r + 1.0;
+        for (size_t i = 0; i < m_stride; ++i) {
+            out[i] = static_cast<float>(sum[i] / count);
+            sum[i] += static_cast<double>(add[i]) - drop[i];
+        }
+        ++m_next[pass];
+    }
+
+    std::array<int32_t, 3> m_radii;
+    int32_t m_height;
+    size_t m_stride;
+    std::array<TRowRing, 2> m_rings;
+    std::array<std::vector<double>, 3> m_sums;
+    int32_t m_next[3] = {0, 0, 0};
+    std::vector<float> m_final;
+    std::vector<float> m_scratch;
+};
+
+// Rows of output a band of the streamed blur makes between two waits for all threads.
+constexpr int32_t BlurBandRows = 128;
+
+} // namespace
+
+void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputRowSize, double sigma,
+                     uint32_t mask, TProgressCounter* progress)
+{
+    const int32_t width = source.Width;
+    const int32_t height = source.Height;
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    const size_t rowBytes = rowValues;
+    // The result is made apart and copied out only when it is complete.
+    TRawBuffer<uint8_t> result(rowBytes * static_cast<size_t>(height));
+    const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
+                             (mask & RgbChannelBlue) != 0};
+    const auto copyOut = [&] {
+        ParallelFor(height, 16, [&](int32_t begin, int32_t end) {
+            for (int32_t y = begin; y < end; ++y)
+                std::memcpy(output + static_cast<size_t>(y) * static_cast<size_t>(outputRowSize),
+                            result.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+        }, nullptr, 0);
+    };
+    // A value of the result: the blurred value for the channels asked for, the source's own
+    // otherwise (what rounding its float copy gives).
+    const auto store = [&](int32_t y, size_t begin, const float* values, size_t count) {
+        const uint8_t* in = source.Row(y) + begin;
+        uint8_t* out = result.data() + static_cast<size_t>(y) * rowBytes + begin;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = channel[(begin + i) % 3] ? ClampByte(values[i]) : in[i];
+    };
+    if (!(sigma > 0.0)) {
+        if (progress)
+            progress->Step();
+        ParallelFor(height, 16, [&](int32_t begin, int32_t end) {
+            for (int32_t y = begin; y < end; ++y)
+                std::memcpy(result.data() + static_cast<size_t>(y) * rowBytes, source.Row(y), rowBytes);
+        }, nullptr, 0);
+        copyOut();
+        return;
+    }
+
+    const bool boxes = UsesBoxes(sigma);
+    const std::array<int32_t, 3> radii = boxes ? BoxRadii(sigma) : std::array<int32_t, 3>{};
+    const std::vector<float> weights = boxes ? std::vector<float>() : ExactWeights(sigma, width, height);
+    // The rows of the horizontal pass an output row reaches below itself.
+    const int32_t lag = boxes ? radii[0] + radii[1] + radii[2] + 3 : static_cast<int32_t>(weights.size()) / 2;
+    // The horizontal pass's rows, kept while a vertical pass may read them: a band and the reach
+    // of the vertical passes above and below it.
+    const int32_t ringRows = std::min(height, BlurBandRows + 2 * lag + 4);
+    TRowRing horizontal(ringRows, rowValues);
+
+    // Strips of at most StripValues values, as many as a whole number of rounds over the threads
+    // (a band's strips finish together).
+    const size_t threads = static_cast<size_t>(KernelThreads());
+    const size_t rounds = (rowValues + StripValues * threads - 1) / (StripValues * threads);
+    const size_t stripValues = std::max<size_t>(3, (rowValues + rounds * threads * 3 - 1) / (rounds * threads * 3) * 3);
+    const int32_t strips = static_cast<int32_t>((rowValues + stripValues - 1) / stripValues);
+    const auto stripBegin = [&](int32_t s) { return static_cast<size_t>(s) * stripValues; };
+    const auto stripEnd = [&](int32_t s) { return std::min(rowValues, stripBegin(s) + stripValues); };
+    std::vector<std::unique_ptr<TBoxColumnStream>> columns;
+    if (boxes)
+        for (int32_t s = 0; s < strips; ++s)
+            columns.push_back(std::make_unique<TBoxColumnStream>(radii, height, stripEnd(s) - stripBegin(s)));
+
+    int32_t horizontalDone = 0;
+    for (int32_t first = 0; first < height; first += BlurBandRows) {
+        const int32_t last = std::min(height, first + BlurBandRows) - 1;
+        // Horizontal pass of the rows this band's output reaches; rows apart.
+        const int32_t needed = std::min(height - 1, last + lag);
+        const int32_t count = needed - horizontalDone + 1;
+        if (count > 0) {
+            const int32_t base = horizontalDone;
+            ParallelFor(count, RowGrain, [&](int32_t begin, int32_t end) {
+                std::vector<float> floatLine;
+                std::vector<float> floatPadded;
+                std::vector<double> line;
+                std::vector<double> padded;
+                for (int32_t y = base + begin; y < base + end; ++y) {
+                    const uint8_t* in = source.Row(y);
+                    float* row = horizontal.Row(y);
+                    for (size_t i = 0; i < rowValues; ++i)
+                        row[i] = in[i];
+                    if (boxes)
+                        BoxBlurRow(row, width, radii, channel, line, padded);
+                    else
+                        ExactBlurRow(row, width, weights, channel, floatLine, floatPadded);
+                }
+            }, progress, count);
+            horizontalDone = needed + 1;
+        }
+        // Vertical passes of the band's rows, on strips of columns.
+        const int64_t steps = (boxes ? 3 : 1) * static_cast<int64_t>(last - first + 1);
+        ParallelFor(strips, 1, [&](int32_t s0, int32_t s1) {
+            std::vector<float> acc;
+            for (int32_t s = s0; s < s1; ++s) {
+                const size_t begin = stripBegin(s);
+                const size_t stride = stripEnd(s) - begin;
+                const auto input = [&](int32_t y) -> const float* { return horizontal.Row(y) + begin; };
+                if (boxes) {
+                    columns[static_cast<size_t>(s)]->RunTo(last, input, [&](int32_t y, const float* values) {
+                        store(y, begin, values, stride);
+                    });
+                    continue;
+                }
+                acc.resize(stride);
+                for (int32_t y = first; y <= last; ++y) {
+                    ExactBlurColumnRow(acc.data(), stride, y, height, weights, input);
+                    store(y, begin, acc.data(), stride);
+                }
+            }
+        }, progress, steps);
+    }
+    copyOut();
 }
 
 namespace {

@@ -174,6 +174,12 @@ TFloatPicture ToFloat(const TSourceView& source);
 // GaussianBlurSteps steps when a counter is given; sigma 0 changes nothing.
 void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TProgressCounter* progress);
 int64_t GaussianBlurSteps(int32_t height, double sigma);
+// The same blur of a 24-bit picture into 24-bit output (rows of width x 3 bytes): the values
+// ToFloat, GaussianBlurFloat and ClampByte give, made in bands of rows, so that the working
+// memory is one 24-bit result and a few rows of floats instead of a float copy of the picture.
+// The output is written only once the result is complete, and may be the source's own buffer.
+void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputRowSize, double sigma,
+                     uint32_t mask, TProgressCounter* progress);
 
 // The colour at (x, y) in pixel coordinates (pixel centres at whole numbers). Points outside the
 // picture take the nearest edge pixel when fillColour is -1, else the colour 0x00BBGGRR.

@@ -922,5 +922,45 @@ TEST_F(ImageFiles, FullSizeLoadsGiveThePixelsOfTheDecodedPictureDrawnIntoTheForm
     EXPECT_EQ(m_utils.LoadFileAsBitmap(file), decoded);
 }
 
+TEST_F(ImageFiles, TheEditorsLoadGivesBothPicturesOfTheSeparateLoadAndConversion)
+{
+    // One decode gives the 24-bit picture and the 32-bit bitmap; they must be exactly what the
+    // 24-bit load and its conversion give, for big pictures (memory faulted in by a helper),
+    // grey ones, cut ones (decoded as far as they go) and files that are no JPEG.
+    const QString big = SaveImage(Photo(1500, 1000), Path("big.jpg"), "JPEG", 90);
+    const QString grey = SaveImage(Photo(97, 61).convertToFormat(QImage::Format_Grayscale8), Path("grey.jpg"), "JPEG");
+    QByteArray cutData = [&] {
+        QFile file(SaveImage(Photo(200, 150), Path("whole.jpg"), "JPEG"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    cutData.truncate(cutData.size() * 2 / 3);
+    const QString cut = Path("cut.jpg");
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cutData);
+    }
+    const QString png = SaveImage(Photo(50, 40), Path("photo.png"), "PNG");
+    for (const QString& file : {big, grey, cut, png}) {
+        SCOPED_TRACE(file.toStdString());
+        const TGPBitmap separate = m_utils.LoadGPBitmapFromFile(file, GPPixelFormat24bppRGB);
+        QImage bitmap;
+        const TGPBitmap loaded = m_utils.LoadGPBitmapWithBitmap(file, bitmap);
+        ASSERT_FALSE(loaded.IsNull());
+        EXPECT_EQ(loaded.Image.format(), QImage::Format_RGB888);
+        EXPECT_EQ(loaded.Image, separate.Image);
+        EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
+        EXPECT_EQ(bitmap, TImageUtilsGDIPlus::GPBitmapToBitmap(separate.Image));
+        EXPECT_EQ(loaded.PropertyItems.size(), separate.PropertyItems.size());
+    }
+    QImage rgb24;
+    QImage rgb32;
+    EXPECT_FALSE(DecodeJpegPair(QByteArray("not a picture"), rgb24, rgb32));
+    EXPECT_TRUE(rgb24.isNull() && rgb32.isNull());
+    QImage bitmap(5, 5, QImage::Format_RGB32);
+    EXPECT_THROW(m_utils.LoadGPBitmapWithBitmap(Path("missing.jpg"), bitmap), EWOCException);
+    EXPECT_TRUE(bitmap.isNull());
+}
+
 } // namespace
 } // namespace woc

@@ -3,6 +3,7 @@
 #include "imaging/pixlib/is_distortions.h"
 #include "imaging/pixlib/is_effects_lib.h"
 #include "imaging/pixlib/is_image_lib.h"
+#include "imaging/pixlib/is_kernel_support.h"
 
 #include "is_test_picture.h"
 
@@ -350,6 +351,50 @@ TEST(PixelLibrary, BlurGivesTheSamePixelsOnOneThreadAndOnMany)
             std::vector<uint8_t> many = input;
             ASSERT_TRUE(RgbGaussianBlurImage(many.data(), w, h, 3, w * 3, many.data(), w * 3, c.Sigma, c.Mask));
             EXPECT_EQ(many, one) << threads << " threads";
+        }
+    }
+}
+
+TEST(PixelLibrary, TheBlurInBandsGivesThePixelsOfTheBlurOfTheWholeFloatPicture)
+{
+    // The blur streams bands of rows through small buffers; the reference blurs a float copy of
+    // the whole picture. Tall pictures cross several bands and wrap the row buffers, wide ones
+    // several column strips; short ones take the edge rows for all their neighbours.
+    const struct {
+        int32_t Width;
+        int32_t Height;
+        double Sigma;
+        uint32_t Mask;
+    } cases[] = {
+        {37, 700, 2.0, RgbAllChannels},           {130, 420, 7.5, RgbChannelRed | RgbChannelBlue},
+        {130, 420, 8.5, RgbAllChannels},          {41, 650, 10.0, RgbChannelGreen},
+        {23, 500, 30.0, RgbAllChannels},          {200, 3, 12.0, RgbAllChannels},
+        {9, 1, 0.6, RgbAllChannels},              {5, 300, 100.0, RgbChannelBlue},
+    };
+    struct Threads {
+        ~Threads() { RgbSetKernelThreads(0); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " sigma " << c.Sigma << " mask " << c.Mask);
+        const int32_t rowSize = c.Width * 3;
+        std::vector<uint8_t> input(static_cast<size_t>(rowSize) * c.Height);
+        uint32_t state = 777;
+        for (size_t i = 0; i < input.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            input[i] = static_cast<uint8_t>((i / 3 % c.Width) * 5 + (i / rowSize) + (state >> 26));
+        }
+        rgbkernel::TFloatPicture values =
+            rgbkernel::ToFloat(rgbkernel::CheckedSource(input.data(), c.Width, c.Height, rowSize));
+        rgbkernel::GaussianBlurFloat(values, c.Sigma, c.Mask, nullptr);
+        std::vector<uint8_t> expected(input.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = rgbkernel::ClampByte(values.Values[i]);
+        for (const int32_t threads : {1, 3}) {
+            RgbSetKernelThreads(threads);
+            std::vector<uint8_t> out = input;
+            ASSERT_TRUE(RgbGaussianBlurImage(out.data(), c.Width, c.Height, 3, rowSize, out.data(), rowSize, c.Sigma,
+                                             c.Mask));
+            EXPECT_EQ(out, expected) << threads << " threads";
         }
     }
 }
