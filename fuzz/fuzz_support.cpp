@@ -1,5 +1,10 @@
 #include "fuzz/fuzz_target.h"
 
+#include "foundation/xml/stored_data.h"
+#include "foundation/xml/xml_doc.h"
+
+#include <QBuffer>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
@@ -44,6 +49,26 @@ void EnsureFuzzEnvironment()
     static QCoreApplication* const app = new QCoreApplication(argc, argv);
     (void)app;
     QImageReader::setAllocationLimit(kFuzzImageAllocationLimitMB);
+}
+
+std::unique_ptr<TXMLDocument> ReadDataFileDocument(const uint8_t* data, size_t size)
+{
+    static const bool keyed = [] {
+        SetDataFileCipherKeys("FuzzLabKey", "FuzzOldKey");
+        return true;
+    }();
+    (void)keyed;
+    QByteArray bytes = InputBytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        std::unique_ptr<TXMLDocument> document = ReadXMLDocument(&buffer);
+        if (document && !document->IsEmpty())
+            return document;
+    } catch (const std::exception&) {
+        // not a document in any stored form
+    }
+    return nullptr;
 }
 
 } // namespace woc::fuzz

@@ -12,6 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+namespace woc {
+class TXMLDocument;
+}
 
 namespace woc::fuzz {
 
@@ -33,6 +38,10 @@ inline QByteArray InputBytes(const uint8_t* data, size_t size)
 
 // A scratch folder of this process, made on first use.
 QString ScratchFolder();
+
+// The input read as the program reads its data files: an XML document in any stored form (with
+// the fuzzing cipher keys set once). Null when it does not parse or holds no node.
+std::unique_ptr<TXMLDocument> ReadDataFileDocument(const uint8_t* data, size_t size);
 
 } // namespace woc::fuzz
 

@@ -6,7 +6,6 @@
 #include "model/elements/vector_graphic.h"
 #include "model/elements/vector_panel_def.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -15,16 +14,8 @@
 WOC_FUZZ_TARGET(drawing_styles)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    std::unique_ptr<woc::TXMLDocument> document;
-    try {
-        document = woc::ReadXMLDocument(&buffer);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (!document || document->IsEmpty())
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
         return 0;
     woc::TDrawingStyleList saved;
     saved.swap(woc::GetDrawingStyleList());

@@ -6,7 +6,6 @@
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 
-#include <QBuffer>
 
 #include <exception>
 
@@ -14,18 +13,14 @@ WOC_FUZZ_TARGET(exchange_settings)
 {
     woc::fuzz::EnsureFuzzEnvironment();
     static const bool prepared = [] {
-        woc::SetDataFileCipherKeys("FuzzLabKey", "FuzzOldKey");
         woc::RegisterXchgClass("xtci", [] { return std::make_unique<woc::TXchg>(); });
         return true;
     }();
     (void)prepared;
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
+        return 0;
     try {
-        std::unique_ptr<woc::TXMLDocument> document = woc::ReadXMLDocument(&buffer);
-        if (!document || document->IsEmpty())
-            return 0;
         woc::TXchgList articles;
         woc::ReadExchangeArticles(*document, articles);
     } catch (const std::exception&) {

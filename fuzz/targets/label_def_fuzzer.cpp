@@ -6,7 +6,6 @@
 #include "foundation/text/utf8_string_list.h"
 #include "model/elements/label_def.h"
 
-#include <QBuffer>
 #include <QDate>
 
 #include <exception>
@@ -14,16 +13,8 @@
 WOC_FUZZ_TARGET(label_def)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    std::unique_ptr<woc::TXMLDocument> document;
-    try {
-        document = woc::ReadXMLDocument(&buffer);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (!document || document->IsEmpty())
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
         return 0;
     for (const int64_t start : {int64_t(10000), int64_t(11000)}) {
         try {

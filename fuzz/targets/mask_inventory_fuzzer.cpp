@@ -6,23 +6,14 @@
 #include "model/elements/picture_def.h"
 #include "model/elements/picture_mask.h"
 
-#include <QBuffer>
 
 #include <exception>
 
 WOC_FUZZ_TARGET(mask_inventory)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    std::unique_ptr<woc::TXMLDocument> document;
-    try {
-        document = woc::ReadXMLDocument(&buffer);
-    } catch (const std::exception&) {
-        return 0; // not XML
-    }
-    if (!document || document->IsEmpty())
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
         return 0;
     try {
         woc::TPictureMaskList list(document.get(), {"classic", "#anyproduct"}, "PB30");

@@ -7,7 +7,6 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
-#include <QBuffer>
 #include <QPointF>
 
 #include <exception>
@@ -51,16 +50,8 @@ void Exercise(woc::TPageDef& page)
 WOC_FUZZ_TARGET(page_xml)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    std::unique_ptr<woc::TXMLDocument> document;
-    try {
-        document = woc::ReadXMLDocument(&buffer);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (!document || document->IsEmpty())
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
         return 0;
     const woc::TXMLNode root = document->DocumentElement();
     // A page file, or a print area on its own.

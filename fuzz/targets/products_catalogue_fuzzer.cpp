@@ -4,10 +4,8 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/xchg.h"
-#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 
-#include <QBuffer>
 
 #include <exception>
 #include <functional>
@@ -15,18 +13,10 @@
 WOC_FUZZ_TARGET(products_catalogue)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    static const bool keyed = [] {
-        woc::SetDataFileCipherKeys("FuzzLabKey", "FuzzOldKey");
-        return true;
-    }();
-    (void)keyed;
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
+        return 0;
     try {
-        std::unique_ptr<woc::TXMLDocument> document = woc::ReadXMLDocument(&buffer);
-        if (!document || document->IsEmpty())
-            return 0;
         std::unique_ptr<woc::TProductItemList> catalogue =
             woc::ReadProductsDocument(*document, QStringLiteral("Products.dat"));
         // Every product answers its lookups and inherited values; every second one gets an article.

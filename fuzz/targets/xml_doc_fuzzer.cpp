@@ -2,28 +2,18 @@
 // product and layout readers do.
 #include "fuzz/fuzz_target.h"
 
-#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 
-#include <QBuffer>
 
 #include <exception>
 
 WOC_FUZZ_TARGET(xml_doc)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    static const bool keyed = [] {
-        woc::SetDataFileCipherKeys("FuzzLabKey", "FuzzOldKey");
-        return true;
-    }();
-    (void)keyed;
-    QByteArray bytes = woc::fuzz::InputBytes(data, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
+    if (!document)
+        return 0;
     try {
-        std::unique_ptr<woc::TXMLDocument> document = woc::ReadXMLDocument(&buffer);
-        if (!document || document->IsEmpty())
-            return 0;
         const woc::TXMLNode top = document->DocumentElement();
         if (top.IsNull())
             return 0;
