@@ -34,8 +34,8 @@ public:
     void Assign(const TMultiPageDef* source, uint32_t flags) override;
     TXMLNode FindRootNode(const TXMLDocument& document) const override;
     bool IsBookDocument() const override;
-    void LoadFromFile(const QString& fileName, const TFileCheck& check) override;
-    void LoadFrom(const TXMLNode& node, const QString& folder, int64_t& version, const TFileCheck& check) override;
+    bool LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
+                  float progressTo, const TFileCheck& check) override;
     TPrintDef* GetNextPrintDef(TPrintDef* printArea) override;
     TPrintDef* GetPreviousPrintDef(TPrintDef* printArea) override;
     void GetPageCaption(int index, QString& caption, bool withWords) override;
