@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -52,6 +53,8 @@ public:
     // The range of pictures per page for the wizard's densities (also named EstimatePageCountRange).
     void EstimatePicturesPerPage(int pictureCount, int& minimum, int& maximum);
     void DeleteTrailingEmptyPages();
+    int CountTrailingEmptyPages() const;
+    // The frames tagged 256 and 512 become the first and second linked picture.
     void BindPictureReferences();
 
     QString LayoutDatabasePath;
@@ -75,6 +78,13 @@ public:
     int32_t CoverLabelFontSize = 0;
     bool OstrevoAvailable = false;
     bool HasCoverColor = false;
+    // The pages of the linked pictures, -1 when none.
+    int LinkedPage1 = -1;
+    int LinkedPage2 = -1;
+
+private:
+    // The density index of each entry of the last choice list.
+    std::vector<int> m_choiceIndexes;
 };
 
 } // namespace woc

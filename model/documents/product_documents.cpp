@@ -5,6 +5,10 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace woc {
 
@@ -155,6 +159,122 @@ void TProductMultiPageDef::LoadFromProductConf(const TXMLNode& templateNode, con
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "WPD.TPMPD.LF");
     }
+}
+
+void TPhotobookSizeList::Add(std::unique_ptr<TPhotobookSize> size)
+{
+    auto at = std::find_if(m_items.begin(), m_items.end(),
+                           [&size](const auto& item) { return item->MinPageCount > size->MinPageCount; });
+    m_items.insert(at, std::move(size));
+}
+
+TPhotobookSize* TPhotobookSizeList::GetItem(int index) const
+{
+    return index >= 0 && index < Count() ? m_items[index].get() : nullptr;
+}
+
+TPhotobookSize* TPhotobookSizeList::FindForPageCount(int n) const
+{
+    for (const auto& item : m_items) {
+        if (item->MinPageCount <= n && n <= item->MaxPageCount)
+            return item.get();
+    }
+    return nullptr;
+}
+
+TPhotobookSize* TPhotobookSizeList::FindSmallestForPages(int n) const
+{
+    TPhotobookSize* best = nullptr;
+    for (const auto& item : m_items) {
+        if (item->MaxPageCount >= n && (!best || item->MinPageCount < best->MinPageCount))
+            best = item.get();
+    }
+    return best;
+}
+
+TPictureReference::TPictureReference(TMultiPageDef* document) : Document(document)
+{
+    if (Document)
+        Document->PictureReferences.push_back(this);
+}
+
+TPictureReference::~TPictureReference()
+{
+    if (Document)
+        Document->RemovePictureReference(this);
+}
+
+void TPictureReference::SetPicture(TPictureDef* picture)
+{
+    if (IsLocked())
+        throw std::runtime_error("Illegal SetPicture call");
+    Picture = picture;
+}
+
+TPictureDef* TPictureReference::GetPicture() const
+{
+    if (IsLocked())
+        throw std::runtime_error("Illegal GetPicture call.");
+    return Picture;
+}
+
+void TPictureReference::Lock(TMultiPageDef* document)
+{
+    if (LockCount++ > 0)
+        return;
+    PageIndex = PrintDefIndex = PictureIndex = -1;
+    if (!Picture)
+        return;
+    TPrintDef* area = Picture->Owner ? dynamic_cast<TPrintDef*>(Picture->Owner) : nullptr;
+    PictureIndex = area ? area->PictureDefs.IndexOf(Picture) : -1;
+    TPageDef* page = area ? area->GetOwnerPage() : nullptr;
+    PrintDefIndex = page ? page->PrintDefs.IndexOf(area) : -1;
+    PageIndex = page && document ? document->Pages.IndexOf(page) : -1;
+    if (PrintDefIndex < 0 || PictureIndex < 0)
+        throw std::runtime_error("Error during reference locking.");
+}
+
+void TPictureReference::Unlock(TMultiPageDef* document)
+{
+    if (!IsLocked())
+        return;
+    --LockCount;
+    // A reference to no frame stays empty: there is nothing to resolve.
+    if (PageIndex < 0 && PrintDefIndex < 0 && PictureIndex < 0) {
+        if (LockCount == 0)
+            Picture = nullptr;
+        return;
+    }
+    const TPageDef* page = document ? document->Pages.GetItem(PageIndex) : nullptr;
+    const TPrintDef* area = page ? page->PrintDefs.GetItem(PrintDefIndex) : nullptr;
+    TPictureDef* frame = area ? area->PictureDefs.GetItem(PictureIndex) : nullptr;
+    if (!frame)
+        throw std::runtime_error("Error: cannot unlock reference.");
+    if (LockCount == 0)
+        Picture = frame;
+}
+
+void TPictureReference::Assign(const TPictureReference& source)
+{
+    if (!source.IsLocked())
+        throw std::runtime_error("Error when trying to assign PictureReference! Source is not locked!");
+    if (!IsLocked())
+        throw std::runtime_error("Error when trying to assign PictureReference! Destination is not locked!");
+    PageIndex = source.PageIndex;
+    PrintDefIndex = source.PrintDefIndex;
+    PictureIndex = source.PictureIndex;
+}
+
+void AttachDocument(const TPictureReferenceList& references, TMultiPageDef* document)
+{
+    for (TPictureReference* reference : references)
+        reference->Lock(document);
+}
+
+void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* document)
+{
+    for (TPictureReference* reference : references)
+        reference->Unlock(document);
 }
 
 } // namespace woc
