@@ -36,6 +36,11 @@ class TXMLDocument;
 // unregisters itself.
 using TPictureReferenceList = std::vector<TPictureReference*>;
 
+// The start-up setting "layout_recalc_mode": "compatibility" (also when empty) or
+// "whenever_necessary"; process-wide.
+void SetLayoutRecalcMode(const QByteArray& mode);
+QByteArray GetLayoutRecalcMode();
+
 class TMultiPageDef : public TModelObject {
 public:
     TMultiPageDef();
@@ -107,6 +112,9 @@ public:
     void RefreshPrintAreaSides(int from, int to);
     void FitBackgroundPhotosFrom(int from, int to);
     int GetPageDistance(TPrintDef* from, TPrintDef* to);
+    // Fits `area` to the matching print area of the page when the size or the cuts call for it
+    // (photo books only); true when it was recalculated.
+    bool RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool isLeft);
     void SetPhotoProductProperties(std::unique_ptr<TPhotoProductProperties> properties);
     void SetMaskList(TPictureMaskList* maskList);
     void SetReadDirection(uint8_t direction) { ReadDirection = direction; }

@@ -10,6 +10,7 @@
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
+#include "model/pages/cut_rect.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,84 @@ TEST(PhotobookSizeList, Finds)
     EXPECT_EQ(sizes.FindForPageCount(25), nullptr);
     EXPECT_EQ(sizes.FindSmallestForPages(50)->MinPageCount, 26);
     EXPECT_EQ(sizes.FindSmallestForPages(101), nullptr);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+std::unique_ptr<TPrintDef> SourceArea(double width, double height)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = width;
+    area->VSize = height;
+    area->HCenter = width / 2;
+    area->VCenter = height / 2;
+    area->Tag = 4;
+    auto left = std::make_unique<TCutRect>(ctInnerLeft);
+    left->CutLeft = left->CutTop = left->CutBottom = 10;
+    area->SetCutRect(ctInnerLeft, std::move(left));
+    auto right = std::make_unique<TCutRect>(ctInnerRight);
+    right->CutRight = right->CutTop = right->CutBottom = 10;
+    area->SetCutRect(ctInnerRight, std::move(right));
+    struct Frame {
+        double x, y, w, h;
+    };
+    // Inside the left cut, across the top cut line, and wholly in the left margin.
+    for (const Frame f : {Frame{50, 50, 40, 40}, Frame{200, 10, 30, 30}, Frame{5, 70, 6, 20}}) {
+        TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+        frame->SetHCenter(f.x);
+        frame->SetVCenter(f.y);
+        frame->SetHSize(f.w);
+        frame->SetVSize(f.h);
+    }
+    auto label = std::make_unique<TLabelDef>(area.get());
+    label->SetHCenter(100);
+    label->SetVCenter(100);
+    label->SetHSize(50);
+    label->SetVSize(10);
+    area->InsertLabelDef(std::move(label), -1);
+    return area;
+}
+
+TEST(LayoutRecalc, ANewSizeKeepsEveryElement)
+{
+    auto book = DemoBook();
+    book->ConversionMode = 1;
+    TPageDef* page = book->Pages.GetItem(2);
+    page->DeletePrintDef(1);
+    page->PrintDefs.GetItem(0)->HSize = 600;
+    page->PrintDefs.GetItem(0)->Tag = 4;
+    auto source = SourceArea(400, 140);
+    TPrintDef* area = source.get();
+    for (const QByteArray mode : {QByteArray(), QByteArray("whenever_necessary")}) {
+        SCOPED_TRACE(mode.constData());
+        SetLayoutRecalcMode(mode);
+        auto fresh = SourceArea(400, 140);
+        area = fresh.get();
+        EXPECT_TRUE(book->RecalcLayoutIfNeeded(area, page, false));
+        EXPECT_DOUBLE_EQ(area->HSize, 600);
+        EXPECT_DOUBLE_EQ(area->VSize, 210);
+        EXPECT_EQ(area->PictureDefs.Count(), 3);
+        EXPECT_EQ(area->LabelDefs.Count(), 1);
+    }
+    SetLayoutRecalcMode({});
+
+    // The cover stays as it is while conversions keep it.
+    book->ConversionMode = 0;
+    auto locked = SourceArea(400, 140);
+    area = locked.get();
+    EXPECT_FALSE(book->RecalcLayoutIfNeeded(area, page, false));
+    EXPECT_DOUBLE_EQ(area->HSize, 400);
+
+    // Only photo books are recalculated.
+    TProductMultiPageDef product;
+    auto other = SourceArea(400, 140);
+    area = other.get();
+    EXPECT_FALSE(product.RecalcLayoutIfNeeded(area, page, false));
+    EXPECT_EQ(area->PictureDefs.Count(), 3);
 }
 
 } // namespace
