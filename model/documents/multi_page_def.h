@@ -115,6 +115,13 @@ public:
     // Fits `area` to the matching print area of the page when the size or the cuts call for it
     // (photo books only); true when it was recalculated.
     bool RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool isLeft);
+    void MoveLastInnerPageTo(int index);
+    void EmptyPageAndMoveToEnd(int index);
+    // Mode 0 removes a spread, 1 a left and 2 a right half page, pulling the following halves
+    // back by one; sides, backgrounds and OnChange are refreshed even when it raises.
+    void ReflowPrintDefs(int mode, int pageIndex);
+    void ReflowFrom(TPrintDef* printArea);
+    void RemoveSidePrintDef(int position, int pageIndex);
     void SetPhotoProductProperties(std::unique_ptr<TPhotoProductProperties> properties);
     void SetMaskList(TPictureMaskList* maskList);
     void SetReadDirection(uint8_t direction) { ReadDirection = direction; }

@@ -240,3 +240,160 @@ void TMultiPageDef::FitBackgroundPhotosFrom(int from, int to)
 }
 
 } // namespace woc
+
+namespace woc {
+
+namespace {
+
+constexpr char kRemoveSideTag[] = "RSPPDARPRPD";
+
+int ModeToPosition(int mode)
+{
+    switch (mode) {
+    case 0:
+        return 2;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        throw EWOCException::CreateCode(kErrorGeneral, "TMPD.RPMTPDP", "uhc");
+    }
+}
+
+void EmptyPage(TPageDef* page) { page->ClearPhoto(true); }
+
+} // namespace
+
+void TMultiPageDef::MoveLastInnerPageTo(int index)
+{
+    const int last = GetLastInnerPageIndex();
+    if (index < 0 || index >= last)
+        return;
+    Pages.Insert(Pages.Extract(last), index);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMultiPageDef::EmptyPageAndMoveToEnd(int index)
+{
+    if (!IsValidPageIndex(index))
+        return;
+    EmptyPage(Pages.GetItem(index));
+    const int target = GetLastInnerPageIndex() + 1;
+    auto page = Pages.Extract(index);
+    Pages.Insert(std::move(page), target > index ? target - 1 : target);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMultiPageDef::RemoveSidePrintDef(int position, int pageIndex)
+{
+    if (!IsValidPageIndex(pageIndex))
+        return;
+    TPageDef* page = Pages.GetItem(pageIndex);
+    const int side = PositionToPageSide(SinglePrintDef ? 1 : position);
+    if (page->HasOneDoublePageArea() || position == 2)
+        throw EWOCException::CreateCode(kErrorGeneral, kRemoveSideTag, "dp");
+    if (page->PrintDefs.Count() == 0)
+        throw EWOCException::CreateCode(kErrorGeneral, kRemoveSideTag, "no pd");
+    const int32_t bit = 1 << side;
+    int found = -1;
+    for (int a = 0; a < page->PrintDefs.Count() && found < 0; ++a) {
+        if (page->PrintDefs.GetItem(a)->Tag & bit)
+            found = a;
+    }
+    if (found < 0)
+        throw EWOCException::CreateCode(kErrorGeneral, kRemoveSideTag, "no pd found");
+    page->DeletePrintDef(found);
+    if (page->PrintDefs.Count() == 1) {
+        TPrintDef* remaining = page->PrintDefs.GetItem(0);
+        int newSide = -1;
+        if (page->PageHasSide(0))
+            newSide = 0;
+        else if (page->PageHasSide(1))
+            newSide = 1;
+        else
+            throw EWOCException::CreateCode(kErrorGeneral, kRemoveSideTag, "no pd req");
+        // The area moves to that half, so the following halves can flow in behind it.
+        if (newSide == 0)
+            remaining->MakeLeftHalf();
+        else
+            remaining->MakeRightHalf();
+    }
+}
+
+void TMultiPageDef::ReflowFrom(TPrintDef* printArea)
+{
+    TPageDef* page = printArea ? printArea->GetOwnerPage() : nullptr;
+    const int index = page ? Pages.IndexOf(page) : -1;
+    if (index < 0)
+        throw EWOCException::CreateCode(kErrorGeneral, "COSSPD", "invalid tag");
+    if (printArea->IsLeftPage())
+        ReflowPrintDefs(1, index);
+    else if (printArea->IsRightPage())
+        ReflowPrintDefs(2, index);
+    else
+        throw EWOCException::CreateCode(kErrorGeneral, "COSSPD", "invalid tag");
+}
+
+void TMultiPageDef::ReflowPrintDefs(int mode, int pageIndex)
+{
+    // Whatever happens, the sides, backgrounds and listeners are brought up to date.
+    struct TRefresh {
+        TMultiPageDef* Document;
+        int From;
+        ~TRefresh()
+        {
+            try {
+                Document->RefreshPrintAreaSides(From, -1);
+                Document->FitBackgroundPhotosFrom(From, -1);
+            } catch (const std::exception&) {
+            }
+            if (Document->OnChange)
+                Document->OnChange(Document);
+        }
+    } refresh{this, pageIndex};
+    if (!IsValidPageIndex(pageIndex))
+        return;
+    TPageDef* page = Pages.GetItem(pageIndex);
+    if (mode == 0) {
+        if (!page->HasOneDoublePageArea())
+            throw EWOCException::CreateCode(kErrorGeneral, "EDSMITEOMPD", "no dp");
+        const int count = Pages.Count();
+        const int target = Pages.GetItem(count - 1)->IsDoublePage() ? count - 1 : count - 2;
+        auto moved = Pages.Extract(pageIndex);
+        EmptyPage(moved.get());
+        Pages.Insert(std::move(moved), target);
+        return;
+    }
+    if (mode != 1 && mode != 2)
+        throw EWOCException::CreateCode(kErrorGeneral, "TMPD.RP", "uhc");
+    if (page->HasOneDoublePageArea())
+        page->SplitDoublePage();
+    RemoveSidePrintDef(PositionToSide(ModeToPosition(mode)), pageIndex);
+    page->AddMissingHalfAreas();
+    for (int g = pageIndex; g <= Pages.Count() - 2; ++g) {
+        TPageDef* next = Pages.GetItem(g + 1);
+        if (!next || next->HasOneDoublePageArea())
+            break;
+        TPrintDef* target = Pages.GetItem(g)->GetPrintDefAt(1, true);
+        TPrintDef* source = next->GetPrintDefAt(SinglePrintDef ? 1 : 0, true);
+        if (target && source) {
+            // The content moves; the half keeps its place on the page.
+            const int32_t tag = target->Tag;
+            const double hc = target->HCenter, vc = target->VCenter, w = target->HSize, h = target->VSize;
+            target->Assign(source, 3);
+            target->Tag = tag;
+            target->SetHSize(w);
+            target->SetVSize(h);
+            target->SetHCenter(hc);
+            target->SetVCenter(vc);
+        }
+        if (source)
+            next->DeletePrintDef(next->PrintDefs.IndexOf(source));
+        next->AddMissingHalfAreas();
+    }
+}
+
+} // namespace woc

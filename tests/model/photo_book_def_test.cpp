@@ -376,3 +376,48 @@ TEST(LayoutRecalc, ANewSizeKeepsEveryElement)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
+{
+    auto book = DemoBook();
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    try {
+        book->ReflowPrintDefs(3, 2);
+        ADD_FAILURE() << "mode 3 accepted";
+    } catch (const EWOCException& e) {
+        EXPECT_NE(QByteArray(e.what()).indexOf("uhc"), -1) << e.what();
+    }
+    EXPECT_EQ(fired, 1);
+
+    book->ReflowPrintDefs(1, 2);
+    EXPECT_GT(fired, 1);
+    const TPageDef* spread = book->Pages.GetItem(2);
+    ASSERT_EQ(spread->PrintDefs.Count(), 2);
+    const TPrintDef* left = spread->GetPrintDefAt(0, true);
+    const TPrintDef* right = spread->GetPrintDefAt(1, true);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->PictureDefs.Count(), 1);
+    EXPECT_EQ(right->PictureDefs.Count(), 1);
+}
+
+TEST(PageSequence, KindsAndInsertion)
+{
+    auto book = DemoBook();
+    const int kinds[] = {0, 1, 3, 2, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(book->GetPageKind(i), kinds[i]) << i;
+    EXPECT_EQ(book->GetPageKind(-1), 5);
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    EXPECT_EQ(book->InsertPage(std::make_unique<TProductPageDef>(nullptr), -1), 4);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(book->Pages.GetItem(4)->GetDocument(), book.get());
+    EXPECT_EQ(book->GetLastInnerPageIndex(), 3);
+}
+
+} // namespace
+} // namespace woc
