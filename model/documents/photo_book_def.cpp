@@ -10,6 +10,7 @@
 #include "foundation/text/utf8_string_list.h"
 #include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/layout/quillmar.h"
 
 #include <cmath>
@@ -498,6 +499,142 @@ bool TPhotoBookDef::AdaptLayoutToPage(TPrintDef* source, TPrintDef* target)
         return false;
     source->ResizeWithElements(source->IsDoublePage(), 0, width, target->VSize, true, -2);
     return true;
+}
+
+} // namespace woc
+
+namespace woc {
+
+namespace {
+
+void ClearElements(TPrintDef* area)
+{
+    area->ClearPictureDefs(false);
+    area->ClearLabelDefs();
+    area->SetOstrevoEnabled(true);
+}
+
+} // namespace
+
+void TPhotoBookDef::GrowTo(int entries)
+{
+    const int n = Pages.Count();
+    if (n < 2)
+        return;
+    TPageDef* last = Pages.GetItem(n - 1);
+    const bool wasSpread = last->IsDoublePage();
+    const bool rtl = ReadDirection == 1;
+    const int32_t singleBit = rtl ? 1 : 2;
+    std::unique_ptr<TPrintDef> templateArea;
+    if (last->PrintDefs.Count() == 1 && !last->PrintDefs.GetItem(0)->IsDoublePage()) {
+        TPrintDef* old = last->PrintDefs.GetItem(0);
+        if (ExpandInnerPagesAsDoublePages) {
+            templateArea = std::make_unique<TPrintDef>(nullptr);
+            templateArea->Assign(old, 3);
+            last->Tag = 7;
+            last->ClearPrintDefs(false);
+            last->AddMissingDoubleArea();
+        } else if (!SinglePrintDef) {
+            // The missing half of the last spread, empty, with the layout of the other half.
+            auto half = std::make_unique<TPrintDef>(last);
+            half->AssignLayout(old);
+            ClearElements(half.get());
+            half->SetHCenter(last->HSize * (rtl ? 0.25 : 0.75));
+            half->SetVCenter(last->VSize / 2);
+            half->Tag = singleBit;
+            last->InsertPrintDef(std::move(half), rtl ? 0 : 1);
+            last->Tag |= singleBit | 4;
+        }
+    }
+    while (Pages.Count() < entries) {
+        auto page = std::make_unique<TProductPageDef>(this);
+        page->AssignLayout(Pages.GetItem(n - 2));
+        for (int a = 0; a < page->PrintDefs.Count(); ++a)
+            ClearElements(page->PrintDefs.GetItem(a));
+        page->Tag = Pages.GetItem(n - 1)->Tag;
+        InsertPage(std::move(page), -1);
+    }
+    last = Pages.GetItem(Pages.Count() - 1);
+    if (last->PrintDefs.Count() == 2 && !wasSpread)
+        last->DeletePrintDef(rtl ? 0 : 1);
+    if (last->PrintDefs.Count() == 1 && !wasSpread && last->PrintDefs.GetItem(0)->IsDoublePage() && templateArea) {
+        last->DeletePrintDef(0);
+        auto copy = std::make_unique<TPrintDef>(last);
+        copy->Assign(templateArea.get(), 3);
+        ClearElements(copy.get());
+        last->InsertPrintDef(std::move(copy), -1);
+    }
+    if (!SinglePrintDef)
+        last->Tag = wasSpread ? (last->Tag | 7) : ((last->Tag & ~7) | (rtl ? 2 : 1));
+}
+
+void TPhotoBookDef::ShrinkTo(int entries)
+{
+    if (Pages.Count() <= entries || entries < 1)
+        return;
+    const bool wasSpread = Pages.GetItem(Pages.Count() - 1)->IsDoublePage();
+    const bool rtl = ReadDirection == 1;
+    std::unique_ptr<TPrintDef> kept;
+    if (!wasSpread && Pages.GetItem(Pages.Count() - 1)->PrintDefs.Count() > 0) {
+        kept = std::make_unique<TPrintDef>(Pages.GetItem(entries - 1));
+        kept->Assign(Pages.GetItem(Pages.Count() - 1)->PrintDefs.GetItem(0), 3);
+    }
+    while (Pages.Count() > entries)
+        DeletePage(Pages.Count() - 1);
+    TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+    if (!wasSpread) {
+        while (last->PrintDefs.Count() > 1)
+            last->DeletePrintDef(rtl ? 0 : last->PrintDefs.Count() - 1);
+        if (kept && last->HasOneDoublePageArea()) {
+            last->DeletePrintDef(0);
+            last->InsertPrintDef(std::move(kept), -1);
+        }
+    }
+    if (!SinglePrintDef)
+        last->Tag = wasSpread ? (last->Tag | 7) : ((last->Tag & ~7) | (rtl ? 2 : 1));
+}
+
+void TPhotoBookDef::SetPageCount(int pages)
+{
+    const int entries = SinglePrintDef ? pages + 1 : (pages + 1) / 2 + 2;
+    if (Pages.Count() < entries)
+        GrowTo(entries);
+    else if (Pages.Count() > entries)
+        ShrinkTo(entries);
+}
+
+bool TPhotoBookDef::SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth)
+{
+    if (spineWidth <= 1e-6)
+        return false;
+    bool changed = false;
+    if (SpineWidth != spineWidth) {
+        SpineWidth = spineWidth;
+        changed = true;
+    }
+    TPageDef* cover = Pages.GetItem(0);
+    if (!cover)
+        return changed;
+    if (cover->HSize != coverPageWidth) {
+        cover->SetHSize(coverPageWidth);
+        changed = true;
+    }
+    TPrintDef* area = cover->PrintDefs.GetItem(0);
+    if (area && area->HSize != coverAreaWidth) {
+        area->ResizeWithElements(true, 0, coverAreaWidth, area->VSize, true, -2);
+        cover->FitBackgroundPhotos();
+        changed = true;
+    }
+    if (TLabelDef* label = area ? area->GetFirstAutoTextLabel() : nullptr; label && label->Font) {
+        const int current = label->Font->GetSize();
+        if ((fontSize > CoverLabelFontSize && current == CoverLabelFontSize)
+            || (fontSize < CoverLabelFontSize && current > fontSize)) {
+            label->Font->SetSize(fontSize);
+            changed = true;
+        }
+    }
+    CoverLabelFontSize = fontSize;
+    return changed;
 }
 
 } // namespace woc

@@ -53,6 +53,12 @@ public:
     // The range of pictures per page for the wizard's densities (also named EstimatePageCountRange).
     void EstimatePicturesPerPage(int pictureCount, int& minimum, int& maximum);
     void DeleteTrailingEmptyPages();
+    // Grows or shrinks the book to the entries that the printed page count needs.
+    void SetPageCount(int pages);
+    void GrowTo(int entries);
+    void ShrinkTo(int entries);
+    // Nothing for a spine of 0 or less; true when something changed.
+    bool SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth);
     int CountTrailingEmptyPages() const;
     // The frames tagged 256 and 512 become the first and second linked picture.
     void BindPictureReferences();

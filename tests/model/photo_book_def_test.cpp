@@ -421,3 +421,45 @@ TEST(PageSequence, KindsAndInsertion)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PhotoBookDef, GrowingFromASingleLastPage)
+{
+    auto book = DemoBook();
+    ASSERT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
+    book->GrowTo(6);
+    ASSERT_EQ(book->Pages.Count(), 6);
+    const TPageDef* former = book->Pages.GetItem(3);
+    EXPECT_EQ(former->PrintDefs.Count(), 2);
+    EXPECT_EQ(former->Tag & 7, 7);
+    EXPECT_EQ(former->PrintDefs.GetItem(0)->PictureDefs.Count(), 1) << "the old half keeps its frame";
+    const TPageDef* last = book->Pages.GetItem(5);
+    ASSERT_EQ(last->PrintDefs.Count(), 1);
+    EXPECT_TRUE(last->PrintDefs.GetItem(0)->IsLeftPage());
+    EXPECT_EQ(last->Tag & 7, 1);
+    EXPECT_EQ(book->Pages.GetItem(4)->PrintDefs.Count(), 2);
+
+    book->ShrinkTo(4);
+    ASSERT_EQ(book->Pages.Count(), 4);
+    EXPECT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
+    EXPECT_EQ(book->Pages.GetItem(3)->Tag & 7, 1);
+}
+
+TEST(PhotoBookDef, CoverSizes)
+{
+    auto book = DemoBook();
+    const double width = book->Pages.GetItem(0)->HSize;
+    EXPECT_FALSE(book->SetCoverSizes(20, 700, 700, 0));
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->HSize, width);
+    EXPECT_DOUBLE_EQ(book->SpineWidth, 6.5);
+    EXPECT_TRUE(book->SetCoverSizes(20, 640, 640, 8));
+    EXPECT_DOUBLE_EQ(book->SpineWidth, 8);
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->HSize, 640);
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->PrintDefs.GetItem(0)->HSize, 640);
+    EXPECT_FALSE(book->SetCoverSizes(20, 640, 640, 8));
+}
+
+} // namespace
+} // namespace woc
