@@ -463,3 +463,23 @@ TEST(PhotoBookDef, CoverSizes)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PhotoBookDef, AdaptFromReportsNarrowerPages)
+{
+    auto book = DemoBook();
+    auto other = DemoBook();
+    for (int p = 1; p < book->Pages.Count(); ++p)
+        book->Pages.GetItem(p)->HSize -= 0.2;
+    EXPECT_FALSE(book->AdaptFrom(other.get(), nullptr, 0));
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(2)->HSize, 599.8);
+    auto same = DemoBook();
+    EXPECT_TRUE(same->AdaptFrom(other.get(), nullptr, 0));
+    TProductMultiPageDef product;
+    EXPECT_TRUE(book->AdaptFrom(&product, nullptr, 1));
+}
+
+} // namespace
+} // namespace woc
