@@ -152,6 +152,17 @@ put('page_xml', 'cover.xml',
     ' y2="0"/><text tag="54" left="0" top="0" width="10" height="8" text="1"/></vector_graphic></vector_panel_def>'
     '<picture_def client_h_center="0" client_v_center="150" client_h_size="40" client_v_size="40"/></print_def>')
 put('page_xml', 'bad-cut.xml', '<print_def><cut_area type="cover_middle"/><cut_area/></print_def>')
+
+# --- product documents
+os.makedirs('product_document', exist_ok=True)
+with open(os.path.join('..', '..', 'data', 'Documents', 'DemoPhotoBook.pbf'), 'rb') as f:
+    put('product_document', 'demo-photobook.pbf', f.read())
+put('product_document', 'old-root.xml',
+    '<multi_page_def read_direction="rightToLeft" picture_foldername="book-files" renderer_version="x">'
+    '<page_def tag="4"><print_def tag="4"/></page_def><page_def><print_def tag="1"/><print_def tag="2"/>'
+    '<print_def tag="2"/></page_def></multi_page_def>')
+put('product_document', 'bad-folder.xml', '<photobook_def picture_foldername="../up" min_page_count="-5">'
+    '<cut_area type="cover_front"/><cut_area type="nowhere"/></photobook_def>')
 put('drawing_styles', 'calendar.xml',
     '<styles><drawing_style name="A" dispname="A" white_list="x,y"><line_style tag="1" pen_color="$FF0000FF"'
     ' pen_width="2"/><rect_style tag="3" pen_color="$80FF0000" brush_color="$0000FF00" opacity_level="300"'

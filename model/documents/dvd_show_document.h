@@ -21,7 +21,7 @@ public:
 
     void ReadXML(const TXMLNode& node, int64_t& version) override;
     void WriteXML(const TXMLNode& node, bool writeVersion) override;
-    void SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection) override;
+    bool SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection) override;
     using TMultiPageDef::SaveTo;
 
     void SetTitle(const QString& text);

@@ -10,18 +10,9 @@
 
 #include <utility>
 
-// The sanitizer's type check on document pointers would tie these element operations to the
-// document class's type information, which lives with the document's own unit; elements are
-// used (and tested) without it.
-#if defined(__clang__) || defined(__GNUC__)
-#define WOC_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#else
-#define WOC_NO_VPTR_CHECK
-#endif
-
 namespace woc {
 
-WOC_NO_VPTR_CHECK TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& file)
+TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& file)
 {
     TMultiPageDef* document = GetOwnerDocument();
     if (!document)
@@ -40,7 +31,7 @@ WOC_NO_VPTR_CHECK TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& fil
     return mode == paDefault || mode > paSinglePictureFitIn ? paOutsideDefault : mode;
 }
 
-WOC_NO_VPTR_CHECK void TGraphicDef::ComputeBounds()
+void TGraphicDef::ComputeBounds()
 {
     const TPrintDef* printArea = GetPrintDef();
     if (!printArea || printArea->GetHSize() == 0 || printArea->GetVSize() == 0)
@@ -83,7 +74,7 @@ WOC_NO_VPTR_CHECK void TGraphicDef::ComputeBounds()
     BoundsValid = right > left && bottom > top;
 }
 
-WOC_NO_VPTR_CHECK double TGraphicDef::GetPrintScale() const
+double TGraphicDef::GetPrintScale() const
 {
     const TPrintDef* printArea = GetPrintDef();
     const TMultiPageDef* document = GetOwnerDocument();

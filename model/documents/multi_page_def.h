@@ -36,6 +36,11 @@ class TXMLDocument;
 // unregisters itself.
 using TPictureReferenceList = std::vector<TPictureReference*>;
 
+// The start-up setting "layout_recalc_mode": "compatibility" (also when empty) or
+// "whenever_necessary"; process-wide.
+void SetLayoutRecalcMode(const QByteArray& mode);
+QByteArray GetLayoutRecalcMode();
+
 class TMultiPageDef : public TModelObject {
 public:
     TMultiPageDef();
@@ -64,8 +69,11 @@ public:
     // The child named GetRootNodeName, else "multi_page_def".
     virtual TXMLNode FindRootNode(const TXMLDocument& document) const;
     virtual bool IsBookDocument() const;
-    virtual void LoadFromFile(const QString& fileName, const TFileCheck& check);
-    virtual void LoadFrom(const TXMLNode& node, const QString& folder, int64_t& version, const TFileCheck& check);
+    // False when no such file exists or it has no document root; a damaged file raises.
+    virtual bool LoadFromFile(const QString& fileName, const QString& picturePath, int64_t& version, float progressFrom,
+                              float progressTo, const TFileCheck& check);
+    virtual bool LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
+                          float progressTo, const TFileCheck& check);
     virtual TPrintDef* GetNextPrintDef(TPrintDef* printArea);
     virtual TPrintDef* GetPreviousPrintDef(TPrintDef* printArea);
     virtual void GetPageCaption(int index, QString& caption, bool withWords);
@@ -79,11 +87,63 @@ public:
     virtual void GetParamDefault(const QString& name, QString& text);
     virtual void GetParamValue(const QString& name, QString& text);
     virtual void SaveTo(const TXMLNode& node, const TSaveParams& params);
-    virtual void SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection);
+    // False when the save was aborted (QueryAbort): the previous file is then kept as it was.
+    virtual bool SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection);
     virtual int EntryCountToPageCount(int entries) const;
     virtual int PageCountToEntryCount(int pages) const;
 
     // ---- Non-virtual operations named here ----
+    // Appends for an index outside the list; fires OnChange. Returns the index.
+    int InsertPage(std::unique_ptr<TPageDef> page, int index);
+    void DeletePage(int index);
+    bool IsValidPageIndex(int index) const { return index >= 0 && index < Pages.Count(); }
+    int GetLastInnerPageIndex() const;
+    // 0 cover, 1 first page, 2 last page, 3 inner page, 4 the only entry, 5 no such entry.
+    int GetPageKind(int index) const;
+    int PageNumberToIndex(int number) const { return SinglePrintDef ? number - 1 : 2 * number - 4; }
+    int IndexToPageNumber(int index) const { return SinglePrintDef ? index + 1 : (index + 1) / 2 + 2; }
+    // 0 left, 1 right, 2 double page; raises for an unknown reading direction.
+    int PositionToSide(int position) const;
+    int PositionToPageSide(int position) const;
+    void SetOstrevoEnabledForAll(bool flag);
+    // 0 none or all off, 1 all on, 2 mixed.
+    uint8_t GetOstrevoEnabledState() const;
+    // `to` -1 means the last page.
+    void RefreshPrintAreaSides(int from, int to);
+    void FitBackgroundPhotosFrom(int from, int to);
+    int GetPageDistance(TPrintDef* from, TPrintDef* to);
+    // Fits `area` to the matching print area of the page when the size or the cuts call for it
+    // (photo books only); true when it was recalculated.
+    bool RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool isLeft);
+    void MoveLastInnerPageTo(int index);
+    void EmptyPageAndMoveToEnd(int index);
+    // Mode 0 removes a spread, 1 a left and 2 a right half page, pulling the following halves
+    // back by one; sides, backgrounds and OnChange are refreshed even when it raises.
+    void ReflowPrintDefs(int mode, int pageIndex);
+    void ReflowFrom(TPrintDef* printArea);
+    void RemoveSidePrintDef(int position, int pageIndex);
+    void SetPhotoProductProperties(std::unique_ptr<TPhotoProductProperties> properties);
+    void SetMaskList(TPictureMaskList* maskList);
+    void SetReadDirection(uint8_t direction) { ReadDirection = direction; }
+    void SetOnQueryAbort(std::function<void(void*, bool&)> callback) { OnQueryAbort = std::move(callback); }
+    void SetLinkedPicture1(std::shared_ptr<TPictureReference> reference) { LinkedPicture1 = std::move(reference); }
+    void SetLinkedPicture2(std::shared_ptr<TPictureReference> reference) { LinkedPicture2 = std::move(reference); }
+    void RemovePictureReference(TPictureReference* reference);
+    bool QueryAbort();
+    bool CheckFile(const QByteArray& fileName);
+    TPhotoDef* FindPhotoByFileName(const QString& fileName) const;
+    bool CollectMissingFiles(QStringList* files);
+    void SetBackendImageOptimizationForAll(bool value);
+    void RemovePagesSkippedOnTransfer();
+    bool HasNoPhotos(bool considerPrintAreaPhotos, bool includingFirstPage) const;
+    int CountTaggedPictureDefs() const;
+    bool HasTaggedPictureDefs() const { return CountTaggedPictureDefs() > 0; }
+    int GetFirstContentPageIndex() const { return HasTaggedPictureDefs() ? 2 : 1; }
+    int GetPageNumberTag() const { return HasPageNumbers ? 256 : 0; }
+    // The picture folder beside a document (the folder part of `basePath` plus PictureFolderName)
+    // when the document names one and it exists; else `basePath`.
+    QString ResolvePictureFolder(const QString& basePath) const;
+
     // The document's rectangle of that type, or none.
     TCutRect* GetCutRect(uint8_t type) const;
     // The document owns the rectangle from then on.
@@ -123,6 +183,15 @@ public:
     // photos get the lab's image optimisation by default.
     TPosAlign DefaultPosAlign = paOutsideDefault;
     bool DefaultImageOptimization = false;
+    // Set by InternalSaveTo when QueryAbort stopped it before every page was written.
+    bool SaveAborted = false;
+
+protected:
+    // Progress of a load or save: posted to the application and handed to the callback.
+    static void ReportProgress(const std::function<void(float)>& callback, float value);
+    void RelayoutDocumentLabels(int fromPage);
+    // Whether the save in progress writes the format version (only SaveTo does).
+    bool m_writeVersion = false;
 };
 
 } // namespace woc

@@ -11,20 +11,12 @@
 
 #include <algorithm>
 
-// The sanitizer's type check on document pointers would tie these operations to the document
-// class's type information, which lives with the document's own unit; pages are used (and
-// tested) without it.
-#if defined(__clang__) || defined(__GNUC__)
-#define WOC_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#else
-#define WOC_NO_VPTR_CHECK
-#endif
 
 namespace woc {
 
 // ---- Print area ----
 
-WOC_NO_VPTR_CHECK bool TPrintDef::QueryAbort() const
+bool TPrintDef::QueryAbort() const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document || !document->OnQueryAbort)
@@ -34,14 +26,14 @@ WOC_NO_VPTR_CHECK bool TPrintDef::QueryAbort() const
     return abort;
 }
 
-WOC_NO_VPTR_CHECK void TPrintDef::NotifyDocumentChanged()
+void TPrintDef::NotifyDocumentChanged()
 {
     TMultiPageDef* document = GetDocument();
     if (document && document->OnChange)
         document->OnChange(document);
 }
 
-WOC_NO_VPTR_CHECK const TCutRect* TPrintDef::GetPlacementCutRect() const
+const TCutRect* TPrintDef::GetPlacementCutRect() const
 {
     const TMultiPageDef* document = GetDocument();
     const TPageDef* page = GetPageDef();
@@ -56,7 +48,7 @@ WOC_NO_VPTR_CHECK const TCutRect* TPrintDef::GetPlacementCutRect() const
     return nullptr;
 }
 
-WOC_NO_VPTR_CHECK bool TPrintDef::CanEnableOstrevo() const
+bool TPrintDef::CanEnableOstrevo() const
 {
     const TPageDef* page = GetPageDef();
     if (!page || page->IsCover || page->FixedLayout)
@@ -67,7 +59,7 @@ WOC_NO_VPTR_CHECK bool TPrintDef::CanEnableOstrevo() const
     return true;
 }
 
-WOC_NO_VPTR_CHECK int TPrintDef::GetPositionIndex() const
+int TPrintDef::GetPositionIndex() const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document)
@@ -94,7 +86,7 @@ WOC_NO_VPTR_CHECK int TPrintDef::GetPositionIndex() const
     }
 }
 
-WOC_NO_VPTR_CHECK void TPrintDef::SyncTemplateLabels()
+void TPrintDef::SyncTemplateLabels()
 {
     const TMultiPageDef* document = GetDocument();
     if (!document || !document->DocumentElements || document->DocumentElements.get() == this)
@@ -119,7 +111,7 @@ WOC_NO_VPTR_CHECK void TPrintDef::SyncTemplateLabels()
     }
 }
 
-WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoProductProperties() const
+std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoProductProperties() const
 {
     const TMultiPageDef* document = GetDocument();
     if (document && document->PhotoProductProperties)
@@ -129,7 +121,7 @@ WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPrintDef::GetPhotoPr
 
 // ---- Page ----
 
-WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoProductProperties() const
+std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoProductProperties() const
 {
     const TMultiPageDef* document = GetDocument();
     if (document && document->PhotoProductProperties)
@@ -137,20 +129,20 @@ WOC_NO_VPTR_CHECK std::unique_ptr<TPhotoProductProperties> TPageDef::GetPhotoPro
     return nullptr;
 }
 
-WOC_NO_VPTR_CHECK void TPageDef::NotifyDocumentChanged()
+void TPageDef::NotifyDocumentChanged()
 {
     TMultiPageDef* document = GetDocument();
     if (document && document->OnChange)
         document->OnChange(document);
 }
 
-WOC_NO_VPTR_CHECK uint8_t TPageDef::DocumentReadDirection() const
+uint8_t TPageDef::DocumentReadDirection() const
 {
     const TMultiPageDef* document = GetDocument();
     return document ? document->ReadDirection : 0;
 }
 
-WOC_NO_VPTR_CHECK int TPageDef::PositionToSide(int position) const
+int TPageDef::PositionToSide(int position) const
 {
     const TMultiPageDef* document = GetDocument();
     if (!document)
@@ -162,7 +154,7 @@ WOC_NO_VPTR_CHECK int TPageDef::PositionToSide(int position) const
     return position;
 }
 
-WOC_NO_VPTR_CHECK bool TPageDef::InPhotoBook() const
+bool TPageDef::InPhotoBook() const
 {
     TMultiPageDef* document = GetDocument();
     return document && document->IsBookDocument();
@@ -177,7 +169,7 @@ bool IsLocalDrawingStyle(const QString& name)
 
 } // namespace
 
-WOC_NO_VPTR_CHECK void TPageDef::SetParamValue(int declarationId, const QString& value)
+void TPageDef::SetParamValue(int declarationId, const QString& value)
 {
     const TMultiPageDef* document = GetDocument();
     const TParamDeclaration* declaration =
@@ -191,7 +183,7 @@ WOC_NO_VPTR_CHECK void TPageDef::SetParamValue(int declarationId, const QString&
     }
 }
 
-WOC_NO_VPTR_CHECK std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString& name)
+std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString& name)
 {
     TMultiPageDef* document = GetDocument();
     if (!IsLocalDrawingStyle(name) || !document || !HasVectorPanel())
@@ -199,7 +191,7 @@ WOC_NO_VPTR_CHECK std::unique_ptr<QStringList> TPageDef::GetParamChoices(const Q
     return document->GetParamChoices(QStringLiteral("GlobalDrawingStyle"));
 }
 
-WOC_NO_VPTR_CHECK QString TPageDef::GetParamDefault(const QString& name)
+QString TPageDef::GetParamDefault(const QString& name)
 {
     TMultiPageDef* document = GetDocument();
     QString text;
@@ -208,7 +200,7 @@ WOC_NO_VPTR_CHECK QString TPageDef::GetParamDefault(const QString& name)
     return text;
 }
 
-WOC_NO_VPTR_CHECK QString TPageDef::GetParamValue(const QString& name)
+QString TPageDef::GetParamValue(const QString& name)
 {
     if (!IsLocalDrawingStyle(name))
         return QString();
@@ -224,7 +216,7 @@ WOC_NO_VPTR_CHECK QString TPageDef::GetParamValue(const QString& name)
     return GetParamDefault(name);
 }
 
-WOC_NO_VPTR_CHECK void TPageDef::TransferPhotos(const TMultiPageDef* from, TMultiPageDef* to)
+void TPageDef::TransferPhotos(const TMultiPageDef* from, TMultiPageDef* to)
 {
     if (!from || !to)
         return;
@@ -233,7 +225,7 @@ WOC_NO_VPTR_CHECK void TPageDef::TransferPhotos(const TMultiPageDef* from, TMult
         TransferPhotos(from->Pages.GetItem(i), to->Pages.GetItem(i));
 }
 
-WOC_NO_VPTR_CHECK void TPageDef::TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to)
+void TPageDef::TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to)
 {
     if (!from || !to)
         return;
@@ -242,7 +234,7 @@ WOC_NO_VPTR_CHECK void TPageDef::TransferAreasResized(TMultiPageDef* from, TMult
         TransferAreasResized(from->Pages.GetItem(i), to->Pages.GetItem(i), 1);
 }
 
-WOC_NO_VPTR_CHECK int TPageDef::PositionNumberOf(const TPrintDef* area) const
+int TPageDef::PositionNumberOf(const TPrintDef* area) const
 {
     const int index = GetPageIndex();
     if (index <= 0)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -34,8 +35,8 @@ public:
     void Assign(const TMultiPageDef* source, uint32_t flags) override;
     TXMLNode FindRootNode(const TXMLDocument& document) const override;
     bool IsBookDocument() const override;
-    void LoadFromFile(const QString& fileName, const TFileCheck& check) override;
-    void LoadFrom(const TXMLNode& node, const QString& folder, int64_t& version, const TFileCheck& check) override;
+    bool LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
+                  float progressTo, const TFileCheck& check) override;
     TPrintDef* GetNextPrintDef(TPrintDef* printArea) override;
     TPrintDef* GetPreviousPrintDef(TPrintDef* printArea) override;
     void GetPageCaption(int index, QString& caption, bool withWords) override;
@@ -52,6 +53,14 @@ public:
     // The range of pictures per page for the wizard's densities (also named EstimatePageCountRange).
     void EstimatePicturesPerPage(int pictureCount, int& minimum, int& maximum);
     void DeleteTrailingEmptyPages();
+    // Grows or shrinks the book to the entries that the printed page count needs.
+    void SetPageCount(int pages);
+    void GrowTo(int entries);
+    void ShrinkTo(int entries);
+    // Nothing for a spine of 0 or less; true when something changed.
+    bool SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth);
+    int CountTrailingEmptyPages() const;
+    // The frames tagged 256 and 512 become the first and second linked picture.
     void BindPictureReferences();
 
     QString LayoutDatabasePath;
@@ -75,6 +84,13 @@ public:
     int32_t CoverLabelFontSize = 0;
     bool OstrevoAvailable = false;
     bool HasCoverColor = false;
+    // The pages of the linked pictures, -1 when none.
+    int LinkedPage1 = -1;
+    int LinkedPage2 = -1;
+
+private:
+    // The density index of each entry of the last choice list.
+    std::vector<int> m_choiceIndexes;
 };
 
 } // namespace woc

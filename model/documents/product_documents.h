@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -73,5 +74,52 @@ struct TPhotobookSize {
     double SpineWidth = 0;
     int32_t MaxSpineFontHeight = 0;
 };
+
+// The offered book formats, sorted by their lowest page count.
+class TPhotobookSizeList {
+public:
+    // Before the first entry with a larger MinPageCount; equal values keep their order.
+    void Add(std::unique_ptr<TPhotobookSize> size);
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TPhotobookSize* GetItem(int index) const;
+    // The first entry whose range holds n, or none.
+    TPhotobookSize* FindForPageCount(int n) const;
+    // Of the entries reaching n pages, the one with the smallest MinPageCount, or none.
+    TPhotobookSize* FindSmallestForPages(int n) const;
+
+private:
+    std::vector<std::unique_ptr<TPhotobookSize>> m_items;
+};
+
+// A reference from a document to one of its picture frames that survives page edits: locked to
+// page, print-area and frame indices while the pages are rearranged, resolved again afterwards.
+class TPictureReference {
+public:
+    // Registers itself with the document (none is allowed).
+    explicit TPictureReference(TMultiPageDef* document);
+    ~TPictureReference();
+    TPictureReference(const TPictureReference&) = delete;
+    TPictureReference& operator=(const TPictureReference&) = delete;
+
+    bool IsLocked() const { return LockCount > 0; }
+    void SetPicture(TPictureDef* picture);
+    TPictureDef* GetPicture() const;
+    void Lock(TMultiPageDef* document);
+    void Unlock(TMultiPageDef* document);
+    // Copies the indices; both must be locked.
+    void Assign(const TPictureReference& source);
+
+    TMultiPageDef* Document = nullptr;
+    int32_t PageIndex = -1;
+    int32_t PrintDefIndex = -1;
+    int32_t PictureIndex = -1;
+    TPictureDef* Picture = nullptr;
+    int32_t LockCount = 0;
+};
+
+// Locks every reference before the document's pages are rearranged.
+void AttachDocument(const TPictureReferenceList& references, TMultiPageDef* document);
+// Resolves every reference again after the rearrangement.
+void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* document);
 
 } // namespace woc

@@ -1,0 +1,640 @@
+// The photo book: its limits and formats in the product file, numbering and captions, the
+// linked pictures, the wizard's picture densities and the comparison with another format.
+
+#include "model/documents/photo_book_def.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/xml/xml_doc.h"
+#include "model/documents/product_documents.h"
+#include "foundation/text/utf8_string_list.h"
+#include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/layout/quillmar.h"
+
+#include <cmath>
+
+namespace woc {
+
+namespace {
+
+QString Translated(const QByteArray& text) { return GetResourceManager().TranslateText(text); }
+
+// Square millimetres of page per picture for the densities small, medium and large.
+constexpr double kDensityArea[3] = {11700, 15000, 23400};
+const char* const kDensityNames[4] = {"Small", "Medium", "Large", "Standard"};
+
+bool SameSize(double a, double b) { return std::fabs(a - b) <= 0.1; }
+
+} // namespace
+
+TPhotoBookDef::TPhotoBookDef() = default;
+
+TPhotoBookDef::~TPhotoBookDef()
+{
+    for (auto& rect : CutRects)
+        rect.reset();
+}
+
+bool TPhotoBookDef::HasCoverTexts() const
+{
+    const TPageDef* cover = Pages.GetItem(0);
+    if (!cover || !cover->IsCover)
+        return false;
+    for (int a = 0; a < cover->PrintDefs.Count(); ++a) {
+        const TPrintDef* area = cover->PrintDefs.GetItem(a);
+        for (int l = 0; l < area->LabelDefs.Count(); ++l) {
+            const TLabelDef* label = area->LabelDefs.GetItem(l);
+            if (label->Text && label->Text->Count() > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TPhotoBookDef::ReadXML(const TXMLNode& node, int64_t& version)
+{
+    try {
+        TMultiPageDef::ReadXML(node, version);
+        MinPageCount = GetAttrIntDef(node, "min_page_count", 0);
+        if (MinPageCount <= 0)
+            MinPageCount = 16;
+        MaxPageCount = GetAttrIntDef(node, "max_page_count", 0);
+        if (MaxPageCount <= 0)
+            MaxPageCount = 100;
+        CoverPageOverlayOptions = GetAttrIntDef(node, "cover_page_overlay_options", 4);
+        InnerPageOverlayOptions = GetAttrIntDef(node, "inner_page_overlay_options", 4);
+        CountCoverAsPages = GetAttrBoolDef(node, "count_cover_as_pages", false);
+        PdfHSize = static_cast<float>(GetAttrFloatDef(node, "pdf_h_size", 0));
+        PdfVSize = static_cast<float>(GetAttrFloatDef(node, "pdf_v_size", 0));
+        LeadingEmptyPages = GetAttrIntDef(node, "leading_empty_pages", 0);
+        TrailingEmptyPages = GetAttrIntDef(node, "trailing_empty_pages", 0);
+        BindingType = GetAttrStrDef(node, "binding_type", {});
+        MaskScaleFactor = GetAttrFloatDef(node, "mask_scale_factor", 1);
+        EditableInnerCoverFront = GetAttrBoolDef(node, "editable_inner_cover_front", false);
+        EditableInnerCoverBack = GetAttrBoolDef(node, "editable_inner_cover_back", false);
+        SpineWidth = GetAttrFloatDef(node, "spine_width", 0);
+        HasCoverColor = GetAttrBoolDef(node, "has_covercolor", false);
+        SinglePrintDef = GetAttrBoolDef(node, "single_print_def", false);
+        ExpandInnerPagesAsDoublePages = GetAttrBoolDef(node, "expand_inner_pages_as_doublepages", false);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateCode(kErrorReadDocument, "ProductDef.TPhotoBookDef.ReadXML", QByteArray(e.what()));
+    }
+}
+
+void TPhotoBookDef::WriteXML(const TXMLNode& node, bool writeVersion)
+{
+    try {
+        TMultiPageDef::WriteXML(node, writeVersion);
+        SetAttrInt(node, "min_page_count", MinPageCount, true);
+        SetAttrInt(node, "max_page_count", MaxPageCount, true);
+        SetAttrInt(node, "inner_page_overlay_options", InnerPageOverlayOptions, true);
+        SetAttrInt(node, "cover_page_overlay_options", CoverPageOverlayOptions, true);
+        SetAttrBool(node, "count_cover_as_pages", CountCoverAsPages, true);
+        SetAttrFloat(node, "pdf_h_size", PdfHSize, 2, true);
+        SetAttrFloat(node, "pdf_v_size", PdfVSize, 2, true);
+        SetAttrInt(node, "leading_empty_pages", LeadingEmptyPages, true);
+        SetAttrInt(node, "trailing_empty_pages", TrailingEmptyPages, true);
+        SetAttrStr(node, "binding_type", BindingType, true);
+        SetAttrFloat(node, "mask_scale_factor", MaskScaleFactor, 2, true);
+        SetAttrBool(node, "editable_inner_cover_front", EditableInnerCoverFront, true);
+        SetAttrBool(node, "editable_inner_cover_back", EditableInnerCoverBack, true);
+        SetAttrFloat(node, "spine_width", SpineWidth, 2, true);
+        SetAttrBool(node, "has_covercolor", HasCoverColor, true);
+        SetAttrBool(node, "single_print_def", SinglePrintDef, true);
+        SetAttrBool(node, "expand_inner_pages_as_doublepages", ExpandInnerPagesAsDoublePages, true);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "ProductDef.TPhotoBookDef.WriteXML");
+    }
+}
+
+void TPhotoBookDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
+{
+    try {
+        TMultiPageDef::InternalSaveTo(node, params);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "ProductDef.TPhotoBookDef.InternalSaveTo");
+    }
+}
+
+void TPhotoBookDef::SaveTo(const TXMLNode& node, const TSaveParams& params)
+{
+    try {
+        TMultiPageDef::SaveTo(node, params);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "ProductDef.TPhotoBookDef.SaveTo");
+    }
+}
+
+int TPhotoBookDef::GetMinPageCount() const { return MinPageCount; }
+int TPhotoBookDef::GetMaxPageCount() const { return MaxPageCount; }
+QByteArray TPhotoBookDef::GetDocumentClass() const { return "TPhotoBookDef"; }
+bool TPhotoBookDef::IsBookDocument() const { return true; }
+int TPhotoBookDef::CountPictureFiles() { return TMultiPageDef::CountPictureFiles() + 1; }
+
+TXMLNode TPhotoBookDef::FindRootNode(const TXMLDocument& document) const
+{
+    const TXMLNode top = document.DocumentNode();
+    TXMLNode root = top.FindChild(GetRootNodeName());
+    if (root.IsNull())
+        root = top.FindChild("photobook_def");
+    return root;
+}
+
+bool TPhotoBookDef::LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
+                             float progressTo, const TFileCheck& check)
+{
+    try {
+        TMultiPageDef::LoadFrom(node, picturePath, version, progressFrom, progressTo, check);
+        ReducedDef = GetAttrBoolDef(node, "reduced_def", false);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "ProductDef.TPhotoBookDef.LoadFrom");
+    }
+    BindPictureReferences();
+    return true;
+}
+
+void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
+{
+    const auto* book = dynamic_cast<const TPhotoBookDef*>(source);
+    if (!book) {
+        TMultiPageDef::Assign(source, flags);
+        return;
+    }
+    Pages.Clear();
+    for (int i = 0; i < book->Pages.Count(); ++i) {
+        auto page = std::make_unique<TProductPageDef>(this);
+        TPageDef* added = page.get();
+        InsertPage(std::move(page), -1);
+        added->Assign(book->Pages.GetItem(i), flags);
+    }
+    SinglePrintDef = book->SinglePrintDef;
+    ExpandInnerPagesAsDoublePages = book->ExpandInnerPagesAsDoublePages;
+    ProductId = book->ProductId;
+    MinPageCount = book->MinPageCount;
+    MaxPageCount = book->MaxPageCount;
+    DocumentElements.reset();
+    if (book->DocumentElements) {
+        DocumentElements = std::make_unique<TPrintDef>(nullptr);
+        DocumentElements->Assign(book->DocumentElements.get(), 3);
+    }
+    HasPageNumbers = book->HasPageNumbers;
+    for (uint8_t type = 0; type < kCutTypeCount; ++type) {
+        if (book->CutRects[type])
+            SetCutRect(type, book->CutRects[type]->Clone());
+    }
+    if (!(flags & 1)) {
+        BindingType = book->BindingType;
+        CountCoverAsPages = book->CountCoverAsPages;
+        CoverPageOverlayOptions = book->CoverPageOverlayOptions;
+        // The linked pictures point into this book's own pages.
+        BindPictureReferences();
+        InnerPageOverlayOptions = book->InnerPageOverlayOptions;
+        LeadingEmptyPages = book->LeadingEmptyPages;
+        PdfHSize = book->PdfHSize;
+        PdfVSize = book->PdfVSize;
+        TrailingEmptyPages = book->TrailingEmptyPages;
+        MaskScaleFactor = book->MaskScaleFactor;
+    } else if (OnChange) {
+        OnChange(this);
+    }
+}
+
+TPrintDef* TPhotoBookDef::GetNextPrintDef(TPrintDef* printArea)
+{
+    TPrintDef* next = TMultiPageDef::GetNextPrintDef(printArea);
+    const TPageDef* page = next ? next->GetOwnerPage() : nullptr;
+    if (page && page->PrintDefs.Count() > 2)
+        throw EWOCException::CreateCode(kErrorGeneral, "MPDNPD", QByteArray::number(page->PrintDefs.Count()));
+    return next;
+}
+
+TPrintDef* TPhotoBookDef::GetPreviousPrintDef(TPrintDef* printArea)
+{
+    TPrintDef* previous = TMultiPageDef::GetPreviousPrintDef(printArea);
+    const TPageDef* page = previous ? previous->GetOwnerPage() : nullptr;
+    if (page && page->PrintDefs.Count() > 2)
+        throw EWOCException::CreateCode(kErrorGeneral, "MPDPPD", QByteArray::number(page->PrintDefs.Count()));
+    return previous;
+}
+
+int TPhotoBookDef::EntryCountToPageCount(int entries) const
+{
+    // The cover's two sides are pages only when they count as such; this is the inverse of
+    // PageCountToEntryCount.
+    return 2 * entries - 2 * (CountCoverAsPages ? 0 : 1) - (EditableInnerCoverFront ? 0 : 1)
+           - (EditableInnerCoverBack ? 0 : 1);
+}
+
+int TPhotoBookDef::PageCountToEntryCount(int pages) const
+{
+    return (pages + (EditableInnerCoverFront ? 0 : 1) + (EditableInnerCoverBack ? 0 : 1)) / 2
+           + (CountCoverAsPages ? 0 : 1);
+}
+
+void TPhotoBookDef::GetPageCaption(int index, QString& caption, bool withWords)
+{
+    QString first, second;
+    GetPageWords(withWords, first, second);
+    const int kind = GetPageKind(index);
+    const TPageDef* entry1 = Pages.GetItem(1);
+    const bool secondIsSpread = entry1 && entry1->IsSpread();
+    auto pair = [&](int a, int b) -> QString { return first + QString::number(a) + u" + " + QString::number(b); };
+    switch (kind) {
+    case 0:
+        caption = Translated("Cover");
+        return;
+    case 1:
+        if (secondIsSpread)
+            caption = first + u"2 + 3";
+        else
+            caption = second + (CountCoverAsPages && !SinglePrintDef ? u"3"_qs : CountCoverAsPages ? u"2"_qs : u"1"_qs);
+        return;
+    case 2:
+    case 3: {
+        if (SinglePrintDef) {
+            caption = second + QString::number(CountCoverAsPages ? index + 1 : index);
+            return;
+        }
+        const bool shifted = CountCoverAsPages || secondIsSpread;
+        const int a = shifted ? 2 * index : 2 * index - 2;
+        const int b = shifted ? 2 * index + 1 : 2 * index - 1;
+        const TPageDef* page = Pages.GetItem(index);
+        if (kind == 2 && !page->IsSpread())
+            caption = second + QString::number(a);
+        else
+            caption = pair(a, b);
+        return;
+    }
+    default:
+        caption.clear();
+    }
+}
+
+bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const QStringList*, int option)
+{
+    auto* other = dynamic_cast<TPhotoBookDef*>(source);
+    if (!other || other->Pages.Count() <= 1 || other->Pages.GetItem(0)->PrintDefs.Count() == 0)
+        return true;
+    other->ConversionMode = ConversionMode;
+    bool equal = true;
+    const int first = GetFirstContentPageIndex();
+    for (int p = first; p < Pages.Count() && p < other->Pages.Count(); ++p) {
+        TPageDef* page = Pages.GetItem(p);
+        const TPageDef* target = other->Pages.GetItem(p);
+        if (!SameSize(page->HSize, target->HSize) || !SameSize(page->VSize, target->VSize)) {
+            equal = false;
+            if (option) {
+                page->HSize = target->HSize;
+                page->VSize = target->VSize;
+            }
+        }
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            const double width = area->IsDoublePage() ? target->HSize : target->HSize / 2;
+            if (!SameSize(area->HSize, width) || !SameSize(area->VSize, target->VSize)) {
+                equal = false;
+                if (option)
+                    area->ResizeWithElements(true, 0, width, target->VSize, true, -2);
+            }
+        }
+        if (option)
+            page->FitBackgroundPhotos();
+    }
+    return equal;
+}
+
+bool TPhotoBookDef::PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList*)
+{
+    auto* other = dynamic_cast<TPhotoBookDef*>(source);
+    if (!other)
+        return true;
+    QStringList items;
+    auto keepOnly = [](TPageDef* page, bool wantRight) {
+        if (page->PrintDefs.Count() < 2)
+            return false;
+        int keep = -1;
+        for (int a = 0; a < page->PrintDefs.Count() && keep < 0; ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            if (wantRight ? area->IsRightPage() : area->IsLeftPage())
+                keep = a;
+        }
+        for (int a = page->PrintDefs.Count() - 1; a >= 0; --a) {
+            if (a != keep)
+                page->DeletePrintDef(a);
+        }
+        return true;
+    };
+    if (!SinglePrintDef && !other->EditableInnerCoverFront && Pages.Count() > 1 && keepOnly(Pages.GetItem(1), true))
+        items << QStringLiteral("The first page has been removed and it's elements have been moved to the clipboard.");
+    if (!other->EditableInnerCoverBack && Pages.Count() > 2 && keepOnly(Pages.GetItem(Pages.Count() - 1), false))
+        items << QStringLiteral("The last page has been removed and it's elements have been moved to clipboard.");
+    if (messages && !items.isEmpty())
+        messages->append(u"<ul><li>"_qs + items.join(u"<li>"_qs) + u"</ul>"_qs);
+    return items.isEmpty();
+}
+
+void TPhotoBookDef::EstimatePicturesPerPage(int densityIndex, int& minimum, int& maximum)
+{
+    if (densityIndex < 0 || densityIndex > 2) {
+        minimum = maximum = 1;
+        return;
+    }
+    const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+    const double v = last ? last->HSize * last->VSize / 2 : 0;
+    if (v == 0)
+        throw std::runtime_error("PageValue undefined in Wizard.");
+    minimum = std::max(1, static_cast<int>(std::floor(0.8 * v / (1.2 * kDensityArea[densityIndex]))));
+    maximum = std::max(1, static_cast<int>(std::lround(0.8 * v / (0.9 * kDensityArea[densityIndex]))));
+}
+
+std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoices()
+{
+    if (LayoutDatabasePath.isEmpty())
+        throw EWOCException::CreateCode(700, "PSLBI-LAYPNS");
+    if (QuillmarHasLayoutWithPictureCount(LayoutDatabasePath, 1, true) <= 0)
+        throw EWOCException::CreateCode(700, "PSLBI-FCBU-NLW1PPP");
+    struct Entry {
+        QString Text;
+        int Index;
+    };
+    std::vector<Entry> entries;
+    for (int index = 2; index >= 0; --index) {
+        const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+        const double v = last ? last->HSize * last->VSize / 2 : 0;
+        if (v > 0 && 0.8 * v / (0.9 * kDensityArea[index]) > 8)
+            continue;
+        int low = 1, high = 1;
+        EstimatePicturesPerPage(index, low, high);
+        bool found = false;
+        for (int n = low; n <= high && !found; ++n)
+            found = QuillmarHasLayoutWithPictureCount(LayoutDatabasePath, n, true) > 0;
+        if (!found)
+            continue;
+        QString text;
+        if (low == 1 && high == 1)
+            text = QStringLiteral(" (1 %1)").arg(Translated("Image/Page"));
+        else if (low == high)
+            text = QStringLiteral(" (%1 %2)").arg(low).arg(Translated("Images/Page"));
+        else
+            text = QStringLiteral(" (%1 - %2 %3)").arg(low).arg(high).arg(Translated("Images/Page"));
+        entries.push_back({text, index});
+    }
+    if (entries.empty())
+        throw EWOCException::CreateCode(700, "PSLBI-NLWASPC");
+    // Neighbours that promise the same are thinned: medium goes first, then small.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i + 1 < entries.size(); ++i) {
+            if (entries[i].Text != entries[i + 1].Text)
+                continue;
+            size_t drop = entries[i].Index == 1 ? i : entries[i + 1].Index == 1 ? i + 1 : entries[i].Index == 0 ? i : i + 1;
+            entries.erase(entries.begin() + static_cast<long>(drop));
+            again = true;
+            break;
+        }
+    }
+    auto list = std::make_unique<QStringList>();
+    m_choiceIndexes.clear();
+    for (const Entry& entry : entries) {
+        list->append(Translated(kDensityNames[entry.Index]) + entry.Text);
+        m_choiceIndexes.push_back(entry.Index);
+    }
+    return list;
+}
+
+std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoicesWithDefault(int& defaultIndex)
+{
+    auto list = GetPageCountChoices();
+    defaultIndex = static_cast<int>(std::lround(list->size() / 2.0 - 0.01)) - 1;
+    return list;
+}
+
+int TPhotoBookDef::IndexOfPageCountChoice(int value, const QStringList&) const
+{
+    for (size_t i = 0; i < m_choiceIndexes.size(); ++i) {
+        if (m_choiceIndexes[i] == value)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TPhotoBookDef::BindPictureReferences()
+{
+    TPictureDef* first = nullptr;
+    TPictureDef* second = nullptr;
+    for (int p = 0; p < Pages.Count(); ++p) {
+        const TPageDef* page = Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+                TPictureDef* frame = area->PictureDefs.GetItem(f);
+                if (frame->Tag & 256) {
+                    first = frame;
+                    LinkedPage1 = p;
+                }
+                if (frame->Tag & 512) {
+                    second = frame;
+                    LinkedPage2 = p;
+                }
+            }
+        }
+    }
+    if (first) {
+        LinkedPicture1 = std::make_shared<TPictureReference>(this);
+        LinkedPicture1->SetPicture(first);
+    }
+    if (second) {
+        LinkedPicture2 = std::make_shared<TPictureReference>(this);
+        LinkedPicture2->SetPicture(second);
+    }
+}
+
+int TPhotoBookDef::CountTrailingEmptyPages() const
+{
+    const int count = Pages.Count();
+    if (count < 2)
+        return 0;
+    const TPageDef* last = Pages.GetItem(count - 1);
+    const int k = SinglePrintDef || last->PrintDefs.Count() > 1 ? 1 : 2;
+    int empty = 0;
+    int index = count - k;
+    for (; index > 1 && Pages.GetItem(index)->IsEmpty(false); --index)
+        ++empty;
+    const TPrintDef* lastFirst = last->PrintDefs.GetItem(0);
+    const TPageDef* stop = Pages.GetItem(index);
+    if (lastFirst && !lastFirst->HasContent() && index > 1 && stop && stop->PrintDefs.Count() == 2
+        && !stop->PrintDefs.GetItem(1)->HasContent() && last->PrintDefs.Count() < 2)
+        ++empty;
+    return empty;
+}
+
+void TPhotoBookDef::DeleteTrailingEmptyPages()
+{
+    const int minIndex = 2;
+    while (minIndex < Pages.Count()) {
+        const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+        const int k = SinglePrintDef || last->PrintDefs.Count() > 1 ? 1 : 2;
+        const int index = Pages.Count() - k;
+        if (index < minIndex || !Pages.GetItem(index)->IsEmpty(false))
+            break;
+        DeletePage(index);
+    }
+}
+
+bool TPhotoBookDef::AdaptLayoutToPage(TPrintDef* source, TPrintDef* target)
+{
+    if (!source || !target)
+        return false;
+    if (ConversionMode == 0 && !source->IsNettoLayout)
+        return false;
+    double width = target->HSize;
+    if (target->IsDoublePage() && !source->IsDoublePage())
+        width /= 2;
+    else if (!target->IsDoublePage() && source->IsDoublePage())
+        width *= 2;
+    if (static_cast<float>(source->HSize) == static_cast<float>(width)
+        && static_cast<float>(source->VSize) == static_cast<float>(target->VSize))
+        return false;
+    source->ResizeWithElements(source->IsDoublePage(), 0, width, target->VSize, true, -2);
+    return true;
+}
+
+} // namespace woc
+
+namespace woc {
+
+namespace {
+
+void ClearElements(TPrintDef* area)
+{
+    area->ClearPictureDefs(false);
+    area->ClearLabelDefs();
+    area->SetOstrevoEnabled(true);
+}
+
+} // namespace
+
+void TPhotoBookDef::GrowTo(int entries)
+{
+    const int n = Pages.Count();
+    if (n < 2)
+        return;
+    TPageDef* last = Pages.GetItem(n - 1);
+    const bool wasSpread = last->IsDoublePage();
+    const bool rtl = ReadDirection == 1;
+    const int32_t singleBit = rtl ? 1 : 2;
+    std::unique_ptr<TPrintDef> templateArea;
+    if (last->PrintDefs.Count() == 1 && !last->PrintDefs.GetItem(0)->IsDoublePage()) {
+        TPrintDef* old = last->PrintDefs.GetItem(0);
+        if (ExpandInnerPagesAsDoublePages) {
+            templateArea = std::make_unique<TPrintDef>(nullptr);
+            templateArea->Assign(old, 3);
+            last->Tag = 7;
+            last->ClearPrintDefs(false);
+            last->AddMissingDoubleArea();
+        } else if (!SinglePrintDef) {
+            // The missing half of the last spread, empty, with the layout of the other half.
+            auto half = std::make_unique<TPrintDef>(last);
+            half->AssignLayout(old);
+            ClearElements(half.get());
+            half->SetHCenter(last->HSize * (rtl ? 0.25 : 0.75));
+            half->SetVCenter(last->VSize / 2);
+            half->Tag = singleBit;
+            last->InsertPrintDef(std::move(half), rtl ? 0 : 1);
+            last->Tag |= singleBit | 4;
+        }
+    }
+    while (Pages.Count() < entries) {
+        auto page = std::make_unique<TProductPageDef>(this);
+        page->AssignLayout(Pages.GetItem(n - 2));
+        for (int a = 0; a < page->PrintDefs.Count(); ++a)
+            ClearElements(page->PrintDefs.GetItem(a));
+        page->Tag = Pages.GetItem(n - 1)->Tag;
+        InsertPage(std::move(page), -1);
+    }
+    last = Pages.GetItem(Pages.Count() - 1);
+    if (last->PrintDefs.Count() == 2 && !wasSpread)
+        last->DeletePrintDef(rtl ? 0 : 1);
+    if (last->PrintDefs.Count() == 1 && !wasSpread && last->PrintDefs.GetItem(0)->IsDoublePage() && templateArea) {
+        last->DeletePrintDef(0);
+        auto copy = std::make_unique<TPrintDef>(last);
+        copy->Assign(templateArea.get(), 3);
+        ClearElements(copy.get());
+        last->InsertPrintDef(std::move(copy), -1);
+    }
+    if (!SinglePrintDef)
+        last->Tag = wasSpread ? (last->Tag | 7) : ((last->Tag & ~7) | (rtl ? 2 : 1));
+}
+
+void TPhotoBookDef::ShrinkTo(int entries)
+{
+    if (Pages.Count() <= entries || entries < 1)
+        return;
+    const bool wasSpread = Pages.GetItem(Pages.Count() - 1)->IsDoublePage();
+    const bool rtl = ReadDirection == 1;
+    std::unique_ptr<TPrintDef> kept;
+    if (!wasSpread && Pages.GetItem(Pages.Count() - 1)->PrintDefs.Count() > 0) {
+        kept = std::make_unique<TPrintDef>(Pages.GetItem(entries - 1));
+        kept->Assign(Pages.GetItem(Pages.Count() - 1)->PrintDefs.GetItem(0), 3);
+    }
+    while (Pages.Count() > entries)
+        DeletePage(Pages.Count() - 1);
+    TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+    if (!wasSpread) {
+        while (last->PrintDefs.Count() > 1)
+            last->DeletePrintDef(rtl ? 0 : last->PrintDefs.Count() - 1);
+        if (kept && last->HasOneDoublePageArea()) {
+            last->DeletePrintDef(0);
+            last->InsertPrintDef(std::move(kept), -1);
+        }
+    }
+    if (!SinglePrintDef)
+        last->Tag = wasSpread ? (last->Tag | 7) : ((last->Tag & ~7) | (rtl ? 2 : 1));
+}
+
+void TPhotoBookDef::SetPageCount(int pages)
+{
+    const int entries = SinglePrintDef ? pages + 1 : (pages + 1) / 2 + 2;
+    if (Pages.Count() < entries)
+        GrowTo(entries);
+    else if (Pages.Count() > entries)
+        ShrinkTo(entries);
+}
+
+bool TPhotoBookDef::SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth)
+{
+    if (spineWidth <= 1e-6)
+        return false;
+    bool changed = false;
+    if (SpineWidth != spineWidth) {
+        SpineWidth = spineWidth;
+        changed = true;
+    }
+    TPageDef* cover = Pages.GetItem(0);
+    if (!cover)
+        return changed;
+    if (cover->HSize != coverPageWidth) {
+        cover->SetHSize(coverPageWidth);
+        changed = true;
+    }
+    TPrintDef* area = cover->PrintDefs.GetItem(0);
+    if (area && area->HSize != coverAreaWidth) {
+        area->ResizeWithElements(true, 0, coverAreaWidth, area->VSize, true, -2);
+        cover->FitBackgroundPhotos();
+        changed = true;
+    }
+    if (TLabelDef* label = area ? area->GetFirstAutoTextLabel() : nullptr; label && label->Font) {
+        const int current = label->Font->GetSize();
+        if ((fontSize > CoverLabelFontSize && current == CoverLabelFontSize)
+            || (fontSize < CoverLabelFontSize && current > fontSize)) {
+            label->Font->SetSize(fontSize);
+            changed = true;
+        }
+    }
+    CoverLabelFontSize = fontSize;
+    return changed;
+}
+
+} // namespace woc

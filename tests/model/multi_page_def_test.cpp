@@ -1,0 +1,242 @@
+// Documents and their product files: reading and writing the demo photo book in every stored
+// form, the root attributes, the picture folder beside the file, and a save that is stopped.
+
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/xml/stored_data.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+// The protected forms need the lab's key; the tests bring their own.
+class MultiPageDefFile : public ::testing::Test {
+protected:
+    void SetUp() override { SetDefaultPassphrase("document test key"); }
+    void TearDown() override { SetDefaultPassphrase({}); }
+};
+
+QString DemoBook() { return test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf")); }
+
+std::unique_ptr<TProductMultiPageDef> Load(const QString& file)
+{
+    auto document = std::make_unique<TProductMultiPageDef>();
+    int64_t version = 10000;
+    EXPECT_TRUE(document->LoadFromFile(file, file, version, -1, -1, {}));
+    return document;
+}
+
+std::unique_ptr<TProductMultiPageDef> LoadText(const QByteArray& text)
+{
+    auto xml = TXMLDocument::Parse(text);
+    auto document = std::make_unique<TProductMultiPageDef>();
+    int64_t version = 10000;
+    document->LoadFrom(document->FindRootNode(*xml), {}, version, -1, -1, {});
+    return document;
+}
+
+// The document as the node form of SaveTo writes it, without the program's version record.
+QByteArray Canonical(TMultiPageDef& document, const QString& pictureFolder = {})
+{
+    TXMLDocument xml;
+    const TXMLNode root = xml.AddChild("product_def");
+    TSaveParams params;
+    params.PictureFolder = pictureFolder;
+    document.SaveTo(root, params);
+    RemoveEmptyXMLNodes(root);
+    return xml.Save(true);
+}
+
+TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
+{
+    auto original = Load(DemoBook());
+    ASSERT_EQ(original->Pages.Count(), 4);
+    EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
+    EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
+    EXPECT_EQ(original->ProductId, "PB-A4-QUER");
+    EXPECT_TRUE(original->HasPageNumbers);
+    ASSERT_TRUE(original->DocumentElements);
+    EXPECT_EQ(original->DocumentElements->LabelDefs.Count(), 2);
+    EXPECT_EQ(original->ParamDeclarations->Count(), 1);
+    for (uint8_t type = 0; type < kCutTypeCount; ++type) {
+        ASSERT_NE(original->GetCutRect(type), nullptr) << int(type);
+        EXPECT_EQ(original->GetCutRect(type)->Document, original.get());
+    }
+    EXPECT_FLOAT_EQ(original->GetCutRect(2)->CutLeft, 3.25f);
+    EXPECT_EQ(original->CountTaggedPictureDefs(), 1);
+    EXPECT_EQ(original->GetFirstContentPageIndex(), 2);
+    const QByteArray expected = Canonical(*original);
+
+    QTemporaryDir folder;
+    struct Form {
+        const char* name;
+        bool strong;
+    };
+    for (const Form form : {Form{"scrambled", false}, Form{"enciphered", true}}) {
+        SCOPED_TRACE(form.name);
+        const QString file = folder.filePath(QStringLiteral("book.pbf"));
+        ASSERT_TRUE(original->SaveTo(file, {}, form.strong));
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(stored.readAll().contains("product_def")) << "stored in the clear";
+        auto reloaded = Load(file);
+        EXPECT_EQ(Canonical(*reloaded), expected);
+        EXPECT_EQ(reloaded->Pages.Count(), 4);
+        EXPECT_EQ(reloaded->GetPageNumberTag(), 256);
+    }
+}
+
+TEST_F(MultiPageDefFile, RootAttributes)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int32_t rendererVersion;
+        uint8_t readDirection;
+    };
+    const Case cases[] = {
+        {"no renderer version", "<product_def read_direction='LeftToRight'/>", 1, 0},
+        {"direction in any case", "<product_def read_direction='rIGHTtOlEFT' renderer_version='3'/>", 3, 1},
+        {"other direction text", "<product_def read_direction='Upwards'/>", 1, 0},
+        {"older root name", "<multi_page_def read_direction='RightToLeft'><page_def/></multi_page_def>", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = LoadText(c.text);
+        EXPECT_EQ(document->RendererVersion, c.rendererVersion);
+        EXPECT_EQ(document->ReadDirection, c.readDirection);
+    }
+    EXPECT_EQ(LoadText("<multi_page_def><page_def/><page_def/></multi_page_def>")->Pages.Count(), 2);
+
+    TProductMultiPageDef fresh;
+    EXPECT_EQ(fresh.RendererVersion, -1);
+    const QByteArray written = Canonical(fresh);
+    EXPECT_TRUE(written.contains("renderer_version=\"-1\"")) << written.constData();
+    EXPECT_TRUE(written.contains("read_direction=\"LeftToRight\"")) << written.constData();
+}
+
+TEST_F(MultiPageDefFile, VersionOnTheRoot)
+{
+    auto document = Load(DemoBook());
+    TXMLDocument xml;
+    const TXMLNode root = xml.AddChild("product_def");
+    document->SaveTo(root, {});
+    EXPECT_EQ(root.GetAttribute("version"), QStringLiteral("1.1"));
+    TXMLDocument inner;
+    const TXMLNode node = inner.AddChild("product_def");
+    document->InternalSaveTo(node, {});
+    EXPECT_FALSE(node.HasAttribute("version"));
+}
+
+TEST_F(MultiPageDefFile, PictureFolderName)
+{
+    TProductMultiPageDef document;
+    EXPECT_FALSE(Canonical(document, QStringLiteral("C:\\Books\\Summer\\")).contains("picture_foldername"));
+    EXPECT_EQ(document.PictureFolderName, QString());
+    EXPECT_TRUE(Canonical(document, QStringLiteral("/home/u/Books/Summer-files")).contains(
+        "picture_foldername=\"Summer-files\""));
+
+    // The folder beside the document becomes the base of relative picture names when it exists.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("book-files")));
+    const QString file = folder.filePath(QStringLiteral("book.pbf"));
+    auto beside = LoadText("<product_def picture_foldername='book-files'/>");
+    EXPECT_EQ(QDir::cleanPath(beside->ResolvePictureFolder(file)), QDir::cleanPath(folder.filePath("book-files")));
+    auto missing = LoadText("<product_def picture_foldername='other-files'/>");
+    EXPECT_EQ(missing->ResolvePictureFolder(file), file);
+
+    // A name that leaves the document's folder is refused.
+    for (const char* name : {"..", "../elsewhere", "a\\b", "/tmp"}) {
+        SCOPED_TRACE(name);
+        try {
+            LoadText("<product_def picture_foldername='" + QByteArray(name) + "'/>");
+            ADD_FAILURE() << "accepted";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorReadDocument);
+        }
+    }
+}
+
+TEST_F(MultiPageDefFile, UnknownCutTypeIsRefused)
+{
+    EXPECT_THROW(LoadText("<product_def><cut_area type='cover_middle'/></product_def>"), EWOCException);
+}
+
+TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
+{
+    auto document = Load(DemoBook());
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("book.pbf"));
+    ASSERT_TRUE(document->SaveTo(file, {}, false));
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    int asked = 0;
+    document->OnQueryAbort = [&asked](void*, bool& abort) { abort = ++asked == 3; };
+    document->DeletePage(3);
+    EXPECT_FALSE(document->SaveTo(file, {}, false));
+    EXPECT_TRUE(document->SaveAborted);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    EXPECT_EQ(Load(file)->Pages.Count(), 4);
+}
+
+TEST_F(MultiPageDefFile, MissingFileIsNoError)
+{
+    TProductMultiPageDef document;
+    int64_t version = 10000;
+    EXPECT_FALSE(document.LoadFromFile(QStringLiteral("/nonexistent/book.pbf"), {}, version, -1, -1, {}));
+    QTemporaryDir folder;
+    EXPECT_FALSE(document.LoadFromFile(folder.path(), {}, version, -1, -1, {}));
+}
+
+TEST(MultiPageDef, AssignCopiesPagesAndFires)
+{
+    auto source = Load(DemoBook());
+    source->PageSources = std::make_unique<QStringList>(QStringList{QStringLiteral("conf")});
+    TProductMultiPageDef copy;
+    int fired = 0;
+    copy.OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    copy.Assign(source.get(), 2);
+    EXPECT_EQ(copy.Pages.Count(), 4);
+    EXPECT_EQ(copy.Pages.GetItem(0)->GetDocument(), &copy);
+    EXPECT_EQ(copy.ProductId, source->ProductId);
+    ASSERT_TRUE(copy.PageSources);
+    EXPECT_EQ(*copy.PageSources, *source->PageSources);
+    EXPECT_GE(fired, 5);
+
+    TProductMultiPageDef keepId;
+    keepId.ProductId = "own";
+    keepId.Assign(source.get(), 1);
+    EXPECT_EQ(keepId.ProductId, "own");
+}
+
+TEST(MultiPageDef, SkippedPagesAndPhotos)
+{
+    auto document = LoadText("<product_def><page_def skip_page_on_transfer='1'/><page_def/>"
+                             "<page_def skip_on_transfer='1'/><page_def/></product_def>");
+    ASSERT_EQ(document->Pages.Count(), 4);
+    document->RemovePagesSkippedOnTransfer();
+    EXPECT_TRUE(document->FirstPageSkipped);
+    EXPECT_EQ(document->Pages.Count(), 2);
+    EXPECT_TRUE(document->HasNoPhotos(true, true));
+    bool abort = true;
+    EXPECT_FALSE(document->QueryAbort());
+    document->OnQueryAbort = [&abort](void*, bool& answer) { answer = abort; };
+    EXPECT_TRUE(document->QueryAbort());
+    EXPECT_FALSE(document->CheckFile("a.jpg"));
+}
+
+} // namespace
+} // namespace woc

@@ -1,0 +1,485 @@
+// Photo books and product documents: the book's limits in the file, linked pictures, numbering
+// and captions, reading order, document-wide labels, picture references, product pages and the
+// offered book formats.
+
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
+#include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/cut_rect.h"
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+std::unique_ptr<TPhotoBookDef> DemoBook()
+{
+    auto book = std::make_unique<TPhotoBookDef>();
+    int64_t version = 10000;
+    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
+    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
+    return book;
+}
+
+template <class T>
+std::unique_ptr<T> FromText(const QByteArray& text)
+{
+    auto xml = TXMLDocument::Parse(text);
+    auto document = std::make_unique<T>();
+    int64_t version = 10000;
+    document->LoadFrom(document->FindRootNode(*xml), {}, version, -1, -1, {});
+    return document;
+}
+
+TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
+{
+    auto book = FromText<TPhotoBookDef>("<photobook_def min_page_count='0' max_page_count='-1'/>");
+    EXPECT_EQ(book->MinPageCount, 16);
+    EXPECT_EQ(book->MaxPageCount, 100);
+    EXPECT_EQ(book->CoverPageOverlayOptions, 4);
+
+    auto demo = DemoBook();
+    EXPECT_EQ(demo->MinPageCount, 24);
+    EXPECT_EQ(demo->MaxPageCount, 120);
+    EXPECT_TRUE(demo->CountCoverAsPages);
+    EXPECT_DOUBLE_EQ(demo->SpineWidth, 6.5);
+    EXPECT_TRUE(demo->HasCoverColor);
+    EXPECT_TRUE(demo->IsBookDocument());
+
+    TXMLDocument xml;
+    const TXMLNode root = xml.AddChild("product_def");
+    demo->SaveTo(root, {});
+    EXPECT_EQ(root.GetAttribute("document_class"), QStringLiteral("TPhotoBookDef"));
+    EXPECT_EQ(root.GetAttribute("spine_width"), QStringLiteral("6.5"));
+    EXPECT_EQ(root.GetAttribute("min_page_count"), QStringLiteral("24"));
+}
+
+TEST(PhotoBookDef, LinkedPicturesAreTheTaggedFrames)
+{
+    auto book = DemoBook();
+    ASSERT_TRUE(book->LinkedPicture1);
+    ASSERT_TRUE(book->LinkedPicture2);
+    EXPECT_EQ(book->LinkedPicture1->GetPicture()->Tag, 256);
+    EXPECT_EQ(book->LinkedPicture2->GetPicture()->Tag, 512);
+    EXPECT_EQ(book->LinkedPage1, 0);
+    EXPECT_EQ(book->LinkedPage2, 1);
+    EXPECT_EQ(book->PictureReferences.size(), 2u);
+}
+
+TEST(PhotoBookDef, PageCountConversions)
+{
+    struct Case {
+        bool coverAsPages, front, back;
+        int entries, pages;
+    };
+    const Case cases[] = {
+        {false, false, false, 12, 20},
+        {true, false, false, 12, 22},
+        {false, true, true, 12, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        TPhotoBookDef book;
+        book.CountCoverAsPages = c.coverAsPages;
+        book.EditableInnerCoverFront = c.front;
+        book.EditableInnerCoverBack = c.back;
+        EXPECT_EQ(book.EntryCountToPageCount(c.entries), c.pages);
+        EXPECT_EQ(book.PageCountToEntryCount(c.pages), c.entries);
+    }
+    TProductMultiPageDef plain;
+    EXPECT_EQ(plain.EntryCountToPageCount(10), 16);
+    EXPECT_EQ(plain.PageCountToEntryCount(16), 10);
+}
+
+TEST(PhotoBookDef, Captions)
+{
+    auto book = DemoBook();
+    const char* expected[] = {"Cover", "3", "4 + 5", "6", ""};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        QString caption = QStringLiteral("stale");
+        book->GetPageCaption(i, caption, false);
+        EXPECT_EQ(caption, QString::fromLatin1(expected[i]));
+    }
+    TProductMultiPageDef single;
+    single.InsertPage(std::make_unique<TProductPageDef>(&single), -1);
+    EXPECT_EQ(single.GetPageKind(0), 4);
+    QString caption = QStringLiteral("stale");
+    single.GetPageCaption(0, caption, true);
+    EXPECT_TRUE(caption.isEmpty());
+}
+
+TEST(PhotoBookDef, PicturesPerPageEstimate)
+{
+    TPhotoBookDef book;
+    auto page = std::make_unique<TProductPageDef>(&book);
+    page->HSize = 300;
+    page->VSize = 300;
+    book.InsertPage(std::move(page), -1);
+    int low = 0, high = 0;
+    book.EstimatePicturesPerPage(0, low, high);
+    EXPECT_EQ(low, 2);
+    EXPECT_EQ(high, 3);
+    book.EstimatePicturesPerPage(3, low, high);
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 1);
+    try {
+        book.GetPageCountChoices();
+        ADD_FAILURE() << "choices without a layout database";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 700);
+    }
+}
+
+TEST(PhotoBookDef, ReadingOrderBothDirections)
+{
+    auto book = DemoBook();
+    auto area = [&book](int page, int index) { return book->Pages.GetItem(page)->PrintDefs.GetItem(index); };
+    const std::vector<TPrintDef*> leftToRight = {area(0, 0), area(1, 0), area(2, 0), area(2, 1), area(3, 0)};
+    for (size_t i = 0; i + 1 < leftToRight.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(book->GetNextPrintDef(leftToRight[i]), leftToRight[i + 1]);
+        EXPECT_EQ(book->GetPreviousPrintDef(leftToRight[i + 1]), leftToRight[i]);
+    }
+    EXPECT_EQ(book->GetNextPrintDef(area(3, 0)), nullptr);
+    EXPECT_EQ(book->GetPreviousPrintDef(area(0, 0)), nullptr);
+
+    book->ReadDirection = 1;
+    EXPECT_EQ(book->GetNextPrintDef(area(1, 0)), area(2, 1));
+    EXPECT_EQ(book->GetNextPrintDef(area(2, 1)), area(2, 0));
+    EXPECT_EQ(book->GetPreviousPrintDef(area(2, 0)), area(2, 1));
+    EXPECT_EQ(book->GetPreviousPrintDef(area(2, 1)), area(1, 0));
+
+    TPrintDef stranger(nullptr);
+    EXPECT_THROW(book->GetNextPrintDef(&stranger), EWOCException);
+}
+
+TEST(PhotoBookDef, InsertedPageTakesThePageNumberLabels)
+{
+    auto book = DemoBook();
+    auto page = std::make_unique<TProductPageDef>(book.get());
+    page->HSize = 600;
+    page->VSize = 210;
+    page->Tag = 7;
+    for (int32_t tag : {1, 2}) {
+        auto area = std::make_unique<TPrintDef>(page.get());
+        area->HSize = 300;
+        area->VSize = 210;
+        area->HCenter = tag == 1 ? 150 : 450;
+        area->VCenter = 105;
+        area->Tag = tag;
+        page->InsertPrintDef(std::move(area), -1);
+    }
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    TPageDef* inserted = page.get();
+    EXPECT_EQ(book->InsertPage(std::move(page), 2), 2);
+    EXPECT_EQ(fired, 1);
+    ASSERT_EQ(inserted->PrintDefs.GetItem(0)->LabelDefs.Count(), 1);
+    EXPECT_EQ(inserted->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Tag, 257);
+    ASSERT_EQ(inserted->PrintDefs.GetItem(1)->LabelDefs.Count(), 1);
+    EXPECT_EQ(inserted->PrintDefs.GetItem(1)->LabelDefs.GetItem(0)->Tag, 258);
+
+    book->HasPageNumbers = false;
+    inserted->PrintDefs.GetItem(0)->SyncTemplateLabels();
+    EXPECT_EQ(inserted->PrintDefs.GetItem(0)->LabelDefs.Count(), 0);
+}
+
+TEST(PhotoBookDef, AutomaticLayoutOnSpreadsFollowsTheDatabase)
+{
+    auto book = DemoBook();
+    auto page = std::make_unique<TProductPageDef>(book.get());
+    page->Tag = 4;
+    auto area = std::make_unique<TPrintDef>(page.get());
+    area->Tag = 4;
+    TPrintDef* spread = area.get();
+    page->InsertPrintDef(std::move(area), -1);
+    book->InsertPage(std::move(page), 2);
+    book->OstrevoAvailable = false;
+    EXPECT_FALSE(spread->CanEnableOstrevo());
+    book->OstrevoAvailable = true;
+    EXPECT_TRUE(spread->CanEnableOstrevo());
+    EXPECT_FALSE(book->Pages.GetItem(0)->PrintDefs.GetItem(0)->CanEnableOstrevo());
+}
+
+TEST(PictureReference, LockAndUnlock)
+{
+    auto book = DemoBook();
+    TPictureReference reference(book.get());
+    TPictureDef* frame = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
+    reference.SetPicture(frame);
+    const TPictureReferenceList list = {&reference};
+    AttachDocument(list, book.get());
+    AttachDocument(list, book.get());
+    EXPECT_EQ(reference.PageIndex, 2);
+    EXPECT_EQ(reference.PrintDefIndex, 0);
+    EXPECT_EQ(reference.PictureIndex, 1);
+    EXPECT_THROW(reference.GetPicture(), std::runtime_error);
+    DetachDocument(list, book.get());
+    EXPECT_TRUE(reference.IsLocked());
+    EXPECT_EQ(reference.Picture, frame);
+    // A later page goes while locked: the indices still address the frame.
+    book->DeletePage(3);
+    DetachDocument(list, book.get());
+    EXPECT_EQ(reference.GetPicture(), frame);
+
+    // A reference to no frame survives a rearrangement; one whose frame is gone does not.
+    TPictureReference unset(book.get());
+    const TPictureReferenceList both = {&unset, &reference};
+    AttachDocument(both, book.get());
+    book->DeletePage(1);
+    EXPECT_THROW(DetachDocument(both, book.get()), std::runtime_error);
+    EXPECT_EQ(unset.GetPicture(), nullptr);
+}
+
+TEST(ProductPageDef, Defaults)
+{
+    auto document = FromText<TProductMultiPageDef>(
+        "<product_def><page_def/><page_def designer_scroll='Vertical' max_view_width='600'/></product_def>");
+    auto* plain = static_cast<TProductPageDef*>(document->Pages.GetItem(0));
+    EXPECT_EQ(plain->PageBackgroundColor, 0x1FFFFFFFu);
+    EXPECT_EQ(plain->MaxViewWidth, 450);
+    EXPECT_EQ(plain->DesignerScroll, 0);
+    auto* vertical = static_cast<TProductPageDef*>(document->Pages.GetItem(1));
+    EXPECT_EQ(vertical->DesignerScroll, 1);
+    EXPECT_EQ(vertical->MaxViewWidth, 600);
+
+    auto xml = TXMLDocument::Parse("<page_def designer_scroll='diagonal'/>");
+    TProductPageDef page(nullptr);
+    page.DesignerScroll = 2;
+    int64_t version = 10000;
+    page.ReadXML(xml->DocumentElement(), version);
+    EXPECT_EQ(page.DesignerScroll, 2);
+}
+
+TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
+{
+    auto xml = TXMLDocument::Parse("<conf pages='3' print_ready='1' designer_scroll='horizontal'>"
+                                   "<mask file='card.png' x='4' y='5'/>"
+                                   "<print_def client_h_size='100' client_v_size='150' tag='4'/></conf>");
+    TProductMultiPageDef document;
+    document.LoadFromProductConf(xml->DocumentElement(), {}, "card.png", 3, {}, QStringLiteral("conf 7"));
+    ASSERT_EQ(document.Pages.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(document.Pages.GetItem(i)->Tag, 101 + i);
+        EXPECT_EQ(document.Pages.GetItem(i)->PrintDefs.Count(), 1);
+    }
+    ASSERT_TRUE(document.PageSources);
+    EXPECT_EQ(document.PageSources->size(), 3);
+    EXPECT_EQ(document.MaskFile, "card.png");
+    EXPECT_EQ(document.MaskX, 0);
+    EXPECT_EQ(document.DesignerScroll, 2);
+    EXPECT_TRUE(document.PrintReady);
+}
+
+TEST(PhotobookSizeList, Finds)
+{
+    TPhotobookSizeList sizes;
+    EXPECT_EQ(sizes.FindForPageCount(24), nullptr);
+    for (auto [low, high] : {std::pair{26, 60}, std::pair{16, 24}, std::pair{62, 100}}) {
+        auto size = std::make_unique<TPhotobookSize>();
+        size->MinPageCount = low;
+        size->MaxPageCount = high;
+        sizes.Add(std::move(size));
+    }
+    EXPECT_EQ(sizes.GetItem(0)->MinPageCount, 16);
+    EXPECT_EQ(sizes.GetItem(2)->MinPageCount, 62);
+    EXPECT_EQ(sizes.FindForPageCount(30)->MinPageCount, 26);
+    EXPECT_EQ(sizes.FindForPageCount(25), nullptr);
+    EXPECT_EQ(sizes.FindSmallestForPages(50)->MinPageCount, 26);
+    EXPECT_EQ(sizes.FindSmallestForPages(101), nullptr);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+std::unique_ptr<TPrintDef> SourceArea(double width, double height)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = width;
+    area->VSize = height;
+    area->HCenter = width / 2;
+    area->VCenter = height / 2;
+    area->Tag = 4;
+    auto left = std::make_unique<TCutRect>(ctInnerLeft);
+    left->CutLeft = left->CutTop = left->CutBottom = 10;
+    area->SetCutRect(ctInnerLeft, std::move(left));
+    auto right = std::make_unique<TCutRect>(ctInnerRight);
+    right->CutRight = right->CutTop = right->CutBottom = 10;
+    area->SetCutRect(ctInnerRight, std::move(right));
+    struct Frame {
+        double x, y, w, h;
+    };
+    // Inside the left cut, across the top cut line, and wholly in the left margin.
+    for (const Frame f : {Frame{50, 50, 40, 40}, Frame{200, 10, 30, 30}, Frame{5, 70, 6, 20}}) {
+        TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+        frame->SetHCenter(f.x);
+        frame->SetVCenter(f.y);
+        frame->SetHSize(f.w);
+        frame->SetVSize(f.h);
+    }
+    auto label = std::make_unique<TLabelDef>(area.get());
+    label->SetHCenter(100);
+    label->SetVCenter(100);
+    label->SetHSize(50);
+    label->SetVSize(10);
+    area->InsertLabelDef(std::move(label), -1);
+    return area;
+}
+
+TEST(LayoutRecalc, ANewSizeKeepsEveryElement)
+{
+    auto book = DemoBook();
+    book->ConversionMode = 1;
+    TPageDef* page = book->Pages.GetItem(2);
+    page->DeletePrintDef(1);
+    page->PrintDefs.GetItem(0)->HSize = 600;
+    page->PrintDefs.GetItem(0)->Tag = 4;
+    auto source = SourceArea(400, 140);
+    TPrintDef* area = source.get();
+    for (const QByteArray mode : {QByteArray(), QByteArray("whenever_necessary")}) {
+        SCOPED_TRACE(mode.constData());
+        SetLayoutRecalcMode(mode);
+        auto fresh = SourceArea(400, 140);
+        area = fresh.get();
+        EXPECT_TRUE(book->RecalcLayoutIfNeeded(area, page, false));
+        EXPECT_DOUBLE_EQ(area->HSize, 600);
+        EXPECT_DOUBLE_EQ(area->VSize, 210);
+        EXPECT_EQ(area->PictureDefs.Count(), 3);
+        EXPECT_EQ(area->LabelDefs.Count(), 1);
+    }
+    SetLayoutRecalcMode({});
+
+    // The cover stays as it is while conversions keep it.
+    book->ConversionMode = 0;
+    auto locked = SourceArea(400, 140);
+    area = locked.get();
+    EXPECT_FALSE(book->RecalcLayoutIfNeeded(area, page, false));
+    EXPECT_DOUBLE_EQ(area->HSize, 400);
+
+    // Only photo books are recalculated.
+    TProductMultiPageDef product;
+    auto other = SourceArea(400, 140);
+    area = other.get();
+    EXPECT_FALSE(product.RecalcLayoutIfNeeded(area, page, false));
+    EXPECT_EQ(area->PictureDefs.Count(), 3);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
+{
+    auto book = DemoBook();
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    try {
+        book->ReflowPrintDefs(3, 2);
+        ADD_FAILURE() << "mode 3 accepted";
+    } catch (const EWOCException& e) {
+        EXPECT_NE(QByteArray(e.what()).indexOf("uhc"), -1) << e.what();
+    }
+    EXPECT_EQ(fired, 1);
+
+    book->ReflowPrintDefs(1, 2);
+    EXPECT_GT(fired, 1);
+    const TPageDef* spread = book->Pages.GetItem(2);
+    ASSERT_EQ(spread->PrintDefs.Count(), 2);
+    const TPrintDef* left = spread->GetPrintDefAt(0, true);
+    const TPrintDef* right = spread->GetPrintDefAt(1, true);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->PictureDefs.Count(), 1);
+    EXPECT_EQ(right->PictureDefs.Count(), 1);
+}
+
+TEST(PageSequence, KindsAndInsertion)
+{
+    auto book = DemoBook();
+    const int kinds[] = {0, 1, 3, 2, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(book->GetPageKind(i), kinds[i]) << i;
+    EXPECT_EQ(book->GetPageKind(-1), 5);
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    EXPECT_EQ(book->InsertPage(std::make_unique<TProductPageDef>(nullptr), -1), 4);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(book->Pages.GetItem(4)->GetDocument(), book.get());
+    EXPECT_EQ(book->GetLastInnerPageIndex(), 3);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PhotoBookDef, GrowingFromASingleLastPage)
+{
+    auto book = DemoBook();
+    ASSERT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
+    book->GrowTo(6);
+    ASSERT_EQ(book->Pages.Count(), 6);
+    const TPageDef* former = book->Pages.GetItem(3);
+    EXPECT_EQ(former->PrintDefs.Count(), 2);
+    EXPECT_EQ(former->Tag & 7, 7);
+    EXPECT_EQ(former->PrintDefs.GetItem(0)->PictureDefs.Count(), 1) << "the old half keeps its frame";
+    const TPageDef* last = book->Pages.GetItem(5);
+    ASSERT_EQ(last->PrintDefs.Count(), 1);
+    EXPECT_TRUE(last->PrintDefs.GetItem(0)->IsLeftPage());
+    EXPECT_EQ(last->Tag & 7, 1);
+    EXPECT_EQ(book->Pages.GetItem(4)->PrintDefs.Count(), 2);
+
+    book->ShrinkTo(4);
+    ASSERT_EQ(book->Pages.Count(), 4);
+    EXPECT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
+    EXPECT_EQ(book->Pages.GetItem(3)->Tag & 7, 1);
+}
+
+TEST(PhotoBookDef, CoverSizes)
+{
+    auto book = DemoBook();
+    const double width = book->Pages.GetItem(0)->HSize;
+    EXPECT_FALSE(book->SetCoverSizes(20, 700, 700, 0));
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->HSize, width);
+    EXPECT_DOUBLE_EQ(book->SpineWidth, 6.5);
+    EXPECT_TRUE(book->SetCoverSizes(20, 640, 640, 8));
+    EXPECT_DOUBLE_EQ(book->SpineWidth, 8);
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->HSize, 640);
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->PrintDefs.GetItem(0)->HSize, 640);
+    EXPECT_FALSE(book->SetCoverSizes(20, 640, 640, 8));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PhotoBookDef, AdaptFromReportsNarrowerPages)
+{
+    auto book = DemoBook();
+    auto other = DemoBook();
+    for (int p = 1; p < book->Pages.Count(); ++p)
+        book->Pages.GetItem(p)->HSize -= 0.2;
+    EXPECT_FALSE(book->AdaptFrom(other.get(), nullptr, 0));
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(2)->HSize, 599.8);
+    auto same = DemoBook();
+    EXPECT_TRUE(same->AdaptFrom(other.get(), nullptr, 0));
+    TProductMultiPageDef product;
+    EXPECT_TRUE(book->AdaptFrom(&product, nullptr, 1));
+}
+
+} // namespace
+} // namespace woc
