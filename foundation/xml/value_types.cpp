@@ -144,10 +144,6 @@ TExtendedPoint MakeExtendedPoint(long double x, long double y)
     return {x, y};
 }
 
-namespace {
-
-// The system colours of the colour numbers (high bit set, the low byte a system colour index)
-// resolved through the application's palette.
 uint32_t ResolveSystemColor(uint32_t color)
 {
     if ((color & 0x80000000u) == 0)
@@ -194,8 +190,6 @@ uint32_t ResolveSystemColor(uint32_t color)
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8)
         | (static_cast<uint32_t>(c.blue()) << 16);
 }
-
-} // namespace
 
 QByteArray ColorToHexStr(uint32_t color)
 {

@@ -405,6 +405,9 @@ struct TExtendedPoint {
 TDoublePoint MakeDoublePoint(float x, float y);
 TExtendedPoint MakeExtendedPoint(long double x, long double y);
 
+// A colour number with its system colour (high bit set, the low byte a system colour index)
+// resolved through the application's palette to 0x00BBGGRR; other values come back unchanged.
+uint32_t ResolveSystemColor(uint32_t color);
 // Six upper-case hexadecimal digits of a colour (0x00BBGGRR, system colours resolved first):
 // blue, green, red from left to right.
 QByteArray ColorToHexStr(uint32_t color);

@@ -1,8 +1,6 @@
 #include "model/elements/model_helpers.h"
 #include "foundation/text/small_helpers.h"
-
-#include <QGuiApplication>
-#include <QPalette>
+#include "foundation/xml/value_types.h"
 
 #include <atomic>
 #include <cmath>
@@ -14,66 +12,6 @@ namespace {
 
 std::atomic<bool> g_photoBookCanRotate{false};
 std::atomic<bool> g_photoBookPreventOverlap{true};
-
-// The classic values of the system colours, by index, for a process without a GUI palette.
-constexpr uint32_t kClassicSystemColors[] = {
-    0xC8D0D4, // scroll bar
-    0xA56E3A, // desktop
-    0x6A240A, // active caption
-    0x808080, // inactive caption
-    0xC8D0D4, // menu
-    0xFFFFFF, // window
-    0x000000, // window frame
-    0x000000, // menu text
-    0x000000, // window text
-    0xFFFFFF, // caption text
-    0xC8D0D4, // active border
-    0xC8D0D4, // inactive border
-    0x808080, // application workspace
-    0x6A240A, // highlight
-    0xFFFFFF, // highlight text
-    0xC8D0D4, // button face
-    0x808080, // button shadow
-    0x808080, // grey text
-    0x000000, // button text
-    0xC8D0D4, // inactive caption text
-    0xFFFFFF, // button highlight
-    0x404040, // 3-D dark shadow
-    0xC8D0D4, // 3-D light
-    0x000000, // tooltip text
-    0xE1FFFF, // tooltip background
-    0xB5B5B5, // (unused)
-    0x800000, // hot light
-    0xF0CAA6, // gradient active caption
-    0xC0C0C0, // gradient inactive caption
-    0x6A240A, // menu highlight
-    0xC8D0D4, // menu bar
-};
-
-uint32_t ToColorValue(const QColor& c)
-{
-    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
-}
-
-// The palette role that stands for a system colour index, or -1 for the classic value.
-int PaletteRoleFor(uint32_t index)
-{
-    switch (index) {
-    case 4: case 15: case 10: case 11: case 22: case 30: case 0: return QPalette::Button;
-    case 5: return QPalette::Base;
-    case 7: case 8: return QPalette::WindowText;
-    case 13: case 29: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 16: return QPalette::Mid;
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;
-    case 21: return QPalette::Shadow;
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    case 26: return QPalette::Link;
-    default: return -1;
-    }
-}
 
 QByteArray Hex2(uint32_t byte)
 {
@@ -169,17 +107,7 @@ double RadiansToDegrees360(int digits, double angle)
 
 uint32_t ResolveColor(uint32_t color)
 {
-    if ((color & 0x80000000u) == 0)
-        return color;
-    const uint32_t index = color & 0xFF;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const int role = PaletteRoleFor(index);
-        if (role >= 0)
-            return ToColorValue(QGuiApplication::palette().color(static_cast<QPalette::ColorRole>(role)));
-    }
-    if (index < std::size(kClassicSystemColors))
-        return kClassicSystemColors[index];
-    return 0;
+    return ResolveSystemColor(color);
 }
 
 QByteArray ColorToHexRGB(uint32_t color)
@@ -190,8 +118,7 @@ QByteArray ColorToHexRGB(uint32_t color)
 
 QByteArray ColorToHexBGR(uint32_t color)
 {
-    const uint32_t c = ResolveColor(color);
-    return Hex2(c >> 16) + Hex2(c >> 8) + Hex2(c);
+    return ColorToHexStr(color);
 }
 
 bool PhotoBookCanRotate()
