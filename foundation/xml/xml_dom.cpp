@@ -546,4 +546,24 @@ QByteArray TXMLDocument::SaveAs(const QByteArray& encoding, bool indent) const
     return Dump(m_doc, encoding, indent);
 }
 
+QByteArray GetNodeXML(const TXMLNode& node)
+{
+    if (node.IsNull())
+        return {};
+    EnsureLibxml();
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (!buffer)
+        throw EXMLDocError("The XML node could not be written");
+    xmlSaveCtxt* context = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!context) {
+        xmlBufferFree(buffer);
+        throw EXMLDocError("The XML node could not be written");
+    }
+    xmlSaveTree(context, node.Handle());
+    xmlSaveClose(context);
+    QByteArray out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return out;
+}
+
 } // namespace woc

@@ -168,4 +168,8 @@ private:
     _xmlDoc* m_doc = nullptr;
 };
 
+// The XML text of one node and its subtree, without declaration, as UTF-8 (what a container
+// read from a message keeps of its element); empty for no node.
+QByteArray GetNodeXML(const TXMLNode& node);
+
 } // namespace woc
