@@ -172,3 +172,26 @@ put('drawing_styles', 'calendar.xml',
     ' y2="NaN"/><rect tag="3" left="-5" top="0" width="0" height="1"/><text tag="54" width="10" height="10"'
     ' text="Mo"/></vector_graphic></styles>')
 copy_demo('drawing_styles', 'VPStyles.dat')
+
+# --- WIPE server answers (and the shop model file, read the same way)
+put('wipe_answer', 'user.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<wipeResponse><TUser><errorCode>0</errorCode><errorMessage/>'
+    '<sessionID>S-1</sessionID><name>eva</name><firstname>Eva J\u00fcrgens</firstname><addresses><addressType>B'
+    '</addressType><street>Jungfernstieg 7</street></addresses><addresses><addressType>S</addressType></addresses>'
+    '<acceptNewsletter>1</acceptNewsletter><orderTrackingInfo><requestInfo>True</requestInfo><tracedOrders>'
+    '<orderID>O-1</orderID><totalOrderValue>1999</totalOrderValue></tracedOrders></orderTrackingInfo></TUser>'
+    '</wipeResponse>')
+put('wipe_answer', 'shop-model.xml',
+    '<wipeResponse><TShopModel><productClasses><priceModelID>wipe</priceModelID><productClassID>1</productClassID>'
+    '</productClasses><assortment><productID>1010</productID><prices><quantity>1</quantity><price>19</price>'
+    '<exclusive>False</exclusive></prices><x/><prices><quantity>50</quantity><price_type>unit</price_type></prices>'
+    '</assortment><paymentMethods><paymentID>3</paymentID><paymentFees><sum>0</sum><price>150</price></paymentFees>'
+    '</paymentMethods><shippingFees><shippingID>1</shippingID><prices><sum>0</sum></prices></shippingFees>'
+    '</TShopModel></wipeResponse>')
+put('wipe_answer', 'payment-status.xml',
+    '<wipeResponse><tpaymentstatus><formBasedPaymentURL>https://pay.example/f</formBasedPaymentURL>'
+    '<additionalParams><name>txn</name><value>88</value></additionalParams></tpaymentstatus></wipeResponse>')
+put('wipe_answer', 'order-files.xml',
+    '<wipeResponse><TOrderResumeInfo><files><name>File_0.jpg</name><filesize>-1294967296</filesize>'
+    '<optimize>yes</optimize></files></TOrderResumeInfo></wipeResponse>')
+put('wipe_answer', 'unknown.xml', '<wipeResponse><TNothing><errorCode>5555</errorCode></TNothing></wipeResponse>')
