@@ -1,0 +1,15 @@
+#pragma once
+// The WIPE protocol's start-up and end registrations, called by the program's start and end
+// (and by tests) rather than run by static initialisers, so their order is the program's.
+//
+// Main thread.
+
+namespace woc {
+
+// Registers the wire container classes (so answers and the shop model file can be read by
+// class name) and the exchange article class of the type "wipe". Safe to call again.
+void InitializeWIPEUnit();
+// Removes the container classes from the registry.
+void FinalizeWIPEUnit();
+
+} // namespace woc
