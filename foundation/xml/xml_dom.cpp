@@ -559,8 +559,18 @@ QByteArray GetNodeXML(const TXMLNode& node)
         xmlBufferFree(buffer);
         throw EXMLDocError("The XML node could not be written");
     }
+    // libxml2 writes characters above ASCII in attributes as character references when the
+    // document names no encoding; the text is UTF-8 either way, so it is named for the write.
+    xmlDoc* doc = node.Handle()->doc;
+    const bool unnamed = doc && !doc->encoding;
+    if (unnamed)
+        doc->encoding = xmlStrdup(X("UTF-8"));
     xmlSaveTree(context, node.Handle());
     xmlSaveClose(context);
+    if (unnamed) {
+        xmlFree(const_cast<xmlChar*>(doc->encoding));
+        doc->encoding = nullptr;
+    }
     QByteArray out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
     return out;

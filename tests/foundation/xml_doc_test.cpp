@@ -600,5 +600,23 @@ TEST_F(XmlDocTest, ParserDoesNotFetchExternalEntities)
     EXPECT_FALSE(doc->DocumentElement().Text().contains(QStringLiteral("SECRET")));
 }
 
+TEST(XmlNodeTextTest, ANodeIsWrittenAsUtf8WithoutDeclaration)
+{
+    // Whatever encoding the document names, or none: the same UTF-8 text, no references.
+    const std::vector<QByteArray> sources{
+        QStringLiteral("<r><a k=\"grüße\">Süd &amp; <b/></a></r>").toUtf8(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a k=\"gr\xFC\xDF" "e\">S\xFC" "d &amp; <b/></a></r>"),
+    };
+    for (const QByteArray& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const auto doc = TXMLDocument::Parse(source);
+        const QByteArray encoding = doc->Encoding();
+        const TXMLNode a = doc->DocumentElement().FirstChild();
+        EXPECT_EQ(GetNodeXML(a).toStdString(), "<a k=\"gr\xC3\xBC\xC3\x9F" "e\">S\xC3\xBC" "d &amp; <b/></a>");
+        EXPECT_EQ(doc->Encoding(), encoding); // the document is left as it was
+    }
+    EXPECT_TRUE(GetNodeXML(TXMLNode()).isEmpty());
+}
+
 } // namespace
 } // namespace woc
