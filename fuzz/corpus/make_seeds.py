@@ -195,3 +195,17 @@ put('wipe_answer', 'order-files.xml',
     '<wipeResponse><TOrderResumeInfo><files><name>File_0.jpg</name><filesize>-1294967296</filesize>'
     '<optimize>yes</optimize></files></TOrderResumeInfo></wipeResponse>')
 put('wipe_answer', 'unknown.xml', '<wipeResponse><TNothing><errorCode>5555</errorCode></TNothing></wipeResponse>')
+
+# --- the WIPE side of the exchange settings
+copy_demo('wipe_settings', 'XChg.dat')
+put('wipe_settings', 'config-variants.xml',
+    '<xchgdef><protocol_config type="XTCI"/><protocol_config type="Wipe" version="1.4"><servers><x/>'
+    '<server service_url="https://a.example/s" upload_url="https://a.example/u"/></servers>'
+    '<operator id="12" locale="de_DE" supports_useracc_alt_data="TRUE"/></protocol_config>'
+    '<product_group_xchg><group id="Prints" product_class_id="1"/><group id="Books" product_class_id="x"/>'
+    '</product_group_xchg><xchg id="Prints.10" type="wipe"><product_id>1010</product_id></xchg>'
+    '<xchg id="Books.A4" type="WIPE" spine_width="1,5"><product_id> 7</product_id><max_spine_font_height>x'
+    '</max_spine_font_height><params><book_pages min="24" max="x"/></params></xchg></xchgdef>')
+put('wipe_settings', 'no-operator.xml',
+    '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
+    '<xchg id="P.1" type="wipe"/></xchgdef>')
