@@ -175,8 +175,12 @@ TWIPEPropertyInfo WIPEIntegerProperty(const char* name, int32_t C::*field)
     TWIPEPropertyInfo p;
     p.Name = name;
     p.Kind = TWIPEPropertyKind::Integer;
-    p.GetText = [field](const TWIPEContainer& o) { return wipe_detail::IntegerText(wipe_detail::As<C>(o).*field); };
-    p.SetText = [field](TWIPEContainer& o, const QString& t) { wipe_detail::As<C>(o).*field = wipe_detail::IntegerFromText(t); };
+    p.GetText = [field](const TWIPEContainer& o) {
+        return wipe_detail::IntegerText(wipe_detail::As<C>(o).*field);
+    };
+    p.SetText = [field](TWIPEContainer& o, const QString& t) {
+        wipe_detail::As<C>(o).*field = wipe_detail::IntegerFromText(t);
+    };
     return p;
 }
 
@@ -186,8 +190,12 @@ TWIPEPropertyInfo WIPECardinalProperty(const char* name, uint32_t C::*field)
     TWIPEPropertyInfo p;
     p.Name = name;
     p.Kind = TWIPEPropertyKind::Cardinal;
-    p.GetText = [field](const TWIPEContainer& o) { return wipe_detail::CardinalText(wipe_detail::As<C>(o).*field); };
-    p.SetText = [field](TWIPEContainer& o, const QString& t) { wipe_detail::As<C>(o).*field = wipe_detail::CardinalFromText(t); };
+    p.GetText = [field](const TWIPEContainer& o) {
+        return wipe_detail::CardinalText(wipe_detail::As<C>(o).*field);
+    };
+    p.SetText = [field](TWIPEContainer& o, const QString& t) {
+        wipe_detail::As<C>(o).*field = wipe_detail::CardinalFromText(t);
+    };
     return p;
 }
 
@@ -197,8 +205,12 @@ TWIPEPropertyInfo WIPETextProperty(const char* name, QByteArray C::*field)
     TWIPEPropertyInfo p;
     p.Name = name;
     p.Kind = TWIPEPropertyKind::Text;
-    p.GetText = [field](const TWIPEContainer& o) { return wipe_detail::TextText(wipe_detail::As<C>(o).*field); };
-    p.SetText = [field](TWIPEContainer& o, const QString& t) { wipe_detail::As<C>(o).*field = wipe_detail::TextFromText(t); };
+    p.GetText = [field](const TWIPEContainer& o) {
+        return wipe_detail::TextText(wipe_detail::As<C>(o).*field);
+    };
+    p.SetText = [field](TWIPEContainer& o, const QString& t) {
+        wipe_detail::As<C>(o).*field = wipe_detail::TextFromText(t);
+    };
     return p;
 }
 
@@ -219,8 +231,12 @@ TWIPEPropertyInfo WIPEBooleanProperty(const char* name, bool C::*field)
     TWIPEPropertyInfo p;
     p.Name = name;
     p.Kind = TWIPEPropertyKind::Boolean;
-    p.GetText = [field](const TWIPEContainer& o) { return wipe_detail::BooleanText(wipe_detail::As<C>(o).*field); };
-    p.SetText = [field](TWIPEContainer& o, const QString& t) { wipe_detail::As<C>(o).*field = wipe_detail::BooleanFromText(t); };
+    p.GetText = [field](const TWIPEContainer& o) {
+        return wipe_detail::BooleanText(wipe_detail::As<C>(o).*field);
+    };
+    p.SetText = [field](TWIPEContainer& o, const QString& t) {
+        wipe_detail::As<C>(o).*field = wipe_detail::BooleanFromText(t);
+    };
     return p;
 }
 
@@ -231,7 +247,9 @@ TWIPEPropertyInfo WIPEObjectProperty(const char* name, std::shared_ptr<T> C::*fi
     TWIPEPropertyInfo p;
     p.Name = name;
     p.Kind = TWIPEPropertyKind::Object;
-    p.GetObject = [field](const TWIPEContainer& o) -> TWIPEContainerPtr { return wipe_detail::As<C>(o).*field; };
+    p.GetObject = [field](const TWIPEContainer& o) -> TWIPEContainerPtr {
+        return wipe_detail::As<C>(o).*field;
+    };
     p.SetObject = [field](TWIPEContainer& o, TWIPEContainerPtr value) {
         std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(value);
         if (value && !typed)
@@ -268,7 +286,9 @@ TWIPEMethodInfo WIPEArraySetter(const char* name, void (C::*method)(const TWIPEC
 {
     TWIPEMethodInfo m;
     m.Name = name;
-    m.Set = [method](TWIPEContainer& o, const TWIPEContainerArray& items) { (wipe_detail::As<C>(o).*method)(items); };
+    m.Set = [method](TWIPEContainer& o, const TWIPEContainerArray& items) {
+        (wipe_detail::As<C>(o).*method)(items);
+    };
     return m;
 }
 

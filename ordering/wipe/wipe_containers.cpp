@@ -1,5 +1,9 @@
 #include "ordering/wipe/wipe_containers.h"
 
+// One descriptor table per class: the wire names in declaration order (the element order), the
+// published array accessors, the factory. The accessors hand the items out and take them in
+// shared, not copied.
+
 namespace woc::wipe {
 
 const TWIPEClassInfo& TWIPEMainContainer::StaticClassInfo()
@@ -10,8 +14,7 @@ const TWIPEClassInfo& TWIPEMainContainer::StaticClassInfo()
             WIPETextProperty("errorMessage", &TWIPEMainContainer::errorMessage),
             WIPETextProperty("wipeVersion", &TWIPEMainContainer::wipeVersion),
         },
-        {
-        },
+        {},
         WIPEFactory<TWIPEMainContainer>()};
     return info;
 }
@@ -19,10 +22,8 @@ const TWIPEClassInfo& TWIPEMainContainer::StaticClassInfo()
 const TWIPEClassInfo& TWIPESubContainer::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TWIPESubContainer", &TWIPEContainer::StaticClassInfo(),
-        {
-        },
-        {
-        },
+        {},
+        {},
         WIPEFactory<TWIPESubContainer>()};
     return info;
 }
@@ -30,10 +31,8 @@ const TWIPEClassInfo& TWIPESubContainer::StaticClassInfo()
 const TWIPEClassInfo& TError::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TError", &TWIPEMainContainer::StaticClassInfo(),
-        {
-        },
-        {
-        },
+        {},
+        {},
         WIPEFactory<TError>()};
     return info;
 }
@@ -49,8 +48,7 @@ const TWIPEClassInfo& TSession::StaticClassInfo()
             WIPETextProperty("sessionID", &TSession::sessionID),
             WIPETextProperty("clientLogInfo", &TSession::clientLogInfo),
         },
-        {
-        },
+        {},
         WIPEFactory<TSession>()};
     return info;
 }
@@ -65,14 +63,21 @@ const TWIPEClassInfo& TProductPrice::StaticClassInfo()
             WIPEIntegerProperty("offset", &TProductPrice::offset),
             WIPETextProperty("price_type", &TProductPrice::price_type),
         },
-        {
-        },
+        {},
         WIPEFactory<TProductPrice>()};
     return info;
 }
 
-TWIPEContainerArray TProduct::GetPrices() const { return ToContainerArray(prices); }
-void TProduct::SetPrices(const TWIPEContainerArray& items) { prices = FromContainerArray<TProductPrice>(items); }
+TWIPEContainerArray TProduct::GetPrices() const
+{
+    return ToContainerArray(prices);
+}
+
+void TProduct::SetPrices(const TWIPEContainerArray& items)
+{
+    prices = FromContainerArray<TProductPrice>(items);
+}
+
 const TWIPEClassInfo& TProduct::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TProduct", &TWIPESubContainer::StaticClassInfo(),
@@ -105,8 +110,7 @@ const TWIPEClassInfo& TBaseFee::StaticClassInfo()
             WIPEIntegerProperty("sum", &TBaseFee::sum),
             WIPEIntegerProperty("price", &TBaseFee::price),
         },
-        {
-        },
+        {},
         WIPEFactory<TBaseFee>()};
     return info;
 }
@@ -118,14 +122,21 @@ const TWIPEClassInfo& TPaymentFee::StaticClassInfo()
             WIPEIntegerProperty("sum", &TPaymentFee::sum),
             WIPEIntegerProperty("price", &TPaymentFee::price),
         },
-        {
-        },
+        {},
         WIPEFactory<TPaymentFee>()};
     return info;
 }
 
-TWIPEContainerArray TPayment::GetPaymentFees() const { return ToContainerArray(paymentFees); }
-void TPayment::SetPaymentFees(const TWIPEContainerArray& items) { paymentFees = FromContainerArray<TPaymentFee>(items); }
+TWIPEContainerArray TPayment::GetPaymentFees() const
+{
+    return ToContainerArray(paymentFees);
+}
+
+void TPayment::SetPaymentFees(const TWIPEContainerArray& items)
+{
+    paymentFees = FromContainerArray<TPaymentFee>(items);
+}
+
 const TWIPEClassInfo& TPayment::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TPayment", &TWIPESubContainer::StaticClassInfo(),
@@ -154,14 +165,21 @@ const TWIPEClassInfo& TShippingFeePrice::StaticClassInfo()
             WIPEIntegerProperty("price", &TShippingFeePrice::price),
             WIPEIntegerProperty("quantity", &TShippingFeePrice::quantity),
         },
-        {
-        },
+        {},
         WIPEFactory<TShippingFeePrice>()};
     return info;
 }
 
-TWIPEContainerArray TShippingFee::GetPrices() const { return ToContainerArray(prices); }
-void TShippingFee::SetPrices(const TWIPEContainerArray& items) { prices = FromContainerArray<TShippingFeePrice>(items); }
+TWIPEContainerArray TShippingFee::GetPrices() const
+{
+    return ToContainerArray(prices);
+}
+
+void TShippingFee::SetPrices(const TWIPEContainerArray& items)
+{
+    prices = FromContainerArray<TShippingFeePrice>(items);
+}
+
 const TWIPEClassInfo& TShippingFee::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TShippingFee", &TWIPESubContainer::StaticClassInfo(),
@@ -188,8 +206,7 @@ const TWIPEClassInfo& TCreditCardBrand::StaticClassInfo()
             WIPETextProperty("abstractName", &TCreditCardBrand::abstractName),
             WIPETextProperty("priceModelID", &TCreditCardBrand::priceModelID),
         },
-        {
-        },
+        {},
         WIPEFactory<TCreditCardBrand>()};
     return info;
 }
@@ -203,8 +220,7 @@ const TWIPEClassInfo& TSumDiscount::StaticClassInfo()
             WIPETextProperty("discountType", &TSumDiscount::discountType),
             WIPEIntegerProperty("value", &TSumDiscount::value),
         },
-        {
-        },
+        {},
         WIPEFactory<TSumDiscount>()};
     return info;
 }
@@ -216,8 +232,7 @@ const TWIPEClassInfo& TAdditionalParam::StaticClassInfo()
             WIPETextProperty("name", &TAdditionalParam::name),
             WIPETextProperty("value", &TAdditionalParam::value),
         },
-        {
-        },
+        {},
         WIPEFactory<TAdditionalParam>()};
     return info;
 }
@@ -234,14 +249,21 @@ const TWIPEClassInfo& TTracedOrder::StaticClassInfo()
             WIPEIntegerProperty("shippingID", &TTracedOrder::shippingID),
             WIPETextProperty("orderStatus", &TTracedOrder::orderStatus),
         },
-        {
-        },
+        {},
         WIPEFactory<TTracedOrder>()};
     return info;
 }
 
-TWIPEContainerArray TOrderTrackingInfo::GetTracedOrders() const { return ToContainerArray(tracedOrders); }
-void TOrderTrackingInfo::SetTracedOrders(const TWIPEContainerArray& items) { tracedOrders = FromContainerArray<TTracedOrder>(items); }
+TWIPEContainerArray TOrderTrackingInfo::GetTracedOrders() const
+{
+    return ToContainerArray(tracedOrders);
+}
+
+void TOrderTrackingInfo::SetTracedOrders(const TWIPEContainerArray& items)
+{
+    tracedOrders = FromContainerArray<TTracedOrder>(items);
+}
+
 const TWIPEClassInfo& TOrderTrackingInfo::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TOrderTrackingInfo", &TWIPESubContainer::StaticClassInfo(),
@@ -273,8 +295,7 @@ const TWIPEClassInfo& TUserAddress::StaticClassInfo()
             WIPETextProperty("countryISOCode", &TUserAddress::countryISOCode),
             WIPETextProperty("phoneNumber", &TUserAddress::phoneNumber),
         },
-        {
-        },
+        {},
         WIPEFactory<TUserAddress>()};
     return info;
 }
@@ -291,8 +312,7 @@ const TWIPEClassInfo& TProductClass::StaticClassInfo()
             WIPEIntegerProperty("classMixID", &TProductClass::classMixID),
             WIPEIntegerProperty("partialDeliveryID", &TProductClass::partialDeliveryID),
         },
-        {
-        },
+        {},
         WIPEFactory<TProductClass>()};
     return info;
 }
@@ -312,8 +332,7 @@ const TWIPEClassInfo& TLocation::StaticClassInfo()
             WIPETextProperty("faxNumber", &TLocation::faxNumber),
             WIPETextProperty("externalID", &TLocation::externalID),
         },
-        {
-        },
+        {},
         WIPEFactory<TLocation>()};
     return info;
 }
@@ -328,8 +347,7 @@ const TWIPEClassInfo& TFile::StaticClassInfo()
             WIPEBooleanProperty("intoAlbum", &TFile::intoAlbum),
             WIPEWideProperty("orgFilename", &TFile::orgFilename),
         },
-        {
-        },
+        {},
         WIPEFactory<TFile>()};
     return info;
 }
@@ -347,16 +365,31 @@ const TWIPEClassInfo& TPaymentInfo::StaticClassInfo()
             WIPETextProperty("bankName", &TPaymentInfo::bankName),
             WIPETextProperty("bankCode", &TPaymentInfo::bankCode),
         },
-        {
-        },
+        {},
         WIPEFactory<TPaymentInfo>()};
     return info;
 }
 
-TWIPEContainerArray TOrderPosition::GetPictures() const { return ToContainerArray(pictures); }
-void TOrderPosition::SetPictures(const TWIPEContainerArray& items) { pictures = FromContainerArray<TFile>(items); }
-TWIPEContainerArray TOrderPosition::GetAdditionalParams() const { return ToContainerArray(additionalParams); }
-void TOrderPosition::SetAdditionalParams(const TWIPEContainerArray& items) { additionalParams = FromContainerArray<TAdditionalParam>(items); }
+TWIPEContainerArray TOrderPosition::GetPictures() const
+{
+    return ToContainerArray(pictures);
+}
+
+void TOrderPosition::SetPictures(const TWIPEContainerArray& items)
+{
+    pictures = FromContainerArray<TFile>(items);
+}
+
+TWIPEContainerArray TOrderPosition::GetAdditionalParams() const
+{
+    return ToContainerArray(additionalParams);
+}
+
+void TOrderPosition::SetAdditionalParams(const TWIPEContainerArray& items)
+{
+    additionalParams = FromContainerArray<TAdditionalParam>(items);
+}
+
 const TWIPEClassInfo& TOrderPosition::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TOrderPosition", &TWIPESubContainer::StaticClassInfo(),
@@ -385,8 +418,7 @@ const TWIPEClassInfo& TUserAccountAltData::StaticClassInfo()
             WIPETextProperty("GUID", &TUserAccountAltData::GUID),
             WIPETextProperty("eMailAddress", &TUserAccountAltData::eMailAddress),
         },
-        {
-        },
+        {},
         WIPEFactory<TUserAccountAltData>()};
     return info;
 }
@@ -398,14 +430,21 @@ const TWIPEClassInfo& TOpCountry::StaticClassInfo()
             WIPETextProperty("isoCode", &TOpCountry::isoCode),
             WIPETextProperty("internationalizedName", &TOpCountry::internationalizedName),
         },
-        {
-        },
+        {},
         WIPEFactory<TOpCountry>()};
     return info;
 }
 
-TWIPEContainerArray TPaymentStatus::GetAdditionalParams() const { return ToContainerArray(additionalParams); }
-void TPaymentStatus::SetAdditionalParams(const TWIPEContainerArray& items) { additionalParams = FromContainerArray<TAdditionalParam>(items); }
+TWIPEContainerArray TPaymentStatus::GetAdditionalParams() const
+{
+    return ToContainerArray(additionalParams);
+}
+
+void TPaymentStatus::SetAdditionalParams(const TWIPEContainerArray& items)
+{
+    additionalParams = FromContainerArray<TAdditionalParam>(items);
+}
+
 const TWIPEClassInfo& TPaymentStatus::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TPaymentStatus", &TWIPEMainContainer::StaticClassInfo(),
@@ -421,20 +460,76 @@ const TWIPEClassInfo& TPaymentStatus::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TShopModel::GetProductClasses() const { return ToContainerArray(productClasses); }
-void TShopModel::SetProductClasses(const TWIPEContainerArray& items) { productClasses = FromContainerArray<TProductClass>(items); }
-TWIPEContainerArray TShopModel::GetAssortment() const { return ToContainerArray(assortment); }
-void TShopModel::SetAssortment(const TWIPEContainerArray& items) { assortment = FromContainerArray<TProduct>(items); }
-TWIPEContainerArray TShopModel::GetBaseFees() const { return ToContainerArray(baseFees); }
-void TShopModel::SetBaseFees(const TWIPEContainerArray& items) { baseFees = FromContainerArray<TBaseFee>(items); }
-TWIPEContainerArray TShopModel::GetPaymentMethods() const { return ToContainerArray(paymentMethods); }
-void TShopModel::SetPaymentMethods(const TWIPEContainerArray& items) { paymentMethods = FromContainerArray<TPayment>(items); }
-TWIPEContainerArray TShopModel::GetShippingFees() const { return ToContainerArray(shippingFees); }
-void TShopModel::SetShippingFees(const TWIPEContainerArray& items) { shippingFees = FromContainerArray<TShippingFee>(items); }
-TWIPEContainerArray TShopModel::GetCreditCardBrands() const { return ToContainerArray(creditCardBrands); }
-void TShopModel::SetCreditCardBrands(const TWIPEContainerArray& items) { creditCardBrands = FromContainerArray<TCreditCardBrand>(items); }
-TWIPEContainerArray TShopModel::GetSumDiscounts() const { return ToContainerArray(sumDiscounts); }
-void TShopModel::SetSumDiscounts(const TWIPEContainerArray& items) { sumDiscounts = FromContainerArray<TSumDiscount>(items); }
+TWIPEContainerArray TShopModel::GetProductClasses() const
+{
+    return ToContainerArray(productClasses);
+}
+
+void TShopModel::SetProductClasses(const TWIPEContainerArray& items)
+{
+    productClasses = FromContainerArray<TProductClass>(items);
+}
+
+TWIPEContainerArray TShopModel::GetAssortment() const
+{
+    return ToContainerArray(assortment);
+}
+
+void TShopModel::SetAssortment(const TWIPEContainerArray& items)
+{
+    assortment = FromContainerArray<TProduct>(items);
+}
+
+TWIPEContainerArray TShopModel::GetBaseFees() const
+{
+    return ToContainerArray(baseFees);
+}
+
+void TShopModel::SetBaseFees(const TWIPEContainerArray& items)
+{
+    baseFees = FromContainerArray<TBaseFee>(items);
+}
+
+TWIPEContainerArray TShopModel::GetPaymentMethods() const
+{
+    return ToContainerArray(paymentMethods);
+}
+
+void TShopModel::SetPaymentMethods(const TWIPEContainerArray& items)
+{
+    paymentMethods = FromContainerArray<TPayment>(items);
+}
+
+TWIPEContainerArray TShopModel::GetShippingFees() const
+{
+    return ToContainerArray(shippingFees);
+}
+
+void TShopModel::SetShippingFees(const TWIPEContainerArray& items)
+{
+    shippingFees = FromContainerArray<TShippingFee>(items);
+}
+
+TWIPEContainerArray TShopModel::GetCreditCardBrands() const
+{
+    return ToContainerArray(creditCardBrands);
+}
+
+void TShopModel::SetCreditCardBrands(const TWIPEContainerArray& items)
+{
+    creditCardBrands = FromContainerArray<TCreditCardBrand>(items);
+}
+
+TWIPEContainerArray TShopModel::GetSumDiscounts() const
+{
+    return ToContainerArray(sumDiscounts);
+}
+
+void TShopModel::SetSumDiscounts(const TWIPEContainerArray& items)
+{
+    sumDiscounts = FromContainerArray<TSumDiscount>(items);
+}
+
 const TWIPEClassInfo& TShopModel::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TShopModel", &TSession::StaticClassInfo(),
@@ -467,8 +562,16 @@ const TWIPEClassInfo& TShopModel::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TUser::GetAddresses() const { return ToContainerArray(addresses); }
-void TUser::SetAddresses(const TWIPEContainerArray& items) { addresses = FromContainerArray<TUserAddress>(items); }
+TWIPEContainerArray TUser::GetAddresses() const
+{
+    return ToContainerArray(addresses);
+}
+
+void TUser::SetAddresses(const TWIPEContainerArray& items)
+{
+    addresses = FromContainerArray<TUserAddress>(items);
+}
+
 const TWIPEClassInfo& TUser::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TUser", &TSession::StaticClassInfo(),
@@ -495,8 +598,16 @@ const TWIPEClassInfo& TUser::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TLocations::GetLocations() const { return ToContainerArray(locations); }
-void TLocations::SetLocations(const TWIPEContainerArray& items) { locations = FromContainerArray<TLocation>(items); }
+TWIPEContainerArray TLocations::GetLocations() const
+{
+    return ToContainerArray(locations);
+}
+
+void TLocations::SetLocations(const TWIPEContainerArray& items)
+{
+    locations = FromContainerArray<TLocation>(items);
+}
+
 const TWIPEClassInfo& TLocations::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TLocations", &TSession::StaticClassInfo(),
@@ -513,8 +624,16 @@ const TWIPEClassInfo& TLocations::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TLocationSearch::GetLocations() const { return ToContainerArray(locations); }
-void TLocationSearch::SetLocations(const TWIPEContainerArray& items) { locations = FromContainerArray<TLocation>(items); }
+TWIPEContainerArray TLocationSearch::GetLocations() const
+{
+    return ToContainerArray(locations);
+}
+
+void TLocationSearch::SetLocations(const TWIPEContainerArray& items)
+{
+    locations = FromContainerArray<TLocation>(items);
+}
+
 const TWIPEClassInfo& TLocationSearch::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TLocationSearch", &TSession::StaticClassInfo(),
@@ -534,8 +653,16 @@ const TWIPEClassInfo& TLocationSearch::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TOrder::GetPositions() const { return ToContainerArray(positions); }
-void TOrder::SetPositions(const TWIPEContainerArray& items) { positions = FromContainerArray<TOrderPosition>(items); }
+TWIPEContainerArray TOrder::GetPositions() const
+{
+    return ToContainerArray(positions);
+}
+
+void TOrder::SetPositions(const TWIPEContainerArray& items)
+{
+    positions = FromContainerArray<TOrderPosition>(items);
+}
+
 const TWIPEClassInfo& TOrder::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TOrder", &TSession::StaticClassInfo(),
@@ -566,14 +693,21 @@ const TWIPEClassInfo& TOrderConfirmation::StaticClassInfo()
         {
             WIPETextProperty("orderID", &TOrderConfirmation::orderID),
         },
-        {
-        },
+        {},
         WIPEFactory<TOrderConfirmation>()};
     return info;
 }
 
-TWIPEContainerArray TOrderResumeInfo::GetFiles() const { return ToContainerArray(files); }
-void TOrderResumeInfo::SetFiles(const TWIPEContainerArray& items) { files = FromContainerArray<TFile>(items); }
+TWIPEContainerArray TOrderResumeInfo::GetFiles() const
+{
+    return ToContainerArray(files);
+}
+
+void TOrderResumeInfo::SetFiles(const TWIPEContainerArray& items)
+{
+    files = FromContainerArray<TFile>(items);
+}
+
 const TWIPEClassInfo& TOrderResumeInfo::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TOrderResumeInfo", &TSession::StaticClassInfo(),
@@ -588,8 +722,16 @@ const TWIPEClassInfo& TOrderResumeInfo::StaticClassInfo()
     return info;
 }
 
-TWIPEContainerArray TOpConfiguration::GetCountries() const { return ToContainerArray(countries); }
-void TOpConfiguration::SetCountries(const TWIPEContainerArray& items) { countries = FromContainerArray<TOpCountry>(items); }
+TWIPEContainerArray TOpConfiguration::GetCountries() const
+{
+    return ToContainerArray(countries);
+}
+
+void TOpConfiguration::SetCountries(const TWIPEContainerArray& items)
+{
+    countries = FromContainerArray<TOpCountry>(items);
+}
+
 const TWIPEClassInfo& TOpConfiguration::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TOpConfiguration", &TSession::StaticClassInfo(),
@@ -613,14 +755,21 @@ const TWIPEClassInfo& TCoupon::StaticClassInfo()
             WIPETextProperty("internationalizedErrorMessage", &TCoupon::internationalizedErrorMessage),
             WIPETextProperty("reductionType", &TCoupon::reductionType),
         },
-        {
-        },
+        {},
         WIPEFactory<TCoupon>()};
     return info;
 }
 
-TWIPEContainerArray TCouponValidationData::GetOrderPositions() const { return ToContainerArray(orderPositions); }
-void TCouponValidationData::SetOrderPositions(const TWIPEContainerArray& items) { orderPositions = FromContainerArray<TOrderPosition>(items); }
+TWIPEContainerArray TCouponValidationData::GetOrderPositions() const
+{
+    return ToContainerArray(orderPositions);
+}
+
+void TCouponValidationData::SetOrderPositions(const TWIPEContainerArray& items)
+{
+    orderPositions = FromContainerArray<TOrderPosition>(items);
+}
+
 const TWIPEClassInfo& TCouponValidationData::StaticClassInfo()
 {
     static const TWIPEClassInfo info{"TCouponValidationData", &TSession::StaticClassInfo(),

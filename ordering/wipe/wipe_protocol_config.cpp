@@ -65,7 +65,9 @@ TWIPEProtocolConfig::TWIPEProtocolConfig(const TXMLDocument* document)
             TWIPEOperator op;
             op.ID = GetAttrIntDef(operatorNode, "id", 0);
             op.Locale = GetAttrStrDef(operatorNode, "locale", {});
-            op.SupportsUserAccAltData = GetAttrWideStrDef(operatorNode, "supports_useracc_alt_data", {}) == QLatin1String("true");
+            // Exactly "true": other spellings leave the alternative account data off.
+            op.SupportsUserAccAltData =
+                GetAttrWideStrDef(operatorNode, "supports_useracc_alt_data", {}) == QLatin1String("true");
 
             WIPEVersion = GetAttrStrDef(element, "version", {});
             Servers = std::move(serverList);
@@ -75,7 +77,8 @@ TWIPEProtocolConfig::TWIPEProtocolConfig(const TXMLDocument* document)
             ProductGroups.clear();
             for (TXMLNode group = element.FirstChild(); !group.IsNull(); group = group.NextSibling())
                 if (IsNamed(group, "group"))
-                    ProductGroups.push_back({GetAttrStrDef(group, "id", {}), GetAttrIntDef(group, "product_class_id", 0)});
+                    ProductGroups.push_back(
+                        {GetAttrStrDef(group, "id", {}), GetAttrIntDef(group, "product_class_id", 0)});
             // The groups close the WIPE settings: what follows them is not read.
             break;
         }

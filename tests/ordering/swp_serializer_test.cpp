@@ -217,7 +217,9 @@ struct ReadCase {
 TEST_F(SWPSerializerTest, ReadingAnswers)
 {
     const std::vector<ReadCase> cases{
-        {"class and property names in other letter case", "<tuser><SESSIONID>S-9</SESSIONID><FirstName>Eva</FirstName></tuser>", {},
+        {"class and property names in other letter case",
+         "<tuser><SESSIONID>S-9</SESSIONID><FirstName>Eva</FirstName></tuser>",
+         {},
          [](const TWIPEContainerPtr& result) {
              const auto user = std::dynamic_pointer_cast<TUser>(result);
              ASSERT_TRUE(user);
