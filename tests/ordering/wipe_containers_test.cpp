@@ -3,6 +3,10 @@
 
 #include "wipe_support.h"
 
+#include <QSet>
+
+#include <functional>
+
 namespace woc {
 namespace {
 
@@ -73,6 +77,76 @@ TEST_F(WIPEContainersTest, PrintFittingStatisticsCountKnownModes)
     EXPECT_EQ(statistics.FillIn, 0);
     EXPECT_EQ(statistics.Variable, 1);
     EXPECT_EQ(statistics.AsText(), "FitIn=2 FillIn=0 Variable=1");
+}
+
+// Every registered class: each scalar property holds its own value (no two descriptors share a
+// field), every nested object and array item comes back, and the round trip reads back equal.
+TEST_F(WIPEContainersTest, EveryRegisteredClassRoundTrips)
+{
+    const char* names[] = {"TPaymentFee", "TError", "TSession", "TShopModel", "TProduct", "TProductPrice", "TBaseFee",
+                           "TPayment", "TShippingFee", "TShippingFeePrice", "TCreditCardBrand", "TSumDiscount", "TUser",
+                           "TUserAddress", "TProductClass", "TLocation", "TLocations", "TLocationSearch", "TFile",
+                           "TPaymentInfo", "TOrderPosition", "TOrder", "TOrderConfirmation", "TOrderResumeInfo",
+                           "TUserAccountAltData", "TOpConfiguration", "TOpCountry", "TCoupon", "TCouponValidationData",
+                           "TTracedOrder", "TOrderTrackingInfo", "TPaymentStatus", "TAdditionalParam"};
+    int serial = 0;
+    // Fills every property with a value of its own, one level of nesting deep.
+    std::function<void(TWIPEContainer&, int)> fill = [&](TWIPEContainer& object, int depth) {
+        const TWIPEClassInfo& info = object.ClassInfo();
+        for (const TWIPEPropertyInfo* property : info.AllProperties()) {
+            ++serial;
+            switch (property->Kind) {
+            case TWIPEPropertyKind::Boolean:
+                property->SetText(object, serial % 2 ? QStringLiteral("True") : QStringLiteral("False"));
+                break;
+            case TWIPEPropertyKind::Integer:
+            case TWIPEPropertyKind::Cardinal:
+                property->SetText(object, QString::number(serial));
+                break;
+            case TWIPEPropertyKind::Text:
+            case TWIPEPropertyKind::Wide:
+                property->SetText(object, QStringLiteral("v%1").arg(serial));
+                break;
+            case TWIPEPropertyKind::Object:
+                if (depth < 2) {
+                    TWIPEContainerPtr nested = property->ObjectClass().Create();
+                    fill(*nested, depth + 1);
+                    property->SetObject(object, nested);
+                }
+                break;
+            case TWIPEPropertyKind::Array:
+                if (depth < 2) {
+                    const TWIPEClassInfo* itemClass = FindWIPEContainerClass(property->TypeName.chopped(5));
+                    ASSERT_NE(itemClass, nullptr) << property->TypeName.toStdString();
+                    TWIPEContainerArray items{itemClass->Create(), itemClass->Create()};
+                    for (const TWIPEContainerPtr& item : items)
+                        fill(*item, depth + 1);
+                    info.FindMethod("Set" + property->Name)->Set(object, items);
+                }
+                break;
+            }
+        }
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const TWIPEClassInfo* info = FindWIPEContainerClass(name);
+        ASSERT_NE(info, nullptr);
+        const TWIPEContainerPtr original = info->Create();
+        ASSERT_EQ(&original->ClassInfo(), info);
+        fill(*original, 0);
+
+        QSet<QString> values;
+        int scalars = 0;
+        for (const TWIPEPropertyInfo* property : info->AllProperties())
+            if (property->IsScalar() && property->Kind != TWIPEPropertyKind::Boolean) {
+                values << property->GetText(*original);
+                ++scalars;
+            }
+        EXPECT_EQ(values.size(), scalars) << "two properties share a field";
+
+        const TWIPEContainerPtr back = test::RoundTrip(*original);
+        EXPECT_EQ(test::ContainerDifference(original.get(), back.get(), name), "");
+    }
 }
 
 } // namespace
