@@ -209,3 +209,17 @@ put('wipe_settings', 'config-variants.xml',
 put('wipe_settings', 'no-operator.xml',
     '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
     '<xchg id="P.1" type="wipe"/></xchgdef>')
+
+# --- item nodes of cart files
+put('cart_item_node', 'print-items.xml',
+    '<cart picture_foldername="Summer-files"><item psc_version="1.1" printfitting="pfoCut" saveinalbum="-1">'
+    '<multi_page_def document_class="TMultiPageDef"><page_def client_h_size="152" client_v_size="102">'
+    '<print_def client_h_center="76" client_v_center="51" client_h_size="152" client_v_size="102" '
+    'backend_picture_unit="true"><picture_def client_h_center="76" client_v_center="51" client_h_size="152" '
+    'client_v_size="102"><photo_def client_h_size="153" client_v_size="102" pos_align="6">'
+    '<file filename="File_001.jpg" width="3000" height="2000"/></photo_def></picture_def></print_def>'
+    '</page_def></multi_page_def></item>'
+    '<item psc_version="1,0" display_name="Old" backend_image_optimization="TRUE">'
+    '<photo_def><file filename="a.jpg"/></photo_def></item>'
+    '<item psc_version="x"/><item filename="../../elsewhere.ppd" extended_editing_mode="-1"/></cart>')
+put('cart_item_node', 'dot-folder.xml', '<cart picture_foldername=".."><item/></cart>')
