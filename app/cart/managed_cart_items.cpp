@@ -211,7 +211,7 @@ std::vector<TPrintCartItemData*> TImageDVDCartItemData::GetSortedPrints(const st
         std::stable_sort(prints.begin(), prints.end(),
                          [&](TPrintCartItemData* a, TPrintCartItemData* b) { return dates[a] < dates[b]; });
     } else if (SortOrder == dsoAlphabetical) {
-        QCollator collator(QLocale::system());
+        QCollator collator{QLocale()};
         collator.setCaseSensitivity(Qt::CaseSensitive);
         std::stable_sort(prints.begin(), prints.end(), [&](TPrintCartItemData* a, TPrintCartItemData* b) {
             return collator.compare(a->GetPictureFileName(), b->GetPictureFileName()) < 0;

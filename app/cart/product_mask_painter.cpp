@@ -53,13 +53,17 @@ void TProductMaskPainter::PaintOnArea(IMaskPageArea& area, bool monthNames, cons
     const auto* productPage = dynamic_cast<TProductPageDef*>(page);
     if (!productPage || !productPage->IsCalendarPage || !area.IsPageControl() || !monthNames)
         return;
-    const QLocale locale;
     for (const IMaskPageArea::TPrintAreaControl& control : area.PrintAreaControls()) {
-        const int month = control.Usage % 100;
-        if (month > 0 && month <= 12)
-            canvas.drawText(QPoint(control.Left, control.Top - 16 + canvas.fontMetrics().ascent()),
-                            locale.monthName(month, QLocale::LongFormat));
+        const QString caption = MonthCaption(control.Usage);
+        if (!caption.isEmpty())
+            canvas.drawText(QPoint(control.Left, control.Top - 16 + canvas.fontMetrics().ascent()), caption);
     }
+}
+
+QString TProductMaskPainter::MonthCaption(int32_t usage)
+{
+    const int month = usage % 100;
+    return month > 0 && month <= 12 ? QLocale().monthName(month, QLocale::LongFormat) : QString();
 }
 
 } // namespace woc

@@ -56,6 +56,10 @@ public:
     // (usage modulo 100) 16 pixels above it.
     void PaintOnArea(IMaskPageArea& area, bool monthNames, const TProductItem* product, TPageDef* page);
 
+    // The long month name (user's locale) of a month area's usage number (usage modulo 100, 1 to
+    // 12); empty for any other.
+    static QString MonthCaption(int32_t usage);
+
     const QImage& Image() const { return m_image; }
     TPageDef* Page() const { return m_page; }
 

@@ -59,9 +59,9 @@ inline const QByteArray kKindsCatalogue = R"(<productsdef version="1.0">
     <product id="Show" dispname="DVD show" document_class="TDVDShowDocument"/>
     <product id="Other" dispname="Other show" document_class="tdvdshowdocument"/>
   </group>
-  <group id="Books" edit="books" dispname="Photo books" resfolder="BOOKFOLDER">
+  <group id="Books" edit="books" dispname="Photo books">
     <subgroup name="Format" defchild="Square"/>
-    <product id="Square" dispname="Square book">
+    <product id="Square" dispname="Square book" resfolder="BOOKFOLDER">
       <subgroup name="Pages" defchild="P24"/>
       <item id="P24" dispname="24-40 pages"/>
       <item id="P42" dispname="42-60 pages"/>
