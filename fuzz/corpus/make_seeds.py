@@ -223,3 +223,21 @@ put('cart_item_node', 'print-items.xml',
     '<photo_def><file filename="a.jpg"/></photo_def></item>'
     '<item psc_version="x"/><item filename="../../elsewhere.ppd" extended_editing_mode="-1"/></cart>')
 put('cart_item_node', 'dot-folder.xml', '<cart picture_foldername=".."><item/></cart>')
+
+# --- cart files
+put('cart_file', 'every-kind.xml',
+    '<cart exe_version="1.0" picture_foldername="cart-files"><item saveinalbum="-1" cartdispname="Beach" '
+    'id="Prints.10" psc_version="1.1" printfitting="pfoCut" productid="Prints.10" quantity="3">'
+    '<multi_page_def><page_def client_h_size="152" client_v_size="102"><print_def client_h_size="152" '
+    'client_v_size="102" backend_picture_unit="true"><picture_def client_h_size="152" client_v_size="102">'
+    '<photo_def><file filename="File_001.jpg"/></photo_def></picture_def></print_def></page_def></multi_page_def>'
+    '</item><item id="Products.Mug" psc_version="1.1" productid="Products.Mug.Big" quantity="1"><multi_page_def>'
+    '<page_def client_h_size="200" client_v_size="90"/></multi_page_def></item>'
+    '<item id="Books.A4" psc_version="1.1" pagecount="48" productid="Books.A4" quantity="2"/>'
+    '<item id="Prints.DVD" cart_item_class="TImageDVDCartItemData" selected="-1" theme="Classic" '
+    'sort_order="alphabetical" seconds_per_picture="x" productid="Prints.DVD" quantity="1"/>'
+    '<item id="Gone.X" productid="Gone.X"/><item id="Prints" cart_item_class="TNoSuchClass"/>'
+    '<misc><indexprint>text</indexprint></misc></cart>')
+put('cart_file', 'old-forms.xml',
+    '<cart picture_foldername=".."><item id="Prints.10"><photo_def><file filename="a.jpg"/></photo_def>'
+    '<lines><line productid="Prints.10" quantity="4"/></lines></item><misc/></cart>')
