@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue's page services over the product model's documents: a product's pages are a
 // TProductMultiPageDef built from its "conf" page descriptions. The start-up installs it once
-// (InstallModelCataloguePages) before the catalogue is read; tests install it the same way.
+// (InstallModelCataloguePages) before the application object and its catalogue are made: the
+// catalogue hands its documents back to it when it is freed. Tests install it the same way.
 
 #include "app/catalogue/catalogue_pages.h"
 

@@ -42,11 +42,16 @@ void DropFileNames(woc::TXMLNode node)
 WOC_FUZZ_TARGET(cart_file)
 {
     woc::fuzz::EnsureFuzzEnvironment();
-    // The application object lives for the process, as the program's does.
-    static woc::TWOCApp application;
-    static woc::TWOCApp* app = [] {
+    // The page services first: the catalogue's documents go back to them when the application
+    // object, which lives for the process as the program's does, is freed at the end.
+    static const bool installed = [] {
         woc::InstallModelCataloguePages();
         woc::RegisterBuiltInManagedCartItemClasses();
+        return true;
+    }();
+    Q_UNUSED(installed);
+    static woc::TWOCApp application;
+    static woc::TWOCApp* app = [] {
         auto document = woc::TXMLDocument::Parse(kCatalogue);
         application.Products = woc::TOwnedPtr<woc::TProductItemList>(
             woc::ReadProductsDocument(*document, QStringLiteral("Products.dat")).release(),
