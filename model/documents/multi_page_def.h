@@ -28,6 +28,7 @@
 
 namespace woc {
 
+class TPhotobookSizeList;
 class TPictureMaskList;
 class TPictureReference;
 class TXMLDocument;
@@ -78,7 +79,7 @@ public:
     virtual TPrintDef* GetPreviousPrintDef(TPrintDef* printArea);
     virtual void GetPageCaption(int index, QString& caption, bool withWords);
     virtual void GetPageWords(bool withWords, QString& singular, QString& plural);
-    virtual bool AdaptFrom(TMultiPageDef* source, const QStringList* sizes, int option);
+    virtual bool AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* sizes, int option);
     virtual bool PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList* removedFiles);
     virtual void WriteParamValues(const TXMLNode& node);
     virtual void ReadParamValues(const TXMLNode& node);
@@ -122,6 +123,13 @@ public:
     void ReflowPrintDefs(int mode, int pageIndex);
     void ReflowFrom(TPrintDef* printArea);
     void RemoveSidePrintDef(int position, int pageIndex);
+    // Puts a copy of `printArea` onto the page: mode 0 as its spread, 1 on its left and 2 on its
+    // right half (in reading order). An occupied place takes the spare page at the end of the
+    // book first (a spread, or the following halves shifted on by one). Sides, backgrounds and
+    // OnChange are refreshed even when it raises.
+    void InsertPrintDefAt(int mode, int pageIndex, TPrintDef* printArea);
+    // The preferred print area of the last page that has one, or none.
+    TPrintDef* FindLastAreaFromEnd() const;
     void SetPhotoProductProperties(std::unique_ptr<TPhotoProductProperties> properties);
     void SetMaskList(TPictureMaskList* maskList);
     void SetReadDirection(uint8_t direction) { ReadDirection = direction; }
