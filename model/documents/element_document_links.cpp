@@ -24,10 +24,12 @@ TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& file)
     const TPageDef* page = GetOwnerPage();
     if (page && document->Pages.GetItem(0) == page)
         return paOutsideDefault;
+    // The frames that hold the two linked pictures.
     if (const auto* frame = Owner ? dynamic_cast<const TPictureDef*>(Owner) : nullptr) {
-        const TPictureReference* reference = frame->PictureReference.get();
-        if (reference && (reference == document->LinkedPicture1.get() || reference == document->LinkedPicture2.get()))
-            return paOutsideDefault;
+        for (const auto* link : {document->LinkedPicture1.get(), document->LinkedPicture2.get()}) {
+            if (link && link->Picture == frame)
+                return paOutsideDefault;
+        }
     }
     // A document that names no mode of its own (or the default itself) keeps the usual cover.
     const TPosAlign mode = document->DefaultPosAlign;
