@@ -12,6 +12,7 @@
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
+#include "model/layout/quillmar.h"
 
 #include <QFile>
 #include <QImage>
@@ -94,6 +95,36 @@ TEST(PhotoBookPageCount, DensityBoundsAreThePictureCounts)
     }
     TPhotoBookDef empty;
     EXPECT_THROW(empty.GetMinPageCount(), std::runtime_error);
+}
+
+TEST(PhotoBookPageCount, DensityChoicesFromTheLayoutDatabase)
+{
+    ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
+    auto book = DemoBook();
+    book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBookA4Landscape");
+    // The last page is 600 x 210 mm: v = 63000, 0.8 v = 50400; the database has layouts for one
+    // to eight pictures.
+    int defaultIndex = -1;
+    const auto choices = book->GetPageCountChoicesWithDefault(defaultIndex);
+    ASSERT_TRUE(choices);
+    EXPECT_EQ(*choices, (QStringList{QStringLiteral("Large (1 - 2 Images/Page)"),
+                                     QStringLiteral("Medium (2 - 4 Images/Page)"),
+                                     QStringLiteral("Small (3 - 5 Images/Page)")}));
+    EXPECT_EQ(defaultIndex, 0);
+    EXPECT_EQ(book->GetDefaultDensityChoice(), 2);
+    EXPECT_EQ(book->IndexOfPageCountChoice(0, *choices), 2);
+    EXPECT_EQ(book->IndexOfPageCountChoice(3, *choices), -1);
+
+    // A page so small that every density promises one picture keeps the large one only.
+    TPhotoBookDef small;
+    small.LayoutDatabasePath = book->LayoutDatabasePath;
+    auto page = std::make_unique<TProductPageDef>(&small);
+    page->HSize = 100;
+    page->VSize = 100;
+    small.InsertPage(std::move(page), -1);
+    const auto one = small.GetPageCountChoicesWithDefault(defaultIndex);
+    EXPECT_EQ(*one, QStringList{QStringLiteral("Large (1 Image/Page)")});
+    EXPECT_EQ(defaultIndex, 0) << "a single choice is the default";
 }
 
 TEST(PhotoBookPages, EmptyInnerPagesBeforeContent)
