@@ -5,6 +5,9 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
+#include "imaging/fonts/woc_font.h"
+
+#include <algorithm>
 
 namespace woc {
 
@@ -511,6 +514,72 @@ void TMultiPageDef::InsertPrintDefAt(int mode, int pageIndex, TPrintDef* printAr
     if (!target)
         throw EWOCException::CreateCode(kErrorGeneral, "APRPDBSSPD", "ntpd");
     AssignKeepingPlace(target, printArea);
+}
+
+// ---- Labels and their fonts ----
+
+void TMultiPageDef::RefreshFirstPageLabels()
+{
+    const TPageDef* page = Pages.GetItem(0);
+    for (int a = 0; page && a < page->PrintDefs.Count(); ++a) {
+        const TPrintDef* area = page->PrintDefs.GetItem(a);
+        for (int l = 0; l < area->LabelDefs.Count(); ++l)
+            area->LabelDefs.GetItem(l)->Relayout();
+    }
+}
+
+TLabelDefRefs TMultiPageDef::CollectLabels(const QByteArray& fontName) const
+{
+    TLabelDefRefs labels;
+    for (int p = 0; p < Pages.Count(); ++p) {
+        const TPageDef* page = Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int l = 0; l < area->LabelDefs.Count(); ++l) {
+                TLabelDef* label = area->LabelDefs.GetItem(l);
+                if (fontName.isEmpty() || (label->Font && label->Font->GetName() == fontName))
+                    labels.push_back(label);
+            }
+        }
+    }
+    return labels;
+}
+
+std::unique_ptr<TUsedFontList> TMultiPageDef::CollectUsedFonts(const TLabelDefRefs* labels) const
+{
+    const TLabelDefRefs all = labels ? TLabelDefRefs() : CollectLabels();
+    auto fonts = std::make_unique<TUsedFontList>();
+    for (const TLabelDef* label : labels ? *labels : all) {
+        if (!label || !label->Font)
+            continue;
+        const QByteArray& name = label->Font->GetName();
+        auto at = std::lower_bound(fonts->begin(), fonts->end(), name, [](const TUsedFont& entry, const QByteArray& n) {
+            return entry.Name.compare(n, Qt::CaseInsensitive) < 0;
+        });
+        if (at != fonts->end() && at->Name.compare(name, Qt::CaseInsensitive) == 0)
+            at->Attr.Merge(label->Font.get());
+        else
+            fonts->insert(at, TUsedFont{name, TUsedFontAttr(label->Font.get())});
+    }
+    if (fonts->empty())
+        return nullptr;
+    return fonts;
+}
+
+void TMultiPageDef::ReplaceFontName(const QByteArray& oldName, const QByteArray& newName, bool keepBold,
+                                    bool keepItalic)
+{
+    for (TLabelDef* label : CollectLabels()) {
+        if (!label->Font || label->Font->GetName().compare(oldName, Qt::CaseInsensitive) != 0)
+            continue;
+        label->Font->SetName(newName);
+        TFontStyles style = label->Font->GetStyle();
+        if (!keepBold)
+            style &= ~fsBold;
+        if (!keepItalic)
+            style &= ~fsItalic;
+        label->Font->SetStyle(style);
+    }
 }
 
 } // namespace woc
