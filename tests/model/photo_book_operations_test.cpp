@@ -156,6 +156,16 @@ TEST(PhotoBookPages, TrailingEmptyPagesGoDownToTheMinimum)
     // The page with content and the last page remain.
     EXPECT_EQ(book->Pages.Count(), 5);
     EXPECT_TRUE(book->Pages.GetItem(3)->HasContent());
+
+    // A spread whose right half is empty before an empty last page becomes the last page.
+    auto shortBook = DemoBook();
+    AddText(shortBook->Pages.GetItem(2)->PrintDefs.GetItem(0), "left only");
+    shortBook->DeleteTrailingEmptyPages(2);
+    ASSERT_EQ(shortBook->Pages.Count(), 3);
+    const TPageDef* last = shortBook->Pages.GetItem(2);
+    ASSERT_EQ(last->PrintDefs.Count(), 1);
+    EXPECT_TRUE(last->PrintDefs.GetItem(0)->HasContent());
+    EXPECT_EQ(last->Tag & 7, 1);
 }
 
 TEST(PhotoBookPages, PagesAfterTheCoverFollowTheBookKind)
