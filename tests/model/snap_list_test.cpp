@@ -175,6 +175,13 @@ TEST(SnapList, PageSnapsABorderDragAndAnAngle)
     dy = 0;
     page.SnapBorderDrag(dragged, dx, dy, cmsLBorder, 5);
     EXPECT_NEAR(dx, -50, 1e-9);
+    // A corner drag along the diagonal: the right edge snaps to the still frame's right edge
+    // (2 mm) and the drag keeps its direction, so y moves by as much.
+    dx = -58;
+    dy = -58;
+    page.SnapBorderDrag(dragged, dx, dy, cmsBRCorner, 5);
+    EXPECT_NEAR(dx, -60, 1e-9);
+    EXPECT_NEAR(dy, -60, 1e-9);
     EXPECT_DOUBLE_EQ(page.SnapValue(0.05), 0);
     EXPECT_DOUBLE_EQ(page.SnapValue(0.5), 0.5);
 }
