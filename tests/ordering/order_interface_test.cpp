@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace woc {
@@ -43,6 +44,35 @@ QByteArray LabBase()
     std::lock_guard guard(g_baseLock);
     return g_labBase;
 }
+
+// Holds the country request back while closed, so a test decides which request ends last.
+class TGate {
+public:
+    void Close()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock guard(m_lock);
+        m_opened.wait(guard, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = true;
+};
+TGate g_countryGate;
 
 // Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
 // error. Slots it does not override stay abstract.
@@ -64,6 +94,7 @@ public:
     }
     void GetCountryList(TWOCCountryList& countries) override
     {
+        g_countryGate.Pass();
         const auto document = Ask("countries");
         for (const TXMLNode& node : document->DocumentElement().ChildNodes()) {
             if (node.IsElement() && node.NodeName() == "country")
@@ -164,6 +195,7 @@ protected:
     }
     void TearDown() override
     {
+        g_countryGate.Open();
         m_oi.reset();
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ResetDebugConfig();
@@ -282,9 +314,15 @@ TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
     TWOCOrder order;
     TProductItemList products;
     TReports sequence;
+    // The failure is reported while the country request still runs; its later end, the last
+    // of the sequence, reports nothing more.
+    g_countryGate.Close();
     m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
                         sequence.Callback());
     EXPECT_EQ(m_oi->ThreadCount(), 3);
+    ASSERT_TRUE(test::WaitUntil([&] { return sequence.Count > 0; }, 60000));
+    EXPECT_GE(m_oi->ThreadCount(), 1);
+    g_countryGate.Open();
     Settle();
     EXPECT_EQ(sequence.Codes, std::vector<int32_t>{143});
     ASSERT_EQ(countries.size(), 1u);
