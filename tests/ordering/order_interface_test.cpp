@@ -303,6 +303,30 @@ TEST_F(OrderInterfaceTest, WorkerErrorsReachTheCallbackAndNeverReadAsSuccess)
     EXPECT_EQ(Requests(s_http->Log(), "userdata"), 0);
 }
 
+TEST_F(OrderInterfaceTest, AServerThatFailsOrBreaksOffFailsTheOperation)
+{
+    struct Case {
+        const char* query;
+        int32_t expected;
+    };
+    // The test protocol passes the transport's failure on unwrapped: a foreign exception.
+    const Case cases[] = {
+        {"status=500", kErrorUnexpected},
+        {"drop=1", kErrorUnexpected},
+        {"status=200", kErrorNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        s_http->SetAnswer("countries", "<answer/>", c.query);
+        TWOCCountryList countries;
+        TReports reports;
+        m_oi->GetCountryList(countries, reports.Callback());
+        Settle();
+        EXPECT_EQ(reports.Codes, std::vector<int32_t>{c.expected});
+        EXPECT_EQ(m_oi->GetLastError().Code, c.expected);
+    }
+}
+
 TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
 {
     s_http->SetAnswer("payments", R"(<answer code="143" detail="no payment today"/>)");
