@@ -230,3 +230,8 @@ put('update_answer', 'errors.xml',
     '<a><result code="2004"/><direct><f root="data" name="a" size="-1"/></direct><optional><g><i title="t"/>'
     '</g></optional></a>')
 put('update_answer', 'no-result.xml', '<update_answer><indirect/></update_answer>')
+put('update_cache', 'cache.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<CachedFileList>\n  <dir root="data" name="Layouts\\Deep">\n'
+    '    <file name="b.xml" md5="41d2ee17b0e01abf467b14955ec2d17f"/>\n  </dir>\n  <dir root="Data.de">\n'
+    '    <file name="\u041f\u0440\u0430\u0439\u0441.dat" md5="d41d8cd98f00b204e9800998ecf8427e"/>\n  </dir>\n'
+    '  <other/>\n</CachedFileList>\n')

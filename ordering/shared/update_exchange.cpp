@@ -320,6 +320,44 @@ void ParseUpdateFileList(TUpdateItemInfo& item, const TXMLNode& element, int32_t
     sizeSum = static_cast<int32_t>(sum);
 }
 
+namespace {
+
+// The items of one optional group.
+void ReadUpdateGroup(TUpdateGroup& group, const TXMLNode& groupNode, TUpdateFileList& infoFiles,
+                     const TPreviewFetcher& fetch)
+{
+    group.Id = WideToUtf8(groupNode.GetAttribute("id"));
+    group.Description = WideToUtf8(groupNode.GetAttribute("description"));
+    for (const TXMLNode& itemNode : groupNode.ChildNodes()) {
+        if (!itemNode.IsElement())
+            continue;
+        TUpdateItemInfo item;
+        item.Title = WideToUtf8(itemNode.GetAttribute("title"));
+        item.Description = WideToUtf8(itemNode.GetAttribute("description"));
+        int32_t selected = 0;
+        if (!TryStrToInt32(itemNode.GetAttribute("selected"), selected))
+            RaiseListError("selected of " + item.Title);
+        item.Selected = static_cast<uint8_t>(selected);
+        // The files first: an item that does not read fetches no picture that would be left
+        // behind.
+        ParseUpdateFileList(item, itemNode, item.SizeSum, infoFiles);
+        const QString previewUrl = itemNode.GetAttribute("preview_url");
+        const QString previewName = PreviewFileName(previewUrl);
+        if (fetch && !previewName.isEmpty()) {
+            try {
+                item.PreviewFile = fetch(previewUrl, previewName);
+            } catch (...) {
+                // Only the picture is missing.
+                item.PreviewFile.clear();
+                ClearLastWOCError();
+            }
+        }
+        group.Items.push_back(std::move(item));
+    }
+}
+
+} // namespace
+
 void ParseUpdateGroups(TUpdateGroupList& list, const TXMLNode& element, TUpdateFileList& infoFiles,
                        const TPreviewFetcher& fetch)
 {
@@ -343,31 +381,18 @@ void ParseUpdateGroups(TUpdateGroupList& list, const TXMLNode& element, TUpdateF
         if (!groupNode.IsElement())
             continue;
         TUpdateGroup group;
-        group.Id = WideToUtf8(groupNode.GetAttribute("id"));
-        group.Description = WideToUtf8(groupNode.GetAttribute("description"));
-        for (const TXMLNode& itemNode : groupNode.ChildNodes()) {
-            if (!itemNode.IsElement())
-                continue;
-            TUpdateItemInfo item;
-            item.Title = WideToUtf8(itemNode.GetAttribute("title"));
-            item.Description = WideToUtf8(itemNode.GetAttribute("description"));
-            int32_t selected = 0;
-            if (!TryStrToInt32(itemNode.GetAttribute("selected"), selected))
-                RaiseListError("selected of " + item.Title);
-            item.Selected = static_cast<uint8_t>(selected);
-            const QString previewUrl = itemNode.GetAttribute("preview_url");
-            const QString previewName = PreviewFileName(previewUrl);
-            if (fetch && !previewName.isEmpty()) {
-                try {
-                    item.PreviewFile = fetch(previewUrl, previewName);
-                } catch (...) {
-                    // Only the picture is missing.
-                    item.PreviewFile.clear();
-                    ClearLastWOCError();
-                }
+        // The pictures of a group that fails half-way are not kept by any list: delete them here.
+        const auto dropPictures = [&group] {
+            for (const TUpdateItemInfo& item : group.Items) {
+                if (!item.PreviewFile.isEmpty())
+                    QFile::remove(item.PreviewFile);
             }
-            ParseUpdateFileList(item, itemNode, item.SizeSum, infoFiles);
-            group.Items.push_back(std::move(item));
+        };
+        try {
+            ReadUpdateGroup(group, groupNode, infoFiles, fetch);
+        } catch (...) {
+            dropPictures();
+            throw;
         }
         list.Add(group);
     }

@@ -372,6 +372,22 @@ TEST(UpdateAnswer, PreviewPicturesArePlainFilesDeletedWithTheList)
         EXPECT_EQ(GetLastWOCError().Code, 0);
     }
     EXPECT_FALSE(QFileInfo::exists(kept));
+
+    // A group that fails after a picture was fetched leaves no picture behind.
+    TReadLists failed;
+    QString fetched;
+    const QByteArray broken =
+        "<a><result/><optional><g id=\"x\"><i title=\"ok\" selected=\"0\" preview_url=\"https://c.example/a.png\"/>"
+        "<i title=\"no size\" selected=\"0\"><f root=\"data\" name=\"b.zip\"/></i></g></optional></a>";
+    EXPECT_EQ(ReadLists(broken, failed,
+                        [&](const QString&, const QString& name) {
+                            fetched = temp.filePath(name);
+                            WriteFile(fetched, "png");
+                            return fetched;
+                        }),
+              kErrorUpdateAnswerLists);
+    ASSERT_FALSE(fetched.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(fetched));
 }
 
 } // namespace
