@@ -248,17 +248,18 @@ TEST(InputValidation, DemoRegionsCarryTheirOwnZipRules)
         if (region.IsElement())
             rules.push_back(std::make_unique<TValidatableFieldsList>(region.ChildNodes()));
     }
-    ASSERT_EQ(rules.size(), 4u); // DE, AT, CH, GB
+    ASSERT_EQ(rules.size(), 7u); // DE, AT, CH (de), CH (fr), FR, NL, GB
     EXPECT_TRUE(MatchesRegionalZipPattern(QStringLiteral("201"), rules[0].get()));
     EXPECT_FALSE(MatchesRegionalZipPattern(QStringLiteral("Hamburg"), rules[0].get()));
     EXPECT_TRUE(MatchesRegionalZipPattern(QStringLiteral("1010"), rules[1].get()));
+    EXPECT_FALSE(MatchesRegionalZipPattern(QStringLiteral("75001"), rules[4].get())); // no rules of its own
     EXPECT_EQ(rules[1]->FindByField(vfZip)->MaxLength, 4);
     EXPECT_EQ(rules[1]->FindByField(vfZip)->Mode, ccNumeric);
-    EXPECT_TRUE(MatchesRegionalZipPattern(QStringLiteral("sw1"), rules[3].get()));
-    EXPECT_TRUE(rules[3]->FindByField(vfZip)->AutoUpperCase);
+    EXPECT_TRUE(MatchesRegionalZipPattern(QStringLiteral("sw1"), rules[6].get()));
+    EXPECT_TRUE(rules[6]->FindByField(vfZip)->AutoUpperCase);
     QByteArray message;
-    EXPECT_TRUE(ValidateFieldValue("SW1A 1AA", rules[3]->FindByField(vfZip), message));
-    EXPECT_FALSE(ValidateFieldValue("20095", rules[3]->FindByField(vfZip), message));
+    EXPECT_TRUE(ValidateFieldValue("SW1A 1AA", rules[6]->FindByField(vfZip), message));
+    EXPECT_FALSE(ValidateFieldValue("20095", rules[6]->FindByField(vfZip), message));
 }
 
 } // namespace
