@@ -209,3 +209,12 @@ put('wipe_settings', 'config-variants.xml',
 put('wipe_settings', 'no-operator.xml',
     '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
     '<xchg id="P.1" type="wipe"/></xchgdef>')
+
+# --- action call texts and addresses (pages, links, command line, a second start)
+put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
+put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')
+put('action_call', 'preview.txt', 'Nothing(|/home/me/a||b.jpg|;|200|;|200|)')
+put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
+put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
+put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
+put('action_call', 'file-address.txt', 'file:///etc/passwd')
