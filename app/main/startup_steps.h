@@ -6,7 +6,9 @@
 // Main thread.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -18,6 +20,41 @@ class QWidget;
 namespace woc {
 
 class TRegConfiguration;
+class TWOCApp;
+enum class TRegistryRoot : uint8_t;
+
+// What the command line (without the program's name) asks of the start-up. The switches are
+// compared ignoring letter case: the modes by the first argument, "-GenerateBook" and "-dd"
+// anywhere.
+struct TStartupArguments {
+    bool PriceUpdateMode = false;     // "-PRICEUPDATE": update the price data, no window
+    bool ShopUpdateMode = false;      // "-SHOPUPDATE <shop id>": update for a shop, no window shown
+    QString ShopId;                   // the second argument in shop-update mode
+    bool CleanupForDeinstall = false; // "-CLEANUP_FOR_DEINSTALL"
+    bool GenerateBook = false;        // "-GenerateBook": the main window is made but not shown
+    bool SkipTour = false;            // "-dd"
+};
+TStartupArguments ReadStartupArguments(const QStringList& arguments);
+
+// The external help file: `external_help_filename`, else the program's name with ".chm"; in the
+// folder that `external_help_path_registry_key` names (root\key\value: "HKEY_LOCAL_MACHINE"
+// reads the machine-wide settings, anything else the user's store), else the program folder.
+struct THelpFile {
+    QString FileName;
+    bool Exists = false;
+    bool ContextSensitive = true;
+};
+// Reads a value of the machine-wide or the user's store; empty when absent.
+using TRegistryValueReader = std::function<QString(TRegistryRoot root, const QString& key, const QString& name)>;
+// Without a reader the stores themselves are read. An empty key text leaves the name empty.
+THelpFile LocateHelpFile(const QByteArray& fileNameSetting, const QByteArray& pathRegistryKey, bool contextSensitive,
+                         const QString& programFile, TRegistryValueReader reader = {});
+
+// A crucial update waits: the data folder holds a file named like the program file.
+bool IsCrucialUpdatePending(const QString& dataFolder, const QString& programFileName);
+
+// `affiliateid`, unless the data folder holds "al3241.bin": then its trimmed text.
+QByteArray ReadAffiliateID(const QByteArray& setting, const QString& dataFolder);
 
 // The splash window's step texts, in the order the start-up shows them.
 inline constexpr std::array<const char*, 7> kStartupStepTexts = {
@@ -80,5 +117,13 @@ bool CleanupForDeinstall();
 // The installation's id, "clientid" of the registry configuration; made (a new GUID in its
 // braced upper-case form, 38 characters) and stored when there is none.
 QByteArray EnsureClientID(TRegConfiguration& config);
+
+// The marks drawn on pictures: "Images/picture_added.png" when the design resources hold it and
+// it decodes (else none), and the required "Images/warning_small.png" (a missing one raises the
+// resource manager's exception).
+void LoadPictureMarks(TWOCApp& app);
+
+// Makes the application's missing-file notice the handler that file users ask.
+void InstallMissingFileHandler(TWOCApp& app);
 
 } // namespace woc

@@ -1,17 +1,21 @@
 #include "app/main/startup_steps.h"
 
 #include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <tuple>
 #include <vector>
 
 namespace woc {
@@ -152,6 +156,117 @@ TEST(ClientIdTest, MadeOnceInRegistryForm)
     TRegConfiguration again("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", QByteArray());
     EXPECT_EQ(EnsureClientID(again), first);
     SetRegistryFileNameForTests({});
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(StartupArgumentsTest, ModesComeFromTheFirstArgumentAndSwitchesFromAny)
+{
+    struct Case {
+        QStringList arguments;
+        bool price, shop, cleanup, generate, skipTour;
+        const char* shopId;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, false, ""},
+        {{"-PRICEUPDATE"}, true, false, false, false, false, ""},
+        {{"-priceupdate", "-dd"}, true, false, false, false, true, ""},
+        {{"-SHOPUPDATE", "12"}, false, true, false, false, false, "12"},
+        {{"-ShopUpdate"}, false, true, false, false, false, ""},
+        {{"/home/me/book.pbf", "-PRICEUPDATE"}, false, false, false, false, false, ""},
+        {{"-CLEANUP_FOR_DEINSTALL"}, false, false, true, false, false, ""},
+        {{"-PRODUCTS", "x", "-generatebook"}, false, false, false, true, false, ""},
+        {{"-DD"}, false, false, false, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TStartupArguments a = ReadStartupArguments(c.arguments);
+        EXPECT_EQ(a.PriceUpdateMode, c.price);
+        EXPECT_EQ(a.ShopUpdateMode, c.shop);
+        EXPECT_EQ(a.CleanupForDeinstall, c.cleanup);
+        EXPECT_EQ(a.GenerateBook, c.generate);
+        EXPECT_EQ(a.SkipTour, c.skipTour);
+        EXPECT_EQ(a.ShopId, QString::fromLatin1(c.shopId));
+    }
+}
+
+TEST(HelpFileTest, NameAndFolderFromTheSettingsOrTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.path() + QStringLiteral("/bin/photoorder");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/help")));
+    QFile(dir.path() + QStringLiteral("/bin/photoorder.chm")).open(QIODevice::WriteOnly);
+    QFile(dir.path() + QStringLiteral("/help/Manual.chm")).open(QIODevice::WriteOnly);
+
+    std::vector<std::tuple<int, QString, QString>> asked;
+    auto reader = [&](TRegistryRoot root, const QString& key, const QString& name) {
+        asked.emplace_back(int(root), key, name);
+        return name == QLatin1String("HelpPath") ? dir.path() + QStringLiteral("\\help\\") : QString();
+    };
+
+    THelpFile help = LocateHelpFile({}, {}, true, program, reader);
+    EXPECT_EQ(help.FileName, dir.path() + QStringLiteral("/bin/photoorder.chm"));
+    EXPECT_TRUE(help.Exists);
+    EXPECT_TRUE(help.ContextSensitive);
+
+    help = LocateHelpFile("Manual.chm", "HKEY_LOCAL_MACHINE\\Software\\DemoLab\\HelpPath", false, program, reader);
+    EXPECT_EQ(help.FileName, dir.path() + QStringLiteral("/help/Manual.chm"));
+    EXPECT_TRUE(help.Exists);
+    EXPECT_FALSE(help.ContextSensitive);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(std::get<0>(asked[0]), int(TRegistryRoot::LocalMachine));
+    EXPECT_EQ(std::get<2>(asked[0]), QStringLiteral("HelpPath"));
+
+    help = LocateHelpFile("Manual.chm", "HKEY_CURRENT_USER\\Software\\DemoLab\\Nothing", true, program, reader);
+    EXPECT_TRUE(help.FileName.isEmpty());
+    EXPECT_FALSE(help.Exists);
+    EXPECT_EQ(std::get<0>(asked.back()), int(TRegistryRoot::CurrentUser));
+
+    help = LocateHelpFile("Missing.chm", {}, true, program, reader);
+    EXPECT_FALSE(help.Exists);
+}
+
+TEST(StartupFilesTest, CrucialUpdateMarkerAndAffiliateFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(IsCrucialUpdatePending(dir.path(), QStringLiteral("/opt/lab/photoorder")));
+    EXPECT_EQ(ReadAffiliateID("partner-7", dir.path()), QByteArray("partner-7"));
+
+    QFile marker(dir.path() + QStringLiteral("/photoorder"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(IsCrucialUpdatePending(dir.path() + QStringLiteral("/"), QStringLiteral("/opt/lab/photoorder")));
+    EXPECT_FALSE(IsCrucialUpdatePending(dir.path(), QString()));
+
+    QFile affiliate(dir.path() + QStringLiteral("/al3241.bin"));
+    ASSERT_TRUE(affiliate.open(QIODevice::WriteOnly));
+    affiliate.write("  shop-4711 \r\n");
+    affiliate.close();
+    EXPECT_EQ(ReadAffiliateID("partner-7", dir.path()), QByteArray("shop-4711"));
+}
+
+TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
+{
+    QTemporaryDir dir;
+    TWOCApp app;
+    app.FixedDriveQuery = [](const QString&) { return true; };
+    int asked = 0;
+    app.DialogCallbackW = [&](const QString&, const TMessageDialogParams&) {
+        ++asked;
+        return kMrCancel;
+    };
+    InstallMissingFileHandler(app);
+    EXPECT_EQ(EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app.MissingFileReported);
+    SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });
 }
 
 } // namespace
