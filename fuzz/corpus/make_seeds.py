@@ -238,3 +238,11 @@ put('update_cache', 'cache.xml',
     '    <file name="b.xml" md5="41d2ee17b0e01abf467b14955ec2d17f"/>\n  </dir>\n  <dir root="Data.de">\n'
     '    <file name="\u041f\u0440\u0430\u0439\u0441.dat" md5="d41d8cd98f00b204e9800998ecf8427e"/>\n  </dir>\n'
     '  <other/>\n</CachedFileList>\n')
+# --- action call texts and addresses (pages, links, command line, a second start)
+put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
+put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')
+put('action_call', 'preview.txt', 'Nothing(|/home/me/a||b.jpg|;|200|;|200|)')
+put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
+put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
+put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
+put('action_call', 'file-address.txt', 'file:///etc/passwd')
