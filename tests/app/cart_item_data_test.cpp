@@ -241,7 +241,7 @@ TEST_F(TemporaryDocumentTest, DiscardDeletesOnlyWhereTemporaryDocumentsLive)
 
 TEST_F(TemporaryDocumentTest, SessionModeDiscardsWhenTheItemGoesNoneKeeps)
 {
-    for (const QByteArray mode : {QByteArray("session"), QByteArray("none"), QByteArray("")}) {
+    for (const QByteArray& mode : {QByteArray("session"), QByteArray("none"), QByteArray("")}) {
         SCOPED_TRACE(mode.constData());
         test::TCartTestApp app;
         app.App.Settings.SetValue("virtual_save_mode", mode);

@@ -204,7 +204,7 @@ TEST_F(CartItemKindsTest, FixedItemListKeepsStateAcrossRebuildsAndClassesRegiste
     EXPECT_TRUE(IsFixedItemSelected(second, TImageDVDCartItemData::kClassName, Find("Prints")));
     EXPECT_FALSE(IsFixedItemSelected(second, TImageDVDCartItemData::kClassName, Find("Posters")));
 
-    for (const QByteArray name : {QByteArray("timagedvdcartitemdata"), QByteArray("TPrintCartItemData")}) {
+    for (const QByteArray& name : {QByteArray("timagedvdcartitemdata"), QByteArray("TPrintCartItemData")}) {
         SCOPED_TRACE(name.constData());
         EXPECT_THROW(RegisterManagedCartItemClass(name, [] { return std::make_unique<TImageDVDCartItemData>(); }),
                      EWOCException);
