@@ -14,7 +14,10 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -157,6 +160,25 @@ void RebuildFromTemplate(TCartItemData& item, const TProductItem& product)
     }
 }
 
+// The cart's side of the file-usage registry: the registry asks with its update message.
+class TCartUsageOwner : public QObject {
+public:
+    explicit TCartUsageOwner(const TCart& cart) : m_cart(cart) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (AsWOCMessage(e, kFileUsageUpdateMessage)) {
+            m_cart.ReportFileUsage();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    const TCart& m_cart;
+};
+
 } // namespace
 
 QString FormatRemovedItemsList(const QStringList& names)
@@ -170,13 +192,45 @@ QString FormatRemovedItemsList(const QStringList& names)
 // ---- Construction and list ----
 
 TCart::TCart(QObject* owner, uint8_t handlingMode, uint8_t compoundOrders, bool partialDelivery)
-    : Owner(owner), HandlingMode(handlingMode), PartialDelivery(partialDelivery), CompoundOrders(compoundOrders)
+    : Owner(owner), HandlingMode(handlingMode), PartialDelivery(partialDelivery), CompoundOrders(compoundOrders),
+      m_usageOwner(std::make_unique<TCartUsageOwner>(*this))
 {
+    GetFileUsageDB()->SetCart(m_usageOwner.get());
 }
 
 TCart::~TCart()
 {
+    m_usageOwner.reset(); // the registry's guarded pointer forgets it
     m_items.clear();
+}
+
+void TCart::ReportFileUsage() const
+{
+    TFileUsageDB* registry = GetFileUsageDB();
+    for (int i = 0; i < Count(); ++i) {
+        const TCartItemData* item = m_items[size_t(i)].Item;
+        TFileUsageEntry entry;
+        entry.Group = item->OrderSequenceKey;
+        entry.Id = i;
+        entry.Product = item->DisplayName;
+        entry.Count = item->Quantity;
+        if (!item->Document)
+            continue;
+        const auto report = [&](const TPhotoDef* photo) {
+            if (photo && !photo->File.isEmpty())
+                registry->AddUsage(photo->File, entry);
+        };
+        for (int p = 0; p < item->Document->Pages.Count(); ++p) {
+            const TPageDef* page = item->Document->Pages.GetItem(p);
+            report(page->Photo.get());
+            for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                const TPrintDef* area = page->PrintDefs.GetItem(a);
+                report(area->Photo.get());
+                for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                    report(area->PictureDefs.GetItem(f)->Photo.get());
+            }
+        }
+    }
 }
 
 void TCart::Clear()

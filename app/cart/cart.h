@@ -39,6 +39,7 @@ enum TCartSaveFlag : uint8_t {
 
 class TCart {
 public:
+    // Registers with the file-usage registry, which asks it for the pictures its items use.
     TCart(QObject* owner, uint8_t handlingMode, uint8_t compoundOrders, bool partialDelivery);
     ~TCart();
     TCart(const TCart&) = delete;
@@ -88,6 +89,9 @@ public:
     // The picture folder of the cart file (the stored name when such a folder exists beside it).
     QString GetPictureFolder(bool fixedForm) const;
 
+    // Reports every picture file of the items to the file-usage registry.
+    void ReportFileUsage() const;
+
     // ---- Photo book references ----
     std::unique_ptr<TPhotoBookRefCartItemData> CreatePhotoBookRefItem(const QString& fileName,
                                                                         const QByteArray& defaultProductId,
@@ -127,6 +131,8 @@ private:
     QByteArray GroupVariant(const QByteArray& groupId) const;
     int64_t WriteFile(bool silent, uint8_t flags, int32_t lowestSequence);
     std::vector<TEntry> m_items;
+    // Answers the file-usage registry's requests for the cart's pictures.
+    std::unique_ptr<QObject> m_usageOwner;
 };
 
 // "Some items had to be removed: " and the names (HTML-escaped) as a list.

@@ -13,6 +13,7 @@
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
@@ -438,6 +439,27 @@ TEST_F(CartTest, AFailedResaveKeepsThePreviousCartAndPictures)
     EXPECT_EQ(Snapshot(m_dir.path()), before);
     ASSERT_EQ(m_app->Asked.size(), 1u);
     EXPECT_EQ(m_app->Asked[0].Text, QStringLiteral("Failure saving the file ") + cart.FileName + u'.');
+}
+
+TEST_F(CartTest, TheFileUsageRegistryAsksTheCartForItsPictures)
+{
+    TFileUsageDB* registry = GetFileUsageDB();
+    registry->SetEnabled(true);
+    const QString picture = test::WriteJpeg(Path(QStringLiteral("used.jpg")));
+    {
+        TCart cart(nullptr, 1, 0, false);
+        auto print = Print(picture);
+        print->Quantity = 2;
+        Add(std::move(print), cart);
+        registry->InvalidateUsage();
+        EXPECT_TRUE(registry->IsFileInUse(picture));
+        const std::optional<TFileUsageList> usage = registry->GetUsage(picture, false);
+        ASSERT_TRUE(usage.has_value());
+        EXPECT_EQ(usage->Items(0)->Group, QByteArray("Prints"));
+        EXPECT_FALSE(registry->IsFileInUse(Path(QStringLiteral("other.jpg"))));
+    }
+    registry->InvalidateUsage();
+    EXPECT_FALSE(registry->IsFileInUse(picture));
 }
 
 TEST_F(CartTest, FormatRemovedItemsListEscapesNames)
