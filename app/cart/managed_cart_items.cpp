@@ -4,6 +4,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/server/meta_data_source.h"
@@ -150,6 +151,15 @@ void TImageDVDCartItemData::SetClassDefaults(const QList<QString>& themes, int32
     ThemeList() = themes;
     DefaultThemeIndex() = defaultThemeIndex;
     DefaultSecondsPerPicture() = defaultSeconds;
+}
+
+void TImageDVDCartItemData::SetClassDefaultsFromSettings(const TSettingsList& settings)
+{
+    const TPrintOrderSettings values = ReadPrintOrderSettings(settings);
+    QList<QString> themes;
+    for (const QByteArray& theme : values.image_dvd_themes)
+        themes << Utf8ToWide(theme);
+    SetClassDefaults(themes, values.image_dvd_default_theme, values.image_dvd_default_duration);
 }
 
 void TImageDVDCartItemData::SetPictureDateSource(TPictureDateSource source)

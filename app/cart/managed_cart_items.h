@@ -9,6 +9,7 @@
 // Main thread.
 
 #include "app/cart/cart_item_data.h"
+#include "app/core/app_settings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -77,6 +78,8 @@ public:
 
     // Class-wide values from the settings `image_dvd_themes`, `image_dvd_default_theme`,
     // `image_dvd_default_duration`.
+    // The same from the application's settings list (start-up).
+    static void SetClassDefaultsFromSettings(const TSettingsList& settings);
     static void SetClassDefaults(const QList<QString>& themes, int32_t defaultThemeIndex, int32_t defaultSeconds);
     static QList<QString>& ThemeList();
     static int32_t& DefaultThemeIndex();

@@ -47,6 +47,36 @@ std::unique_ptr<TPageDef> CopyPage(const TPageDef& source, TModelObject* owner)
     return source.CreateCopy(owner);
 }
 
+// Month pictures of a calendar page with individual months: the first print area takes the
+// page's own picture; the month areas (0 to 11 on a page of 12 areas, else 1 to 12) take, from
+// `month` on, the picture of the template's month area for that month. Done on the item's copy
+// of the page: the catalogue's template stays as it is for every other item.
+void ArrangeMonthPictures(TPageDef& page, const TPageDef& source, int month)
+{
+    if (page.PrintDefs.Count() == 0)
+        return;
+    TPrintDef* first = page.PrintDefs.GetItem(0);
+    if (page.Photo && !page.Photo->File.isEmpty())
+        first->Photo->SetPhotoFile(page.Photo->File, page.Photo->OriginalFileName, false, QString(),
+                                   paOutsideDefault, false);
+    const int count = page.PrintDefs.Count();
+    const int from = count == 12 ? 0 : 1;
+    int m = month < 1 || month > 12 ? 1 : month;
+    for (int i = from; i < from + 12 && i < count; ++i) {
+        TPrintDef* area = page.PrintDefs.GetItem(i);
+        for (int j = from; j < from + 12 && j < source.PrintDefs.Count(); ++j) {
+            const TPhotoDef* photo = source.PrintDefs.GetItem(j)->Photo.get();
+            if (photo && photo->Tag % 100 == m) {
+                area->Photo->SetPhotoFile(photo->File, photo->OriginalFileName, false, QString(), paOutsideDefault,
+                                          false);
+                area->Photo->Tag = m;
+                break;
+            }
+        }
+        m = m % 12 + 1;
+    }
+}
+
 } // namespace
 
 void SetDVDShowPictureCounter(TDVDShowPictureCounter counter)
@@ -203,6 +233,8 @@ void TProductCartItemData::ApplyProduct(TProductItem* product, bool picturesOnly
             } else if (TPageDef* templatePage = pages.Pages.GetItem(0)) {
                 TPageDef* old = GetFirstPage();
                 std::unique_ptr<TPageDef> page = CopyPage(*templatePage, Document.get());
+                if (node->CalIndivMonthsMask)
+                    ArrangeMonthPictures(*page, *templatePage, node->CalMonth);
                 if (old && !takeLayoutMode)
                     page->FixedLayoutMode = old->FixedLayoutMode;
                 if (old) {

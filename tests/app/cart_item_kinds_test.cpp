@@ -158,6 +158,16 @@ TEST_F(CartItemKindsTest, ImageDVDDefaultsOrderAndCondition)
         EXPECT_EQ(dvd.Title, QStringLiteral("My pictures"));
     }
 
+    // The start-up reads the class defaults from the demo lab's settings.
+    TSettingsList settings;
+    settings.SetValue("image_dvd_themes", "Classic,Holiday,Black and white");
+    settings.SetValue("image_dvd_default_theme", "2");
+    TImageDVDCartItemData::SetClassDefaultsFromSettings(settings);
+    EXPECT_EQ(TImageDVDCartItemData::ThemeList().size(), 3);
+    EXPECT_EQ(TImageDVDCartItemData::DefaultSecondsPerPicture(), 5);
+    TImageDVDCartItemData fresh;
+    EXPECT_EQ(fresh.GetTheme(), QStringLiteral("Black and white"));
+
     TImageDVDCartItemData dvd;
     dvd.Product = Find("Prints.DVD");
     auto b = std::make_unique<TPrintCartItemData>();
