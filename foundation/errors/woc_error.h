@@ -24,8 +24,10 @@ namespace woc {
 constexpr int32_t kErrorNone = 0;                   // no error; raised with a technical detail only
 constexpr int32_t kErrorGeneral = 1;                // a failure whose detail says what went wrong
 constexpr int32_t kErrorUnexpected = 2;             // a foreign exception, wrapped
+constexpr int32_t kErrorNotSupported = 3;           // the function is not supported in this program version
 constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
+constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read
 constexpr int32_t kErrorDefaultChildMissing = 226;  // a catalogue group names a default child it lacks

@@ -125,6 +125,9 @@ put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="
 copy_demo('products_catalogue', 'Products.dat')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
+put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
+    '<field name="zip" regexp="^[0-9]{5}$"/></REGION><region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
+copy_demo('regional_settings', 'AppRgn.dat')
 
 # --- pages, print areas, vector panels and drawing styles
 put('page_xml', 'spread.xml',
@@ -235,3 +238,11 @@ put('update_cache', 'cache.xml',
     '    <file name="b.xml" md5="41d2ee17b0e01abf467b14955ec2d17f"/>\n  </dir>\n  <dir root="Data.de">\n'
     '    <file name="\u041f\u0440\u0430\u0439\u0441.dat" md5="d41d8cd98f00b204e9800998ecf8427e"/>\n  </dir>\n'
     '  <other/>\n</CachedFileList>\n')
+# --- action call texts and addresses (pages, links, command line, a second start)
+put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
+put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')
+put('action_call', 'preview.txt', 'Nothing(|/home/me/a||b.jpg|;|200|;|200|)')
+put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
+put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
+put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
+put('action_call', 'file-address.txt', 'file:///etc/passwd')
