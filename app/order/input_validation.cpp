@@ -1,6 +1,8 @@
 #include "app/order/input_validation.h"
 
 #include "app/core/app_settings.h"
+#include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
 #include "foundation/text/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
@@ -177,6 +179,24 @@ bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList
     if (pattern.isEmpty())
         return false;
     return MatchesRegExprUtf8(WideToUtf8(pattern), WideToUtf8(text));
+}
+
+const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region)
+{
+    if (!region.Validation && region.RuleElements) {
+        const TXMLNode element = region.RuleElements->DocumentElement();
+        region.Validation = std::make_shared<TValidatableFieldsList>(element ? element.ChildNodes() : QList<TXMLNode>());
+    }
+    return region.Validation.get();
+}
+
+bool MatchesRegionalZipPattern(const QString& text)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app || !app->RegionalSettings)
+        return false;
+    TRegionalSettings* region = app->RegionalSettings->FindByCountryCode(app->CountryISO);
+    return region && MatchesRegionalZipPattern(text, GetRegionalValidation(*region));
 }
 
 QString CountryNameToWide(const QByteArray& name)

@@ -112,6 +112,15 @@ void FilterEditText(QLineEdit* edit, uint8_t characterClass);
 // from a city name.
 bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList* regionRules);
 
+class TRegionalSettings;
+
+// The region's own rules, read from the rule elements the region kept on first use (none when
+// it has no rules).
+const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region);
+// The zip test with the rules of the application's current country (CountryISO); false without
+// an application object, regional settings or a region of that country.
+bool MatchesRegionalZipPattern(const QString& text);
+
 // ---- The country selection box ----
 
 // The dynamic property of a combo box that says it keeps its items sorted (its own choice, used

@@ -2,6 +2,8 @@
 // country selection box.
 #include "app/order/input_validation.h"
 
+#include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
 #include "common/test_util.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
@@ -260,6 +262,34 @@ TEST(InputValidation, DemoRegionsCarryTheirOwnZipRules)
     QByteArray message;
     EXPECT_TRUE(ValidateFieldValue("SW1A 1AA", rules[6]->FindByField(vfZip), message));
     EXPECT_FALSE(ValidateFieldValue("20095", rules[6]->FindByField(vfZip), message));
+}
+
+TEST(InputValidation, ZipTestUsesTheRegionOfTheCurrentCountry)
+{
+    TWOCApp app;
+    EXPECT_FALSE(MatchesRegionalZipPattern(QStringLiteral("20095"))); // no regions read
+    auto regions = std::make_unique<TRegionalSettingsList>();
+    regions->Read(*ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("AppRgn.dat"))));
+    app.RegionalSettings = TOwnedPtr<TRegionalSettingsList>(regions.release(), [](TRegionalSettingsList* r) { delete r; });
+    struct Case {
+        const char* country;
+        const char* text;
+        bool zip;
+    };
+    const Case cases[] = {
+        {"DE", "20095", true}, {"de", "200", true},  {"DE", "Hamburg", false}, {"AT", "1010", true},
+        {"AT", "10", false},   {"FR", "75001", false}, // a region without rules
+        {"US", "10001", false},                         // no region
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        app.CountryISO = c.country;
+        EXPECT_EQ(MatchesRegionalZipPattern(QString::fromLatin1(c.text)), c.zip);
+    }
+    TRegionalSettings* germany = app.RegionalSettings->FindByCountryCode("DE");
+    ASSERT_NE(germany, nullptr);
+    EXPECT_EQ(GetRegionalValidation(*germany), GetRegionalValidation(*germany)); // read once
+    EXPECT_EQ(GetRegionalValidation(*app.RegionalSettings->FindByCountryCode("FR")), nullptr);
 }
 
 } // namespace
