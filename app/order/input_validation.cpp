@@ -3,10 +3,12 @@
 #include "app/core/app_settings.h"
 #include "app/core/woc_app.h"
 #include "app/order/regional_settings.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -109,6 +111,16 @@ std::unique_ptr<TValidatableFieldsList> ReadValidationRules(const TXMLDocument& 
 {
     const TXMLNode root = document.DocumentElement();
     return std::make_unique<TValidatableFieldsList>(root ? root.ChildNodes() : QList<TXMLNode>());
+}
+
+std::unique_ptr<TValidatableFieldsList> LoadValidationRules(TECResourceManager& resources)
+{
+    constexpr int kDataRoot = 3;
+    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(QString::fromLatin1(kInputValidationFile), kDataRoot);
+    if (!stream)
+        return nullptr;
+    const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());
+    return ReadValidationRules(*document);
 }
 
 bool ValidateFieldValue(const QByteArray& value, const TFieldValidationParams* rule, QByteArray& message)

@@ -92,6 +92,12 @@ private:
 // The global rules: the children of the document element (none for an empty document).
 std::unique_ptr<TValidatableFieldsList> ReadValidationRules(const TXMLDocument& document);
 
+class TECResourceManager;
+inline constexpr char kInputValidationFile[] = "InputValidation.dat";
+// The global rules of "InputValidation.dat" in the data folder (root 3); none when the data
+// folder has no such file. A file that does not parse raises.
+std::unique_ptr<TValidatableFieldsList> LoadValidationRules(TECResourceManager& resources);
+
 // Checks a value (marked UTF-8 or ANSI) against a rule; without a rule every value is valid.
 // On failure `message` is the rule's error message as the program's byte text, else empty.
 bool ValidateFieldValue(const QByteArray& value, const TFieldValidationParams* rule, QByteArray& message);

@@ -5,10 +5,13 @@
 #include "app/core/woc_app.h"
 #include "app/order/regional_settings.h"
 #include "common/test_util.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -228,10 +231,19 @@ TEST(InputValidation, CountryBoxSelectsTheCurrentCountryElseTheFirst)
     EXPECT_EQ(empty.currentIndex(), -1);
 }
 
-TEST(InputValidation, DemoRulesAreReadable)
+TEST(InputValidation, DemoRulesAreReadFromTheDataFolder)
 {
-    const auto document = ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("InputValidation.dat")));
-    const auto rules = ReadValidationRules(*document);
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    TECResourceManager resources;
+    resources.SetProjectDirectory(program.path() + u'/');
+    resources.SetDataFolder(QStringLiteral("Data"));
+    resources.ResolveRoots();
+    EXPECT_EQ(LoadValidationRules(resources), nullptr); // no data folder yet
+    ASSERT_TRUE(QFile::link(test::DemoDataPath(), program.path() + QStringLiteral("/Data")));
+    resources.ResolveRoots();
+    const auto rules = LoadValidationRules(resources);
+    ASSERT_NE(rules, nullptr);
     QByteArray message;
     EXPECT_FALSE(ValidateFieldValue("eva", rules->FindByField(vfEmail), message));
     EXPECT_FALSE(message.isEmpty());
