@@ -136,7 +136,8 @@ extern const char* const kSortedProperty;
 // Fills the box with the country names; each item's data is the country's index in the list.
 // Sorted when the setting text `sortSetting` ("sort_country_lists"; pass "0" when absent) says
 // so, or by the box's own choice when it is no Boolean. Selects the first country whose ISO
-// code equals `currentCountry` (exactly), else the first item.
+// code equals `currentCountry` (exactly), else the first item. The box's signals are blocked
+// while it is filled: callers that follow the choice read it afterwards.
 void FillCountryCombo(QComboBox* box, const QStringList& names, const QList<QByteArray>& isoCodes,
                       const QByteArray& currentCountry, const QByteArray& sortSetting);
 
