@@ -262,6 +262,9 @@ TEST_F(OrderInterfaceTest, LoginReportsInTheMainThreadOverHttpAndHttps)
         EXPECT_EQ(Requests(log, "login"), 1) << log.toStdString();
         EXPECT_EQ(Requests(log, "userdata"), 1);
         EXPECT_EQ(Requests(log, "stores"), 1);
+        EXPECT_TRUE(log.startsWith("POST /canned/login\n")) << log.toStdString();
+        EXPECT_EQ(server->Body(0), "<request/>");
+        EXPECT_EQ(server->Body(3), "(no body)");
     }
 }
 
