@@ -366,6 +366,31 @@ TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
     EXPECT_EQ(sequence.Count, 1);
 }
 
+TEST_F(OrderInterfaceTest, LoadOrderDataStartsBesideOneRunningRequestButNotBesideTwo)
+{
+    for (int running : {1, 2}) {
+        SCOPED_TRACE(running);
+        g_countryGate.Close();
+        std::vector<TWOCCountryList> held(static_cast<size_t>(running));
+        TReports own;
+        for (TWOCCountryList& list : held)
+            m_oi->GetCountryList(list, own.Callback());
+        TWOCCountryList countries;
+        TWOCPaymentInfoList payments;
+        TWOCPickupStoreList stores;
+        TWOCCreditCardTypeList cards;
+        TWOCOrder order;
+        TProductItemList products;
+        TReports sequence;
+        m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                            sequence.Callback());
+        EXPECT_EQ(m_oi->ThreadCount(), running == 1 ? 4 : 2);
+        g_countryGate.Open();
+        Settle();
+        EXPECT_EQ(sequence.Count, running == 1 ? 1 : 0);
+    }
+}
+
 TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAnEmptyList)
 {
     struct Case {
