@@ -51,26 +51,26 @@ public:
     void Close()
     {
         std::lock_guard guard(m_lock);
-        m_open = false;
+        m_open.store(false);
     }
     void Open()
     {
         {
             std::lock_guard guard(m_lock);
-            m_open = true;
+            m_open.store(true);
         }
         m_opened.notify_all();
     }
     void Pass()
     {
         std::unique_lock guard(m_lock);
-        m_opened.wait(guard, [this] { return m_open; });
+        m_opened.wait(guard, [this] { return m_open.load(); });
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_opened;
-    bool m_open = true;
+    std::atomic<bool> m_open{true}; // atomic as well: the thread tools do not see through every wait
 };
 TGate g_countryGate;
 
