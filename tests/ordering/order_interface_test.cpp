@@ -11,6 +11,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/net/ina.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/threads/woc_thread.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace woc {
 namespace {
@@ -106,6 +108,15 @@ public:
     void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
     void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override { articles.clear(); }
     void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
+    // Runs until the interface is being destroyed, then needs the main thread once.
+    void GetUserSecurityQuestion(TWOCUser& user) override
+    {
+        QuestionAsked.store(true);
+        while (!Aborted.load())
+            std::this_thread::yield();
+        TWOCThread::Synchronize([&user] { user.SecurityQuestion = "asked in the main thread"; });
+    }
+    static inline std::atomic<bool> QuestionAsked{false};
     void CreateOnlineOrder(TWOCOrder&) override { Ask("order"); }
 
 private:
@@ -519,6 +530,19 @@ TEST_F(OrderInterfaceTest, DestroyingTheInterfaceDuringALongRequestReturnsAtOnce
     QCoreApplication::processEvents();
     EXPECT_EQ(login.Count, 0);
     EXPECT_FALSE(user.LoggedIn);
+}
+
+TEST_F(OrderInterfaceTest, DestroyingTheInterfaceServesTheMainThreadCallsOfItsWorkers)
+{
+    TWOCUser user;
+    TReports question;
+    TLabProtocol::QuestionAsked.store(false);
+    m_oi->GetUserSecurityQuestion(user, question.Callback());
+    ASSERT_TRUE(test::WaitUntil([] { return TLabProtocol::QuestionAsked.load(); }, 60000));
+    m_oi.reset();
+    EXPECT_EQ(user.SecurityQuestion, "asked in the main thread");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(question.Count, 0);
 }
 
 TEST_F(OrderInterfaceTest, TheOrderTrackerGetsTheEncodedIdAndValue)
