@@ -75,6 +75,7 @@ private:
     std::atomic<bool> m_open{true}; // atomic as well: the thread tools do not see through every wait
 };
 TGate g_countryGate;
+TGate g_articleGate;
 
 // Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
 // error. Slots it does not override stay abstract.
@@ -106,7 +107,13 @@ public:
     void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&) override { Ask("payments"); }
     void GetCreditCardTypeList(TWOCCreditCardTypeList&) override { Ask("cards"); }
     void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
-    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override { articles.clear(); }
+    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override
+    {
+        ArticleCalls.fetch_add(1);
+        g_articleGate.Pass();
+        articles.clear();
+    }
+    static inline std::atomic<int> ArticleCalls{0};
     void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
     // Runs until the interface is being destroyed, then needs the main thread once.
     void GetUserSecurityQuestion(TWOCUser& user) override
@@ -207,6 +214,7 @@ protected:
     void TearDown() override
     {
         g_countryGate.Open();
+        g_articleGate.Open();
         m_oi.reset();
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ResetDebugConfig();
@@ -496,6 +504,25 @@ TEST_F(OrderInterfaceTest, ASecondProductUpdateWhileOneRunsStartsNothing)
     m_oi->UpdateProducts(products, false, false, {}, local.Callback());
     EXPECT_EQ(local.Codes, std::vector<int32_t>{0});
     EXPECT_EQ(m_oi->ThreadCount(), 0);
+}
+
+TEST_F(OrderInterfaceTest, ACancelDuringTheListRebuildLeavesTheRebuildToTheWorker)
+{
+    TProductItemList products;
+    TReports update;
+    TLabProtocol::ArticleCalls.store(0);
+    g_articleGate.Close();
+    m_oi->UpdateProducts(products, true, false, {}, update.Callback());
+    ASSERT_TRUE(test::WaitUntil([] { return TLabProtocol::ArticleCalls.load() == 1; }, 60000));
+    // The worker is rebuilding the list: the cancel does not start a second rebuild of the
+    // same lists beside it (nor wait for it).
+    m_oi->CancelAll(0);
+    EXPECT_EQ(TLabProtocol::ArticleCalls.load(), 1);
+    g_articleGate.Open();
+    Settle();
+    EXPECT_EQ(TLabProtocol::ArticleCalls.load(), 1);
+    EXPECT_EQ(update.Count, 0); // the cancel cleared its callback
+    EXPECT_FALSE(m_oi->ProductUpdateBusy());
 }
 
 TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)
