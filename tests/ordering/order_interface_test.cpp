@@ -473,6 +473,31 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
     EXPECT_EQ(sequence.Count, 0);
 }
 
+TEST_F(OrderInterfaceTest, CancelAllWithoutFlagLeavesTheReportToTheSequenceAndSilencesSingleOperations)
+{
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    m_oi->CancelAll(0);
+    Settle();
+    EXPECT_EQ(sequence.Count, 1);
+    EXPECT_EQ(m_cancelled.Count, 0);
+
+    TReports single;
+    m_oi->GetCountryList(countries, single.Callback());
+    m_oi->CancelAll(0);
+    Settle();
+    EXPECT_EQ(single.Count, 0);
+    EXPECT_EQ(m_cancelled.Count, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 2; }));
+}
+
 TEST_F(OrderInterfaceTest, ACancelWithNothingRunningLeavesTheNextOperationItsCallback)
 {
     m_oi->CancelAll(1);
