@@ -49,6 +49,12 @@ constexpr int32_t kErrorVectorDraw = 649;           // drawing an element of a v
 constexpr int32_t kErrorGeometry = 801;           // the line and rectangle geometry met a degenerate case
 constexpr int32_t kErrorFontCheck = 900;            // the font coverage check failed
 constexpr int32_t kErrorFontCheckUnsupported = 901; // the font coverage check is not possible here
+constexpr int32_t kErrorUpdateRequest = 1500;       // the update request could not be built
+constexpr int32_t kErrorUpdatePost = 1501;          // the update request could not be sent
+constexpr int32_t kErrorUpdateEmptyAnswer = 1502;   // the update server's answer is empty
+constexpr int32_t kErrorUpdateInvalidAnswer = 1503; // the update server's answer has no result
+constexpr int32_t kErrorUpdateAnswerLists = 1504;   // the update server's lists could not be read
+constexpr int32_t kErrorUpdateServer = 1507;        // the update server answered with an error code
 constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
 
