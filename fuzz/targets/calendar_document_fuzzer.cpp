@@ -5,6 +5,7 @@
 
 #include "foundation/xml/xml_doc.h"
 #include "model/calendar/calendar_document.h"
+#include "model/calendar/calendar_grid.h"
 
 #include <exception>
 
@@ -24,6 +25,8 @@ void Try(F&& f)
 WOC_FUZZ_TARGET(calendar_document)
 {
     woc::fuzz::EnsureFuzzEnvironment();
+    // The week-number pattern is document data: any text is a pattern.
+    (void)woc::FormatWeekNumber(QString::fromUtf8(woc::fuzz::InputBytes(data, size > 512 ? 512 : size)), 53);
     std::unique_ptr<woc::TXMLDocument> xml = woc::fuzz::ReadDataFileDocument(data, size);
     if (!xml)
         return 0;
