@@ -448,16 +448,23 @@ void TRectPerDayCalendar::AddVerticalLines(TVectorGraphicDef& graphic)
     }
 }
 
+// A weekday name always takes a weekday style. Left to the cell, the one-week display (whose
+// header cells count as days) and the mirrored day lists (whose name column is not the header
+// column) would draw their names in the day numbers' styles.
 void TRectPerDayCalendar::AddWeekdayNames(TVectorGraphicDef& graphic)
 {
     if (IsListKind()) {
-        for (int r = 0; r < GridRows; ++r)
-            AddTextBox(graphic, RightToLeft ? GridColumns - 1 : 0, r, DayName(WeekdayOfDay(r + FirstDay)));
+        for (int r = 0; r < GridRows; ++r) {
+            const int weekday = WeekdayOfDay(r + FirstDay);
+            AddTextBox(graphic, RightToLeft ? GridColumns - 1 : 0, r, DayName(weekday),
+                       WeekdayTextStyle(weekday, true));
+        }
         return;
     }
     for (int c = 0; c < GridColumns; ++c) {
         const int weekday = Kind == 4 ? WeekdayOfDay(c + FirstDay) : Mod7(WeekStart + c);
-        AddTextBox(graphic, RightToLeft ? GridColumns - c - 1 : c, 0, DayName(weekday));
+        AddTextBox(graphic, RightToLeft ? GridColumns - c - 1 : c, 0, DayName(weekday),
+                   WeekdayTextStyle(weekday, HighlightSundays));
     }
 }
 

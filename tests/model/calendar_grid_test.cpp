@@ -342,6 +342,30 @@ TEST(CalendarGrid, EveryGridHasTheCalendarSizeAndAspectLimits)
     }
 }
 
+TEST(CalendarGrid, WeekdayNamesAlwaysTakeWeekdayStyles)
+{
+    const TFormatSettingsW names = GetLocaleNameTables();
+    QStringList shortNames(names.ShortDayNames.begin(), names.ShortDayNames.end());
+    for (const char* kind : {"rect_per_day", "rect_per_day_two_weeks", "day_list", "rect_one_week_display",
+                             "list_one_week_display"}) {
+        for (bool rightToLeft : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (rightToLeft ? " rtl" : ""));
+            auto grid = Grid(3, 2026, kind, 0, rightToLeft);
+            int weekdayNames = 0;
+            for (const TTextElement* text : Texts(*grid)) {
+                if (!shortNames.contains(text->Text))
+                    continue;
+                ++weekdayNames;
+                const int expected = text->Text == names.ShortDayNames[0]   ? 54
+                                     : text->Text == names.ShortDayNames[6] ? 55
+                                                                           : 53;
+                EXPECT_EQ(text->Tag, expected) << text->Text.toStdString();
+            }
+            EXPECT_GE(weekdayNames, 7);
+        }
+    }
+}
+
 TEST(CalendarGrid, MonthsAndYearsOutsideTheCalendarAreRefused)
 {
     for (const auto& [month, year] : std::vector<std::pair<int, int>>{{0, 2026}, {13, 2026}, {-1, 2026}, {5, 0}}) {
