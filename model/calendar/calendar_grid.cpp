@@ -153,13 +153,8 @@ QString FormatWeekNumber(const QString& pattern, int week)
             i += 2;
             continue;
         }
-        // "%" ["-"] [width] ["." precision] ("d" | "u"), each number at most two digits.
+        // "%" ["0:"] ["-"] [width] ["." precision] ("d" | "u"), each number at most three digits.
         qsizetype j = i + 1;
-        bool leftAlign = false;
-        if (j < n && pattern[j] == u'-') {
-            leftAlign = true;
-            ++j;
-        }
         auto readNumber = [&](int& value) {
             value = -1;
             int digits = 0;
@@ -172,6 +167,19 @@ QString FormatWeekNumber(const QString& pattern, int week)
         int width = -1;
         int precision = -1;
         readNumber(width);
+        bool otherArgument = false;
+        if (j < n && pattern[j] == u':') { // an argument index: the number is argument 0
+            otherArgument = width != 0;
+            ++j;
+            width = -1;
+            readNumber(width);
+        }
+        bool leftAlign = false;
+        if (width < 0 && j < n && pattern[j] == u'-') {
+            leftAlign = true;
+            ++j;
+            readNumber(width);
+        }
         if (j < n && pattern[j] == u'.') {
             ++j;
             readNumber(precision);
@@ -179,7 +187,7 @@ QString FormatWeekNumber(const QString& pattern, int week)
                 precision = 0;
         }
         const bool integer = j < n && (pattern[j] == u'd' || pattern[j] == u'D' || pattern[j] == u'u' || pattern[j] == u'U');
-        if (substituted || !integer || width > kMaxFieldWidth || precision > kMaxFieldWidth) {
+        if (substituted || otherArgument || !integer || width > kMaxFieldWidth || precision > kMaxFieldWidth) {
             result += c; // not the placeholder: the percent sign is text
             ++i;
             continue;

@@ -259,6 +259,18 @@ TEST_F(CalendarDocumentTest, GridsFollowTheMonthsPageByPage)
         ASSERT_EQ(label->Text->Count(), 1);
         EXPECT_EQ(label->Text->GetWide(0), MonthName(month) + QStringLiteral(" %1").arg(year));
     }
+    // The template's week format: September 2027 begins in ISO week 35.
+    const auto& september = document->Pages.GetItem(1)->PrintDefs.GetItem(0)->VectorPanel->VectorGraphic;
+    bool weekFound = false;
+    for (const auto& element : september->Elements) {
+        const auto* text = dynamic_cast<const TTextElement*>(element.get());
+        if (text && text->Tag == 57) {
+            EXPECT_EQ(text->Text, QStringLiteral("CW 35"));
+            weekFound = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(weekFound);
     QString caption;
     document->GetPageCaption(1, caption, false);
     EXPECT_EQ(caption, MonthName(9));

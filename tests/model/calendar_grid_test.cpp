@@ -188,7 +188,8 @@ TEST(CalendarGrid, WeekPatternFromDocumentDataIsTextBesideOneNumber)
     };
     for (const Case& c : {Case{"CW %d", "CW 1"}, Case{"%s%n%p %d", "%s%n%p 1"}, Case{"%d/%d", "1/%d"},
                           Case{"%.2d%%", "01%"}, Case{"%-3d|", "1  |"}, Case{"%999999d", "%999999d"},
-                          Case{"%", "%"}, Case{"", ""}}) {
+                          Case{"%", "%"}, Case{"", ""}, Case{"%0:d.", "1."}, Case{"%1:d", "%1:d"},
+                          Case{"%0:-2d|", "1 |"}}) {
         SCOPED_TRACE(c.pattern.toStdString());
         auto grid = Grid(1, 2026, "rect_per_day", 0, false, c.pattern);
         const auto numbers = Texts(*grid, 57);
