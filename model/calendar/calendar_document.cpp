@@ -268,7 +268,8 @@ std::unique_ptr<QStringList> TCalendarDocument::GetParamChoices(const QString& n
 std::unique_ptr<TParamChoiceList> TCalendarDocument::GetParamChoiceList(const QString& name)
 {
     auto list = std::make_unique<TParamChoiceList>();
-    const TParamDeclaration* declaration = ParamDeclarations ? ParamDeclarations->FindByName(WideToUtf8(name)) : nullptr;
+    const TParamDeclaration* declaration =
+        ParamDeclarations ? ParamDeclarations->FindByName(WideToUtf8(name)) : nullptr;
     const TParamTarget target = declaration ? declaration->Target : ptDocument;
     const QDate today = Today();
     if (SameName(name, "StartYear")) {
@@ -298,7 +299,8 @@ std::unique_ptr<TParamChoiceList> TCalendarDocument::GetParamChoiceList(const QS
 
 void TCalendarDocument::GetParamDefault(const QString& name, QString& text)
 {
-    const TParamDeclaration* declaration = ParamDeclarations ? ParamDeclarations->FindByName(WideToUtf8(name)) : nullptr;
+    const TParamDeclaration* declaration =
+        ParamDeclarations ? ParamDeclarations->FindByName(WideToUtf8(name)) : nullptr;
     if (!declaration) {
         text.clear();
         return;

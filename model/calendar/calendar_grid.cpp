@@ -186,7 +186,8 @@ QString FormatWeekNumber(const QString& pattern, int week)
             if (precision < 0)
                 precision = 0;
         }
-        const bool integer = j < n && (pattern[j] == u'd' || pattern[j] == u'D' || pattern[j] == u'u' || pattern[j] == u'U');
+        const bool integer =
+            j < n && (pattern[j] == u'd' || pattern[j] == u'D' || pattern[j] == u'u' || pattern[j] == u'U');
         if (substituted || otherArgument || !integer || width > kMaxFieldWidth || precision > kMaxFieldWidth) {
             result += c; // not the placeholder: the percent sign is text
             ++i;

@@ -207,7 +207,8 @@ bool TOstrevoClustering::ClusterPerFolder()
     std::vector<int> order(size_t(folders.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return earliest[size_t(a)] < earliest[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return earliest[size_t(a)] < earliest[size_t(b)]; });
     std::vector<int> rank(order.size());
     for (size_t r = 0; r < order.size(); ++r)
         rank[size_t(order[r])] = int(r);
@@ -250,8 +251,9 @@ TPhotoFileListEx* TOstrevoClustering::Execute()
     if (SortKey == 0 && !IgnoreFolders && ClusterPerFolder())
         return Photos.get();
     if (SortKey != 0 || IgnoreFolders) {
-        Photos->StableSort(
-            [this](const TPhotoFileDataEx& a, const TPhotoFileDataEx& b) { return KeyOf(a, "CPDFXI") < KeyOf(b, "CPDFXI"); });
+        Photos->StableSort([this](const TPhotoFileDataEx& a, const TPhotoFileDataEx& b) {
+            return KeyOf(a, "CPDFXI") < KeyOf(b, "CPDFXI");
+        });
     }
     ClusterInOrder();
     return Photos.get();
