@@ -11,6 +11,8 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/calendar/calendar_document.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -37,13 +39,20 @@ TStockBackgroundFinder& StockBackgroundFinder()
     return finder;
 }
 
-std::map<TDocumentClass, TDocumentFactory>& DocumentFactories()
+std::map<TDocumentClass, TDocumentFactory> ModelDocumentFactories()
 {
-    static std::map<TDocumentClass, TDocumentFactory> factories = {
+    return {
         {TDocumentClass::MultiPageDef, [] { return std::make_unique<TMultiPageDef>(); }},
         {TDocumentClass::PhotoBookDef, [] { return std::make_unique<TPhotoBookDef>(); }},
         {TDocumentClass::CustomMultiPageDocument, [] { return std::make_unique<TCustomMultiPageDocument>(); }},
+        {TDocumentClass::CalendarDocument, [] { return std::make_unique<TCalendarDocument>(); }},
+        {TDocumentClass::DVDShowDocument, [] { return std::make_unique<TDVDShowDocument>(); }},
     };
+}
+
+std::map<TDocumentClass, TDocumentFactory>& DocumentFactories()
+{
+    static std::map<TDocumentClass, TDocumentFactory> factories = ModelDocumentFactories();
     return factories;
 }
 
@@ -193,6 +202,11 @@ std::unique_ptr<TMultiPageDef> NewDocumentOfClass(TDocumentClass documentClass)
 
 void RegisterDocumentFactory(TDocumentClass documentClass, TDocumentFactory factory)
 {
+    if (!factory) {
+        const auto model = ModelDocumentFactories();
+        const auto it = model.find(documentClass);
+        factory = it != model.end() ? it->second : TDocumentFactory();
+    }
     DocumentFactories()[documentClass] = std::move(factory);
 }
 

@@ -63,8 +63,8 @@ void GetPhotobookProductID(const QString& fileName, QByteArray& productId, int32
 
 // A new empty document of the class; none for TDocumentClass::None.
 std::unique_ptr<TMultiPageDef> NewDocumentOfClass(TDocumentClass documentClass);
-// Document classes defined by the model's later units register their factory here; a second
-// registration replaces the first.
+// Every class of the product model has its factory; a registration replaces the class's factory
+// (tests stand in their own classes), an empty one restores the model's.
 using TDocumentFactory = std::function<std::unique_ptr<TMultiPageDef>()>;
 void RegisterDocumentFactory(TDocumentClass documentClass, TDocumentFactory factory);
 

@@ -11,6 +11,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/server/meta_data_source.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -61,11 +62,10 @@ TEST(DocumentFilesTest, CompanionFolderNames)
     }
 }
 
-// A calendar as the model's calendar unit would make it: its own class name and root.
-class TFakeCalendar : public TCustomMultiPageDocument {
+class TPlainCalendar : public TCalendarDocument {
 public:
-    QByteArray GetDocumentClass() const override { return "TCalendarDocument"; }
-    QByteArray GetRootNodeName() const override { return "calendar_def"; }
+    void ReadXML(const TXMLNode& node, int64_t& version) override { TMultiPageDef::ReadXML(node, version); }
+    void WriteXML(const TXMLNode& node, bool writeVersion) override { TMultiPageDef::WriteXML(node, writeVersion); }
 };
 
 class DocumentFilesFolderTest : public ::testing::Test {
@@ -97,9 +97,11 @@ protected:
 
 TEST_F(DocumentFilesFolderTest, ACalendarProductLoadsAsCalendarWhereABookWasAsked)
 {
-    RegisterDocumentFactory(TDocumentClass::CalendarDocument, [] { return std::make_unique<TFakeCalendar>(); });
+    // A calendar that reads and writes no calendar settings of its own: what is tested here is
+    // which class the loader picks.
+    RegisterDocumentFactory(TDocumentClass::CalendarDocument, [] { return std::make_unique<TPlainCalendar>(); });
     test::TCartTestApp app;
-    TFakeCalendar calendar;
+    TPlainCalendar calendar;
     calendar.ProductId = "Calendars.Wall";
     calendar.InsertPage(std::make_unique<TPageDef>(&calendar), -1);
     const QString file = Path(QStringLiteral("calendar.ppd"));
@@ -124,10 +126,11 @@ TEST_F(DocumentFilesFolderTest, ACalendarProductLoadsAsCalendarWhereABookWasAske
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Error().SourceTag, QByteArray("WOCProdCls_2_0.LoadPhotoBookDef"));
     }
+    RegisterDocumentFactory(TDocumentClass::CalendarDocument, {});
+    EXPECT_NE(dynamic_cast<TCalendarDocument*>(NewDocumentOfClass(TDocumentClass::CalendarDocument).get()), nullptr);
     EXPECT_EQ(LoadMultiPageDef(Path(QStringLiteral("none.ppd")), TXMLNode(), TDocumentClass::PhotoBookDef, -1, -1,
                                false),
               nullptr);
-    RegisterDocumentFactory(TDocumentClass::CalendarDocument, {});
 }
 
 TEST_F(DocumentFilesFolderTest, MissingPicturesAreReportedOnceAndEscaped)
