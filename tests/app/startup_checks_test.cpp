@@ -2,12 +2,20 @@
 
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "catalogue_support.h"
+#include "common/test_util.h"
+#include "foundation/files/install_config.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "imaging/effects/effect_library.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/pages/page_def.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <map>
 #include <vector>
@@ -163,6 +171,61 @@ TEST(DecoInventoryTest, VersionsBelowOnePointOneAreTooOld)
         auto document = TXMLDocument::Parse(c.xml);
         EXPECT_EQ(IsDecoInventoryCurrent(*document), c.current);
     }
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(ImageEffectsTest, AMissingEffectFileEndsTheStartWithItsMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TWOCApp app;
+    std::vector<std::pair<QString, TMessageDialogParams>> shown;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        shown.emplace_back(QString::fromUtf8(text), params);
+        return 11;
+    };
+    EXPECT_FALSE(LoadImageEffects(app, dir.path()));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, QStringLiteral("The image effect file is either missing or is invalid. Please "
+                                             "re-install the application."));
+    EXPECT_EQ(shown[0].second.Kind, mkError);
+    EXPECT_EQ(shown[0].second.Buttons, std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bClose});
+    EXPECT_EQ(shown[0].second.Width, 300);
+    EXPECT_EQ(shown[0].second.Height, 360);
+
+    // The shipped file (protected with the key of the data folder's installation file) loads
+    // without a word.
+    shown.clear();
+    SetInstallConfigFileForTests(test::DemoDataPath(QStringLiteral("Install.cfg")));
+    ClearPassphrases();
+    EXPECT_TRUE(LoadImageEffects(app, test::DemoDataPath()));
+    EXPECT_TRUE(shown.empty());
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+    ClearPassphrases();
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(DesignTextHooksTest, ResourcesAndEffectsExpandLanguageTexts)
+{
+    TWOCApp app;
+    SetTextOverride("Greeting", QStringLiteral("Hallo"));
+    InstallDesignTextHooks(app);
+    EXPECT_EQ(GetResourceManager().TranslateText("{Greeting}, {[lang]Greeting}!"), QStringLiteral("Hallo, Hallo!"));
+    EXPECT_EQ(GetEffectLibrary().Translate("{Greeting}"), QStringLiteral("Hallo"));
+    GetResourceManager().OnTranslate = nullptr;
+    GetEffectLibrary().OnTranslate = nullptr;
+    ClearLanguageTexts();
 }
 
 } // namespace
