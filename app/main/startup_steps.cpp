@@ -1,12 +1,16 @@
 #include "app/main/startup_steps.h"
 
 #include "app/core/reg_configuration.h"
+#include "app/order/regional_settings.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/xml/xml_doc.h"
 #include "foundation/resources/ec_resource_manager.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -216,6 +220,40 @@ bool CleanupForDeinstall()
         return false;
     DeleteFolderTree(folder, true, true);
     return !QFileInfo::exists(folder) && !QFileInfo(QDir::cleanPath(folder)).isSymLink();
+}
+
+QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources)
+{
+    auto regions = std::make_unique<TRegionalSettingsList>();
+    const QString regionFile = QString::fromLatin1(kRegionalSettingsFile);
+    if (resources.ResourceExistsInRoot(regionFile, 3)) {
+        const std::unique_ptr<QBuffer> stream = resources.GetRootStream(regionFile, 3);
+        regions->Read(*ReadXMLDocument(stream.get()));
+    }
+    app.CountryISO = app.Settings.Value("default_iso_country").trimmed();
+    app.LanguageISO = app.Settings.Value("default_iso_language").trimmed();
+    if (regions->Count() > 0) {
+        if (app.CountryISO.isEmpty())
+            app.CountryISO = regions->Item(0)->Country;
+        if (app.LanguageISO.isEmpty())
+            app.LanguageISO = regions->Item(0)->Language;
+    }
+    QByteArray languageExt;
+    if (app.Settings.Value("LoadLanguageFiles").trimmed().compare("true", Qt::CaseInsensitive) == 0) {
+        if (const TRegionalSettings* region = regions->FindByCountryCode(app.CountryISO)) {
+            languageExt = region->Ext;
+            resources.SetLanguageExt(languageExt);
+        } else if (IsDebugMode()) {
+            app.ShowMessageDialog("Debug: No region for country ISO " + app.CountryISO + " found", mlLeft,
+                                  mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        }
+    }
+    app.RegionalSettings =
+        TOwnedPtr<TRegionalSettingsList>(regions.release(), [](TRegionalSettingsList* list) { delete list; });
+    ReadLanguageSettingsSources(app.Settings, resources);
+    if (!app.DataFolder.isEmpty())
+        RegisterLanguageDataFolder(app.DataFolder, languageExt);
+    return languageExt;
 }
 
 QByteArray EnsureClientID(TRegConfiguration& config)

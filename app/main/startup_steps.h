@@ -19,6 +19,7 @@ class QWidget;
 
 namespace woc {
 
+class TECResourceManager;
 class TRegConfiguration;
 class TWOCApp;
 enum class TRegistryRoot : uint8_t;
@@ -113,6 +114,14 @@ QString RegisterLanguageDataFolder(const QString& dataFolder, const QByteArray& 
 // The per-user folder the program leaves behind ("Vantilo" in the application-data folder),
 // deleted with its contents; links inside are removed, never followed. True when it is gone.
 bool CleanupForDeinstall();
+
+// The regions and the customer's language: reads "AppRgn.dat" of the data folder root into the
+// application's regional settings; CountryISO and LanguageISO from default_iso_country and
+// default_iso_language, an empty one from the first region; with LoadLanguageFiles "true" the
+// resources take the language extension of the country's region (in debug mode a country
+// without region is reported); then the language variants of "AppIni.dat" and "{DataLng}".
+// Returns the language extension (empty when none).
+QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources);
 
 // The installation's id, "clientid" of the registry configuration; made (a new GUID in its
 // braced upper-case form, 38 characters) and stored when there is none.

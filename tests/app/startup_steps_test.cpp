@@ -2,9 +2,13 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +271,98 @@ TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(app.MissingFileReported);
     SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// A data folder with two regions and a German variant that changes one setting.
+class RegionsAndLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data.de")));
+        Write(QStringLiteral("Data/AppRgn.dat"),
+              R"(<regions><region country="DE" language="de" ext="de" locale="de_DE"/>)"
+              R"(<region country="AT" language="de" ext="at" locale="de_AT"/></regions>)");
+        Write(QStringLiteral("Data.de/AppIni.dat"), R"(<ini><value id="websiteurl">https://www.example.de/</value></ini>)");
+        resources.SetProjectDirectory(dir.path());
+        resources.SetDataFolder(QStringLiteral("Data"));
+        app.DataFolder = dir.path() + QStringLiteral("/Data/");
+        app.Settings.SetValue("websiteurl", "https://www.example.com/");
+        app.DialogCallback = [this](const QByteArray& text, const TMessageDialogParams&) {
+            shown.push_back(text);
+            return 1;
+        };
+    }
+    void TearDown() override
+    {
+        ClearPathMacros();
+        ResetDebugConfig();
+    }
+    void Write(const QString& name, const QByteArray& text)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir dir;
+    TECResourceManager resources;
+    TWOCApp app;
+    std::vector<QByteArray> shown;
+};
+
+TEST_F(RegionsAndLanguageTest, TheFirstRegionGivesCountryLanguageAndTheLanguageFiles)
+{
+    app.Settings.SetValue("LoadLanguageFiles", "TRUE");
+    EXPECT_EQ(SetUpRegionsAndLanguage(app, resources), QByteArray("de"));
+    ASSERT_NE(app.RegionalSettings, nullptr);
+    EXPECT_EQ(app.RegionalSettings->Count(), 2);
+    EXPECT_EQ(app.CountryISO, QByteArray("DE"));
+    EXPECT_EQ(app.LanguageISO, QByteArray("de"));
+    EXPECT_EQ(resources.LanguageExt(), QByteArray("de"));
+    EXPECT_EQ(app.Settings.Value("websiteurl"), QByteArray("https://www.example.de/"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{DataLng}\\Texts.dat")), dir.path() + QStringLiteral("/Data.de/Texts.dat"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(RegionsAndLanguageTest, SettingsChooseTheCountryAndTheLanguageFilesAreOptional)
+{
+    struct Case {
+        const char* country;
+        const char* loadLanguageFiles;
+        bool debug;
+        const char* ext;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"AT", "true", false, "at", 0},
+        {"AT", "false", false, "", 0},
+        {"FR", "true", false, "", 0},
+        {"FR", "true", true, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.country << " " << c.loadLanguageFiles << " " << c.debug);
+        shown.clear();
+        resources.SetLanguageExt(QByteArray());
+        test::LoadDebugConfigText(dir.path(), c.debug ? "DebugMode=1\n" : "");
+        app.Settings.SetValue("default_iso_country", c.country);
+        app.Settings.SetValue("default_iso_language", "fr");
+        app.Settings.SetValue("LoadLanguageFiles", c.loadLanguageFiles);
+        EXPECT_EQ(SetUpRegionsAndLanguage(app, resources), QByteArray(c.ext));
+        EXPECT_EQ(app.CountryISO, QByteArray(c.country));
+        EXPECT_EQ(app.LanguageISO, QByteArray("fr"));
+        ASSERT_EQ(shown.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(shown[0], QByteArray("Debug: No region for country ISO FR found"));
+        }
+    }
 }
 
 } // namespace
