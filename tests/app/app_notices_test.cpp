@@ -3,6 +3,7 @@
 
 #include "app_services_fake.h"
 #include "common/test_util.h"
+#include "foundation/resources/ec_resource_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,25 @@ TEST_F(AppNoticesTest, AMissingHelpPageShowsNothing)
     test::InstallScriptedDialogs(app, asked, {1});
     app.ShowJpeg2000Help(); // the test process's resource manager has no roots
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(AppNoticesTest, TheJpeg2000HelpIsTheShippedPage)
+{
+    // The process-wide resources, pointed at the demo data for this test only.
+    TECResourceManager& resources = GetResourceManager();
+    resources.SetProjectDirectory(test::SourcePath(QStringLiteral(".")));
+    resources.SetDataFolder(QStringLiteral("Data"));
+    test::InstallScriptedDialogs(app, asked, {11});
+    app.ShowJpeg2000Help();
+    resources.SetDataFolder(QString());
+    resources.SetProjectDirectory(QString());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("JPEG 2000")));
+    EXPECT_EQ(asked[0].Params.Layout, mlHtml);
+    EXPECT_EQ(asked[0].Params.Kind, mkInformation);
+    EXPECT_EQ(asked[0].Params.Buttons, std::vector<B>{B::bClose});
+    EXPECT_EQ(asked[0].Params.Width, 540);
+    EXPECT_EQ(asked[0].Params.Height, 530);
 }
 
 TEST(ShippedNoticeDataTest, TheHelpPageAndTheCartMarkAreShipped)

@@ -1,4 +1,5 @@
 #include "app/main/startup_checks.h"
+#include "app/main/startup_steps.h"
 
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_item.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
@@ -226,6 +229,75 @@ TEST(DesignTextHooksTest, ResourcesAndEffectsExpandLanguageTexts)
     GetResourceManager().OnTranslate = nullptr;
     GetEffectLibrary().OnTranslate = nullptr;
     ClearLanguageTexts();
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// The process-wide resources pointed at a data folder for one test.
+class DemoResourcesTest : public ::testing::Test {
+protected:
+    void Point(const QString& projectFolder)
+    {
+        GetResourceManager().SetProjectDirectory(projectFolder);
+        GetResourceManager().SetDataFolder(QStringLiteral("Data"));
+    }
+    void TearDown() override
+    {
+        GetResourceManager().SetDataFolder(QString());
+        GetResourceManager().SetProjectDirectory(QString());
+    }
+};
+
+TEST_F(DemoResourcesTest, TheShippedDecoInventoryIsCurrentAndAnOldOneEndsTheStart)
+{
+    TWOCApp app;
+    std::vector<QByteArray> shown;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        shown.push_back(text);
+        EXPECT_EQ(params.Kind, mkError);
+        return 1;
+    };
+    SetInstallConfigFileForTests(test::DemoDataPath(QStringLiteral("Install.cfg")));
+    ClearPassphrases();
+    Point(test::SourcePath(QStringLiteral(".")));
+    EXPECT_TRUE(CheckDecoInventory(app));
+    EXPECT_TRUE(shown.empty());
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+    ClearPassphrases();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data/DecoInventory")));
+    ASSERT_TRUE(test::WriteText(dir.filePath(QStringLiteral("Data/DecoInventory/DecoInventory.dat")),
+                                R"(<mask_inventory version="1.0"/>)"));
+    Point(dir.path());
+    EXPECT_FALSE(CheckDecoInventory(app));
+    EXPECT_EQ(shown, std::vector<QByteArray>{"A newer version of the deco inventory is required!"});
+
+    // No inventory at all: nothing to check.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Data/DecoInventory/DecoInventory.dat"))));
+    Point(dir.path());
+    EXPECT_TRUE(CheckDecoInventory(app));
+}
+
+TEST_F(DemoResourcesTest, ThePictureMarksComeFromTheDesignResources)
+{
+    TWOCApp app;
+    Point(test::SourcePath(QStringLiteral(".")));
+    LoadPictureMarks(app);
+    EXPECT_FALSE(app.PictureAddedMark.isNull());
+    EXPECT_FALSE(app.WarningMark.isNull());
+
+    // The warning mark is required; the other is not.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+    Point(dir.path());
+    EXPECT_THROW(LoadPictureMarks(app), EResourceNotFoundException);
+    EXPECT_TRUE(app.PictureAddedMark.isNull());
 }
 
 } // namespace
