@@ -123,7 +123,8 @@ public:
     void LoadSettings(TECResourceManager& resources, const QString& programFolder);
 
     // ---- Message dialogs ----
-    // The installed dialog's answer; 0 and nothing shown while none is installed.
+    // The installed dialog's answer; 0 and nothing shown while none is installed. Any thread may ask:
+    // the dialog runs in the main thread and the caller waits for it.
     int ShowMessageDialog(const QByteArray& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                           int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                           const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});

@@ -9,6 +9,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/threads/woc_thread.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -140,7 +141,11 @@ void LoadPictureMarks(TWOCApp& app)
 
 void InstallMissingFileHandler(TWOCApp& app)
 {
-    SetFileAvailableHandler([&app](const QString& fileName, int& answer) { app.ReportMissingFile(fileName, answer); });
+    SetFileAvailableHandler([&app](const QString& fileName, int& answer) {
+        // File users include worker threads (the order's picture preparation); the notice is a
+        // dialog, so it runs in the main thread while the worker waits for the answer.
+        TWOCThread::Synchronize([&app, &fileName, &answer] { app.ReportMissingFile(fileName, answer); });
+    });
 }
 
 TStartupStepDisplay::TStartupStepDisplay(QWidget* splash, bool debugMode, TClock clock, TSleep sleep)

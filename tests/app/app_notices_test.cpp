@@ -9,6 +9,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <vector>
 
@@ -324,6 +328,31 @@ TEST(DriveKindTest, FixedDrivesAreTheLocalNonRemovableOnes)
     }
     // The running system: the network names are no fixed drive whatever the machine has.
     EXPECT_FALSE(IsFixedDrivePath(QStringLiteral("\\\\server\\share\\a.jpg")));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(WorkerThreadNoticeTest, AWorkerWaitingForABlankDiscIsAskedInTheMainThread)
+{
+    TWOCApp app;
+    TFakeRecorder recorder;
+    app.GetDiscRecorder = [&recorder] { return &recorder; };
+    QThread* dialogThread = nullptr;
+    app.DialogCallback = [&](const QByteArray&, const TMessageDialogParams&) {
+        dialogThread = QThread::currentThread();
+        recorder.Blank = true; // inserted, then OK
+        return 1;
+    };
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = app.WaitForBlankCD() ? 1 : 0; });
+    EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(dialogThread, QThread::currentThread());
 }
 
 } // namespace

@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -270,6 +274,19 @@ TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
     EXPECT_EQ(EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")), 2);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(app.MissingFileReported);
+
+    // A worker thread's file use asks in the main thread and gets the answer.
+    QThread* dialogThread = nullptr;
+    app.DialogCallbackW = [&](const QString&, const TMessageDialogParams&) {
+        dialogThread = QThread::currentThread();
+        return kMrCancel;
+    };
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")); });
+    EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 2);
+    EXPECT_EQ(dialogThread, QThread::currentThread());
     SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });
 }
 
