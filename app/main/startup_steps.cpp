@@ -9,6 +9,8 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/threads/woc_thread.h"
 
 #include <QBuffer>
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QThread>
 #include <QUuid>
@@ -259,6 +262,50 @@ QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources)
     if (!app.DataFolder.isEmpty())
         RegisterLanguageDataFolder(app.DataFolder, languageExt);
     return languageExt;
+}
+
+void PostStartMessages(TWOCApp& app)
+{
+    PostWOCMessage(app.MainWindowHandle, kRunCommandLineMessage);
+    PostWOCMessage(app.MainWindowHandle, kReloadNavigationMessage);
+}
+
+void FinishSplash(TWOCApp& app, QWidget* splash, int64_t startTime, int64_t now, bool debugMode)
+{
+    if (splash != nullptr) {
+        const int64_t end = SplashEndTime(startTime, now, debugMode, ReadIntSetting(app.Settings, "minsplashtime", 1000),
+                                          ReadIntSetting(app.Settings, "minsplashoverlap", 1000));
+        // The control tag (the property GetControlTag of foundation/ui reads); form_utils.h itself
+        // cannot be included beside the application object, whose custom-button record it
+        // declares again.
+        splash->setProperty("Tag", static_cast<int>(end));
+        return;
+    }
+    if (app.MainForm != nullptr)
+        app.MainForm->setEnabled(true);
+    if (QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool OfferCrucialUpdate(TWOCApp& app, const QString& programFileName)
+{
+    if (!IsCrucialUpdatePending(app.DataFolder, programFileName))
+        return true;
+    const int answer = app.ShowMessageDialog(kCrucialUpdateText, mlLeft, mkError,
+                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bClose}, 300, 360);
+    if (answer != kMrYes)
+        return false;
+    if (app.Services != nullptr)
+        app.Services->StartUpdate(0);
+    return true;
+}
+
+void OfferTour(TWOCApp& app, bool skipTour)
+{
+    if (skipTour || app.RegConfig == nullptr)
+        return;
+    if (app.RegConfig->GetBoolValue("ShowTour", false) && ReadIntSetting(app.Settings, "show_tour", 1) == 1)
+        app.ExecuteAction(kActAppTour, QString());
 }
 
 QByteArray EnsureClientID(TRegConfiguration& config)

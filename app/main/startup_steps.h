@@ -123,6 +123,26 @@ bool CleanupForDeinstall();
 // Returns the language extension (empty when none).
 QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources);
 
+// Hands the command line's switches and files (1140) and the loading of the navigation page and
+// the HTML view (1176) to the main window, in that order.
+void PostStartMessages(TWOCApp& app);
+
+// The splash window's end: its tag (SetControlTag) becomes SplashEndTime of minsplashtime and
+// minsplashoverlap (defaults 1000 ms); it closes itself then. Without a splash window the main
+// window is enabled and the waiting cursor goes.
+void FinishSplash(TWOCApp& app, QWidget* splash, int64_t startTime, int64_t now, bool debugMode);
+
+inline constexpr char kCrucialUpdateText[] =
+    "A crucial update is available for the application. Do you want to update now?";
+// A crucial update waits (IsCrucialUpdatePending): asks (error kind, update or close); update
+// starts the online update and answers true, any other answer false: the program ends. True
+// when none waits.
+bool OfferCrucialUpdate(TWOCApp& app, const QString& programFileName);
+
+// The product tour at start: unless skipped, when the registry value ShowTour is set and
+// show_tour is 1, runs action 40.
+void OfferTour(TWOCApp& app, bool skipTour);
+
 // The installation's id, "clientid" of the registry configuration; made (a new GUID in its
 // braced upper-case form, 38 characters) and stored when there is none.
 QByteArray EnsureClientID(TRegConfiguration& config);

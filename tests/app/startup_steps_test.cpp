@@ -3,6 +3,8 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/order/regional_settings.h"
+#include "app_services_fake.h"
+#include "catalogue_support.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -380,6 +384,125 @@ TEST_F(RegionsAndLanguageTest, SettingsChooseTheCountryAndTheLanguageFilesAreOpt
             EXPECT_EQ(shown[0], QByteArray("Debug: No region for country ISO FR found"));
         }
     }
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(StartMessagesTest, TheCommandLineRunsBeforeTheNavigationPageLoads)
+{
+    TWOCApp app;
+    test::TAnsweringPage mainWindow(QStringLiteral("MainForm"));
+    app.MainWindowHandle = &mainWindow;
+    PostStartMessages(app);
+    EXPECT_TRUE(mainWindow.Asked.empty()); // posted, not sent
+    QCoreApplication::sendPostedEvents(&mainWindow);
+    ASSERT_EQ(mainWindow.Asked.size(), 2u);
+    EXPECT_EQ(mainWindow.Asked[0].first, 1140);
+    EXPECT_EQ(mainWindow.Asked[1].first, 1176);
+}
+
+TEST(FinishSplashTest, TheSplashKeepsItsEndTimeOrTheMainWindowIsEnabled)
+{
+    TWOCApp app;
+    QWidget splash;
+    app.Settings.SetValue("minsplashtime", "3000");
+    FinishSplash(app, &splash, 1000, 1500, false);
+    EXPECT_EQ(splash.property("Tag").toInt(), 4000);
+    app.Settings.SetValue("minsplashtime", QByteArray());
+    FinishSplash(app, &splash, 1000, 1500, false);
+    EXPECT_EQ(splash.property("Tag").toInt(), 2500);
+    FinishSplash(app, &splash, 1000, 1500, true);
+    EXPECT_EQ(splash.property("Tag").toInt(), 1000);
+
+    QWidget mainWindow;
+    mainWindow.setEnabled(false);
+    app.MainForm = &mainWindow;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FinishSplash(app, nullptr, 1000, 1500, false);
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(CrucialUpdateTest, DecliningTheUpdateEndsTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TWOCApp app;
+    test::TFakeAppServices services;
+    app.Services = &services;
+    app.DataFolder = dir.path() + QStringLiteral("/");
+    std::vector<QByteArray> asked;
+    int answer = kMrYes;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        asked.push_back(text);
+        EXPECT_EQ(params.Kind, mkError);
+        EXPECT_EQ(params.Buttons, (std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bClose}));
+        EXPECT_EQ(params.Width, 300);
+        EXPECT_EQ(params.Height, 360);
+        return answer;
+    };
+    const QString program = QStringLiteral("/opt/lab/photoorder");
+    EXPECT_TRUE(OfferCrucialUpdate(app, program)); // nothing waits
+    EXPECT_TRUE(asked.empty());
+
+    ASSERT_TRUE(test::WriteText(dir.filePath(QStringLiteral("photoorder")), "marker"));
+    struct Case {
+        int answer;
+        bool goOn;
+        std::vector<QByteArray> calls;
+    };
+    const Case cases[] = {{kMrYes, true, {"StartUpdate 0"}}, {11, false, {}}, {0, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        asked.clear();
+        services.Calls.clear();
+        answer = c.answer;
+        EXPECT_EQ(OfferCrucialUpdate(app, program), c.goOn);
+        EXPECT_EQ(asked, std::vector<QByteArray>{
+                             "A crucial update is available for the application. Do you want to update now?"});
+        EXPECT_EQ(services.Calls, c.calls);
+    }
+}
+
+TEST(TourTest, TheTourStartsOnlyWhenAllThreeAllowIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetRegistryFileNameForTests(dir.path() + QStringLiteral("/registry.ini"));
+    {
+        TWOCApp app;
+        app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
+                                                            "Software\\DemoLab\\Account\\", QByteArray());
+        std::vector<int32_t> run;
+        app.ActionCallback = [&](int32_t action, const QStringList&) {
+            run.push_back(action);
+            return true;
+        };
+        app.BuildActionTable();
+        struct Case {
+            bool registry;
+            const char* showTour;
+            bool skip;
+            bool starts;
+        };
+        const Case cases[] = {
+            {true, nullptr, false, true}, {true, "1", false, true}, {true, "0", false, false},
+            {true, "1", true, false},     {false, "1", false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.registry << " " << (c.showTour ? c.showTour : "-") << " " << c.skip);
+            run.clear();
+            app.RegConfig->WriteElementBool("ShowTour", c.registry);
+            app.Settings.SetValue("show_tour", c.showTour ? QByteArray(c.showTour) : QByteArray());
+            OfferTour(app, c.skip);
+            EXPECT_EQ(run, c.starts ? std::vector<int32_t>{40} : std::vector<int32_t>{});
+        }
+    }
+    SetRegistryFileNameForTests({});
 }
 
 } // namespace
