@@ -20,6 +20,7 @@
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/ui/form_utils.h"
 #include "foundation/xml/app_info.h"
 
 #include <QByteArray>
@@ -59,11 +60,8 @@ TOwnedPtr<T> NoOwnedPtr()
     return TOwnedPtr<T>(nullptr, [](T*) {});
 }
 
-// A dialog button with a caption of its own and the modal result it gives.
-struct TCustomButtonRec {
-    QString Caption;
-    int32_t ModalResult = 0;
-};
+// Buttons with captions of their own are TCustomButtonRec of foundation/ui/form_utils.h
+// (caption as byte text, modal result): one record for both dialogs.
 
 // Kinds of the message dialog.
 enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };

@@ -12,6 +12,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/threads/woc_thread.h"
+#include "foundation/ui/form_utils.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -275,10 +276,7 @@ void FinishSplash(TWOCApp& app, QWidget* splash, int64_t startTime, int64_t now,
     if (splash != nullptr) {
         const int64_t end = SplashEndTime(startTime, now, debugMode, ReadIntSetting(app.Settings, "minsplashtime", 1000),
                                           ReadIntSetting(app.Settings, "minsplashoverlap", 1000));
-        // The control tag (the property GetControlTag of foundation/ui reads); form_utils.h itself
-        // cannot be included beside the application object, whose custom-button record it
-        // declares again.
-        splash->setProperty("Tag", static_cast<int>(end));
+        SetControlTag(splash, static_cast<int>(end));
         return;
     }
     if (app.MainForm != nullptr)
