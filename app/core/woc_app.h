@@ -20,6 +20,7 @@
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/ui/form_utils.h"
 #include "foundation/xml/app_info.h"
 
 #include <QByteArray>
@@ -59,11 +60,8 @@ TOwnedPtr<T> NoOwnedPtr()
     return TOwnedPtr<T>(nullptr, [](T*) {});
 }
 
-// A dialog button with a caption of its own and the modal result it gives.
-struct TCustomButtonRec {
-    QString Caption;
-    int32_t ModalResult = 0;
-};
+// Buttons with captions of their own are TCustomButtonRec of foundation/ui/form_utils.h
+// (caption as byte text, modal result): one record for both dialogs.
 
 // Kinds of the message dialog.
 enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };
@@ -123,7 +121,8 @@ public:
     void LoadSettings(TECResourceManager& resources, const QString& programFolder);
 
     // ---- Message dialogs ----
-    // The installed dialog's answer; 0 and nothing shown while none is installed.
+    // The installed dialog's answer; 0 and nothing shown while none is installed. Any thread may ask:
+    // the dialog runs in the main thread and the caller waits for it.
     int ShowMessageDialog(const QByteArray& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                           int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                           const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});

@@ -273,3 +273,12 @@ put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
 put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
 put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
 put('action_call', 'file-address.txt', 'file:///etc/passwd')
+
+# --- shipped data the start-up checks
+with open(os.path.join('..', '..', 'data', 'DecoInventory', 'DecoInventory.dat'), 'rb') as f:
+    put('startup_data', 'demo-decoinventory.dat', f.read())
+copy_demo('startup_data', 'Products.dat')
+put('startup_data', 'old-inventory.xml', '<mask_inventory version="1.0,5"><picture_mask id="x"/></mask_inventory>')
+put('startup_data', 'complete-defs.xml',
+    '<productsdef version="1.0"><group id="P" transfer_complete_def_file="1"><subgroup defchild="A"/>'
+    '<product id="A" dimension_calculation_mode="3"/><product id="B"/></group></productsdef>')
