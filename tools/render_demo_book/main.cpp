@@ -1,0 +1,69 @@
+// Renders every page of the demo photo book at 1600 pixels across into page_NN.png files of
+// the folder given, with the photos read whole from their files.
+
+#include "imaging/files/image_utils.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/server/image_server.h"
+#include "model/documents/photo_book_def.h"
+#include "model/pages/page_def.h"
+#include "model/render/render_engine.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <exception>
+
+using namespace woc;
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: render_demo_book <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    const QString file = QStringLiteral(WOC_DEMO_DATA_FOLDER "/Documents/DemoPhotoBook.pbf");
+    TPhotoBookDef book;
+    int64_t version = 10000;
+    if (!book.LoadFromFile(file, file, version, -1, -1, {})) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+        return 1;
+    }
+    TRenderInfo info;
+    info.PageColor = 0x00FFFFFF;
+    info.EmptyFrameColor = 0x00E0E0E0;
+    int failures = 0;
+    for (int i = 0; i < book.Pages.Count(); ++i) {
+        TPageDef* page = book.Pages.GetItem(i);
+        if (!page || page->GetHSize() <= 0 || page->GetVSize() <= 0)
+            continue;
+        const QSize size(1600, int(1600 * page->GetVSize() / page->GetHSize()));
+        QImage canvas(size, QImage::Format_RGB32);
+        canvas.fill(Qt::lightGray);
+        try {
+            TRenderEngine engine;
+            engine.SetOutputMode(true);
+            QPainter painter(&canvas);
+            engine.BeginRenderInRect(painter, page, canvas.rect());
+            engine.RenderAtFitScale(painter, page, 0, info);
+            engine.EndRenderInRect(painter);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "page %d: %s\n", i + 1, e.what());
+            ++failures;
+        }
+        const QString name = folder + QStringLiteral("/page_%1.png").arg(i + 1, 2, 10, QLatin1Char('0'));
+        if (!canvas.save(name))
+            ++failures;
+        else
+            std::printf("%s\n", qPrintable(name));
+    }
+    FreeServers();
+    return failures == 0 ? 0 : 1;
+}
