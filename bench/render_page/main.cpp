@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <exception>
 
 using namespace woc;
 
@@ -50,7 +51,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    try {
+        GetImageUtils();
+    } catch (const std::exception&) {
+        RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    }
     const QString file = QStringLiteral(WOC_DEMO_DATA_FOLDER "/Documents/DemoPhotoBook.pbf");
     TPhotoBookDef book;
     int64_t version = 10000;

@@ -2,10 +2,12 @@
 // background bands of fit-to-frame output, JPEG and JPEG 2000 files with their thumbnails, the
 // retry without EXIF, the dimension-mode guard of masked frames and the size of rendered JPEGs.
 
+#include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/deco_def.h"
 #include "model/elements/picture_def.h"
 #include "model/elements/picture_mask.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -277,6 +280,23 @@ TEST_F(AreaRenderTest, RenderToJpegFileWritesTheArea)
     EXPECT_NEAR(placement.height(), 20, 1e-9);
     params.Resolution = 0;
     EXPECT_THROW(RenderToJpegFile(area.get(), target, params, info, work), std::invalid_argument);
+}
+
+TEST_F(AreaRenderTest, CoverThumbnailIsAReadOnlyJpeg)
+{
+    TPhotoBookDef book;
+    int64_t version = 10000;
+    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
+    ASSERT_TRUE(book.LoadFromFile(file, file, version, -1, -1, {}));
+    const QString target = dir.filePath("cover.jpg");
+    ASSERT_TRUE(SaveCoverThumbnail(&book, 300, target));
+    const QSize size = QImageReader(target).size();
+    EXPECT_EQ(std::max(size.width(), size.height()), 300);
+    EXPECT_EQ(QImageReader(target).format(), "jpeg");
+    // Checked on the permission bits: a process run as root may write any file.
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(target).permissions() & write, QFile::Permissions());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/fonts/woc_font.h"
+#include "foundation/messages/messages.h"
+#include "imaging/server/bitmap_cache.h"
 #include "imaging/server/image_server.h"
 #include "foundation/text/utf8_string_list.h"
 #include "model/elements/deco_def.h"
@@ -21,11 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -546,6 +550,55 @@ TEST_F(RenderEngineTest, PhotoCacheIsReusedOnlyWhileEnabled)
     Draw(engine, canvas, area.get());
     EXPECT_NE(engine.PhotoCache.cacheKey(), second) << "with the cache off every paint rebuilds";
     EXPECT_TRUE(Near(canvas.pixel(50, 50), Qt::red));
+}
+
+TEST_F(RenderEngineTest, PictureLoadedInTheBackgroundReachesTheListener)
+{
+    auto area = Area(50, 50);
+    AddFrame(*area, 0, 0, 50, 50, Picture("red.png", Qt::red));
+    TRenderEngine engine;
+    std::atomic<int> told{0};
+    engine.SetListener([&] { ++told; });
+    QImage canvas = Canvas(50, 50);
+    Draw(engine, canvas, area.get());
+    ASSERT_NE(engine.MessageWindow, nullptr) << "a listener makes the engine ask in the background";
+    EXPECT_EQ(engine.MessageWindow->thread(), QCoreApplication::instance()->thread());
+    // The image server asks whether the picture is still wanted: yes while a listener is set.
+    TPreloadQuery query;
+    EXPECT_EQ(SendWOCMessage(engine.MessageWindow, kPreloadQueryMessage, 0, reinterpret_cast<intptr_t>(&query)), 1);
+    // The first paint may have had nothing to show yet; once the picture arrived the view is
+    // told, and the repaint shows it.
+    if (!Near(canvas.pixel(50, 50), Qt::red)) {
+        ASSERT_TRUE(test::WaitUntil([&] { return told.load() > 0; }));
+        canvas = Canvas(50, 50);
+        Draw(engine, canvas, area.get());
+    }
+    EXPECT_TRUE(Near(canvas.pixel(50, 50), Qt::red)) << Describe(canvas.pixel(50, 50)).toStdString();
+    engine.SetListener(nullptr);
+    EXPECT_EQ(SendWOCMessage(engine.MessageWindow, kPreloadQueryMessage, 0, reinterpret_cast<intptr_t>(&query)), 0);
+}
+
+TEST_F(RenderEngineTest, PictureArrivalInvalidatesThePhotoCache)
+{
+    auto area = Area(50, 50);
+    AddFrame(*area, 0, 0, 50, 50, Picture("red.png", Qt::red));
+    TRenderEngine engine;
+    int told = 0;
+    engine.SetListener([&] { ++told; });
+    QImage canvas = Canvas(50, 50);
+    Draw(engine, canvas, area.get());
+    ASSERT_TRUE(test::WaitUntil([&] {
+        Draw(engine, canvas, area.get());
+        return engine.PhotoCacheFilled && Near(canvas.pixel(50, 50), Qt::red);
+    }));
+    const qint64 before = engine.PhotoCache.cacheKey();
+    Draw(engine, canvas, area.get());
+    EXPECT_EQ(engine.PhotoCache.cacheKey(), before);
+    const int toldBefore = told;
+    ASSERT_TRUE(PostWOCMessage(engine.MessageWindow, kPreloadReadyMessage, 0, 0));
+    ASSERT_TRUE(test::WaitUntil([&] { return told > toldBefore; }));
+    Draw(engine, canvas, area.get());
+    EXPECT_NE(engine.PhotoCache.cacheKey(), before) << "the arrival makes the next paint compose again";
 }
 
 TEST_F(RenderEngineTest, AbortRaises112)

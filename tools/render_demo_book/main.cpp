@@ -28,7 +28,11 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    try {
+        GetImageUtils();
+    } catch (const std::exception&) {
+        RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    }
     const QString file = QStringLiteral(WOC_DEMO_DATA_FOLDER "/Documents/DemoPhotoBook.pbf");
     TPhotoBookDef book;
     int64_t version = 10000;
