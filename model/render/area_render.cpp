@@ -31,9 +31,10 @@ namespace {
 std::atomic<int> g_jpgQuality{90};
 std::atomic<bool> g_jp2kHighQuality{false};
 
+// Half to even, saturated to the int range (sizes come from product files).
 int Rnd(double value)
 {
-    return int(std::nearbyint(value));
+    return Round(value);
 }
 
 QString ChosenName(const TPhotoDef* photo)

@@ -47,7 +47,7 @@ double Opacity(int transparencyPercent)
 
 int CeilPixels(double value)
 {
-    return int(std::ceil(value));
+    return Round(std::ceil(value));
 }
 
 double AreaLeft(const TPositionData& area)
@@ -68,10 +68,27 @@ double TileFactorOf(const TPictureDef* frame)
     return book ? book->MaskScaleFactor : 1.0;
 }
 
+// The largest composed bitmap: 2^28 pixels (1 GiB of ARGB). A product file can give a frame any
+// size; beyond this the bitmap counts as one that could not be made, as an allocation failure
+// does, instead of taking the machine's memory.
+constexpr int64_t kMaxCachePixels = int64_t(1) << 28;
+
+bool FitsCache(int width, int height)
+{
+    return width > 0 && height > 0 && int64_t(width) * height <= kMaxCachePixels;
+}
+
 // A new bitmap, or a strict failure 615 when it cannot be made.
 QImage NewBitmap(int width, int height, bool strict, const char* tag)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (!FitsCache(width, height)) {
+        if (strict)
+            throw EWOCException::CreateCode(kErrorRenderMemory, tag, "Error creating bitmap");
+        return QImage();
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         if (strict)
             throw EWOCException::CreateCode(kErrorRenderMemory, tag, "Error creating bitmap");
@@ -179,15 +196,18 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
     QImage overlay;
     QImage cutMask;
     if (mask) {
-        if (overlayImage && mask->OverlayTile)
-            overlay = mask->OverlayTile->DrawTiled(*overlayImage, CeilPixels(overlayArea->HSize * s),
-                                                   CeilPixels(overlayArea->VSize * s), tileFactor, s, false);
-        if (cutMaskImage && mask->CutMaskTile)
-            cutMask = mask->CutMaskTile->DrawTiled(*cutMaskImage, CeilPixels(cutArea->HSize * s),
-                                                   CeilPixels(cutArea->VSize * s), tileFactor, s, true);
-        if (shadowImage && mask->ShadowTile && mask->ShadowArea) {
-            TShadowKey shadowKey{mask->ShadowTile->FileName, mask->Transformation,
-                                 Round(mask->ShadowArea->HSize * s), Round(mask->ShadowArea->VSize * s)};
+        const int overlayWidth = CeilPixels(overlayArea->HSize * s);
+        const int overlayHeight = CeilPixels(overlayArea->VSize * s);
+        if (overlayImage && mask->OverlayTile && FitsCache(overlayWidth, overlayHeight))
+            overlay = mask->OverlayTile->DrawTiled(*overlayImage, overlayWidth, overlayHeight, tileFactor, s, false);
+        const int cutWidth = CeilPixels(cutArea->HSize * s);
+        const int cutHeight = CeilPixels(cutArea->VSize * s);
+        if (cutMaskImage && mask->CutMaskTile && FitsCache(cutWidth, cutHeight))
+            cutMask = mask->CutMaskTile->DrawTiled(*cutMaskImage, cutWidth, cutHeight, tileFactor, s, true);
+        const int shadowWidth = mask->ShadowArea ? Round(mask->ShadowArea->HSize * s) : 0;
+        const int shadowHeight = mask->ShadowArea ? Round(mask->ShadowArea->VSize * s) : 0;
+        if (shadowImage && mask->ShadowTile && FitsCache(shadowWidth, shadowHeight)) {
+            TShadowKey shadowKey{mask->ShadowTile->FileName, mask->Transformation, shadowWidth, shadowHeight};
             if (!(ShadowCacheFilled && ShadowCacheValid && shadowKey == d->ShadowKey)) {
                 ShadowCache = mask->ShadowTile->DrawTiled(*shadowImage, shadowKey.Width, shadowKey.Height, tileFactor,
                                                           s, false);
@@ -402,6 +422,8 @@ void TRenderEngine::Private::PaintEmptyFrameOverlay(QPainter& canvas, TPictureDe
     const TPositionData& overlayArea = *mask->ShapeArea;
     TTiledFrameKey key{mask->OverlayTile->FileName, mask->Transformation,
                        CeilPixels(overlayArea.HSize * scale) + 1, CeilPixels(overlayArea.VSize * scale) + 1};
+    if (!FitsCache(key.Width, key.Height))
+        return;
     if (!q->TiledFrameCacheValid || !(key == TiledKey)) {
         std::lock_guard lock(CompositionLock());
         q->TiledFrameCache = mask->OverlayTile->DrawTiled(*overlayImage, key.Width, key.Height, 1, scale, false);

@@ -490,7 +490,7 @@ void TRenderEngine::PaintDecorations(QPainter& canvas, TSizeDef* element, double
                         TImageUtilsGDIPlus utils;
                         TGPBitmap loaded = utils.LoadGPBitmapFromFile(deco->File, GPPixelFormat32bppARGB);
                         deco->SetPicture(std::make_shared<QImage>(std::move(loaded.Image)));
-                    } catch (const EWOCException&) {
+                    } catch (const std::exception&) {
                         deco->SetPicture(std::make_shared<QImage>());
                         if (StrictErrors) {
                             canvas.restore();
@@ -602,7 +602,7 @@ QPolygon TRenderEngine::GetCornerPoints(const TSizeDef* element, double scale)
     const QPointF points[4] = {{inset, inset}, {w - inset, inset}, {w - inset, h - inset}, {inset, h - inset}};
     for (const QPointF& point : points) {
         const QPointF outer = element->ClientToOuter(point);
-        corners << QPoint(int(std::floor(outer.x() * scale)), int(std::floor(outer.y() * scale)));
+        corners << QPoint(Round(std::floor(outer.x() * scale)), Round(std::floor(outer.y() * scale)));
     }
     return corners;
 }
@@ -682,12 +682,12 @@ void TRenderEngine::PaintElementCaption(QPainter& canvas, TSizeDef* element, con
             printScale = print->GetPrintScale();
     }
     QFont font = canvas.font();
-    const int minimum = int(std::ceil(16 * printScale));
+    const int minimum = Round(std::ceil(16 * printScale));
     if (font.pixelSize() > 0 ? font.pixelSize() < minimum : font.pointSizeF() < minimum)
         font.setPointSizeF(minimum);
     const double size = std::min(24.0, scale * std::min(8.0, std::floor(element->VSize)));
     if (size > 0)
-        font.setPixelSize(std::max(1, int(size)));
+        font.setPixelSize(std::max(1, Round(std::floor(size))));
     const double angle = dynamic_cast<TGraphicDef*>(element) ? -static_cast<TGraphicDef*>(element)->Angle * 180 / M_PI
                                                              : 0.0;
     const double w = element->GetHSize() * scale;
