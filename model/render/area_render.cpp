@@ -360,13 +360,15 @@ QSize FitAspect(const TAreaDef* area, int width, int height)
     return QSize(width, Rnd(ah / aw * width));
 }
 
-void RunExtractAttempts(const std::function<void(bool transferExif)>& attempt, TWOCError& error)
+void RunExtractAttempts(const std::function<bool(bool transferExif)>& attempt, TWOCError& error,
+                        const QString& fileName)
 {
     bool transferExif = GetTransferExifData();
     const bool testSwitch = TakeClientInfoLogTest(true);
+    bool wroteFile = false;
     for (int round = 1;; ++round) {
         try {
-            attempt(transferExif);
+            wroteFile = attempt(transferExif);
             break;
         } catch (const EWOCException& e) {
             error = e.Error();
@@ -377,8 +379,9 @@ void RunExtractAttempts(const std::function<void(bool transferExif)>& attempt, T
             LogMessage("ExtractPictureTo: attempt " + QByteArray::number(round) + " failed, retrying");
         }
     }
-    if (testSwitch)
-        throw EWOCException::CreateCode(kErrorPicturePreparation, "ExtractPictureTo", "DebugCall");
+    if (testSwitch && wroteFile)
+        throw EWOCException::CreateCode(kErrorPicturePreparation, "ExtractPictureTo", "DebugCall",
+                                        fileName + QStringLiteral(" [DebugCall]"));
 }
 
 void ExtractPictureTo(TAreaDef* area, QString& fileName, const TExtractParams& params, TWOCError& error,
@@ -391,6 +394,7 @@ void ExtractPictureTo(TAreaDef* area, QString& fileName, const TExtractParams& p
             error = TWOCError{};
             try {
                 ExtractCore(area, fileName, params, transferExif, workCounter, result);
+                return params.WriteFile && !result.PixelSize.isEmpty();
             } catch (const EWOCException& e) {
                 TWOCError record = e.Error();
                 if (photo)
@@ -405,7 +409,7 @@ void ExtractPictureTo(TAreaDef* area, QString& fileName, const TExtractParams& p
                 throw EWOCException::CreateFromError(record);
             }
         },
-        error);
+        error, fileName);
 }
 
 QImage RenderToBitmap(TAreaDef* area, int width, int height, bool strictErrors, int layer, bool create,

@@ -82,8 +82,10 @@ void ExtractPictureTo(TAreaDef* area, QString& fileName, const TExtractParams& p
                       float& workCounter, TExtractResult& result);
 
 // The retry rule of ExtractPictureTo around one attempt (called with whether EXIF data are
-// transferred); for callers that bring their own attempt.
-void RunExtractAttempts(const std::function<void(bool transferExif)>& attempt, TWOCError& error);
+// transferred; it answers whether it wrote a file); for callers that bring their own attempt.
+// `fileName` names the written file in the error of the debug test switch.
+void RunExtractAttempts(const std::function<bool(bool transferExif)>& attempt, TWOCError& error,
+                        const QString& fileName = {});
 
 // The area rendered at width x height pixels onto a new 24-bit bitmap (null for an area or size
 // of zero, or when create is off: measuring only). `strictErrors` is the engine's strict mode;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 namespace woc {
 namespace {
@@ -197,6 +198,7 @@ TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
             attempts.push_back(transferExif);
             if (attempts.size() == 1)
                 throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.AfterFileSave");
+            return true;
         },
         error);
     ASSERT_EQ(attempts.size(), 2u);
@@ -206,13 +208,69 @@ TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
 
     attempts.clear();
     EXPECT_THROW(RunExtractAttempts(
-                     [&](bool transferExif) {
+                     [&](bool transferExif) -> bool {
                          attempts.push_back(transferExif);
                          throw EWOCException::CreateCode(kErrorSaveImage, "x");
                      },
                      error),
                  EWOCException);
     EXPECT_EQ(attempts.size(), 3u) << "three attempts, then the failure is raised";
+}
+
+TEST_F(AreaRenderTest, ExtractionFailuresCarryTheirCodes)
+{
+    const QString file = Picture("ok.jpg", 100, 100, Qt::red, Qt::blue);
+    struct Case {
+        const char* name;
+        std::function<void(TPictureDef&)> spoil;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"photo not valid", [](TPictureDef& frame) { frame.Photo->Valid = false; }, kErrorGeneral},
+        {"file gone", [&](TPictureDef& frame) { frame.Photo->File = dir.filePath("gone.jpg"); }, kErrorMissingPicture},
+        {"file no picture",
+         [&](TPictureDef& frame) {
+             QFile bad(dir.filePath("bad.jpg"));
+             EXPECT_TRUE(bad.open(QIODevice::WriteOnly));
+             bad.write("no picture at all");
+             bad.close();
+             frame.Photo->File = bad.fileName();
+         },
+         kErrorLoadImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = Frame(40, 40, file, 0, 0, 40, 40);
+        c.spoil(*frame);
+        QString target = dir.filePath("fail.jpg");
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        try {
+            ExtractPictureTo(frame.get(), target, TExtractParams(), error, work, result);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(e.Error().SourceTag, "ProductDef.TAreaDef.ExtractPictureTo");
+        }
+        EXPECT_EQ(error.Code, c.code) << "the caller's record holds the failure";
+    }
+}
+
+TEST_F(AreaRenderTest, CopyModeCopiesThePhotoFileUnderItsOwnExtension)
+{
+    const QString file = Picture("source.png", 30, 20, Qt::red, Qt::blue);
+    auto frame = Frame(40, 40, file, 0, 0, 40, 40);
+    QString target = dir.filePath("copy.jpg");
+    TExtractParams params;
+    params.Extract = false;
+    TWOCError error;
+    float work = 0;
+    TExtractResult result;
+    ExtractPictureTo(frame.get(), target, params, error, work, result);
+    EXPECT_EQ(target, dir.filePath("copy.png"));
+    EXPECT_EQ(QImageReader(target).size(), QSize(30, 20));
+    EXPECT_FLOAT_EQ(work, 1);
 }
 
 TEST_F(AreaRenderTest, MaskedFrameAllowsOnlyTheClientWidth)

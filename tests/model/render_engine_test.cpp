@@ -653,17 +653,18 @@ TEST_F(RenderEngineTest, TwoEnginesRenderInTwoThreads)
     AddFrame(*blue, 0, 0, 60, 40, Picture("blue.png", Qt::blue));
     QImage a = Canvas(60, 40);
     QImage b = Canvas(60, 40);
-    const auto work = [](TPrintDef* area, QImage* canvas) {
+    // One engine reads its photo whole from the file, the other through the image server.
+    const auto work = [](TPrintDef* area, QImage* canvas, bool output) {
         TRenderEngine engine;
-        engine.SetOutputMode(true);
+        engine.SetOutputMode(output);
         for (int i = 0; i < 10; ++i) {
             QPainter painter(canvas);
             painter.setClipRect(canvas->rect());
             engine.Render(painter, area, 0, {}, kScale);
         }
     };
-    std::thread first(work, red.get(), &a);
-    std::thread second(work, blue.get(), &b);
+    std::thread first(work, red.get(), &a, true);
+    std::thread second(work, blue.get(), &b, false);
     first.join();
     second.join();
     EXPECT_TRUE(Near(a.pixel(60, 40), Qt::red));
