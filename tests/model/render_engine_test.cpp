@@ -5,6 +5,8 @@
 
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "imaging/files/exif_helpers.h"
+#include "imaging/files/gp_bitmap.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/fonts/woc_font.h"
@@ -599,6 +601,46 @@ TEST_F(RenderEngineTest, PictureArrivalInvalidatesThePhotoCache)
     ASSERT_TRUE(test::WaitUntil([&] { return told > toldBefore; }));
     Draw(engine, canvas, area.get());
     EXPECT_NE(engine.PhotoCache.cacheKey(), before) << "the arrival makes the next paint compose again";
+}
+
+TEST_F(RenderEngineTest, FrameOutlineUnlessTheShapeIsCalculated)
+{
+    struct Case {
+        uint8_t shape;
+        bool outlined;
+    };
+    const Case cases[] = {{0, true}, {2, true}, {1, false}};
+    TRenderEngine::SetShowFrameOutlines(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.shape));
+        auto area = Area(60, 60);
+        TPictureDef* frame = AddFrame(*area, 10, 10, 40, 40, Picture("white.png", Qt::white));
+        frame->CalculatedShape = c.shape;
+        TRenderInfo info;
+        info.FrameOutlineColor = 0x000000FF; // red
+        TRenderEngine engine;
+        QImage canvas = Canvas(60, 60);
+        Draw(engine, canvas, area.get(), 0, info);
+        // The outline runs half a pixel inside the frame's edge: the frame's first pixel row.
+        EXPECT_EQ(Near(canvas.pixel(60, 20), Qt::red, 100), c.outlined) << Describe(canvas.pixel(60, 20)).toStdString();
+        EXPECT_TRUE(Near(canvas.pixel(60, 60), Qt::white));
+    }
+}
+
+TEST_F(RenderEngineTest, FileHelpersStampAndAdjust)
+{
+    const QString source = Picture("source.jpg", QColor(200, 100, 50), 64, 48);
+    const QString stamped = dir.filePath("stamped.jpg");
+    TRenderEngine::CopyWithExifStamp(source, stamped, MakeShortItem(PropertyTagOrientation, 1));
+    EXPECT_EQ(GetEXIFManipulatorDataOfFile(stamped), "fitted");
+    EXPECT_EQ(QImageReader(stamped).size(), QSize(64, 48));
+
+    const QString darker = dir.filePath("darker.jpg");
+    TRenderEngine::SaveAdjusted(source, darker, 0.5);
+    const QRgb before = QImage(source).pixel(10, 10);
+    const QRgb after = QImage(darker).pixel(10, 10);
+    EXPECT_LT(qRed(after), qRed(before) * 0.75) << Describe(after).toStdString();
+    EXPECT_LT(qGreen(after), qGreen(before));
 }
 
 TEST_F(RenderEngineTest, AbortRaises112)
