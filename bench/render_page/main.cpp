@@ -6,14 +6,19 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 #include "model/render/render_engine.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <exception>
@@ -66,6 +71,29 @@ int main(int argc, char** argv)
     TPageDef* page = FirstDoublePage(book);
     if (!page)
         return 1;
+    // The demo book's frames are empty: each gets a generated 12-megapixel photo, so the figures
+    // include reading and composing photos.
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage picture(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 4000, 3000);
+        gradient.setColorAt(0, QColor(30, 90, 160));
+        gradient.setColorAt(1, QColor(240, 200, 120));
+        painter.fillRect(picture.rect(), gradient);
+        painter.end();
+        picture.save(photo, "JPEG", 90);
+    }
+    int frames = 0;
+    for (int i = 0; i < page->PrintDefs.Count(); ++i) {
+        TPrintDef* area = page->PrintDefs.GetItem(i);
+        for (int j = 0; j < area->PictureDefs.Count(); ++j) {
+            area->PictureDefs.GetItem(j)->Photo->SetPhotoFile(photo, photo, false, QString(), paOutsideDefault, false);
+            ++frames;
+        }
+    }
+    std::printf("render_page_frames %d\n", frames);
     const double dotsPerMM = 300 / 25.4;
     const QSize print(int(page->GetHSize() * dotsPerMM), int(page->GetVSize() * dotsPerMM));
     {
@@ -80,5 +108,7 @@ int main(int argc, char** argv)
     std::printf("render_page_screen_repaint %dx%d ms=%.1f\n", screen.width(), screen.height(),
                 Render(engine, page, screen));
     FreeServers();
+    // The metadata database saves on release, before the program's statics go.
+    FreeMetaDataSource();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
 #include "model/pages/page_def.h"
 #include "model/render/render_engine.h"
@@ -69,5 +70,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(name));
     }
     FreeServers();
+    // The metadata database saves on release, before the program's statics go.
+    FreeMetaDataSource();
     return failures == 0 ? 0 : 1;
 }
