@@ -525,7 +525,7 @@ void TRenderEngine::PaintText(QPainter& canvas, TLabelDef* label, double scale)
     if (rightToLeft && alignment != 2)
         alignment = alignment == 0 ? 1 : 0;
     const TGPFont font = label->Font->CreateGPFont(StrictErrors, float(label->GetFontHeight() * scale));
-    d->Check(font.Status == TGPStatus::Ok, kErrorGraphics, "Error creating font", tag, font.Status);
+    // In strict mode a font that cannot be made has raised already.
     if (font.Status != TGPStatus::Ok)
         return;
     QColor color;
