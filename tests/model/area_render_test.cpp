@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -271,6 +272,25 @@ TEST_F(AreaRenderTest, CopyModeCopiesThePhotoFileUnderItsOwnExtension)
     EXPECT_EQ(target, dir.filePath("copy.png"));
     EXPECT_EQ(QImageReader(target).size(), QSize(30, 20));
     EXPECT_FLOAT_EQ(work, 1);
+}
+
+TEST_F(AreaRenderTest, InstalledExtractorRendersThePhotosTransfer)
+{
+    // The visible half of a 400 x 200 picture: the frame shows its left half.
+    const QString file = Picture("transfer.jpg", 400, 200, Qt::red, Qt::blue);
+    auto frame = Frame(50, 50, file, 0, 0, 100, 50);
+    const QString folder = dir.filePath("order");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    InstallPictureExtractor();
+    TSaveParams params;
+    params.TransferFlags = 0x1 | 0x4;
+    const bool saved = frame->Photo->SavePictureFileIn(folder, params);
+    SetPictureExtractor(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(frame->Photo->File, folder + "/File_001.jpg");
+    const QImage written(frame->Photo->File);
+    ASSERT_EQ(written.size(), QSize(200, 200));
+    EXPECT_TRUE(Near(written.pixel(100, 100), Qt::red)) << "only the part inside the frame";
 }
 
 TEST_F(AreaRenderTest, MaskedFrameAllowsOnlyTheClientWidth)
