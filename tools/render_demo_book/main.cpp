@@ -1,18 +1,23 @@
 // Renders every page of the demo photo book at 1600 pixels across into page_NN.png files of
-// the folder given, with the photos read whole from their files.
+// the folder given, with the photos read whole from their files (empty frames get a generated
+// photo).
 
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 #include "model/render/render_engine.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <exception>
@@ -40,6 +45,33 @@ int main(int argc, char** argv)
     if (!book.LoadFromFile(file, file, version, -1, -1, {})) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
         return 1;
+    }
+    // The demo book's frames are empty: they get a generated photo, so the pages show the
+    // composition of photos in their frames.
+    QTemporaryDir scratch;
+    const QString photo = scratch.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 1200, 900);
+        gradient.setColorAt(0, QColor(30, 90, 160));
+        gradient.setColorAt(1, QColor(240, 200, 120));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 12));
+        painter.drawEllipse(QRect(300, 150, 600, 600));
+        painter.end();
+        picture.save(photo, "JPEG", 90);
+    }
+    for (int i = 0; i < book.Pages.Count(); ++i) {
+        TPageDef* page = book.Pages.GetItem(i);
+        for (int j = 0; page && j < page->PrintDefs.Count(); ++j) {
+            TPrintDef* area = page->PrintDefs.GetItem(j);
+            for (int k = 0; k < area->PictureDefs.Count(); ++k) {
+                TPictureDef* frame = area->PictureDefs.GetItem(k);
+                if (frame->Photo->File.isEmpty())
+                    frame->Photo->SetPhotoFile(photo, photo, false, QString(), paOutsideDefault, false);
+            }
+        }
     }
     TRenderInfo info;
     info.PageColor = 0x00FFFFFF;
