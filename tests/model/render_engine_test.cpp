@@ -643,6 +643,44 @@ TEST_F(RenderEngineTest, FileHelpersStampAndAdjust)
     EXPECT_LT(qGreen(after), qGreen(before));
 }
 
+TEST_F(RenderEngineTest, EmptyFrameShowsItsPlaceholderAtLeastFrameSized)
+{
+    // Blue with a red band of 20 pixels down the middle.
+    const auto placeholder = [&](const QString& name, int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(width / 2 - 10, 0, 20, height, Qt::red);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    struct Case {
+        const char* name;
+        QString file;
+        bool redBesideTheCentre;
+    };
+    // At 2 px/mm in a 40 mm frame: a 200 px wide picture is shown at its own size (the band is
+    // 10 mm wide); a 40 px wide one is stretched to the frame (the band is 20 mm wide).
+    const Case cases[] = {{"larger than the frame", placeholder("large.png", 200, 100), false},
+                          {"smaller than the frame", placeholder("small.png", 40, 40), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto area = Area(60, 60);
+        AddFrame(*area, 10, 10, 40, 40, {});
+        TRenderInfo info;
+        info.EmptyFrameColor = 0x0000FF00; // green
+        info.EmptyFrameImage = c.file;
+        TRenderEngine engine;
+        QImage canvas = Canvas(60, 60);
+        Draw(engine, canvas, area.get(), 0, info);
+        EXPECT_TRUE(Near(canvas.pixel(60, 60), Qt::red)) << Describe(canvas.pixel(60, 60)).toStdString();
+        // 7 mm right of the centre.
+        const QRgb beside = canvas.pixel(74, 60);
+        EXPECT_EQ(Near(beside, Qt::red), c.redBesideTheCentre) << Describe(beside).toStdString();
+        EXPECT_TRUE(Near(canvas.pixel(10, 10), Qt::white)) << "outside the frame";
+    }
+}
+
 TEST_F(RenderEngineTest, AbortRaises112)
 {
     auto area = Area(50, 50);
