@@ -57,6 +57,7 @@ constexpr int32_t kErrorRenderArea = 651;           // the rendering of an area 
 constexpr int32_t kErrorSaveRendered = 652;         // a rendered area could not be saved
 constexpr int32_t kErrorRenderUnexpected = 653;     // a foreign failure while rendering an area
 constexpr int32_t kErrorVectorDraw = 649;           // drawing an element of a vector graphic failed
+constexpr int32_t kErrorClustering = 704;           // clustering photos by date, size or resolution failed
 constexpr int32_t kErrorGeometry = 801;           // the line and rectangle geometry met a degenerate case
 constexpr int32_t kErrorFontCheck = 900;            // the font coverage check failed
 constexpr int32_t kErrorFontCheckUnsupported = 901; // the font coverage check is not possible here

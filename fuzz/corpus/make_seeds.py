@@ -126,7 +126,8 @@ copy_demo('products_catalogue', 'Products.dat')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
 put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
-    '<field name="zip" regexp="^[0-9]{5}$"/></REGION><region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
+    '<zip maxlength="5" regexp="^[0-9]{5}$"/><validatable_field type="phone" minlength="3"/></REGION>'
+    '<region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
 copy_demo('regional_settings', 'AppRgn.dat')
 
 # --- pages, print areas, vector panels and drawing styles
@@ -202,6 +203,32 @@ put('drawing_styles', 'calendar.xml',
     ' y2="NaN"/><rect tag="3" left="-5" top="0" width="0" height="1"/><text tag="54" width="10" height="10"'
     ' text="Mo"/></vector_graphic></styles>')
 copy_demo('drawing_styles', 'VPStyles.dat')
+
+# --- calendar documents and DVD shows
+for target, name in (('calendar_document', 'DemoCalendar.pcf'), ('dvd_show', 'DemoDVDShow.xml'),
+                     ('dvd_show', 'DVDShowClassic.xml')):
+    with open(os.path.join('..', '..', 'data', 'Documents', name), 'rb') as f:
+        put(target, 'demo-' + name.lower(), f.read())
+grid_pages = ''.join(
+    '<page_def><print_def><vector_panel_def grid_type="%s" transfer_name_template="{Year}/{Month}/..\\x"/>'
+    '<label_def auto_text="1" auto_text_format="mmmm yyyy dddd"/></print_def><print_def><label_def auto_text="2"/>'
+    '</print_def></page_def>' % kind
+    for kind in ('rect_per_day', 'rect_per_day_cw_extra_column', 'rect_per_day_two_weeks', 'day_list',
+                 'rect_one_week_display', 'list_one_week_display', 'day_list_kelvo', 'day_list_kelvo_large',
+                 'year_planner_kelvo', 'RECT_PER_DAY', 'unknown'))
+put('calendar_document', 'every-grid-rtl.xml',
+    '<product_def read_direction="RightToLeft" product_id="a.b.WallA4" has_cover_page="false"><param_declarations>'
+    '<param name="StartYear" default_value="9999"/><param name="StartMonth" default_value="12"/>'
+    '<param name="GlobalFontSize" default_value="-3"/><param name="StartDayOfWeek" default_value="-7"/>'
+    '<param name="GlobalCalendarWeekFormatString" default_value="%s%n%p%x%*d%-99d%.3d%d%%"/>'
+    '<param name="Margin" default_value="1e30"/><param name="TextBoxPaddingLeft" default_value="NaN"/>'
+    '<param name="UseShortDayNames" default_value="maybe"/></param_declarations>'
+    '<param_values><param name="StartMonth" value="0"/><param name="StartYear" value="-5"/>'
+    '<param name="GlobalGridStyle" value="year_planner_kelvo"/></param_values>' + grid_pages + '</product_def>')
+put('calendar_document', 'old-root-bad-month.xml',
+    '<calendar_document><param_declarations><param name="StartYear"/><param name="StartMonth" default_value="13"/>'
+    '<param name="GlobalFontSize"/></param_declarations></calendar_document>')
+put('dvd_show', 'style-extremes.xml', '<style imgmax="-1" imgmin="2147483647" blendtime="1e308" imagetime="NaN"/>')
 
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
