@@ -157,6 +157,33 @@ put('page_xml', 'cover.xml',
     '<picture_def client_h_center="0" client_v_center="150" client_h_size="40" client_v_size="40"/></print_def>')
 put('page_xml', 'bad-cut.xml', '<print_def><cut_area type="cover_middle"/><cut_area/></print_def>')
 
+# --- pages drawn by the render engine
+put('render_page', 'frames.xml',
+    '<page_def client_h_center="150" client_v_center="100" client_h_size="300" client_v_size="200" tag="3">'
+    '<deco_def client_h_center="20" client_v_center="20" client_h_size="10" client_v_size="10"/>'
+    '<print_def client_h_center="150" client_v_center="100" client_h_size="300" client_v_size="200" tag="4">'
+    '<picture_def client_h_center="60" client_v_center="60" client_h_size="80" client_v_size="60" angle="30"'
+    ' transparency="40" colorize_color="$FF0000"><photo_def client_h_center="40" client_v_center="30"'
+    ' client_h_size="120" client_v_size="90"><file filename="photo.jpg"/></photo_def></picture_def>'
+    '<picture_def client_h_center="200" client_v_center="60" client_h_size="80" client_v_size="60"'
+    ' calculated_shape="1"><photo_def client_h_size="80" client_v_size="60"><file filename="b.jpg"/></photo_def>'
+    '<picture_mask id="oval" client_dist_rel_left="0.1" client_dist_abs_top="3">'
+    '<overlay filename="oval.png" left_width="5" right_width="5" top_height="5" bottom_height="5"'
+    ' original_bitmap_width="60" original_bitmap_height="80" tile_usage="7" width_mm="60"/>'
+    '<cutmask filename="oval_cut.png" original_bitmap_width="60" original_bitmap_height="80" tile_usage="2"/>'
+    '<shadow shiftx="3" shifty="-2" transparency="50" filename="oval_shadow.png" original_bitmap_width="6"'
+    ' original_bitmap_height="8" tile_usage="2"/></picture_mask></picture_def>'
+    '<label_def client_h_center="150" client_v_center="180" client_h_size="200" client_v_size="20" angle="-10">'
+    '<font name="Arial" size="14" color="$0000FF"/><text><paragraph value="Sommer"/></text></label_def>'
+    '</print_def></page_def>')
+put('render_page', 'extreme.xml',
+    '<print_def client_h_center="10" client_v_center="10" client_h_size="20" client_v_size="0.001">'
+    '<picture_def client_h_center="1e9" client_v_center="-1e9" client_h_size="1e7" client_v_size="3e6"'
+    ' angle="89.999"><photo_def client_h_size="-5" client_v_size="1e12"><file filename="x.jpg"/></photo_def>'
+    '</picture_def><picture_def client_h_size="0" client_v_size="0"/>'
+    '<vector_panel_def><vector_graphic width="0" height="1e30"><line tag="1" x1="nan" y1="0" x2="1e40"'
+    ' y2="0"/></vector_graphic></vector_panel_def></print_def>')
+
 # --- product documents
 os.makedirs('product_document', exist_ok=True)
 with open(os.path.join('..', '..', 'data', 'Documents', 'DemoPhotoBook.pbf'), 'rb') as f:
