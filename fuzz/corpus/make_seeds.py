@@ -123,6 +123,13 @@ put('products_catalogue', 'devices.xml', '<productsdef version="1.0"><master mid
     '<copyitem copyfrom="Q" id="R"/><tabs><Text selected="true"/></tabs></group></productsdef>')
 put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="g"><product id="p"/></group></productsdef>')
 copy_demo('products_catalogue', 'Products.dat')
+# --- stock backgrounds
+copy_demo('stock_backgrounds', 'Backgrounds.dat')
+put('stock_backgrounds', 'groups.xml', '<?xml version="1.0"?><x/><background_inventory><group max_width="x" '
+    'exclusive_product_ids=" Q ,"><background file="{Data}\\none.jpg" md5="00" default="yes" tile="1" '
+    'pb_min_ratio="1,5" keywords="{[lang]All} ,a"><c file="t.jpg"/><c/></background><other/></group>'
+    '<group keywords="books" usage_filter="page"><background file="/" md5="" default="true"/></group>'
+    '</background_inventory>')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
 
