@@ -7,6 +7,8 @@ namespace woc {
 
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
+constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: add these pictures (wParam: QString*, lines joined by CR LF)
+constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
