@@ -3,6 +3,7 @@
 // the switch readers.
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/order/price_list_settings.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
@@ -300,6 +301,26 @@ TEST_F(AppSwitchesTest, PriceListPageChoice)
         m_app.Settings.SetValue("show_dynamic_pricelist", row.dynamic);
         EXPECT_EQ(m_app.UseStaticPriceListPage(), row.expected);
     }
+}
+
+TEST(PriceListSettingsTest, SixFieldsComeFromTheSettingsAndTheRestStays)
+{
+    TSettingsList settings;
+    settings.SetValue("pricelist_style", "td { color: red }");
+    settings.SetValue("pricelist_seperate_shippinginfo", "True");
+    settings.SetValue("collapse_shipping_discount_levels", "1");
+    settings.SetValue("sorteddeliverycharges", "maybe");
+    TPriceListParams params;
+    params.Width = 550;
+    params.ShowKeyAccountInfo = true;
+    ApplyPriceListSettings(settings, params);
+    EXPECT_EQ(params.Width, 550);
+    EXPECT_EQ(params.StyleSheet, QStringLiteral("td { color: red }"));
+    EXPECT_FALSE(params.ShowKeyAccountInfo);
+    EXPECT_TRUE(params.SeparateShippingInfo);
+    EXPECT_FALSE(params.ShowShippingInfoHeader);
+    EXPECT_FALSE(params.SortedDeliveryCharges);
+    EXPECT_TRUE(params.CollapseShippingLevels);
 }
 
 TEST_F(AppSwitchesTest, TransportTimeoutOnlyFromTenSecondsOutsideDebugMode)

@@ -4,6 +4,7 @@
 #include "app/catalogue/app_catalogue.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "catalogue_support.h"
 #include "common/test_util.h"
@@ -245,6 +246,14 @@ TEST_F(StockBackgroundTest, TheShippedInventoryIsReadAndItsChecksumsHold)
         EXPECT_TRUE(QFile::exists(list->Items(i)->ExpandedFileName));
     }
     ASSERT_NE(list->DefaultBackground, nullptr);
+    // The language's "All " text keeps its blank; the calendar background is for calendars only.
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    EXPECT_EQ(TranslateText("All "), QStringLiteral("All "));
+    const QStringList books = list->GetFilteredBackgrounds(bftKeywords, QStringLiteral("All "), "PhotoBooks.Square21");
+    const QStringList calendars = list->GetFilteredBackgrounds(bftKeywords, QStringLiteral("All "), "Calendars.Desk");
+    EXPECT_EQ(books.size() + 1, calendars.size());
+    ClearLanguageTexts();
     TWOCApp app;
     SetBackgroundList(app, std::move(list));
     EXPECT_NE(app.Backgrounds, nullptr);
