@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
+#include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
@@ -322,6 +323,33 @@ void ImportImageListXml(TWOCApp& app, const TXMLNode& root)
         if (!path.isEmpty())
             ImportEntry(app, path, yesToAll);
     }
+}
+
+bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text)
+{
+    if (kind == kHandOffPictureList) {
+        QStringList files;
+        for (QString line : text.split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (!line.trimmed().isEmpty())
+                files.append(line);
+        }
+        ImportPictureList(app, files);
+        return true;
+    }
+    if (kind != kHandOffCommandLine)
+        return false;
+    QString actionText;
+    FileToActionText(text.trimmed(), true, actionText);
+    if (!actionText.isEmpty())
+        RunText(actionText);
+    return true;
+}
+
+bool HandPicturesToRunningInstance(const QString& serverName, const QStringList& files, int timeoutMs)
+{
+    return SendHandOffRecord(serverName, BuildHandOffRecord(files.join(u'\n'), kHandOffPictureList), timeoutMs);
 }
 
 bool IsImageClipboardAvailable(const TWOCApp& app)

@@ -68,6 +68,13 @@ void FileToActionText(const QString& fileName, bool commandLineCall, QString& ac
 void ImportPictureList(TWOCApp& app, const QStringList& entries);
 // An XML image list: any root, holding "Imagelist", holding "Image" elements with a path each.
 void ImportImageListXml(TWOCApp& app, const TXMLNode& root);
+// What the main window does with a hand-off from the start-up gate: a second start's command
+// line (kind 0) becomes the call of its document file, marked as a command-line call, and runs;
+// a picture list (kind 1, one path a line) goes to the external picture list. True when the
+// text was taken.
+bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text);
+// The side of another program: hands picture files to the running instance behind the socket.
+bool HandPicturesToRunningInstance(const QString& serverName, const QStringList& files, int timeoutMs = 10000);
 bool IsImageClipboardAvailable(const TWOCApp& app);
 void RemoveSelectedExternalPictures(IExternalPictureView& view);
 void ShowExternalPictures(IExternalPictureView& view);

@@ -3,11 +3,14 @@
 // other programs.
 #include "app/catalogue/app_catalogue.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/loader_token.h"
+#include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "catalogue_support.h"
 #include "common/test_util.h"
 #include "foundation/messages/message_numbers.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/messages/messages.h"
 #include "foundation/xml/xml_dom.h"
 
@@ -17,6 +20,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace woc {
 namespace {
@@ -286,6 +292,82 @@ TEST_F(CommandLineTest, FileToActionTextMarksSecondStartsAndLeavesTheCurrentFold
     EXPECT_EQ(text, QStringLiteral("kept"));
     FileToActionText(QStringLiteral("/p/c.psc"), true, text);
     EXPECT_EQ(text, QStringLiteral("LoadCartFile(|/p/c.psc| CmdLineCall)"));
+}
+
+// The main window's side of the gate: answers the transfer message and hands each record on.
+class THandOffWindow : public QObject {
+public:
+    explicit THandOffWindow(TWOCApp& app) : m_app(app) {}
+    QList<uint32_t> Kinds;
+    bool event(QEvent* e) override
+    {
+        if (TWOCMessage* m = AsWOCMessage(e, CmdLineTransferMessage())) {
+            m->Result = 1;
+            return true;
+        }
+        if (TWOCMessage* m = AsWOCMessage(e, CopyDataMessage())) {
+            const auto* data = reinterpret_cast<const TCopyDataStruct*>(m->LParam);
+            Kinds.append(data->dwData);
+            HandleHandOff(m_app, data->dwData, CopyDataText(*data));
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    TWOCApp& m_app;
+};
+
+TEST_F(CommandLineTest, PicturesFromOtherProgramsAndSecondStartsArriveThroughTheGate)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("prog"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+    test::LoadDebugConfigText(m_dir.filePath(QStringLiteral("prog")), "DebugMode=1\n");
+    Write(QStringLiteral("prog/Debug.cfg"), "DebugMode=1\n");
+    TStartupGate::TOptions options;
+    options.ProgramFile = m_dir.filePath(QStringLiteral("prog/photoorder"));
+    options.ArgumentsGiven = true;
+    options.StartFolder = m_dir.path();
+    options.RuntimeFolder = m_dir.filePath(QStringLiteral("run")) + u'/';
+    options.Launcher = [](const QString&, const QStringList&) { return true; };
+    const QString before = QDir::currentPath();
+    TStartupGate gate(options);
+    ASSERT_TRUE(gate.ConfirmLoaderStart(QStringLiteral("Loader"), kUpdaterToken));
+    QDir::setCurrent(before);
+    THandOffWindow window(m_app);
+    SetNamedReceiver(kMainWindowReceiverName, &window);
+
+    const auto send = [&](const QByteArray& record) {
+        std::atomic<bool> done{false};
+        bool taken = false;
+        std::thread thread([&] {
+            taken = SendHandOffRecord(gate.ServerName(), record, 20000);
+            done = true;
+        });
+        EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
+        thread.join();
+        return taken;
+    };
+    std::atomic<bool> done{false};
+    bool taken = false;
+    std::thread thread([&] {
+        taken = HandPicturesToRunningInstance(gate.ServerName(), {QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b c.jpg")});
+        done = true;
+    });
+    EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
+    thread.join();
+    EXPECT_TRUE(taken);
+    ASSERT_NE(GetExternalPictureList(), nullptr);
+    EXPECT_EQ(*GetExternalPictureList(), (QStringList{"/p/a.jpg", "/p/b c.jpg"}));
+    // A second hand-over appends.
+    EXPECT_TRUE(send(BuildHandOffRecord(QStringLiteral("/p/c.jpg"), kHandOffPictureList)));
+    EXPECT_EQ(GetExternalPictureList()->size(), 3);
+    // A second start's document becomes a command-line call.
+    EXPECT_TRUE(send(BuildHandOffRecord(QStringLiteral(" /p/my book.pbf "))));
+    EXPECT_EQ(m_calls, QStringList{"text OpenPhotobook(|/p/my book.pbf| CmdLineCall)"});
+    EXPECT_EQ(window.Kinds, (QList<uint32_t>{kHandOffPictureList, kHandOffPictureList, kHandOffCommandLine}));
+    SetNamedReceiver(kMainWindowReceiverName, nullptr);
+    ResetDebugConfig();
 }
 
 } // namespace
