@@ -89,7 +89,7 @@ bool TWOCApp::ReadWipeOperator(int64_t& operatorId, QString& locale)
     }
     if (!document || !document->DocumentElement()) {
         if (IsDebugMode())
-            ShowMessageDialog("could not read from Xchg.dat", mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+            ShowMessageDialog("could not read from Xchg.dat", mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     }
     for (const TXMLNode& child : document->DocumentElement().ChildNodes()) {
@@ -121,7 +121,7 @@ void TWOCApp::ReplaceRegistryKeyPlaceholders()
         if (IsDebugMode())
             ShowMessageDialog("Replace AppIni PlaceHolder: Protocol is not supported or operator element was not "
                               "found! Only WIPE is supported!",
-                              mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+                              mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
     const QByteArray masked =

@@ -147,6 +147,15 @@ TEST_F(AppSwitchesTest, WithoutAUsableOperatorThePlaceholdersStay)
     m_app.Settings.SetValue("regmainkey", "Software\\{operator-id}");
     m_app.ReplaceRegistryKeyPlaceholders();
     EXPECT_TRUE(m_shown.empty());
+    // In debug mode a failed lookup says why.
+    QFile::remove(m_dir.filePath(QStringLiteral("Data/XChg.dat")));
+    m_resources.ResolveRoots();
+    m_app.Settings.SetValue("regverkey", "Software\\{Locale}");
+    m_app.ReplaceRegistryKeyPlaceholders();
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_EQ(m_shown[0].text, QStringLiteral("could not read from Xchg.dat"));
+    EXPECT_TRUE(m_shown[1].text.startsWith(QStringLiteral("Replace AppIni PlaceHolder:")));
+    EXPECT_EQ(m_app.Settings.Value("regverkey"), "Software\\{Locale}");
 }
 
 TEST_F(AppSwitchesTest, OrderValueLimits)
