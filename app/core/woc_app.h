@@ -14,6 +14,8 @@
 //
 // Main thread.
 
+#include "app/core/action_table.h"
+#include "app/core/app_services.h"
 #include "app/core/app_settings.h"
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
@@ -89,7 +91,9 @@ struct TMessageDialogParams {
 
 using TDialogCallback = std::function<int(const QByteArray& text, const TMessageDialogParams& params)>;
 using TDialogCallbackW = std::function<int(const QString& text, const TMessageDialogParams& params)>;
-using TActionCallback = std::function<bool(int32_t action, const QByteArray& arguments)>;
+// The main window's page dispatcher: the action number and its argument list; false for numbers
+// it does not know.
+using TActionCallback = std::function<bool(int32_t action, const QStringList& arguments)>;
 using TTextCallback = std::function<QString(const QByteArray& key)>;
 using TCartChangedCallback = std::function<void()>;
 
@@ -184,6 +188,62 @@ public:
     // Reverses the buttons when ReverseDialogButtons is set and there are two or more.
     void ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const;
 
+    // ---- Actions, page hooks and notices (woc_app_actions.cpp, woc_app_notices.cpp) ----
+    // Fills ActionTable with the program's named actions.
+    void BuildActionTable();
+    // Runs a call text: a named action, else a web address ("://" at position 1 to 6) opened
+    // with the shell; false for the address and for unknown names.
+    bool ExecuteActionText(const QString& callText);
+    // The same for a byte text (ANSI, or marked UTF-8).
+    bool ExecuteActionTextA(const QByteArray& callText);
+    // Performs the application's own numbers and hands the others to ActionCallback; false when
+    // refused or when no ActionCallback is installed for a number that needs it.
+    bool ExecuteAction(int32_t action, const QString& arguments);
+    bool ParseActionText(const QString& callText, int32_t& action, QString& arguments) const;
+    bool ComposeActionText(int32_t action, const QString& arguments, QString& callText) const;
+    QString NormalizeActionText(const QString& callText) const;
+    bool HandleHtmlLink(const QByteArray& linkText);
+    // Asks the current page (message 1126, wParam the reason) whether it may be left.
+    bool CanLeavePage(int32_t reason);
+    bool CanAddProductById(const QByteArray& fullId);
+    // CanAddProductById and the quantity limit of the product's group (max_products_count).
+    bool CanAddProductNamed(const QByteArray& fullId);
+    void ReturnAfterAddProduct();
+    bool NoCartRefreshDueToUpdate(const TCartItemData* item);
+    void StartDeviceImport();
+    void EditCartItem(TCartItemData* item, bool newDocument);
+    void OpenPhotobookFile(const QString& fileName, bool newDocument);
+    void ShowImageRotationWizard();
+    void ShowPrintsWizard(int32_t number);
+    // Page viewer hooks.
+    QByteArray ExpandViewerText(const QByteArray& text) const;
+    bool IsCatalogueLoaded() const;
+    bool IsKnownProduct(const QString& fullId) const;
+    QString ExpandDesignText(const QByteArray& text) const;
+    // The picture preview of a view (an IThumbViewItems or IImageViewSelection).
+    void ShowPicturePreview(QObject* view, bool force);
+    void UpdatePicturePreview(QObject* view, bool force);
+    void HidePicturePreview();
+
+    bool CheckCDRecorder(bool shortForm);
+    void ShowJpeg2000Help();
+    bool QuerySaveOnExit();
+    // The handler file users call for a missing picture file: answer 4 retry, 2 cancel.
+    void ReportMissingFile(const QString& fileName, int& answer);
+    void SetMissingFileReported(bool flag);
+    bool WaitForBlankCD();
+    // The taskbar window's menu and move hook have no counterpart on the desktops we run on.
+    void InstallApplicationWindowHook();
+    void ShowMainForm();
+
+    std::unique_ptr<TActionTable> ActionTable;
+    bool PicturePreviewShown = false;
+    // Installed by the program entry (tests: fakes); none installed means none available.
+    IAppServices* Services = nullptr;
+    std::function<IDiscRecorderState*()> GetDiscRecorder;
+    // Whether a path lies on a fixed drive; empty: IsFixedDrivePath.
+    std::function<bool(const QString& path)> FixedDriveQuery;
+
     // ---- Quality rating ----
     int32_t GetQualityLevel(int32_t widthMM, int32_t heightMM, int32_t levels, int32_t pixelHeight,
                             int32_t pixelWidth, float correctionFactor, float dotsPerMM) const;
@@ -250,6 +310,7 @@ public:
     bool MissingFileReported = false;
 
 private:
+    void PicturePreviewStep(int32_t action, QObject* view, bool force);
     TMessageDialogParams MakeParams(uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons, int32_t width,
                                     int32_t height, const QByteArray& checkBoxCaption, const QByteArray& dontShowKey,
                                     const std::vector<TCustomButtonRec>& customButtons) const;

@@ -1,6 +1,7 @@
 #include "app/main/command_line.h"
 
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
@@ -30,12 +31,6 @@ constexpr int kAnswerYesToAll = 10;
 
 enum TListMode : int { lmPrints = 0, lmProductTeaser = 1, lmProducts = 2, lmTeaser = 3, lmImport = 4, lmImageListXml = 5 };
 
-constexpr int32_t kActionAddProduct = 3;
-constexpr int32_t kActionViewGroup = 4;
-constexpr int32_t kActionDeviceImport = 43;
-constexpr int32_t kActionGenerateBook = 75;
-constexpr int32_t kActionJumpTo = 76;
-
 TCommandLineHost& Host()
 {
     static TCommandLineHost host;
@@ -55,14 +50,14 @@ QStringList& EnsureExternalList()
     return *ExternalList();
 }
 
-bool RunText(const QString& text)
+bool RunText(TWOCApp& app, const QString& text)
 {
-    return Host().ExecuteActionText ? Host().ExecuteActionText(text) : false;
+    return Host().ExecuteActionText ? Host().ExecuteActionText(text) : app.ExecuteActionText(text);
 }
 
-bool RunAction(int32_t action, const QString& arguments)
+bool RunAction(TWOCApp& app, int32_t action, const QString& arguments)
 {
-    return Host().ExecuteAction ? Host().ExecuteAction(action, arguments) : false;
+    return Host().ExecuteAction ? Host().ExecuteAction(action, arguments) : app.ExecuteAction(action, arguments);
 }
 
 // A list file's lines: marked UTF-8, UTF-16 with its mark, else ANSI. Blank lines name nothing.
@@ -147,12 +142,6 @@ void FreeExternalPictureList()
     ExternalList().reset();
 }
 
-QString QuoteActionArgument(const QString& text)
-{
-    QString quoted = text;
-    return quoted.replace(u'|', QStringLiteral("||"));
-}
-
 bool ProcessCommandLine(TWOCApp& app)
 {
     return ProcessCommandLine(app, QCoreApplication::arguments());
@@ -195,17 +184,17 @@ bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments)
                 ++i;
             } else if (upper == QLatin1String("-D")) {
                 // The group's second argument; the next argument is looked at again on its own.
-                actionText = hasNext ? QStringLiteral("ViewGroup(Prints;|%1|)").arg(QuoteActionArgument(next))
+                actionText = hasNext ? QStringLiteral("ViewGroup(Prints;") + QuoteActionArgument(next) + u')'
                                      : QStringLiteral("ViewGroup(Prints;)");
             } else if (upper == QLatin1String("-IMPORT")) {
                 listMode = lmImport;
             } else if (upper == QLatin1String("-DISEIMPORT")) {
                 listMode = lmImageListXml;
             } else if (upper == QLatin1String("-PHOTOBOOK") && hasNext) {
-                actionText = QStringLiteral("OpenPhotoProduct(|%1|)").arg(QuoteActionArgument(next));
+                actionText = QStringLiteral("OpenPhotoProduct(") + QuoteActionArgument(next) + u')';
                 ++i;
             } else if (upper == QLatin1String("-DEVDET")) {
-                RunAction(kActionDeviceImport, {});
+                RunAction(app, kActDeviceImport, {});
             } else if (upper == QLatin1String("-GENERATEBOOK") && hasNext) {
                 bookDefinition = next;
             } else if (upper == QLatin1String("-JUMPTO") && hasNext) {
@@ -219,14 +208,14 @@ bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments)
     }
 
     if (!bookDefinition.trimmed().isEmpty())
-        RunAction(kActionGenerateBook, u'|' + QuoteActionArgument(bookDefinition) + u'|');
+        RunAction(app, kActGenerateBook, QuoteActionArgument(bookDefinition));
     if (!jumpTarget.trimmed().isEmpty())
-        RunAction(kActionJumpTo, jumpTarget);
+        RunAction(app, kActJumpTarget, jumpTarget);
 
     if (!haveListFile) {
         if (actionText.isEmpty())
             return false;
-        RunText(actionText);
+        RunText(app, actionText);
         return true;
     }
 
@@ -235,7 +224,7 @@ bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments)
         switch (listMode) {
         case lmPrints:
         case lmTeaser: {
-            RunAction(kActionViewGroup, QStringLiteral("Prints"));
+            RunAction(app, kActViewGroup, QStringLiteral("Prints"));
             // Sent, not posted: the page takes the files before the list goes.
             QString text = lines.join(QStringLiteral("\r\n"));
             if (app.CurrentPage != nullptr)
@@ -251,7 +240,7 @@ bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments)
             const QString id = QString::fromUtf8(product->GetFullId());
             // Every line becomes a product.
             for (const QString& line : lines)
-                RunAction(kActionAddProduct, id + QStringLiteral(";|") + QuoteActionArgument(line) + QStringLiteral("|;"));
+                RunAction(app, kActAddProduct, id + u';' + QuoteActionArgument(line) + u';');
             break;
         }
         case lmImport:
@@ -290,13 +279,13 @@ void FileToActionText(const QString& fileName, bool commandLineCall, QString& ac
     const QString marker = commandLineCall ? QStringLiteral("CmdLineCall") : QString();
     const QString quoted = QuoteActionArgument(fileName);
     if (extension == QLatin1String("PBF"))
-        actionText = QStringLiteral("OpenPhotobook(|%1| %2)").arg(quoted, marker);
+        actionText = QStringLiteral("OpenPhotobook(%1 %2)").arg(quoted, marker);
     else if (extension == QLatin1String("PCF"))
-        actionText = QStringLiteral("OpenPhotoCollage(|%1| %2)").arg(quoted, marker);
+        actionText = QStringLiteral("OpenPhotoCollage(%1 %2)").arg(quoted, marker);
     else if (extension == QLatin1String("PPD"))
-        actionText = QStringLiteral("OpenPhotoProduct(|%1| %2)").arg(quoted, marker);
+        actionText = QStringLiteral("OpenPhotoProduct(%1 %2)").arg(quoted, marker);
     else if (extension == QLatin1String("PSC"))
-        actionText = QStringLiteral("LoadCartFile(|%1| %2)").arg(quoted, marker);
+        actionText = QStringLiteral("LoadCartFile(%1 %2)").arg(quoted, marker);
 }
 
 void ImportPictureList(TWOCApp& app, const QStringList& entries)
@@ -343,7 +332,7 @@ bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text)
     QString actionText;
     FileToActionText(text.trimmed(), true, actionText);
     if (!actionText.isEmpty())
-        RunText(actionText);
+        RunText(app, actionText);
     return true;
 }
 

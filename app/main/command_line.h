@@ -23,11 +23,10 @@ namespace woc {
 class TWOCApp;
 class TXMLNode;
 
-// What the command line needs of the rest of the program; the start-up installs it.
+// What the command line needs of the rest of the program. Without its own action runners the
+// application object's ExecuteActionText and ExecuteAction run the calls.
 struct TCommandLineHost {
-    // Runs an action call text (the application object's ExecuteActionText).
     std::function<bool(const QString& callText)> ExecuteActionText;
-    // Runs an action by number with its argument text (the application object's ExecuteAction).
     std::function<bool(int32_t action, const QString& arguments)> ExecuteAction;
     // Refreshes the folder tree's sources (the picture source changed).
     std::function<void()> RefreshFolderTree;
@@ -52,9 +51,6 @@ const QStringList* GetExternalPictureList();
 void ResetExternalPictureList();
 // Forgets the list (end of the program; tests).
 void FreeExternalPictureList();
-
-// Doubles every "|" so the text can stand between "|" quotes of a call text.
-QString QuoteActionArgument(const QString& text);
 
 // Runs the program's own arguments (QCoreApplication::arguments()).
 bool ProcessCommandLine(TWOCApp& app);

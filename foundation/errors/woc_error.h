@@ -24,8 +24,10 @@ namespace woc {
 constexpr int32_t kErrorNone = 0;                   // no error; raised with a technical detail only
 constexpr int32_t kErrorGeneral = 1;                // a failure whose detail says what went wrong
 constexpr int32_t kErrorUnexpected = 2;             // a foreign exception, wrapped
+constexpr int32_t kErrorNotSupported = 3;           // the function is not supported in this program version
 constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
+constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read
 constexpr int32_t kErrorDefaultChildMissing = 226;  // a catalogue group names a default child it lacks
@@ -47,6 +49,12 @@ constexpr int32_t kErrorVectorDraw = 649;           // drawing an element of a v
 constexpr int32_t kErrorGeometry = 801;           // the line and rectangle geometry met a degenerate case
 constexpr int32_t kErrorFontCheck = 900;            // the font coverage check failed
 constexpr int32_t kErrorFontCheckUnsupported = 901; // the font coverage check is not possible here
+constexpr int32_t kErrorUpdateRequest = 1500;       // the update request could not be built
+constexpr int32_t kErrorUpdatePost = 1501;          // the update request could not be sent
+constexpr int32_t kErrorUpdateEmptyAnswer = 1502;   // the update server's answer is empty
+constexpr int32_t kErrorUpdateInvalidAnswer = 1503; // the update server's answer has no result
+constexpr int32_t kErrorUpdateAnswerLists = 1504;   // the update server's lists could not be read
+constexpr int32_t kErrorUpdateServer = 1507;        // the update server answered with an error code
 constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
 

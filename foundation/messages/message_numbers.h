@@ -5,14 +5,20 @@
 
 namespace woc {
 
+constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
+constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
+constexpr int kSettingsChangedMessage = 1142;    // sent to the main window: settings changed, a price update starts
+constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page before the cart page is shown (answer 1 stops the move)
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
 constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: add these pictures (wParam: QString*, lines joined by CR LF)
 constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
+constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
 constexpr int kAppProgressMessage = 1225;        // posted to the main window: progress (wParam: float bits, lParam: kind)
+constexpr int kOrderCancelledMessage = 1226;     // posted to the main window: the order operations were cancelled
 constexpr int kControlMoveMessage = 1325;        // self-posted slide step (wParam: time of the previous step, lParam: pixels moved)
 constexpr int kAppMessageDlgMessage = 1398;      // sent to the application message window: show an error dialog
 constexpr int kImageSourceChangedMessage = 2025; // posted to an image source's window: its folder changed, rescan

@@ -140,6 +140,9 @@ put('external_picture_lists', 'image-list.xml', '<?xml version="1.0"?><x><Imagel
 put('external_picture_lists', 'import-lines.txt', b'\xef\xbb\xbf/pics/a.jpg\r\n\r\n/gone/b|c;d).png\n')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
+put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
+    '<field name="zip" regexp="^[0-9]{5}$"/></REGION><region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
+copy_demo('regional_settings', 'AppRgn.dat')
 
 # --- pages, print areas, vector panels and drawing styles
 put('page_xml', 'spread.xml',
@@ -224,3 +227,37 @@ put('wipe_settings', 'config-variants.xml',
 put('wipe_settings', 'no-operator.xml',
     '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
     '<xchg id="P.1" type="wipe"/></xchgdef>')
+
+# --- the lab's input rules and the update server's answers
+copy_demo('input_validation', 'InputValidation.dat')
+copy_demo('input_validation', 'AppRgn.dat')
+put('input_validation', 'forms.xml',
+    '<rules><!-- c --><ZIP ziplength="5" zipmode="numeric" regexp="^[0-9]+$" partial_regexp="^[0-9]{1,5}"/>'
+    '<validatable_field type="email" regexp="(a+)+$" error_message="\u00e4"/><validatable_field type="city"/>'
+    '<password minlength="x"/><street autouppercase="maybe"/><phone regexp="[" mode="AlphaNumSpace"/></rules>')
+put('update_answer', 'full.xml',
+    '<?xml version="1.0" encoding="ISO-8859-1"?><update_answer><result code="0"/><indirect>'
+    '<file root="app" name="vantilo-3.3.zip" size="1000" md5="0cc175b9c0f1b6a831c399e269772661" type="zip"/>'
+    '<file root="info" name="update.zip" size="10" md5="92eb5ffee6ae2fec3ad71c777531578f" type="zip"/></indirect>'
+    '<direct><file root="data" name="https://cdn.example/prices.zip" size="5" md5="4a8a08f09d37b73795649038408b5f33"/>'
+    '</direct><optional><group id="designs" description="Neue Designs">'
+    '<item title="Weihnachten" description="Karten" selected="1" preview_url="https://cdn.example/p/xmas.png?v=2">'
+    '<file root="Data.de" name="xmas.zip" size="300" md5="8277e0910d750195b448797616e091ad" type="zip"/></item>'
+    '</group></optional></update_answer>')
+put('update_answer', 'errors.xml',
+    '<a><result code="2004"/><direct><f root="data" name="a" size="-1"/></direct><optional><g><i title="t"/>'
+    '</g></optional></a>')
+put('update_answer', 'no-result.xml', '<update_answer><indirect/></update_answer>')
+put('update_cache', 'cache.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<CachedFileList>\n  <dir root="data" name="Layouts\\Deep">\n'
+    '    <file name="b.xml" md5="41d2ee17b0e01abf467b14955ec2d17f"/>\n  </dir>\n  <dir root="Data.de">\n'
+    '    <file name="\u041f\u0440\u0430\u0439\u0441.dat" md5="d41d8cd98f00b204e9800998ecf8427e"/>\n  </dir>\n'
+    '  <other/>\n</CachedFileList>\n')
+# --- action call texts and addresses (pages, links, command line, a second start)
+put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
+put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')
+put('action_call', 'preview.txt', 'Nothing(|/home/me/a||b.jpg|;|200|;|200|)')
+put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
+put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
+put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
+put('action_call', 'file-address.txt', 'file:///etc/passwd')

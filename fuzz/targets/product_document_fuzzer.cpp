@@ -6,6 +6,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
 
 #include <QBuffer>
 
@@ -48,6 +49,19 @@ void Exercise(woc::TMultiPageDef& document, const woc::TXMLDocument& xml)
     woc::TXMLDocument out;
     const woc::TXMLNode written = out.AddChild("product_def");
     Try([&] { document.SaveTo(written, {}); });
+    Try([&] { document.CollectUsedFonts(); });
+    for (woc::TLabelDef* label : document.CollectLabels()) {
+        Try([&] { label->IsSpineLabel(); });
+        Try([&] { label->ReplacePageNumbers(QStringLiteral("{lPageNo}{rPageNo}")); });
+    }
+    if (auto* book = dynamic_cast<woc::TPhotoBookDef*>(&document)) {
+        Try([&] { book->CountTrailingEmptyPages(); });
+        Try([&] { book->RemoveInnerEmptyPages(false); });
+        Try([&] {
+            woc::TPhotoBookDef copy;
+            copy.Assign(book, 0);
+        });
+    }
     Try([&] { document.RemovePagesSkippedOnTransfer(); });
 }
 

@@ -118,8 +118,9 @@ void TransferLabelsFrom(TPrintDef* target, const std::vector<TPrintDef*>& source
     if (!sourceAuto || !targetAuto)
         return;
     targetAuto->Assign(sourceAuto, 3);
+    // The spine label keeps its text: it belongs to the cover, not to the layout.
     auto takesPart = [](const TLabelDef* label, const TLabelDef* automatic) {
-        return label != automatic && !label->Fixed;
+        return label != automatic && !label->Fixed && !label->IsSpineLabel();
     };
     std::vector<TLabelDef*> from, slots;
     for (const TPrintDef* area : sources) {

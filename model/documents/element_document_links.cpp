@@ -3,7 +3,10 @@
 // scale. The document's class lives above the elements.
 
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/area_def.h"
+#include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -21,10 +24,12 @@ TPosAlign TPhotoDef::ResolveDefaultPosAlign(const QString& file)
     const TPageDef* page = GetOwnerPage();
     if (page && document->Pages.GetItem(0) == page)
         return paOutsideDefault;
+    // The frames that hold the two linked pictures.
     if (const auto* frame = Owner ? dynamic_cast<const TPictureDef*>(Owner) : nullptr) {
-        const TPictureReference* reference = frame->PictureReference.get();
-        if (reference && (reference == document->LinkedPicture1.get() || reference == document->LinkedPicture2.get()))
-            return paOutsideDefault;
+        for (const auto* link : {document->LinkedPicture1.get(), document->LinkedPicture2.get()}) {
+            if (link && link->Picture == frame)
+                return paOutsideDefault;
+        }
     }
     // A document that names no mode of its own (or the default itself) keeps the usual cover.
     const TPosAlign mode = document->DefaultPosAlign;
@@ -85,6 +90,67 @@ double TGraphicDef::GetPrintScale() const
     if ((width > height) != (printArea->HSize > printArea->VSize))
         std::swap(width, height);
     return printArea->HSize / width;
+}
+
+// ---- Labels ----
+
+QString TLabelDef::ReplacePageNumbers(const QString& text) const
+{
+    const auto* book = dynamic_cast<const TPhotoBookDef*>(GetOwnerDocument());
+    return book ? book->ReplacePageNumbers(GetPrintDef(), text) : text;
+}
+
+bool TLabelDef::IsSpineLabel() const
+{
+    const TPrintDef* area = GetPrintDef();
+    const auto* book = area ? dynamic_cast<const TPhotoBookDef*>(GetOwnerDocument()) : nullptr;
+    if (!book)
+        return false;
+    const TCutRect* spine = book->CutRects[ctCoverSpine].get();
+    if (!spine)
+        return Name == "SpineLabel";
+    if (!FixedPos)
+        return false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    spine->GetBounds(area, spine, left, top, right, bottom);
+    constexpr double tolerance = 0.001;
+    return GetLeft() >= left - tolerance && GetTop() >= top - tolerance
+           && GetLeft() + GetHSize() <= right + tolerance && GetTop() + GetVSize() <= bottom + tolerance;
+}
+
+uint8_t TLabelDef::GetDocumentBiDiMode() const
+{
+    const TMultiPageDef* document = GetOwnerDocument();
+    return document && document->ReadDirection == 1 ? 1 : 0;
+}
+
+// ---- Picture frames ----
+
+bool TPictureDef::HoldsFilledLinkedPicture() const
+{
+    const TMultiPageDef* document = GetOwnerDocument();
+    if (!document || !document->LinkedPicture1 || !document->LinkedPicture2)
+        return false;
+    const TPictureDef* first = document->LinkedPicture1->Picture;
+    const TPictureDef* second = document->LinkedPicture2->Picture;
+    auto filled = [](const TPictureDef* frame) { return frame && frame->Photo && frame->Photo->Valid; };
+    return filled(first) && filled(second) && (this == first || this == second);
+}
+
+void TPictureDef::CopyPictureReference(const TPictureDef& source)
+{
+    if (!source.PictureReference) {
+        PictureReference.reset();
+        return;
+    }
+    if (!PictureReference)
+        PictureReference = std::make_shared<TPictureReference>(GetOwnerDocument());
+    // While the pages are rearranged both references are locked and the indices travel; a
+    // plain copy refers to the copied frame itself.
+    if (source.PictureReference->IsLocked() && PictureReference->IsLocked())
+        PictureReference->Assign(*source.PictureReference);
+    else if (!PictureReference->IsLocked())
+        PictureReference->SetPicture(this);
 }
 
 } // namespace woc

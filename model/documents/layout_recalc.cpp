@@ -3,6 +3,7 @@
 // rescaled to its place in the target, and the area is put together again.
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/log/log.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -118,11 +119,13 @@ bool TMultiPageDef::RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool 
     else if (t->IsDoublePage() && !p->IsDoublePage())
         width /= 2;
 
+    const QByteArray mode = GetLayoutRecalcMode();
+    const bool whenever = mode == "whenever_necessary";
+    if (!whenever && !mode.isEmpty() && mode != "compatibility")
+        LogMessage("Warning! AppIni: Switch has invalid value: layout_recalc_mode");
     auto* book = dynamic_cast<TPhotoBookDef*>(this);
     if (!book)
         return false;
-    const QByteArray mode = GetLayoutRecalcMode();
-    const bool whenever = mode == "whenever_necessary";
     const bool coverLocked = book->ConversionMode == 0;
     const bool sameSize = p->HSize == width && p->VSize == height;
     bool hasCut = false;

@@ -91,7 +91,7 @@ TXMLNode TMultiPageDef::FindRootNode(const TXMLDocument& document) const
 }
 
 bool TMultiPageDef::IsBookDocument() const { return false; }
-bool TMultiPageDef::AdaptFrom(TMultiPageDef*, const QStringList*, int) { return true; }
+bool TMultiPageDef::AdaptFrom(TMultiPageDef*, const TPhotobookSizeList*, int) { return true; }
 bool TMultiPageDef::PrepareConversionFrom(TMultiPageDef*, QStringList*, QStringList*) { return true; }
 void TMultiPageDef::WriteParamValues(const TXMLNode&) {}
 void TMultiPageDef::ReadParamValues(const TXMLNode&) {}

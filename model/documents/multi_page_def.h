@@ -9,6 +9,7 @@
 // TCalendarDocument and TDVDShowDocument).
 
 #include "imaging/editor/photo_def_fwd.h"
+#include "model/elements/deco_def.h"
 #include "model/elements/model_object.h"
 #include "model/elements/param_declaration.h"
 #include "model/elements/photo_product_properties.h"
@@ -28,6 +29,7 @@
 
 namespace woc {
 
+class TPhotobookSizeList;
 class TPictureMaskList;
 class TPictureReference;
 class TXMLDocument;
@@ -35,6 +37,17 @@ class TXMLDocument;
 // Non-owning list of the picture references made for a document; each reference registers and
 // unregisters itself.
 using TPictureReferenceList = std::vector<TPictureReference*>;
+
+// Labels of a document, not owned.
+using TLabelDefRefs = std::vector<TLabelDef*>;
+
+// The fonts the labels use, sorted by name (letter case ignored, the first spelling kept), each
+// with whether any of its labels is bold or italic.
+struct TUsedFont {
+    QByteArray Name;
+    TUsedFontAttr Attr;
+};
+using TUsedFontList = std::vector<TUsedFont>;
 
 // The start-up setting "layout_recalc_mode": "compatibility" (also when empty) or
 // "whenever_necessary"; process-wide.
@@ -78,7 +91,7 @@ public:
     virtual TPrintDef* GetPreviousPrintDef(TPrintDef* printArea);
     virtual void GetPageCaption(int index, QString& caption, bool withWords);
     virtual void GetPageWords(bool withWords, QString& singular, QString& plural);
-    virtual bool AdaptFrom(TMultiPageDef* source, const QStringList* sizes, int option);
+    virtual bool AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* sizes, int option);
     virtual bool PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList* removedFiles);
     virtual void WriteParamValues(const TXMLNode& node);
     virtual void ReadParamValues(const TXMLNode& node);
@@ -122,6 +135,13 @@ public:
     void ReflowPrintDefs(int mode, int pageIndex);
     void ReflowFrom(TPrintDef* printArea);
     void RemoveSidePrintDef(int position, int pageIndex);
+    // Puts a copy of `printArea` onto the page: mode 0 as its spread, 1 on its left and 2 on its
+    // right half (in reading order). An occupied place takes the spare page at the end of the
+    // book first (a spread, or the following halves shifted on by one). Sides, backgrounds and
+    // OnChange are refreshed even when it raises.
+    void InsertPrintDefAt(int mode, int pageIndex, TPrintDef* printArea);
+    // The preferred print area of the last page that has one, or none.
+    TPrintDef* FindLastAreaFromEnd() const;
     void SetPhotoProductProperties(std::unique_ptr<TPhotoProductProperties> properties);
     void SetMaskList(TPictureMaskList* maskList);
     void SetReadDirection(uint8_t direction) { ReadDirection = direction; }
@@ -140,6 +160,16 @@ public:
     bool HasTaggedPictureDefs() const { return CountTaggedPictureDefs() > 0; }
     int GetFirstContentPageIndex() const { return HasTaggedPictureDefs() ? 2 : 1; }
     int GetPageNumberTag() const { return HasPageNumbers ? 256 : 0; }
+    // Re-lays out every label of the first page and fires its change event.
+    void RefreshFirstPageLabels();
+    // The labels of all pages, or those whose font name is `fontName` (case-sensitive).
+    TLabelDefRefs CollectLabels(const QByteArray& fontName = {}) const;
+    // One entry per font name of the labels (of all pages without a list); none when no label
+    // has a font.
+    std::unique_ptr<TUsedFontList> CollectUsedFonts(const TLabelDefRefs* labels = nullptr) const;
+    // Every label using `oldName` (case ignored) gets `newName`; bold and italic are cleared
+    // unless kept.
+    void ReplaceFontName(const QByteArray& oldName, const QByteArray& newName, bool keepBold, bool keepItalic);
     // The picture folder beside a document (the folder part of `basePath` plus PictureFolderName)
     // when the document names one and it exists; else `basePath`.
     QString ResolvePictureFolder(const QString& basePath) const;

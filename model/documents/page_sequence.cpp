@@ -5,6 +5,9 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
+#include "imaging/fonts/woc_font.h"
+
+#include <algorithm>
 
 namespace woc {
 
@@ -263,6 +266,53 @@ int ModeToPosition(int mode)
 
 void EmptyPage(TPageDef* page) { page->ClearPhoto(true); }
 
+// Whatever a flow operation did, the sides, backgrounds and listeners are brought up to date
+// from the page on.
+class TFlowRefresh {
+public:
+    TFlowRefresh(TMultiPageDef* document, int from) : m_document(document), m_from(from) {}
+    ~TFlowRefresh()
+    {
+        try {
+            m_document->RefreshPrintAreaSides(m_from, -1);
+            m_document->FitBackgroundPhotosFrom(m_from, -1);
+        } catch (const std::exception&) {
+        }
+        if (m_document->OnChange)
+            m_document->OnChange(m_document);
+    }
+    TFlowRefresh(const TFlowRefresh&) = delete;
+    TFlowRefresh& operator=(const TFlowRefresh&) = delete;
+
+private:
+    TMultiPageDef* m_document;
+    int m_from;
+};
+
+// The target takes over the source's content and keeps its own place on the page.
+void AssignKeepingPlace(TPrintDef* target, const TPrintDef* source)
+{
+    const int32_t tag = target->Tag;
+    const double hc = target->HCenter, vc = target->VCenter, w = target->HSize, h = target->VSize;
+    target->Assign(source, 3);
+    target->Tag = tag;
+    target->SetHSize(w);
+    target->SetVSize(h);
+    target->SetHCenter(hc);
+    target->SetVCenter(vc);
+}
+
+// The page's left and right areas together (not a spread area).
+bool CoversBothHalves(const TPageDef* page)
+{
+    if (page->PrintDefs.Count() != 2)
+        return false;
+    const TPrintDef* a = page->PrintDefs.GetItem(0);
+    const TPrintDef* b = page->PrintDefs.GetItem(1);
+    return ((a->IsLeftPage() && b->IsRightPage()) || (a->IsRightPage() && b->IsLeftPage())) && !a->IsDoublePage()
+           && !b->IsDoublePage();
+}
+
 } // namespace
 
 void TMultiPageDef::MoveLastInnerPageTo(int index)
@@ -339,21 +389,7 @@ void TMultiPageDef::ReflowFrom(TPrintDef* printArea)
 
 void TMultiPageDef::ReflowPrintDefs(int mode, int pageIndex)
 {
-    // Whatever happens, the sides, backgrounds and listeners are brought up to date.
-    struct TRefresh {
-        TMultiPageDef* Document;
-        int From;
-        ~TRefresh()
-        {
-            try {
-                Document->RefreshPrintAreaSides(From, -1);
-                Document->FitBackgroundPhotosFrom(From, -1);
-            } catch (const std::exception&) {
-            }
-            if (Document->OnChange)
-                Document->OnChange(Document);
-        }
-    } refresh{this, pageIndex};
+    const TFlowRefresh refresh(this, pageIndex);
     if (!IsValidPageIndex(pageIndex))
         return;
     TPageDef* page = Pages.GetItem(pageIndex);
@@ -379,20 +415,170 @@ void TMultiPageDef::ReflowPrintDefs(int mode, int pageIndex)
             break;
         TPrintDef* target = Pages.GetItem(g)->GetPrintDefAt(1, true);
         TPrintDef* source = next->GetPrintDefAt(SinglePrintDef ? 1 : 0, true);
-        if (target && source) {
-            // The content moves; the half keeps its place on the page.
-            const int32_t tag = target->Tag;
-            const double hc = target->HCenter, vc = target->VCenter, w = target->HSize, h = target->VSize;
-            target->Assign(source, 3);
-            target->Tag = tag;
-            target->SetHSize(w);
-            target->SetVSize(h);
-            target->SetHCenter(hc);
-            target->SetVCenter(vc);
-        }
+        // The content moves; the half keeps its place on the page.
+        if (target && source)
+            AssignKeepingPlace(target, source);
         if (source)
             next->DeletePrintDef(next->PrintDefs.IndexOf(source));
         next->AddMissingHalfAreas();
+    }
+}
+
+TPrintDef* TMultiPageDef::FindLastAreaFromEnd() const
+{
+    for (int p = Pages.Count() - 1; p >= 0; --p) {
+        if (TPrintDef* area = Pages.GetItem(p)->GetPreferredPrintDef(true))
+            return area;
+    }
+    return nullptr;
+}
+
+void TMultiPageDef::InsertPrintDefAt(int mode, int pageIndex, TPrintDef* printArea)
+{
+    const TFlowRefresh refresh(this, pageIndex);
+    constexpr char kCheckTag[] = "APEIC";
+    TPageDef* page = IsValidPageIndex(pageIndex) ? Pages.GetItem(pageIndex) : nullptr;
+    // The mode follows the kind of area that is put in.
+    if (mode == 0 && (printArea->IsLeftPage() || printArea->IsRightPage())) {
+        if (page)
+            page->SplitIfDoublePage();
+        mode = 1;
+    } else if ((mode == 1 || mode == 2) && printArea->IsDoublePage()) {
+        // The right half's frames and labels go into the left one, which becomes the spread.
+        if (page && CoversBothHalves(page))
+            page->JoinDoublePage();
+        mode = 0;
+    }
+    if (mode == 0 && !printArea->IsDoublePage())
+        throw EWOCException::CreateCode(kErrorGeneral, kCheckTag, "rpmd-nds");
+    if ((mode == 1 || mode == 2) && !printArea->IsLeftPage() && !printArea->IsRightPage())
+        throw EWOCException::CreateCode(kErrorGeneral, kCheckTag, "rpmlr-nlrs");
+
+    const int count = Pages.Count();
+    const TPageDef* last = count > 0 ? Pages.GetItem(count - 1) : nullptr;
+    const bool spare = last && last->IsEmpty(true) && (last->IsDoublePage() || count > 1);
+    const bool displaces = !page || (spare && pageIndex != count - 1);
+
+    if (mode == 0) {
+        if (displaces && (!page || page->PrintDefs.Count() == 0 || !page->PrintDefs.GetItem(0)->IsEmpty(true))) {
+            MoveLastInnerPageTo(pageIndex);
+            page = IsValidPageIndex(pageIndex) ? Pages.GetItem(pageIndex) : nullptr;
+        }
+        if (!page)
+            return;
+        page->ClearPrintDefs(false);
+        auto spread = std::make_unique<TPrintDef>(page);
+        spread->Assign(printArea, 3);
+        TPrintDef* added = spread.get();
+        page->InsertPrintDef(std::move(spread), -1);
+        added->MakeFullPage();
+        return;
+    }
+    if (!page)
+        return;
+    const int position = mode == 1 ? 0 : 1;
+    TPrintDef* target = page->GetPrintDefAt(position, true);
+    if (displaces && (!target || !target->IsEmpty(true))) {
+        // The spare page follows the page and takes its second half; the halves after it move
+        // on by one.
+        TPageDef* sparePage = Pages.GetItem(count - 1);
+        Pages.Insert(Pages.Extract(count - 1), pageIndex + 1);
+        sparePage->ClearPrintDefs(false);
+        const TPrintDef* second = page->GetPrintDefAt(1, true);
+        auto moved = std::make_unique<TPrintDef>(sparePage);
+        if (second)
+            moved->Assign(second, 3);
+        TPrintDef* first = moved.get();
+        sparePage->InsertPrintDef(std::move(moved), -1);
+        sparePage->PlacePrintDef(0, SinglePrintDef ? 1 : 0);
+        if (sparePage->AddMissingHalfAreas() > 0 && sparePage->PrintDefs.Count() >= 2) {
+            if (sparePage->PrintDefs.Count() > 2)
+                throw EWOCException::CreateCode(kErrorGeneral, "APISSPD", "more than two areas");
+            TPrintDef* other = sparePage->PrintDefs.GetItem(0) == first ? sparePage->PrintDefs.GetItem(1)
+                                                                         : sparePage->PrintDefs.GetItem(0);
+            if (other == first)
+                throw EWOCException::CreateCode(kErrorGeneral, "APISSPD", "uec");
+            ReflowFrom(other);
+        }
+        if (target && position == 0) {
+            TPrintDef* right = page->GetPrintDefAt(1, true);
+            if (!right)
+                throw EWOCException::CreateCode(kErrorGeneral, "APIPDADLPDII-1", "nopd");
+            AssignKeepingPlace(right, target);
+        }
+        if (!target)
+            throw EWOCException::CreateCode(kErrorGeneral, "APIPDADLPDII-2", "nopd");
+        AssignKeepingPlace(target, printArea);
+        return;
+    }
+    if (!target)
+        throw EWOCException::CreateCode(kErrorGeneral, "APRPDBSSPD", "ntpd");
+    AssignKeepingPlace(target, printArea);
+}
+
+// ---- Labels and their fonts ----
+
+void TMultiPageDef::RefreshFirstPageLabels()
+{
+    const TPageDef* page = Pages.GetItem(0);
+    for (int a = 0; page && a < page->PrintDefs.Count(); ++a) {
+        const TPrintDef* area = page->PrintDefs.GetItem(a);
+        for (int l = 0; l < area->LabelDefs.Count(); ++l)
+            area->LabelDefs.GetItem(l)->Relayout();
+    }
+}
+
+TLabelDefRefs TMultiPageDef::CollectLabels(const QByteArray& fontName) const
+{
+    TLabelDefRefs labels;
+    for (int p = 0; p < Pages.Count(); ++p) {
+        const TPageDef* page = Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int l = 0; l < area->LabelDefs.Count(); ++l) {
+                TLabelDef* label = area->LabelDefs.GetItem(l);
+                if (fontName.isEmpty() || (label->Font && label->Font->GetName() == fontName))
+                    labels.push_back(label);
+            }
+        }
+    }
+    return labels;
+}
+
+std::unique_ptr<TUsedFontList> TMultiPageDef::CollectUsedFonts(const TLabelDefRefs* labels) const
+{
+    const TLabelDefRefs all = labels ? TLabelDefRefs() : CollectLabels();
+    auto fonts = std::make_unique<TUsedFontList>();
+    for (const TLabelDef* label : labels ? *labels : all) {
+        if (!label || !label->Font)
+            continue;
+        const QByteArray& name = label->Font->GetName();
+        auto at = std::lower_bound(fonts->begin(), fonts->end(), name, [](const TUsedFont& entry, const QByteArray& n) {
+            return entry.Name.compare(n, Qt::CaseInsensitive) < 0;
+        });
+        if (at != fonts->end() && at->Name.compare(name, Qt::CaseInsensitive) == 0)
+            at->Attr.Merge(label->Font.get());
+        else
+            fonts->insert(at, TUsedFont{name, TUsedFontAttr(label->Font.get())});
+    }
+    if (fonts->empty())
+        return nullptr;
+    return fonts;
+}
+
+void TMultiPageDef::ReplaceFontName(const QByteArray& oldName, const QByteArray& newName, bool keepBold,
+                                    bool keepItalic)
+{
+    for (TLabelDef* label : CollectLabels()) {
+        if (!label->Font || label->Font->GetName().compare(oldName, Qt::CaseInsensitive) != 0)
+            continue;
+        label->Font->SetName(newName);
+        TFontStyles style = label->Font->GetStyle();
+        if (!keepBold)
+            style &= ~fsBold;
+        if (!keepItalic)
+            style &= ~fsItalic;
+        label->Font->SetStyle(style);
     }
 }
 

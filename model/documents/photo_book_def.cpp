@@ -12,6 +12,10 @@
 #include "model/elements/picture_def.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/layout/quillmar.h"
+#include "imaging/files/image_utils.h"
+
+#include <QFile>
+#include <QImage>
 
 #include <cmath>
 
@@ -27,7 +31,28 @@ const char* const kDensityNames[4] = {"Small", "Medium", "Large", "Standard"};
 
 bool SameSize(double a, double b) { return std::fabs(a - b) <= 0.1; }
 
+// No print area of the page has content.
+bool HasNoContent(const TPageDef* page)
+{
+    for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+        if (page->PrintDefs.GetItem(a)->HasContent())
+            return false;
+    }
+    return true;
+}
+
+std::function<QImage(TPageDef*, int, int)>& CoverRenderer()
+{
+    static std::function<QImage(TPageDef*, int, int)> renderer;
+    return renderer;
+}
+
 } // namespace
+
+void SetCoverThumbnailRenderer(std::function<QImage(TPageDef* page, int width, int height)> renderer)
+{
+    CoverRenderer() = std::move(renderer);
+}
 
 TPhotoBookDef::TPhotoBookDef() = default;
 
@@ -127,8 +152,19 @@ void TPhotoBookDef::SaveTo(const TXMLNode& node, const TSaveParams& params)
     }
 }
 
-int TPhotoBookDef::GetMinPageCount() const { return MinPageCount; }
-int TPhotoBookDef::GetMaxPageCount() const { return MaxPageCount; }
+int TPhotoBookDef::GetMinPageCount() const
+{
+    int low = 1, high = 1;
+    EstimatePicturesPerPage(DensityIndex, low, high);
+    return low;
+}
+
+int TPhotoBookDef::GetMaxPageCount() const
+{
+    int low = 1, high = 1;
+    EstimatePicturesPerPage(DensityIndex, low, high);
+    return high;
+}
 QByteArray TPhotoBookDef::GetDocumentClass() const { return "TPhotoBookDef"; }
 bool TPhotoBookDef::IsBookDocument() const { return true; }
 int TPhotoBookDef::CountPictureFiles() { return TMultiPageDef::CountPictureFiles() + 1; }
@@ -188,8 +224,7 @@ void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
         BindingType = book->BindingType;
         CountCoverAsPages = book->CountCoverAsPages;
         CoverPageOverlayOptions = book->CoverPageOverlayOptions;
-        // The linked pictures point into this book's own pages.
-        BindPictureReferences();
+        CopyLinkedPicturesFrom(*book);
         InnerPageOverlayOptions = book->InnerPageOverlayOptions;
         LeadingEmptyPages = book->LeadingEmptyPages;
         PdfHSize = book->PdfHSize;
@@ -199,6 +234,39 @@ void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
     } else if (OnChange) {
         OnChange(this);
     }
+}
+
+void TPhotoBookDef::CopyLinkedPicturesFrom(const TPhotoBookDef& book)
+{
+    if (LinkedPicture1 && LinkedPicture1->Picture)
+        LinkedPicture1->Picture->PictureReference.reset();
+    LinkedPicture1.reset();
+    LinkedPicture2.reset();
+    PictureReferences.clear();
+    // The source's references are locked to their page, area and frame indices, which address
+    // the same frames in the copied pages.
+    auto* source = const_cast<TPhotoBookDef*>(&book);
+    const TPictureReferenceList sourceReferences = source->PictureReferences;
+    AttachDocument(sourceReferences, source);
+    try {
+        auto copy = [this](const std::shared_ptr<TPictureReference>& from) -> std::shared_ptr<TPictureReference> {
+            if (!from)
+                return nullptr;
+            auto reference = std::make_shared<TPictureReference>(this);
+            reference->Lock(this);
+            reference->Assign(*from);
+            reference->Unlock(this);
+            return reference;
+        };
+        LinkedPicture1 = copy(book.LinkedPicture1);
+        LinkedPicture2 = copy(book.LinkedPicture2);
+    } catch (...) {
+        DetachDocument(sourceReferences, source);
+        throw;
+    }
+    DetachDocument(sourceReferences, source);
+    LinkedPage1 = book.LinkedPage1;
+    LinkedPage2 = book.LinkedPage2;
 }
 
 TPrintDef* TPhotoBookDef::GetNextPrintDef(TPrintDef* printArea)
@@ -272,70 +340,9 @@ void TPhotoBookDef::GetPageCaption(int index, QString& caption, bool withWords)
     }
 }
 
-bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const QStringList*, int option)
-{
-    auto* other = dynamic_cast<TPhotoBookDef*>(source);
-    if (!other || other->Pages.Count() <= 1 || other->Pages.GetItem(0)->PrintDefs.Count() == 0)
-        return true;
-    other->ConversionMode = ConversionMode;
-    bool equal = true;
-    const int first = GetFirstContentPageIndex();
-    for (int p = first; p < Pages.Count() && p < other->Pages.Count(); ++p) {
-        TPageDef* page = Pages.GetItem(p);
-        const TPageDef* target = other->Pages.GetItem(p);
-        if (!SameSize(page->HSize, target->HSize) || !SameSize(page->VSize, target->VSize)) {
-            equal = false;
-            if (option) {
-                page->HSize = target->HSize;
-                page->VSize = target->VSize;
-            }
-        }
-        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
-            TPrintDef* area = page->PrintDefs.GetItem(a);
-            const double width = area->IsDoublePage() ? target->HSize : target->HSize / 2;
-            if (!SameSize(area->HSize, width) || !SameSize(area->VSize, target->VSize)) {
-                equal = false;
-                if (option)
-                    area->ResizeWithElements(true, 0, width, target->VSize, true, -2);
-            }
-        }
-        if (option)
-            page->FitBackgroundPhotos();
-    }
-    return equal;
-}
 
-bool TPhotoBookDef::PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList*)
-{
-    auto* other = dynamic_cast<TPhotoBookDef*>(source);
-    if (!other)
-        return true;
-    QStringList items;
-    auto keepOnly = [](TPageDef* page, bool wantRight) {
-        if (page->PrintDefs.Count() < 2)
-            return false;
-        int keep = -1;
-        for (int a = 0; a < page->PrintDefs.Count() && keep < 0; ++a) {
-            const TPrintDef* area = page->PrintDefs.GetItem(a);
-            if (wantRight ? area->IsRightPage() : area->IsLeftPage())
-                keep = a;
-        }
-        for (int a = page->PrintDefs.Count() - 1; a >= 0; --a) {
-            if (a != keep)
-                page->DeletePrintDef(a);
-        }
-        return true;
-    };
-    if (!SinglePrintDef && !other->EditableInnerCoverFront && Pages.Count() > 1 && keepOnly(Pages.GetItem(1), true))
-        items << QStringLiteral("The first page has been removed and it's elements have been moved to the clipboard.");
-    if (!other->EditableInnerCoverBack && Pages.Count() > 2 && keepOnly(Pages.GetItem(Pages.Count() - 1), false))
-        items << QStringLiteral("The last page has been removed and it's elements have been moved to clipboard.");
-    if (messages && !items.isEmpty())
-        messages->append(u"<ul><li>"_qs + items.join(u"<li>"_qs) + u"</ul>"_qs);
-    return items.isEmpty();
-}
 
-void TPhotoBookDef::EstimatePicturesPerPage(int densityIndex, int& minimum, int& maximum)
+void TPhotoBookDef::EstimatePicturesPerPage(int densityIndex, int& minimum, int& maximum) const
 {
     if (densityIndex < 0 || densityIndex > 2) {
         minimum = maximum = 1;
@@ -346,7 +353,7 @@ void TPhotoBookDef::EstimatePicturesPerPage(int densityIndex, int& minimum, int&
     if (v == 0)
         throw std::runtime_error("PageValue undefined in Wizard.");
     minimum = std::max(1, static_cast<int>(std::floor(0.8 * v / (1.2 * kDensityArea[densityIndex]))));
-    maximum = std::max(1, static_cast<int>(std::lround(0.8 * v / (0.9 * kDensityArea[densityIndex]))));
+    maximum = std::max(1, static_cast<int>(std::nearbyint(0.8 * v / (0.9 * kDensityArea[densityIndex]))));
 }
 
 std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoices()
@@ -407,8 +414,17 @@ std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoices()
 std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoicesWithDefault(int& defaultIndex)
 {
     auto list = GetPageCountChoices();
-    defaultIndex = static_cast<int>(std::lround(list->size() / 2.0 - 0.01)) - 1;
+    // The middle entry, the lower one of two; a single entry is the default itself (the formula
+    // alone gives -1 there, which selects nothing).
+    defaultIndex = std::max(0, static_cast<int>(std::nearbyint(list->size() / 2.0 - 0.01)) - 1);
     return list;
+}
+
+int TPhotoBookDef::GetDefaultDensityChoice()
+{
+    int index = -1;
+    const auto list = GetPageCountChoicesWithDefault(index);
+    return index >= 0 && index < static_cast<int>(m_choiceIndexes.size()) ? m_choiceIndexes[size_t(index)] : -1;
 }
 
 int TPhotoBookDef::IndexOfPageCountChoice(int value, const QStringList&) const
@@ -449,6 +465,159 @@ void TPhotoBookDef::BindPictureReferences()
         LinkedPicture2 = std::make_shared<TPictureReference>(this);
         LinkedPicture2->SetPicture(second);
     }
+    if (LinkedPicture1 && LinkedPicture1->Picture && !LinkedPicture1->Picture->PictureReference) {
+        TPictureDef* frame = LinkedPicture1->Picture;
+        frame->PictureReference = std::make_shared<TPictureReference>(this);
+        frame->PictureReference->SetPicture(frame);
+    }
+}
+
+// ---- Small queries ----
+
+int TPhotoBookDef::GetFixedPageCount() const
+{
+    return (EditableInnerCoverFront ? 1 : 0) + (EditableInnerCoverBack && !SinglePrintDef ? 1 : 0);
+}
+
+bool TPhotoBookDef::LastIsSpread() const
+{
+    const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+    return last && last->IsSpread();
+}
+
+bool TPhotoBookDef::SecondIsSpread() const
+{
+    const TPageDef* second = Pages.GetItem(1);
+    return second && second->IsSpread();
+}
+
+TLabelDef* TPhotoBookDef::GetCoverAutoTextLabel() const
+{
+    const TPageDef* cover = Pages.GetItem(0);
+    const TPrintDef* area = cover ? cover->PrintDefs.GetItem(0) : nullptr;
+    return area ? area->GetFirstAutoTextLabel() : nullptr;
+}
+
+namespace {
+
+double CoverCenterX(const TMultiPageDef& book, uint8_t type)
+{
+    const TPageDef* cover = book.Pages.GetItem(0);
+    const TPrintDef* area = cover ? cover->PrintDefs.GetItem(0) : nullptr;
+    const TCutRect* rect = book.CutRects[type].get();
+    if (!area || !rect)
+        return 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    rect->GetBounds(area, book.CutRects[ctCoverSpine].get(), left, top, right, bottom);
+    return (left + right) / 2;
+}
+
+std::array<TCutRect*, kCutTypeCount> RectPointers(const TMultiPageDef& document)
+{
+    std::array<TCutRect*, kCutTypeCount> rects{};
+    for (size_t i = 0; i < rects.size(); ++i)
+        rects[i] = document.CutRects[i].get();
+    return rects;
+}
+
+} // namespace
+
+double TPhotoBookDef::GetBackCoverCenterX() const { return CoverCenterX(*this, ctCoverBack); }
+double TPhotoBookDef::GetFrontCoverCenterX() const { return CoverCenterX(*this, ctCoverFront); }
+
+int TPhotoBookDef::AddPictureReference(TPictureReference* reference)
+{
+    PictureReferences.push_back(reference);
+    return static_cast<int>(PictureReferences.size()) - 1;
+}
+
+void TPhotoBookDef::ClearCover()
+{
+    TPageDef* cover = Pages.GetItem(0);
+    if (cover && cover->IsCover && cover->PrintDefs.Count() > 0)
+        cover->PrintDefs.GetItem(0)->ClearPhoto(true);
+}
+
+QString TPhotoBookDef::ReplacePageNumbers(const TPrintDef* area, const QString& text) const
+{
+    const TPageDef* page = area ? area->GetPageDef() : nullptr;
+    if (!page || !page->GetDocument())
+        return text;
+    const int p = page->GetPageIndex() - 1;
+    QString right, left;
+    if (area->Tag & 0x6)
+        right = QString::number(2 * p + 1);
+    if (area->Tag & 0x5)
+        left = QString::number(2 * p);
+    QString result = text;
+    result.replace(QLatin1String("{rPageNo}"), right);
+    result.replace(QLatin1String("{lPageNo}"), left);
+    return result;
+}
+
+// ---- Page count ----
+
+void TPhotoBookDef::SetPageCount(int pages, int fontSize, double coverAreaWidth, double coverPageWidth,
+                                 double spineWidth)
+{
+    const int entries = SinglePrintDef ? pages + 1 : (pages + 1) / 2 + 2;
+    if (Pages.Count() < entries)
+        GrowTo(entries);
+    else if (Pages.Count() > entries)
+        ShrinkTo(entries);
+    SetCoverSizes(fontSize, coverAreaWidth, coverPageWidth, spineWidth);
+}
+
+void TPhotoBookDef::AdjustPageCount(bool grow, bool shrink)
+{
+    if (grow) {
+        const int needed = PageCountToEntryCount(MinPageCount);
+        while (Pages.Count() > 0 && Pages.Count() < needed) {
+            auto page = std::make_unique<TProductPageDef>(this);
+            if (Pages.Count() > 2)
+                page->AssignLayout(Pages.GetItem(Pages.Count() - 2));
+            InsertPage(std::move(page), Pages.Count() - 1);
+        }
+    }
+    if (shrink) {
+        const int allowed = std::max(PageCountToEntryCount(MaxPageCount), 2);
+        const bool rtl = ReadDirection == 1;
+        while (Pages.Count() > allowed) {
+            const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+            TPageDef* before = Pages.GetItem(Pages.Count() - 2);
+            // The page before becomes the last page: it keeps the half of a last page.
+            if (!last->IsDoublePage() && before->PrintDefs.Count() > 1) {
+                before->DeletePrintDef(rtl ? 0 : 1);
+                before->Tag = last->Tag;
+            }
+            DeletePage(Pages.Count() - 1);
+        }
+    }
+}
+
+void TPhotoBookDef::SetPageCountLimits(int minimum, int maximum, bool grow, bool shrink)
+{
+    MinPageCount = minimum;
+    MaxPageCount = maximum;
+    AdjustPageCount(grow, shrink);
+}
+
+int TPhotoBookDef::RemoveInnerEmptyPages(bool remove)
+{
+    int count = 0;
+    bool contentFollows = false;
+    for (int i = Pages.Count() - 1; i >= 2; --i) {
+        if (!HasNoContent(Pages.GetItem(i))) {
+            contentFollows = true;
+            continue;
+        }
+        if (!contentFollows)
+            continue;
+        ++count;
+        if (remove)
+            DeletePage(i);
+    }
+    return count;
 }
 
 int TPhotoBookDef::CountTrailingEmptyPages() const
@@ -460,7 +629,7 @@ int TPhotoBookDef::CountTrailingEmptyPages() const
     const int k = SinglePrintDef || last->PrintDefs.Count() > 1 ? 1 : 2;
     int empty = 0;
     int index = count - k;
-    for (; index > 1 && Pages.GetItem(index)->IsEmpty(false); --index)
+    for (; index > 1 && HasNoContent(Pages.GetItem(index)); --index)
         ++empty;
     const TPrintDef* lastFirst = last->PrintDefs.GetItem(0);
     const TPageDef* stop = Pages.GetItem(index);
@@ -470,34 +639,369 @@ int TPhotoBookDef::CountTrailingEmptyPages() const
     return empty;
 }
 
-void TPhotoBookDef::DeleteTrailingEmptyPages()
+void TPhotoBookDef::DeleteTrailingEmptyPages(int minIndex)
 {
-    const int minIndex = 2;
-    while (minIndex < Pages.Count()) {
+    while (minIndex < GetPageCount()) {
         const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
         const int k = SinglePrintDef || last->PrintDefs.Count() > 1 ? 1 : 2;
         const int index = Pages.Count() - k;
-        if (index < minIndex || !Pages.GetItem(index)->IsEmpty(false))
+        // The cover stays whatever the count says.
+        if (index < 1 || !HasNoContent(Pages.GetItem(index)))
             break;
         DeletePage(index);
     }
+    if (GetPageCount() != minIndex + 2 || Pages.Count() < 3)
+        return;
+    const TPageDef* last = Pages.GetItem(Pages.Count() - 1);
+    TPageDef* before = Pages.GetItem(Pages.Count() - 2);
+    const TPrintDef* lastFirst = last->PrintDefs.GetItem(0);
+    const TPrintDef* beforeSecond = before->PrintDefs.GetItem(1);
+    if (!lastFirst || lastFirst->HasContent() || !beforeSecond || beforeSecond->HasContent())
+        return;
+    DeletePage(Pages.Count() - 1);
+    before->DeletePrintDef(1);
+    before->Tag = (before->Tag & ~0x6) | 0x1;
 }
 
-bool TPhotoBookDef::AdaptLayoutToPage(TPrintDef* source, TPrintDef* target)
+// ---- Cover and layouts ----
+
+bool TPhotoBookDef::SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth)
 {
-    if (!source || !target)
+    if (spineWidth <= 1e-6)
         return false;
-    if (ConversionMode == 0 && !source->IsNettoLayout)
-        return false;
+    bool changed = false;
+    if (SpineWidth != spineWidth) {
+        SpineWidth = spineWidth;
+        changed = true;
+    }
+    TPageDef* cover = Pages.GetItem(0);
+    if (!cover)
+        return changed;
+    if (cover->HSize != coverPageWidth) {
+        cover->SetHSize(coverPageWidth);
+        changed = true;
+    }
+    TPrintDef* area = cover->PrintDefs.GetItem(0);
+    if (area && area->HSize != coverAreaWidth) {
+        const double oldWidth = area->HSize;
+        auto copy = std::make_unique<TPrintDef>(nullptr);
+        copy->Assign(area, 3);
+        area->SetHSize(coverAreaWidth);
+        const auto rects = RectPointers(*this);
+        area->AssignCutRects(rects, true, false);
+        copy->AssignCutRects(rects, true, false);
+        area->GetCutRect(ctCoverSpine);
+        TPrintDef* relaid = copy.get();
+        const bool recalculated = RecalcLayoutIfNeeded(relaid, cover, false);
+        area->FreeCutRects();
+        copy->FreeCutRects();
+        if (recalculated) {
+            AttachDocument(PictureReferences, this);
+            area->Assign(copy.get(), 3);
+            cover->FitBackgroundPhotos();
+            DetachDocument(PictureReferences, this);
+            BindPictureReferences();
+        } else {
+            // A cover the conversion mode keeps is not relaid: its elements are resized with
+            // it, so the area still takes the new width.
+            area->SetHSize(oldWidth);
+            area->ResizeWithElements(true, 0, coverAreaWidth, area->VSize, true, -2);
+            cover->FitBackgroundPhotos();
+        }
+        changed = true;
+    }
+    if (TLabelDef* label = area ? area->GetFirstAutoTextLabel() : nullptr; label && label->Font) {
+        const int current = label->Font->GetSize();
+        if ((fontSize > CoverLabelFontSize && current == CoverLabelFontSize)
+            || (fontSize < CoverLabelFontSize && current > fontSize)) {
+            label->Font->SetSize(fontSize);
+            label->Relayout();
+            changed = true;
+        }
+    }
+    CoverLabelFontSize = fontSize;
+    return changed;
+}
+
+void TPhotoBookDef::BuildInnerCoverPages(const TPrintDef* coverArea)
+{
+    const bool rtl = ReadDirection == 1;
+    TPageDef* cover = Pages.GetItem(0);
+    if (rtl && cover)
+        cover->MirrorDecorations();
+    if (SinglePrintDef) {
+        EditableInnerCoverFront = false;
+        EditableInnerCoverBack = true;
+    }
+    const TPageDef* first = Pages.GetItem(1);
+    if (!first)
+        return;
+    const double w = first->HSize, h = first->VSize;
+    DeletePage(1);
+
+    if (coverArea && cover && cover->PrintDefs.Count() > 0) {
+        TPrintDef* target = cover->PrintDefs.GetItem(0);
+        target->AssignCutRects(RectPointers(*this), true, false);
+        auto copy = std::make_unique<TPrintDef>(nullptr);
+        copy->Assign(coverArea, 3);
+        if (TLabelDef* label = copy->GetFirstAutoTextLabel();
+            label && label->Font && CoverLabelFontSize > 0 && label->Font->GetSize() > CoverLabelFontSize)
+            label->Font->SetSize(CoverLabelFontSize);
+        TPrintDef* relaid = copy.get();
+        RecalcLayoutIfNeeded(relaid, cover, false);
+        target->Assign(copy.get(), 3);
+        target->FreeCutRects();
+    }
+
+    // Halves on the left (bit 0) and right (bit 1) page; the single side is the right one for
+    // books read left to right.
+    const int32_t singleSide = rtl ? 1 : 2;
+    const int32_t otherSide = rtl ? 2 : 1;
+    auto addArea = [&](TPageDef* page, int32_t side) {
+        auto area = std::make_unique<TPrintDef>(page);
+        const bool full = side == 4;
+        area->SetHSize(full ? w : w / 2);
+        area->SetVSize(h);
+        area->SetHCenter(full ? w / 2 : side == 1 ? w / 4 : 3 * w / 4);
+        area->SetVCenter(h / 2);
+        area->Tag = side;
+        page->Tag |= side;
+        page->InsertPrintDef(std::move(area), -1);
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        auto page = std::make_unique<TProductPageDef>(this);
+        page->SetHSize(w);
+        page->SetVSize(h);
+        page->SetHCenter(w / 2);
+        page->SetVCenter(h / 2);
+        page->Tag = 0;
+        TPageDef* built = page.get();
+        InsertPage(std::move(page), -1);
+        if (kind == 0) {
+            if (EditableInnerCoverFront)
+                addArea(built, otherSide);
+            addArea(built, singleSide);
+        } else if (kind == 1) {
+            if (SinglePrintDef) {
+                addArea(built, singleSide);
+            } else if (ExpandInnerPagesAsDoublePages) {
+                addArea(built, 4);
+            } else {
+                addArea(built, 1);
+                addArea(built, 2);
+            }
+        } else if (!SinglePrintDef) {
+            addArea(built, otherSide);
+            if (EditableInnerCoverBack)
+                addArea(built, singleSide);
+        }
+        if ((built->Tag & 0x3) == 0x3)
+            built->Tag |= 0x4;
+        if (built->Tag & 0x4)
+            built->Tag |= 0x3;
+    }
+}
+
+int TPhotoBookDef::AdaptLayoutToPage(TPrintDef* area, TPageDef* page, bool isLeft)
+{
+    if (!area || !page || page->PrintDefs.Count() == 0)
+        return 0;
+    TPrintDef* target = page->PrintDefs.GetItem(0);
+    if (!page->IsDoublePage() && !isLeft && page->PrintDefs.Count() > 1)
+        target = page->PrintDefs.GetItem(1);
     double width = target->HSize;
-    if (target->IsDoublePage() && !source->IsDoublePage())
+    if (target->IsDoublePage() && !area->IsDoublePage())
         width /= 2;
-    else if (!target->IsDoublePage() && source->IsDoublePage())
+    else if (!target->IsDoublePage() && area->IsDoublePage())
         width *= 2;
-    if (static_cast<float>(source->HSize) == static_cast<float>(width)
-        && static_cast<float>(source->VSize) == static_cast<float>(target->VSize))
+    if (ConversionMode == 0 && !area->IsNettoLayout)
+        return 0;
+    if (static_cast<float>(area->HSize) == static_cast<float>(width)
+        && static_cast<float>(area->VSize) == static_cast<float>(target->VSize))
+        return 0;
+    const TCutRect* rect = CutRects[isLeft ? ctInnerLeft : ctInnerRight].get();
+    const TCutRect empty(ctInnerLeft);
+    if (!rect)
+        rect = &empty;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    rect->GetBounds(target, nullptr, left, top, right, bottom);
+    if (!area->IsDoublePage()) {
+        area->ResizeWithElements(true, 0, right - left, bottom - top, true, -2);
+        area->MoveElements(static_cast<float>(left), static_cast<float>(top));
+    }
+    area->ResizeWithElements(area->IsDoublePage(), 0, width, target->VSize, true, -2);
+    return 1;
+}
+
+bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* sizes, int option)
+{
+    auto* other = dynamic_cast<TPhotoBookDef*>(source);
+    if (!other || other->Pages.Count() <= 1 || other->Pages.GetItem(0)->PrintDefs.Count() == 0)
+        return true;
+    double spine = SpineWidth;
+    if (sizes) {
+        if (const TPhotobookSize* size = sizes->FindForPageCount(EntryCountToPageCount(Pages.Count())))
+            spine = size->SpineWidth;
+    }
+    other->ConversionMode = ConversionMode;
+    const double d = spine - other->SpineWidth;
+    TPageDef* otherCover = other->Pages.GetItem(0);
+    other->SetCoverSizes(CoverLabelFontSize, otherCover->PrintDefs.GetItem(0)->HSize + d, otherCover->HSize + d,
+                         spine);
+    const int firstContent = GetFirstContentPageIndex();
+    if (other->ReducedDef) {
+        if (TPageDef* page = other->Pages.GetItem(other->GetFirstContentPageIndex()); page && page->PrintDefs.Count() == 0) {
+            auto half = std::make_unique<TPrintDef>(page);
+            TPrintDef* added = half.get();
+            page->InsertPrintDef(std::move(half), -1);
+            added->MakeRightHalf();
+        }
+    }
+
+    const bool adapt = option != 0;
+    bool equal = true;
+    const auto rects = RectPointers(*this);
+    for (int p = 0; p < Pages.Count() && p < other->Pages.Count(); ++p) {
+        if (p > 0 && p < firstContent)
+            continue;
+        TPageDef* page = Pages.GetItem(p);
+        TPageDef* target = other->Pages.GetItem(p);
+        if (!SameSize(page->HSize, target->HSize) || !SameSize(page->VSize, target->VSize)) {
+            if (p != 0)
+                equal = false;
+            if (adapt) {
+                page->SetHSize(target->HSize);
+                page->SetVSize(target->VSize);
+                for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                    TPrintDef* area = page->PrintDefs.GetItem(a);
+                    if ((area->Tag & 0x3) == 0x3 && page->PrintDefs.Count() == 1 && target->HasOneDoublePageArea())
+                        area->Tag = (area->Tag & ~0x7) | 0x4;
+                    const double factor = area->IsDoublePage() || p == 0 ? 0.5 : area->IsLeftPage() ? 0.25 : 0.75;
+                    area->SetHCenter(target->HSize * factor);
+                    area->SetVCenter(target->VSize / 2);
+                }
+            }
+        }
+        const int areaCount = p == 0 ? std::min(1, page->PrintDefs.Count()) : page->PrintDefs.Count();
+        for (int a = 0; a < areaCount; ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            const double width = p == 0 || area->IsDoublePage() ? target->HSize : target->HSize / 2;
+            if (SameSize(area->HSize, width) && SameSize(area->VSize, target->VSize))
+                continue;
+            equal = false;
+            if (!adapt)
+                continue;
+            const bool isLeft = area->IsLeftPage();
+            area->AssignCutRects(rects, p == 0, isLeft);
+            TPrintDef* relaid = area;
+            if (!RecalcLayoutIfNeeded(relaid, target, isLeft))
+                area->ResizeWithElements(true, 0, width, target->VSize, true, -2);
+            area->FreeCutRects();
+        }
+        if (adapt)
+            page->FitBackgroundPhotos();
+    }
+    return equal;
+}
+
+bool TPhotoBookDef::PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList* removedFiles)
+{
+    auto* other = dynamic_cast<TPhotoBookDef*>(source);
+    if (!other)
+        return true;
+    bool unchanged = true;
+    bool listOpen = false;
+    auto say = [&](const char* text) {
+        unchanged = false;
+        if (!messages)
+            return;
+        if (!listOpen)
+            messages->append(QStringLiteral("<ul>"));
+        listOpen = true;
+        messages->append(u"<li>"_qs + QString::fromLatin1(text));
+    };
+    QStringList dropped;
+    auto removeArea = [&](TPageDef* page, int index) {
+        const TPrintDef* area = page->PrintDefs.GetItem(index);
+        for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+            const QString file = area->PictureDefs.GetItem(f)->Photo->File;
+            if (!file.isEmpty())
+                dropped.append(file);
+        }
+        page->DeletePrintDef(index);
+    };
+    // Keeps the first area of the side; the others go. A page with fewer than two areas stays.
+    auto keepOnly = [&](TPageDef* page, bool wantRight) {
+        if (page->PrintDefs.Count() < 2)
+            return false;
+        int keep = -1;
+        for (int a = 0; a < page->PrintDefs.Count() && keep < 0; ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            if (wantRight ? area->IsRightPage() : area->IsLeftPage())
+                keep = a;
+        }
+        for (int a = page->PrintDefs.Count() - 1; a >= 0; --a) {
+            if (a != keep)
+                removeArea(page, a);
+        }
+        return true;
+    };
+    auto addHalf = [&](TPageDef* page, bool left) {
+        auto half = std::make_unique<TPrintDef>(page);
+        half->SetHSize(page->HSize / 2);
+        half->SetVSize(page->VSize);
+        half->SetHCenter(page->HSize * (left ? 0.25 : 0.75));
+        half->SetVCenter(page->VSize / 2);
+        half->Tag = left ? 1 : 2;
+        page->InsertPrintDef(std::move(half), left ? 0 : -1);
+        say("A non editable inner page was detected. Page has been made editable.");
+    };
+
+    if (!SinglePrintDef && !other->EditableInnerCoverFront && Pages.Count() > 1 && keepOnly(Pages.GetItem(1), true))
+        say("The first page has been removed and it's elements have been moved to the clipboard.");
+    const int end = other->EditableInnerCoverBack ? Pages.Count() - 1 : Pages.Count() - 2;
+    for (int i = 2; i < end; ++i) {
+        TPageDef* page = Pages.GetItem(i);
+        if (page->IsSpread() && page->PrintDefs.Count() > 1) {
+            for (int a = page->PrintDefs.Count() - 1; a >= 0; --a) {
+                if (page->PrintDefs.GetItem(a)->IsDoublePage())
+                    removeArea(page, a);
+            }
+            if (page->PrintDefs.Count() == 1 && !other->SinglePrintDef)
+                addHalf(page, !page->PrintDefs.GetItem(0)->IsLeftPage());
+        } else if (page->PrintDefs.Count() == 0) {
+            addHalf(page, page->IsLeftTag());
+        }
+    }
+    if (!other->EditableInnerCoverBack && Pages.Count() > 2 && keepOnly(Pages.GetItem(Pages.Count() - 1), false))
+        say("The last page has been removed and it's elements have been moved to clipboard.");
+    if (listOpen)
+        messages->append(QStringLiteral("</ul>"));
+    if (removedFiles) {
+        for (const QString& file : dropped) {
+            if (!FindPhotoByFileName(file) && !removedFiles->contains(file))
+                removedFiles->append(file);
+        }
+    }
+    return unchanged;
+}
+
+bool TPhotoBookDef::SaveCoverThumbnail(int size, const QString& file)
+{
+    TPageDef* cover = Pages.GetItem(0);
+    const auto& render = CoverRenderer();
+    if (!cover || !render || size <= 0 || cover->HSize <= 0 || cover->VSize <= 0)
         return false;
-    source->ResizeWithElements(source->IsDoublePage(), 0, width, target->VSize, true, -2);
+    const bool wide = cover->HSize >= cover->VSize;
+    const int width = wide ? size : std::max(1, static_cast<int>(std::nearbyint(size * cover->HSize / cover->VSize)));
+    const int height = wide ? std::max(1, static_cast<int>(std::nearbyint(size * cover->VSize / cover->HSize))) : size;
+    const QImage image = render(cover, width, height);
+    if (image.isNull())
+        return false;
+    if (!GetImageUtils().SaveBitmapAsJPG(image.convertToFormat(QImage::Format_RGB32), file, 95, 0, 0))
+        return false;
+    QFile::setPermissions(file, QFile::permissions(file) & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup
+                                                             | QFile::WriteOther));
     return true;
 }
 
@@ -594,47 +1098,6 @@ void TPhotoBookDef::ShrinkTo(int entries)
         last->Tag = wasSpread ? (last->Tag | 7) : ((last->Tag & ~7) | (rtl ? 2 : 1));
 }
 
-void TPhotoBookDef::SetPageCount(int pages)
-{
-    const int entries = SinglePrintDef ? pages + 1 : (pages + 1) / 2 + 2;
-    if (Pages.Count() < entries)
-        GrowTo(entries);
-    else if (Pages.Count() > entries)
-        ShrinkTo(entries);
-}
 
-bool TPhotoBookDef::SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth)
-{
-    if (spineWidth <= 1e-6)
-        return false;
-    bool changed = false;
-    if (SpineWidth != spineWidth) {
-        SpineWidth = spineWidth;
-        changed = true;
-    }
-    TPageDef* cover = Pages.GetItem(0);
-    if (!cover)
-        return changed;
-    if (cover->HSize != coverPageWidth) {
-        cover->SetHSize(coverPageWidth);
-        changed = true;
-    }
-    TPrintDef* area = cover->PrintDefs.GetItem(0);
-    if (area && area->HSize != coverAreaWidth) {
-        area->ResizeWithElements(true, 0, coverAreaWidth, area->VSize, true, -2);
-        cover->FitBackgroundPhotos();
-        changed = true;
-    }
-    if (TLabelDef* label = area ? area->GetFirstAutoTextLabel() : nullptr; label && label->Font) {
-        const int current = label->Font->GetSize();
-        if ((fontSize > CoverLabelFontSize && current == CoverLabelFontSize)
-            || (fontSize < CoverLabelFontSize && current > fontSize)) {
-            label->Font->SetSize(fontSize);
-            changed = true;
-        }
-    }
-    CoverLabelFontSize = fontSize;
-    return changed;
-}
 
 } // namespace woc

@@ -5,14 +5,22 @@
 #include "model/documents/multi_page_def.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace woc {
+
+class TLabelDef;
+
+// Draws a page into a picture of that many pixels; the render engine installs it at start-up,
+// so that the book can keep a thumbnail of its cover beside its file.
+void SetCoverThumbnailRenderer(std::function<QImage(TPageDef* page, int width, int height)> renderer);
 
 class TPhotoBookDef : public TMultiPageDef {
 public:
@@ -40,7 +48,7 @@ public:
     TPrintDef* GetNextPrintDef(TPrintDef* printArea) override;
     TPrintDef* GetPreviousPrintDef(TPrintDef* printArea) override;
     void GetPageCaption(int index, QString& caption, bool withWords) override;
-    bool AdaptFrom(TMultiPageDef* source, const QStringList* sizes, int option) override;
+    bool AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* sizes, int option) override;
     bool PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList* removedFiles) override;
     void SaveTo(const TXMLNode& node, const TSaveParams& params) override;
     using TMultiPageDef::SaveTo;
@@ -48,20 +56,53 @@ public:
     int PageCountToEntryCount(int pages) const override;
 
     // ---- Operations named by the photo book's callers ----
-    // Whether a layout can be carried over to a page of another size (also named CanTransferLayout).
-    bool AdaptLayoutToPage(TPrintDef* source, TPrintDef* target);
-    // The range of pictures per page for the wizard's densities (also named EstimatePageCountRange).
-    void EstimatePicturesPerPage(int pictureCount, int& minimum, int& maximum);
-    void DeleteTrailingEmptyPages();
-    // Grows or shrinks the book to the entries that the printed page count needs.
-    void SetPageCount(int pages);
-    void GrowTo(int entries);
-    void ShrinkTo(int entries);
-    // Nothing for a spine of 0 or less; true when something changed.
-    bool SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth);
-    int CountTrailingEmptyPages() const;
+    bool IsFirstPageOmitted() const { return FirstPageSkipped || ConversionMode == 1; }
+    // The pages that are not inner book pages: the editable insides of the covers.
+    int GetFixedPageCount() const;
+    bool LastIsSpread() const;
+    bool SecondIsSpread() const;
+    // The first automatic-text label of the cover's first area, or none.
+    TLabelDef* GetCoverAutoTextLabel() const;
+    // The horizontal middle of the back (front) cover's cut bounds on the cover area; 0 without
+    // the rectangle or the area.
+    double GetBackCoverCenterX() const;
+    double GetFrontCoverCenterX() const;
+    // Registers a reference made for this book; returns its index.
+    int AddPictureReference(TPictureReference* reference);
+    // Removes and frees every frame and label of the cover's first area.
+    void ClearCover();
+    // The text with "{rPageNo}" and "{lPageNo}" replaced by the numbers of the area's pages;
+    // unchanged without an area on a page of a document.
+    QString ReplacePageNumbers(const TPrintDef* area, const QString& text) const;
     // The frames tagged 256 and 512 become the first and second linked picture.
     void BindPictureReferences();
+    // Grows or shrinks the book to the entries that the printed page count needs, then sets
+    // the cover and spine sizes.
+    void SetPageCount(int pages, int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth);
+    void GrowTo(int entries);
+    void ShrinkTo(int entries);
+    // Brings the entry count within what MinPageCount (grow) and MaxPageCount (shrink) allow.
+    void AdjustPageCount(bool grow, bool shrink);
+    void SetPageCountLimits(int minimum, int maximum, bool grow, bool shrink);
+    // Nothing for a spine of 0 or less; true when something changed.
+    bool SetCoverSizes(int fontSize, double coverAreaWidth, double coverPageWidth, double spineWidth);
+    // Builds the pages after the cover from a product template, the cover from `coverArea`
+    // when given.
+    void BuildInnerCoverPages(const TPrintDef* coverArea);
+    // The empty pages before a page with content (from index 2 on); deleted when asked.
+    int RemoveInnerEmptyPages(bool remove);
+    int CountTrailingEmptyPages() const;
+    void DeleteTrailingEmptyPages(int minIndex);
+    // Fits `area` to the page's area on that side (a netto layout, or any layout with a
+    // conversion mode); 1 when adapted.
+    int AdaptLayoutToPage(TPrintDef* area, TPageDef* page, bool isLeft);
+    // Renders the cover so its longer side has `size` pixels into a read-only JPEG file; false
+    // when nothing was written.
+    bool SaveCoverThumbnail(int size, const QString& file);
+    // The range of pictures per page for a density (also named EstimatePageCountRange).
+    void EstimatePicturesPerPage(int densityIndex, int& minimum, int& maximum) const;
+    // The density of the default entry of the wizard's choices.
+    int GetDefaultDensityChoice();
 
     QString LayoutDatabasePath;
     int32_t MinPageCount = 16;
@@ -84,11 +125,16 @@ public:
     int32_t CoverLabelFontSize = 0;
     bool OstrevoAvailable = false;
     bool HasCoverColor = false;
+    // The wizard's picture density of the book: 0 small, 1 medium, 2 large, 3 standard; the
+    // bounds GetMinPageCount and GetMaxPageCount give are those of this density.
+    int32_t DensityIndex = 1;
     // The pages of the linked pictures, -1 when none.
     int LinkedPage1 = -1;
     int LinkedPage2 = -1;
 
 private:
+    // The linked pictures of another book, bound to the same frames of this book's pages.
+    void CopyLinkedPicturesFrom(const TPhotoBookDef& book);
     // The density index of each entry of the last choice list.
     std::vector<int> m_choiceIndexes;
 };

@@ -112,6 +112,13 @@ std::unique_ptr<TPageDef> TProductPageDef::CreateCopy(TModelObject* owner) const
     return copy;
 }
 
+std::unique_ptr<TProductPageDef> TProductPageDef::CopyForDocument(TMultiPageDef* document) const
+{
+    auto copy = std::make_unique<TProductPageDef>(document);
+    copy->Assign(this, afKeepPhotoPlacement);
+    return copy;
+}
+
 TProductMultiPageDef::TProductMultiPageDef() = default;
 TProductMultiPageDef::~TProductMultiPageDef() = default;
 

@@ -24,6 +24,8 @@ public:
     std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
     void Assign(const TSizeDef* source, uint32_t flags) override;
     std::unique_ptr<TPageDef> CreateCopy(TModelObject* owner) const override;
+    // A new product page of the document that takes over this one (the page-copy form).
+    std::unique_ptr<TProductPageDef> CopyForDocument(TMultiPageDef* document) const;
 
     QByteArray PageMaskFile;
     QByteArray DynamicBackgroundFile;
@@ -66,6 +68,14 @@ public:
 
 // One book format the photo book editor offers for a page-count range.
 struct TPhotobookSize {
+    TPhotobookSize() = default;
+    TPhotobookSize(int32_t minPages, int32_t maxSpineFontHeight, double spineWidth, const QString& name, int64_t price,
+                   int32_t maxPages)
+        : MinPageCount(minPages), MaxPageCount(maxPages), Price(price), Name(name), SpineWidth(spineWidth),
+          MaxSpineFontHeight(maxSpineFontHeight)
+    {
+    }
+
     int32_t MinPageCount = 0;
     int32_t MaxPageCount = 0;
     // Fixed point x 10000; -1 when the price could not be found.

@@ -420,13 +420,6 @@ void TLabelDef::UpdateAutoText(const QDate& date)
     }
 }
 
-QString TLabelDef::ReplacePageNumbers(const QString& text) const
-{
-    // Page numbers come from the document's page list, which numbers pages once the document
-    // class is in place; until then the placeholders stay as the customer typed them.
-    return text;
-}
-
 // ---- XML ----
 
 void TLabelDef::ReadXML(const TXMLNode& node, int64_t& version)
@@ -439,9 +432,8 @@ void TLabelDef::ReadXML(const TXMLNode& node, int64_t& version)
         FixedFont = GetAttrBoolDef(node, "fixed_font", false);
         MultiLine = GetAttrBoolDef(node, "multi_line", true);
         SetMaxLength(GetAttrIntDef(node, "max_length", 0));
-        // Without a name the label reads left to right; the document's own direction is applied
-        // by the document when it hands its labels over.
-        BiDiMode = node.HasAttribute("bidi_mode") ? NameToBiDiMode(node.GetAttribute("bidi_mode")) : 0;
+        BiDiMode = node.HasAttribute("bidi_mode") ? NameToBiDiMode(node.GetAttribute("bidi_mode"))
+                                                   : GetDocumentBiDiMode();
 
         const TXMLNode font = node.FindChild("font");
         Font->SetColor(TColor(GetAttrIntDef(font, "color", 0)));

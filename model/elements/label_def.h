@@ -92,9 +92,12 @@ public:
     int GetMaxLineCount() const;
     // The print area's scale, 1 without a print area.
     double GetFontScale() const;
-    // The text with "{rPageNo}" and "{lPageNo}" replaced by the numbers of the label's pages;
-    // unchanged while the label's pages cannot be numbered.
+    // The text with "{rPageNo}" and "{lPageNo}" replaced by the numbers of the label's pages
+    // in a photo book; unchanged elsewhere.
     QString ReplacePageNumbers(const QString& text) const;
+    // The label on the spine of a photo book: the one named "SpineLabel" when the book has no
+    // spine rectangle, else a fixed label lying within it (0.001 mm tolerance).
+    bool IsSpineLabel() const;
 
     std::unique_ptr<TUTF8StringList> Text;
     std::unique_ptr<TUTF8StringList> Lines;
@@ -116,6 +119,9 @@ public:
     uint8_t BiDiMode = 0;
 
 protected:
+    // The reading direction a label without its own takes: right to left (1) in a document read
+    // right to left, else left to right (0).
+    uint8_t GetDocumentBiDiMode() const;
     // A label lays its text out again after its size changed.
     void LayoutContent() override { UpdateLines(); }
 };

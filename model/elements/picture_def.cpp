@@ -226,8 +226,9 @@ void TPictureDef::Assign(const TSizeDef* source, uint32_t flags)
         Tag = frame->Tag;
         Transparency = frame->Transparency;
         PictureMask = frame->PictureMask ? frame->PictureMask->Clone((flags & afBackup) != 0) : nullptr;
-        // The linked-picture reference belongs to one frame of one document; copying it needs
-        // the reference's own copy, so copies start without one.
+        // Bit 1 (page copies) leaves the linked-picture reference alone.
+        if (!(flags & 0x2))
+            CopyPictureReference(*frame);
     }
     TGraphicDef::Assign(source, flags);
     if (PictureMask)
@@ -553,7 +554,7 @@ namespace woc {
 
 bool TPictureDef::CanApplyMask() const
 {
-    return (Photo->Valid || AllowMaskOnEmptyPhoto) && !Fixed;
+    return (Photo->Valid || AllowMaskOnEmptyPhoto) && !Fixed && !HoldsFilledLinkedPicture();
 }
 
 } // namespace woc

@@ -116,6 +116,11 @@ private:
     void ComputePrintAreaSizeLimits();
     // Shrinks one side so the frame's aspect lies within the mask's aspect limits.
     void ClampAspectToMask();
+    // What the frame asks of its document (defined with the document classes): whether it
+    // holds one of the two linked pictures while both are set and filled, and the copy of a
+    // linked-picture reference.
+    bool HoldsFilledLinkedPicture() const;
+    void CopyPictureReference(const TPictureDef& source);
 
     bool m_switchingVariant = false;
 };

@@ -90,6 +90,12 @@ int32_t TSizeDef::PeekNextSerial()
     return g_nextSerial.load();
 }
 
+void TSizeDef::SetSerial(TSizeDef* element, int32_t value)
+{
+    if (element)
+        element->Serial = value;
+}
+
 double TSizeDef::GetHCenter() const
 {
     return HCenter;

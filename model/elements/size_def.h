@@ -192,6 +192,9 @@ public:
 
     // The serial the next element will get.
     static int32_t PeekNextSerial();
+    // Gives an element the serial of another, so that a moved copy stays the same element for
+    // its references; nothing for none.
+    static void SetSerial(TSizeDef* element, int32_t value);
 
     // ---- Fields ----
     TModelObject* Owner = nullptr;

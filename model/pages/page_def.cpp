@@ -983,55 +983,8 @@ void TPageDef::ClearPageEvents()
 
 namespace {
 
+// The tolerance of angle snapping, a fraction of a full turn.
 constexpr double kSnapTolerance = 0.02;
-
-TAutoAlignEntry MakeEntry(const TSizeDef* element, const QPointF& offset)
-{
-    TAutoAlignEntry entry;
-    entry.Element = element;
-    std::array<QPointF, 4> corners;
-    if (const auto* graphic = dynamic_cast<const TGraphicDef*>(element)) {
-        graphic->GetCorner(corners[0], corners[1], corners[2], corners[3]);
-        entry.Angle = graphic->Angle;
-    } else {
-        const QRectF rect = element->GetRect();
-        corners = {rect.bottomRight(), rect.bottomLeft(), rect.topLeft(), rect.topRight()};
-    }
-    for (QPointF& corner : corners)
-        corner += offset;
-    entry.CornersByX = corners;
-    entry.CornersByY = corners;
-    std::sort(entry.CornersByX.begin(), entry.CornersByX.end(),
-              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
-    std::sort(entry.CornersByY.begin(), entry.CornersByY.end(),
-              [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-    return entry;
-}
-
-// The offset that brings `value` onto the nearest registered coordinate, 0 without one.
-double NearestOffset(const TAutoAlignElementList* list, const TSizeDef* moving, double value, bool vertical,
-                     double maxDistance)
-{
-    if (!list)
-        return 0;
-    double best = 0;
-    double bestDistance = maxDistance;
-    bool found = false;
-    for (const TAutoAlignEntry& entry : list->Entries) {
-        if (entry.Element == moving)
-            continue;
-        for (const QPointF& corner : entry.CornersByX) {
-            const double target = vertical ? corner.y() : corner.x();
-            const double distance = std::fabs(target - value);
-            if (distance <= bestDistance) {
-                bestDistance = distance;
-                best = target - value;
-                found = true;
-            }
-        }
-    }
-    return found ? best : 0;
-}
 
 } // namespace
 
@@ -1043,28 +996,11 @@ void TPageDef::PrepareSnapping(TPrintDef* area, const std::vector<const TSizeDef
         return;
     if (!AutoAlign)
         AutoAlign = std::make_unique<TAutoAlignElementList>();
-    auto isExcluded = [&](const TSizeDef* element) {
-        return std::find(excluded.begin(), excluded.end(), element) != excluded.end();
-    };
-    auto addArea = [&](TPrintDef* printArea) {
-        const QPointF origin(printArea->HCenter - printArea->HSize / 2, printArea->VCenter - printArea->VSize / 2);
-        AutoAlign->Entries.push_back(MakeEntry(printArea, QPointF()));
-        for (int i = 0; i < printArea->PictureDefs.Count(); ++i) {
-            if (!isExcluded(printArea->PictureDefs.GetItem(i)))
-                AutoAlign->Entries.push_back(MakeEntry(printArea->PictureDefs.GetItem(i), origin));
-        }
-        for (int i = 0; i < printArea->LabelDefs.Count(); ++i) {
-            if (!isExcluded(printArea->LabelDefs.GetItem(i)))
-                AutoAlign->Entries.push_back(MakeEntry(printArea->LabelDefs.GetItem(i), origin));
-        }
-        if (printArea->VectorPanel && !isExcluded(printArea->VectorPanel.get()))
-            AutoAlign->Entries.push_back(MakeEntry(printArea->VectorPanel.get(), origin));
-    };
     if (onlyArea) {
-        addArea(area);
+        AutoAlign->AddPrintDefSnapElements(area, excluded);
     } else {
         for (int i = 0; i < PrintDefs.Count(); ++i)
-            addArea(PrintDefs.GetItem(i));
+            AutoAlign->AddPrintDefSnapElements(PrintDefs.GetItem(i), excluded);
     }
 }
 
@@ -1076,29 +1012,17 @@ void TPageDef::ClearSnapping()
 
 double TPageDef::SnapValue(double value) const
 {
-    return value + NearestOffset(AutoAlign.get(), nullptr, value, false, kSnapTolerance);
+    return AutoAlign ? AutoAlign->SnapAngle(kSnapTolerance, value) : value;
 }
 
-void TPageDef::ComputeSnapLines(const TSizeDef* element, double)
+void TPageDef::ComputeSnapLines(const TSizeDef* element, double value)
 {
     ClearSnapLines();
     if (!element || !AutoAlign)
         return;
     if (!SnapLines)
         SnapLines = std::make_unique<TSnapLines>();
-    const TAutoAlignEntry own = MakeEntry(element, QPointF());
-    for (const TAutoAlignEntry& entry : AutoAlign->Entries) {
-        if (entry.Element == element)
-            continue;
-        for (const QPointF& corner : entry.CornersByX) {
-            for (const QPointF& mine : own.CornersByX) {
-                if (std::fabs(corner.x() - mine.x()) < kSnapTolerance)
-                    SnapLines->Vertical.push_back(corner.x());
-                if (std::fabs(corner.y() - mine.y()) < kSnapTolerance)
-                    SnapLines->Horizontal.push_back(corner.y());
-            }
-        }
-    }
+    AutoAlign->AddSnapLines(*SnapLines, element, value);
 }
 
 void TPageDef::ClearSnapLines()
@@ -1114,53 +1038,29 @@ void TPageDef::SnapBorderDrag(TGraphicDef* element, double& dx, double& dy, TCon
 {
     if (!element || !element->IntersectsPrintArea() || !AutoAlign)
         return;
-    const TPrintDef* area = element->GetPrintDef();
-    const QPointF origin = area ? QPointF(area->HCenter - area->HSize / 2, area->VCenter - area->VSize / 2)
-                                : QPointF();
-    const QRectF box = element->GetRect().translated(origin);
-    auto snapX = [&](double edge) {
-        const double offset = NearestOffset(AutoAlign.get(), element, edge + dx, false, maxDistance);
-        if (std::fabs(offset) <= maxDistance)
-            dx += offset;
-    };
-    auto snapY = [&](double edge) {
-        const double offset = NearestOffset(AutoAlign.get(), element, edge + dy, true, maxDistance);
-        if (std::fabs(offset) <= maxDistance)
-            dy += offset;
-    };
-    switch (zone) {
-    case cmsLBorder:
-        snapX(box.left());
-        break;
-    case cmsRBorder:
-        snapX(box.right());
-        break;
-    case cmsTBorder:
-        snapY(box.top());
-        break;
-    case cmsBBorder:
-        snapY(box.bottom());
-        break;
-    case cmsTLCorner:
-    case cmsBLCorner:
-    case cmsLMid:
-        snapX(box.left());
-        snapY(zone == cmsBLCorner ? box.bottom() : box.top());
-        break;
-    case cmsTRCorner:
-    case cmsBRCorner:
-    case cmsRMid:
-        snapX(box.right());
-        snapY(zone == cmsBRCorner ? box.bottom() : box.top());
-        break;
-    case cmsTMid:
-        snapY(box.top());
-        break;
-    case cmsBMid:
-        snapY(box.bottom());
-        break;
-    default:
-        break;
+    double ox = 0, oy = 0;
+    if (zone >= cmsLBorder && zone <= cmsBBorder) {
+        if (!AutoAlign->GetSnapOffset(element, zone, dx, dy, ox, oy))
+            return;
+        if (std::fabs(ox) <= maxDistance)
+            dx += ox;
+        if (std::fabs(oy) <= maxDistance)
+            dy += oy;
+        return;
+    }
+    if (zone < cmsTLCorner || zone > cmsBMid)
+        return;
+    // A corner or middle drag is measured along the element's own axes: it is turned onto the
+    // page for the snap list, and the offset turned back.
+    const TGraphicDef* saved = element->Backup ? element->Backup.get() : element;
+    const double c = std::cos(saved->Angle), s = std::sin(saved->Angle);
+    const double px = c * dx + s * dy, py = -s * dx + c * dy;
+    if (!AutoAlign->GetSnapOffset(element, zone, px, py, ox, oy))
+        return;
+    const double ex = c * ox - s * oy, ey = s * ox + c * oy;
+    if (std::fabs(ex) <= maxDistance && std::fabs(ey) <= maxDistance) {
+        dx += ex;
+        dy += ey;
     }
 }
 

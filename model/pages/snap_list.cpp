@@ -2,6 +2,10 @@
 
 #include "model/pages/snap_list.h"
 
+#include "model/pages/print_def.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -148,6 +152,109 @@ double TAutoAlignElementList::SnapAngle(double tolerance, double angle) const
         }
     }
     return result;
+}
+
+bool TAutoAlignElementList::ElementCorners(const TSizeDef* element, std::array<QPointF, 4>& corners, double& angle)
+{
+    if (!element)
+        return false;
+    if (const auto* area = dynamic_cast<const TPrintDef*>(element)) {
+        const double left = area->HCenter - area->HSize / 2, top = area->VCenter - area->VSize / 2;
+        corners = {QPointF(left, top), QPointF(left, top + area->VSize), QPointF(left + area->HSize, top + area->VSize),
+                   QPointF(left + area->HSize, top)};
+        angle = 0;
+        return true;
+    }
+    const auto* graphic = dynamic_cast<const TGraphicDef*>(element);
+    const TPrintDef* area = graphic ? graphic->GetPrintDef() : nullptr;
+    if (!area)
+        return false;
+    const double w = graphic->HSize, h = graphic->VSize, a = graphic->Angle;
+    const double c = std::cos(a), s = std::sin(a);
+    const QPointF origin(graphic->HCenter - w / 2 + area->HCenter - area->HSize / 2,
+                         graphic->VCenter - h / 2 + area->VCenter - area->VSize / 2);
+    const QPointF frame[4] = {QPointF(0, 0), QPointF(0, h), QPointF(w, h), QPointF(w, 0)};
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = frame[i].x() - w / 2, y = frame[i].y() - h / 2;
+        corners[i] = origin + QPointF(w / 2 + c * x + s * y, h / 2 - s * x + c * y);
+    }
+    angle = a;
+    return true;
+}
+
+void TAutoAlignElementList::AddSnapElement(const TSizeDef* element)
+{
+    if (const auto* graphic = dynamic_cast<const TGraphicDef*>(element); graphic && graphic->DragSource)
+        return;
+    TAutoAlignEntry entry;
+    std::array<QPointF, 4> corners;
+    if (!ElementCorners(element, corners, entry.Angle))
+        return;
+    if (dynamic_cast<const TPrintDef*>(element))
+        entry.Angle = 0;
+    entry.Element = element;
+    OrderCorners(corners, entry.CornersByX, entry.CornersByY);
+    Entries.push_back(entry);
+}
+
+void TAutoAlignElementList::AddPrintDefSnapElements(const TPrintDef* area, const std::vector<const TSizeDef*>& excluded)
+{
+    if (!area)
+        return;
+    auto included = [&](const TSizeDef* element) {
+        return std::find(excluded.begin(), excluded.end(), element) == excluded.end();
+    };
+    AddSnapElement(area);
+    for (int i = 0; i < area->PictureDefs.Count(); ++i) {
+        if (included(area->PictureDefs.GetItem(i)))
+            AddSnapElement(area->PictureDefs.GetItem(i));
+    }
+    for (int i = 0; i < area->LabelDefs.Count(); ++i) {
+        if (included(area->LabelDefs.GetItem(i)))
+            AddSnapElement(area->LabelDefs.GetItem(i));
+    }
+    if (area->VectorPanel && included(area->VectorPanel.get()))
+        AddSnapElement(area->VectorPanel.get());
+}
+
+bool TAutoAlignElementList::GetSnapOffset(const TGraphicDef* element, int zone, double dx, double dy, double& ox,
+                                          double& oy) const
+{
+    if (!element || Entries.empty())
+        return false;
+    // The geometry when the drag began; the Backup lies on the same print area.
+    const TGraphicDef* saved = element->Backup ? element->Backup.get() : element;
+    std::array<QPointF, 4> corners;
+    double angle = 0;
+    if (!ElementCorners(saved, corners, angle))
+        return false;
+    return GetSnapOffset(corners, saved->HSize, saved->VSize, angle, zone, dx, dy, ox, oy);
+}
+
+void TAutoAlignElementList::AddSnapLines(TSnapLines& lines, const TSizeDef* element, double distance) const
+{
+    std::array<QPointF, 4> corners;
+    double angle = 0;
+    if (!ElementCorners(element, corners, angle))
+        return;
+    std::array<QPointF, 4> byX, byY;
+    OrderCorners(corners, byX, byY);
+    for (const TAutoAlignEntry& entry : Entries) {
+        for (size_t p = 0; p < 4; ++p) {
+            const QPointF& theirs = entry.CornersByX[p];
+            const QPointF& mine = byX[p];
+            if (std::fabs(std::fabs(theirs.x()) - std::fabs(mine.x())) < distance) {
+                const double x = (theirs.x() + mine.x()) / 2;
+                lines.Vertical.push_back({QPointF(x, theirs.y()), QPointF(x, mine.y())});
+            }
+            const QPointF& theirsY = entry.CornersByY[p];
+            const QPointF& mineY = byY[p];
+            if (std::fabs(std::fabs(theirsY.y()) - std::fabs(mineY.y())) < distance) {
+                const double y = (theirsY.y() + mineY.y()) / 2;
+                lines.Horizontal.push_back({QPointF(theirsY.x(), y), QPointF(mineY.x(), y)});
+            }
+        }
+    }
 }
 
 } // namespace woc

@@ -9,7 +9,10 @@
 
 namespace woc {
 
+class TGraphicDef;
+class TPrintDef;
 class TSizeDef;
+struct TSnapLines;
 
 // One registered element: its four corners (page millimetres) by ascending x and by ascending
 // y, and its angle (0 for print areas).
@@ -35,15 +38,36 @@ public:
     // False without registered entries.
     bool GetSnapOffset(const std::array<QPointF, 4>& corners, double width, double height, double angle, int zone,
                        double dx, double dy, double& ox, double& oy) const;
+    // The same for a dragged element, from its geometry when the drag began (its Backup).
+    bool GetSnapOffset(const TGraphicDef* element, int zone, double dx, double dy, double& ox, double& oy) const;
     // The registered angle, or a right angle, closest to `angle` within tolerance x 2 pi.
     double SnapAngle(double tolerance, double angle) const;
+
+    // A print area with its corners and angle 0; a frame, label or vector panel only when it
+    // lies on a print area and is not the twin of an element dragged over the page.
+    void AddSnapElement(const TSizeDef* element);
+    // The area, then each of its frames, labels and its vector panel not in `excluded`.
+    void AddPrintDefSnapElements(const TPrintDef* area, const std::vector<const TSizeDef*>& excluded);
+    // A guide for every corner of the element that lies within `distance` of the registered
+    // corner of the same order: vertical guides by x, horizontal guides by y.
+    void AddSnapLines(TSnapLines& lines, const TSizeDef* element, double distance) const;
+
+    // An element's corners in page millimetres, numbered top-left, bottom-left, bottom-right,
+    // top-right, turned with its angle about its centre; false for an element that has none.
+    static bool ElementCorners(const TSizeDef* element, std::array<QPointF, 4>& corners, double& angle);
 };
 
-// The snap lines of the current drag: x positions of vertical lines and y positions of
-// horizontal lines, page millimetres.
+// A guide from a registered corner to the dragged element's corner, page millimetres; both ends
+// share the mean of the two coordinates it aligns.
+struct TSnapLine {
+    QPointF From;
+    QPointF To;
+};
+
+// The snap lines of the current drag.
 struct TSnapLines {
-    std::vector<double> Vertical;
-    std::vector<double> Horizontal;
+    std::vector<TSnapLine> Vertical;
+    std::vector<TSnapLine> Horizontal;
 };
 
 } // namespace woc

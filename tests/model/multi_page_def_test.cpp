@@ -7,7 +7,9 @@
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,6 +238,75 @@ TEST(MultiPageDef, SkippedPagesAndPhotos)
     document->OnQueryAbort = [&abort](void*, bool& answer) { answer = abort; };
     EXPECT_TRUE(document->QueryAbort());
     EXPECT_FALSE(document->CheckFile("a.jpg"));
+}
+
+// Labels of two pages in Arial (one bold), "arial" italic and Tahoma.
+std::unique_ptr<TProductMultiPageDef> LabelledDocument()
+{
+    auto document = std::make_unique<TProductMultiPageDef>();
+    struct Label {
+        int page;
+        const char* font;
+        TFontStyles style;
+    };
+    for (int p = 0; p < 2; ++p) {
+        auto page = std::make_unique<TProductPageDef>(document.get());
+        page->InsertPrintDef(std::make_unique<TPrintDef>(nullptr), -1);
+        document->InsertPage(std::move(page), -1);
+    }
+    for (const Label l : {Label{0, "Arial", fsBold}, Label{0, "Tahoma", 0}, Label{1, "arial", fsItalic},
+                          Label{1, "Arial", 0}}) {
+        TPrintDef* area = document->Pages.GetItem(l.page)->PrintDefs.GetItem(0);
+        auto label = std::make_unique<TLabelDef>(area);
+        label->Font->SetName(l.font);
+        label->Font->SetStyle(l.style);
+        area->InsertLabelDef(std::move(label), -1);
+    }
+    return document;
+}
+
+TEST(MultiPageDefFonts, LabelsAndTheFontsTheyUse)
+{
+    auto document = LabelledDocument();
+    EXPECT_EQ(document->CollectLabels().size(), 4u);
+    const TLabelDefRefs arial = document->CollectLabels("Arial");
+    ASSERT_EQ(arial.size(), 2u) << "the name is compared with its letter case";
+    EXPECT_EQ(arial[1], document->Pages.GetItem(1)->PrintDefs.GetItem(0)->LabelDefs.GetItem(1));
+
+    const auto fonts = document->CollectUsedFonts();
+    ASSERT_TRUE(fonts);
+    ASSERT_EQ(fonts->size(), 2u);
+    EXPECT_EQ((*fonts)[0].Name, QByteArray("Arial"));
+    EXPECT_TRUE((*fonts)[0].Attr.Bold);
+    EXPECT_TRUE((*fonts)[0].Attr.Italic) << "the lower-case spelling merges into the entry";
+    EXPECT_EQ((*fonts)[1].Name, QByteArray("Tahoma"));
+    EXPECT_FALSE((*fonts)[1].Attr.Bold);
+
+    const auto ofArial = document->CollectUsedFonts(&arial);
+    ASSERT_TRUE(ofArial);
+    ASSERT_EQ(ofArial->size(), 1u);
+    EXPECT_FALSE((*ofArial)[0].Attr.Italic);
+    const TLabelDefRefs none;
+    EXPECT_FALSE(document->CollectUsedFonts(&none));
+}
+
+TEST(MultiPageDefFonts, ReplacingAFontKeepsOnlyTheStylesAsked)
+{
+    struct Case {
+        bool keepBold, keepItalic;
+        TFontStyles first, third;
+    };
+    for (const Case c : {Case{false, false, 0, 0}, Case{true, false, fsBold, 0}, Case{true, true, fsBold, fsItalic}}) {
+        SCOPED_TRACE(int(c.keepBold) * 2 + int(c.keepItalic));
+        auto document = LabelledDocument();
+        document->ReplaceFontName("ARIAL", "Liberation Sans", c.keepBold, c.keepItalic);
+        const TLabelDefRefs labels = document->CollectLabels();
+        EXPECT_EQ(labels[0]->Font->GetName(), QByteArray("Liberation Sans"));
+        EXPECT_EQ(labels[0]->Font->GetStyle(), c.first);
+        EXPECT_EQ(labels[1]->Font->GetName(), QByteArray("Tahoma"));
+        EXPECT_EQ(labels[2]->Font->GetName(), QByteArray("Liberation Sans"));
+        EXPECT_EQ(labels[2]->Font->GetStyle(), c.third);
+    }
 }
 
 } // namespace

@@ -68,7 +68,9 @@ TEST(PhotoBookDef, LinkedPicturesAreTheTaggedFrames)
     EXPECT_EQ(book->LinkedPicture2->GetPicture()->Tag, 512);
     EXPECT_EQ(book->LinkedPage1, 0);
     EXPECT_EQ(book->LinkedPage2, 1);
-    EXPECT_EQ(book->PictureReferences.size(), 2u);
+    // The two links and the first linked frame's own reference.
+    EXPECT_EQ(book->PictureReferences.size(), 3u);
+    EXPECT_EQ(book->LinkedPicture1->GetPicture()->PictureReference->GetPicture(), book->LinkedPicture1->GetPicture());
 }
 
 TEST(PhotoBookDef, PageCountConversions)
@@ -346,7 +348,7 @@ TEST(LayoutRecalc, ANewSizeKeepsEveryElement)
     page->PrintDefs.GetItem(0)->Tag = 4;
     auto source = SourceArea(400, 140);
     TPrintDef* area = source.get();
-    for (const QByteArray mode : {QByteArray(), QByteArray("whenever_necessary")}) {
+    for (const QByteArray& mode : {QByteArray(), QByteArray("whenever_necessary")}) {
         SCOPED_TRACE(mode.constData());
         SetLayoutRecalcMode(mode);
         auto fresh = SourceArea(400, 140);

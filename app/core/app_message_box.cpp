@@ -1,0 +1,193 @@
+#include "app/core/app_message_box.h"
+
+#include "app/core/reg_configuration.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/text/utf8_text.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace woc {
+
+namespace {
+
+TModalRunner& Runner()
+{
+    static TModalRunner runner;
+    return runner;
+}
+
+constexpr char kDefaultCheckBoxCaption[] = "Do not show this message anymore.";
+
+} // namespace
+
+int AppMsgDlgButtonResult(TAppMsgDlgBtn button)
+{
+    switch (button) {
+    case TAppMsgDlgBtn::bYes:
+    case TAppMsgDlgBtn::bUpdate:
+        return kMrYes;
+    case TAppMsgDlgBtn::bNo:
+        return kMrNo;
+    case TAppMsgDlgBtn::bOK:
+        return 1;
+    case TAppMsgDlgBtn::bCancel:
+        return kMrCancel;
+    case TAppMsgDlgBtn::bAbort:
+        return 3;
+    case TAppMsgDlgBtn::bRetry:
+        return kMrRetry;
+    case TAppMsgDlgBtn::bIgnore:
+        return 5;
+    case TAppMsgDlgBtn::bAll:
+        return 8;
+    case TAppMsgDlgBtn::bNoToAll:
+        return 9;
+    case TAppMsgDlgBtn::bYesToAll:
+        return 10;
+    case TAppMsgDlgBtn::bClose:
+        return 11;
+    case TAppMsgDlgBtn::bHelp:
+        return 12;
+    case TAppMsgDlgBtn::bSave:
+        return kMrSave;
+    case TAppMsgDlgBtn::bNotSave:
+        return kMrDontSave;
+    case TAppMsgDlgBtn::bNext:
+        return 102;
+    case TAppMsgDlgBtn::bSkip:
+        return 103;
+    }
+    return 0;
+}
+
+QString AppMsgDlgButtonCaption(TAppMsgDlgBtn button)
+{
+    static const char* const kCaptions[] = {"Yes",  "No",   "OK",   "Cancel",     "Abort", "Retry",
+                                            "Ignore", "All", "No to All", "Yes to All", "Help", "Save",
+                                            "Don't save", "Close", "Next", "Update", "Skip"};
+    const auto index = static_cast<size_t>(button);
+    return index < std::size(kCaptions) ? QString::fromLatin1(kCaptions[index]) : QString();
+}
+
+QString AppMsgDlgKindCaption(uint8_t kind)
+{
+    switch (kind) {
+    case mkWarning:
+        return QStringLiteral("Warning");
+    case mkError:
+        return QStringLiteral("Error");
+    case mkConfirmation:
+        return QStringLiteral("Confirm");
+    default:
+        return QStringLiteral("Information");
+    }
+}
+
+QString AppMsgDlgHtml(const QString& text, uint8_t layout)
+{
+    switch (layout) {
+    case mlLeft:
+    case mlCenter:
+    case mlRight: {
+        static const char* const kAlign[] = {"left", "center", "right"};
+        return QStringLiteral("<html><body><div align=\"%1\">%2</div></body></html>")
+            .arg(QLatin1String(kAlign[layout]), text);
+    }
+    case mlHtmlFile: {
+        QFile file(ExpandPathMacros(text));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return Utf8ToWide(file.readAll());
+    }
+    default:
+        return text;
+    }
+}
+
+TAppMessageBox::TAppMessageBox(const QString& text, const TMessageDialogParams& params,
+                               const std::vector<TAppMsgDlgBtn>& buttons, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormInfoBox"));
+    setWindowTitle(AppMsgDlgKindCaption(params.Kind));
+    auto* layout = new QVBoxLayout(this);
+    TextView = new QTextBrowser(this);
+    TextView->setObjectName(QStringLiteral("InfoText"));
+    // Links in a message never navigate the box away from its text.
+    TextView->setOpenLinks(false);
+    TextView->setHtml(AppMsgDlgHtml(text, params.Layout));
+    layout->addWidget(TextView);
+    if (!params.DontShowKey.isEmpty()) {
+        const QByteArray caption = params.CheckBoxCaption.trimmed();
+        DontShowBox = new QCheckBox(caption.isEmpty() ? QString::fromLatin1(kDefaultCheckBoxCaption)
+                                                      : Utf8ToWide(params.CheckBoxCaption),
+                                    this);
+        DontShowBox->setObjectName(QStringLiteral("DontShowCheckBox"));
+        layout->addWidget(DontShowBox);
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto addButton = [&](const QString& caption, int result, const QString& name) {
+        auto* button = new QPushButton(caption, this);
+        if (!name.isEmpty())
+            button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        row->addWidget(button);
+        Buttons.push_back(button);
+    };
+    for (TAppMsgDlgBtn b : buttons)
+        addButton(AppMsgDlgButtonCaption(b), AppMsgDlgButtonResult(b), QString());
+    for (size_t i = 0; i < params.CustomButtons.size(); ++i)
+        addButton(params.CustomButtons[i].Caption, params.CustomButtons[i].ModalResult,
+                  QStringLiteral("CustomButton_%1").arg(i));
+    layout->addLayout(row);
+    if (!Buttons.empty())
+        Buttons.front()->setDefault(true);
+    QSize size = sizeHint();
+    if (params.Width > 100)
+        size.setWidth(params.Width);
+    if (params.Height > 100)
+        size.setHeight(params.Height);
+    resize(size);
+}
+
+void SetModalRunner(TModalRunner runner)
+{
+    Runner() = std::move(runner);
+}
+
+int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogParams& params, QWidget* parent)
+{
+    TRegConfiguration* config = app.RegConfig.get();
+    const QByteArray& key = params.DontShowKey;
+    if (!key.isEmpty() && config != nullptr && config->HasMessageAnswer(key))
+        return config->GetMessageAnswer(key);
+    std::vector<TAppMsgDlgBtn> buttons = params.Buttons;
+    app.ArrangeDialogButtons(buttons);
+    TAppMessageBox box(text, params, buttons, parent);
+    const int answer = Runner() ? Runner()(box) : box.exec();
+    if (box.DontShowBox != nullptr && box.DontShowBox->isChecked() && config != nullptr
+        && !config->HasMessageAnswer(key) && answer != kMrCancel)
+        config->SetMessageAnswer(key, answer);
+    return answer;
+}
+
+void InstallAppMessageBox(TWOCApp& app, QWidget* parent)
+{
+    const QPointer<QWidget> owner(parent);
+    app.DialogCallback = [&app, owner](const QByteArray& text, const TMessageDialogParams& params) {
+        return ShowAppMessageBox(app, Utf8ToWide(text), params, owner.data());
+    };
+    app.DialogCallbackW = [&app, owner](const QString& text, const TMessageDialogParams& params) {
+        return ShowAppMessageBox(app, text, params, owner.data());
+    };
+}
+
+} // namespace woc

@@ -1,0 +1,514 @@
+// The order interface against the demo lab server: a test protocol posts each operation to
+// the server's canned routes, the server answers as the test set it (an error code in the
+// answer, a delay), and the interface runs every request in a worker and reports in the main
+// thread.
+#include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/net/ina.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
+#include "lab_server_process.h"
+#include "ordering/base/protocol.h"
+#include "ordering/base/woc_order_interface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace woc {
+namespace {
+
+constexpr uint8_t kLabProtocolNumber = 7;
+
+// Where the test protocol sends its requests ("http://127.0.0.1:port").
+std::mutex g_baseLock;
+QByteArray g_labBase;
+
+QByteArray LabBase()
+{
+    std::lock_guard guard(g_baseLock);
+    return g_labBase;
+}
+
+// Holds the country request back while closed, so a test decides which request ends last.
+class TGate {
+public:
+    void Close()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock guard(m_lock);
+        m_opened.wait(guard, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = true;
+};
+TGate g_countryGate;
+
+// Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
+// error. Slots it does not override stay abstract.
+class TLabProtocol : public TProtocol {
+public:
+    void UserLogin(const QByteArray&, const QByteArray&, bool) override { Ask("login"); }
+    void GetUserData(TWOCUser& user, void*) override
+    {
+        Ask("userdata");
+        user.UserId = "u1";
+    }
+    void GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray&, const QByteArray&,
+                            const QByteArray& externalId, const QByteArray&, const QByteArray&) override
+    {
+        Ask("stores");
+        TWOCPickupStore store;
+        store.externalBranchID = externalId;
+        stores.push_back(store);
+    }
+    void GetCountryList(TWOCCountryList& countries) override
+    {
+        g_countryGate.Pass();
+        const auto document = Ask("countries");
+        for (const TXMLNode& node : document->DocumentElement().ChildNodes()) {
+            if (node.IsElement() && node.NodeName() == "country")
+                countries.push_back({GetAttrStrSafe(node, "name", {}), GetAttrStrSafe(node, "iso", {})});
+        }
+    }
+    void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&) override { Ask("payments"); }
+    void GetCreditCardTypeList(TWOCCreditCardTypeList&) override { Ask("cards"); }
+    void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
+    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override { articles.clear(); }
+    void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
+    void CreateOnlineOrder(TWOCOrder&) override { Ask("order"); }
+
+private:
+    std::unique_ptr<TXMLDocument> Ask(const char* operation)
+    {
+        const std::unique_ptr<QBuffer> answer = Transport->PostXML(LabBase() + "/canned/" + operation, "<request/>");
+        std::unique_ptr<TXMLDocument> document = TXMLDocument::Parse(answer->data());
+        const TXMLNode root = document->DocumentElement();
+        if (root && root.HasAttribute("code")) {
+            throw EWOCException::CreateCode(GetAttrIntDef(root, "code", 1), QByteArray("LAB.") + operation,
+                                            GetAttrStrSafe(root, "detail", {}));
+        }
+        return document;
+    }
+};
+
+// Counts the cancelled messages the main window gets.
+class TMainWindowSpy : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (AsWOCMessage(e, kOrderCancelledMessage)) {
+            ++Cancelled;
+            return true;
+        }
+        return QObject::event(e);
+    }
+    int Cancelled = 0;
+};
+
+// Counts the reports of one callback and checks they come in the main thread.
+struct TReports {
+    TOrderCompletion Callback()
+    {
+        return [this](TWOCError& error) {
+            ++Count;
+            Codes.push_back(error.Code);
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                ++OffMainThread;
+        };
+    }
+    int Count = 0;
+    int OffMainThread = 0;
+    std::vector<int32_t> Codes;
+};
+
+class OrderInterfaceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_http = std::make_unique<test::TLabServerProcess>(false);
+        s_https = std::make_unique<test::TLabServerProcess>(true);
+        if (s_https->Started())
+            SetINATrustedCertificates(s_https->CertificatePem());
+        static const bool registered = [] {
+            RegisterProtocolClass(kLabProtocolNumber, [] { return std::make_unique<TLabProtocol>(); });
+            return true;
+        }();
+        (void)registered;
+    }
+    static void TearDownTestSuite()
+    {
+        SetINATrustedCertificates({});
+        s_https.reset();
+        s_http.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_http->Started());
+        ASSERT_TRUE(s_https->Started());
+        s_http->Reset();
+        s_https->Reset();
+        UseServer(*s_http);
+        ASSERT_TRUE(m_program.isValid());
+        ASSERT_TRUE(QDir(m_program.path()).mkpath(QStringLiteral("Data")));
+        QFile file(m_program.filePath(QStringLiteral("Data/XChg.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<xchgdef version=\"1.0\"/>");
+        file.close();
+        test::LoadDebugConfigText(m_program.path(), "DebugMode=0\n");
+        m_resources.SetProjectDirectory(m_program.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        SetNamedReceiver(kMainWindowReceiverName, &m_mainWindow);
+        Make({});
+    }
+    void TearDown() override
+    {
+        g_countryGate.Open();
+        m_oi.reset();
+        SetNamedReceiver(kMainWindowReceiverName, nullptr);
+        ResetDebugConfig();
+    }
+
+    void Make(TWOCOrderInterface::THooks hooks)
+    {
+        m_oi.reset();
+        m_oi = std::make_unique<TWOCOrderInterface>(kLabProtocolNumber, 0, "de_DE", "de", m_resources,
+                                                    std::move(hooks));
+        m_oi->SetCancelCompletion(m_cancelled.Callback());
+    }
+
+    static void UseServer(const test::TLabServerProcess& server)
+    {
+        std::lock_guard guard(g_baseLock);
+        g_labBase = server.Url({});
+    }
+
+    // Waits until no worker runs and every posted end was handled.
+    void Settle()
+    {
+        ASSERT_TRUE(test::WaitUntil([this] { return m_oi->ThreadCount() == 0; }, 60000));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static int Requests(const QByteArray& log, const QByteArray& operation)
+    {
+        const QByteArray line = "POST /canned/" + operation + "\n";
+        return static_cast<int>(log.count(line));
+    }
+
+    static inline std::unique_ptr<test::TLabServerProcess> s_http;
+    static inline std::unique_ptr<test::TLabServerProcess> s_https;
+    TWOCApp m_app;
+    QTemporaryDir m_program;
+    TECResourceManager m_resources;
+    TMainWindowSpy m_mainWindow;
+    TReports m_cancelled;
+    std::unique_ptr<TWOCOrderInterface> m_oi;
+};
+
+TEST_F(OrderInterfaceTest, LoginReportsInTheMainThreadOverHttpAndHttps)
+{
+    for (test::TLabServerProcess* server : {s_http.get(), s_https.get()}) {
+        SCOPED_TRACE(server->Url({}).toStdString());
+        UseServer(*server);
+        TWOCUser user;
+        user.Login = "anna@example.org";
+        TWOCPickupStoreList stores;
+        TReports login;
+        m_oi->UserLogin(user, stores, "B7", login.Callback());
+        ASSERT_TRUE(test::WaitUntil([&] { return login.Count > 0; }, 60000));
+        Settle();
+        EXPECT_EQ(login.Count, 1);
+        EXPECT_EQ(login.OffMainThread, 0);
+        EXPECT_EQ(login.Codes, std::vector<int32_t>{0});
+        EXPECT_TRUE(user.LoggedIn);
+        EXPECT_EQ(user.UserId, "u1");
+        ASSERT_EQ(stores.size(), 1u);
+        EXPECT_EQ(stores[0].externalBranchID, "B7");
+        const QByteArray log = server->Log();
+        EXPECT_EQ(Requests(log, "login"), 1) << log.toStdString();
+        EXPECT_EQ(Requests(log, "userdata"), 1);
+        EXPECT_EQ(Requests(log, "stores"), 1);
+    }
+}
+
+TEST_F(OrderInterfaceTest, ExternalIdMinusOneAsksForNoStores)
+{
+    TWOCUser user;
+    TWOCPickupStoreList stores;
+    TReports login;
+    m_oi->UserLogin(user, stores, "-1", login.Callback());
+    ASSERT_TRUE(test::WaitUntil([&] { return login.Count > 0; }, 60000));
+    Settle();
+    EXPECT_EQ(login.Codes, std::vector<int32_t>{0});
+    const QByteArray log = s_http->Log();
+    EXPECT_EQ(Requests(log, "login"), 1) << log.toStdString();
+    EXPECT_EQ(Requests(log, "userdata"), 1);
+    EXPECT_EQ(Requests(log, "stores"), 0);
+    EXPECT_TRUE(stores.empty());
+}
+
+TEST_F(OrderInterfaceTest, WorkerErrorsReachTheCallbackAndNeverReadAsSuccess)
+{
+    // A server error carrying code 0 becomes code 1; the failed login stops the chain.
+    s_http->SetAnswer("login", R"(<answer code="0" detail="odd answer"/>)");
+    TWOCUser user;
+    TWOCPickupStoreList stores;
+    TReports login;
+    m_oi->UserLogin(user, stores, "B7", login.Callback());
+    // An operation the protocol leaves out is code 2, one it refuses code 3.
+    TReports update;
+    m_oi->UpdateUserData(user, update.Callback());
+    TWOCCoupon coupon;
+    TReports coupons;
+    m_oi->CheckCoupon(coupon, coupons.Callback());
+    Settle();
+    EXPECT_EQ(login.Codes, std::vector<int32_t>{kErrorGeneral});
+    EXPECT_FALSE(user.LoggedIn);
+    EXPECT_EQ(update.Codes, std::vector<int32_t>{kErrorUnexpected});
+    EXPECT_EQ(coupons.Codes, std::vector<int32_t>{kErrorNotSupported});
+    EXPECT_EQ(Requests(s_http->Log(), "userdata"), 0);
+}
+
+TEST_F(OrderInterfaceTest, AServerThatFailsOrBreaksOffFailsTheOperation)
+{
+    struct Case {
+        const char* query;
+        int32_t expected;
+    };
+    // The test protocol passes the transport's failure on unwrapped: a foreign exception.
+    const Case cases[] = {
+        {"status=500", kErrorUnexpected},
+        {"drop=1", kErrorUnexpected},
+        {"status=200", kErrorNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        s_http->SetAnswer("countries", "<answer/>", c.query);
+        TWOCCountryList countries;
+        TReports reports;
+        m_oi->GetCountryList(countries, reports.Callback());
+        Settle();
+        EXPECT_EQ(reports.Codes, std::vector<int32_t>{c.expected});
+        EXPECT_EQ(m_oi->GetLastError().Code, c.expected);
+    }
+}
+
+TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
+{
+    s_http->SetAnswer("payments", R"(<answer code="143" detail="no payment today"/>)");
+    s_http->SetAnswer("countries", R"(<answer><country name="Schweiz" iso="CH"/></answer>)");
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    // The failure is reported while the country request still runs; its later end, the last
+    // of the sequence, reports nothing more.
+    g_countryGate.Close();
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    EXPECT_EQ(m_oi->ThreadCount(), 3);
+    ASSERT_TRUE(test::WaitUntil([&] { return sequence.Count > 0; }, 60000));
+    EXPECT_GE(m_oi->ThreadCount(), 1);
+    g_countryGate.Open();
+    Settle();
+    EXPECT_EQ(sequence.Codes, std::vector<int32_t>{143});
+    ASSERT_EQ(countries.size(), 1u);
+    EXPECT_EQ(countries[0].IsoCode, "CH");
+
+    // A sequence without failure reports once, at its end.
+    s_http->Reset();
+    TReports clean;
+    countries.clear();
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        clean.Callback());
+    Settle();
+    EXPECT_EQ(clean.Codes, std::vector<int32_t>{0});
+    EXPECT_EQ(sequence.Count, 1);
+}
+
+TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAnEmptyList)
+{
+    struct Case {
+        bool hasLocations;
+        const char* locationId;
+        const char* externalId;
+        bool storeKnown;
+        int storeRequests;
+    };
+    const Case cases[] = {
+        {true, "L1", "-1", false, 1}, {true, "-1", "B7", false, 1}, {true, "-1", "-1", false, 0},
+        {false, "L1", "B7", false, 0}, {true, "L1", "B7", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locationId) + "/" + c.externalId);
+        s_http->Reset();
+        TWOCOrderInterface::THooks hooks;
+        hooks.HasStoreLocations = [&] { return c.hasLocations; };
+        Make(hooks);
+        TWOCCountryList countries;
+        TWOCPaymentInfoList payments;
+        TWOCPickupStoreList stores;
+        if (c.storeKnown)
+            stores.emplace_back();
+        TWOCCreditCardTypeList cards;
+        TWOCOrder order;
+        TProductItemList products;
+        TReports sequence;
+        m_oi->LoadOrderData(countries, payments, false, {}, c.locationId, c.externalId, stores, order, products,
+                            cards, sequence.Callback());
+        Settle();
+        EXPECT_EQ(sequence.Count, 1);
+        EXPECT_EQ(Requests(s_http->Log(), "stores"), c.storeRequests);
+    }
+}
+
+TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow)
+{
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    m_oi->CancelAll(1);
+    EXPECT_TRUE(m_oi->IsAborted());
+    Settle();
+    EXPECT_EQ(sequence.Count, 0);
+    EXPECT_EQ(m_cancelled.Count, 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
+
+    // The sequence is over: the next single operation reports to its own callback.
+    TReports single;
+    m_oi->GetCountryList(countries, single.Callback());
+    Settle();
+    EXPECT_EQ(single.Count, 1);
+    EXPECT_EQ(m_cancelled.Count, 1);
+    EXPECT_EQ(sequence.Count, 0);
+}
+
+TEST_F(OrderInterfaceTest, ACancelWithNothingRunningLeavesTheNextOperationItsCallback)
+{
+    m_oi->CancelAll(1);
+    TWOCCountryList countries;
+    TReports single;
+    m_oi->GetCountryList(countries, single.Callback());
+    Settle();
+    EXPECT_EQ(single.Codes, std::vector<int32_t>{0});
+    EXPECT_EQ(m_cancelled.Count, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
+}
+
+TEST_F(OrderInterfaceTest, ASecondProductUpdateWhileOneRunsStartsNothing)
+{
+    TProductItemList products;
+    TReports first;
+    TReports second;
+    m_oi->UpdateProducts(products, true, false, {}, first.Callback());
+    m_oi->UpdateProducts(products, true, false, {}, second.Callback());
+    EXPECT_EQ(m_oi->ThreadCount(), 1);
+    Settle();
+    EXPECT_EQ(first.Codes, std::vector<int32_t>{0});
+    EXPECT_EQ(second.Count, 0);
+    EXPECT_FALSE(m_oi->ProductUpdateBusy());
+    EXPECT_EQ(Requests(s_http->Log(), "prices"), 1);
+
+    // Without download it runs at once in the caller's thread.
+    TReports local;
+    m_oi->UpdateProducts(products, false, false, {}, local.Callback());
+    EXPECT_EQ(local.Codes, std::vector<int32_t>{0});
+    EXPECT_EQ(m_oi->ThreadCount(), 0);
+}
+
+TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)
+{
+    int cleared = 0;
+    TWOCOrderInterface::THooks hooks;
+    hooks.CanPlaceOrder = [] { return false; };
+    hooks.ClearCDOrderMark = [&] { ++cleared; };
+    Make(hooks);
+    TWOCOrder order;
+    TReports reports;
+    m_oi->CreateOnlineOrder(order, reports.Callback());
+    m_oi->WriteOrderOnCD(order, false, reports.Callback());
+    m_oi->CreateOPTOrderOffline(order, false, true, reports.Callback());
+    EXPECT_EQ(m_oi->ThreadCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports.Count, 0);
+    EXPECT_EQ(cleared, 3);
+    EXPECT_EQ(Requests(s_http->Log(), "order"), 0);
+}
+
+TEST_F(OrderInterfaceTest, DestroyingTheInterfaceDuringALongRequestReturnsAtOnce)
+{
+    // Ten minutes: far beyond the hang guard, so only a broken-off transfer lets the test end.
+    s_http->SetAnswer("login", "<answer/>", "delay_ms=600000");
+    TWOCUser user;
+    TWOCPickupStoreList stores;
+    TReports login;
+    m_oi->UserLogin(user, stores, "-1", login.Callback());
+    ASSERT_TRUE(test::WaitUntil([] { return Requests(s_http->Log(), "login") == 1; }, 60000));
+    m_oi.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login.Count, 0);
+    EXPECT_FALSE(user.LoggedIn);
+}
+
+TEST_F(OrderInterfaceTest, TheOrderTrackerGetsTheEncodedIdAndValue)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_app.Settings.SetValue("order_tracker_url", s_http->Url("/tracker?id=ORDERID&value=ORDERVALUE"));
+    NotifyOrderTracker("A 1&x=2", 12.5);
+    QLocale::setDefault(before);
+    const QByteArray log = s_http->Log();
+    EXPECT_TRUE(log.contains("GET /tracker?id=A%201%26x%3D2&value=12%2C5\n")) << log.toStdString();
+
+    // No address set: nothing is sent.
+    s_http->Reset();
+    m_app.Settings.SetValue("order_tracker_url", {});
+    NotifyOrderTracker("A1", 1);
+    EXPECT_FALSE(s_http->Log().contains("/tracker"));
+}
+
+} // namespace
+} // namespace woc

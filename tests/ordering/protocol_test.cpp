@@ -1,0 +1,307 @@
+// The protocol registry, the shared helpers of the protocols and the creation of the order
+// interface.
+#include "app/core/woc_app.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/xml/value_types.h"
+#include "model/pages/print_def.h"
+#include "common/test_util.h"
+#include "ordering/base/protocol.h"
+#include "ordering/base/woc_order_interface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace woc {
+namespace {
+
+TEST(ProtocolRegistry, ANumberRegisteredTwiceIsRefused)
+{
+    bool mine = true;
+    try {
+        RegisterProtocolClass(5, [] { return std::make_unique<TProtocol>(); });
+    } catch (const EListError&) {
+        mine = false; // the program's own protocol holds the number already
+    }
+    EXPECT_THROW(RegisterProtocolClass(5, [] { return std::make_unique<TProtocol>(); }), EListError);
+    if (mine)
+        UnregisterProtocolClass(5);
+}
+
+TEST(ProtocolRegistry, ANumberNeverRegisteredIsNotFound)
+{
+    RegisterProtocolClass(201, [] { return std::make_unique<TProtocol>(); });
+    EXPECT_THROW(FindProtocolClass(1), EAppException);
+    EXPECT_TRUE(static_cast<bool>(FindProtocolClass(201)));
+    UnregisterProtocolClass(201);
+}
+
+// A data folder with an empty exchange settings file.
+class OrderInterfaceCreation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_program.isValid());
+        ASSERT_TRUE(QDir(m_program.path()).mkpath(QStringLiteral("Data")));
+        QFile file(m_program.filePath(QStringLiteral("Data/XChg.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<xchgdef version=\"1.0\"/>");
+        file.close();
+        test::LoadDebugConfigText(m_program.path(), "DebugMode=0\n");
+        m_resources.SetProjectDirectory(m_program.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+    }
+    void TearDown() override { ResetDebugConfig(); }
+
+    std::string CreationError(uint8_t number)
+    {
+        try {
+            TWOCOrderInterface oi(number, 0, "de_DE", "de", m_resources);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir m_program;
+    TECResourceManager m_resources;
+};
+
+class TInitSpy : public TProtocol {
+public:
+    void Initialize(const TXMLDocument* settings) override
+    {
+        TProtocol::Initialize(settings);
+        SeenLocale = Locale;
+        SeenDays = PriceCheckDays;
+    }
+    static inline QByteArray SeenLocale;
+    static inline int32_t SeenDays = 0;
+};
+
+TEST_F(OrderInterfaceCreation, UnknownNumbersAndFailingConstructorsGiveTheirMessages)
+{
+    EXPECT_EQ(CreationError(1), "Invalid protocol type. Protocol is not implemented!");
+    RegisterProtocolClass(202, []() -> std::unique_ptr<TProtocol> { throw std::runtime_error("no memory"); });
+    RegisterProtocolClass(203, []() -> std::unique_ptr<TProtocol> { return nullptr; });
+    EXPECT_EQ(CreationError(202), "Error creating protocol!");
+    EXPECT_EQ(CreationError(203), "Error creating protocol!");
+    UnregisterProtocolClass(202);
+    UnregisterProtocolClass(203);
+}
+
+TEST_F(OrderInterfaceCreation, TheProtocolKnowsItsSettingsBeforeItIsInitialized)
+{
+    RegisterProtocolClass(204, [] { return std::make_unique<TInitSpy>(); });
+    {
+        TWOCOrderInterface oi(204, 30, "fr_CH", "fr", m_resources);
+        EXPECT_EQ(TInitSpy::SeenLocale, "fr_CH");
+        EXPECT_EQ(TInitSpy::SeenDays, 30);
+        EXPECT_EQ(oi.Protocol().LanguageCode, "fr");
+        EXPECT_NE(oi.Protocol().Config, nullptr);
+        EXPECT_EQ(oi.Protocol().Transport, oi.Transport());
+        EXPECT_EQ(oi.GetProtocolNumber(), 204);
+        // The one slot no protocol implements leaves the order alone.
+        TWOCOrder order;
+        order.OrderValue = 12.5f;
+        oi.CalculateCartLocal(order);
+        EXPECT_EQ(order.OrderValue, 12.5f);
+        // The others are abstract in the base.
+        EXPECT_THROW(oi.GetProtocolFeatures(), EAbstractError);
+    }
+    UnregisterProtocolClass(204);
+}
+
+TEST(ProtocolHelpers, ExtendedImageFormatsAreASubstringTest)
+{
+    TWOCApp app;
+    struct Case {
+        const char* setting;
+        const char* extension;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"", ".JPG", true},          {"x", ".jp", true},        {"x", ".tif", true},
+        {"x", ".webp", false},       {".jpg,.png", ".PNG", true}, {".jpg,.png", ".bmp", false},
+        {".jpg,.png", "g,.p", true}, {"ab", ".jpg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.extension);
+        app.Settings.SetValue("img_format_set_extended", c.setting);
+        EXPECT_EQ(IsExtendedImageFormat(QString::fromLatin1(c.extension)), c.expected);
+    }
+}
+
+TEST(ProtocolHelpers, TrackerAddressCarriesTheEncodedIdAndTheValueInTheUsersFormat)
+{
+    struct Case {
+        QLocale::Language language;
+        const char* url;
+        const char* id;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QLocale::English, "http://t/?o=ORDERID&v=ORDERVALUE", "A1", 12.5, "http://t/?o=A1&v=12.5"},
+        {QLocale::German, "http://t/?o=ORDERID&v=ORDERVALUE", "A1", 12.5, "http://t/?o=A1&v=12%2C5"},
+        {QLocale::English, "http://t/?o=ORDERID", "A 1&x=/..", 1234567.25, "http://t/?o=A%201%26x%3D%2F.."},
+        {QLocale::English, "http://t/fixed", "A1", 3, "http://t/fixed"},
+        {QLocale::English, "http://t/?v=ORDERVALUE", "A1", 1234567.25, "http://t/?v=1234567.25"},
+        {QLocale::English, "", "A1", 3, ""},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        QLocale::setDefault(QLocale(c.language, QLocale::AnyTerritory));
+        EXPECT_EQ(MakeOrderTrackerURL(c.url, c.id, c.value), QByteArray(c.expected));
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(ProtocolHelpers, FitModeFallsBackWhenAPrintAreaSizeIsZero)
+{
+    struct Case {
+        uint8_t fit;
+        uint8_t def;
+        double size1;
+        double size2;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {3, 0, 100, 0, 1}, {2, 0, 0, 100, 1}, {0, 2, 100, 150, 2}, {0, 3, 0, 150, 1},
+        {4, 2, 0, 0, 4},   {0, 0, 0, 0, 0},   {3, 1, 100, 150, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fit) + "/" + std::to_string(c.def));
+        EXPECT_EQ(ChoosePictureFitMode(c.fit, c.def, c.size1, c.size2), c.expected);
+    }
+}
+
+// Records what the preparation was asked; extraction fails a given number of times.
+class TPreparerSpy : public IPicturePreparer {
+public:
+    bool IsRenderedWhole(TAreaDef&) override
+    {
+        ++Asked;
+        return RenderedWhole;
+    }
+    void RenderToJpegFile(TAreaDef&, const TRequest& request) override
+    {
+        ++Renders;
+        Last = request;
+    }
+    void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t background) override
+    {
+        ++Extracts;
+        Last = request;
+        Background = background;
+        if (Failures > 0) {
+            --Failures;
+            throw EWOCException::CreateCode(kErrorMissingPicture, "ExtractPictureTo", "disk full");
+        }
+    }
+    bool RenderedWhole = false;
+    int Asked = 0;
+    int Renders = 0;
+    int Extracts = 0;
+    int Failures = 0;
+    uint32_t Background = 0;
+    TRequest Last;
+};
+
+class CalculatePictureTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetPicturePreparer(&m_spy); }
+    void TearDown() override { SetPicturePreparer(nullptr); }
+
+    void Calculate(const TCalculatePictureParams& params)
+    {
+        CalculatePicture(m_protocol, m_order, *m_area, QStringLiteral("/tmp/x.jpg"), m_error, params);
+    }
+
+    TPreparerSpy m_spy;
+    TProtocol m_protocol;
+    TWOCOrder m_order;
+    TWOCError m_error;
+    std::unique_ptr<TPrintDef> m_area = std::make_unique<TPrintDef>(nullptr);
+};
+
+TEST_F(CalculatePictureTest, ACancelEndsItBeforeAnythingIsTouched)
+{
+    m_protocol.SetCancelled(true);
+    try {
+        Calculate({});
+        ADD_FAILURE() << "no error";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorCancelledByUser);
+        EXPECT_EQ(e.Error().SourceTag, "Protocol.CalculatePicture");
+    }
+    EXPECT_EQ(m_spy.Asked + m_spy.Renders + m_spy.Extracts, 0);
+}
+
+TEST_F(CalculatePictureTest, RenderChoiceDecidesBetweenRenderingAndExtracting)
+{
+    struct Case {
+        uint8_t choice;
+        bool renderedWhole;
+        int asked;
+        int renders;
+        int extracts;
+    };
+    const Case cases[] = {
+        {0, true, 1, 1, 0}, {0, false, 1, 0, 1}, {1, true, 0, 0, 1}, {2, false, 0, 1, 0}, {7, true, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.choice));
+        m_spy = TPreparerSpy{};
+        m_spy.RenderedWhole = c.renderedWhole;
+        TCalculatePictureParams params;
+        params.RenderChoice = c.choice;
+        params.FitMode = 3;
+        params.Size1MM = 0;
+        params.Size2MM = 150;
+        m_order.Jpeg2000Transfer = true;
+        Calculate(params);
+        EXPECT_EQ(m_spy.Asked, c.asked);
+        EXPECT_EQ(m_spy.Renders, c.renders);
+        EXPECT_EQ(m_spy.Extracts, c.extracts);
+        EXPECT_EQ(m_spy.Last.FitMode, 1);
+        EXPECT_TRUE(m_spy.Last.Jpeg2000);
+        EXPECT_EQ(m_spy.Last.Size2MM, 150);
+    }
+    EXPECT_EQ(m_spy.Background, 0xFFFFFFu);
+}
+
+TEST_F(CalculatePictureTest, ExtractionIsTriedThreeTimesAndAFailureIsNoted)
+{
+    TCalculatePictureParams params;
+    params.RenderChoice = kPictureExtract;
+    m_spy.Failures = 2;
+    Calculate(params);
+    EXPECT_EQ(m_spy.Extracts, 3);
+    EXPECT_TRUE(m_order.PictureErrors.isEmpty());
+
+    m_spy = TPreparerSpy{};
+    m_spy.Failures = 3;
+    try {
+        Calculate(params);
+        ADD_FAILURE() << "no error";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorMissingPicture);
+        EXPECT_EQ(e.Error().SourceTag, "Protocol.CalculatePicture");
+    }
+    EXPECT_EQ(m_spy.Extracts, 3);
+    EXPECT_EQ(m_order.PictureErrors, "disk full");
+    EXPECT_EQ(m_error.Code, kErrorMissingPicture);
+}
+
+} // namespace
+} // namespace woc

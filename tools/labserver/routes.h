@@ -1,0 +1,19 @@
+#pragma once
+// The route sets of the lab server; each side of the server registers its routes in one file.
+
+namespace woc::labserver {
+
+class TLabServer;
+
+void RegisterControlRoutes(TLabServer& server);
+void RegisterCannedRoutes(TLabServer& server);
+void RegisterTrackerRoutes(TLabServer& server);
+
+using TRouteSet = void (*)(TLabServer&);
+inline constexpr TRouteSet kRouteSets[] = {
+    RegisterControlRoutes,
+    RegisterCannedRoutes,
+    RegisterTrackerRoutes,
+};
+
+} // namespace woc::labserver
