@@ -3,6 +3,7 @@
 // other programs.
 #include "app/catalogue/app_catalogue.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/loader_token.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
@@ -149,6 +150,40 @@ TEST_F(CommandLineTest, SwitchesAndDocumentFilesBecomeActionCalls)
         EXPECT_EQ(Run(row.arguments), row.result);
         EXPECT_EQ(m_calls, row.calls);
     }
+}
+
+TEST_F(CommandLineTest, FileNamesComeBackWholeFromTheActionTable)
+{
+    const TActionTable table = MakeStandardActionTable();
+    struct Row {
+        QStringList arguments;
+        int32_t number;
+        QStringList items;
+    };
+    const std::vector<Row> rows{
+        {{"/p/a|b;c).pbf"}, 6, {"/p/a|b;c).pbf"}},
+        {{"/p/my book;2.psc"}, 69, {"/p/my book;2.psc"}},
+        {{"-D", "x;y|z"}, 4, {"Prints", "x;y|z"}},
+        {{"-PHOTOBOOK", "/p/||.ppd"}, 68, {"/p/||.ppd"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        m_calls.clear();
+        Run(row.arguments);
+        ASSERT_EQ(m_calls.size(), 1);
+        int32_t number = 0;
+        QString arguments;
+        ASSERT_TRUE(ParseActionText(table, m_calls[0].mid(5), number, arguments));
+        EXPECT_EQ(number, row.number);
+        EXPECT_EQ(SplitActionArguments(arguments), row.items);
+    }
+    // A second start's call carries the marker as a second item.
+    QString text;
+    FileToActionText(QStringLiteral("/p/a b|c.pbf"), true, text);
+    int32_t number = 0;
+    QString arguments;
+    ASSERT_TRUE(ParseActionText(table, text, number, arguments));
+    EXPECT_EQ(SplitActionArguments(arguments), (QStringList{"/p/a b|c.pbf", "CmdLineCall"}));
 }
 
 TEST_F(CommandLineTest, NothingHappensWhenCommandLineItemsAreNotAllowed)
