@@ -230,4 +230,26 @@ const TProductOrderInfo& GetProductOrderInfo()
     return g_productOrderInfo;
 }
 
+bool SelectProductByFullId(const TProductItemList* catalogue, const QByteArray& fullId,
+                           const std::function<bool(TProductItem&)>& checkCartCompatibility)
+{
+    TProductItem* product = nullptr;
+    if (catalogue == nullptr || !catalogue->FindByFullId(fullId, product))
+        return false;
+    if (checkCartCompatibility && !checkCartCompatibility(*product))
+        return false;
+    TProductItem* group = product->Root != nullptr ? product->Root : product;
+    switch (product->EditKind) {
+    case ekPrints:
+        SetCurrentProduct(group);
+        return true;
+    case ekProducts:
+    case ekBooks:
+        SetProductOrderInfo(group);
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace woc

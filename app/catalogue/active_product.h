@@ -23,6 +23,7 @@ namespace woc {
 class TCartItemData;
 class TMultiPageDef;
 class TProductItem;
+class TProductItemList;
 
 // A file whose product the catalogue does not know.
 class EInvalidFormatException : public std::runtime_error {
@@ -109,5 +110,12 @@ TProductItem* GetCurrentProduct();
 QByteArray GetCurrentProductId();
 void SetProductOrderInfo(TProductItem* product);
 const TProductOrderInfo& GetProductOrderInfo();
+
+// The organizing view's print order: the product of the id, when the catalogue has it and the
+// cart accepts a temporary item of it (the check may ask the customer), selects its top-level
+// group: as the current product for prints (edit kind 1), as the product order information for
+// products and books (2, 3). False when nothing was selected.
+bool SelectProductByFullId(const TProductItemList* catalogue, const QByteArray& fullId,
+                           const std::function<bool(TProductItem&)>& checkCartCompatibility);
 
 } // namespace woc

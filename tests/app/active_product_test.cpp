@@ -243,5 +243,30 @@ TEST_F(ActiveProductTest, CurrentProductAndOrderInfoKeepTheFullId)
     EXPECT_TRUE(GetCurrentProductId().isEmpty());
 }
 
+TEST_F(ActiveProductTest, TheOrganizingViewSelectsTheGroupByItsEditKind)
+{
+    SetCurrentProduct(nullptr);
+    SetProductOrderInfo(nullptr);
+    QByteArrayList checked;
+    bool accept = false;
+    const auto check = [&](TProductItem& product) {
+        checked.append(product.GetFullId());
+        return accept;
+    };
+    EXPECT_FALSE(SelectProductByFullId(m_app.Products.get(), "Prints", check)); // the cart refuses
+    EXPECT_EQ(GetCurrentProduct(), nullptr);
+    accept = true;
+    EXPECT_FALSE(SelectProductByFullId(m_app.Products.get(), "Posters", check)); // not in the catalogue
+    EXPECT_FALSE(SelectProductByFullId(nullptr, "Prints", check));
+    EXPECT_TRUE(SelectProductByFullId(m_app.Products.get(), "prints.10", check));
+    EXPECT_EQ(GetCurrentProductId(), "Prints");
+    EXPECT_EQ(GetProductOrderInfo().Product, nullptr);
+    EXPECT_TRUE(SelectProductByFullId(m_app.Products.get(), "Books.Square", check));
+    EXPECT_EQ(GetProductOrderInfo().FullId, "Books");
+    EXPECT_EQ(checked, (QByteArrayList{"Prints", "Prints.10", "Books.Square"}));
+    SetCurrentProduct(nullptr);
+    SetProductOrderInfo(nullptr);
+}
+
 } // namespace
 } // namespace woc
