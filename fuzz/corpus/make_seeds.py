@@ -141,7 +141,8 @@ put('external_picture_lists', 'import-lines.txt', b'\xef\xbb\xbf/pics/a.jpg\r\n\
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
 put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
-    '<field name="zip" regexp="^[0-9]{5}$"/></REGION><region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
+    '<zip maxlength="5" regexp="^[0-9]{5}$"/><validatable_field type="phone" minlength="3"/></REGION>'
+    '<region locale="fr"/><region country="ch" locale="fr_CH"/></regions>')
 copy_demo('regional_settings', 'AppRgn.dat')
 
 # --- pages, print areas, vector panels and drawing styles

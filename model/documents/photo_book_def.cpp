@@ -396,7 +396,10 @@ std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoices()
         for (size_t i = 0; i + 1 < entries.size(); ++i) {
             if (entries[i].Text != entries[i + 1].Text)
                 continue;
-            size_t drop = entries[i].Index == 1 ? i : entries[i + 1].Index == 1 ? i + 1 : entries[i].Index == 0 ? i : i + 1;
+            size_t drop = entries[i].Index == 1       ? i
+                          : entries[i + 1].Index == 1 ? i + 1
+                          : entries[i].Index == 0     ? i
+                                                      : i + 1;
             entries.erase(entries.begin() + static_cast<long>(drop));
             again = true;
             break;
@@ -850,7 +853,8 @@ bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* s
                          spine);
     const int firstContent = GetFirstContentPageIndex();
     if (other->ReducedDef) {
-        if (TPageDef* page = other->Pages.GetItem(other->GetFirstContentPageIndex()); page && page->PrintDefs.Count() == 0) {
+        TPageDef* page = other->Pages.GetItem(other->GetFirstContentPageIndex());
+        if (page && page->PrintDefs.Count() == 0) {
             auto half = std::make_unique<TPrintDef>(page);
             TPrintDef* added = half.get();
             page->InsertPrintDef(std::move(half), -1);
