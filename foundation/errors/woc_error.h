@@ -46,6 +46,7 @@ constexpr int32_t kErrorResolutionChange = 613;     // changing the resolution f
 constexpr int32_t kErrorRotateBitmap = 614;         // turning a bitmap failed
 constexpr int32_t kErrorExifProperty = 617;         // an EXIF item could not be added
 constexpr int32_t kErrorVectorDraw = 649;           // drawing an element of a vector graphic failed
+constexpr int32_t kErrorClustering = 704;           // clustering photos by date, size or resolution failed
 constexpr int32_t kErrorGeometry = 801;           // the line and rectangle geometry met a degenerate case
 constexpr int32_t kErrorFontCheck = 900;            // the font coverage check failed
 constexpr int32_t kErrorFontCheckUnsupported = 901; // the font coverage check is not possible here

@@ -192,6 +192,32 @@ put('drawing_styles', 'calendar.xml',
     ' text="Mo"/></vector_graphic></styles>')
 copy_demo('drawing_styles', 'VPStyles.dat')
 
+# --- calendar documents and DVD shows
+for target, name in (('calendar_document', 'DemoCalendar.pcf'), ('dvd_show', 'DemoDVDShow.xml'),
+                     ('dvd_show', 'DVDShowClassic.xml')):
+    with open(os.path.join('..', '..', 'data', 'Documents', name), 'rb') as f:
+        put(target, 'demo-' + name.lower(), f.read())
+grid_pages = ''.join(
+    '<page_def><print_def><vector_panel_def grid_type="%s" transfer_name_template="{Year}/{Month}/..\\x"/>'
+    '<label_def auto_text="1" auto_text_format="mmmm yyyy dddd"/></print_def><print_def><label_def auto_text="2"/>'
+    '</print_def></page_def>' % kind
+    for kind in ('rect_per_day', 'rect_per_day_cw_extra_column', 'rect_per_day_two_weeks', 'day_list',
+                 'rect_one_week_display', 'list_one_week_display', 'day_list_kelvo', 'day_list_kelvo_large',
+                 'year_planner_kelvo', 'RECT_PER_DAY', 'unknown'))
+put('calendar_document', 'every-grid-rtl.xml',
+    '<product_def read_direction="RightToLeft" product_id="a.b.WallA4" has_cover_page="false"><param_declarations>'
+    '<param name="StartYear" default_value="9999"/><param name="StartMonth" default_value="12"/>'
+    '<param name="GlobalFontSize" default_value="-3"/><param name="StartDayOfWeek" default_value="-7"/>'
+    '<param name="GlobalCalendarWeekFormatString" default_value="%s%n%p%x%*d%-99d%.3d%d%%"/>'
+    '<param name="Margin" default_value="1e30"/><param name="TextBoxPaddingLeft" default_value="NaN"/>'
+    '<param name="UseShortDayNames" default_value="maybe"/></param_declarations>'
+    '<param_values><param name="StartMonth" value="0"/><param name="StartYear" value="-5"/>'
+    '<param name="GlobalGridStyle" value="year_planner_kelvo"/></param_values>' + grid_pages + '</product_def>')
+put('calendar_document', 'old-root-bad-month.xml',
+    '<calendar_document><param_declarations><param name="StartYear"/><param name="StartMonth" default_value="13"/>'
+    '<param name="GlobalFontSize"/></param_declarations></calendar_document>')
+put('dvd_show', 'style-extremes.xml', '<style imgmax="-1" imgmin="2147483647" blendtime="1e308" imagetime="NaN"/>')
+
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
     '<?xml version="1.0" encoding="UTF-8"?>\n<wipeResponse><TUser><errorCode>0</errorCode><errorMessage/>'
