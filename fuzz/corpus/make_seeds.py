@@ -123,6 +123,21 @@ put('products_catalogue', 'devices.xml', '<productsdef version="1.0"><master mid
     '<copyitem copyfrom="Q" id="R"/><tabs><Text selected="true"/></tabs></group></productsdef>')
 put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="g"><product id="p"/></group></productsdef>')
 copy_demo('products_catalogue', 'Products.dat')
+# --- stock backgrounds
+copy_demo('stock_backgrounds', 'Backgrounds.dat')
+put('stock_backgrounds', 'groups.xml', '<?xml version="1.0"?><x/><background_inventory><group max_width="x" '
+    'exclusive_product_ids=" Q ,"><background file="{Data}\\none.jpg" md5="00" default="yes" tile="1" '
+    'pb_min_ratio="1,5" keywords="{[lang]All} ,a"><c file="t.jpg"/><c/></background><other/></group>'
+    '<group keywords="books" usage_filter="page"><background file="/" md5="" default="true"/></group>'
+    '</background_inventory>')
+# --- files of the application switches and picture lists handed over
+put('app_switch_files', 'wipe-operator.xml', '<xchgdef><protocol_config type="XTCI"/><protocol_config type="wipe">'
+    '<servers/></protocol_config><PROTOCOL_CONFIG type="Wipe"><operator id="-9223372036854775808" locale="de_DE"/>'
+    '</PROTOCOL_CONFIG></xchgdef>')
+put('app_switch_files', 'expo-folder.txt', '/tmp\r\nsecond line\r\n')
+put('external_picture_lists', 'image-list.xml', '<?xml version="1.0"?><x><Imagelist><Other>/a.jpg</Other>'
+    '<Image>/pics/b.jpg</Image><Image/><Image>/gone</Image></Imagelist></x>')
+put('external_picture_lists', 'import-lines.txt', b'\xef\xbb\xbf/pics/a.jpg\r\n\r\n/gone/b|c;d).png\n')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
 put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
