@@ -29,6 +29,7 @@ constexpr int32_t kErrorCommunication = 40;         // communication problem wit
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
 constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
+constexpr int32_t kErrorProductNotInCatalogue = 219; // a saved product names no product of the catalogue
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read
 constexpr int32_t kErrorDefaultChildMissing = 226;  // a catalogue group names a default child it lacks
 constexpr int32_t kErrorBackupFailed = 250;         // the original file could not be backed up

@@ -282,6 +282,38 @@ put('wipe_settings', 'no-operator.xml',
     '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
     '<xchg id="P.1" type="wipe"/></xchgdef>')
 
+# --- item nodes of cart files
+put('cart_item_node', 'print-items.xml',
+    '<cart picture_foldername="Summer-files"><item psc_version="1.1" printfitting="pfoCut" saveinalbum="-1">'
+    '<multi_page_def document_class="TMultiPageDef"><page_def client_h_size="152" client_v_size="102">'
+    '<print_def client_h_center="76" client_v_center="51" client_h_size="152" client_v_size="102" '
+    'backend_picture_unit="true"><picture_def client_h_center="76" client_v_center="51" client_h_size="152" '
+    'client_v_size="102"><photo_def client_h_size="153" client_v_size="102" pos_align="6">'
+    '<file filename="File_001.jpg" width="3000" height="2000"/></photo_def></picture_def></print_def>'
+    '</page_def></multi_page_def></item>'
+    '<item psc_version="1,0" display_name="Old" backend_image_optimization="TRUE">'
+    '<photo_def><file filename="a.jpg"/></photo_def></item>'
+    '<item psc_version="x"/><item filename="../../elsewhere.ppd" extended_editing_mode="-1"/></cart>')
+put('cart_item_node', 'dot-folder.xml', '<cart picture_foldername=".."><item/></cart>')
+
+# --- cart files
+put('cart_file', 'every-kind.xml',
+    '<cart exe_version="1.0" picture_foldername="cart-files"><item saveinalbum="-1" cartdispname="Beach" '
+    'id="Prints.10" psc_version="1.1" printfitting="pfoCut" productid="Prints.10" quantity="3">'
+    '<multi_page_def><page_def client_h_size="152" client_v_size="102"><print_def client_h_size="152" '
+    'client_v_size="102" backend_picture_unit="true"><picture_def client_h_size="152" client_v_size="102">'
+    '<photo_def><file filename="File_001.jpg"/></photo_def></picture_def></print_def></page_def></multi_page_def>'
+    '</item><item id="Products.Mug" psc_version="1.1" productid="Products.Mug.Big" quantity="1"><multi_page_def>'
+    '<page_def client_h_size="200" client_v_size="90"/></multi_page_def></item>'
+    '<item id="Books.A4" psc_version="1.1" pagecount="48" productid="Books.A4" quantity="2"/>'
+    '<item id="Prints.DVD" cart_item_class="TImageDVDCartItemData" selected="-1" theme="Classic" '
+    'sort_order="alphabetical" seconds_per_picture="x" productid="Prints.DVD" quantity="1"/>'
+    '<item id="Gone.X" productid="Gone.X"/><item id="Prints" cart_item_class="TNoSuchClass"/>'
+    '<misc><indexprint>text</indexprint></misc></cart>')
+put('cart_file', 'old-forms.xml',
+    '<cart picture_foldername=".."><item id="Prints.10"><photo_def><file filename="a.jpg"/></photo_def>'
+    '<lines><line productid="Prints.10" quantity="4"/></lines></item><misc/></cart>')
+
 # --- the lab's input rules and the update server's answers
 copy_demo('input_validation', 'InputValidation.dat')
 copy_demo('input_validation', 'AppRgn.dat')
