@@ -1,6 +1,7 @@
 #include "app/cart/document_files.h"
 
 #include "app/cart/area_renderer.h"
+#include "app/catalogue/stock_background.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
@@ -386,12 +387,20 @@ void SetStockBackgroundFinder(TStockBackgroundFinder finder)
     StockBackgroundFinder() = std::move(finder);
 }
 
+bool BackgroundListContainsFile(const TBackgroundList& list, const QString& fileName)
+{
+    return list.FindByFile(fileName) != nullptr;
+}
+
 void RelinkStockBackgroundPhoto(TPhotoDef& photo)
 {
-    const TStockBackgroundFinder& finder = StockBackgroundFinder();
-    if (!finder)
-        return;
-    const QString found = finder(photo.File);
+    QString found;
+    if (const TStockBackgroundFinder& finder = StockBackgroundFinder()) {
+        found = finder(photo.File);
+    } else if (const TWOCApp* app = GetWOCApp(); app && app->Backgrounds) {
+        if (!app->Backgrounds->FindByChildFile(photo.File, found))
+            found.clear();
+    }
     if (found.isEmpty())
         return;
     photo.SetPhotoFile(ExpandPathMacros(found), photo.OriginalFileName, photo.IsTempFile, QString(),
