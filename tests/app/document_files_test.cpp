@@ -4,6 +4,7 @@
 #include "app/cart/document_files.h"
 #include "cart_support.h"
 #include "common/test_util.h"
+#include "app/catalogue/stock_background.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/install_config.h"
@@ -179,6 +180,25 @@ TEST_F(DocumentFilesFolderTest, StockBackgroundsAreRelinkedByTheirFileName)
     EXPECT_EQ(document.Pages.GetItem(0)->Photo->OriginalFileName, QStringLiteral("chosen.jpg"));
     EXPECT_EQ(document.Pages.GetItem(0)->PrintDefs.GetItem(0)->Photo->File, QStringLiteral("/elsewhere/other.jpg"));
     SetStockBackgroundFinder({});
+}
+
+TEST_F(DocumentFilesFolderTest, TheApplicationsStockBackgroundsRelinkAGonePicture)
+{
+    test::TCartTestApp app;
+    const QString stock = WritePicture(QStringLiteral("sand.jpg"));
+    const QByteArray inventory = "<background_inventory><group><background file=\"" + stock.toUtf8()
+                                 + "\"><thumb file=\"sand_thumb.jpg\"/></background></group></background_inventory>";
+    auto parsed = TXMLDocument::Parse(inventory);
+    app.App.Backgrounds = TOwnedPtr<TBackgroundList>(std::make_unique<TBackgroundList>(*parsed, nullptr, QByteArray()).release(),
+                                                     [](TBackgroundList* list) { std::unique_ptr<TBackgroundList> owned(list); });
+    EXPECT_TRUE(BackgroundListContainsFile(*app.App.Backgrounds, stock.toUpper()));
+    EXPECT_FALSE(BackgroundListContainsFile(*app.App.Backgrounds, Path(QStringLiteral("other.jpg"))));
+    TMultiPageDef document;
+    auto page = std::make_unique<TPageDef>(&document);
+    page->Photo->File = QStringLiteral("/gone/SAND_THUMB.jpg");
+    document.InsertPage(std::move(page), -1);
+    RelinkStockBackgrounds(document);
+    EXPECT_EQ(document.Pages.GetItem(0)->Photo->File, stock);
 }
 
 TEST_F(DocumentFilesFolderTest, SaveKeepsUsedPicturesAndRemovesOnlyTheWritersUnusedFiles)
