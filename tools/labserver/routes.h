@@ -8,12 +8,14 @@ class TLabServer;
 void RegisterControlRoutes(TLabServer& server);
 void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
+void RegisterWIPERoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
 inline constexpr TRouteSet kRouteSets[] = {
     RegisterControlRoutes,
     RegisterCannedRoutes,
     RegisterTrackerRoutes,
+    RegisterWIPERoutes,
 };
 
 } // namespace woc::labserver
