@@ -91,8 +91,8 @@ protected:
         ClearWIPEProcessObjects();
         SetNamedReceiver(kMainWindowReceiverName, &m_mainWindow);
         m_app.ClientID = "C0FFEE42";
-        m_settings = TXMLDocument::Parse("<xchgdef><protocol_config type=\"wipe\" version=\"1.0\"><servers>"
-                                         "<server service_url=\"" + s_server->Url("/wipe") +
+        m_settings = TXMLDocument::Parse("<xchgdef><protocol_config type=\"wipe\" version=\"1.4\"><servers>"
+                                         "<server service_url=\"" + s_server->Url("/wipe/service") +
                                          "\" upload_url=\"" + s_server->Url("/wipe/upload") +
                                          "\"/></servers><operator id=\"4711\" locale=\"de_DE\"/>"
                                          "</protocol_config></xchgdef>");
@@ -146,7 +146,7 @@ TEST_F(WIPEProtocolTest, IsProtocolNumberFiveOfTheRegistry)
 
     QByteArray url;
     m_wipe.GetServerURL(url);
-    EXPECT_EQ(url, s_server->Url("/wipe"));
+    EXPECT_EQ(url, s_server->Url("/wipe/service"));
     EXPECT_EQ(m_wipe.GetOperatorID(), 4711);
     EXPECT_EQ(m_wipe.Locale, "de_DE");
     TWOCUser user;
@@ -156,6 +156,50 @@ TEST_F(WIPEProtocolTest, IsProtocolNumberFiveOfTheRegistry)
         EXPECT_EQ(e.Code(), kErrorNotSupported);
         EXPECT_EQ(e.Error().SourceTag, "WIPE.GUSQ");
     }
+}
+
+TEST_F(WIPEProtocolTest, TheDemoSettingsNameTheLabServersServiceAndOperator)
+{
+    QFile file(test::DemoDataPath(QStringLiteral("XChg.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    // The demo names the lab server's usual port; the test's server runs on a free one.
+    text.replace("https://127.0.0.1:8443/", s_server->Url("/"));
+    const std::unique_ptr<TXMLDocument> settings = TXMLDocument::Parse(text);
+    TWIPE wipe;
+    wipe.Initialize(settings.get());
+    EXPECT_EQ(wipe.GetOperatorID(), 4711);
+    EXPECT_EQ(wipe.Locale, "de_DE");
+    ASSERT_NO_THROW(wipe.CreateSession(true, false));
+    const auto session = GetCurrentWIPESession();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->opID, 4711);
+    EXPECT_EQ(session->wipeVersion, "1.4");
+    EXPECT_FALSE(session->sessionID.isEmpty());
+}
+
+TEST(WIPEErrorMapping, EveryListedCodeHasItsProgramCode)
+{
+    struct Case {
+        int wipeCode;
+        int32_t programCode;
+        bool withDetail;
+    };
+    const Case cases[] = {
+        {0, 0, false},       {3, 47, false},      {6, 143, true},      {102, 110, false},   {103, 103, false},
+        {104, 103, false},   {105, 104, false},   {106, 104, false},   {200, 132, false},   {201, 133, false},
+        {202, 130, false},   {203, 0, false},     {204, 185, false},   {205, 186, false},   {206, 187, false},
+        {300, 0, false},     {301, 140, false},   {302, 0, false},     {303, 115, false},   {304, 162, false},
+        {305, 188, false},   {500, 141, false},   {5555, 8888, true},  {1, 1, true},        {42, 42, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wipeCode);
+        const TWOCError error = MapWIPEError(c.wipeCode, "Text vom Server");
+        EXPECT_EQ(error.Code, c.programCode);
+        EXPECT_EQ(error.Detail, c.withDetail ? QByteArray("Text vom Server") : QByteArray());
+        EXPECT_EQ(error.WideDetail, c.withDetail ? QStringLiteral("Text vom Server") : QString());
+    }
+    EXPECT_NO_THROW(CheckWIPEError(nullptr));
 }
 
 TEST_F(WIPEProtocolTest, ServerAnswerCodesBecomeTheProgramsErrors)

@@ -1,11 +1,11 @@
-// /wipe: the WIPE side of the demo lab. Every request is one "wipeRequest" envelope whose action
+// /wipe/service: the WIPE side of the demo lab (the service address of data/XChg.dat). Every request is one "wipeRequest" envelope whose action
 // names the remote method and whose only child is the request container; the answer is the
 // answer container under "wipeResponse". The side keeps demo customers and the operator's
 // configuration, checks the operator, the session and the customer, and answers faults with
 // WIPE's codes: 3 no session, 6 a refused request, 102 unknown user, 103 wrong password,
 // 105 e-mail address taken.
 //
-//   POST /wipe                                          the service address
+//   POST /wipe/service                                  the service address
 //   POST /wipe/control/fault/<action>?code=N&drop=1     body: the message; the action answers so
 //   POST /wipe/control/notice                           body: the startSession answer's message
 //   GET  /wipe/control/actions                          the actions served, one a line
@@ -28,8 +28,9 @@ namespace woc::labserver {
 
 namespace {
 
-// The demo lab's operator (data/XChg.dat).
+// The demo lab's operator and protocol version (data/XChg.dat).
 constexpr long kOperatorID = 4711;
+constexpr char kWIPEVersion[] = "1.4";
 
 struct TAddress {
     std::string Type = "B"; // "B" billing, "S" shipping
@@ -198,14 +199,14 @@ private:
     {
         TWireWriter out;
         out.Open("wipeResponse").Open("TError");
-        out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", "1.0");
+        out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", kWIPEVersion);
         out.Close().Close();
         return out.Text();
     }
 
     static void WriteSessionFields(TWireWriter& out, long code, const std::string& message, const std::string& sessionID)
     {
-        out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", "1.0");
+        out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", kWIPEVersion);
         out.Field("opID", kOperatorID).Field("clientName", "").Field("clientVersion", "");
         out.Field("localeID", "de_DE").Field("sessionID", sessionID).Field("clientLogInfo", "");
     }
@@ -296,6 +297,8 @@ private:
         if (action == "startSession") {
             if (payload.ChildInt("opID", -1) != kOperatorID)
                 return ErrorAnswer(6, "Unknown operator");
+            if (payload.ChildText("wipeVersion") != kWIPEVersion)
+                return ErrorAnswer(6, "Unsupported WIPE version");
             const std::string id = NewSessionID();
             m_sessions[id] = std::string();
             return SessionAnswer("TSession", m_notice, id);
@@ -393,7 +396,7 @@ void RegisterWIPERoutes(TLabServer& server)
     owner = std::make_unique<TWIPESide>(server);
     TWIPESide* side = owner.get();
     httplib::Server& http = server.Http();
-    http.Post("/wipe", [side](const httplib::Request& request, httplib::Response& response) {
+    http.Post("/wipe/service", [side](const httplib::Request& request, httplib::Response& response) {
         side->Serve(request, response);
     });
     http.Post(R"(/wipe/control/fault/([A-Za-z]+))", [side](const httplib::Request& request, httplib::Response& response) {
