@@ -402,6 +402,12 @@ TEST_F(WIPEProtocolTest, ANewCustomersDummyLoginRegistersThenLogsIn)
     const auto stored = GetCurrentWIPEUserData();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->eMailAddress, "jonas@example.com");
+
+    // The update sent the shared password and the account's own address: a third login finds
+    // the account as it was made, without registering again.
+    TWOCUser third = NewCustomer("jonas@example.com");
+    m_wipe.LoginWithDummyAccount(third);
+    EXPECT_EQ(Actions().count("registerUser"), 1) << Actions().constData();
 }
 
 TEST_F(WIPEProtocolTest, ADummyLoginKeepsFailuresOtherThanATakenAddressAsThemselves)
