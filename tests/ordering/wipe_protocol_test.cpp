@@ -8,8 +8,10 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/net/ina.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
+#include "ordering/base/woc_order_interface.h"
 #include "ordering/wipe/wipe_protocol.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "tests/common/test_util.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTemporaryDir>
@@ -120,6 +123,17 @@ protected:
             GetINA()->DownloadToStream(s_server->Url("/wipe/control/actions"), true);
         return answer ? answer->data() : QByteArray("(none)");
     }
+    // The demo lab's exchange settings, naming the test's server.
+    static QByteArray DemoExchangeSettings()
+    {
+        QFile file(test::DemoDataPath(QStringLiteral("XChg.dat")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray text = file.readAll();
+        // The demo names the lab server's usual port; the test's server runs on a free one.
+        text.replace("https://127.0.0.1:8443/", s_server->Url("/"));
+        return text;
+    }
     static QByteArray ProtocolLog()
     {
         QFile file(GetProtocolLogFileName());
@@ -160,11 +174,8 @@ TEST_F(WIPEProtocolTest, IsProtocolNumberFiveOfTheRegistry)
 
 TEST_F(WIPEProtocolTest, TheDemoSettingsNameTheLabServersServiceAndOperator)
 {
-    QFile file(test::DemoDataPath(QStringLiteral("XChg.dat")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray text = file.readAll();
-    // The demo names the lab server's usual port; the test's server runs on a free one.
-    text.replace("https://127.0.0.1:8443/", s_server->Url("/"));
+    const QByteArray text = DemoExchangeSettings();
+    ASSERT_FALSE(text.isEmpty());
     const std::unique_ptr<TXMLDocument> settings = TXMLDocument::Parse(text);
     TWIPE wipe;
     wipe.Initialize(settings.get());
@@ -176,6 +187,43 @@ TEST_F(WIPEProtocolTest, TheDemoSettingsNameTheLabServersServiceAndOperator)
     EXPECT_EQ(session->opID, 4711);
     EXPECT_EQ(session->wipeVersion, "1.4");
     EXPECT_FALSE(session->sessionID.isEmpty());
+}
+
+TEST_F(WIPEProtocolTest, TheOrderInterfaceLogsInThroughProtocolFiveInItsWorkers)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Data")));
+    QFile file(program.filePath(QStringLiteral("Data/XChg.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(DemoExchangeSettings());
+    file.close();
+    TECResourceManager resources;
+    resources.SetProjectDirectory(program.path() + u'/');
+    resources.SetDataFolder(QStringLiteral("Data"));
+    resources.ResolveRoots();
+    TWOCOrderInterface orders(kWIPEProtocolNumber, 0, {}, "de", resources);
+    ASSERT_NE(dynamic_cast<TWIPE*>(&orders.Protocol()), nullptr);
+    Control("/wipe/control/notice", "Willkommen im Demo-Labor.");
+
+    TWOCUser user;
+    user.Login = kCustomer;
+    user.Password = kCustomerPassword;
+    TWOCPickupStoreList stores;
+    std::vector<int32_t> codes;
+    orders.UserLogin(user, stores, "-1", [&](TWOCError& error) { codes.push_back(error.Code); });
+    ASSERT_TRUE(test::WaitUntil([&] { return !codes.empty() && orders.ThreadCount() == 0; }, 60000));
+    EXPECT_EQ(codes, std::vector<int32_t>{0});
+    EXPECT_TRUE(user.LoggedIn);
+    EXPECT_EQ(user.CustomerCardId, "CC-1001");
+    ASSERT_EQ(m_mainWindow.Notices.size(), 1u);
+    EXPECT_TRUE(m_mainWindow.OnMainThread);
+
+    TWOCCountryList countries;
+    codes.clear();
+    orders.GetCountryList(countries, [&](TWOCError& error) { codes.push_back(error.Code); });
+    ASSERT_TRUE(test::WaitUntil([&] { return !codes.empty() && orders.ThreadCount() == 0; }, 60000));
+    EXPECT_EQ(codes, std::vector<int32_t>{0});
+    EXPECT_EQ(countries.size(), 3u);
 }
 
 TEST(WIPEErrorMapping, EveryListedCodeHasItsProgramCode)
