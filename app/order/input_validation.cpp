@@ -1,10 +1,14 @@
 #include "app/order/input_validation.h"
 
 #include "app/core/app_settings.h"
+#include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -109,6 +113,16 @@ std::unique_ptr<TValidatableFieldsList> ReadValidationRules(const TXMLDocument& 
     return std::make_unique<TValidatableFieldsList>(root ? root.ChildNodes() : QList<TXMLNode>());
 }
 
+std::unique_ptr<TValidatableFieldsList> LoadValidationRules(TECResourceManager& resources)
+{
+    constexpr int kDataRoot = 3;
+    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(QString::fromLatin1(kInputValidationFile), kDataRoot);
+    if (!stream)
+        return nullptr;
+    const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());
+    return ReadValidationRules(*document);
+}
+
 bool ValidateFieldValue(const QByteArray& value, const TFieldValidationParams* rule, QByteArray& message)
 {
     message.clear();
@@ -177,6 +191,21 @@ bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList
     if (pattern.isEmpty())
         return false;
     return MatchesRegExprUtf8(WideToUtf8(pattern), WideToUtf8(text));
+}
+
+const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region)
+{
+    // The regional settings read a region's rule elements with the region itself.
+    return region.Validation.get();
+}
+
+bool MatchesRegionalZipPattern(const QString& text)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app || !app->RegionalSettings)
+        return false;
+    TRegionalSettings* region = app->RegionalSettings->FindByCountryCode(app->CountryISO);
+    return region && MatchesRegionalZipPattern(text, GetRegionalValidation(*region));
 }
 
 QString CountryNameToWide(const QByteArray& name)

@@ -92,6 +92,12 @@ private:
 // The global rules: the children of the document element (none for an empty document).
 std::unique_ptr<TValidatableFieldsList> ReadValidationRules(const TXMLDocument& document);
 
+class TECResourceManager;
+inline constexpr char kInputValidationFile[] = "InputValidation.dat";
+// The global rules of "InputValidation.dat" in the data folder (root 3); none when the data
+// folder has no such file. A file that does not parse raises.
+std::unique_ptr<TValidatableFieldsList> LoadValidationRules(TECResourceManager& resources);
+
 // Checks a value (marked UTF-8 or ANSI) against a rule; without a rule every value is valid.
 // On failure `message` is the rule's error message as the program's byte text, else empty.
 bool ValidateFieldValue(const QByteArray& value, const TFieldValidationParams* rule, QByteArray& message);
@@ -112,6 +118,14 @@ void FilterEditText(QLineEdit* edit, uint8_t characterClass);
 // from a city name.
 bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList* regionRules);
 
+class TRegionalSettings;
+
+// The region's own rules, read with the region (none when it has no rules).
+const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region);
+// The zip test with the rules of the application's current country (CountryISO); false without
+// an application object, regional settings or a region of that country.
+bool MatchesRegionalZipPattern(const QString& text);
+
 // ---- The country selection box ----
 
 // The dynamic property of a combo box that says it keeps its items sorted (its own choice, used
@@ -121,7 +135,8 @@ extern const char* const kSortedProperty;
 // Fills the box with the country names; each item's data is the country's index in the list.
 // Sorted when the setting text `sortSetting` ("sort_country_lists"; pass "0" when absent) says
 // so, or by the box's own choice when it is no Boolean. Selects the first country whose ISO
-// code equals `currentCountry` (exactly), else the first item.
+// code equals `currentCountry` (exactly), else the first item. The box's signals are blocked
+// while it is filled: callers that follow the choice read it afterwards.
 void FillCountryCombo(QComboBox* box, const QStringList& names, const QList<QByteArray>& isoCodes,
                       const QByteArray& currentCountry, const QByteArray& sortSetting);
 

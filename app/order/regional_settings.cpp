@@ -1,6 +1,7 @@
 #include "app/order/regional_settings.h"
 
 #include "app/core/woc_app.h"
+#include "app/order/input_validation.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
@@ -24,10 +25,8 @@ TRegionalSettings::TRegionalSettings(const TXMLNode& region)
         if (Country.isEmpty())
             Country = Locale.mid(3, 2);
     }
-    if (region.HasChildNodes()) {
-        RuleElements = std::make_unique<TXMLDocument>();
-        RuleElements->DocumentNode().AppendClone(region);
-    }
+    if (region.HasChildNodes())
+        Validation = std::make_shared<TValidatableFieldsList>(region.ChildNodes());
 }
 
 TRegionalSettings::~TRegionalSettings() = default;

@@ -4,7 +4,7 @@
 //
 //   <regions>
 //     <region cntr_code="49" country="DE" language="de" lng_code="1031" ext="de" locale="de_DE">
-//       ...the region's input rules...
+//       <zip maxlength="5" regexp="^[0-9]{5}$"/>   (the region's input rules)
 //     </region>
 //   </regions>
 //
@@ -27,7 +27,8 @@ inline constexpr char kRegionalSettingsFile[] = "AppRgn.dat";
 class TRegionalSettings {
 public:
     // Reads the attributes (missing ones empty). An empty language or country is taken from a
-    // five-character locale ("fr_CH": "fr", "CH"). Child elements are kept as the region's rules.
+    // five-character locale ("fr_CH": "fr", "CH"). The element's children are the region's
+    // input rules.
     explicit TRegionalSettings(const TXMLNode& region);
     ~TRegionalSettings();
     TRegionalSettings(const TRegionalSettings&) = delete;
@@ -39,10 +40,8 @@ public:
     QByteArray LanguageCode; // lng_code
     QByteArray Locale;
     QByteArray Country;      // ISO code
-    // The region's own input rules, once the rule reader builds them from RuleElements.
+    // The region's own input rules; none when the element has no children.
     std::shared_ptr<TValidatableFieldsList> Validation;
-    // A copy of the region element with its rule elements; none when it has no children.
-    std::unique_ptr<TXMLDocument> RuleElements;
 };
 
 class TRegionalSettingsList {

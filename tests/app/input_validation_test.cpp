@@ -2,11 +2,16 @@
 // country selection box.
 #include "app/order/input_validation.h"
 
+#include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
 #include "common/test_util.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -226,10 +231,19 @@ TEST(InputValidation, CountryBoxSelectsTheCurrentCountryElseTheFirst)
     EXPECT_EQ(empty.currentIndex(), -1);
 }
 
-TEST(InputValidation, DemoRulesAreReadable)
+TEST(InputValidation, DemoRulesAreReadFromTheDataFolder)
 {
-    const auto document = ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("InputValidation.dat")));
-    const auto rules = ReadValidationRules(*document);
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    TECResourceManager resources;
+    resources.SetProjectDirectory(program.path() + u'/');
+    resources.SetDataFolder(QStringLiteral("Data"));
+    resources.ResolveRoots();
+    EXPECT_EQ(LoadValidationRules(resources), nullptr); // no data folder yet
+    ASSERT_TRUE(QFile::link(test::DemoDataPath(), program.path() + QStringLiteral("/Data")));
+    resources.ResolveRoots();
+    const auto rules = LoadValidationRules(resources);
+    ASSERT_NE(rules, nullptr);
     QByteArray message;
     EXPECT_FALSE(ValidateFieldValue("eva", rules->FindByField(vfEmail), message));
     EXPECT_FALSE(message.isEmpty());
@@ -260,6 +274,34 @@ TEST(InputValidation, DemoRegionsCarryTheirOwnZipRules)
     QByteArray message;
     EXPECT_TRUE(ValidateFieldValue("SW1A 1AA", rules[6]->FindByField(vfZip), message));
     EXPECT_FALSE(ValidateFieldValue("20095", rules[6]->FindByField(vfZip), message));
+}
+
+TEST(InputValidation, ZipTestUsesTheRegionOfTheCurrentCountry)
+{
+    TWOCApp app;
+    EXPECT_FALSE(MatchesRegionalZipPattern(QStringLiteral("20095"))); // no regions read
+    auto regions = std::make_unique<TRegionalSettingsList>();
+    regions->Read(*ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("AppRgn.dat"))));
+    app.RegionalSettings = TOwnedPtr<TRegionalSettingsList>(regions.release(), [](TRegionalSettingsList* r) { delete r; });
+    struct Case {
+        const char* country;
+        const char* text;
+        bool zip;
+    };
+    const Case cases[] = {
+        {"DE", "20095", true}, {"de", "200", true},  {"DE", "Hamburg", false}, {"AT", "1010", true},
+        {"AT", "10", false},   {"FR", "75001", false}, // a region without rules
+        {"US", "10001", false},                         // no region
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        app.CountryISO = c.country;
+        EXPECT_EQ(MatchesRegionalZipPattern(QString::fromLatin1(c.text)), c.zip);
+    }
+    TRegionalSettings* germany = app.RegionalSettings->FindByCountryCode("DE");
+    ASSERT_NE(germany, nullptr);
+    EXPECT_EQ(GetRegionalValidation(*germany), GetRegionalValidation(*germany)); // read once
+    EXPECT_EQ(GetRegionalValidation(*app.RegionalSettings->FindByCountryCode("FR")), nullptr);
 }
 
 } // namespace

@@ -76,6 +76,13 @@ public:
         const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(Url("/control/log"), true);
         return answer ? answer->data() : QByteArray("(no log)");
     }
+    // The body of the request at the log's index (from 0).
+    QByteArray Body(int index) const
+    {
+        const std::unique_ptr<QBuffer> answer =
+            GetINA()->DownloadToStream(Url("/control/body?index=" + QByteArray::number(index)), true);
+        return answer ? answer->data() : QByteArray("(no body)");
+    }
     void Reset() { GetINA()->PostXML(Url("/control/reset"), {}); }
 
 private:

@@ -11,6 +11,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/net/ina.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/threads/woc_thread.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace woc {
 namespace {
@@ -51,28 +53,29 @@ public:
     void Close()
     {
         std::lock_guard guard(m_lock);
-        m_open = false;
+        m_open.store(false);
     }
     void Open()
     {
         {
             std::lock_guard guard(m_lock);
-            m_open = true;
+            m_open.store(true);
         }
         m_opened.notify_all();
     }
     void Pass()
     {
         std::unique_lock guard(m_lock);
-        m_opened.wait(guard, [this] { return m_open; });
+        m_opened.wait(guard, [this] { return m_open.load(); });
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_opened;
-    bool m_open = true;
+    std::atomic<bool> m_open{true}; // atomic as well: the thread tools do not see through every wait
 };
 TGate g_countryGate;
+TGate g_articleGate;
 
 // Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
 // error. Slots it does not override stay abstract.
@@ -104,8 +107,23 @@ public:
     void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&) override { Ask("payments"); }
     void GetCreditCardTypeList(TWOCCreditCardTypeList&) override { Ask("cards"); }
     void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
-    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override { articles.clear(); }
+    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override
+    {
+        ArticleCalls.fetch_add(1);
+        g_articleGate.Pass();
+        articles.clear();
+    }
+    static inline std::atomic<int> ArticleCalls{0};
     void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
+    // Runs until the interface is being destroyed, then needs the main thread once.
+    void GetUserSecurityQuestion(TWOCUser& user) override
+    {
+        QuestionAsked.store(true);
+        while (!Aborted.load())
+            std::this_thread::yield();
+        TWOCThread::Synchronize([&user] { user.SecurityQuestion = "asked in the main thread"; });
+    }
+    static inline std::atomic<bool> QuestionAsked{false};
     void CreateOnlineOrder(TWOCOrder&) override { Ask("order"); }
 
 private:
@@ -196,6 +214,7 @@ protected:
     void TearDown() override
     {
         g_countryGate.Open();
+        g_articleGate.Open();
         m_oi.reset();
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ResetDebugConfig();
@@ -262,6 +281,9 @@ TEST_F(OrderInterfaceTest, LoginReportsInTheMainThreadOverHttpAndHttps)
         EXPECT_EQ(Requests(log, "login"), 1) << log.toStdString();
         EXPECT_EQ(Requests(log, "userdata"), 1);
         EXPECT_EQ(Requests(log, "stores"), 1);
+        EXPECT_TRUE(log.startsWith("POST /canned/login\n")) << log.toStdString();
+        EXPECT_EQ(server->Body(0), "<request/>");
+        EXPECT_EQ(server->Body(3), "(no body)");
     }
 }
 
@@ -363,6 +385,31 @@ TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
     EXPECT_EQ(sequence.Count, 1);
 }
 
+TEST_F(OrderInterfaceTest, LoadOrderDataStartsBesideOneRunningRequestButNotBesideTwo)
+{
+    for (int running : {1, 2}) {
+        SCOPED_TRACE(running);
+        g_countryGate.Close();
+        std::vector<TWOCCountryList> held(static_cast<size_t>(running));
+        TReports own;
+        for (TWOCCountryList& list : held)
+            m_oi->GetCountryList(list, own.Callback());
+        TWOCCountryList countries;
+        TWOCPaymentInfoList payments;
+        TWOCPickupStoreList stores;
+        TWOCCreditCardTypeList cards;
+        TWOCOrder order;
+        TProductItemList products;
+        TReports sequence;
+        m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                            sequence.Callback());
+        EXPECT_EQ(m_oi->ThreadCount(), running == 1 ? 4 : 2);
+        g_countryGate.Open();
+        Settle();
+        EXPECT_EQ(sequence.Count, running == 1 ? 1 : 0);
+    }
+}
+
 TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAnEmptyList)
 {
     struct Case {
@@ -426,6 +473,31 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
     EXPECT_EQ(sequence.Count, 0);
 }
 
+TEST_F(OrderInterfaceTest, CancelAllWithoutFlagLeavesTheReportToTheSequenceAndSilencesSingleOperations)
+{
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    m_oi->CancelAll(0);
+    Settle();
+    EXPECT_EQ(sequence.Count, 1);
+    EXPECT_EQ(m_cancelled.Count, 0);
+
+    TReports single;
+    m_oi->GetCountryList(countries, single.Callback());
+    m_oi->CancelAll(0);
+    Settle();
+    EXPECT_EQ(single.Count, 0);
+    EXPECT_EQ(m_cancelled.Count, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 2; }));
+}
+
 TEST_F(OrderInterfaceTest, ACancelWithNothingRunningLeavesTheNextOperationItsCallback)
 {
     m_oi->CancelAll(1);
@@ -457,6 +529,25 @@ TEST_F(OrderInterfaceTest, ASecondProductUpdateWhileOneRunsStartsNothing)
     m_oi->UpdateProducts(products, false, false, {}, local.Callback());
     EXPECT_EQ(local.Codes, std::vector<int32_t>{0});
     EXPECT_EQ(m_oi->ThreadCount(), 0);
+}
+
+TEST_F(OrderInterfaceTest, ACancelDuringTheListRebuildLeavesTheRebuildToTheWorker)
+{
+    TProductItemList products;
+    TReports update;
+    TLabProtocol::ArticleCalls.store(0);
+    g_articleGate.Close();
+    m_oi->UpdateProducts(products, true, false, {}, update.Callback());
+    ASSERT_TRUE(test::WaitUntil([] { return TLabProtocol::ArticleCalls.load() == 1; }, 60000));
+    // The worker is rebuilding the list: the cancel does not start a second rebuild of the
+    // same lists beside it (nor wait for it).
+    m_oi->CancelAll(0);
+    EXPECT_EQ(TLabProtocol::ArticleCalls.load(), 1);
+    g_articleGate.Open();
+    Settle();
+    EXPECT_EQ(TLabProtocol::ArticleCalls.load(), 1);
+    EXPECT_EQ(update.Count, 0); // the cancel cleared its callback
+    EXPECT_FALSE(m_oi->ProductUpdateBusy());
 }
 
 TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)
@@ -491,6 +582,19 @@ TEST_F(OrderInterfaceTest, DestroyingTheInterfaceDuringALongRequestReturnsAtOnce
     QCoreApplication::processEvents();
     EXPECT_EQ(login.Count, 0);
     EXPECT_FALSE(user.LoggedIn);
+}
+
+TEST_F(OrderInterfaceTest, DestroyingTheInterfaceServesTheMainThreadCallsOfItsWorkers)
+{
+    TWOCUser user;
+    TReports question;
+    TLabProtocol::QuestionAsked.store(false);
+    m_oi->GetUserSecurityQuestion(user, question.Callback());
+    ASSERT_TRUE(test::WaitUntil([] { return TLabProtocol::QuestionAsked.load(); }, 60000));
+    m_oi.reset();
+    EXPECT_EQ(user.SecurityQuestion, "asked in the main thread");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(question.Count, 0);
 }
 
 TEST_F(OrderInterfaceTest, TheOrderTrackerGetsTheEncodedIdAndValue)

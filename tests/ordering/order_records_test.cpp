@@ -1,5 +1,6 @@
 // The order records' helpers and the regional settings of "AppRgn.dat".
 #include "app/core/woc_app.h"
+#include "app/order/input_validation.h"
 #include "app/order/order_records.h"
 #include "app/order/price_list_types.h"
 #include "app/order/regional_settings.h"
@@ -51,7 +52,7 @@ TEST(RegionalSettings, ReadsEveryRegionElementAndKeepsItsRules)
     const auto document = Parse(R"(<regions>
         <!-- a comment -->
         <REGION cntr_code="49" lng_code="1031" ext="de" locale="de_DE">
-          <field name="zip" regexp="^[0-9]{5}$"/>
+          <zip regexp="^[0-9]{5}$"/>
         </REGION>
         <country cntr_code="1"/>
         <region cntr_code="43" locale="de_AT"/>
@@ -63,11 +64,11 @@ TEST(RegionalSettings, ReadsEveryRegionElementAndKeepsItsRules)
     EXPECT_EQ(germany.CountryCode, "49");
     EXPECT_EQ(germany.LanguageCode, "1031");
     EXPECT_EQ(germany.Ext, "de");
-    ASSERT_NE(germany.RuleElements, nullptr);
-    const TXMLNode rule = germany.RuleElements->DocumentElement().FindChild("field");
-    ASSERT_FALSE(rule.IsNull());
-    EXPECT_EQ(rule.GetAttribute("regexp"), QStringLiteral("^[0-9]{5}$"));
-    EXPECT_EQ(list.Item(1)->RuleElements, nullptr);
+    ASSERT_NE(germany.Validation, nullptr);
+    const TFieldValidationParams* zip = germany.Validation->FindByField(vfZip);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->RegExp, QStringLiteral("^[0-9]{5}$"));
+    EXPECT_EQ(list.Item(1)->Validation, nullptr);
 
     list.Read(*Parse("<settings><region locale=\"de_DE\"/></settings>"));
     EXPECT_EQ(list.Count(), 0);
@@ -141,6 +142,15 @@ TEST(RegionalSettings, DemoRegionsHaveOneRegionPerCountryAndLanguage)
     const TRegionalSettings* swiss = list.FindByCountryCode("CH");
     ASSERT_NE(swiss, nullptr);
     EXPECT_EQ(swiss->Language, "de");
+    // The German region checks its zip codes by its own rule.
+    const TRegionalSettings* germany = list.FindByCountryCode("DE");
+    ASSERT_NE(germany, nullptr);
+    ASSERT_NE(germany->Validation, nullptr);
+    const TFieldValidationParams* zip = germany->Validation->FindByField(vfZip);
+    ASSERT_NE(zip, nullptr);
+    QByteArray message;
+    EXPECT_TRUE(ValidateFieldValue("10115", zip, message));
+    EXPECT_FALSE(ValidateFieldValue("1011", zip, message));
 }
 
 TEST(OrderRecords, OrderLoginNameIsTheAlternativeAddressOnlyWhenSupportedAndComplete)

@@ -3,6 +3,7 @@
 //
 //   POST /control/answer/<operation>?status=N&delay_ms=N&drop=1   body: the answer
 //   GET  /control/log                                              the log, one request a line
+//   GET  /control/body?index=N                                     the body of the log's request N
 //   POST /control/reset                                            answers and log cleared
 #include "lab_server.h"
 #include "routes.h"
@@ -39,6 +40,15 @@ void RegisterControlRoutes(TLabServer& server)
               });
     http.Get("/control/log", [&server](const httplib::Request&, httplib::Response& response) {
         response.set_content(server.LogText(), "text/plain");
+    });
+    http.Get("/control/body", [&server](const httplib::Request& request, httplib::Response& response) {
+        std::string body;
+        const int index = IntParam(request, "index", -1);
+        if (index < 0 || !server.LoggedBody(static_cast<size_t>(index), body)) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(body, "application/octet-stream");
     });
     http.Post("/control/reset", [&server](const httplib::Request&, httplib::Response& response) {
         server.ClearAnswers();

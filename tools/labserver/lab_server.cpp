@@ -49,16 +49,25 @@ bool TLabServer::Stopping() const
 void TLabServer::Log(const httplib::Request& request)
 {
     std::lock_guard guard(m_lock);
-    m_log.push_back(request.method + " " + request.target);
+    m_log.push_back({request.method + " " + request.target, request.body});
 }
 
 std::string TLabServer::LogText() const
 {
     std::lock_guard guard(m_lock);
     std::string text;
-    for (const std::string& line : m_log)
-        text += line + "\n";
+    for (const TLogEntry& entry : m_log)
+        text += entry.Line + "\n";
     return text;
+}
+
+bool TLabServer::LoggedBody(size_t index, std::string& body) const
+{
+    std::lock_guard guard(m_lock);
+    if (index >= m_log.size())
+        return false;
+    body = m_log[index].Body;
+    return true;
 }
 
 void TLabServer::ClearLog()

@@ -45,9 +45,12 @@ public:
     void Stop();
     bool Stopping() const;
 
-    // The request log: one line "METHOD target" per served request, target as sent.
+    // The request log: one line "METHOD target" per served request, target as sent, and the
+    // request's body.
     void Log(const httplib::Request& request);
     std::string LogText() const;
+    // The body of the request at the index of the log (from 0); false when there is none.
+    bool LoggedBody(size_t index, std::string& body) const;
     void ClearLog();
 
     void SetAnswer(const std::string& operation, const TCannedAnswer& answer);
@@ -64,7 +67,11 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_stopped;
     bool m_stopping = false;
-    std::vector<std::string> m_log;
+    struct TLogEntry {
+        std::string Line;
+        std::string Body;
+    };
+    std::vector<TLogEntry> m_log;
     std::map<std::string, TCannedAnswer> m_answers;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -66,14 +67,21 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // The server ends when its standard input closes (the test or the demo that started it ended).
-    std::thread watcher([&server] {
+    std::promise<void> stopped;
+    std::future<void> stoppedByInput = stopped.get_future();
+    std::thread watcher([&server, &stopped] {
         char buffer[256];
         while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
         }
         server.Stop();
+        stopped.set_value();
     });
-    watcher.detach(); // still reading when the server ends for another reason
+    // A watcher still reading when the server ended for another reason ends with the process.
+    watcher.detach();
     server.Run();
-    server.Stop();
+    if (server.Stopping())
+        stoppedByInput.wait(); // the watcher is done with the server before it goes
+    else
+        std::_Exit(1); // the server failed
     return 0;
 }

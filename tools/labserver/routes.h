@@ -8,6 +8,7 @@ class TLabServer;
 void RegisterControlRoutes(TLabServer& server);
 void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
+void RegisterUpdateRoutes(TLabServer& server);
 void RegisterWIPERoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
@@ -15,6 +16,7 @@ inline constexpr TRouteSet kRouteSets[] = {
     RegisterControlRoutes,
     RegisterCannedRoutes,
     RegisterTrackerRoutes,
+    RegisterUpdateRoutes,
     RegisterWIPERoutes,
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+// The update side of the lab server: the update set (which archives bring which files up to
+// date) and the answer to a client's update request.
+//
+// The update set is a text file, one entry a line, fields separated by tabs, "#" lines ignored:
+//
+//   operator  <operator text>                       accepted operator (several lines allowed)
+//   root      <key>  <folder>                       the server's current files of a folder key
+//                                                    (a relative folder is taken from the file's)
+//   package   <kind>  <archive>  <key>  <files>  [<group id>  <group description>  <title>
+//             <description>  <selected>  <preview address>]
+//
+// <kind> is "direct", "indirect" or "optional"; <files> are paths below the key's folder with
+// "/" between parts, separated by ",". A package is offered when the client lists any of its
+// files with another digest, or not at all. The archive's size and digest are those of the
+// file "archives/<archive>" beside the set file, 0 and the digest of no data while it is missing.
+//
+// The answer's result code is 1 for an operator the set does not know.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace woc::labserver {
+
+struct TUpdatePackage {
+    std::string Kind;
+    std::string Archive;
+    std::string Root;
+    std::vector<std::string> Files;
+    std::string GroupId;
+    std::string GroupDescription;
+    std::string Title;
+    std::string Description;
+    std::string Selected = "0";
+    std::string PreviewUrl;
+};
+
+struct TUpdateSet {
+    std::vector<std::string> Operators;
+    std::map<std::string, std::string> Roots; // key -> folder
+    std::vector<TUpdatePackage> Packages;
+    std::string ArchiveFolder;
+};
+
+// Reads the set file; false with a message when it cannot be read or a line is malformed.
+bool ReadUpdateSet(const std::string& fileName, TUpdateSet& set, std::string& error);
+
+// What a request names: the operator and the client's digests by "key\path\name".
+struct TUpdateRequestFiles {
+    std::string Operator;
+    std::map<std::string, std::string> Digests;
+};
+// Reads an update request (ISO-8859-1 with character references, or UTF-8 when it says so);
+// names are taken as UTF-8. False when it is no update request.
+bool ReadUpdateRequestFiles(const std::string& request, TUpdateRequestFiles& files);
+
+// The answer document (UTF-8).
+std::string AnswerUpdateRequest(const TUpdateSet& set, const std::string& request);
+
+// The lower-case hexadecimal MD5 digest of a file; the digest of no data when it cannot be read.
+std::string FileMD5(const std::string& fileName);
+
+} // namespace woc::labserver
