@@ -69,6 +69,24 @@ constexpr int32_t kErrorUpdateInvalidAnswer = 1503; // the update server's answe
 constexpr int32_t kErrorUpdateAnswerLists = 1504;   // the update server's lists could not be read
 constexpr int32_t kErrorUpdateServer = 1507;        // the update server answered with an error code
 constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
+// What the order servers' answer codes become (the WIPE protocol maps its codes onto these).
+constexpr int32_t kErrorNoSession = 47;              // no session with the server could be established
+constexpr int32_t kErrorLoginFailed = 103;           // login failed (wrong password)
+constexpr int32_t kErrorUserExists = 104;            // a user with this e-mail address exists already
+constexpr int32_t kErrorUnknownUser = 110;           // the server knows no such user
+constexpr int32_t kErrorCouponUsed = 115;            // the coupon was used already
+constexpr int32_t kErrorDebitDataInvalid = 130;      // the direct debit data are invalid
+constexpr int32_t kErrorCardDataInvalid = 132;       // the credit card data are invalid
+constexpr int32_t kErrorCardTypeUnsupported = 133;   // the credit card type is no longer supported
+constexpr int32_t kErrorStoreInvalid = 140;          // the chosen store is invalid
+constexpr int32_t kErrorOrderNotProcessed = 141;     // the server could not process the order
+constexpr int32_t kErrorServerRefused = 143;         // the server refused the request (its text is the detail)
+constexpr int32_t kErrorCouponReserved = 162;        // the coupon is reserved already
+constexpr int32_t kErrorPaymentDeclined = 185;       // the payment provider declined the payment
+constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled the payment
+constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
+constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
+constexpr int32_t kErrorServerMessage = 8888;        // the server's own text is the user message
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
 
 struct TWOCError {

@@ -15,6 +15,7 @@ constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: ad
 constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
 constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
+constexpr int kServerNoticeMessage = 1190;      // sent to the main window: show a server's notice with an OK button (wParam: address of its byte text)
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
 constexpr int kAppProgressMessage = 1225;        // posted to the main window: progress (wParam: float bits, lParam: kind)

@@ -267,6 +267,9 @@ put('wipe_answer', 'order-files.xml',
     '<wipeResponse><TOrderResumeInfo><files><name>File_0.jpg</name><filesize>-1294967296</filesize>'
     '<optimize>yes</optimize></files></TOrderResumeInfo></wipeResponse>')
 put('wipe_answer', 'unknown.xml', '<wipeResponse><TNothing><errorCode>5555</errorCode></TNothing></wipeResponse>')
+put('wipe_answer', 'server-text.xml',
+    '<wipeResponse><TError><errorCode>5555</errorCode><errorMessage>Bitte aktualisieren</errorMessage></TError>'
+    '</wipeResponse>')
 
 # --- the WIPE side of the exchange settings
 copy_demo('wipe_settings', 'XChg.dat')
