@@ -9,6 +9,7 @@ void RegisterControlRoutes(TLabServer& server);
 void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
 void RegisterUpdateRoutes(TLabServer& server);
+void RegisterXtciRoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
 inline constexpr TRouteSet kRouteSets[] = {
@@ -16,6 +17,7 @@ inline constexpr TRouteSet kRouteSets[] = {
     RegisterCannedRoutes,
     RegisterTrackerRoutes,
     RegisterUpdateRoutes,
+    RegisterXtciRoutes,
 };
 
 } // namespace woc::labserver
