@@ -8,7 +8,7 @@
 // What the tests set (not logged):
 //   POST /control/xtci/error/<root>   body: a server error code the answers to <root> carry
 //   POST /control/xtci/hold/<root>    requests <root> wait until /control/xtci/release
-//   POST /control/xtci/release
+//   POST or GET /control/xtci/release
 //   POST /control/xtci/discovery_host body: the host:port the discovery answer names
 //   POST /control/xtci/reset          all of the above cleared, sessions and new customers kept
 //   GET  /control/xtci/log            one received root name a line ("!" in front: refused)
@@ -144,23 +144,38 @@ std::string ArticleList(const std::string& account)
         int W, H;
         std::vector<std::pair<int, int>> Prices;
     };
+    // The format ids of the demo data's exchange settings.
     std::vector<A> articles;
     if (account == "200")
-        articles = {{90, "Probierpaket 20 Abz\xC3\xBCge", 102, 152, {{0, 9}}}};
+        articles = {{1900, "Probierpaket 20 Abz\xC3\xBCge", 102, 152, {{0, 9}}}};
     else
-        articles = {{10, "Abz\xC3\xBCge 10x15", 102, 152, {{0, 19}, {1, 15}, {2, 12}}},
-                    {11, "Abz\xC3\xBCge 11x15", 110, 152, {{0, 22}, {1, 18}, {2, 15}}},
-                    {13, "Abz\xC3\xBCge 13x18", 127, 178, {{0, 35}, {1, 29}, {2, 25}}},
-                    {30, "Panorama 10x30", 102, 305, {{0, 149}}},
-                    {40, "Leinwand 30x40", 300, 400, {{0, 3990}}},
-                    {60, "Wandkalender A4", 297, 210, {{0, 1995}}},
-                    {70, "Fotobuch A4", 297, 210, {{0, 2495}}}};
+        articles = {{1010, "Abz\xC3\xBCge 10x15", 102, 152, {{0, 19}, {1, 15}, {2, 12}}},
+                    {1011, "Abz\xC3\xBCge 11x15 gl\xC3\xA4nzend", 110, 152, {{0, 22}, {1, 18}, {2, 15}}},
+                    {1012, "Abz\xC3\xBCge 11x15 matt", 110, 152, {{0, 22}, {1, 18}, {2, 15}}},
+                    {1013, "Abz\xC3\xBCge 13x18", 127, 178, {{0, 35}, {1, 29}, {2, 25}}},
+                    {1020, "Pocket-Abz\xC3\xBCge", 51, 89, {{0, 15}, {1, 12}, {2, 10}}},
+                    {1090, "Bilder-DVD", 0, 0, {{0, 990}}},
+                    {1030, "Panorama 10x30", 102, 305, {{0, 149}}},
+                    {1031, "Panorama-Banner", 300, 1200, {{0, 1490}}},
+                    {2040, "Leinwand 30x40", 300, 400, {{0, 3990}}},
+                    {2041, "Leinwand 40x60", 400, 600, {{0, 5490}}},
+                    {2042, "Leinwand 50x70", 500, 700, {{0, 6990}}},
+                    {2050, "Geburtstagskarte", 148, 105, {{0, 199}}},
+                    {2051, "Geburtstagskarte blau", 148, 105, {{0, 199}}},
+                    {3010, "Wandkalender A4 wei\xC3\x9F", 297, 210, {{0, 1995}}},
+                    {3011, "Wandkalender A4 schwarz", 297, 210, {{0, 1995}}},
+                    {3020, "Tischkalender", 210, 100, {{0, 1295}}},
+                    {4010, "Fotobuch 21x21, 24 Seiten", 210, 210, {{0, 2495}}},
+                    {4011, "Fotobuch 21x21, 62 Seiten", 210, 210, {{0, 3995}}},
+                    {4020, "Fotobuch A4 quer, 24 Seiten", 297, 210, {{0, 2995}}},
+                    {4021, "Fotobuch A4 quer, 62 Seiten", 297, 210, {{0, 4495}}},
+                    {4030, "Fotobuch A4 hoch, 24 Seiten", 210, 297, {{0, 2995}}}};
     std::string content;
     for (const A& a : articles)
         content += "<article visible_name=\"" + XmlEscape(a.Name) + "\" art_description=\"" + XmlEscape(a.Name)
                    + "\" format_id=\"" + std::to_string(a.Format) + "\"><size width=\"" + std::to_string(a.W)
                    + "\" height=\"" + std::to_string(a.H) + "\" dots_per_mm=\"12\"/><prices>"
-                   + PriceRows(5000 + a.Format * 10, a.Prices) + "</prices><order_txt_lines head=\"["
+                   + PriceRows(a.Format * 10, a.Prices) + "</prices><order_txt_lines head=\"["
                    + std::to_string(a.Format) + "]\"><line>Format=" + std::to_string(a.Format)
                    + "</line></order_txt_lines></article>";
     return content;
@@ -284,7 +299,8 @@ void RegisterXtciRoutes(TLabServer& server)
         side->Holding = true;
         response.set_content("ok", "text/plain");
     });
-    http.Post("/control/xtci/release", [side](const httplib::Request&, httplib::Response& response) {
+    // A GET too: a client whose one XML post is being held cannot post the release.
+    const auto release = [side](const httplib::Request&, httplib::Response& response) {
         {
             std::lock_guard guard(side->Lock);
             side->Holding = false;
@@ -292,7 +308,9 @@ void RegisterXtciRoutes(TLabServer& server)
         }
         side->Released.notify_all();
         response.set_content("ok", "text/plain");
-    });
+    };
+    http.Post("/control/xtci/release", release);
+    http.Get("/control/xtci/release", release);
     http.Post("/control/xtci/discovery_host", [side](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard guard(side->Lock);
         side->DiscoveryHost = request.body;
@@ -441,7 +459,7 @@ void RegisterXtciRoutes(TLabServer& server)
                 content = "<coupons><coupon campaign_no=\"502\" price=\"1000\" type=\"percent\"/></coupons>";
             else if (id == "FOTO50")
                 content = "<coupons><coupon campaign_no=\"503\" price=\"300\" type=\"value\" minimum_quantity=\"50\">"
-                          "<condition art_id=\"5100\"/></coupon></coupons>";
+                          "<condition art_id=\"10100\"/></coupon></coupons>";
             else
                 code = "70";
         } else if (root == "articlelist_request") {
