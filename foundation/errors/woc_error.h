@@ -28,6 +28,13 @@ constexpr int32_t kErrorNotSupported = 3;           // the function is not suppo
 constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
 constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
+// XTCI server answers (the server's own code is mapped to these)
+constexpr int32_t kErrorCouponUnknown = 109;        // unknown coupon (also: the coupon check returned no article)
+constexpr int32_t kErrorServerCommunication = 118;  // a server error code without a message of its own (detail: the code)
+constexpr int32_t kErrorAlreadyLoggedIn = 119;      // the login answer that counts as success
+constexpr int32_t kErrorNoCreditCards = 131;        // the server offers no credit card types
+constexpr int32_t kErrorPricesOutdated = 214;       // the cached prices are older than the check period
+constexpr int32_t kErrorServerText = 8888;          // the server's error text is the message
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorProductNotInCatalogue = 219; // a saved product names no product of the catalogue
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read

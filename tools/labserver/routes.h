@@ -10,6 +10,7 @@ void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
 void RegisterUpdateRoutes(TLabServer& server);
 void RegisterWIPERoutes(TLabServer& server);
+void RegisterXtciRoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
 inline constexpr TRouteSet kRouteSets[] = {
@@ -18,6 +19,7 @@ inline constexpr TRouteSet kRouteSets[] = {
     RegisterTrackerRoutes,
     RegisterUpdateRoutes,
     RegisterWIPERoutes,
+    RegisterXtciRoutes,
 };
 
 } // namespace woc::labserver
