@@ -273,3 +273,12 @@ put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
 put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
 put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
 put('action_call', 'file-address.txt', 'file:///etc/passwd')
+# --- photo book definitions written by other programs ("-GenerateBook")
+put('photobook_definition', 'full.xml',
+    '<?xml version="1.0" encoding="UTF-8"?><photobook_generation format_id="Books.A4" deco_effect_id="Oval" '
+    'layout="7" layout_mode="Static"><cover color="Blue" background="Linen.jpg" cover_text="Sommer \u00e4"><file '
+    'name="/home/me/cover.jpg"/></cover><inner_pages background="../Paper.jpg"><file name="a.jpg"/><file name="&lt;b&gt;"/>'
+    '</inner_pages></photobook_generation>')
+put('photobook_definition', 'auto.xml', '<PHOTOBOOK_GENERATION layout="LARGE" layout_mode="auto"><cover/><inner_pages/>'
+    '</PHOTOBOOK_GENERATION>')
+put('photobook_definition', 'other-root.xml', '<book format_id="x"><cover color="y"/></book>')
