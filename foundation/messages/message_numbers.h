@@ -15,6 +15,7 @@ constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page bef
 constexpr int kPageShownMessage = 1161;          // posted to a page after it is shown
 constexpr int kPageCreatedMessage = 1162;        // sent to a page once after it is created and laid out
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
+constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: add these pictures (wParam: QString*, lines joined by CR LF)
 constexpr int kViewGroupingChangedMessage = 1170; // posted to every top-level window: the grouping of the picture views changed
 constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
 constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
