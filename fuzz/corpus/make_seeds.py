@@ -385,3 +385,13 @@ put('startup_data', 'old-inventory.xml', '<mask_inventory version="1.0,5"><pictu
 put('startup_data', 'complete-defs.xml',
     '<productsdef version="1.0"><group id="P" transfer_complete_def_file="1"><subgroup defchild="A"/>'
     '<product id="A" dimension_calculation_mode="3"/><product id="B"/></group></productsdef>')
+
+# --- photo book definitions written by other programs ("-GenerateBook")
+put('photobook_definition', 'full.xml',
+    '<?xml version="1.0" encoding="UTF-8"?><photobook_generation format_id="Books.A4" deco_effect_id="Oval" '
+    'layout="7" layout_mode="Static"><cover color="Blue" background="Linen.jpg" cover_text="Sommer \u00e4"><file '
+    'name="/home/me/cover.jpg"/></cover><inner_pages background="../Paper.jpg"><file name="a.jpg"/><file name="&lt;b&gt;"/>'
+    '</inner_pages></photobook_generation>')
+put('photobook_definition', 'auto.xml', '<PHOTOBOOK_GENERATION layout="LARGE" layout_mode="auto"><cover/><inner_pages/>'
+    '</PHOTOBOOK_GENERATION>')
+put('photobook_definition', 'other-root.xml', '<book format_id="x"><cover color="y"/></book>')
