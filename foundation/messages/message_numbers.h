@@ -5,6 +5,7 @@
 
 namespace woc {
 
+constexpr int kCartChangedMessage = 1125;        // sent or posted to the main window: the cart changed (wParam: 1 emptied, 2 replaced or refreshed)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
 constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
