@@ -20,10 +20,12 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QObject;
 
 namespace woc {
 
+class TBaseCart;
 class TCartItemData;
 class TPhotoBookRefCartItemData;
 class TProductItem;
@@ -148,6 +150,9 @@ public:
     void RemoveManagedItems();
     void ReevaluateFixedItems();
     void SetFixedItemList(TFixedManagedCartItemList list);
+    // The cart's menu (load, save, empty), made on first request and kept with this cart.
+    QMenu* GetCartMenu();
+    std::shared_ptr<TBaseCart> CartModule;
 
     // ---- Fields ----
     int32_t ProtocolCount = 0;

@@ -3,6 +3,7 @@
 // Main thread.
 #include "app/cart/cart.h"
 
+#include "app/cart/base_cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
@@ -99,6 +100,16 @@ void TCart::SetFixedItemList(TFixedManagedCartItemList list)
 {
     RemoveManagedItems();
     FixedItems = std::move(list);
+}
+
+QMenu* TCart::GetCartMenu()
+{
+    if (!CartModule)
+        // Deleted later: a load started from the menu replaces the cart while the menu's action
+        // is still being handled.
+        CartModule = std::shared_ptr<TBaseCart>(std::make_unique<TBaseCart>().release(),
+                                                [](TBaseCart* module) { module->deleteLater(); });
+    return CartModule->CartMenu;
 }
 
 } // namespace woc
