@@ -5,7 +5,10 @@
 #include "app/cart/cart_commands.h"
 #include "app/cart/cart_item_data.h"
 #include "app/cart/managed_cart_items.h"
-#include "cart_support.h"
+#include "app/cart/photo_book_ref_item.h"
+#include "cart_file_support.h"
+#include "model/documents/photo_book_def.h"
+#include "model/pages/page_def.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 
@@ -111,7 +114,23 @@ protected:
         return raw;
     }
 
+    QString WriteBook(const QString& name, const QByteArray& productId, int pages)
+    {
+        TPhotoBookDef book;
+        book.ProductId = productId;
+        for (int i = 0; i < pages; ++i) {
+            auto page = std::make_unique<TPageDef>(&book);
+            page->SetHSize(200);
+            page->SetVSize(100);
+            book.InsertPage(std::move(page), -1);
+        }
+        const QString file = Path(name);
+        EXPECT_TRUE(book.SaveTo(file, TSaveParams(), false));
+        return file;
+    }
+
     QTemporaryDir m_dir;
+    test::TPagesInstalled m_pages;
     std::unique_ptr<test::TCartTestApp> m_app;
     std::shared_ptr<TScriptedChooser> m_chooser;
     TCartWindow m_window;
@@ -312,6 +331,34 @@ TEST_F(CartCommandsTest, ACatalogueUpdateDropsLostItemsInOneDialogAndTellsTheMai
     EXPECT_EQ(m_app->Asked.size(), 1u);
     QCoreApplication::sendPostedEvents(&m_window);
     EXPECT_EQ(m_window.Params, (std::vector<intptr_t>{2, 2}));
+}
+
+TEST_F(CartCommandsTest, ABookReferenceFollowsItsFileToAnotherProductOrPageCount)
+{
+    TCart& cart = *m_app->App.Cart;
+    const TProductItemList& catalogue = *m_app->App.Products;
+    AddItem(cart, "Prints.10");
+    for (const QString& name : {QStringLiteral("a.pbf"), QStringLiteral("b.pbf")}) {
+        std::unique_ptr<TCartItemData> ref = cart.CreatePhotoBookRefItem(WriteBook(name, "Books.A4", 24), {}, catalogue);
+        ref->Quantity = 3;
+        cart.AddItem(ref, false);
+    }
+    TCartItemData* untouched = cart.GetItem(2);
+    EXPECT_FALSE(cart.RefreshPhotoBookRefs(catalogue));
+
+    // The first book got more pages; the second lost its product id and page count.
+    WriteBook(QStringLiteral("a.pbf"), "Books.A4", 30);
+    WriteBook(QStringLiteral("b.pbf"), "", 0);
+    TCartItemData* before = cart.GetItem(1);
+    const int32_t oldPages = dynamic_cast<TPhotoBookRefCartItemData*>(before)->BookPageCount;
+    EXPECT_TRUE(cart.RefreshPhotoBookRefs(catalogue));
+    ASSERT_EQ(cart.Count(), 3);
+    auto* refreshed = dynamic_cast<TPhotoBookRefCartItemData*>(cart.GetItem(1));
+    ASSERT_NE(refreshed, nullptr);
+    EXPECT_NE(static_cast<TCartItemData*>(refreshed), before);
+    EXPECT_GT(refreshed->BookPageCount, oldPages);
+    EXPECT_EQ(refreshed->Quantity, 3);
+    EXPECT_EQ(cart.GetItem(2), untouched);
 }
 
 } // namespace
