@@ -5,7 +5,7 @@
 
 namespace woc {
 
-constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced, 3 after an update)
+constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced or reloaded, 3 after an update; the cart sends it to the main window)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
 constexpr int kLeavePageMessage = 1130;          // sent to the current page when another page replaces it
