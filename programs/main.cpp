@@ -8,6 +8,7 @@
 // loop and takes everything apart again in order.
 #include "app/core/loader_token.h"
 #include "app/core/startup_gate.h"
+#include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
@@ -37,6 +38,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     resources.SetDesignMode(false);
     resources.ResolveRoots();
 
+    // The catalogue reads its product pages through the page model.
+    InstallModelCataloguePages();
     // The protocols register their classes before the order interface asks for one.
     InitializeWIPEUnit();
 

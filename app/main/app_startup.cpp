@@ -7,6 +7,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/patent_restrictions.h"
+#include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/startup_checks.h"
@@ -25,7 +26,10 @@
 #include "foundation/xml/stored_data.h"
 #include "imaging/effects/effect_library.h"
 #include "imaging/server/meta_data_source.h"
+#include "imaging/server/thumb_view.h"
 #include "model/elements/bidi_names.h"
+#include "model/elements/deco_def.h"
+#include "model/elements/model_helpers.h"
 #include "model/elements/label_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/print_def.h"
@@ -259,6 +263,9 @@ TStartupOutcome TAppStartup::Run()
         d->Parts.OfferResume();
     if (ReadBoolSetting(settings, "usedevcheck", false) && d->Parts.StartDeviceCheck)
         d->Parts.StartDeviceCheck();
+    TPriceTextSettings prices = GetPriceTextSettings();
+    prices.price_info_star = Utf8ToWide(settings.Value("price_info_star"));
+    SetPriceTextSettings(prices);
     app.SkipTour = modes.SkipTour;
     OfferTour(app, app.SkipTour);
 
@@ -292,6 +299,8 @@ TStartupOutcome TAppStartup::Run()
     }
     if (d->Parts.ReadShopIni)
         d->Parts.ReadShopIni();
+    SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
+    SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
     return TStartupOutcome::Run;
 }
 
@@ -366,6 +375,9 @@ void TAppStartup::ApplyEarlySettings()
             SetLastWOCError(1, "WOC_Class_2_0.TWOCApp.Create", e.what());
         }
     }
+    SetUseLZW(ReadBoolSetting(settings, "use_lzw", true));
+    SetPhotoBookCanRotate(ReadBoolSetting(settings, "pb_can_rotate", false));
+    SetPhotoBookPreventOverlap(ReadBoolSetting(settings, "pb_prevent_overlapp", true));
     TLabelSettings labels = GetLabelSettings();
     labels.EnableCp1252Charset = ReadBoolSetting(settings, "enable_cp1252_charset", false);
     labels.MaxTextLength = ReadIntSetting(settings, "pb_max_text_length", 3800);
