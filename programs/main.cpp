@@ -19,7 +19,10 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "model/documents/photo_book_def.h"
 #include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/render/area_render.h"
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/wipe/wipe_unit.h"
 
@@ -38,6 +41,13 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     resources.SetDesignMode(false);
     resources.ResolveRoots();
 
+    // Order pictures cut out of photos, and the photo book's cover thumbnail, draw through the
+    // render engine.
+    InstallPictureExtractor();
+    SetCoverThumbnailRenderer([](TPageDef* page, int width, int height) {
+        float work = 0;
+        return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
+    });
     // The catalogue reads its product pages through the page model.
     InstallModelCataloguePages();
     // The protocols register their classes before the order interface asks for one.
@@ -69,6 +79,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         startup.Shutdown();
     }
     app.Services = nullptr;
+    SetCoverThumbnailRenderer({});
     FinalizeWIPEUnit();
     QuillmarFree();
     return exitCode;
