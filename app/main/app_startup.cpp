@@ -10,6 +10,7 @@
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/main/command_line.h"
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
@@ -567,6 +568,7 @@ void TAppStartup::Shutdown()
     app.PictureAddedMark = QImage();
     app.DebugEvents.reset();
     app.AutoSaveIntervals.clear();
+    FreeExternalPictureList();
     FreeMetaDataSource();
     // The hooks the start-up installed reach the application object: they go with it.
     GetResourceManager().OnTranslate = nullptr;
