@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -372,6 +373,48 @@ TEST_F(AppStartupTest, NoDataFolderFailsWithTheExactText)
     } catch (const EStartupFailure& e) {
         EXPECT_STREQ(e.what(), kDataFolderNotFoundText);
     }
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, TheStartupUpdateFollowsItsModeAndTheAnswer)
+{
+    const struct {
+        const char* name;
+        int mode;
+        int answer;
+        std::vector<uint32_t> updates;
+    } cases[] = {
+        {"none", 0, kMrYes, {}},
+        {"always", 2, kMrNo, {64}},
+        {"ask, yes", 1, kMrYes, {64}},
+        {"ask, no", 1, kMrNo, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updates.clear();
+        dialogs.clear();
+        TWOCApp fresh;
+        TStartupParts parts = Parts(c.answer);
+        parts.GetCustomUpdateAtStartupMode = [&c] { return c.mode; };
+        TAppStartup startup(fresh, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        EXPECT_EQ(updates, c.updates);
+        const bool asked = std::find(dialogs.begin(), dialogs.end(), QByteArray(kStartupUpdateQuestion)) != dialogs.end();
+        EXPECT_EQ(asked, c.mode == 1);
+        startup.Shutdown();
+    }
+}
+
+TEST_F(AppStartupTest, ADeclinedCrucialUpdateEndsTheStartBeforeTheFirstMessages)
+{
+    Write(QStringLiteral("Data/photoorder"), "marker");
+    TAppStartup startup(app, resources, Parts(kMrCancel), {}, QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back(), QByteArray(kCrucialUpdateText));
+    QCoreApplication::processEvents();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Messages.empty());
     startup.Shutdown();
 }
 
