@@ -94,7 +94,9 @@ public:
     TXTCIArtPriceInfoList PriceInfos;
     TXTCIOrderTxtInfo OrderTxtInfo;
     TXTCIPlumevarInfo PlumevarInfo;
-    TXTCIArtPriceInfo CurrentPriceInfo;
+    // The row that prices the article now: selection state the cart calculation writes into
+    // shared articles (under the protocol's lock), hence mutable.
+    mutable TXTCIArtPriceInfo CurrentPriceInfo;
     QByteArray KeyAccountId;
 };
 using TXTCIArticleList = std::vector<TXTCIArticle*>;

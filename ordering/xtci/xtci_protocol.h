@@ -69,6 +69,11 @@ public:
     void GetCreditCardTypeList(TWOCCreditCardTypeList& cardTypes) override;
     void CheckCoupon(TWOCCoupon& coupon) override;
     void CheckComplexCoupon(TComplexCouponCheck& check) override;
+    void CheckCartCompatibility(TCart& cart, TCartItemData* item, QByteArray& message,
+                                const QByteArray& presetMessage) override;
+    void CheckCartPictureLimit(TCart& cart, bool adding, QByteArray& message) override;
+    void CalculateCart(TWOCOrder& order) override;
+    void GetCartPriceHint(TCart& cart, QString& hint) override;
     void GetPriceList(const TProductItem* product, TPriceList& list) override;
     void GetProductPrices(const TProductItem* product, TPrices& prices) override;
     void GetShippingChargesList(TWOCShippingChargesList& list) override;
@@ -103,6 +108,10 @@ public:
     // The model of the group's key account; raises "Can not find XTCIArticleModel for
     // ProductGroupID: <id>".
     TXTCIArticleModel& ModelOfGroup(const QByteArray& productGroupId) const;
+
+    // Step of the cart calculation: whether every item has the first item's format, and the
+    // discount level the summed quantity reaches then (0 otherwise).
+    void ComputeEqualFormatLevel(const TXTCIArticleModel& model, const TCart& cart, int32_t& level, bool& equalFormats);
 
 private:
     // Without TLS, discovery may only name the hosts (host:port) the settings configure.
