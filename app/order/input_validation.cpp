@@ -195,10 +195,6 @@ bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList
 
 const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region)
 {
-    if (!region.Validation && region.RuleElements) {
-        const TXMLNode element = region.RuleElements->DocumentElement();
-        region.Validation = std::make_shared<TValidatableFieldsList>(element ? element.ChildNodes() : QList<TXMLNode>());
-    }
     return region.Validation.get();
 }
 
