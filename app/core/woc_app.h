@@ -41,7 +41,7 @@ namespace woc {
 class TECResourceManager;
 class TProductItemList;
 class TCart;
-class TWOCOrderInterface;
+class IOrderInterface;
 class TRegionalSettingsList;
 class TValidatableFieldsList;
 class TBackgroundList;
@@ -207,7 +207,7 @@ public:
     TOwnedPtr<TProductItemList> Products;
     TOwnedPtr<TCart> Cart;
     std::unique_ptr<TRegConfiguration> RegConfig;
-    TOwnedPtr<TWOCOrderInterface> OrderInterface;
+    TOwnedPtr<IOrderInterface> OrderInterface; // the implementation the program installs
     uint8_t ProtocolNumber = 5; // 0 XTCI, 5 WIPE, 6 the Merlo variant of WIPE
     TOwnedPtr<TRegionalSettingsList> RegionalSettings;
     TOwnedPtr<TValidatableFieldsList> ValidationRules;
