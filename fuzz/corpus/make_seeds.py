@@ -247,3 +247,10 @@ put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
 put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
 put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
 put('action_call', 'file-address.txt', 'file:///etc/passwd')
+
+# --- the resume file of an interrupted upload and the store location file
+put('order_resume', 'resume.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<order_resume version="1.0">'
+    '<session id="SID-81c3"/><files total_qnty="12" done_qnty="5" last_name=""/>'
+    '<order date="12.12.2026" total_price="23,45" item_qnty="4" payment_type="9" delivery_type="4"'
+    ' shipping_fee="3,9"/></order_resume>')
+put('order_resume', 'old-version.xml', '<order_resume version="1.1"><session id="a"/></order_resume>')
