@@ -5,11 +5,16 @@
 
 namespace woc {
 
+constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced, 3 after an update)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
+constexpr int kOrderNotRetriedMessage = 1133;    // posted to the main window: a communication error of an order was not retried
+constexpr int kOrderPageStepMessage = 1138;      // posted to an order page or the main window: the order exchange it waited for succeeded
+constexpr int kOrderDataStepMessage = 1139;      // posted to the main window: the order data exchange succeeded
 constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
 constexpr int kSettingsChangedMessage = 1142;    // sent to the main window: settings changed, a price update starts
 constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page before the cart page is shown (answer 1 stops the move)
+constexpr int kStoresFoundMessage = 1150;        // posted to the current page: the store search has answered
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
 constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
