@@ -179,7 +179,7 @@ void TOrderWorkflow::SelectShippingCharges()
 
 QString TOrderWorkflow::ShopIniPath() const
 {
-    return ExpandPathMacros(QStringLiteral("{Data}") + QLatin1String(kShopIniFile));
+    return ExpandPathMacros(QStringLiteral("{Data}\\") + QLatin1String(kShopIniFile));
 }
 
 void TOrderWorkflow::ReadShopIni()

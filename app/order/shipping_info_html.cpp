@@ -90,7 +90,7 @@ QString FillAddressPlaceholders(const QString& htmlTemplate, const QString& pref
                                 const TWOCUserAddress& address)
 {
     const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('_');
-    auto ph = [&](const char* name) { return QLatin1Char('%') + p + QLatin1String(name) + QLatin1Char('%'); };
+    auto ph = [&](const char* name) -> QString { return QLatin1Char('%') + p + QLatin1String(name) + QLatin1Char('%'); };
     QString text = ReplaceAll(htmlTemplate, ph("TEXT_TITLE"), title.toHtmlEscaped());
     text = ReplaceAll(text, ph("SALUTATION"), address.Salutation);
     text = ReplaceAll(text, ph("FIRSTNAME"), address.FirstName);

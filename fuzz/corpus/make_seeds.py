@@ -254,3 +254,7 @@ put('order_resume', 'resume.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<orde
     '<order date="12.12.2026" total_price="23,45" item_qnty="4" payment_type="9" delivery_type="4"'
     ' shipping_fee="3,9"/></order_resume>')
 put('order_resume', 'old-version.xml', '<order_resume version="1.1"><session id="a"/></order_resume>')
+put('store_location', 'shop.xml', '<?xml version="1.0" encoding="UTF-8"?><Tlocations><locations>'
+    '<locationID></locationID><externalBranchID>4711</externalBranchID><locationName>Foto am Markt</locationName>'
+    '<LocationID>9</LocationID><city>Berlin</city><city>Potsdam</city><details><b>x</b></details>'
+    '</locations></Tlocations>')
