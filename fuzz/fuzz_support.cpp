@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -46,7 +46,8 @@ void EnsureFuzzEnvironment()
     static char name[] = "woc_fuzz";
     static char* argv[] = {name, nullptr};
     // Never destroyed: at exit it would go after Qt's own globals, which its destructor uses.
-    static QCoreApplication* const app = new QCoreApplication(argc, argv);
+    // A GUI application (offscreen): the renderer's texts need the font database.
+    static QGuiApplication* const app = new QGuiApplication(argc, argv);
     (void)app;
     QImageReader::setAllocationLimit(kFuzzImageAllocationLimitMB);
 }

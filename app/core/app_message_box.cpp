@@ -145,7 +145,7 @@ TAppMessageBox::TAppMessageBox(const QString& text, const TMessageDialogParams& 
     for (TAppMsgDlgBtn b : buttons)
         addButton(AppMsgDlgButtonCaption(b), AppMsgDlgButtonResult(b), QString());
     for (size_t i = 0; i < params.CustomButtons.size(); ++i)
-        addButton(params.CustomButtons[i].Caption, params.CustomButtons[i].ModalResult,
+        addButton(Utf8ToWide(params.CustomButtons[i].Caption), params.CustomButtons[i].Result,
                   QStringLiteral("CustomButton_%1").arg(i));
     layout->addLayout(row);
     if (!Buttons.empty())

@@ -66,11 +66,11 @@ bool WriteAnswer(QLocalSocket& socket, int32_t answer)
 
 } // namespace
 
-QByteArray BuildHandOffRecord(const QString& text)
+QByteArray BuildHandOffRecord(const QString& text, uint32_t kind)
 {
     const uint32_t cbData = uint32_t(2 * (text.size() + 1));
     QByteArray record(kRecordHeaderSize, '\0');
-    qToLittleEndian<uint32_t>(0, record.data());
+    qToLittleEndian<uint32_t>(kind, record.data());
     qToLittleEndian<uint32_t>(cbData, record.data() + 4);
     for (QChar c : text) {
         record.append(char(c.unicode() & 0xFF));
@@ -81,7 +81,7 @@ QByteArray BuildHandOffRecord(const QString& text)
     return record;
 }
 
-bool ParseHandOffRecord(const char* data, size_t size, QString& text)
+bool ParseHandOffRecord(const char* data, size_t size, QString& text, uint32_t* kind)
 {
     text.clear();
     if (data == nullptr || size < size_t(kRecordHeaderSize))
@@ -98,7 +98,25 @@ bool ParseHandOffRecord(const char* data, size_t size, QString& text)
     for (size_t i = 0; i + 1 < chars; ++i)
         result.append(QChar(qFromLittleEndian<uint16_t>(payload + 2 * i)));
     text = result;
+    if (kind != nullptr)
+        *kind = qFromLittleEndian<uint32_t>(data);
     return true;
+}
+
+bool SendHandOffRecord(const QString& serverName, const QByteArray& record, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(record);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray answer;
+    while (answer.size() < 4 && socket.waitForReadyRead(timeoutMs))
+        answer += socket.readAll();
+    socket.disconnectFromServer();
+    return answer.size() >= 4 && qFromLittleEndian<int32_t>(answer.constData()) == 1;
 }
 
 QString CopyDataText(const TCopyDataStruct& data)
@@ -240,12 +258,14 @@ struct TStartupGate::Private {
                     if (size_t(buffer->size()) < size_t(kRecordHeaderSize) + cbData)
                         return;
                     QString text;
+                    uint32_t kind = kHandOffCommandLine;
                     int32_t answer = 0;
-                    if (ParseHandOffRecord(buffer->constData(), size_t(buffer->size()), text)) {
+                    if (ParseHandOffRecord(buffer->constData(), size_t(buffer->size()), text, &kind)) {
                         // Only a main window that answers the transfer message takes it.
                         if (QObject* window = FindRunningInstanceWindow()) {
                             const std::u16string wide = text.toStdU16String();
                             TCopyDataStruct data;
+                            data.dwData = kind;
                             data.cbData = uint32_t(2 * (wide.size() + 1));
                             data.lpData = wide.c_str();
                             SendWOCMessage(window, CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data));

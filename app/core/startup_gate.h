@@ -33,12 +33,19 @@ struct TCopyDataStruct {
     const char16_t* lpData = nullptr;
 };
 
+// The kinds of hand-off (dwData): a second start's command line, or picture files another
+// program hands over (one path a line).
+constexpr uint32_t kHandOffCommandLine = 0;
+constexpr uint32_t kHandOffPictureList = 1;
+
 // The hand-off record on the wire: dwData and cbData as 32-bit little-endian numbers, then
 // cbData bytes of UTF-16LE text ending in a null character.
-QByteArray BuildHandOffRecord(const QString& text);
+QByteArray BuildHandOffRecord(const QString& text, uint32_t kind = kHandOffCommandLine);
 // Reads one whole record (outside input: a local peer). False for anything malformed: short
 // data, an odd or too large byte count, bytes beyond the record, no terminating null.
-bool ParseHandOffRecord(const char* data, size_t size, QString& text);
+bool ParseHandOffRecord(const char* data, size_t size, QString& text, uint32_t* kind = nullptr);
+// Hands a record to the running instance listening on the socket; false when none took it.
+bool SendHandOffRecord(const QString& serverName, const QByteArray& record, int timeoutMs);
 // The largest byte count a record may carry.
 constexpr uint32_t kMaxHandOffBytes = 1u << 20;
 

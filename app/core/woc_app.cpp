@@ -5,6 +5,7 @@
 #include "app/core/quality_rating.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/messages/messages.h"
+#include "foundation/threads/woc_thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -89,20 +90,24 @@ int TWOCApp::ShowMessageDialog(const QByteArray& text, uint8_t layout, uint8_t k
                                int32_t width, int32_t height, const QByteArray& checkBoxCaption,
                                const QByteArray& dontShowKey, const std::vector<TCustomButtonRec>& customButtons)
 {
-    if (!DialogCallback)
-        return 0;
-    return DialogCallback(text, MakeParams(layout, kind, std::move(buttons), width, height, checkBoxCaption,
-                                           dontShowKey, customButtons));
+    const TMessageDialogParams params =
+        MakeParams(layout, kind, std::move(buttons), width, height, checkBoxCaption, dontShowKey, customButtons);
+    // Worker threads ask too (a CD order waiting for a blank disc); the dialog and its callback
+    // belong to the main thread, and the worker waits for the answer.
+    int answer = 0;
+    TWOCThread::Synchronize([&] { answer = DialogCallback ? DialogCallback(text, params) : 0; });
+    return answer;
 }
 
 int TWOCApp::ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                                 int32_t width, int32_t height, const QByteArray& checkBoxCaption,
                                 const QByteArray& dontShowKey, const std::vector<TCustomButtonRec>& customButtons)
 {
-    if (!DialogCallbackW)
-        return 0;
-    return DialogCallbackW(text, MakeParams(layout, kind, std::move(buttons), width, height, checkBoxCaption,
-                                            dontShowKey, customButtons));
+    const TMessageDialogParams params =
+        MakeParams(layout, kind, std::move(buttons), width, height, checkBoxCaption, dontShowKey, customButtons);
+    int answer = 0;
+    TWOCThread::Synchronize([&] { answer = DialogCallbackW ? DialogCallbackW(text, params) : 0; });
+    return answer;
 }
 
 void TWOCApp::ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const

@@ -20,6 +20,7 @@
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/ui/form_utils.h"
 #include "foundation/xml/app_info.h"
 
 #include <QByteArray>
@@ -59,11 +60,8 @@ TOwnedPtr<T> NoOwnedPtr()
     return TOwnedPtr<T>(nullptr, [](T*) {});
 }
 
-// A dialog button with a caption of its own and the modal result it gives.
-struct TCustomButtonRec {
-    QString Caption;
-    int32_t ModalResult = 0;
-};
+// Buttons with captions of their own are TCustomButtonRec of foundation/ui/form_utils.h
+// (caption as byte text, modal result): one record for both dialogs.
 
 // Kinds of the message dialog.
 enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };
@@ -106,6 +104,8 @@ public:
     TWOCCommonBase& operator=(const TWOCCommonBase&) = delete;
 };
 
+class TWOCFont; // default fonts of the photo book
+
 class TWOCApp : public TWOCCommonBase {
 public:
     struct TOptions {
@@ -122,8 +122,62 @@ public:
     // Reads the settings sources in order (see app_settings.h) through the resource manager.
     void LoadSettings(TECResourceManager& resources, const QString& programFolder);
 
+    // ---- Settings answers, registry-key placeholders and switches (app_switches.cpp) ----
+    // The value; the default when it is empty.
+    QByteArray GetSettingDef(const QByteArray& name, const QByteArray& def) const;
+    // "0"/"1" or "False"/"True" in any letter case, else the default.
+    bool GetBoolSetting(const QByteArray& name, bool def) const;
+    // A text that is no integer gives the default.
+    int32_t GetIntSetting(const QByteArray& name, int32_t def) const;
+    // The operator of the first WIPE protocol entry of "XChg.dat" that has one: true when its id
+    // is not 0 and it names a locale.
+    bool ReadWipeOperator(int64_t& operatorId, QString& locale);
+    // "{Operator-ID}" (masked) and "{Locale}" in "regmainkey", "regacckey" and "regverkey".
+    void ReplaceRegistryKeyPlaceholders();
+    // The soft and hard order value limits; true when the order may be sent. The total comes
+    // from OrderTotalFunc; a total that cannot be had does not pass.
+    bool CheckOrderValueLimits();
+    // Slot 0 and 1: the two default photo book fonts. Any failure gives the fallback font.
+    void LoadDefaultFont(TWOCFont& font, uint8_t& alignment, int slot, const TWOCFont& fallback);
+    void SaveDefaultFont(const TWOCFont& font, uint8_t alignment, int slot);
+    void LoadVPStyles(bool onlyWhenEmpty);
+    int ReadLayoutRecalcMode();
+    void SetVirtualSaveMode(const QByteArray& value);
+    bool IsDirectPrintingEnabled() const;
+    QByteArray GetImageFormatSet() const;
+    bool IsCouponShown() const;
+    // Multisession mode (1 allowed, 2 not), the disc-change mark (cleared), DVDs allowed.
+    void ApplyDiscRecorderSettings(uint8_t& multisessionMode, bool& discChanged, bool& allowDVD) const;
+    void ApplyMinConstraints(QWidget& widget) const;
+    void HidePriceLabels(const std::vector<QWidget*>& labels) const;
+    void ApplyZoomSliderVisibility(QWidget& slider) const;
+    int32_t GetDiscountQuantityDiff() const;
+    int32_t GetShippingRebatePriceDiff() const;
+    bool IsJpeg2000ControlsShown() const;
+    bool UseStaticPriceListPage() const;
+    int32_t GetMaxPicturesPerPrintDef() const;
+    void ApplyTransportTimeout() const;
+    bool IsPasswordRetrievalWithQuestion() const;
+    bool IsPrintTransferOptimized() const;
+    // 0 force, 1 ask, 2 off.
+    int GetFileAssociationCheckMode() const;
+    int32_t GetMinPasswordLength() const;
+    bool IsMailDomainFilterActive(bool onlineOrder) const;
+    bool IsLoginInExcludedMailDomain(bool onlineOrder) const;
+    // The exhibition folder named by "{Data}\ExpoMode.dat", handed to the setter (the order
+    // interface's SetExpoModeFolder) when it exists and is writable.
+    void ReadExpoMode(const std::function<void(const QString&)>& setExpoModeFolder) const;
+
+    // The design resources the placeholders and styles are read from; none: the process-wide
+    // manager.
+    TECResourceManager* Resources = nullptr;
+    // The order total with shipping and payment fee; false when it cannot be computed.
+    std::function<bool(double& total)> OrderTotalFunc;
+    uint8_t VirtualSaveMode = 0; // 0 none, 1 session, 2 option
+
     // ---- Message dialogs ----
-    // The installed dialog's answer; 0 and nothing shown while none is installed.
+    // The installed dialog's answer; 0 and nothing shown while none is installed. Any thread may ask:
+    // the dialog runs in the main thread and the caller waits for it.
     int ShowMessageDialog(const QByteArray& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                           int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                           const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});

@@ -4,7 +4,9 @@
 #include "app/core/woc_app.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/log/log.h"
 #include "foundation/xml/xml_doc.h"
+#include "imaging/effects/effect_library.h"
 #include "model/elements/photo_product_properties.h"
 #include "model/pages/page_def.h"
 
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <exception>
 
 namespace woc {
 
@@ -127,6 +130,27 @@ bool CheckDecoInventory(TWOCApp& app)
     if (IsDecoInventoryCurrent(*inventory))
         return true;
     app.ShowMessageDialog(kDecoInventoryTooOldText, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+    return false;
+}
+
+void InstallDesignTextHooks(TWOCApp& app)
+{
+    GetResourceManager().OnTranslate = [&app](const QByteArray& text) { return app.ExpandDesignText(text); };
+    GetEffectLibrary().OnTranslate = [&app](const QByteArray& key, QString& text) { text = app.ExpandDesignText(key); };
+}
+
+bool LoadImageEffects(TWOCApp& app, const QString& dataFolder)
+{
+    QString folder = dataFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    try {
+        GetEffectLibrary().LoadFromXML(folder + QStringLiteral("effects.dat"));
+        return true;
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("The image effect file could not be read: ") + e.what());
+    }
+    app.ShowMessageDialog(kEffectFileInvalidText, mlLeft, mkError, {TAppMsgDlgBtn::bClose}, 300, 360);
     return false;
 }
 

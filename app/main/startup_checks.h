@@ -33,4 +33,14 @@ inline constexpr char kDecoInventoryTooOldText[] = "A newer version of the deco 
 // version shows kDecoInventoryTooOldText (error kind, OK) and answers false: the start ends.
 bool CheckDecoInventory(TWOCApp& app);
 
+// The design texts of the resources and of the image effects may name language texts: both get
+// the application's ExpandDesignText as their text hook.
+void InstallDesignTextHooks(TWOCApp& app);
+
+inline constexpr char kEffectFileInvalidText[] =
+    "The image effect file is either missing or is invalid. Please re-install the application.";
+// Loads "effects.dat" of the data folder into the process-wide effect library. A missing or
+// invalid file shows kEffectFileInvalidText (error kind, close) and answers false: the start ends.
+bool LoadImageEffects(TWOCApp& app, const QString& dataFolder);
+
 } // namespace woc

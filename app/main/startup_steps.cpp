@@ -1,17 +1,26 @@
 #include "app/main/startup_steps.h"
 
 #include "app/core/reg_configuration.h"
+#include "app/order/regional_settings.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/xml/xml_doc.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/threads/woc_thread.h"
+#include "foundation/ui/form_utils.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QThread>
 #include <QUuid>
@@ -136,7 +145,11 @@ void LoadPictureMarks(TWOCApp& app)
 
 void InstallMissingFileHandler(TWOCApp& app)
 {
-    SetFileAvailableHandler([&app](const QString& fileName, int& answer) { app.ReportMissingFile(fileName, answer); });
+    SetFileAvailableHandler([&app](const QString& fileName, int& answer) {
+        // File users include worker threads (the order's picture preparation); the notice is a
+        // dialog, so it runs in the main thread while the worker waits for the answer.
+        TWOCThread::Synchronize([&app, &fileName, &answer] { app.ReportMissingFile(fileName, answer); });
+    });
 }
 
 TStartupStepDisplay::TStartupStepDisplay(QWidget* splash, bool debugMode, TClock clock, TSleep sleep)
@@ -216,6 +229,81 @@ bool CleanupForDeinstall()
         return false;
     DeleteFolderTree(folder, true, true);
     return !QFileInfo::exists(folder) && !QFileInfo(QDir::cleanPath(folder)).isSymLink();
+}
+
+QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources)
+{
+    auto regions = std::make_unique<TRegionalSettingsList>();
+    const QString regionFile = QString::fromLatin1(kRegionalSettingsFile);
+    if (resources.ResourceExistsInRoot(regionFile, 3)) {
+        const std::unique_ptr<QBuffer> stream = resources.GetRootStream(regionFile, 3);
+        regions->Read(*ReadXMLDocument(stream.get()));
+    }
+    app.CountryISO = app.Settings.Value("default_iso_country").trimmed();
+    app.LanguageISO = app.Settings.Value("default_iso_language").trimmed();
+    if (regions->Count() > 0) {
+        if (app.CountryISO.isEmpty())
+            app.CountryISO = regions->Item(0)->Country;
+        if (app.LanguageISO.isEmpty())
+            app.LanguageISO = regions->Item(0)->Language;
+    }
+    QByteArray languageExt;
+    if (app.Settings.Value("LoadLanguageFiles").trimmed().compare("true", Qt::CaseInsensitive) == 0) {
+        if (const TRegionalSettings* region = regions->FindByCountryCode(app.CountryISO)) {
+            languageExt = region->Ext;
+            resources.SetLanguageExt(languageExt);
+        } else if (IsDebugMode()) {
+            app.ShowMessageDialog("Debug: No region for country ISO " + app.CountryISO + " found", mlLeft,
+                                  mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        }
+    }
+    app.RegionalSettings =
+        TOwnedPtr<TRegionalSettingsList>(regions.release(), [](TRegionalSettingsList* list) { delete list; });
+    ReadLanguageSettingsSources(app.Settings, resources);
+    if (!app.DataFolder.isEmpty())
+        RegisterLanguageDataFolder(app.DataFolder, languageExt);
+    return languageExt;
+}
+
+void PostStartMessages(TWOCApp& app)
+{
+    PostWOCMessage(app.MainWindowHandle, kRunCommandLineMessage);
+    PostWOCMessage(app.MainWindowHandle, kReloadNavigationMessage);
+}
+
+void FinishSplash(TWOCApp& app, QWidget* splash, int64_t startTime, int64_t now, bool debugMode)
+{
+    if (splash != nullptr) {
+        const int64_t end = SplashEndTime(startTime, now, debugMode, ReadIntSetting(app.Settings, "minsplashtime", 1000),
+                                          ReadIntSetting(app.Settings, "minsplashoverlap", 1000));
+        SetControlTag(splash, static_cast<int>(end));
+        return;
+    }
+    if (app.MainForm != nullptr)
+        app.MainForm->setEnabled(true);
+    if (QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool OfferCrucialUpdate(TWOCApp& app, const QString& programFileName)
+{
+    if (!IsCrucialUpdatePending(app.DataFolder, programFileName))
+        return true;
+    const int answer = app.ShowMessageDialog(kCrucialUpdateText, mlLeft, mkError,
+                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bClose}, 300, 360);
+    if (answer != kMrYes)
+        return false;
+    if (app.Services != nullptr)
+        app.Services->StartUpdate(0);
+    return true;
+}
+
+void OfferTour(TWOCApp& app, bool skipTour)
+{
+    if (skipTour || app.RegConfig == nullptr)
+        return;
+    if (app.RegConfig->GetBoolValue("ShowTour", false) && ReadIntSetting(app.Settings, "show_tour", 1) == 1)
+        app.ExecuteAction(kActAppTour, QString());
 }
 
 QByteArray EnsureClientID(TRegConfiguration& config)

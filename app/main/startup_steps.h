@@ -19,6 +19,7 @@ class QWidget;
 
 namespace woc {
 
+class TECResourceManager;
 class TRegConfiguration;
 class TWOCApp;
 enum class TRegistryRoot : uint8_t;
@@ -113,6 +114,34 @@ QString RegisterLanguageDataFolder(const QString& dataFolder, const QByteArray& 
 // The per-user folder the program leaves behind ("Vantilo" in the application-data folder),
 // deleted with its contents; links inside are removed, never followed. True when it is gone.
 bool CleanupForDeinstall();
+
+// The regions and the customer's language: reads "AppRgn.dat" of the data folder root into the
+// application's regional settings; CountryISO and LanguageISO from default_iso_country and
+// default_iso_language, an empty one from the first region; with LoadLanguageFiles "true" the
+// resources take the language extension of the country's region (in debug mode a country
+// without region is reported); then the language variants of "AppIni.dat" and "{DataLng}".
+// Returns the language extension (empty when none).
+QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources);
+
+// Hands the command line's switches and files (1140) and the loading of the navigation page and
+// the HTML view (1176) to the main window, in that order.
+void PostStartMessages(TWOCApp& app);
+
+// The splash window's end: its tag (SetControlTag) becomes SplashEndTime of minsplashtime and
+// minsplashoverlap (defaults 1000 ms); it closes itself then. Without a splash window the main
+// window is enabled and the waiting cursor goes.
+void FinishSplash(TWOCApp& app, QWidget* splash, int64_t startTime, int64_t now, bool debugMode);
+
+inline constexpr char kCrucialUpdateText[] =
+    "A crucial update is available for the application. Do you want to update now?";
+// A crucial update waits (IsCrucialUpdatePending): asks (error kind, update or close); update
+// starts the online update and answers true, any other answer false: the program ends. True
+// when none waits.
+bool OfferCrucialUpdate(TWOCApp& app, const QString& programFileName);
+
+// The product tour at start: unless skipped, when the registry value ShowTour is set and
+// show_tour is 1, runs action 40.
+void OfferTour(TWOCApp& app, bool skipTour);
 
 // The installation's id, "clientid" of the registry configuration; made (a new GUID in its
 // braced upper-case form, 38 characters) and stored when there is none.

@@ -195,6 +195,7 @@ bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList
 
 const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region)
 {
+    // The regional settings read a region's rule elements with the region itself.
     return region.Validation.get();
 }
 

@@ -120,8 +120,7 @@ bool MatchesRegionalZipPattern(const QString& text, const TValidatableFieldsList
 
 class TRegionalSettings;
 
-// The region's own rules, read from the rule elements the region kept on first use (none when
-// it has no rules).
+// The region's own rules, read with the region (none when it has no rules).
 const TValidatableFieldsList* GetRegionalValidation(TRegionalSettings& region);
 // The zip test with the rules of the application's current country (CountryISO); false without
 // an application object, regional settings or a region of that country.

@@ -123,6 +123,21 @@ put('products_catalogue', 'devices.xml', '<productsdef version="1.0"><master mid
     '<copyitem copyfrom="Q" id="R"/><tabs><Text selected="true"/></tabs></group></productsdef>')
 put('products_catalogue', 'refused.xml', '<productsdef version="1.0"><group id="g"><product id="p"/></group></productsdef>')
 copy_demo('products_catalogue', 'Products.dat')
+# --- stock backgrounds
+copy_demo('stock_backgrounds', 'Backgrounds.dat')
+put('stock_backgrounds', 'groups.xml', '<?xml version="1.0"?><x/><background_inventory><group max_width="x" '
+    'exclusive_product_ids=" Q ,"><background file="{Data}\\none.jpg" md5="00" default="yes" tile="1" '
+    'pb_min_ratio="1,5" keywords="{[lang]All} ,a"><c file="t.jpg"/><c/></background><other/></group>'
+    '<group keywords="books" usage_filter="page"><background file="/" md5="" default="true"/></group>'
+    '</background_inventory>')
+# --- files of the application switches and picture lists handed over
+put('app_switch_files', 'wipe-operator.xml', '<xchgdef><protocol_config type="XTCI"/><protocol_config type="wipe">'
+    '<servers/></protocol_config><PROTOCOL_CONFIG type="Wipe"><operator id="-9223372036854775808" locale="de_DE"/>'
+    '</PROTOCOL_CONFIG></xchgdef>')
+put('app_switch_files', 'expo-folder.txt', '/tmp\r\nsecond line\r\n')
+put('external_picture_lists', 'image-list.xml', '<?xml version="1.0"?><x><Imagelist><Other>/a.jpg</Other>'
+    '<Image>/pics/b.jpg</Image><Image/><Image>/gone</Image></Imagelist></x>')
+put('external_picture_lists', 'import-lines.txt', b'\xef\xbb\xbf/pics/a.jpg\r\n\r\n/gone/b|c;d).png\n')
 put('exchange_settings', 'cut.xml', '<x><XCHG id="a.b" type="xtci"/><xchg id="c"/><xchg id="d" type="wipe"/></x>')
 copy_demo('exchange_settings', 'XChg.dat')
 put('regional_settings', 'rules.xml', '<?xml version="1.0"?><regions><!-- c --><REGION cntr_code="49" locale="de_DE">'
@@ -157,6 +172,33 @@ put('page_xml', 'cover.xml',
     '<picture_def client_h_center="0" client_v_center="150" client_h_size="40" client_v_size="40"/></print_def>')
 put('page_xml', 'bad-cut.xml', '<print_def><cut_area type="cover_middle"/><cut_area/></print_def>')
 
+# --- pages drawn by the render engine
+put('render_page', 'frames.xml',
+    '<page_def client_h_center="150" client_v_center="100" client_h_size="300" client_v_size="200" tag="3">'
+    '<deco_def client_h_center="20" client_v_center="20" client_h_size="10" client_v_size="10"/>'
+    '<print_def client_h_center="150" client_v_center="100" client_h_size="300" client_v_size="200" tag="4">'
+    '<picture_def client_h_center="60" client_v_center="60" client_h_size="80" client_v_size="60" angle="30"'
+    ' transparency="40" colorize_color="$FF0000"><photo_def client_h_center="40" client_v_center="30"'
+    ' client_h_size="120" client_v_size="90"><file filename="photo.jpg"/></photo_def></picture_def>'
+    '<picture_def client_h_center="200" client_v_center="60" client_h_size="80" client_v_size="60"'
+    ' calculated_shape="1"><photo_def client_h_size="80" client_v_size="60"><file filename="b.jpg"/></photo_def>'
+    '<picture_mask id="oval" client_dist_rel_left="0.1" client_dist_abs_top="3">'
+    '<overlay filename="oval.png" left_width="5" right_width="5" top_height="5" bottom_height="5"'
+    ' original_bitmap_width="60" original_bitmap_height="80" tile_usage="7" width_mm="60"/>'
+    '<cutmask filename="oval_cut.png" original_bitmap_width="60" original_bitmap_height="80" tile_usage="2"/>'
+    '<shadow shiftx="3" shifty="-2" transparency="50" filename="oval_shadow.png" original_bitmap_width="6"'
+    ' original_bitmap_height="8" tile_usage="2"/></picture_mask></picture_def>'
+    '<label_def client_h_center="150" client_v_center="180" client_h_size="200" client_v_size="20" angle="-10">'
+    '<font name="Arial" size="14" color="$0000FF"/><text><paragraph value="Sommer"/></text></label_def>'
+    '</print_def></page_def>')
+put('render_page', 'extreme.xml',
+    '<print_def client_h_center="10" client_v_center="10" client_h_size="20" client_v_size="0.001">'
+    '<picture_def client_h_center="1e9" client_v_center="-1e9" client_h_size="1e7" client_v_size="3e6"'
+    ' angle="89.999"><photo_def client_h_size="-5" client_v_size="1e12"><file filename="x.jpg"/></photo_def>'
+    '</picture_def><picture_def client_h_size="0" client_v_size="0"/>'
+    '<vector_panel_def><vector_graphic width="0" height="1e30"><line tag="1" x1="nan" y1="0" x2="1e40"'
+    ' y2="0"/></vector_graphic></vector_panel_def></print_def>')
+
 # --- product documents
 os.makedirs('product_document', exist_ok=True)
 with open(os.path.join('..', '..', 'data', 'Documents', 'DemoPhotoBook.pbf'), 'rb') as f:
@@ -176,6 +218,32 @@ put('drawing_styles', 'calendar.xml',
     ' y2="NaN"/><rect tag="3" left="-5" top="0" width="0" height="1"/><text tag="54" width="10" height="10"'
     ' text="Mo"/></vector_graphic></styles>')
 copy_demo('drawing_styles', 'VPStyles.dat')
+
+# --- calendar documents and DVD shows
+for target, name in (('calendar_document', 'DemoCalendar.pcf'), ('dvd_show', 'DemoDVDShow.xml'),
+                     ('dvd_show', 'DVDShowClassic.xml')):
+    with open(os.path.join('..', '..', 'data', 'Documents', name), 'rb') as f:
+        put(target, 'demo-' + name.lower(), f.read())
+grid_pages = ''.join(
+    '<page_def><print_def><vector_panel_def grid_type="%s" transfer_name_template="{Year}/{Month}/..\\x"/>'
+    '<label_def auto_text="1" auto_text_format="mmmm yyyy dddd"/></print_def><print_def><label_def auto_text="2"/>'
+    '</print_def></page_def>' % kind
+    for kind in ('rect_per_day', 'rect_per_day_cw_extra_column', 'rect_per_day_two_weeks', 'day_list',
+                 'rect_one_week_display', 'list_one_week_display', 'day_list_kelvo', 'day_list_kelvo_large',
+                 'year_planner_kelvo', 'RECT_PER_DAY', 'unknown'))
+put('calendar_document', 'every-grid-rtl.xml',
+    '<product_def read_direction="RightToLeft" product_id="a.b.WallA4" has_cover_page="false"><param_declarations>'
+    '<param name="StartYear" default_value="9999"/><param name="StartMonth" default_value="12"/>'
+    '<param name="GlobalFontSize" default_value="-3"/><param name="StartDayOfWeek" default_value="-7"/>'
+    '<param name="GlobalCalendarWeekFormatString" default_value="%s%n%p%x%*d%-99d%.3d%d%%"/>'
+    '<param name="Margin" default_value="1e30"/><param name="TextBoxPaddingLeft" default_value="NaN"/>'
+    '<param name="UseShortDayNames" default_value="maybe"/></param_declarations>'
+    '<param_values><param name="StartMonth" value="0"/><param name="StartYear" value="-5"/>'
+    '<param name="GlobalGridStyle" value="year_planner_kelvo"/></param_values>' + grid_pages + '</product_def>')
+put('calendar_document', 'old-root-bad-month.xml',
+    '<calendar_document><param_declarations><param name="StartYear"/><param name="StartMonth" default_value="13"/>'
+    '<param name="GlobalFontSize"/></param_declarations></calendar_document>')
+put('dvd_show', 'style-extremes.xml', '<style imgmax="-1" imgmin="2147483647" blendtime="1e308" imagetime="NaN"/>')
 
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
@@ -214,6 +282,38 @@ put('wipe_settings', 'no-operator.xml',
     '<xchgdef><protocol_config type="wipe"><servers><server service_url="s"/></servers></protocol_config>'
     '<xchg id="P.1" type="wipe"/></xchgdef>')
 
+# --- item nodes of cart files
+put('cart_item_node', 'print-items.xml',
+    '<cart picture_foldername="Summer-files"><item psc_version="1.1" printfitting="pfoCut" saveinalbum="-1">'
+    '<multi_page_def document_class="TMultiPageDef"><page_def client_h_size="152" client_v_size="102">'
+    '<print_def client_h_center="76" client_v_center="51" client_h_size="152" client_v_size="102" '
+    'backend_picture_unit="true"><picture_def client_h_center="76" client_v_center="51" client_h_size="152" '
+    'client_v_size="102"><photo_def client_h_size="153" client_v_size="102" pos_align="6">'
+    '<file filename="File_001.jpg" width="3000" height="2000"/></photo_def></picture_def></print_def>'
+    '</page_def></multi_page_def></item>'
+    '<item psc_version="1,0" display_name="Old" backend_image_optimization="TRUE">'
+    '<photo_def><file filename="a.jpg"/></photo_def></item>'
+    '<item psc_version="x"/><item filename="../../elsewhere.ppd" extended_editing_mode="-1"/></cart>')
+put('cart_item_node', 'dot-folder.xml', '<cart picture_foldername=".."><item/></cart>')
+
+# --- cart files
+put('cart_file', 'every-kind.xml',
+    '<cart exe_version="1.0" picture_foldername="cart-files"><item saveinalbum="-1" cartdispname="Beach" '
+    'id="Prints.10" psc_version="1.1" printfitting="pfoCut" productid="Prints.10" quantity="3">'
+    '<multi_page_def><page_def client_h_size="152" client_v_size="102"><print_def client_h_size="152" '
+    'client_v_size="102" backend_picture_unit="true"><picture_def client_h_size="152" client_v_size="102">'
+    '<photo_def><file filename="File_001.jpg"/></photo_def></picture_def></print_def></page_def></multi_page_def>'
+    '</item><item id="Products.Mug" psc_version="1.1" productid="Products.Mug.Big" quantity="1"><multi_page_def>'
+    '<page_def client_h_size="200" client_v_size="90"/></multi_page_def></item>'
+    '<item id="Books.A4" psc_version="1.1" pagecount="48" productid="Books.A4" quantity="2"/>'
+    '<item id="Prints.DVD" cart_item_class="TImageDVDCartItemData" selected="-1" theme="Classic" '
+    'sort_order="alphabetical" seconds_per_picture="x" productid="Prints.DVD" quantity="1"/>'
+    '<item id="Gone.X" productid="Gone.X"/><item id="Prints" cart_item_class="TNoSuchClass"/>'
+    '<misc><indexprint>text</indexprint></misc></cart>')
+put('cart_file', 'old-forms.xml',
+    '<cart picture_foldername=".."><item id="Prints.10"><photo_def><file filename="a.jpg"/></photo_def>'
+    '<lines><line productid="Prints.10" quantity="4"/></lines></item><misc/></cart>')
+
 # --- the lab's input rules and the update server's answers
 copy_demo('input_validation', 'InputValidation.dat')
 copy_demo('input_validation', 'AppRgn.dat')
@@ -247,6 +347,15 @@ put('action_call', 'blanks.txt', 'Help( a b ;; |c d| ;)')
 put('action_call', 'unclosed.txt', 'OpenPhotobook(|a;b|')
 put('action_call', 'address.txt', 'https://www.example.com/prices?x=1')
 put('action_call', 'file-address.txt', 'file:///etc/passwd')
+
+# --- shipped data the start-up checks
+with open(os.path.join('..', '..', 'data', 'DecoInventory', 'DecoInventory.dat'), 'rb') as f:
+    put('startup_data', 'demo-decoinventory.dat', f.read())
+copy_demo('startup_data', 'Products.dat')
+put('startup_data', 'old-inventory.xml', '<mask_inventory version="1.0,5"><picture_mask id="x"/></mask_inventory>')
+put('startup_data', 'complete-defs.xml',
+    '<productsdef version="1.0"><group id="P" transfer_complete_def_file="1"><subgroup defchild="A"/>'
+    '<product id="A" dimension_calculation_mode="3"/><product id="B"/></group></productsdef>')
 
 # --- the resume file of an interrupted upload and the store location file
 put('order_resume', 'resume.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<order_resume version="1.0">'

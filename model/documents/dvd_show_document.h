@@ -1,7 +1,8 @@
 #pragma once
 // The document of a DVD slide show: its pages are the parts of the DVD product (page 1 the
 // show's pictures, page 2 the disc label, page 3 the inlay), with the show's timing style and
-// the limits on the number of pictures.
+// the limits on the number of pictures, the texts of the disc label and the inlay, and the
+// filling of the label and inlay frames with pictures of the show.
 
 #include "model/documents/product_documents.h"
 
@@ -14,6 +15,9 @@
 
 namespace woc {
 
+class TAbstractImageList;
+class TPhotoFileList;
+
 class TDVDShowDocument : public TCustomMultiPageDocument {
 public:
     TDVDShowDocument();
@@ -24,14 +28,34 @@ public:
     bool SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection) override;
     using TMultiPageDef::SaveTo;
 
+    // Store the text and write it into the labels (WriteTexts).
     void SetTitle(const QString& text);
     void SetSubtitle(const QString& text);
     void SetAuthor(const QString& text);
+    // Label page: labels 0 and 5 the title, 1 and 6 the author, 2 the subtitle; inlay: label 1
+    // the title. Missing pages and labels are skipped.
     void WriteTexts();
+    // Reads imgmax, imgmin, blendtime and imagetime from the file's "style" element; an empty
+    // name only clears StyleFile. A missing or unreadable file raises.
     void LoadStyle(const QString& fileName);
+    // The picture frames of the show's page.
     int UpdateImageCount();
     bool HasTooManyImages();
     bool HasTooFewImages();
+    // ImageCount x (BlendTime + ImageTime), rounded to whole seconds (halves to even). The count
+    // is not refreshed first.
+    void GetRunningTime(int& hours, int& minutes, int& seconds) const;
+    // "2 hrs, 1min", "1 hr", "55sec" ...
+    QString GetRunningTimeText() const;
+    void AddAutoFilledPhoto(const QString& name);
+    // Fills the empty label and inlay frames with pictures of the show, each picture at most
+    // once, after asking OnConfirm (when set) before the first one. Pictures the user put into a
+    // frame stay; a picture the filling put in earlier that has left the show is taken out.
+    void AutoFillLabelAndInlay(const TAbstractImageList& pictures);
+    // Marks as automatically filled every inlay and label photo that the list names.
+    void CollectAutoFilledPhotos(const QStringList& names);
+    // 1 without OnCheckPhotoFiles; else its answer for the files' names.
+    int CheckPhotoFiles(const TPhotoFileList& files);
 
     QString SavedFileName;
     // Seconds, fixed point x 10000.

@@ -171,7 +171,7 @@ bool IsLocalDrawingStyle(const QString& name)
 
 void TPageDef::SetParamValue(int declarationId, const QString& value)
 {
-    const TMultiPageDef* document = GetDocument();
+    TMultiPageDef* document = GetDocument();
     const TParamDeclaration* declaration =
         document && document->ParamDeclarations ? document->ParamDeclarations->FindById(declarationId) : nullptr;
     if (!declaration || !IsLocalDrawingStyle(QString::fromUtf8(declaration->Name)))
@@ -181,6 +181,9 @@ void TPageDef::SetParamValue(int declarationId, const QString& value)
         if (area->VectorPanel && area->VectorPanel->VectorGraphic)
             area->VectorPanel->VectorGraphic->SetDrawingStyleName(value.toUtf8());
     }
+    // The document hears of the change: a calendar generates its grids again (they keep the
+    // style just set); other documents ignore parameters they do not declare a meaning for.
+    document->SetParamValue(declarationId, value);
 }
 
 std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString& name)

@@ -1,7 +1,9 @@
 #include "model/elements/label_def.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/date_format.h"
 #include "foundation/text/utf8_string_list.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/elements/bidi_names.h"
@@ -404,7 +406,8 @@ void TLabelDef::UpdateAutoText(const QDate& date)
     Text->Clear();
     switch (AutoText) {
     case 1:
-        Text->AddWide(date.toString(QString::fromUtf8(AutoTextFormat)));
+        // The program's own format letters ("mmmm yyyy"), as the templates write them.
+        Text->AddWide(Utf8ToWide(FormatDateTimeText(AutoTextFormat, QDateTime(date, QTime(0, 0)))));
         break;
     case 2:
         if (date.month() == 1)

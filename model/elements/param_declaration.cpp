@@ -112,4 +112,12 @@ int TParamDeclarationList::CountUIParams() const
     return count;
 }
 
+void TParamChoiceList::Add(const QString& caption, const QByteArray& value, TParamTarget target)
+{
+    TParamComboItemObject item(value);
+    item.Target = target;
+    m_captions << caption;
+    m_items.push_back(item);
+}
+
 } // namespace woc

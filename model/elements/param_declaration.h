@@ -7,6 +7,8 @@
 #include "foundation/xml/xml_dom.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +78,21 @@ public:
 
     QByteArray Value;
     TParamTarget Target = ptDocument;
+};
+
+// The choices of a parameter with their items, in order: what a choice box shows (Captions)
+// and what choosing sets (each item's Value).
+class TParamChoiceList {
+public:
+    void Add(const QString& caption, const QByteArray& value, TParamTarget target);
+    int Count() const { return static_cast<int>(m_captions.size()); }
+    const QString& GetCaption(int index) const { return m_captions.at(index); }
+    const TParamComboItemObject& GetItem(int index) const { return m_items.at(size_t(index)); }
+    const QStringList& Captions() const { return m_captions; }
+
+private:
+    QStringList m_captions;
+    std::vector<TParamComboItemObject> m_items;
 };
 
 } // namespace woc

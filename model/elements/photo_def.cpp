@@ -512,7 +512,7 @@ bool TPhotoDef::SavePictureFileIn(const QString& folder, const TSaveParams& para
                 throw EWOCException::CreateCode(kErrorImageCalculation, "TPhotoDef.SavePictureFileIn",
                                                 "no picture extraction installed");
             const bool jp2 = params.TransferFlags & 0x8;
-            const QString target = jp2 ? NextTransferName(folder, {QStringLiteral(".jp2"), QStringLiteral(".jpg")})
+            QString target = jp2 ? NextTransferName(folder, {QStringLiteral(".jp2"), QStringLiteral(".jpg")})
                                        : NextTransferName(folder, {QStringLiteral(".jpg"), QStringLiteral(".jp2")});
             const QSize rendered = g_pictureExtractor(area, target, params, clWhite, writeFiles);
             const int64_t sourceSize = FileSize;

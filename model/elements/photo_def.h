@@ -52,9 +52,10 @@ using TCheckPrintQuality = std::function<void(int32_t widthMM, int32_t heightMM,
 void SetCheckPrintQuality(TCheckPrintQuality check);
 
 // Renders an area's picture into a file for a transfer (the render engine installs it): area,
-// target file, save options, background colour and whether the file is written (otherwise the
-// rendering only measures). Answers the rendered pixel size.
-using TPictureExtractor = std::function<QSize(TAreaDef* area, const QString& fileName, const TSaveParams& params,
+// target file (its extension may change: a JPEG 2000 output that fell back to JPEG), save options,
+// background colour and whether the file is written (otherwise the rendering only measures).
+// Answers the rendered pixel size.
+using TPictureExtractor = std::function<QSize(TAreaDef* area, QString& fileName, const TSaveParams& params,
                                               uint32_t background, bool writeFile)>;
 void SetPictureExtractor(TPictureExtractor extractor);
 

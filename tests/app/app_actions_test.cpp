@@ -71,6 +71,17 @@ TEST_F(AppActionsTest, NumbersForTheMainWindowFailBeforeItInstalledItsDispatcher
     EXPECT_EQ(dispatched, (std::vector<TDispatched>{{9, {"topic", "two words"}}, {2, {}}, {40, {}}}));
 }
 
+TEST_F(AppActionsTest, ByteCallTextsAreMarkedUtf8OrAnsi)
+{
+    InstallMainWindow();
+    // Marked UTF-8 (as pages and links carry it), then the same name in the ANSI code page.
+    EXPECT_TRUE(app.ExecuteActionTextA("\xEF\xBB\xBFOpenPhotoProduct(|/home/me/\xC3\x9C" "bersicht.ppd|)"));
+    EXPECT_TRUE(app.ExecuteActionTextA("OpenPhotoProduct(|/home/me/\xDC" "bersicht.ppd|)"));
+    EXPECT_FALSE(app.ExecuteActionTextA("\xEF\xBB\xBF"));
+    const QString name = QStringLiteral("/home/me/\u00DCbersicht.ppd");
+    EXPECT_EQ(dispatched, (std::vector<TDispatched>{{68, {name}}, {68, {name}}}));
+}
+
 TEST_F(AppActionsTest, OwnNumbersAreNotHandedOn)
 {
     InstallMainWindow();

@@ -104,7 +104,7 @@ TEST_F(AppMessageBoxTest, ReversedButtonsAndCustomButtons)
     app.ReverseDialogButtons = true;
     press = 3;
     EXPECT_EQ(app.ShowMessageDialogW(QStringLiteral("text"), mlCenter, mkInformation, {B::bSave, B::bNotSave, B::bCancel},
-                                     0, 0, {}, {}, {{QStringLiteral("Later"), 200}}),
+                                     0, 0, {}, {}, {{"Later", 200}}),
               200);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Buttons, (QStringList{"Cancel", "Don't save", "Save", "Later"}));

@@ -3,11 +3,16 @@
 
 #include "app_services_fake.h"
 #include "common/test_util.h"
+#include "foundation/resources/ec_resource_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <vector>
 
@@ -256,6 +261,25 @@ TEST_F(AppNoticesTest, AMissingHelpPageShowsNothing)
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(AppNoticesTest, TheJpeg2000HelpIsTheShippedPage)
+{
+    // The process-wide resources, pointed at the demo data for this test only.
+    TECResourceManager& resources = GetResourceManager();
+    resources.SetProjectDirectory(test::SourcePath(QStringLiteral(".")));
+    resources.SetDataFolder(QStringLiteral("Data"));
+    test::InstallScriptedDialogs(app, asked, {11});
+    app.ShowJpeg2000Help();
+    resources.SetDataFolder(QString());
+    resources.SetProjectDirectory(QString());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("JPEG 2000")));
+    EXPECT_EQ(asked[0].Params.Layout, mlHtml);
+    EXPECT_EQ(asked[0].Params.Kind, mkInformation);
+    EXPECT_EQ(asked[0].Params.Buttons, std::vector<B>{B::bClose});
+    EXPECT_EQ(asked[0].Params.Width, 540);
+    EXPECT_EQ(asked[0].Params.Height, 530);
+}
+
 TEST(ShippedNoticeDataTest, TheHelpPageAndTheCartMarkAreShipped)
 {
     QFile help(test::DemoDataPath(QStringLiteral("Help/JPG2000.htm")));
@@ -304,6 +328,31 @@ TEST(DriveKindTest, FixedDrivesAreTheLocalNonRemovableOnes)
     }
     // The running system: the network names are no fixed drive whatever the machine has.
     EXPECT_FALSE(IsFixedDrivePath(QStringLiteral("\\\\server\\share\\a.jpg")));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(WorkerThreadNoticeTest, AWorkerWaitingForABlankDiscIsAskedInTheMainThread)
+{
+    TWOCApp app;
+    TFakeRecorder recorder;
+    app.GetDiscRecorder = [&recorder] { return &recorder; };
+    QThread* dialogThread = nullptr;
+    app.DialogCallback = [&](const QByteArray&, const TMessageDialogParams&) {
+        dialogThread = QThread::currentThread();
+        recorder.Blank = true; // inserted, then OK
+        return 1;
+    };
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = app.WaitForBlankCD() ? 1 : 0; });
+    EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(dialogThread, QThread::currentThread());
 }
 
 } // namespace

@@ -1,13 +1,24 @@
 #include "app/main/startup_checks.h"
+#include "app/main/startup_steps.h"
 
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "catalogue_support.h"
+#include "common/test_util.h"
+#include "foundation/files/install_config.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "imaging/effects/effect_library.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/pages/page_def.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
 #include <vector>
@@ -163,6 +174,130 @@ TEST(DecoInventoryTest, VersionsBelowOnePointOneAreTooOld)
         auto document = TXMLDocument::Parse(c.xml);
         EXPECT_EQ(IsDecoInventoryCurrent(*document), c.current);
     }
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(ImageEffectsTest, AMissingEffectFileEndsTheStartWithItsMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TWOCApp app;
+    std::vector<std::pair<QString, TMessageDialogParams>> shown;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        shown.emplace_back(QString::fromUtf8(text), params);
+        return 11;
+    };
+    EXPECT_FALSE(LoadImageEffects(app, dir.path()));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, QStringLiteral("The image effect file is either missing or is invalid. Please "
+                                             "re-install the application."));
+    EXPECT_EQ(shown[0].second.Kind, mkError);
+    EXPECT_EQ(shown[0].second.Buttons, std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bClose});
+    EXPECT_EQ(shown[0].second.Width, 300);
+    EXPECT_EQ(shown[0].second.Height, 360);
+
+    // The shipped file (protected with the key of the data folder's installation file) loads
+    // without a word.
+    shown.clear();
+    SetInstallConfigFileForTests(test::DemoDataPath(QStringLiteral("Install.cfg")));
+    ClearPassphrases();
+    EXPECT_TRUE(LoadImageEffects(app, test::DemoDataPath()));
+    EXPECT_TRUE(shown.empty());
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+    ClearPassphrases();
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(DesignTextHooksTest, ResourcesAndEffectsExpandLanguageTexts)
+{
+    TWOCApp app;
+    SetTextOverride("Greeting", QStringLiteral("Hallo"));
+    InstallDesignTextHooks(app);
+    EXPECT_EQ(GetResourceManager().TranslateText("{Greeting}, {[lang]Greeting}!"), QStringLiteral("Hallo, Hallo!"));
+    EXPECT_EQ(GetEffectLibrary().Translate("{Greeting}"), QStringLiteral("Hallo"));
+    GetResourceManager().OnTranslate = nullptr;
+    GetEffectLibrary().OnTranslate = nullptr;
+    ClearLanguageTexts();
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// The process-wide resources pointed at a data folder for one test.
+class DemoResourcesTest : public ::testing::Test {
+protected:
+    void Point(const QString& projectFolder)
+    {
+        GetResourceManager().SetProjectDirectory(projectFolder);
+        GetResourceManager().SetDataFolder(QStringLiteral("Data"));
+    }
+    void TearDown() override
+    {
+        GetResourceManager().SetDataFolder(QString());
+        GetResourceManager().SetProjectDirectory(QString());
+    }
+};
+
+TEST_F(DemoResourcesTest, TheShippedDecoInventoryIsCurrentAndAnOldOneEndsTheStart)
+{
+    TWOCApp app;
+    std::vector<QByteArray> shown;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        shown.push_back(text);
+        EXPECT_EQ(params.Kind, mkError);
+        return 1;
+    };
+    SetInstallConfigFileForTests(test::DemoDataPath(QStringLiteral("Install.cfg")));
+    ClearPassphrases();
+    Point(test::SourcePath(QStringLiteral(".")));
+    EXPECT_TRUE(CheckDecoInventory(app));
+    EXPECT_TRUE(shown.empty());
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+    ClearPassphrases();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data/DecoInventory")));
+    ASSERT_TRUE(test::WriteText(dir.filePath(QStringLiteral("Data/DecoInventory/DecoInventory.dat")),
+                                R"(<mask_inventory version="1.0"/>)"));
+    Point(dir.path());
+    EXPECT_FALSE(CheckDecoInventory(app));
+    EXPECT_EQ(shown, std::vector<QByteArray>{"A newer version of the deco inventory is required!"});
+
+    // No inventory at all: nothing to check.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Data/DecoInventory/DecoInventory.dat"))));
+    Point(dir.path());
+    EXPECT_TRUE(CheckDecoInventory(app));
+}
+
+TEST_F(DemoResourcesTest, ThePictureMarksComeFromTheDesignResources)
+{
+    TWOCApp app;
+    Point(test::SourcePath(QStringLiteral(".")));
+    LoadPictureMarks(app);
+    EXPECT_FALSE(app.PictureAddedMark.isNull());
+    EXPECT_FALSE(app.WarningMark.isNull());
+
+    // The warning mark is required; the other is not.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+    Point(dir.path());
+    EXPECT_THROW(LoadPictureMarks(app), EResourceNotFoundException);
+    EXPECT_TRUE(app.PictureAddedMark.isNull());
 }
 
 } // namespace

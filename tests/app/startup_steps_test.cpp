@@ -2,19 +2,31 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/order/regional_settings.h"
+#include "app_services_fake.h"
+#include "catalogue_support.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -266,7 +278,231 @@ TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
     EXPECT_EQ(EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")), 2);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(app.MissingFileReported);
+
+    // A worker thread's file use asks in the main thread and gets the answer.
+    QThread* dialogThread = nullptr;
+    app.DialogCallbackW = [&](const QString&, const TMessageDialogParams&) {
+        dialogThread = QThread::currentThread();
+        return kMrCancel;
+    };
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")); });
+    EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 2);
+    EXPECT_EQ(dialogThread, QThread::currentThread());
     SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// A data folder with two regions and a German variant that changes one setting.
+class RegionsAndLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data.de")));
+        Write(QStringLiteral("Data/AppRgn.dat"),
+              R"(<regions><region country="DE" language="de" ext="de" locale="de_DE"/>)"
+              R"(<region country="AT" language="de" ext="at" locale="de_AT"/></regions>)");
+        Write(QStringLiteral("Data.de/AppIni.dat"), R"(<ini><value id="websiteurl">https://www.example.de/</value></ini>)");
+        resources.SetProjectDirectory(dir.path());
+        resources.SetDataFolder(QStringLiteral("Data"));
+        app.DataFolder = dir.path() + QStringLiteral("/Data/");
+        app.Settings.SetValue("websiteurl", "https://www.example.com/");
+        app.DialogCallback = [this](const QByteArray& text, const TMessageDialogParams&) {
+            shown.push_back(text);
+            return 1;
+        };
+    }
+    void TearDown() override
+    {
+        ClearPathMacros();
+        ResetDebugConfig();
+    }
+    void Write(const QString& name, const QByteArray& text)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir dir;
+    TECResourceManager resources;
+    TWOCApp app;
+    std::vector<QByteArray> shown;
+};
+
+TEST_F(RegionsAndLanguageTest, TheFirstRegionGivesCountryLanguageAndTheLanguageFiles)
+{
+    app.Settings.SetValue("LoadLanguageFiles", "TRUE");
+    EXPECT_EQ(SetUpRegionsAndLanguage(app, resources), QByteArray("de"));
+    ASSERT_NE(app.RegionalSettings, nullptr);
+    EXPECT_EQ(app.RegionalSettings->Count(), 2);
+    EXPECT_EQ(app.CountryISO, QByteArray("DE"));
+    EXPECT_EQ(app.LanguageISO, QByteArray("de"));
+    EXPECT_EQ(resources.LanguageExt(), QByteArray("de"));
+    EXPECT_EQ(app.Settings.Value("websiteurl"), QByteArray("https://www.example.de/"));
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{DataLng}\\Texts.dat")), dir.path() + QStringLiteral("/Data.de/Texts.dat"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(RegionsAndLanguageTest, SettingsChooseTheCountryAndTheLanguageFilesAreOptional)
+{
+    struct Case {
+        const char* country;
+        const char* loadLanguageFiles;
+        bool debug;
+        const char* ext;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"AT", "true", false, "at", 0},
+        {"AT", "false", false, "", 0},
+        {"FR", "true", false, "", 0},
+        {"FR", "true", true, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.country << " " << c.loadLanguageFiles << " " << c.debug);
+        shown.clear();
+        resources.SetLanguageExt(QByteArray());
+        test::LoadDebugConfigText(dir.path(), c.debug ? "DebugMode=1\n" : "");
+        app.Settings.SetValue("default_iso_country", c.country);
+        app.Settings.SetValue("default_iso_language", "fr");
+        app.Settings.SetValue("LoadLanguageFiles", c.loadLanguageFiles);
+        EXPECT_EQ(SetUpRegionsAndLanguage(app, resources), QByteArray(c.ext));
+        EXPECT_EQ(app.CountryISO, QByteArray(c.country));
+        EXPECT_EQ(app.LanguageISO, QByteArray("fr"));
+        ASSERT_EQ(shown.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(shown[0], QByteArray("Debug: No region for country ISO FR found"));
+        }
+    }
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(StartMessagesTest, TheCommandLineRunsBeforeTheNavigationPageLoads)
+{
+    TWOCApp app;
+    test::TAnsweringPage mainWindow(QStringLiteral("MainForm"));
+    app.MainWindowHandle = &mainWindow;
+    PostStartMessages(app);
+    EXPECT_TRUE(mainWindow.Asked.empty()); // posted, not sent
+    QCoreApplication::sendPostedEvents(&mainWindow);
+    ASSERT_EQ(mainWindow.Asked.size(), 2u);
+    EXPECT_EQ(mainWindow.Asked[0].first, 1140);
+    EXPECT_EQ(mainWindow.Asked[1].first, 1176);
+}
+
+TEST(FinishSplashTest, TheSplashKeepsItsEndTimeOrTheMainWindowIsEnabled)
+{
+    TWOCApp app;
+    QWidget splash;
+    app.Settings.SetValue("minsplashtime", "3000");
+    FinishSplash(app, &splash, 1000, 1500, false);
+    EXPECT_EQ(splash.property("Tag").toInt(), 4000);
+    app.Settings.SetValue("minsplashtime", QByteArray());
+    FinishSplash(app, &splash, 1000, 1500, false);
+    EXPECT_EQ(splash.property("Tag").toInt(), 2500);
+    FinishSplash(app, &splash, 1000, 1500, true);
+    EXPECT_EQ(splash.property("Tag").toInt(), 1000);
+
+    QWidget mainWindow;
+    mainWindow.setEnabled(false);
+    app.MainForm = &mainWindow;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FinishSplash(app, nullptr, 1000, 1500, false);
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(CrucialUpdateTest, DecliningTheUpdateEndsTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TWOCApp app;
+    test::TFakeAppServices services;
+    app.Services = &services;
+    app.DataFolder = dir.path() + QStringLiteral("/");
+    std::vector<QByteArray> asked;
+    int answer = kMrYes;
+    app.DialogCallback = [&](const QByteArray& text, const TMessageDialogParams& params) {
+        asked.push_back(text);
+        EXPECT_EQ(params.Kind, mkError);
+        EXPECT_EQ(params.Buttons, (std::vector<TAppMsgDlgBtn>{TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bClose}));
+        EXPECT_EQ(params.Width, 300);
+        EXPECT_EQ(params.Height, 360);
+        return answer;
+    };
+    const QString program = QStringLiteral("/opt/lab/photoorder");
+    EXPECT_TRUE(OfferCrucialUpdate(app, program)); // nothing waits
+    EXPECT_TRUE(asked.empty());
+
+    ASSERT_TRUE(test::WriteText(dir.filePath(QStringLiteral("photoorder")), "marker"));
+    struct Case {
+        int answer;
+        bool goOn;
+        std::vector<QByteArray> calls;
+    };
+    const Case cases[] = {{kMrYes, true, {"StartUpdate 0"}}, {11, false, {}}, {0, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        asked.clear();
+        services.Calls.clear();
+        answer = c.answer;
+        EXPECT_EQ(OfferCrucialUpdate(app, program), c.goOn);
+        EXPECT_EQ(asked, std::vector<QByteArray>{
+                             "A crucial update is available for the application. Do you want to update now?"});
+        EXPECT_EQ(services.Calls, c.calls);
+    }
+}
+
+TEST(TourTest, TheTourStartsOnlyWhenAllThreeAllowIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetRegistryFileNameForTests(dir.path() + QStringLiteral("/registry.ini"));
+    {
+        TWOCApp app;
+        app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
+                                                            "Software\\DemoLab\\Account\\", QByteArray());
+        std::vector<int32_t> run;
+        app.ActionCallback = [&](int32_t action, const QStringList&) {
+            run.push_back(action);
+            return true;
+        };
+        app.BuildActionTable();
+        struct Case {
+            bool registry;
+            const char* showTour;
+            bool skip;
+            bool starts;
+        };
+        const Case cases[] = {
+            {true, nullptr, false, true}, {true, "1", false, true}, {true, "0", false, false},
+            {true, "1", true, false},     {false, "1", false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.registry << " " << (c.showTour ? c.showTour : "-") << " " << c.skip);
+            run.clear();
+            app.RegConfig->WriteElementBool("ShowTour", c.registry);
+            app.Settings.SetValue("show_tour", c.showTour ? QByteArray(c.showTour) : QByteArray());
+            OfferTour(app, c.skip);
+            EXPECT_EQ(run, c.starts ? std::vector<int32_t>{40} : std::vector<int32_t>{});
+        }
+    }
+    SetRegistryFileNameForTests({});
 }
 
 } // namespace

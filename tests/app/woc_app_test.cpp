@@ -59,7 +59,7 @@ TEST(WOCAppTest, DialogsGoThroughTheInstalledCallbackOnly)
     EXPECT_EQ(app.ShowMessageDialog("second", mlHtml, mkError, {TAppMsgDlgBtn::bCancel}, 50, 50), kMrCancel);
     EXPECT_EQ(app.ShowMessageDialogW(QStringLiteral("wide \u00e9"), mlCenter, mkInformation,
                                      {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}, 350, 260, "Keep",
-                                     {}, {{QStringLiteral("Later"), 200}}),
+                                     {}, {{"Later", 200}}),
               kMrRetry);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].second.Title, QByteArray("Demo Lab"));
@@ -71,7 +71,7 @@ TEST(WOCAppTest, DialogsGoThroughTheInstalledCallbackOnly)
     EXPECT_EQ(asked[2].first, QStringLiteral("wide \u00e9"));
     EXPECT_EQ(asked[2].second.CheckBoxCaption, QByteArray("Keep"));
     ASSERT_EQ(asked[2].second.CustomButtons.size(), 1u);
-    EXPECT_EQ(asked[2].second.CustomButtons[0].ModalResult, 200);
+    EXPECT_EQ(asked[2].second.CustomButtons[0].Result, 200);
 }
 
 TEST(WOCAppTest, ReversedButtonOrderKeepsASingleButton)

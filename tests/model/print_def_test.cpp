@@ -291,8 +291,9 @@ TEST(PrintDefTest, CutRectsAreCopiedByKindOfArea)
         area->AssignCutRects(rects, c.Cover, c.Left);
         for (uint8_t type = 0; type < kCutTypeCount; ++type) {
             EXPECT_EQ(area->FindCutRect(type) != nullptr, c.Expected[type]);
-            if (area->FindCutRect(type))
+            if (area->FindCutRect(type)) {
                 EXPECT_NE(area->FindCutRect(type), rects[type]);
+            }
         }
         EXPECT_EQ(area->HasCutRects(), true);
         area->FreeCutRects();

@@ -68,8 +68,11 @@ TEST_F(VectorGraphicTest, DemoStyleFileParsesAndCoversTheCalendarTags)
         tags.push_back(t);
     for (int t = 50; t <= 58; ++t)
         tags.push_back(t);
-    for (int t = 101; t <= 112; ++t)
-        tags.push_back(t);
+    // The grids draw no line of number 102.
+    for (int t = 101; t <= 112; ++t) {
+        if (t != 102)
+            tags.push_back(t);
+    }
     for (int tag : tags) {
         SCOPED_TRACE(tag);
         EXPECT_NE(FindStyleByTag(standard->Styles, tag), nullptr);

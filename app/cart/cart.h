@@ -1,0 +1,141 @@
+#pragma once
+// The shopping cart: the ordered list of cart items the customer collected, the cart-wide order
+// options, and the cart file (".psc") in which the cart is kept between sessions, with its
+// picture folder beside it. The customer's work lives in that file: a save that fails keeps the
+// previous file and pictures; deleting touches only the cart's own folder.
+//
+// Cart file: root `cart` with the program's version attributes and `picture_foldername`; one
+// `item` per cart item (`saveinalbum`, `cartdispname`, `id`, the item's own content,
+// `productid`, `quantity`); last a `misc` element with the optional `indexprint`.
+//
+// Main thread.
+
+#include "app/cart/managed_cart_items.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QObject;
+
+namespace woc {
+
+class TCartItemData;
+class TPhotoBookRefCartItemData;
+class TProductItemList;
+class TXMLNode;
+
+// Save flags.
+enum TCartSaveFlag : uint8_t {
+    csfWrite = 0x1,       // write the file (and create the picture folder)
+    csfCount = 0x2,       // count the bytes the cart needs
+    csfFixedFolder = 0x4, // the fixed form of the picture folder name
+    csfSequence = 0x10,   // only the items of the lowest sequence and above
+};
+
+class TCart {
+public:
+    // Registers with the file-usage registry, which asks it for the pictures its items use.
+    TCart(QObject* owner, uint8_t handlingMode, uint8_t compoundOrders, bool partialDelivery);
+    ~TCart();
+    TCart(const TCart&) = delete;
+    TCart& operator=(const TCart&) = delete;
+
+    // ---- List ----
+    void Clear();
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TCartItemData* GetItem(int index) const;
+    bool IsEmpty() const { return m_items.empty(); }
+    // The items in cart order (not owned).
+    std::vector<TCartItemData*> Items() const;
+    // Adds the item and takes it, or answers the index of an equal entry (the same object, or a
+    // product or photo book item with the same document file ignoring case) and leaves the
+    // item with the caller.
+    int AddItem(std::unique_ptr<TCartItemData>& item, bool changed, const QString& documentFileName = {});
+    // Fixed managed items belong to FixedItems; the cart lists them without owning them.
+    int AddFixedItem(TFixedManagedCartItemData* item);
+    void RemoveItem(TCartItemData* item);
+    void ReplaceItem(int index, std::unique_ptr<TCartItemData> item);
+    int IndexOfEqualItem(const TCartItemData* item) const;
+    TCartItemData* FindItemByFile(const QString& fileName, const QString& secondName, bool matchBoth) const;
+    TPhotoBookRefCartItemData* FindPhotoBookRefByFile(const QString& fileName, const QString& secondName,
+                                                      bool matchBoth) const;
+    TCartItemData* FindItemByDocument(const QString& fileName) const;
+    void MarkAllForRemoval();
+    void ClearRemovalMarks();
+    void RemoveMarkedItems();
+    TCartItemData* GetFirstUnmarkedItem() const;
+    bool HasUnmarkedItem() const { return GetFirstUnmarkedItem() != nullptr; }
+    void RemoveGroupItems(const QByteArray& groupId);
+    bool AllItemsOfOneProduct() const;
+    void SetChanged(bool value) { Changed = value; }
+    void RequestAbort() { Aborted = true; }
+
+    // ---- Cart file ----
+    // The bytes the cart needs (with csfCount), else 0; -1 on failure.
+    int64_t Save(bool silent, uint8_t flags, int32_t lowestSequence);
+    // True when nothing needs the customer's attention; `message` tells what does.
+    bool Load(const QString& fileName, const TProductItemList& catalogue, bool silent, QString& message);
+    // Empties the cart and, unless `keepFiles`, deletes the cart file and its picture folder.
+    void DeleteCartFiles(bool keepFiles);
+    // <documents>/<program base name>/
+    static QString GetDefaultCartFolder();
+    // The fixed cart file of handling mode 0.
+    static QString GetDefaultCartFileName();
+    // The picture folder of the cart file (the stored name when such a folder exists beside it).
+    QString GetPictureFolder(bool fixedForm) const;
+
+    // Reports every picture file of the items to the file-usage registry.
+    void ReportFileUsage() const;
+
+    // ---- Photo book references ----
+    std::unique_ptr<TPhotoBookRefCartItemData> CreatePhotoBookRefItem(const QString& fileName,
+                                                                        const QByteArray& defaultProductId,
+                                                                        const TProductItemList& catalogue);
+    std::unique_ptr<TPhotoBookRefCartItemData> CreatePhotoBookRefItemFromNode(const TXMLNode& node,
+                                                                              const QByteArray& defaultProductId,
+                                                                              const TProductItemList& catalogue);
+    void CheckPhotoBookRefs();
+    void CheckPhotoBookRefPageCounts();
+
+    // ---- Fields ----
+    int32_t ProtocolCount = 0;
+    QObject* Owner = nullptr;
+    bool IndexPrint = false;
+    QByteArray IndexPrintText;
+    bool Changed = false;
+    uint8_t HandlingMode = 1;
+    QString FileName;
+    std::vector<bool> SummaryMarks;
+    QByteArray LastGroupId;
+    int32_t SequenceCount = 0;
+    bool PartialDelivery = false;
+    uint8_t CompoundOrders = 0;
+    // Group id -> the variant key every item of that group is to use.
+    QList<QPair<QByteArray, QByteArray>> GroupVariants;
+    bool Aborted = false;
+    QString PictureFolderName;
+    TFixedManagedCartItemList FixedItems;
+    bool SaveInAlbum = false;
+
+private:
+    struct TEntry {
+        std::unique_ptr<TCartItemData> Owned;
+        TCartItemData* Item = nullptr;
+    };
+    void ResolveFileName(const QString& given);
+    QByteArray GroupVariant(const QByteArray& groupId) const;
+    int64_t WriteFile(bool silent, uint8_t flags, int32_t lowestSequence);
+    std::vector<TEntry> m_items;
+    // Answers the file-usage registry's requests for the cart's pictures.
+    std::unique_ptr<QObject> m_usageOwner;
+};
+
+// "Some items had to be removed: " and the names (HTML-escaped) as a list.
+QString FormatRemovedItemsList(const QStringList& names);
+
+} // namespace woc

@@ -1,0 +1,79 @@
+#pragma once
+// The program's command line after start-up (message 1140): switches and document files become
+// action calls; a list file (-F) hands picture files to the prints page, products of the
+// "Mirelune" group or the external picture list. Document files handed over by a second start
+// become action calls the same way, and pictures handed over by other programs (as a command on
+// the start-up gate's owner-only socket) are collected in the external picture list, which the
+// picture views show as their "Clipboard" source.
+//
+// Every text placed between "|" quotes in a call text has its "|" doubled, so a file name that
+// holds "|", ";", ")" or blanks stays one argument.
+//
+// Main thread.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace woc {
+
+class TWOCApp;
+class TXMLNode;
+
+// What the command line needs of the rest of the program. Without its own action runners the
+// application object's ExecuteActionText and ExecuteAction run the calls.
+struct TCommandLineHost {
+    std::function<bool(const QString& callText)> ExecuteActionText;
+    std::function<bool(int32_t action, const QString& arguments)> ExecuteAction;
+    // Refreshes the folder tree's sources (the picture source changed).
+    std::function<void()> RefreshFolderTree;
+};
+void SetCommandLineHost(TCommandLineHost host);
+
+// A picture view as the external picture list uses it; the picture views implement it.
+class IExternalPictureView {
+public:
+    virtual ~IExternalPictureView() = default;
+    // The file names of the selected items that are picture files.
+    virtual QStringList SelectedPictureFiles() const = 0;
+    // Shows the files as the view's picture set (an empty list clears the view).
+    virtual void SetPictureFiles(const QStringList& files) = 0;
+    // Marks the grouping for regrouping and regroups.
+    virtual void Regroup() = 0;
+};
+
+// The external picture list: none until the first hand-over.
+const QStringList* GetExternalPictureList();
+// Replaces the list by a new empty one.
+void ResetExternalPictureList();
+// Forgets the list (end of the program; tests).
+void FreeExternalPictureList();
+
+// Runs the program's own arguments (QCoreApplication::arguments()).
+bool ProcessCommandLine(TWOCApp& app);
+// The same for a given argument vector; arguments[0] is the program.
+bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments);
+// Replaces the action text by the call that opens the document file (by its extension: PBF,
+// PCF, PPD, PSC); any other file leaves it as it is. The current folder is left alone.
+void FileToActionText(const QString& fileName, bool commandLineCall, QString& actionText);
+// Appends the pictures of the entries (files as they are; folders read for picture files, the
+// subfolders after asking, with a "Yes to all").
+void ImportPictureList(TWOCApp& app, const QStringList& entries);
+// An XML image list: any root, holding "Imagelist", holding "Image" elements with a path each.
+void ImportImageListXml(TWOCApp& app, const TXMLNode& root);
+// What the main window does with a hand-off from the start-up gate: a second start's command
+// line (kind 0) becomes the call of its document file, marked as a command-line call, and runs;
+// a picture list (kind 1, one path a line) goes to the external picture list. True when the
+// text was taken.
+bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text);
+// The side of another program: hands picture files to the running instance behind the socket.
+bool HandPicturesToRunningInstance(const QString& serverName, const QStringList& files, int timeoutMs = 10000);
+bool IsImageClipboardAvailable(const TWOCApp& app);
+void RemoveSelectedExternalPictures(IExternalPictureView& view);
+void ShowExternalPictures(IExternalPictureView& view);
+void RemoveSelectedAndShowExternalPictures(IExternalPictureView& view);
+
+} // namespace woc

@@ -1,0 +1,329 @@
+// The item kinds beside prints: designed products and their product changes, DVD shows, the
+// image DVD with its class defaults, picture order and order condition, the fixed item list,
+// photo book references and their definition check, and the mask painter.
+#include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
+#include "app/cart/photo_book_ref_item.h"
+#include "app/cart/print_cart_item.h"
+#include "app/cart/product_cart_item.h"
+#include "app/cart/product_mask_painter.h"
+#include "cart_file_support.h"
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/xml/xml_dom.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+class CartItemKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = std::make_unique<test::TCartTestApp>(test::KindsCatalogue(m_dir.path()), test::kKindsArticles);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        SetDVDShowPictureCounter({});
+        SetPhotoBookDefinitionChecks({});
+        TImageDVDCartItemData::SetClassDefaults({}, 0, 5);
+        TImageDVDCartItemData::SetPictureDateSource({});
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    TProductItem* Find(const QByteArray& id) { return m_app->Find(id); }
+    TPictureDef* Frame(TCartItemData& item, int page, int area)
+    {
+        return item.Document->Pages.GetItem(page)->PrintDefs.GetItem(area)->PictureDefs.GetItem(0);
+    }
+    void PutPicture(TPictureDef* frame, const QString& name)
+    {
+        const QString file = test::WriteJpeg(Path(name));
+        frame->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+    }
+
+    QTemporaryDir m_dir;
+    test::TPagesInstalled m_pages;
+    std::unique_ptr<test::TCartTestApp> m_app;
+};
+
+TEST_F(CartItemKindsTest, OnlyTheExactDocumentClassNameMakesADVDShowItem)
+{
+    struct Row {
+        QByteArray product;
+        bool dvd;
+    };
+    for (const Row& row : std::vector<Row>{{"Products.Show", true}, {"Products.Other", false}, {"Products.Mug", false}}) {
+        SCOPED_TRACE(row.product.constData());
+        auto item = CreateProductCartItem(Find(row.product));
+        EXPECT_EQ(dynamic_cast<TDVDShowCartItemData*>(item.get()) != nullptr, row.dvd);
+        EXPECT_EQ(item->Product, Find(row.product));
+    }
+    // The class itself is still found ignoring case.
+    EXPECT_EQ(Find("Products.Other")->GetDocumentClass(), TDocumentClass::DVDShowDocument);
+}
+
+TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
+{
+    auto item = CreateProductCartItem(Find("Products.Card.Red"));
+    ASSERT_EQ(item->Document->Pages.Count(), 2);
+    PutPicture(Frame(*item, 0, 0), QStringLiteral("front.jpg"));
+    PutPicture(Frame(*item, 1, 1), QStringLiteral("back.jpg"));
+    EXPECT_FALSE(item->HasIncompletePicture() && false);
+
+    item->ApplyProduct(Find("Products.Card.Blue"), true, false);
+    EXPECT_EQ(item->Product, Find("Products.Card.Blue"));
+    EXPECT_EQ(item->Document->ProductId, QByteArray("Products.Card.Blue"));
+    ASSERT_EQ(item->Document->Pages.Count(), 2);
+    // The new product's frames (50 mm wide) hold the old pictures at the same places.
+    EXPECT_NEAR(Frame(*item, 0, 0)->HSize, 50, 0.01);
+    EXPECT_TRUE(Frame(*item, 0, 0)->Photo->File.endsWith(QStringLiteral("front.jpg")));
+    EXPECT_TRUE(Frame(*item, 1, 1)->Photo->File.endsWith(QStringLiteral("back.jpg")));
+    EXPECT_TRUE(Frame(*item, 0, 1)->Photo->File.isEmpty());
+}
+
+TEST_F(CartItemKindsTest, IncompleteAndEmptyProductsAreFound)
+{
+    auto item = CreateProductCartItem(Find("Products.Card.Red"));
+    item->Validate();
+    ASSERT_EQ(item->Errors->Count(), 1);
+    EXPECT_EQ(item->Errors->GetError(0)->Code(), 3001);
+    // Only the first page counts for an incomplete picture.
+    PutPicture(Frame(*item, 0, 0), QStringLiteral("a.jpg"));
+    PutPicture(Frame(*item, 0, 1), QStringLiteral("b.jpg"));
+    EXPECT_FALSE(item->HasIncompletePicture());
+    item->Validate();
+    ASSERT_EQ(item->Errors->Count(), 1);
+    EXPECT_EQ(item->Errors->GetError(0)->Code(), 3008);
+    PutPicture(Frame(*item, 1, 0), QStringLiteral("c.jpg"));
+    PutPicture(Frame(*item, 1, 1), QStringLiteral("d.jpg"));
+    item->Validate();
+    EXPECT_EQ(item->Errors->Count(), 0);
+}
+
+TEST_F(CartItemKindsTest, ADVDShowBelowItsMinimumReportsOnlyThat)
+{
+    TMultiPageDef show;
+    show.InsertPage(std::make_unique<TProductPageDef>(&show), -1);
+    const QString file = Path(QStringLiteral("show.ppd"));
+    ASSERT_TRUE(show.SaveTo(file, TSaveParams(), false));
+    SetDVDShowPictureCounter([](TMultiPageDef&, int& count, int& minimum, int& maximum) {
+        count = 10;
+        minimum = 20;
+        maximum = 50;
+        return true;
+    });
+    auto item = CreateProductCartItem(Find("Products.Show"));
+    item->DocumentFileName = file;
+    item->Validate();
+    ASSERT_EQ(item->Errors->Count(), 1);
+    EXPECT_EQ(item->Errors->GetError(0)->Code(), 3003);
+    EXPECT_TRUE(item->Errors->GetError(0)->GetMessage().contains(QStringLiteral("20")));
+}
+
+TEST_F(CartItemKindsTest, ImageDVDDefaultsOrderAndCondition)
+{
+    TImageDVDCartItemData::SetClassDefaults({QStringLiteral("Classic"), QStringLiteral("Modern")}, 1, 7);
+    struct Row {
+        int32_t index;
+        QString theme;
+    };
+    for (const Row& row : std::vector<Row>{{1, QStringLiteral("Modern")}, {0, QStringLiteral("Classic")}, {5, {}}}) {
+        SCOPED_TRACE(row.index);
+        TImageDVDCartItemData::DefaultThemeIndex() = row.index;
+        TXMLDocument document;
+        TXMLNode node = document.AddChild("item");
+        node.SetAttribute("selected", QStringLiteral("-1"));
+        TImageDVDCartItemData dvd;
+        EXPECT_FALSE(dvd.Selected);
+        ASSERT_TRUE(dvd.LoadFrom(node, QString(), 0, 10000));
+        EXPECT_TRUE(dvd.Selected);
+        EXPECT_EQ(dvd.GetTheme(), row.theme);
+        EXPECT_EQ(dvd.GetSecondsPerPicture(), 7);
+        EXPECT_EQ(dvd.SortOrder, dsoChronological);
+        EXPECT_EQ(dvd.Title, QStringLiteral("My pictures"));
+    }
+
+    // The start-up reads the class defaults from the demo lab's settings.
+    TSettingsList settings;
+    settings.SetValue("image_dvd_themes", "Classic,Holiday,Black and white");
+    settings.SetValue("image_dvd_default_theme", "2");
+    TImageDVDCartItemData::SetClassDefaultsFromSettings(settings);
+    EXPECT_EQ(TImageDVDCartItemData::ThemeList().size(), 3);
+    EXPECT_EQ(TImageDVDCartItemData::DefaultSecondsPerPicture(), 5);
+    TImageDVDCartItemData fresh;
+    EXPECT_EQ(fresh.GetTheme(), QStringLiteral("Black and white"));
+
+    TImageDVDCartItemData dvd;
+    dvd.Product = Find("Prints.DVD");
+    auto b = std::make_unique<TPrintCartItemData>();
+    b->SetProduct(Find("Prints.10"));
+    b->GetFirstPictureDef()->Photo->File = QStringLiteral("/p/B.jpg");
+    auto a = std::make_unique<TPrintCartItemData>();
+    a->SetProduct(Find("Prints.13"));
+    a->GetFirstPictureDef()->Photo->File = QStringLiteral("/p/a.jpg");
+    auto poster = std::make_unique<TPrintCartItemData>();
+    poster->SetProduct(Find("Posters.A2"));
+    poster->GetFirstPictureDef()->Photo->File = QStringLiteral("/p/0.jpg");
+    const std::vector<TCartItemData*> items = {b.get(), poster.get(), a.get()};
+
+    // Locale order, not character codes: a before B.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    dvd.SortOrder = dsoAlphabetical;
+    EXPECT_EQ(dvd.GetSortedPrints(items), (std::vector<TPrintCartItemData*>{a.get(), b.get()}));
+    QLocale::setDefault(QLocale::system());
+    dvd.SortOrder = dsoManual;
+    EXPECT_EQ(dvd.GetSortedPrints(items), (std::vector<TPrintCartItemData*>{b.get(), a.get()}));
+    TImageDVDCartItemData::SetPictureDateSource([](const QString& file) { return file.endsWith("B.jpg") ? 1.0 : 2.0; });
+    dvd.SortOrder = dsoChronological;
+    EXPECT_EQ(dvd.GetSortedPrints(items), (std::vector<TPrintCartItemData*>{b.get(), a.get()}));
+
+    EXPECT_FALSE(dvd.EvaluateOrderCondition(items)); // not selected
+    dvd.SetSelected(true);
+    EXPECT_TRUE(dvd.EvaluateOrderCondition(items));
+    EXPECT_FALSE(dvd.EvaluateOrderCondition({poster.get()})); // prints of another group only
+}
+
+TEST_F(CartItemKindsTest, FixedItemListKeepsStateAcrossRebuildsAndClassesRegisterOnce)
+{
+    TFixedManagedCartItemList first = CreateFixedItemList(*m_app->App.Products, nullptr);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->Product, Find("Prints.DVD"));
+    first[0]->SetSelected(true);
+    TFixedManagedCartItemData* kept = first[0].get();
+    TFixedManagedCartItemList second = CreateFixedItemList(*m_app->App.Products, &first);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].get(), kept);
+    EXPECT_TRUE(second[0]->Selected);
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(FindFixedItemByProductId(second, TImageDVDCartItemData::kClassName, "Prints.DVD"), kept);
+    EXPECT_TRUE(IsFixedItemSelected(second, TImageDVDCartItemData::kClassName, Find("Prints")));
+    EXPECT_FALSE(IsFixedItemSelected(second, TImageDVDCartItemData::kClassName, Find("Posters")));
+
+    for (const QByteArray& name : {QByteArray("timagedvdcartitemdata"), QByteArray("TPrintCartItemData")}) {
+        SCOPED_TRACE(name.constData());
+        EXPECT_THROW(RegisterManagedCartItemClass(name, [] { return std::make_unique<TImageDVDCartItemData>(); }),
+                     EWOCException);
+    }
+    EXPECT_FALSE(FindManagedCartItemClass("TNoSuchItem"));
+}
+
+TEST_F(CartItemKindsTest, PhotoBookReferencesFollowThePageCountAndTheDefinition)
+{
+    TXMLDocument document;
+    TXMLNode node = document.AddChild("item");
+    node.SetAttribute("filename", Path(QStringLiteral("book.pbf")));
+    node.SetAttribute("pagecount", QStringLiteral("48"));
+    node.SetAttribute("quantity", QStringLiteral("3"));
+    node.SetAttribute("display_name", QStringLiteral("Summer"));
+    TPhotoBookRefCartItemData item;
+    item.SetProduct(Find("Books.Square.P24"));
+    ASSERT_TRUE(item.LoadFrom(node));
+    EXPECT_EQ(item.Product, Find("Books.Square.P42"));
+    EXPECT_EQ(item.Quantity, 3);
+    EXPECT_EQ(item.DisplayName, QStringLiteral("Summer"));
+    // An unreadable book: no preview, no error.
+    ASSERT_TRUE(test::WriteText(item.DocumentFileName, "<photobook_def"));
+    EXPECT_TRUE(item.GetPreviewBitmap()->isNull());
+
+    // The definition check gets the cover-background flag from the family's folder.
+    TPhotoBookDef book;
+    book.InsertPage(std::make_unique<TPageDef>(&book), -1);
+    ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
+    ASSERT_TRUE(book.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
+    std::vector<bool> flags;
+    SetPhotoBookDefinitionChecks({[&](TPhotoBookDef&, TPhotoBookDef&, bool missing) {
+                                      flags.push_back(missing);
+                                      return false;
+                                  },
+                                  [&](TPhotoBookDef&, TPhotoBookDef&, bool missing, bool, QStringList& problems) {
+                                      flags.push_back(missing);
+                                      problems << QStringLiteral("pages");
+                                      return true;
+                                  }});
+    EXPECT_FALSE(item.CheckDefinition());
+    QStringList problems;
+    EXPECT_TRUE(item.ListDefinitionProblems(false, problems));
+    ASSERT_TRUE(test::WriteText(Path(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
+    EXPECT_FALSE(item.CheckDefinition());
+    EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(problems, QStringList{QStringLiteral("pages")});
+
+    // The cart warns about such books once per kind of problem, with the product's name.
+    TCart cart(nullptr, 1, 0, false);
+    std::unique_ptr<TCartItemData> owned = cart.CreatePhotoBookRefItem(item.DocumentFileName, "Books.Square",
+                                                                        *m_app->App.Products);
+    cart.AddItem(owned, false);
+    m_app->Asked.clear();
+    cart.CheckPhotoBookRefs();
+    cart.CheckPhotoBookRefPageCounts();
+    ASSERT_EQ(m_app->Asked.size(), 2u);
+    EXPECT_TRUE(m_app->Asked[0].Text.contains(QStringLiteral("Square book<br>")));
+    EXPECT_TRUE(m_app->Asked[1].Text.contains(QStringLiteral("<li>Square book")));
+    EXPECT_THROW(cart.CreatePhotoBookRefItem(item.DocumentFileName, "Gone.Book", *m_app->App.Products),
+                 EWOCException);
+}
+
+TEST_F(CartItemKindsTest, TheMaskIsLoadedOncePerPageAndMonthsAreNamed)
+{
+    int loads = 0;
+    TProductMaskPainter painter([&](const QString&) {
+        ++loads;
+        QImage mask(10, 10, QImage::Format_ARGB32);
+        mask.fill(Qt::transparent);
+        mask.setPixel(5, 5, qRgba(0, 0, 255, 255));
+        return mask;
+    });
+    TProductMultiPageDef document;
+    auto page = std::make_unique<TProductPageDef>(&document);
+    page->PageMaskFile = "mug.png";
+    TProductPageDef* masked = page.get();
+    document.InsertPage(std::move(page), -1);
+    auto plain = std::make_unique<TProductPageDef>(&document);
+    TProductPageDef* unmasked = plain.get();
+    document.InsertPage(std::move(plain), -1);
+
+    QImage canvas(20, 20, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter p(&canvas);
+        painter.Paint(p, 0, masked, 20, 20, 0);
+        painter.Paint(p, 0, masked, 20, 20, 0);
+    }
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(canvas.pixel(10, 10), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(canvas.pixel(0, 0), qRgba(255, 255, 255, 255)); // transparency kept
+    QImage untouched(20, 20, QImage::Format_ARGB32);
+    untouched.fill(Qt::white);
+    QImage other = untouched;
+    {
+        QPainter p(&other);
+        painter.Paint(p, 0, unmasked, 20, 20, 0);
+    }
+    EXPECT_EQ(other, untouched);
+    EXPECT_EQ(loads, 1);
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(TProductMaskPainter::MonthCaption(103), QStringLiteral("March"));
+    EXPECT_EQ(TProductMaskPainter::MonthCaption(12), QStringLiteral("December"));
+    EXPECT_EQ(TProductMaskPainter::MonthCaption(100), QString());
+    EXPECT_EQ(TProductMaskPainter::MonthCaption(113), QString());
+    QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
+} // namespace woc

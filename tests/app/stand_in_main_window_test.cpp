@@ -1,0 +1,72 @@
+#include "app/main/stand_in_main_window.h"
+
+#include "app/core/app_message_box.h"
+#include "app/core/woc_app.h"
+#include "foundation/errors/woc_error.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace woc {
+namespace {
+
+class StandInMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.BuildActionTable();
+        SetModalRunner([this](QDialog& dialog) {
+            auto& box = static_cast<TAppMessageBox&>(dialog);
+            shown.push_back(box.TextView->toPlainText());
+            box.Buttons.back()->click();
+            return box.result();
+        });
+    }
+    void TearDown() override
+    {
+        SetAppMessageWindow(nullptr);
+        SetModalRunner({});
+    }
+
+    TWOCApp app;
+    QStringList shown;
+};
+
+TEST_F(StandInMainWindowTest, CompletesTheApplicationAndTakesItsCallbacksAlong)
+{
+    app.AppTitle = "Demo Lab";
+    auto window = std::make_unique<TStandInMainWindow>(app);
+    EXPECT_TRUE(app.MainWindowReady);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Demo Lab"));
+    EXPECT_TRUE(app.ActionCallback && app.DialogCallback && app.DialogCallbackW && app.TextCallback);
+
+    // Messages go through the plain box; the stand-in knows no pages.
+    EXPECT_EQ(app.ShowMessageDialog("Hello", mlLeft, mkInformation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0),
+              kMrNo);
+    EXPECT_EQ(shown, QStringList{"Hello"});
+    EXPECT_FALSE(app.ExecuteActionText(QStringLiteral("Help(topic)")));
+
+    // Error messages of worker code reach it as message 1398.
+    SetAppMessageWindow(window.get());
+    EXPECT_EQ(ShowAppMessageDlg(MakeWOCError(8888, "Test.Stand.In", "Disk full"), "Disk full",
+                                {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}),
+              kMrCancel);
+    EXPECT_EQ(shown.back(), QStringLiteral("Disk full"));
+    SetAppMessageWindow(nullptr);
+
+    window->show();
+    EXPECT_TRUE(app.ExecuteActionText(QStringLiteral("Close")));
+    EXPECT_FALSE(window->isVisible());
+
+    window.reset();
+    EXPECT_FALSE(app.MainWindowReady);
+    EXPECT_EQ(app.ShowMessageDialog("after", mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0), 0);
+    EXPECT_FALSE(app.ExecuteAction(kActHelp, QString()));
+}
+
+} // namespace
+} // namespace woc

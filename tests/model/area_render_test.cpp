@@ -1,0 +1,381 @@
+// Order pictures of areas: the copy rectangle, the scaling to the product resolution, the
+// background bands of fit-to-frame output, JPEG and JPEG 2000 files with their thumbnails, the
+// retry without EXIF, the dimension-mode guard of masked frames and the size of rendered JPEGs.
+
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/server/image_server.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/deco_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/pages/print_def.h"
+#include "model/render/area_render.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+
+namespace woc {
+namespace {
+
+bool Near(QRgb pixel, const QColor& expected, int tolerance = 16)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance
+           && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+class AreaRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetImageInfoSource([](const QString& file, bool, int32_t& width, int32_t& height) {
+            const QSize size = QImageReader(file).size();
+            width = size.width();
+            height = size.height();
+            return size.isValid();
+        });
+    }
+    void TearDown() override
+    {
+        FreeServers();
+        SetImageInfoSource({});
+        SetTransferExifData(false);
+        SetOrderFilesJpgQuality(90);
+    }
+
+    QString Picture(const QString& name, int width, int height, const QColor& left, const QColor& right)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(right);
+        QPainter(&image).fillRect(0, 0, width / 2, height, left);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, nullptr, 95));
+        return path;
+    }
+
+    // A frame w x h mm whose photo (pw x ph mm, top-left at (px, py) in the frame) shows the file.
+    std::unique_ptr<TPictureDef> Frame(double w, double h, const QString& file, double px, double py, double pw,
+                                       double ph)
+    {
+        auto frame = std::make_unique<TPictureDef>(nullptr);
+        frame->HSize = w;
+        frame->VSize = h;
+        frame->HCenter = w / 2;
+        frame->VCenter = h / 2;
+        if (!file.isEmpty())
+            frame->Photo->SetPhotoFile(file, file, false, {}, paExact, false);
+        frame->Photo->HSize = pw;
+        frame->Photo->VSize = ph;
+        frame->Photo->HCenter = px + pw / 2;
+        frame->Photo->VCenter = py + ph / 2;
+        return frame;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(AreaRenderTest, CopyRectangleFollowsThePhotosPlacement)
+{
+    struct Case {
+        const char* name;
+        double px, py, pw, ph;
+        QRect expected;
+        QRectF placement;
+    };
+    // Frame 100 x 50 mm, image 1000 x 500 pixels.
+    const Case cases[] = {
+        {"exact", 0, 0, 100, 50, QRect(0, 0, 1000, 500), QRectF(0, 0, 100, 50)},
+        {"twice as large, moved left by a quarter", -50, 0, 200, 100, QRect(250, 0, 500, 250),
+         QRectF(0, 0, 100, 50)},
+        {"photo edge inside the frame clamps to the image", 20, 10, 100, 50, QRect(0, 0, 800, 400),
+         QRectF(20, 10, 80, 40)},
+        {"photo wholly left of the frame still gives one pixel", -300, 0, 100, 50, QRect(999, 0, 1, 500),
+         QRectF(-100, 0, 0, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = Frame(100, 50, {}, c.px, c.py, c.pw, c.ph);
+        QRectF placement;
+        EXPECT_EQ(CalculatePhotoCopyRect(frame.get(), 1000, 500, -2, &placement), c.expected);
+        if (c.placement.width() > 0) {
+            EXPECT_NEAR(placement.left(), c.placement.left(), 1e-9);
+            EXPECT_NEAR(placement.top(), c.placement.top(), 1e-9);
+            EXPECT_NEAR(placement.width(), c.placement.width(), 1e-9);
+            EXPECT_NEAR(placement.height(), c.placement.height(), 1e-9);
+        }
+    }
+}
+
+TEST_F(AreaRenderTest, ScalingToTheResolutionResizesTheWholeImageFirst)
+{
+    // A 100 mm frame over a 4000 pixel crop at 10 px/mm: the image is scaled to a quarter.
+    const QString file = Picture("wide.jpg", 4000, 400, Qt::red, Qt::blue);
+    auto frame = Frame(100, 10, file, 0, 0, 100, 10);
+    ASSERT_TRUE(frame->Photo->Valid);
+    QString target = dir.filePath("out.jpg");
+    TExtractParams params;
+    params.Resolution = 10;
+    TWOCError error;
+    float work = 0;
+    TExtractResult result;
+    SetOrderFilesJpgQuality(77);
+    ExtractPictureTo(frame.get(), target, params, error, work, result);
+    EXPECT_FALSE(HasWOCError(error));
+    EXPECT_EQ(result.PixelSize, QSize(1000, 100));
+    EXPECT_EQ(QImageReader(target).size(), QSize(1000, 100));
+    EXPECT_EQ(result.Quality, 77) << "a scaled picture is written at the order quality";
+    EXPECT_NEAR(result.PixelAreaRatio, 1.0 / 16, 1e-9);
+    EXPECT_NEAR(work, 2e-6 * 4000 * 400 + 0.1, 1e-4);
+
+    // Measuring only writes nothing and gives the same size.
+    QString measured = dir.filePath("measured.jpg");
+    params.WriteFile = false;
+    TExtractResult sizeOnly;
+    ExtractPictureTo(frame.get(), measured, params, error, work, sizeOnly);
+    EXPECT_EQ(sizeOnly.PixelSize, QSize(1000, 100));
+    EXPECT_FALSE(QFileInfo::exists(measured));
+}
+
+TEST_F(AreaRenderTest, FitToFrameAddsBackgroundBands)
+{
+    // A 100 x 50 mm frame, the photo fitted inside (50 x 50 mm, centred).
+    const QString file = Picture("square.jpg", 200, 200, Qt::red, Qt::red);
+    auto frame = Frame(100, 50, file, 25, 0, 50, 50);
+    QString target = dir.filePath("fit.jpg");
+    TExtractParams params;
+    params.FitToFrame = true;
+    params.Background = 0x00FF0000; // blue
+    TWOCError error;
+    float work = 0;
+    TExtractResult result;
+    ExtractPictureTo(frame.get(), target, params, error, work, result);
+    const QImage written(target);
+    ASSERT_EQ(written.size(), QSize(400, 200));
+    EXPECT_TRUE(Near(written.pixel(200, 100), Qt::red));
+    EXPECT_TRUE(Near(written.pixel(20, 100), Qt::blue)) << "left band";
+    EXPECT_TRUE(Near(written.pixel(380, 100), Qt::blue)) << "right band";
+    EXPECT_EQ(result.Quality, 100) << "an unscaled picture is written at quality 100";
+}
+
+TEST_F(AreaRenderTest, Jpeg2000OutputComesWithAThumbnail)
+{
+    const QString file = Picture("photo.jpg", 400, 300, Qt::red, Qt::blue);
+    auto frame = Frame(40, 30, file, 0, 0, 40, 30);
+    QString target = dir.filePath("order.jp2");
+    TExtractParams params;
+    params.Jpeg2000 = true;
+    TWOCError error;
+    float work = 0;
+    TExtractResult result;
+    ExtractPictureTo(frame.get(), target, params, error, work, result);
+    // The converter may be missing on this machine: then the picture is a JPEG under ".jpg".
+    EXPECT_TRUE(target.endsWith(".jp2") || target.endsWith(".jpg")) << target.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    const QString thumb = dir.filePath(QFileInfo(target).completeBaseName() + "_tmb.jpg");
+    ASSERT_TRUE(QFileInfo::exists(thumb)) << thumb.toStdString();
+    EXPECT_EQ(QImageReader(thumb).size(), QSize(267, 200)) << "aspect kept, shorter side 200";
+}
+
+TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
+{
+    SetTransferExifData(true);
+    std::vector<bool> attempts;
+    TWOCError error;
+    RunExtractAttempts(
+        [&](bool transferExif) {
+            attempts.push_back(transferExif);
+            if (attempts.size() == 1)
+                throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.AfterFileSave");
+            return true;
+        },
+        error);
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_TRUE(attempts[0]);
+    EXPECT_FALSE(attempts[1]) << "the second attempt goes without EXIF";
+    EXPECT_EQ(error.Code, kErrorExifTransfer) << "the record keeps the last failure";
+
+    attempts.clear();
+    EXPECT_THROW(RunExtractAttempts(
+                     [&](bool transferExif) -> bool {
+                         attempts.push_back(transferExif);
+                         throw EWOCException::CreateCode(kErrorSaveImage, "x");
+                     },
+                     error),
+                 EWOCException);
+    EXPECT_EQ(attempts.size(), 3u) << "three attempts, then the failure is raised";
+}
+
+TEST_F(AreaRenderTest, ExtractionFailuresCarryTheirCodes)
+{
+    const QString file = Picture("ok.jpg", 100, 100, Qt::red, Qt::blue);
+    struct Case {
+        const char* name;
+        std::function<void(TPictureDef&)> spoil;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"photo not valid", [](TPictureDef& frame) { frame.Photo->Valid = false; }, kErrorGeneral},
+        {"file gone", [&](TPictureDef& frame) { frame.Photo->File = dir.filePath("gone.jpg"); }, kErrorMissingPicture},
+        {"file no picture",
+         [&](TPictureDef& frame) {
+             QFile bad(dir.filePath("bad.jpg"));
+             EXPECT_TRUE(bad.open(QIODevice::WriteOnly));
+             bad.write("no picture at all");
+             bad.close();
+             frame.Photo->File = bad.fileName();
+         },
+         kErrorLoadImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = Frame(40, 40, file, 0, 0, 40, 40);
+        c.spoil(*frame);
+        QString target = dir.filePath("fail.jpg");
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        try {
+            ExtractPictureTo(frame.get(), target, TExtractParams(), error, work, result);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(e.Error().SourceTag, "ProductDef.TAreaDef.ExtractPictureTo");
+        }
+        EXPECT_EQ(error.Code, c.code) << "the caller's record holds the failure";
+    }
+}
+
+TEST_F(AreaRenderTest, CopyModeCopiesThePhotoFileUnderItsOwnExtension)
+{
+    const QString file = Picture("source.png", 30, 20, Qt::red, Qt::blue);
+    auto frame = Frame(40, 40, file, 0, 0, 40, 40);
+    QString target = dir.filePath("copy.jpg");
+    TExtractParams params;
+    params.Extract = false;
+    TWOCError error;
+    float work = 0;
+    TExtractResult result;
+    ExtractPictureTo(frame.get(), target, params, error, work, result);
+    EXPECT_EQ(target, dir.filePath("copy.png"));
+    EXPECT_EQ(QImageReader(target).size(), QSize(30, 20));
+    EXPECT_FLOAT_EQ(work, 1);
+}
+
+TEST_F(AreaRenderTest, InstalledExtractorRendersThePhotosTransfer)
+{
+    // The visible half of a 400 x 200 picture: the frame shows its left half.
+    const QString file = Picture("transfer.jpg", 400, 200, Qt::red, Qt::blue);
+    auto frame = Frame(50, 50, file, 0, 0, 100, 50);
+    const QString folder = dir.filePath("order");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    InstallPictureExtractor();
+    TSaveParams params;
+    params.TransferFlags = 0x1 | 0x4;
+    const bool saved = frame->Photo->SavePictureFileIn(folder, params);
+    SetPictureExtractor(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(frame->Photo->File, folder + "/File_001.jpg");
+    const QImage written(frame->Photo->File);
+    ASSERT_EQ(written.size(), QSize(200, 200));
+    EXPECT_TRUE(Near(written.pixel(100, 100), Qt::red)) << "only the part inside the frame";
+}
+
+TEST_F(AreaRenderTest, MaskedFrameAllowsOnlyTheClientWidth)
+{
+    const QString file = Picture("p.jpg", 100, 100, Qt::red, Qt::red);
+    auto frame = Frame(40, 40, file, 0, 0, 40, 40);
+    frame->PictureMask = std::make_unique<TPictureMask>();
+    frame->PictureMask->ClientDistAbsLeft = 5;
+    EXPECT_NEAR(GetHSizeInProductMM(frame.get(), 1, 1, 0), 35, 1e-9) << "mode 1: the client width";
+    try {
+        GetHSizeInProductMM(frame.get(), 2, 1, 50);
+        FAIL() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 604);
+        EXPECT_EQ(e.Error().SourceTag, "GHSIPMM.MCCHS");
+    }
+    auto plain = Frame(40, 40, file, 0, 0, 40, 40);
+    EXPECT_NEAR(GetHSizeInProductMM(plain.get(), 2, 1, 50), 50, 1e-9);
+    EXPECT_NEAR(GetHSizeInProductMM(plain.get(), 0, 1, 50), 40, 1e-9) << "mode 0 takes the default";
+}
+
+TEST_F(AreaRenderTest, RenderedJpegShrinksUntilBothSidesFitTwelveThousand)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = 300;
+    area->VSize = 200;
+    // 300 mm at 40 px/mm: 12000 x 8000, cut in 5 % steps.
+    QSize size = RenderJpegPixelSize(area.get(), 40, 1, 1, 200, 300);
+    int u = 12000;
+    int v = 8000;
+    while (u + v > 12000) {
+        u = int(std::nearbyint(u * 0.95));
+        v = int(std::nearbyint(u * 200.0 / 300.0));
+    }
+    EXPECT_EQ(size, QSize(u, v));
+    EXPECT_LE(size.width() + size.height(), 12000);
+    // Small enough: unchanged; a portrait area turns the size.
+    EXPECT_EQ(RenderJpegPixelSize(area.get(), 10, 1, 1, 200, 300), QSize(3000, 2000));
+    area->HSize = 200;
+    area->VSize = 300;
+    EXPECT_EQ(RenderJpegPixelSize(area.get(), 10, 1, 1, 200, 300), QSize(1333, 2000));
+    // Without size values the area's own proportions hold (no division by zero).
+    EXPECT_EQ(RenderJpegPixelSize(area.get(), 10, 1, 1, 0, 0), QSize(2000, 3000));
+}
+
+TEST_F(AreaRenderTest, RenderToJpegFileWritesTheArea)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = 40;
+    area->VSize = 20;
+    area->HCenter = 20;
+    area->VCenter = 10;
+    TRenderInfo info;
+    info.PrintAreaColor = 0x0000FF00;
+    QString target = dir.filePath("area.jpg");
+    TRenderJpegParams params;
+    params.Resolution = 5;
+    float work = 0;
+    QRectF placement;
+    ASSERT_TRUE(RenderToJpegFile(area.get(), target, params, info, work, &placement));
+    const QImage written(target);
+    EXPECT_EQ(written.size(), QSize(200, 100));
+    EXPECT_TRUE(Near(written.pixel(100, 50), Qt::green));
+    EXPECT_NEAR(placement.width(), 40, 1e-9);
+    EXPECT_NEAR(placement.height(), 20, 1e-9);
+    params.Resolution = 0;
+    EXPECT_THROW(RenderToJpegFile(area.get(), target, params, info, work), std::invalid_argument);
+}
+
+TEST_F(AreaRenderTest, CoverThumbnailIsAReadOnlyJpeg)
+{
+    TPhotoBookDef book;
+    int64_t version = 10000;
+    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
+    ASSERT_TRUE(book.LoadFromFile(file, file, version, -1, -1, {}));
+    const QString target = dir.filePath("cover.jpg");
+    ASSERT_TRUE(SaveCoverThumbnail(&book, 300, target));
+    const QSize size = QImageReader(target).size();
+    EXPECT_EQ(std::max(size.width(), size.height()), 300);
+    EXPECT_EQ(QImageReader(target).format(), "jpeg");
+    // Checked on the permission bits: a process run as root may write any file.
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(target).permissions() & write, QFile::Permissions());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+} // namespace woc
