@@ -656,3 +656,35 @@ TEST_F(OrderWorkflowTest, TemporaryOrderFilesAreCleanedUnlessTheDebugSwitchKeeps
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("other.dat")));
     test::LoadDebugConfigText(m_dir.path(), "");
 }
+
+TEST_F(OrderWorkflowTest, CancellingARunningUploadEndsTheOrder)
+{
+    const QString folder = TempPath() + QStringLiteral("/tmp_order_20260307090000");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    flow->Order.OnlineOrder = true;
+    flow->Order.OrderFolder = folder;
+
+    // No upload running: the question changes nothing.
+    dialogAnswers = {kMrYes};
+    flow->ConfirmCancel(1);
+    EXPECT_EQ(oi.Cancelled, 0);
+
+    flow->UploadRunning = true;
+    dialogAnswers = {kMrNo};
+    flow->ConfirmCancel(1);
+    EXPECT_EQ(oi.Cancelled, 0);
+
+    dialogAnswers = {kMrYes};
+    flow->ConfirmCancel(1);
+    EXPECT_EQ(oi.Cancelled, 1);
+    EXPECT_EQ(actions, QStringList{"12()"});
+    EXPECT_FALSE(QDir(folder).exists());
+
+    // A cancelled order data exchange lets the update bring the cart in line.
+    oi.Aborted = true;
+    flow->RetryStep = osOrderData;
+    TWOCError error;
+    flow->CancelCompleted(error);
+    ASSERT_EQ(host.UpdatesDone.size(), 1u);
+    EXPECT_EQ(host.UpdatesDone[0], std::make_pair(true, true));
+}
