@@ -395,3 +395,13 @@ put('photobook_definition', 'full.xml',
 put('photobook_definition', 'auto.xml', '<PHOTOBOOK_GENERATION layout="LARGE" layout_mode="auto"><cover/><inner_pages/>'
     '</PHOTOBOOK_GENERATION>')
 put('photobook_definition', 'other-root.xml', '<book format_id="x"><cover color="y"/></book>')
+# --- the resume file of an interrupted upload and the store location file
+put('order_resume', 'resume.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<order_resume version="1.0">'
+    '<session id="SID-81c3"/><files total_qnty="12" done_qnty="5" last_name=""/>'
+    '<order date="12.12.2026" total_price="23,45" item_qnty="4" payment_type="9" delivery_type="4"'
+    ' shipping_fee="3,9"/></order_resume>')
+put('order_resume', 'old-version.xml', '<order_resume version="1.1"><session id="a"/></order_resume>')
+put('store_location', 'shop.xml', '<?xml version="1.0" encoding="UTF-8"?><Tlocations><locations>'
+    '<locationID></locationID><externalBranchID>4711</externalBranchID><locationName>Foto am Markt</locationName>'
+    '<LocationID>9</LocationID><city>Berlin</city><city>Potsdam</city><details><b>x</b></details>'
+    '</locations></Tlocations>')
