@@ -114,6 +114,12 @@ bool TUpdateClass::IsBlockedByEditor()
     return true;
 }
 
+void TUpdateClass::CancelRun()
+{
+    if (m_thread)
+        m_thread->Cancel();
+}
+
 bool TUpdateClass::IsRunning() const
 {
     return m_thread != nullptr;

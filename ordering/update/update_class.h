@@ -114,6 +114,9 @@ public:
     bool IsRunning() const override;
     int GetCustomUpdateAtStartupMode() const override;
 
+    // The progress window's cancel button: the running run stops, its transfer is broken off.
+    void CancelRun();
+
     // ---- Used by the worker ----
     void BlockOrdering();
     // A server text file shown once per content when `valueName` is given (its digest is kept

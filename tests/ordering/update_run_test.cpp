@@ -231,6 +231,24 @@ TEST_F(UpdateRunTest, DeliveredEmptyFilesAreDeletedAndAnEmptyUserFileSurvives)
     EXPECT_TRUE(QFileInfo::exists(m_data + "/user-note.txt"));
 }
 
+TEST_F(UpdateRunTest, ACancelDuringADownloadUnpacksNothingAndBlocksOrdering)
+{
+    SetSet("package\tindirect\tprogram.zip\tapp\tphoto-order\ndelay\tprogram.zip\t60000\n");
+    m_env.RestartBehaviour = "always";
+    TUpdateClass controller(m_env);
+    controller.StartUpdate(32, false);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_server.Log().contains("GET /update/program.zip"); }, 60000));
+    controller.CancelRun();
+    ASSERT_TRUE(test::WaitUntil([&] { return !controller.IsRunning(); }, 60000));
+    EXPECT_TRUE(controller.Interrupted);
+    EXPECT_FALSE(controller.Staged);
+    EXPECT_FALSE(QFileInfo::exists(m_program + "/new/photo-order"));
+    EXPECT_EQ(controller.State, 5);
+    EXPECT_TRUE(QFileInfo::exists(controller.MarkerFile()));
+    EXPECT_FALSE(controller.CanPlaceOrder());
+    EXPECT_TRUE(m_productUpdates.isEmpty());
+}
+
 TEST_F(UpdateRunTest, APlainHttpUpdateAddressIsRefused)
 {
     m_env.UpdateURL = "http://127.0.0.1:1/update";

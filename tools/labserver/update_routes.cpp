@@ -66,6 +66,11 @@ void RegisterUpdateRoutes(TLabServer& server)
             response.status = 404;
             return;
         }
+        const auto delay = set.Delays.find(request.matches[1]);
+        if (delay != set.Delays.end() && !server.Delay(delay->second)) {
+            response.status = 503; // the server is stopping
+            return;
+        }
         response.set_content(bytes, "application/octet-stream");
     });
 }

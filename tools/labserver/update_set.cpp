@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +312,8 @@ bool ReadUpdateSet(const std::string& fileName, TUpdateSet& set, std::string& er
         const std::string& kind = fields[0];
         if (kind == "operator" && fields.size() == 2) {
             set.Operators.push_back(fields[1]);
+        } else if (kind == "delay" && fields.size() == 3) {
+            set.Delays[fields[1]] = std::atoi(fields[2].c_str());
         } else if (kind == "digest" && fields.size() == 3) {
             set.StatedDigests[fields[1]] = fields[2];
         } else if (kind == "root" && fields.size() == 3) {

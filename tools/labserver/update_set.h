@@ -17,6 +17,8 @@
 //
 //   digest    <archive>  <md5>                      the digest the answer states for the archive
 //                                                    instead of its own (a test of a damaged download)
+//   delay     <archive>  <milliseconds>             the archive is served that much later (a test of
+//                                                    a cancel during a download)
 //
 // The answer's result code is 1 for an operator the set does not know.
 //
@@ -47,6 +49,7 @@ struct TUpdateSet {
     std::vector<std::string> Operators;
     std::map<std::string, std::string> Roots; // key -> folder
     std::map<std::string, std::string> StatedDigests; // archive -> digest the answer states
+    std::map<std::string, int> Delays;                // archive -> milliseconds before serving
     std::vector<TUpdatePackage> Packages;
     std::string ArchiveFolder;
 };
