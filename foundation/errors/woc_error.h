@@ -75,6 +75,11 @@ constexpr int32_t kErrorUpdateEmptyAnswer = 1502;   // the update server's answe
 constexpr int32_t kErrorUpdateInvalidAnswer = 1503; // the update server's answer has no result
 constexpr int32_t kErrorUpdateAnswerLists = 1504;   // the update server's lists could not be read
 constexpr int32_t kErrorUpdateServer = 1507;        // the update server answered with an error code
+constexpr int32_t kErrorUpdateWrite = 1505;         // an unpacked update archive could not be written or copied
+constexpr int32_t kErrorUpdateUnzip = 1506;         // an entry of an update archive could not be unpacked
+constexpr int32_t kErrorUpdateCart = 1509;          // the cart could not be brought in line after an update
+constexpr int32_t kErrorUpdateDownload = 1510;      // an update archive could not be downloaded or was damaged
+constexpr int32_t kErrorUpdateShopIni = 1511;       // the staged store location file could not be copied
 constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
 // What the order servers' answer codes become (the WIPE protocol maps its codes onto these).
 constexpr int32_t kErrorNoSession = 47;              // no session with the server could be established

@@ -32,6 +32,7 @@ struct Switches {
     std::atomic<bool> clientInfoLogTest{false};
     std::atomic<bool> disableOnlineUpdate{false};
     std::atomic<bool> allowStartupUpdate{false};
+    std::atomic<bool> allowHttpUpdate{false}; // updates over plain HTTP (a test server without TLS)
     std::atomic<bool> clientInfoLogFlag{false};
 };
 
@@ -133,6 +134,7 @@ void SwitchEverythingOff()
     s.clientInfoLogTest = false;
     s.disableOnlineUpdate = false;
     s.allowStartupUpdate = false;
+    s.allowHttpUpdate = false;
 }
 
 } // namespace
@@ -180,6 +182,7 @@ void LoadDebugConfig(const QString& fileName)
         s.clientInfoLogTest = list.Boolean(QStringLiteral("GDIP_ClientInfoLogTest"));
         s.disableOnlineUpdate = list.Boolean(QStringLiteral("DisableOnlineUpdate"));
         s.allowStartupUpdate = list.Boolean(QStringLiteral("AllowStartupUpdate"));
+        s.allowHttpUpdate = list.Boolean(QStringLiteral("AllowHttpUpdate"));
     } catch (...) {
         SwitchEverythingOff();
     }
@@ -202,6 +205,7 @@ void ResetDebugConfig()
     s.clientInfoLogTest = false;
     s.disableOnlineUpdate = false;
     s.allowStartupUpdate = false;
+    s.allowHttpUpdate = false;
     s.clientInfoLogFlag = false;
     ResetReportLogFirstLine();
 }
@@ -220,6 +224,7 @@ uint8_t GetDebugRaisePoint() { return S().raisePoint; }
 bool IsShowTmpFolderNoUpload() { return S().showTmpFolderNoUpload; }
 bool IsOnlineUpdateDisabled() { return S().disableOnlineUpdate; }
 bool IsStartupUpdateAllowed() { return S().allowStartupUpdate; }
+bool IsHttpUpdateAllowed() { return S().allowHttpUpdate; }
 
 bool TakeClientInfoLogTest(bool take)
 {

@@ -33,6 +33,8 @@ uint8_t GetDebugRaisePoint();
 bool IsShowTmpFolderNoUpload();
 bool IsOnlineUpdateDisabled();
 bool IsStartupUpdateAllowed();
+// The online update may use plain HTTP addresses (switch AllowHttpUpdate; off: HTTPS only).
+bool IsHttpUpdateAllowed();
 
 // Returns the GDIP_ClientInfoLogTest switch; with take, clears it and sets the one-shot flag.
 bool TakeClientInfoLogTest(bool take);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <zip.h>
 
 namespace woc {
@@ -83,6 +85,36 @@ QByteArray TResourceArchive::Extract(const QString& name) const
     const int64_t index = Find(name);
     if (index < 0)
         throw EResourceArchiveError(QStringLiteral("Entry %1 not found in %2").arg(name, m_fileName).toStdString());
+    return ExtractAt(index);
+}
+
+std::vector<TArchiveEntry> TResourceArchive::Entries() const
+{
+    std::vector<TArchiveEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        TArchiveEntry entry;
+        entry.Name = QString::fromUtf8(raw);
+        entry.Name.replace(u'\\', u'/');
+        entry.Index = i;
+        entry.Folder = entry.Name.endsWith(u'/');
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX)
+            entry.Link = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+QByteArray TResourceArchive::ExtractAt(int64_t index) const
+{
+    const char* raw = zip_get_name(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString::number(index);
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         throw EResourceArchiveError(QStringLiteral("Cannot read %1 from %2: %3")

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 struct zip;
 
@@ -18,6 +19,16 @@ namespace woc {
 class EResourceArchiveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One entry of the archive's directory as stored: the name with '\' read as '/' (nothing else
+// changed, so a leading '/' or ".." parts stay visible), whether it is a folder entry and
+// whether it is stored as a symbolic link.
+struct TArchiveEntry {
+    QString Name;
+    int64_t Index = 0;
+    bool Folder = false;
+    bool Link = false;
 };
 
 class TResourceArchive {
@@ -35,6 +46,10 @@ public:
     // The entry's plain bytes. Raises EResourceArchiveError for a missing entry, a wrong password
     // or damaged data.
     QByteArray Extract(const QString& name) const;
+    // Every entry in stored order, folders and links included.
+    std::vector<TArchiveEntry> Entries() const;
+    // The plain bytes of the entry at the index; raises as Extract.
+    QByteArray ExtractAt(int64_t index) const;
 
 private:
     TResourceArchive() = default;

@@ -368,6 +368,20 @@ put('update_cache', 'cache.xml',
     '    <file name="b.xml" md5="41d2ee17b0e01abf467b14955ec2d17f"/>\n  </dir>\n  <dir root="Data.de">\n'
     '    <file name="\u041f\u0440\u0430\u0439\u0441.dat" md5="d41d8cd98f00b204e9800998ecf8427e"/>\n  </dir>\n'
     '  <other/>\n</CachedFileList>\n')
+# --- downloaded update archives: a good one, one leaving its folder, one with a link
+def update_zip(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data, link in entries:
+            info = zipfile.ZipInfo(name)
+            info.create_system = 3
+            info.external_attr = ((0o120777 if link else (0o40755 if name.endswith('/') else 0o100644)) << 16)
+            z.writestr(info, data)
+    return buf.getvalue()
+put('update_archive', 'data.zip', update_zip([('Products.dat', '<products/>', False), ('lang/', '', False),
+                                              ('lang/Data.de/Texts.dat', 'Texte', False), ('gone.dat', '', False)]))
+put('update_archive', 'evil.zip', update_zip([('good.txt', 'g', False), ('../evil', 'x', False)]))
+put('update_archive', 'link.zip', update_zip([('evil', '/etc', True), ('evil/passwd', 'x', False)]))
 # --- action call texts and addresses (pages, links, command line, a second start)
 put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
 put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')

@@ -1,7 +1,8 @@
 // /update: the update server. It answers an update request from the demo update set (see
 // update_set.h): the set file named by the environment variable WOC_LABSERVER_UPDATE_SET, or the
 // one a test names by POST /control/update_set (body: the set file's path). Without a readable
-// set every request is answered with result code 1000.
+// set every request is answered with result code 1000. GET /update/<name> serves the archives and
+// preview pictures the answers name.
 #include "lab_server.h"
 #include "routes.h"
 #include "update_set.h"
@@ -49,6 +50,28 @@ void RegisterUpdateRoutes(TLabServer& server)
             return;
         }
         response.set_content(AnswerUpdateRequest(set, request.body), "text/xml");
+    });
+    // The archives and preview pictures the answers name, relative to the update address.
+    http.Get(R"(/update/([^/]+))", [&server, side](const httplib::Request& request, httplib::Response& response) {
+        server.Log(request);
+        std::string file;
+        {
+            std::lock_guard guard(side->Lock);
+            file = side->SetFile;
+        }
+        TUpdateSet set;
+        std::string error;
+        std::string bytes;
+        if (file.empty() || !ReadUpdateSet(file, set, error) || !UpdateArchiveBytes(set, request.matches[1], bytes)) {
+            response.status = 404;
+            return;
+        }
+        const auto delay = set.Delays.find(request.matches[1]);
+        if (delay != set.Delays.end() && !server.Delay(delay->second)) {
+            response.status = 503; // the server is stopping
+            return;
+        }
+        response.set_content(bytes, "application/octet-stream");
     });
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -152,11 +153,60 @@ std::string WirePath(const std::string& key, const std::string& path)
 
 std::string FileEntry(const TUpdateSet& set, const TUpdatePackage& package)
 {
-    const std::string archive = set.ArchiveFolder + "/" + package.Archive;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(archive, error);
+    std::string bytes;
+    UpdateArchiveBytes(set, package.Archive, bytes);
+    const auto stated = set.StatedDigests.find(package.Archive);
+    const std::string digest = stated != set.StatedDigests.end() ? stated->second : BytesMD5(bytes);
     return "<file root=\"" + Escape(package.Root) + "\" name=\"" + Escape(package.Archive) + "\" size=\""
-           + std::to_string(error ? 0 : size) + "\" md5=\"" + FileMD5(archive) + "\" type=\"zip\"/>";
+           + std::to_string(bytes.size()) + "\" md5=\"" + digest + "\" type=\"zip\"/>";
+}
+
+bool ReadWholeFile(const std::string& fileName, std::string& bytes)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+        return false;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream stream;
+    stream << file.rdbuf();
+    bytes = stream.str();
+    return true;
+}
+
+uint32_t Crc32(const std::string& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Put16(std::string& out, uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+std::string DigestHex(const unsigned char* digest, unsigned int length)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
 }
 
 } // namespace
@@ -174,13 +224,70 @@ std::string FileMD5(const std::string& fileName)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
+    return DigestHex(digest, length);
+}
+
+std::string BytesMD5(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    return DigestHex(digest, length);
+}
+
+std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    // Version 2.0, no flags, method 0 (stored), time 00:00 and date 1980-01-01, Unix-made with
+    // mode 0644, so that the same files always give the same bytes and digest.
+    std::string local;
+    std::string central;
+    for (const auto& [name, data] : entries) {
+        const uint32_t offset = static_cast<uint32_t>(local.size());
+        const uint32_t crc = Crc32(data);
+        const uint32_t size = static_cast<uint32_t>(data.size());
+        Put32(local, 0x04034b50); Put16(local, 20); Put16(local, 0); Put16(local, 0); Put16(local, 0);
+        Put16(local, 0x21); Put32(local, crc); Put32(local, size); Put32(local, size);
+        Put16(local, static_cast<uint32_t>(name.size())); Put16(local, 0);
+        local += name;
+        local += data;
+        Put32(central, 0x02014b50); Put16(central, (3u << 8) | 20u); Put16(central, 20); Put16(central, 0);
+        Put16(central, 0); Put16(central, 0); Put16(central, 0x21); Put32(central, crc); Put32(central, size);
+        Put32(central, size); Put16(central, static_cast<uint32_t>(name.size())); Put16(central, 0);
+        Put16(central, 0); Put16(central, 0); Put16(central, 0); Put32(central, 0100644u << 16);
+        Put32(central, offset);
+        central += name;
     }
-    return text;
+    std::string out = local + central;
+    Put32(out, 0x06054b50); Put16(out, 0); Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(entries.size())); Put16(out, static_cast<uint32_t>(entries.size()));
+    Put32(out, static_cast<uint32_t>(central.size())); Put32(out, static_cast<uint32_t>(local.size())); Put16(out, 0);
+    return out;
+}
+
+bool UpdateArchiveBytes(const TUpdateSet& set, const std::string& name, std::string& bytes)
+{
+    bytes.clear();
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos)
+        return false;
+    if (ReadWholeFile(set.ArchiveFolder + "/" + name, bytes))
+        return true;
+    for (const TUpdatePackage& package : set.Packages) {
+        if (package.Archive != name)
+            continue;
+        const auto root = set.Roots.find(package.Root);
+        if (root == set.Roots.end())
+            return false;
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const std::string& path : package.Files) {
+            std::string data;
+            if (!ReadWholeFile(root->second + "/" + path, data))
+                return false;
+            entries.emplace_back(path, std::move(data));
+        }
+        bytes = MakeStoredZip(entries);
+        return true;
+    }
+    return false;
 }
 
 bool ReadUpdateSet(const std::string& fileName, TUpdateSet& set, std::string& error)
@@ -205,6 +312,10 @@ bool ReadUpdateSet(const std::string& fileName, TUpdateSet& set, std::string& er
         const std::string& kind = fields[0];
         if (kind == "operator" && fields.size() == 2) {
             set.Operators.push_back(fields[1]);
+        } else if (kind == "delay" && fields.size() == 3) {
+            set.Delays[fields[1]] = std::atoi(fields[2].c_str());
+        } else if (kind == "digest" && fields.size() == 3) {
+            set.StatedDigests[fields[1]] = fields[2];
         } else if (kind == "root" && fields.size() == 3) {
             const std::filesystem::path folder(fields[2]);
             set.Roots[fields[1]] = (folder.is_absolute() ? folder : base / folder).lexically_normal().string();

@@ -15,7 +15,16 @@
 // files with another digest, or not at all. The archive's size and digest are those of the
 // file "archives/<archive>" beside the set file, 0 and the digest of no data while it is missing.
 //
+//   digest    <archive>  <md5>                      the digest the answer states for the archive
+//                                                    instead of its own (a test of a damaged download)
+//   delay     <archive>  <milliseconds>             the archive is served that much later (a test of
+//                                                    a cancel during a download)
+//
 // The answer's result code is 1 for an operator the set does not know.
+//
+// The archives are served by GET /update/<name>: the file "archives/<name>" beside the set file
+// when it exists (also preview pictures and hand-made archives), else, for a package's archive,
+// a zip (stored, no compression, fixed times) of the package's current files under their paths.
 
 #include <map>
 #include <string>
@@ -39,6 +48,8 @@ struct TUpdatePackage {
 struct TUpdateSet {
     std::vector<std::string> Operators;
     std::map<std::string, std::string> Roots; // key -> folder
+    std::map<std::string, std::string> StatedDigests; // archive -> digest the answer states
+    std::map<std::string, int> Delays;                // archive -> milliseconds before serving
     std::vector<TUpdatePackage> Packages;
     std::string ArchiveFolder;
 };
@@ -58,7 +69,14 @@ bool ReadUpdateRequestFiles(const std::string& request, TUpdateRequestFiles& fil
 // The answer document (UTF-8).
 std::string AnswerUpdateRequest(const TUpdateSet& set, const std::string& request);
 
+// The bytes served for an archive or preview name (a plain file name only); false when there is
+// none.
+bool UpdateArchiveBytes(const TUpdateSet& set, const std::string& name, std::string& bytes);
+// A stored zip of the named files (entry name -> content), in that order.
+std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>& entries);
+
 // The lower-case hexadecimal MD5 digest of a file; the digest of no data when it cannot be read.
 std::string FileMD5(const std::string& fileName);
+std::string BytesMD5(const std::string& bytes);
 
 } // namespace woc::labserver
