@@ -1,6 +1,7 @@
 #include "app/core/app_utils.h"
 
 #include "foundation/text/utf8_text.h"
+#include "model/elements/photo_def.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/url_opener.h"
 
@@ -267,6 +268,35 @@ void SetupInputEdit(QLineEdit* edit, int maxLength, bool upperCase, std::functio
         QObject::connect(edit, &QLineEdit::textChanged, edit, std::move(onChange));
     if (onKeyPress)
         new TKeyPressFilter(edit, std::move(onKeyPress));
+}
+
+void ReplaceInPhotoPath(TPhotoDef* photo, const QString& oldPattern, const QString& newPattern)
+{
+    if (photo == nullptr || photo->File.contains(newPattern))
+        return;
+    QString file = photo->File;
+    const qsizetype at = file.indexOf(oldPattern);
+    if (at >= 0 && !oldPattern.isEmpty())
+        file.replace(at, oldPattern.size(), newPattern);
+    photo->SetPhotoFile(file, file, photo->IsTempFile, QString(), paNone, false);
+}
+
+TThumbnailLook GetThumbnailLook(bool threeColumns)
+{
+    TThumbnailLook look;
+    look.ImageColumns = threeColumns ? 3 : 2;
+    return look;
+}
+
+void SetupThumbnailImageView(IThumbnailLookView* view, const std::function<void()>& applyZoomSlider,
+                             bool threeColumns)
+{
+    if (view == nullptr || view->IsStyled())
+        return;
+    view->ApplyLook(GetThumbnailLook(threeColumns));
+    view->SetAutomaticDrag();
+    if (applyZoomSlider)
+        applyZoomSlider();
 }
 
 } // namespace woc

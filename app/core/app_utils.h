@@ -21,6 +21,8 @@ class QWidget;
 
 namespace woc {
 
+class TPhotoDef;
+
 // A plain e-mail address (marked UTF-8 or ASCII): dotted local part, dotted domain, a last
 // part of two to six letters.
 bool IsValidEmail(const QByteArray& text);
@@ -71,5 +73,49 @@ void FillCreditCardYears(QComboBox* comboBox, int32_t ccYears, int currentYear);
 // Maximum length, upper case and the two handlers of an input field.
 void SetupInputEdit(QLineEdit* edit, int maxLength, bool upperCase, std::function<void(const QString&)> onChange,
                     std::function<void(QChar&)> onKeyPress);
+
+// When the photo's file name does not contain `newPattern` yet, the first `oldPattern`
+// (case-sensitive) becomes `newPattern` and the photo takes that file, keeping its temporary
+// flag, without a transfer name, fitted again.
+void ReplaceInPhotoPath(TPhotoDef* photo, const QString& oldPattern, const QString& newPattern);
+
+// The common look of a thumbnail view that takes no look from a style; each value is the one the
+// style key of the same name gives a styled view. Colours 0x00BBGGRR.
+struct TThumbnailLook {
+    uint32_t SelectionFrameColor = 0x721111; // selection_frame_color
+    int SelectionFrameWidth = 3;             // selection_frame_width
+    uint32_t FocusFrameColor = 0xFFFFFF;     // focus_frame_color
+    int FocusFrameWidth = 1;                 // focus_frame_width
+    int FocusFramePenStyle = 2;              // focus_frame_pen_style
+    bool FrameEnabled = true;                // frame_enabled
+    uint32_t FrameColor = 0xD19C7A;          // frame_color
+    int FrameWidth = 1;                      // frame_width
+    int ImageColumns = 2;                    // image_columns_count (3 with three columns)
+    int Arrangement = 2;                     // image_arrangement (stored form of style value 0)
+    int SpacingX = 10;                       // image_spacing_x
+    int SpacingY = 15;                       // image_spacing_y
+    bool ShowCaptions = false;               // show_captions
+    bool ShadowEnabled = false;              // shadow_enable
+    int ShadowOffsetX = 0;                   // shadow_offset_x
+    int ShadowOffsetY = 0;                   // shadow_offset_y
+    double ShadowBlur = 3.0;                 // shadow_blur
+    uint32_t ShadowColor = 0x808080;         // shadow_color
+    bool ShowHint = true;                    // show_hint
+    bool SmoothScrolling = true;             // smooth_scrolling (scroll bars smooth and tracking)
+};
+TThumbnailLook GetThumbnailLook(bool threeColumns);
+
+// A thumbnail view as SetupThumbnailImageView sets it up; the browser implements it.
+class IThumbnailLookView {
+public:
+    virtual ~IThumbnailLookView() = default;
+    // Styled views take their look from their style and are left alone.
+    virtual bool IsStyled() const = 0;
+    virtual void ApplyLook(const TThumbnailLook& look) = 0;
+    virtual void SetAutomaticDrag() = 0;
+};
+// `applyZoomSlider` (may be empty) runs after the arrangement is set.
+void SetupThumbnailImageView(IThumbnailLookView* view, const std::function<void()>& applyZoomSlider,
+                             bool threeColumns);
 
 } // namespace woc

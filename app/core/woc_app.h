@@ -38,6 +38,7 @@
 
 class QAbstractButton;
 class QAction;
+class QBuffer;
 class QComboBox;
 class QLabel;
 class QSplitter;
@@ -271,6 +272,7 @@ public:
     void SelectPrintFormat(const TProductItem* itemProduct, QComboBox* comboBox) const;
     // A design resource's whole content; raises as the resource manager does when missing.
     QByteArray LoadResourceText(const QString& name) const;
+    std::unique_ptr<QBuffer> OpenResourceStream(const QString& name) const;
     bool IsFontCompatibilityCheckOn() const { return FontCompatibilityCheck; }
     // Home printing of a saved photo book through the installed direct print dialog maker; the
     // dialog is shown only when it could be prepared, and freed in every case.

@@ -8,9 +8,14 @@
 
 namespace woc {
 
+std::unique_ptr<QBuffer> TWOCApp::OpenResourceStream(const QString& name) const
+{
+    return GetResourceManager().GetResourceStream(name);
+}
+
 QByteArray TWOCApp::LoadResourceText(const QString& name) const
 {
-    const std::unique_ptr<QBuffer> stream = GetResourceManager().GetResourceStream(name);
+    const std::unique_ptr<QBuffer> stream = OpenResourceStream(name);
     return stream ? stream->data() : QByteArray();
 }
 

@@ -289,3 +289,43 @@ TEST(AppUtilsTest, SaveDialogProposals)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(AppUtilsTest, ThumbnailLookLeavesStyledViewsAlone)
+{
+    class TFakeLookView : public IThumbnailLookView {
+    public:
+        bool IsStyled() const override { return Styled; }
+        void ApplyLook(const TThumbnailLook& look) override { Columns = look.ImageColumns; }
+        void SetAutomaticDrag() override { AutoDrag = true; }
+        bool Styled = false;
+        int Columns = 0;
+        bool AutoDrag = false;
+    };
+    struct Case {
+        bool styled;
+        bool threeColumns;
+        int columns;
+        int sliderRuns;
+    };
+    const Case cases[] = {{false, true, 3, 1}, {false, false, 2, 1}, {true, true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.styled << c.threeColumns);
+        TFakeLookView view;
+        view.Styled = c.styled;
+        int sliderRuns = 0;
+        SetupThumbnailImageView(&view, [&] { ++sliderRuns; }, c.threeColumns);
+        EXPECT_EQ(view.Columns, c.columns);
+        EXPECT_EQ(view.AutoDrag, !c.styled);
+        EXPECT_EQ(sliderRuns, c.sliderRuns);
+    }
+    const TThumbnailLook look = GetThumbnailLook(false);
+    EXPECT_EQ(look.SelectionFrameColor, 0x721111u);
+    EXPECT_EQ(look.FrameColor, 0xD19C7Au);
+    EXPECT_EQ(look.SpacingY, 15);
+}
+
+} // namespace
+} // namespace woc
