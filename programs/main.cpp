@@ -3,24 +3,93 @@
 // It passes the start-up gate (one instance per program and user; started by the updater
 // program, in debug mode or for maintenance), sets up what the foundation offers (locale names,
 // the private temporary folder, the debug switches of Debug.cfg beside the program, the logs),
-// writes the first report-log line and ends; the application object and its main window take
-// over here later.
+// installs the implementations app/ declares (order interface, protocols, application services,
+// the plain main window so far), lets the start-up fill the application object, runs the message
+// loop and takes everything apart again in order.
 #include "app/core/loader_token.h"
 #include "app/core/startup_gate.h"
-#include "foundation/log/program_folders.h"
+#include "app/catalogue/model_catalogue_pages.h"
+#include "app/core/woc_app.h"
+#include "app/main/app_services_impl.h"
+#include "app/main/app_startup.h"
+#include "app/main/stand_in_main_window.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/log/program_folders.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "model/documents/photo_book_def.h"
+#include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/render/area_render.h"
+#include "ordering/base/woc_order_interface.h"
+#include "ordering/wipe/wipe_unit.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+
+namespace {
+
+int RunApplication(QApplication& qapp, const QStringList& arguments)
+{
+    using namespace woc;
+    TECResourceManager& resources = GetResourceManager();
+    resources.SetDesignMode(false);
+    resources.ResolveRoots();
+
+    // Order pictures cut out of photos, and the photo book's cover thumbnail, draw through the
+    // render engine.
+    InstallPictureExtractor();
+    SetCoverThumbnailRenderer([](TPageDef* page, int width, int height) {
+        float work = 0;
+        return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
+    });
+    // The catalogue reads its product pages through the page model.
+    InstallModelCataloguePages();
+    // The protocols register their classes before the order interface asks for one.
+    InitializeWIPEUnit();
+
+    TWOCApp app;
+    TAppServices services(app);
+    app.Services = &services;
+
+    TStartupParts parts;
+    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
+    parts.MakeOrderInterface = [&resources](TWOCApp&, uint8_t protocol, int32_t days, const QByteArray& locale,
+                                            const QByteArray& languageCode) -> std::unique_ptr<IOrderInterface> {
+        return std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources);
+    };
+    int exitCode = 0;
+    {
+        TAppStartup startup(app, resources, std::move(parts), arguments, GetExeFileName());
+        try {
+            if (startup.Run() == TStartupOutcome::Run)
+                exitCode = qapp.exec();
+            else
+                exitCode = startup.ExitCode();
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The start failed: ") + e.what());
+            std::fprintf(stderr, "photoorder: %s\n", e.what());
+            exitCode = 1;
+        }
+        startup.Shutdown();
+    }
+    app.Services = nullptr;
+    SetCoverThumbnailRenderer({});
+    FinalizeWIPEUnit();
+    QuillmarFree();
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // Nothing is shown yet: without a display the program still starts.
+    // Without a display the program still starts.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -42,5 +111,9 @@ int main(int argc, char** argv)
         return 0;
 
     woc::LogMessage(QByteArray("photoorder started: ") + woc::WideToUtf8(woc::GetExeFileName()));
-    return 0;
+    QStringList arguments = gate.Arguments();
+    // The updater's token is no argument of the start-up.
+    if (!arguments.isEmpty() && arguments.first() == QString::fromLatin1(woc::kUpdaterToken))
+        arguments.removeFirst();
+    return RunApplication(app, arguments);
 }

@@ -77,13 +77,13 @@ void TBaseCart::ActionLoadCartExecute(QObject*)
         if (app->Cart && app->Products)
             app->Cart->RefreshPhotoBookRefs(*app->Products);
     }
-    SendWOCMessage(QByteArray(kMainWindowReceiverName), kCartChangedMessage, 2, 0);
+    SendWOCMessage(QByteArray(kMainWindowReceiverName), kPageRefreshMessage, 2, 0);
 }
 
 void TBaseCart::ActionEmptyCartExecute(QObject*)
 {
     if (Handler() && Handler()(4))
-        SendWOCMessage(QByteArray(kMainWindowReceiverName), kCartChangedMessage, 1, 0);
+        SendWOCMessage(QByteArray(kMainWindowReceiverName), kPageRefreshMessage, 1, 0);
 }
 
 } // namespace woc

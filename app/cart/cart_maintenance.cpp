@@ -131,7 +131,7 @@ bool TCart::RefreshProducts(const TProductItemList& catalogue, QStringList& remo
     }
     if (!removed.isEmpty() && app)
         app->ShowMessageDialogW(FormatRemovedItemsList(removed), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
-    PostWOCMessage(QByteArray(kMainWindowReceiverName), kCartChangedMessage, 2, 0);
+    PostWOCMessage(QByteArray(kMainWindowReceiverName), kPageRefreshMessage, 2, 0);
     return anyRemoved;
 }
 

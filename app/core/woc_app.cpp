@@ -26,7 +26,7 @@ TWOCApp::TWOCApp() : TWOCApp(TOptions{}) {}
 TWOCApp::TWOCApp(TOptions options)
     : Products(NoOwnedPtr<TProductItemList>()),
       Cart(NoOwnedPtr<TCart>()),
-      OrderInterface(NoOwnedPtr<TWOCOrderInterface>()),
+      OrderInterface(NoOwnedPtr<IOrderInterface>()),
       ProtocolNumber(options.DefaultProtocolNumber),
       RegionalSettings(NoOwnedPtr<TRegionalSettingsList>()),
       ValidationRules(NoOwnedPtr<TValidatableFieldsList>()),

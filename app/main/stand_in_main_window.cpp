@@ -3,7 +3,11 @@
 #include "app/core/action_table.h"
 #include "app/core/app_message_box.h"
 #include "app/core/language_texts.h"
+#include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
+#include "app/main/command_line.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QLabel>
@@ -26,6 +30,8 @@ TStandInMainWindow::TStandInMainWindow(TWOCApp& app, QWidget* parent) : QMainWin
     const QString title = Utf8ToWide(m_app.AppTitle);
     setWindowTitle(title);
     m_title->setText(title);
+    // A second start and other programs find the running window by its name.
+    SetNamedReceiver(kMainWindowReceiverName, this);
     m_app.ExecuteAction(kActBrowse, QString());
 }
 
@@ -37,6 +43,8 @@ TStandInMainWindow::~TStandInMainWindow()
     m_app.DialogCallback = nullptr;
     m_app.DialogCallbackW = nullptr;
     m_app.MainWindowReady = false;
+    if (GetNamedReceiver(kMainWindowReceiverName) == this)
+        SetNamedReceiver(kMainWindowReceiverName, nullptr);
 }
 
 bool TStandInMainWindow::DispatchAction(int32_t action, const QStringList&)
@@ -62,6 +70,21 @@ int TStandInMainWindow::ShowAppMessage(int32_t, const TErrorMsgParams& params)
 
 bool TStandInMainWindow::event(QEvent* event)
 {
+    if (AsWOCMessage(event, kRunCommandLineMessage) != nullptr) {
+        ProcessCommandLine(m_app);
+        return true;
+    }
+    static const int transfer = RegisterWOCMessage(kCmdLineTransferMessageName);
+    if (TWOCMessage* message = AsWOCMessage(event, transfer)) {
+        message->Result = 1; // the running instance answers its gate's question
+        return true;
+    }
+    if (TWOCMessage* message = AsWOCMessage(event, CopyDataMessage())) {
+        const auto* data = reinterpret_cast<const TCopyDataStruct*>(message->LParam);
+        if (data != nullptr)
+            message->Result = HandleHandOff(m_app, data->dwData, CopyDataText(*data)) ? 1 : 0;
+        return true;
+    }
     if (DispatchAppMessage(event, *this))
         return true;
     return QMainWindow::event(event);

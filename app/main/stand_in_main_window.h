@@ -3,7 +3,8 @@
 // exists. It completes the application object as the main window does: it installs the action
 // dispatcher, the text getter and the two message dialogs (the plain message box), sets the
 // ready mark and its caption, and runs action 2 (the navigation page). It answers the
-// application messages (1398) with the same box and closes on action 66. It has no pages, so
+// application messages (1398) with the same box and closes on action 66. It runs the command
+// line on 1140, answers a second start's question and takes what it hands over. It has no pages, so
 // every other action number is unknown to it and refused.
 //
 // When it goes, it takes its callbacks with it. Main thread.

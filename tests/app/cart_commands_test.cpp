@@ -58,7 +58,7 @@ public:
     std::vector<intptr_t> Params;
     bool event(QEvent* e) override
     {
-        if (TWOCMessage* message = AsWOCMessage(e, kCartChangedMessage)) {
+        if (TWOCMessage* message = AsWOCMessage(e, kPageRefreshMessage)) {
             Params.push_back(message->WParam);
             return true;
         }

@@ -1,7 +1,11 @@
 #include "app/main/stand_in_main_window.h"
 
 #include "app/core/app_message_box.h"
+#include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
+#include "app/main/command_line.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/errors/woc_error.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +70,29 @@ TEST_F(StandInMainWindowTest, CompletesTheApplicationAndTakesItsCallbacksAlong)
     EXPECT_FALSE(app.MainWindowReady);
     EXPECT_EQ(app.ShowMessageDialog("after", mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0), 0);
     EXPECT_FALSE(app.ExecuteAction(kActHelp, QString()));
+}
+
+TEST_F(StandInMainWindowTest, IsFoundByASecondStartAndTakesPicturesHandedOver)
+{
+    ResetExternalPictureList();
+    auto window = std::make_unique<TStandInMainWindow>(app);
+    ASSERT_EQ(GetNamedReceiver(kMainWindowReceiverName), window.get());
+    const int transfer = RegisterWOCMessage(kCmdLineTransferMessageName);
+    ASSERT_NE(transfer, 0);
+    EXPECT_EQ(SendWOCMessage(window.get(), transfer, 0, 0), 1);
+
+    const std::u16string text = QStringLiteral("/pictures/one.jpg").toStdU16String();
+    TCopyDataStruct data;
+    data.dwData = kHandOffPictureList;
+    data.cbData = uint32_t(2 * (text.size() + 1));
+    data.lpData = text.c_str();
+    SendWOCMessage(window.get(), CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data));
+    ASSERT_NE(GetExternalPictureList(), nullptr);
+    EXPECT_TRUE(GetExternalPictureList()->contains(QStringLiteral("/pictures/one.jpg")));
+
+    window.reset();
+    EXPECT_EQ(GetNamedReceiver(kMainWindowReceiverName), nullptr);
+    FreeExternalPictureList();
 }
 
 } // namespace

@@ -1,0 +1,579 @@
+#include "app/main/app_startup.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
+#include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
+#include "app/core/app_settings.h"
+#include "app/core/language_texts.h"
+#include "app/core/patent_restrictions.h"
+#include "app/core/price_texts.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "app/main/command_line.h"
+#include "app/main/startup_checks.h"
+#include "app/order/input_validation.h"
+#include "app/order/order_interface.h"
+#include "app/order/regional_settings.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/progress.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/date_format.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/xml/app_info.h"
+#include "foundation/xml/stored_data.h"
+#include "imaging/effects/effect_library.h"
+#include "imaging/server/meta_data_source.h"
+#include "imaging/server/thumb_view.h"
+#include "model/elements/bidi_names.h"
+#include "model/elements/deco_def.h"
+#include "model/elements/model_helpers.h"
+#include "model/elements/label_def.h"
+#include "model/elements/vector_panel_def.h"
+#include "model/pages/print_def.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr char kInitializeOrderInterfaceTag[] = "WOC_Cls_2_0.TWOCApp.InitializeOrderInterface";
+
+int64_t SystemMilliseconds()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+uint8_t ProtocolNumberOf(const QByteArray& webProtocol, uint8_t defaultNumber)
+{
+    if (webProtocol == "WIPE")
+        return 5;
+    if (webProtocol == "XTCI")
+        return 0;
+    if (webProtocol == "MerloWIPE")
+        return 6;
+    return defaultNumber;
+}
+
+struct TAppStartup::Private {
+    TWOCApp& App;
+    TECResourceManager& Resources;
+    TStartupParts Parts;
+    QStringList Arguments;
+    QString ProgramFile;
+    TStartupArguments Modes;
+    // The splash closes itself at its end time; the guard notices when it went.
+    QPointer<QWidget> Splash;
+    std::unique_ptr<TStartupStepDisplay> Steps;
+    QPointer<QWidget> MainWindow;
+    std::unique_ptr<QWidget> OwnedMainWindow;
+    int64_t StartTime = 0;
+    bool WaitCursor = false;
+
+    Private(TWOCApp& app, TECResourceManager& resources, TStartupParts parts, QStringList arguments,
+            QString programFile)
+        : App(app), Resources(resources), Parts(std::move(parts)), Arguments(std::move(arguments)),
+          ProgramFile(std::move(programFile))
+    {
+        if (!Parts.Clock)
+            Parts.Clock = SystemMilliseconds;
+    }
+
+    void HideSplash()
+    {
+        if (Splash)
+            Splash->hide();
+    }
+};
+
+TAppStartup::TAppStartup(TWOCApp& app, TECResourceManager& resources, TStartupParts parts, QStringList arguments,
+                         QString programFile)
+    : d(std::make_unique<Private>(app, resources, std::move(parts), std::move(arguments), std::move(programFile)))
+{
+    d->Modes = ReadStartupArguments(d->Arguments);
+}
+
+TAppStartup::~TAppStartup()
+{
+    if (d->WaitCursor && QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+    if (d->Splash)
+        delete d->Splash.data();
+}
+
+QWidget* TAppStartup::Splash() const
+{
+    return d->Splash.data();
+}
+
+QWidget* TAppStartup::MainWindow() const
+{
+    return d->MainWindow.data();
+}
+
+void TAppStartup::ShowStartupStep(const QString& text)
+{
+    if (d->Steps)
+        d->Steps->ShowStartupStep(text);
+}
+
+void TAppStartup::Terminate(int exitCode)
+{
+    m_exitCode = exitCode;
+    d->HideSplash();
+}
+
+TStartupOutcome TAppStartup::Run()
+{
+    TWOCApp& app = d->App;
+    const TStartupArguments& modes = d->Modes;
+    app.PriceUpdateMode = modes.PriceUpdateMode;
+    app.ShopUpdateMode = modes.ShopUpdateMode;
+    LoadDebugConfig();
+    app.Resources = &d->Resources;
+    InstallDesignTextHooks(app);
+
+    // The splash: not in debug mode nor in the update modes.
+    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode) {
+        QWidget* splash = d->Parts.MakeSplash();
+        if (splash != nullptr && splash->width() != 0) {
+            d->Splash = splash;
+            splash->show();
+            splash->repaint();
+        } else {
+            delete splash;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            d->WaitCursor = true;
+            QCoreApplication::processEvents();
+        }
+    }
+    d->Steps = std::make_unique<TStartupStepDisplay>(d->Splash.data(), IsDebugMode(), d->Parts.Clock, d->Parts.Sleep);
+    d->StartTime = d->Parts.Clock();
+    app.UserName = qEnvironmentVariable("USER");
+
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[0]));
+    ReadSettings();
+    if (modes.CleanupForDeinstall) {
+        CleanupForDeinstall();
+        Terminate(0);
+        return TStartupOutcome::End;
+    }
+    ApplyEarlySettings();
+
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[1]));
+    const TSettingsList& settings = app.Settings;
+    app.RegConfig = std::make_unique<TRegConfiguration>(settings.Value("regmainkey"), settings.Value("regacckey"),
+                                                        settings.Value("regverkey"), &app.Settings);
+    const bool extTypes =
+        app.RegConfig->GetElementBool("ExtTypes", ReadBoolSetting(settings, "show_exttypes_imageview", false));
+    app.RegConfig->WriteElementBool("ExtTypes", extTypes);
+    if (ReadBoolSetting(settings, "jp2k_default", false) && app.RegConfig->FirstRun)
+        app.RegConfig->WriteElementBool("JPG2000", true);
+    app.LoginName = app.RegConfig->GetElement("LoginName", QByteArray());
+    app.AppInfo = GetAppInfo();
+    app.OrderJpeg2000 = app.RegConfig->GetElementBool("JPG2000", false) && app.RegConfig->IsAdmin;
+    for (const char* key : {"price_list_row_color_1", "price_list_row_color_2"})
+        app.Settings.SetValue(key, PriceListRowColorToHTML(settings.Value(key)));
+
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[2]));
+    if (!modes.PriceUpdateMode)
+        MakeMainWindow();
+
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[3]));
+    app.BuildActionTable();
+    app.ProtocolNumber = ProtocolNumberOf(settings.Value("web_protocol"), app.ProtocolNumber);
+
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[4]));
+    if (!ReadProductDataOrRecover()) {
+        Terminate(GetLastWOCError().Code);
+        return TStartupOutcome::End;
+    }
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[5]));
+    ShowStartupStep(QString::fromLatin1(kStartupStepTexts[6]));
+    if (!InitializeProtocols()) {
+        Terminate(GetLastWOCError().Code);
+        return TStartupOutcome::End;
+    }
+    app.AffiliateID = ReadAffiliateID(settings.Value("affiliateid"), d->Resources.GetDataFolderPath());
+
+    if (modes.PriceUpdateMode) {
+        auto busy = [&app] { return app.OrderInterface != nullptr && app.OrderInterface->ThreadCount() > 0; };
+        while (busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+        if (d->Parts.StartPriceUpdateRun)
+            d->Parts.StartPriceUpdateRun();
+        while (busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+        Terminate(GetLastWOCError().Code);
+        return TStartupOutcome::End;
+    }
+    if (modes.ShopUpdateMode) {
+        PostAppProgress(3, {}, {}, -1);
+        app.Settings.SetValue("shop_id", WideToUtf8(modes.ShopId));
+        if (d->Parts.StartUpdate)
+            d->Parts.StartUpdate(32, true);
+        PostAppProgress(1, {}, {}, -1);
+        d->MainWindow.clear();
+        d->OwnedMainWindow.reset();
+        app.MainForm = nullptr;
+        app.MainWindowHandle = nullptr;
+        Terminate(GetLastWOCError().Code);
+        return TStartupOutcome::End;
+    }
+
+    OfferStartupUpdate();
+    if (!OfferCrucialUpdate(app, QFileInfo(d->ProgramFile).fileName())) {
+        Terminate(0);
+        return TStartupOutcome::End;
+    }
+    PostStartMessages(app);
+    FinishSplash(app, d->Splash.data(), d->StartTime, d->Parts.Clock(), IsDebugMode());
+    if (d->WaitCursor) {
+        d->WaitCursor = false; // FinishSplash gave the cursor back
+    }
+
+    if (d->Parts.OfferResume)
+        d->Parts.OfferResume();
+    if (ReadBoolSetting(settings, "usedevcheck", false) && d->Parts.StartDeviceCheck)
+        d->Parts.StartDeviceCheck();
+    TPriceTextSettings prices = GetPriceTextSettings();
+    prices.price_info_star = Utf8ToWide(settings.Value("price_info_star"));
+    SetPriceTextSettings(prices);
+    app.SkipTour = modes.SkipTour;
+    OfferTour(app, app.SkipTour);
+
+    LoadPictureMarks(app);
+    app.ClientID = EnsureClientID(*app.RegConfig);
+    InstallMissingFileHandler(app);
+    SetOrderFinishDisabled(ReadBoolSetting(settings, "disable_orderfinish", false));
+    app.PricelistMode = static_cast<uint8_t>(ReadIntSetting(settings, "pricelist_mode", -1));
+
+    GetMetaDataSource();
+    if (!LoadImageEffects(app, d->Resources.GetDataFolderPath())) {
+        Terminate(1);
+        return TStartupOutcome::End;
+    }
+    LoadBookSizeNames();
+
+    const QString backgrounds = QStringLiteral("Backgrounds.dat");
+    if (d->Resources.ResourceExistsInRoot(backgrounds, 3)) {
+        try {
+            SetBackgroundList(app, ReadBackgroundList(QStringLiteral("{Data}\\Backgrounds.dat")));
+        } catch (const std::exception& e) {
+            // Without stock backgrounds the editors offer none; the start goes on.
+            LogMessage(QByteArray("The stock backgrounds could not be read: ") + e.what());
+        }
+    }
+    if (app.Products != nullptr)
+        CheckProductConfiguration(app, *app.Products);
+    if (!CheckDecoInventory(app)) {
+        Terminate(1);
+        return TStartupOutcome::End;
+    }
+    if (d->Parts.ReadShopIni)
+        d->Parts.ReadShopIni();
+    SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
+    SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
+    return TStartupOutcome::Run;
+}
+
+void TAppStartup::ReadSettings()
+{
+    TWOCApp& app = d->App;
+    TECResourceManager& resources = d->Resources;
+    const QString appIni = QStringLiteral("AppIni.dat");
+    if (!(IsDebugMode() && !IsReadAppDirIni()))
+        ReadSettingsFromRoot(app.Settings, resources, appIni, 0);
+
+    const QByteArray regKey = app.Settings.Value("datafolderregkey").trimmed();
+    const QString programFolder = resources.Root(0);
+    app.DataFolder = LocateDataFolder(QString::fromLatin1(regKey), programFolder);
+    if (!regKey.isEmpty())
+        resources.SetDataFolderRegKey(regKey);
+
+    ReadSettingsFromRoot(app.Settings, resources, appIni, 1);
+    ReadSettingsFromRoot(app.Settings, resources, appIni, 3);
+    ReadSettingsFromRoot(app.Settings, resources, QStringLiteral("TestIni.dat"), 0);
+
+    const THelpFile help = LocateHelpFile(app.Settings.Value("external_help_filename"),
+                                          app.Settings.Value("external_help_path_registry_key"),
+                                          ReadBoolSetting(app.Settings, "external_help_context_sensitive", true),
+                                          d->ProgramFile);
+    app.HelpFile = help.FileName;
+    app.HelpFileExists = help.Exists;
+    app.HelpContextSensitive = help.ContextSensitive;
+
+    QFile text(WithSlash(QDir::currentPath()) + QStringLiteral("AppIni.txt"));
+    if (text.open(QIODevice::ReadOnly))
+        AppendSettingsLines(app.Settings, text.readAll());
+
+    app.ReplaceRegistryKeyPlaceholders();
+    if (ReadBoolSetting(app.Settings, "use_translated_date_time_consts", false))
+        InitWideFormatSettings();
+    app.PatentRestrictions = TOwnedPtr<TPatentRestrictions>(new TPatentRestrictions(app.Settings),
+                                                            [](TPatentRestrictions* p) { delete p; });
+    QByteArray saveMode = app.Settings.Value("virtual_save_mode").trimmed();
+    app.SetVirtualSaveMode(saveMode.isEmpty() ? QByteArray("none") : saveMode);
+    app.FontCompatibilityCheck = ReadBoolSetting(app.Settings, "font_compatibility_check", false);
+    SetApplicationBiDiMode(NameToBiDiMode(QString::fromLatin1(app.Settings.Value("bidimode").trimmed())));
+    // ssl_version may name SSLv2 or SSLv3: the transport speaks TLS 1.2 or later whatever it says.
+    app.ApplyTransportTimeout();
+    const QByteArray key = app.Settings.Value("GlobalXOrKey");
+    const QByteArray oldKey = app.Settings.Value("OldKey");
+    if (!key.isEmpty() || !oldKey.isEmpty())
+        SetDataFileCipherKeys(key, oldKey);
+    app.ReadLayoutRecalcMode();
+
+    app.Cart = TOwnedPtr<TCart>(new TCart(nullptr, static_cast<uint8_t>(ReadIntSetting(app.Settings, "cart_handling_mode", 1)),
+                                          static_cast<uint8_t>(ReadIntSetting(app.Settings, "cart_support_compound_orders", 0)),
+                                          false),
+                                [](TCart* cart) { delete cart; });
+    app.CartModified = false;
+
+    SetUpRegionsAndLanguage(app, resources);
+    app.ValidationRules = TOwnedPtr<TValidatableFieldsList>(LoadValidationRules(resources).release(),
+                                                            [](TValidatableFieldsList* l) { delete l; });
+}
+
+void TAppStartup::ApplyEarlySettings()
+{
+    TWOCApp& app = d->App;
+    const TSettingsList& settings = app.Settings;
+    for (const char* file : {"ProdTexts.dat", "Texts.dat", "TextsFin.dat", "TextsOp.dat"}) {
+        try {
+            LoadLanguageTexts(QString::fromLatin1(file));
+        } catch (const std::exception& e) {
+            // A missing language file leaves its texts to their keys; the start goes on.
+            LogMessage(QByteArray("Language file could not be loaded. Message: ") + e.what());
+            SetLastWOCError(1, "WOC_Class_2_0.TWOCApp.Create", e.what());
+        }
+    }
+    SetUseLZW(ReadBoolSetting(settings, "use_lzw", true));
+    SetPhotoBookCanRotate(ReadBoolSetting(settings, "pb_can_rotate", false));
+    SetPhotoBookPreventOverlap(ReadBoolSetting(settings, "pb_prevent_overlapp", true));
+    TLabelSettings labels = GetLabelSettings();
+    labels.EnableCp1252Charset = ReadBoolSetting(settings, "enable_cp1252_charset", false);
+    labels.MaxTextLength = ReadIntSetting(settings, "pb_max_text_length", 3800);
+    SetLabelSettings(labels);
+    QCoreApplication::setApplicationName(QString::fromLatin1(app.AppTitle));
+    app.ReverseDialogButtons = settings.Value("reverse_dialog_button_order").trimmed().compare("True", Qt::CaseInsensitive) == 0;
+    app.WizardCanChangeFormat = ReadBoolSetting(settings, "pb_wizard_can_change_photobook_format", true);
+    app.LoadVPStyles(false);
+}
+
+void TAppStartup::MakeMainWindow()
+{
+    TWOCApp& app = d->App;
+    if (!d->Parts.MakeMainWindow)
+        return;
+    QWidget* window = d->Parts.MakeMainWindow(app);
+    if (window == nullptr)
+        return;
+    d->OwnedMainWindow.reset(window);
+    d->MainWindow = window;
+    window->hide();
+    app.MainForm = window;
+    app.MainWindowHandle = window;
+    SetUploadProgressWindow(window);
+    SetAppProgressWindow(window);
+    SetAppMessageWindow(window);
+    if (d->Modes.ShopUpdateMode)
+        return;
+    window->setEnabled(false);
+    app.RegConfig->RestoreFormPlacement(window, ReadIntSetting(app.Settings, "window_restoration_behavior", 2));
+    if (!d->Modes.GenerateBook)
+        window->show();
+    QCoreApplication::processEvents();
+}
+
+void TAppStartup::ReadProductData()
+{
+    TWOCApp& app = d->App;
+    std::unique_ptr<TProductItemList> products =
+        ReadProductsXML(WithSlash(d->Resources.GetDataFolderPath()) + QStringLiteral("Products.dat"));
+    if (app.Cart != nullptr) {
+        // The cart lists fixed items of the old catalogue without owning them: they go first.
+        for (const auto& fixed : app.Cart->FixedItems)
+            app.Cart->RemoveItem(fixed.get());
+    }
+    app.Products = TOwnedPtr<TProductItemList>(products.release(), [](TProductItemList* l) { delete l; });
+    if (app.Cart != nullptr)
+        app.Cart->FixedItems = CreateFixedItemList(*app.Products, &app.Cart->FixedItems);
+}
+
+void TAppStartup::InitializeOrderInterface()
+{
+    TWOCApp& app = d->App;
+    try {
+        if (app.OrderInterface == nullptr) {
+            if (!d->Parts.MakeOrderInterface)
+                throw std::runtime_error("Invalid protocol type. Protocol is not implemented!");
+            const int32_t days =
+                d->Modes.PriceUpdateMode ? 0 : ReadIntSetting(app.Settings, "prices_check_after_x_days", 0);
+            std::unique_ptr<IOrderInterface> oi = d->Parts.MakeOrderInterface(
+                app, app.ProtocolNumber, days, app.Settings.Value("locale"), app.Settings.Value("languagecode"));
+            app.OrderInterface = TOwnedPtr<IOrderInterface>(oi.release(), [](IOrderInterface* p) { delete p; });
+        }
+        if (app.Products != nullptr) {
+            app.OrderInterface->LoadProducts(*app.Products, false);
+            EnsureXchgData(*app.Products);
+        }
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, kInitializeOrderInterfaceTag);
+    }
+    if (!d->Modes.PriceUpdateMode && !d->Modes.ShopUpdateMode) {
+        const TWOCError last = GetLastWOCError();
+        if (last.Code == 214 && ReadIntSetting(app.Settings, "prices_check_after_x_days", 0) > 0) {
+            const int answer =
+                app.ShowMessageDialog(GetWOCErrorText(last), mlLeft, mkInformation,
+                                      {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bSkip}, 300, 360);
+            if (answer == kMrYes && d->Parts.StartPriceListUpdate)
+                d->Parts.StartPriceListUpdate();
+        }
+    }
+}
+
+bool TAppStartup::ReadProductDataOrRecover()
+{
+    TWOCApp& app = d->App;
+    try {
+        ReadProductData();
+        return true;
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("The product data could not be read: ") + e.what());
+    }
+    d->HideSplash();
+    bool protocolsUp = true;
+    try {
+        InitializeOrderInterface();
+    } catch (const std::exception&) {
+        protocolsUp = false;
+    }
+    const bool dialog = static_cast<bool>(app.DialogCallback);
+    if (!protocolsUp) {
+        if (dialog)
+            app.ShowMessageDialog(kProductDataInvalidText, mlLeft, mkError, {TAppMsgDlgBtn::bCancel}, 300, 360);
+        return false;
+    }
+    if (!dialog)
+        return false;
+    const int answer = app.ShowMessageDialog(kProductDataUpdateText, mlLeft, mkError,
+                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bCancel}, 300, 360);
+    if (answer != kMrYes)
+        return false;
+    if (d->Parts.StartPriceListUpdate)
+        d->Parts.StartPriceListUpdate();
+    return true;
+}
+
+bool TAppStartup::InitializeProtocols()
+{
+    TWOCApp& app = d->App;
+    try {
+        InitializeOrderInterface();
+        app.ReadExpoMode([&app](const QString& folder) {
+            if (app.OrderInterface != nullptr)
+                app.OrderInterface->SetExpoModeFolder(WideToUtf8(folder));
+        });
+        return true;
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("The protocols could not be initialized: ") + e.what());
+    }
+    d->HideSplash();
+    if (!app.DialogCallback)
+        return false;
+    const int answer = app.ShowMessageDialog(kPriceDataUpdateText, mlLeft, mkError,
+                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bCancel}, 300, 360);
+    if (answer != kMrYes)
+        return false;
+    if (d->Parts.StartPriceListUpdate)
+        d->Parts.StartPriceListUpdate();
+    return true;
+}
+
+void TAppStartup::OfferStartupUpdate()
+{
+    TWOCApp& app = d->App;
+    if (IsDebugMode() && !IsStartupUpdateAllowed()) {
+        app.ShowMessageDialog(kStartupUpdateDebugText, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        return;
+    }
+    const int mode = d->Parts.GetCustomUpdateAtStartupMode ? d->Parts.GetCustomUpdateAtStartupMode() : 0;
+    bool start = mode == 2;
+    if (mode == 1) {
+        app.RegConfig->DeleteMessageAnswer(kStartupUpdateKey);
+        const int answer = app.ShowMessageDialog(kStartupUpdateQuestion, mlLeft, mkConfirmation,
+                                                 {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 260, 400, {},
+                                                 kStartupUpdateKey);
+        start = answer == kMrYes;
+        if (app.RegConfig->HasMessageAnswer(kStartupUpdateKey) && d->Parts.SetCustomUpdateAtStartupMode)
+            d->Parts.SetCustomUpdateAtStartupMode(start ? 2 : 0);
+    }
+    if (start && d->Parts.StartUpdate)
+        d->Parts.StartUpdate(64, true);
+}
+
+void TAppStartup::Shutdown()
+{
+    TWOCApp& app = d->App;
+    if (app.RegConfig != nullptr)
+        app.RegConfig->SaveViewSettings();
+    if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
+        app.Cart->DeleteCartFiles(false);
+    // The main window goes before the objects its pages reach.
+    d->MainWindow.clear();
+    d->OwnedMainWindow.reset();
+    app.MainForm = nullptr;
+    app.MainWindowHandle = nullptr;
+    SetUploadProgressWindow(nullptr);
+    SetAppProgressWindow(nullptr);
+    SetAppMessageWindow(nullptr);
+    app.PatentRestrictions.reset();
+    app.RegConfig.reset();
+    app.Cart.reset();
+    app.Settings.Clear();
+    app.Products.reset();
+    app.OrderInterface.reset();
+    app.RegionalSettings.reset();
+    app.ValidationRules.reset();
+    SetBackgroundList(app, nullptr);
+    app.PictureAddedMark = QImage();
+    app.DebugEvents.reset();
+    app.AutoSaveIntervals.clear();
+    FreeExternalPictureList();
+    FreeMetaDataSource();
+    // The hooks the start-up installed reach the application object: they go with it.
+    GetResourceManager().OnTranslate = nullptr;
+    GetEffectLibrary().OnTranslate = nullptr;
+    SetFileAvailableHandler(nullptr);
+}
+
+} // namespace woc

@@ -1,0 +1,125 @@
+#pragma once
+// The program's start-up and end: fills the application object step by step in the fixed order
+// (settings, data folder, regions and texts, cart, registry configuration, main window, action
+// table, catalogue, order interface, updates, first messages, marks, effects, backgrounds,
+// checks) and takes it apart again at the end.
+//
+// app/ never sees the units above it: the main window, the splash window, the order interface
+// and the online update reach the start-up through the factories and hooks of TStartupParts,
+// which the program entry fills (tests fill fakes). A part left empty is not there: no splash,
+// no main window, no order interface (the protocol step fails), no update.
+//
+// Main thread.
+
+#include "app/main/startup_steps.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace woc {
+
+class IOrderInterface;
+class TECResourceManager;
+class TWOCApp;
+
+struct TStartupParts {
+    // The main window; it completes the application object (callbacks, ready mark).
+    std::function<QWidget*(TWOCApp& app)> MakeMainWindow;
+    // The splash window with its "StepLabel"; none: no splash.
+    std::function<QWidget*()> MakeSplash;
+    // The order interface of the protocol; raises when it cannot be made.
+    std::function<std::unique_ptr<IOrderInterface>(TWOCApp& app, uint8_t protocolNumber, int32_t priceCheckDays,
+                                                    const QByteArray& locale, const QByteArray& languageCode)>
+        MakeOrderInterface;
+    // The online update controller.
+    std::function<void()> StartPriceUpdateRun;
+    std::function<void(uint32_t flags, bool silent)> StartUpdate;
+    std::function<void()> StartPriceListUpdate;
+    // 0 none, 1 ask, 2 always.
+    std::function<int()> GetCustomUpdateAtStartupMode;
+    std::function<void(int mode)> SetCustomUpdateAtStartupMode;
+    // Later units' steps: the resume offer, the device check, the store file.
+    std::function<void()> OfferResume;
+    std::function<void()> StartDeviceCheck;
+    std::function<void()> ReadShopIni;
+    // Millisecond clock and sleep of the splash steps; empty: the system's.
+    TStartupStepDisplay::TClock Clock;
+    TStartupStepDisplay::TSleep Sleep;
+};
+
+// What became of the start.
+enum class TStartupOutcome : uint8_t {
+    Run,       // the main window is up: run the message loop
+    End,       // the program ends now with ExitCode (a maintenance mode, a refused start)
+};
+
+inline constexpr char kProductDataInvalidText[] = "The product data is invalid.<br><br>Please consult the vendor.";
+inline constexpr char kProductDataUpdateText[] =
+    "Serious error! The product data is invalid. Please update the application in order to continue using it. ";
+inline constexpr char kPriceDataUpdateText[] =
+    "Serious error! The price data is invalid. Please update the application in order to continue using it. ";
+inline constexpr char kStartupUpdateQuestion[] = "Do you want to search for updates now?";
+inline constexpr char kStartupUpdateDebugText[] =
+    "The Vantilo is in DebugMode. The startup-update will not execute unless it is explicitly configured in the "
+    "Debug.cfg.";
+inline constexpr char kStartupUpdateKey[] = "UpdateAtStartupConfirmation";
+inline constexpr char kFileAssociationQuestion[] =
+    "The file associations are currently not set for this application. Should they be set now?";
+
+// `web_protocol`: "WIPE" 5, "XTCI" 0, "MerloWIPE" 6, compared exactly; anything else keeps the
+// default.
+uint8_t ProtocolNumberOf(const QByteArray& webProtocol, uint8_t defaultNumber);
+
+class TAppStartup {
+public:
+    // `resources` has its roots set up (the program's folder, or a test's); `arguments` are the
+    // command line without the program's name.
+    TAppStartup(TWOCApp& app, TECResourceManager& resources, TStartupParts parts, QStringList arguments,
+                QString programFile);
+    ~TAppStartup();
+    TAppStartup(const TAppStartup&) = delete;
+    TAppStartup& operator=(const TAppStartup&) = delete;
+
+    // The whole start-up, in order. Raises EStartupFailure when the data folder cannot be
+    // located and the resource manager's exception without "Images/warning_small.png".
+    TStartupOutcome Run();
+    // The process's exit code when Run answered End.
+    int ExitCode() const { return m_exitCode; }
+
+    // Makes the order interface when there is none and loads the catalogue's exchange articles,
+    // pruning the products without one; a failure is raised again tagged for this step.
+    void InitializeOrderInterface();
+    // Reads "Products.dat" of the data folder into the catalogue (the old list goes) and hands
+    // the cart its fixed items.
+    void ReadProductData();
+    void ShowStartupStep(const QString& text);
+
+    // The end: what must survive is stored, the cart's unsaved temporary files go, the objects
+    // are freed in order and the main window with them.
+    void Shutdown();
+
+    QWidget* Splash() const;
+    QWidget* MainWindow() const;
+
+private:
+    struct Private;
+    const std::unique_ptr<Private> d;
+    int m_exitCode = 0;
+
+    bool ReadProductDataOrRecover();
+    bool InitializeProtocols();
+    void ReadSettings();
+    void ApplyEarlySettings();
+    void MakeMainWindow();
+    void OfferStartupUpdate();
+    void Terminate(int exitCode);
+};
+
+} // namespace woc

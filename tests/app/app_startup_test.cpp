@@ -1,0 +1,434 @@
+// The start-up sequence on a copy of the demo data, with a recording main window, splash and
+// order interface in place of the units above the application core.
+#include "app/core/woc_app.h"
+#include "app/main/app_startup.h"
+#include "app/main/startup_checks.h"
+#include "app/order/order_interface.h"
+#include "common/test_util.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/ui/form_utils.h"
+#include "foundation/files/install_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace woc {
+namespace {
+
+class TFakeOrderInterface : public IOrderInterface {
+public:
+    int Threads = 0;
+    int LoadProductsCalls = 0;
+    uint8_t GetProtocolNumber() const override { return {}; }
+    void SetConfirmCancelHandler(TConfirmCancelHandler) override {}
+    void SetCancelCompletion(TOrderCompletion) override {}
+    int ThreadCount() const override { return Threads; }
+    TWOCError GetLastError() const override { return {}; }
+    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion) override {}
+    void UserRegistration(TWOCUser&, TOrderCompletion) override {}
+    void UpdateUserData(TWOCUser&, TOrderCompletion) override {}
+    void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion) override {}
+    void RequestNewUserPassword(const QByteArray&, const QByteArray&, TOrderCompletion) override {}
+    void ResumeOnlineOrderCreation(TWOCOrderResume*&, TWOCOrder&, TOrderCompletion) override {}
+    void GetCountryList(TWOCCountryList&, TOrderCompletion) override {}
+    void GetPickupStoreList(TWOCPickupStoreList&, const QByteArray&, const QByteArray&, const QByteArray&, const QByteArray&, const QByteArray&, TOrderCompletion) override {}
+    void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&, TOrderCompletion) override {}
+    void GetCreditCardTypeList(TWOCCreditCardTypeList&, TOrderCompletion) override {}
+    void CheckCoupon(TWOCCoupon&, TOrderCompletion) override {}
+    void CheckComplexCoupon(TComplexCouponCheck&, TOrderCompletion) override {}
+    void CreateOnlineOrder(TWOCOrder&, TOrderCompletion) override {}
+    void WriteOrderOnCD(TWOCOrder&, bool, TOrderCompletion) override {}
+    void CreateOPTOrderOffline(TWOCOrder&, bool, bool, TOrderCompletion) override {}
+    void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion) override {}
+    void LoadProducts(TProductItemList&, bool) override { ++LoadProductsCalls; }
+    void LoadOrderData(TWOCCountryList&, TWOCPaymentInfoList&, bool, const QByteArray&, const QByteArray&, const QByteArray&, TWOCPickupStoreList&, TWOCOrder&, TProductItemList&, TWOCCreditCardTypeList&, TOrderCompletion) override {}
+    void CancelAll(int32_t) override {}
+    int32_t CalculateOrderSequences(TWOCOrder&, bool) override { return {}; }
+    void ResetCoupon(TWOCCoupon&) override {}
+    void CalculateCart(TWOCOrder&) override {}
+    void CalculateCartLocal(TWOCOrder&) override {}
+    void CheckCartCompatibility(TCart&, TCartItemData*, QByteArray&, const QByteArray&) override {}
+    void GetCartPriceHint(TCart&, QString&) override {}
+    void GetPriceList(const TProductItem*, TPriceList&) override {}
+    void GetEffectivePriceList(const TProductItem*, TPriceList&) override {}
+    bool GetQuantityPrice(const TProductItem*, int32_t, float&) override { return {}; }
+    void GetShippingChargesList(TWOCShippingChargesList&) override {}
+    void GeneratePriceList(const TPriceListParams&, QString&) override {}
+    void SetExpoModeFolder(const QByteArray&) override {}
+    TProtocolFeatures GetProtocolFeatures() override { return {}; }
+    double GetPriceDataDate() override { return {}; }
+    float GetBaseFee(int32_t, const QByteArray&) override { return {}; }
+    void GetPackPrice(const TXchg*, int32_t, TPackPrice&) override {}
+    double GetPaymentFee(uint8_t, double) override { return {}; }
+    bool IsSameOrderGroup(const QByteArray&, const QByteArray&) override { return {}; }
+    void GetWebCartURL(QByteArray&) override {}
+    void GetServerURL(QByteArray&) override {}
+    int32_t GetOperatorID() override { return {}; }
+    bool IsAborted() override { return {}; }
+    bool SupportsShippingAddress(TDeliveryType) override { return {}; }
+    bool UsesShippingAddress(TWOCOrder) override { return {}; }
+};
+
+// Records the application messages it receives and answers every dialog with `Answer`.
+class TRecordingMainWindow : public QWidget {
+public:
+    TRecordingMainWindow(TWOCApp& app, int answer, std::vector<QByteArray>& dialogs) : m_app(app)
+    {
+        m_app.DialogCallback = [answer, &dialogs](const QByteArray& text, const TMessageDialogParams&) {
+            dialogs.push_back(text);
+            return answer;
+        };
+        m_app.DialogCallbackW = [answer, &dialogs](const QString& text, const TMessageDialogParams&) {
+            dialogs.push_back(text.toUtf8());
+            return answer;
+        };
+        m_app.MainWindowReady = true;
+    }
+    ~TRecordingMainWindow() override
+    {
+        m_app.DialogCallback = nullptr;
+        m_app.DialogCallbackW = nullptr;
+        m_app.MainWindowReady = false;
+    }
+    std::vector<int> Messages;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() >= QEvent::User)
+            Messages.push_back(event->type());
+        return QWidget::event(event);
+    }
+
+private:
+    TWOCApp& m_app;
+};
+
+class AppStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString source = test::DemoDataPath();
+        QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = dir.filePath(QStringLiteral("Data/") + QDir(source).relativeFilePath(file));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+        }
+        // The demo data's protected files open with the installation's key, as beside the program.
+        QFile install(test::DemoDataPath(QStringLiteral("Install.cfg")));
+        ASSERT_TRUE(install.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : install.readAll().split('\n')) {
+            if (line.startsWith("DataFileKey="))
+                SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QString::fromUtf8(line.mid(12).trimmed()));
+        }
+        // The test's own registry keys.
+        Write(QStringLiteral("TestIni.dat"),
+              R"(<ini><value id="regmainkey">Software\StartupTest\Main\</value>)"
+              R"(<value id="regacckey">Software\StartupTest\Account\</value>)"
+              R"(<value id="regverkey"></value><value id="minsplashtime">500</value>)"
+              R"(<value id="minsplashoverlap">200</value></ini>)");
+        resources.SetProjectDirectory(dir.path() + QLatin1Char('/'));
+        resources.SetDataFolder(QStringLiteral("Data"));
+        resources.ResolveRoots();
+    }
+    void TearDown() override
+    {
+        resources.SetDataFolder(QString());
+        resources.SetProjectDirectory(QString());
+        ClearPathMacros();
+        ResetDebugConfig();
+        ResetInstallConfig();
+    }
+    void Write(const QString& name, const QByteArray& text)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    TStartupParts Parts(int answer, bool withOrderInterface = true)
+    {
+        TStartupParts parts;
+        parts.MakeMainWindow = [this, answer](TWOCApp& owner) -> QWidget* {
+            window = new TRecordingMainWindow(owner, answer, dialogs);
+            return window;
+        };
+        parts.MakeSplash = [this]() -> QWidget* {
+            auto* splash = new QWidget;
+            splash->resize(200, 100);
+            stepLabel = new QLabel(splash);
+            stepLabel->setObjectName(QStringLiteral("StepLabel"));
+            return splash;
+        };
+        if (withOrderInterface) {
+            parts.MakeOrderInterface = [this](TWOCApp&, uint8_t protocol, int32_t, const QByteArray&,
+                                              const QByteArray&) -> std::unique_ptr<IOrderInterface> {
+                madeProtocol = protocol;
+                auto oi = std::make_unique<TFakeOrderInterface>();
+                orderInterface = oi.get();
+                return oi;
+            };
+        } else {
+            parts.MakeOrderInterface = [](TWOCApp&, uint8_t, int32_t, const QByteArray&,
+                                          const QByteArray&) -> std::unique_ptr<IOrderInterface> {
+                throw std::runtime_error("Invalid protocol type. Protocol is not implemented!");
+            };
+        }
+        // A fake clock that notes each step text the splash shows; time moves 40 ms a reading.
+        parts.Clock = [this] {
+            if (stepLabel != nullptr && (steps.empty() || steps.back() != stepLabel->text()) && !stepLabel->text().isEmpty())
+                steps.push_back(stepLabel->text());
+            return now += 40;
+        };
+        parts.Sleep = [](int) {};
+        parts.StartPriceListUpdate = [this] { ++priceListUpdates; };
+        parts.StartUpdate = [this](uint32_t flags, bool) { updates.push_back(flags); };
+        return parts;
+    }
+
+    QTemporaryDir dir;
+    TECResourceManager& resources = GetResourceManager();
+    TWOCApp app;
+    std::vector<QByteArray> dialogs;
+    TRecordingMainWindow* window = nullptr;
+    QLabel* stepLabel = nullptr;
+    TFakeOrderInterface* orderInterface = nullptr;
+    int madeProtocol = -1;
+    std::vector<QString> steps;
+    int64_t now = 0;
+    int priceListUpdates = 0;
+    std::vector<uint32_t> updates;
+};
+
+TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsFirstTwoMessages)
+{
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run) << (dialogs.empty() ? "" : dialogs.back().toStdString());
+
+    std::vector<QString> expected;
+    for (const char* text : kStartupStepTexts)
+        expected.push_back(QString::fromLatin1(text));
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(ExpandPathMacros(QStringLiteral("{Data}")), QDir::cleanPath(dir.filePath(QStringLiteral("Data"))));
+    EXPECT_FALSE(ExpandPathMacros(QStringLiteral("{DataLng}")).startsWith(QLatin1Char('{')));
+    ASSERT_NE(app.Products, nullptr);
+    ASSERT_NE(orderInterface, nullptr);
+    EXPECT_EQ(orderInterface->LoadProductsCalls, 1);
+    EXPECT_EQ(madeProtocol, app.ProtocolNumber);
+    EXPECT_FALSE(app.WarningMark.isNull());
+    EXPECT_EQ(app.ClientID.size(), 38);
+    // The splash stays until the later of now + overlap and start + minimum time.
+    ASSERT_NE(startup.Splash(), nullptr);
+    EXPECT_GT(GetControlTag(startup.Splash()), 0);
+
+    QCoreApplication::processEvents();
+    ASSERT_NE(window, nullptr);
+    const std::vector<int> first(window->Messages.begin(),
+                                 window->Messages.begin() + std::min<size_t>(2, window->Messages.size()));
+    EXPECT_EQ(first, (std::vector<int>{kRunCommandLineMessage, kReloadNavigationMessage}));
+    startup.Shutdown();
+    EXPECT_EQ(app.Products, nullptr);
+    EXPECT_EQ(app.OrderInterface, nullptr);
+}
+
+TEST_F(AppStartupTest, TheClientIdIsMadeOnceAndKeptByTheNextStart)
+{
+    QByteArray first;
+    {
+        TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        first = app.ClientID;
+        startup.Shutdown();
+    }
+    TAppStartup again(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(again.Run(), TStartupOutcome::Run);
+    EXPECT_EQ(app.ClientID, first);
+    again.Shutdown();
+}
+
+TEST_F(AppStartupTest, PriceUpdateModeMakesNoWindowAndEndsWithTheLastErrorCode)
+{
+    TStartupParts parts = Parts(kMrYes);
+    bool ran = false;
+    parts.StartPriceUpdateRun = [&ran] {
+        ran = true;
+        SetLastWOCError(214, "test");
+    };
+    TAppStartup startup(app, resources, std::move(parts), {QStringLiteral("-priceupdate")},
+                        QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(startup.Splash(), nullptr);
+    EXPECT_EQ(startup.ExitCode(), 214);
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, ShopUpdateModeMakesTheWindowWithoutShowingItAndFreesIt)
+{
+    bool shown = false;
+    TStartupParts parts = Parts(kMrYes);
+    parts.StartUpdate = [this, &shown](uint32_t flags, bool silent) {
+        updates.push_back(flags);
+        shown = window != nullptr && window->isVisible();
+        EXPECT_TRUE(silent);
+    };
+    TAppStartup startup(app, resources, std::move(parts), {QStringLiteral("-SHOPUPDATE"), QStringLiteral("12")},
+                        QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    EXPECT_EQ(updates, (std::vector<uint32_t>{32}));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(startup.MainWindow(), nullptr);
+    EXPECT_EQ(app.MainForm, nullptr);
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, GenerateBookMakesTheMainWindowButDoesNotShowIt)
+{
+    TAppStartup startup(app, resources, Parts(kMrYes), {QStringLiteral("x.pbf"), QStringLiteral("-generatebook")},
+                        QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    ASSERT_NE(startup.MainWindow(), nullptr);
+    EXPECT_FALSE(startup.MainWindow()->isVisible());
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, FailedProtocolsAskForAnUpdateAndEndOnCancel)
+{
+    TAppStartup startup(app, resources, Parts(kMrCancel, false), {}, QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back(), QByteArray(kPriceDataUpdateText));
+    EXPECT_EQ(priceListUpdates, 0);
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, BrokenProductDataWithWorkingProtocolsOffersAnUpdateThatContinuesTheStart)
+{
+    Write(QStringLiteral("Data/Products.dat"), "<productsdef version=\"1.0\"><broken");
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::Run);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.front(), QByteArray(kProductDataUpdateText));
+    EXPECT_GE(priceListUpdates, 1);
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, FailureTable)
+{
+    struct Case {
+        const char* name;
+        const char* file;     // written into the data folder, or removed when `text` is null
+        const char* text;
+        QByteArray dialog;    // the last dialog text
+    };
+    const std::vector<Case> cases = {
+        {"old deco inventory", "Data/DecoInventory/DecoInventory.dat", "<mask_inventory version=\"1.0\"/>",
+         kDecoInventoryTooOldText},
+        {"no effect file", "Data/effects.dat", nullptr, kEffectFileInvalidText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        window = nullptr;
+        if (c.text == nullptr) {
+            QFile::remove(dir.filePath(QString::fromLatin1(c.file)));
+        } else {
+            QDir().mkpath(QFileInfo(dir.filePath(QString::fromLatin1(c.file))).absolutePath());
+            Write(QString::fromLatin1(c.file), c.text);
+        }
+        TWOCApp fresh;
+        TAppStartup startup(fresh, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_EQ(dialogs.back(), c.dialog);
+        startup.Shutdown();
+    }
+}
+
+TEST_F(AppStartupTest, NoDataFolderFailsWithTheExactText)
+{
+    QDir(dir.filePath(QStringLiteral("Data"))).removeRecursively();
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    try {
+        startup.Run();
+        FAIL() << "the start went on";
+    } catch (const EStartupFailure& e) {
+        EXPECT_STREQ(e.what(), kDataFolderNotFoundText);
+    }
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, TheStartupUpdateFollowsItsModeAndTheAnswer)
+{
+    const struct {
+        const char* name;
+        int mode;
+        int answer;
+        std::vector<uint32_t> updates;
+    } cases[] = {
+        {"none", 0, kMrYes, {}},
+        {"always", 2, kMrNo, {64}},
+        {"ask, yes", 1, kMrYes, {64}},
+        {"ask, no", 1, kMrNo, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updates.clear();
+        dialogs.clear();
+        TWOCApp fresh;
+        TStartupParts parts = Parts(c.answer);
+        parts.GetCustomUpdateAtStartupMode = [&c] { return c.mode; };
+        TAppStartup startup(fresh, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        EXPECT_EQ(updates, c.updates);
+        const bool asked = std::find(dialogs.begin(), dialogs.end(), QByteArray(kStartupUpdateQuestion)) != dialogs.end();
+        EXPECT_EQ(asked, c.mode == 1);
+        startup.Shutdown();
+    }
+}
+
+TEST_F(AppStartupTest, ADeclinedCrucialUpdateEndsTheStartBeforeTheFirstMessages)
+{
+    Write(QStringLiteral("Data/photoorder"), "marker");
+    TAppStartup startup(app, resources, Parts(kMrCancel), {}, QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back(), QByteArray(kCrucialUpdateText));
+    QCoreApplication::processEvents();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Messages.empty());
+    startup.Shutdown();
+}
+
+TEST(WebProtocolTest, NamesAreComparedExactly)
+{
+    const struct {
+        const char* value;
+        uint8_t number;
+    } cases[] = {{"WIPE", 5}, {"XTCI", 0}, {"MerloWIPE", 6}, {"wipe", 5}, {"xtci", 5}, {"", 5}, {"SOAP", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ProtocolNumberOf(c.value, 5), c.number);
+    }
+}
+
+} // namespace
+} // namespace woc
