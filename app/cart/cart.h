@@ -150,6 +150,11 @@ public:
     void RemoveManagedItems();
     void ReevaluateFixedItems();
     void SetFixedItemList(TFixedManagedCartItemList list);
+    // Opens the item in its editor (the product given, else the item's own); a photo book
+    // whose file is missing is reported and nothing changes.
+    void OpenCartItem(TCartItemData* item, TProductItem* product);
+    // The product item the products page is to show after it opened.
+    TCartItemData* ItemToShow = nullptr;
     // The cart's menu (load, save, empty), made on first request and kept with this cart.
     QMenu* GetCartMenu();
     std::shared_ptr<TBaseCart> CartModule;

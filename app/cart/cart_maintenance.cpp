@@ -8,10 +8,16 @@
 #include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace woc {
 
@@ -26,7 +32,59 @@ QByteArray LevelOneFullId(const TProductItem* product)
     return node ? node->GetFullId() : QByteArray();
 }
 
+QString Text(const QByteArray& key)
+{
+    const QString text = GetLanguageText(key);
+    return text.isEmpty() ? QString::fromUtf8(key) : text;
+}
+
 } // namespace
+
+void TCart::OpenCartItem(TCartItemData* item, TProductItem* product)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!item || !app)
+        return;
+    if (!product)
+        product = item->Product;
+    if (!product)
+        return;
+    switch (product->EditKind) {
+    case ekPrints:
+        app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()));
+        break;
+    case ekProducts:
+        ItemToShow = item;
+        app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()) + QStringLiteral(" GoToCartItem"));
+        break;
+    case ekBooks: {
+        if (!dynamic_cast<TPhotoBookRefCartItemData*>(item))
+            break;
+        const QFileInfo file(item->DocumentFileName);
+        if (file.exists()) {
+            ActiveProductInfo().InitWithCartItem(item);
+            app->EditCartItem(item, false);
+            break;
+        }
+        // The names go into HTML: escaped.
+        const QString missing =
+            Text("The photo album file \r\n\r\n'%s'\r\n\r\ncannot be found. Please check the file path or delete the "
+                 "photo album from the shopping cart.")
+                .replace(QLatin1String("%s"), file.fileName().toHtmlEscaped());
+        const QString move = Text("Move the Photobook file into this directory, using the file manager: \"%s\"<br><br>The "
+                                  "Photobook will than be loaded and can be edited. If the file can not be found please "
+                                  "delete the Photobook from your cart.")
+                                 .replace(QLatin1String("%s"), QDir::toNativeSeparators(file.absolutePath()).toHtmlEscaped());
+        QString text = missing;
+        if (!move.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + move;
+        app->ShowMessageDialogW(text, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 bool TCart::RefreshPhotoBookRefs(const TProductItemList& catalogue)
 {

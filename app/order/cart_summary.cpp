@@ -222,4 +222,9 @@ bool BuildSummary(TCart& cart, TProductItemList& catalogue, IOrderInterface& ord
     return result;
 }
 
+void OpenSummaryItem(TCart& cart, const TCartSummaryData& row)
+{
+    cart.OpenCartItem(row.Item, row.Product);
+}
+
 } // namespace woc

@@ -83,4 +83,7 @@ bool HasSeveralOrderSequences(IOrderInterface& orders, TWOCOrder& order);
 bool BuildSummary(TCart& cart, TProductItemList& catalogue, IOrderInterface& orders, TCartSummaryArray& rows,
                   uint8_t layout);
 
+// Opens the row's cart item in its editor.
+void OpenSummaryItem(TCart& cart, const TCartSummaryData& row);
+
 } // namespace woc

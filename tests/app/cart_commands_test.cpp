@@ -361,5 +361,37 @@ TEST_F(CartCommandsTest, ABookReferenceFollowsItsFileToAnotherProductOrPageCount
     EXPECT_EQ(cart.GetItem(2), untouched);
 }
 
+TEST_F(CartCommandsTest, OpeningItemsGoesToTheirPagesOrReportsAMissingBook)
+{
+    TCart& cart = *m_app->App.Cart;
+    QStringList calls;
+    m_app->App.ActionCallback = [&](int32_t action, const QStringList& arguments) {
+        calls << QString::number(action) + QLatin1Char(':') + arguments.join(QLatin1Char('|'));
+        return true;
+    };
+    TCartItemData* print = AddItem(cart, "Prints.10");
+    TCartItemData* card = AddItem(cart, "Cards.Folded");
+    cart.OpenCartItem(print, nullptr);
+    cart.OpenCartItem(card, nullptr);
+    EXPECT_EQ(cart.ItemToShow, card);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("4:Prints.10"))) << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].contains(QStringLiteral("GoToCartItem"))) << calls[1].toStdString();
+
+    // A book whose file went away: one error naming it, escaped, and nothing opened.
+    std::unique_ptr<TCartItemData> ref = cart.CreatePhotoBookRefItem(
+        WriteBook(QStringLiteral("Tom & <b>Trip.pbf"), "Books.A4", 24), {}, *m_app->App.Products);
+    TCartItemData* book = ref.get();
+    cart.AddItem(ref, false);
+    ASSERT_TRUE(QFile::remove(book->DocumentFileName));
+    cart.OpenCartItem(book, nullptr);
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Params.Kind, mkError);
+    EXPECT_TRUE(m_app->Asked[0].Text.contains(QStringLiteral("Tom &amp; &lt;b&gt;Trip.pbf")));
+    EXPECT_FALSE(m_app->Asked[0].Text.contains(QStringLiteral("<b>")));
+    EXPECT_EQ(calls.size(), 2);
+    m_app->App.ActionCallback = {};
+}
+
 } // namespace
 } // namespace woc

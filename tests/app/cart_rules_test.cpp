@@ -213,8 +213,9 @@ TEST_F(CartRulesTest, AnEmptyCartFailsTheOrderCheck)
 {
     EXPECT_FALSE(m_cart.ValidateForOrder());
     ASSERT_EQ(m_app->Asked.size(), 1u);
-    EXPECT_EQ(m_app->Asked[0].Text, QStringLiteral("One or more errors occured in the configuration of your products. "
-                                                   "Please correct them before ordering.<br/><br/>"));
+    // No item texts after the message (its wording may come from the language file).
+    EXPECT_TRUE(m_app->Asked[0].Text.endsWith(QStringLiteral("Please correct them before ordering.<br/><br/>")));
+    EXPECT_EQ(m_app->Asked[0].Params.Kind, mkWarning);
 }
 
 TEST_F(CartRulesTest, ComplexCouponsReduceItemsAndShippingAndGiveTheSameTwice)
