@@ -1,6 +1,7 @@
 #include "app/cart/area_renderer.h"
 
 #include "model/elements/area_def.h"
+#include "model/render/render_engine.h"
 
 #include <QPainter>
 
@@ -15,34 +16,39 @@ QRect FitAreaInRect(const TAreaDef& area, const QRect& target)
     const double h = area.GetVSize();
     if (w <= 0 || h <= 0 || target.width() <= 0 || target.height() <= 0)
         return {};
-    const double scale = std::min(target.width() / w, target.height() / h);
-    const int pw = int(std::nearbyint(w * scale));
-    const int ph = int(std::nearbyint(h * scale));
-    const int x = target.left() + (target.width() - pw) / 2;
-    const int y = target.top() + (target.height() - ph) / 2;
-    return QRect(x, y, pw, ph);
+    // The engine's own fitting, on a scratch surface: what it computes is what it draws.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    TRenderEngine engine;
+    if (!engine.BeginRenderInRect(painter, const_cast<TAreaDef*>(&area), target))
+        return {};
+    const QRect clip = engine.GetClipRect();
+    engine.EndRenderInRect(painter);
+    return clip;
 }
 
 void RenderAreaFitted(QPainter& painter, TAreaDef& area, const QRect& target, bool paper)
 {
-    const QRect fitted = FitAreaInRect(area, target);
-    if (fitted.isEmpty())
+    TRenderEngine engine;
+    if (!engine.BeginRenderInRect(painter, &area, target))
         return;
-    painter.save();
-    painter.setClipRect(fitted);
-    if (paper)
-        painter.fillRect(fitted, Qt::white);
-    painter.translate(fitted.topLeft());
-    RenderAreaAtZoom(painter, area, fitted.width() / area.GetHSize());
-    painter.restore();
+    if (paper) {
+        const QRect clip = engine.GetClipRect();
+        painter.fillRect(QRect(0, 0, clip.width(), clip.height()), Qt::white);
+    }
+    engine.RenderAtFitScale(painter, &area, 0, GetSharedRenderInfo(0));
+    engine.EndRenderInRect(painter);
 }
 
 void RenderAreaAtZoom(QPainter& painter, TAreaDef& area, double zoom)
 {
-    // The page renderer of the model draws the area here once it is part of the build.
-    Q_UNUSED(painter);
-    Q_UNUSED(area);
-    Q_UNUSED(zoom);
+    if (zoom <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, area.GetHSize() * zoom, area.GetVSize() * zoom));
+    TRenderEngine engine;
+    engine.Render(painter, &area, 0, GetSharedRenderInfo(0), zoom);
+    painter.restore();
 }
 
 } // namespace woc

@@ -20,13 +20,17 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QObject;
 
 namespace woc {
 
+class TBaseCart;
 class TCartItemData;
 class TPhotoBookRefCartItemData;
+class TProductItem;
 class TProductItemList;
+class TXchg;
 class TXMLNode;
 
 // Save flags.
@@ -101,6 +105,54 @@ public:
                                                                               const TProductItemList& catalogue);
     void CheckPhotoBookRefs();
     void CheckPhotoBookRefPageCounts();
+
+    // ---- Rules: what may go in, what it costs (cart_rules.cpp) ----
+    // True when the item must not be added (a group of the same convertibility is in the cart
+    // and may not, or the customer would not, be converted). Raises on a cart that holds two
+    // such groups already.
+    bool CheckFormatConflict(const TCartItemData& item);
+    TProductItem* GetConvertibleGroup(const QByteArray& convertibilityId) const;
+    void ConvertPrintItems(TProductItem* from, TProductItem* to);
+    TProductItem* GetMostFrequentPrintProduct() const;
+    // True when one more item of the product may be added; `message` says why not.
+    bool CheckMaxCartItemCount(TProductItem* product, QString& message) const;
+    int CountItemsInGroup(const TProductItem* node) const;
+    bool ValidateForOrder();
+    void SetFittingForAll(uint8_t fittingMode, const QByteArray& groupId, float targetRatio);
+    // `printItems`: the print items, else the product items.
+    void SetImageOptimizationForAll(bool printItems, bool on, const QByteArray& groupId);
+    void SetGroupVariant(const QByteArray& groupId, const QByteArray& variantKey);
+    QByteArray GetGroupVariant(const QByteArray& groupId) const;
+    void ApplyGroupVariants();
+    bool GroupItemsMatchVariant(const QByteArray& groupId, const QByteArray& variantKey, bool withoutFixed) const;
+    // Items marked for removal are left out of the counts and values below.
+    int GetPocketCount() const;
+    int GetTotalQuantity() const;
+    int GetGroupQuantity(const TProductItem* topGroup, bool withoutFixed) const;
+    float GetGroupTotal(const QByteArray& groupId, bool withoutFixed) const;
+    int QuantityOfArticle(int32_t articleNumber) const;
+    int GetMaxDeliveryDays(const QByteArray& groupId) const;
+    bool HasTeaserItem() const;
+    // Applies a coupon whose article carries extended properties to the shipping fee and the
+    // items' total. Works on copies of the coupon's counts: computing twice gives the same.
+    void CalculateComplexCoupon(const TXchg* couponArticle, double couponValue, const TXchg* shippingArticle,
+                                double& shippingFee, double& itemsTotal) const;
+    bool SplitsIntoOrderSequences() const { return CompoundOrders == 1 || CompoundOrders == 2; }
+    // The catalogue's per-product order summary (items marked for removal included).
+    void FillOrderSummary(TProductItemList& catalogue) const;
+
+    // ---- Maintenance (cart_maintenance.cpp) ----
+    // True when at least one reference was made again from its book file.
+    bool RefreshPhotoBookRefs(const TProductItemList& catalogue);
+    // After a catalogue update: items follow their products into the new catalogue; items of
+    // products it lost are removed and named in `removed`.
+    bool RefreshProducts(const TProductItemList& catalogue, QStringList& removed);
+    void RemoveManagedItems();
+    void ReevaluateFixedItems();
+    void SetFixedItemList(TFixedManagedCartItemList list);
+    // The cart's menu (load, save, empty), made on first request and kept with this cart.
+    QMenu* GetCartMenu();
+    std::shared_ptr<TBaseCart> CartModule;
 
     // ---- Fields ----
     int32_t ProtocolCount = 0;

@@ -74,14 +74,11 @@ bool IsInTemporaryDocumentFolder(const QString& fileName)
     return false;
 }
 
-// The virtual-save mode: "none", "session" or "option" (lower case).
-QByteArray VirtualSaveMode()
+// The application's virtual-save mode: 0 none, 1 session, 2 option.
+uint8_t VirtualSaveMode()
 {
     const TWOCApp* app = GetWOCApp();
-    if (!app)
-        return "none";
-    const QByteArray mode = app->Settings.Value("virtual_save_mode").trimmed().toLower();
-    return mode.isEmpty() ? QByteArray("none") : mode;
+    return app ? app->VirtualSaveMode : 0;
 }
 
 } // namespace
@@ -323,13 +320,13 @@ int TCartItemData::SaveTemporaryPermanently()
 void TCartItemData::EndTemporaryDocument()
 {
     try {
-        const QByteArray mode = VirtualSaveMode();
-        if (mode == "option") {
+        const uint8_t mode = VirtualSaveMode();
+        if (mode == 2) {
             if (QCoreApplication::closingDown())
                 return;
             if (SaveTemporaryPermanently() == 1)
                 DiscardTemporaryFile();
-        } else if (mode == "session") {
+        } else if (mode == 1) {
             DiscardTemporaryFile();
         }
     } catch (const std::exception& e) {

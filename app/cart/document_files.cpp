@@ -1,6 +1,7 @@
 #include "app/cart/document_files.h"
 
 #include "app/cart/area_renderer.h"
+#include "app/catalogue/stock_background.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
@@ -11,6 +12,8 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/calendar/calendar_document.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -37,13 +40,20 @@ TStockBackgroundFinder& StockBackgroundFinder()
     return finder;
 }
 
-std::map<TDocumentClass, TDocumentFactory>& DocumentFactories()
+std::map<TDocumentClass, TDocumentFactory> ModelDocumentFactories()
 {
-    static std::map<TDocumentClass, TDocumentFactory> factories = {
+    return {
         {TDocumentClass::MultiPageDef, [] { return std::make_unique<TMultiPageDef>(); }},
         {TDocumentClass::PhotoBookDef, [] { return std::make_unique<TPhotoBookDef>(); }},
         {TDocumentClass::CustomMultiPageDocument, [] { return std::make_unique<TCustomMultiPageDocument>(); }},
+        {TDocumentClass::CalendarDocument, [] { return std::make_unique<TCalendarDocument>(); }},
+        {TDocumentClass::DVDShowDocument, [] { return std::make_unique<TDVDShowDocument>(); }},
     };
+}
+
+std::map<TDocumentClass, TDocumentFactory>& DocumentFactories()
+{
+    static std::map<TDocumentClass, TDocumentFactory> factories = ModelDocumentFactories();
     return factories;
 }
 
@@ -193,6 +203,11 @@ std::unique_ptr<TMultiPageDef> NewDocumentOfClass(TDocumentClass documentClass)
 
 void RegisterDocumentFactory(TDocumentClass documentClass, TDocumentFactory factory)
 {
+    if (!factory) {
+        const auto model = ModelDocumentFactories();
+        const auto it = model.find(documentClass);
+        factory = it != model.end() ? it->second : TDocumentFactory();
+    }
     DocumentFactories()[documentClass] = std::move(factory);
 }
 
@@ -372,12 +387,20 @@ void SetStockBackgroundFinder(TStockBackgroundFinder finder)
     StockBackgroundFinder() = std::move(finder);
 }
 
+bool BackgroundListContainsFile(const TBackgroundList& list, const QString& fileName)
+{
+    return list.FindByFile(fileName) != nullptr;
+}
+
 void RelinkStockBackgroundPhoto(TPhotoDef& photo)
 {
-    const TStockBackgroundFinder& finder = StockBackgroundFinder();
-    if (!finder)
-        return;
-    const QString found = finder(photo.File);
+    QString found;
+    if (const TStockBackgroundFinder& finder = StockBackgroundFinder()) {
+        found = finder(photo.File);
+    } else if (const TWOCApp* app = GetWOCApp(); app && app->Backgrounds) {
+        if (!app->Backgrounds->FindByChildFile(photo.File, found))
+            found.clear();
+    }
     if (found.isEmpty())
         return;
     photo.SetPhotoFile(ExpandPathMacros(found), photo.OriginalFileName, photo.IsTempFile, QString(),

@@ -27,6 +27,7 @@
 
 namespace woc {
 
+class TBackgroundList;
 class TMultiPageDef;
 class TPhotoBookDef;
 class TPhotoDef;
@@ -63,8 +64,8 @@ void GetPhotobookProductID(const QString& fileName, QByteArray& productId, int32
 
 // A new empty document of the class; none for TDocumentClass::None.
 std::unique_ptr<TMultiPageDef> NewDocumentOfClass(TDocumentClass documentClass);
-// Document classes defined by the model's later units register their factory here; a second
-// registration replaces the first.
+// Every class of the product model has its factory; a registration replaces the class's factory
+// (tests stand in their own classes), an empty one restores the model's.
 using TDocumentFactory = std::function<std::unique_ptr<TMultiPageDef>()>;
 void RegisterDocumentFactory(TDocumentClass documentClass, TDocumentFactory factory);
 
@@ -102,11 +103,14 @@ int64_t EstimateDocumentSaveSize(TMultiPageDef* document, const QString& folder,
 void ShowMissingImageFiles(const QStringList& files);
 
 // Stock backgrounds whose file is gone are looked up again by their file name in the
-// application's stock background list. The list installs the lookup: the file name (with its
-// folder placeholder) of the background that has such a child file, or empty.
+// application's stock background list (FindByChildFile). A lookup installed here stands in for
+// the list (tests): the file name (with its folder placeholder) of the background that has
+// such a child file, or empty.
 using TStockBackgroundFinder = std::function<QString(const QString& fileName)>;
 void SetStockBackgroundFinder(TStockBackgroundFinder finder);
 void RelinkStockBackgrounds(TMultiPageDef& document);
+// Some background of the list has that expanded file name (ignoring case).
+bool BackgroundListContainsFile(const TBackgroundList& list, const QString& fileName);
 void RelinkStockBackgroundPhoto(TPhotoDef& photo);
 
 // Writes a JPEG picture (quality 95) of the document's first page, its longer side `size`

@@ -7,6 +7,7 @@
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
@@ -329,14 +330,25 @@ void TDVDShowCartItemData::Validate()
 {
     Errors->Clear();
     std::unique_ptr<TMultiPageDef> show = LoadDocumentDef(DocumentFileName, TXMLNode(), -1, -1);
-    int count = 0, minimum = 0, maximum = 0;
-    const TDVDShowPictureCounter& counter = DVDShowCounter();
-    if (!show || !counter || !counter(*show, count, minimum, maximum))
+    if (!show)
         return;
-    if (count < minimum)
-        Errors->Add(3003, {TVarRec(minimum)});
-    if (maximum > 0 && count > maximum)
-        Errors->Add(3004, {TVarRec(maximum)});
+    if (const TDVDShowPictureCounter& counter = DVDShowCounter()) {
+        int count = 0, minimum = 0, maximum = 0;
+        if (!counter(*show, count, minimum, maximum))
+            return;
+        if (count < minimum)
+            Errors->Add(3003, {TVarRec(minimum)});
+        if (maximum > 0 && count > maximum)
+            Errors->Add(3004, {TVarRec(maximum)});
+        return;
+    }
+    auto* dvd = dynamic_cast<TDVDShowDocument*>(show.get());
+    if (!dvd)
+        return;
+    if (dvd->HasTooFewImages())
+        Errors->Add(3003, {TVarRec(dvd->MinImages)});
+    if (dvd->HasTooManyImages())
+        Errors->Add(3004, {TVarRec(dvd->MaxImages)});
 }
 
 std::unique_ptr<TProductCartItemData> CreateProductCartItem(TProductItem* product)

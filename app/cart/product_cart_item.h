@@ -59,8 +59,8 @@ public:
 // A DVD show item only when the product's document class is exactly "TDVDShowDocument".
 std::unique_ptr<TProductCartItemData> CreateProductCartItem(TProductItem* product);
 
-// The DVD show model's picture count and limits of a loaded show; installed with the DVD show
-// document class. False when the document is no show.
+// A picture count and limits of a loaded show in place of the DVD show document's own (tests
+// stand in shows of their own); none uses the document's. False when the document is no show.
 using TDVDShowPictureCounter = std::function<bool(TMultiPageDef& show, int& count, int& minimum, int& maximum)>;
 void SetDVDShowPictureCounter(TDVDShowPictureCounter counter);
 

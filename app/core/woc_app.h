@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -35,9 +36,24 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QToolButton;
 class QWidget;
 
 namespace woc {
+
+class TWOCMessage;
+class IDirectPrintDialog;
+struct TProductNameList;
+class IAppViewServices;
+class ITreeViewServer;
+class IImageViewEx;
+class IPhotoBookEditor;
+struct TExternalPhotobookDefinition;
 
 class TECResourceManager;
 class TProductItemList;
@@ -234,6 +250,66 @@ public:
     // The taskbar window's menu and move hook have no counterpart on the desktops we run on.
     void InstallApplicationWindowHook();
     void ShowMainForm();
+
+    // ---- Pages, application messages, picture views, book generation (woc_app_pages.cpp,
+    // woc_app_views.cpp, woc_app_services.cpp, photobook_generation.cpp) ----
+    // Message 1398: the current page first when no modal dialog is open (an answer above 0
+    // wins), else the error dialog.
+    void HandleAppMessage(TWOCMessage& message);
+    using TPageFactory = std::function<QWidget*(QWidget* host)>;
+    // Shows a page frame in the host panel, making it once into `page`; nullptr when the current
+    // page refused to be left (`leaveRefused` then true).
+    QWidget* ShowPage(QWidget* hostPanel, QPointer<QWidget>& page, int32_t reason, bool checkLeave,
+                      const TPageFactory& makePage, bool* leaveRefused = nullptr);
+    void LeavePage();
+    bool IsProductPageActive();
+    // Catalogue lists and print formats for choice boxes.
+    // (app/catalogue/product_lists.cpp) The children of the node, appended with their names.
+    void FillChildProductList(const QByteArray& fullId, TProductNameList& list) const;
+    // Selects the entry (its object a catalogue node) that resolves to the item's product,
+    // else the one named as the standard print format, else the first.
+    void SelectPrintFormat(const TProductItem* itemProduct, QComboBox* comboBox) const;
+    // A design resource's whole content; raises as the resource manager does when missing.
+    QByteArray LoadResourceText(const QString& name) const;
+    bool IsFontCompatibilityCheckOn() const { return FontCompatibilityCheck; }
+    // Home printing of a saved photo book through the installed direct print dialog maker; the
+    // dialog is shown only when it could be prepared, and freed in every case.
+    void ShowDirectPrintDialog(const QString& documentFile, int32_t currentPage, double printScale);
+    // Picture views and the folder tree.
+    ITreeViewServer* GetTreeViewServer();
+    void ApplyDefaultTreeLocation();
+    // The tree view bound to the server; opening a folder in it (pending until one is bound).
+    void RegisterTreeView(QWidget* treeView, bool openRememberedPath);
+    bool IsRegisteredTreeView(const QWidget* treeView);
+    bool ShowFolderInTree(const QString& folder);
+    // The picture-source button: caption and icon of the tree's root, its menu and its entries.
+    void UpdateSourceButton(QAbstractButton* button);
+    void BuildSourceMenu(QToolButton* button);
+    void SourceMenuClick(QObject* sender);
+    void UpdateSelectionCaptions(IImageViewEx* view, QLabel* countLabel, QAbstractButton* removeButton,
+                                 QAbstractButton* addButton, QAction* removeAction, QAction* addAction);
+    void AddRotationBar(QWidget* panel, IImageViewEx* view);
+    void ApplyViewSeparation(QWidget* treeView, QSplitter* splitter, QWidget* control);
+    void ClearAvailableInDesignMode(QWidget* control);
+    QString TranslateSourceCaption(const char* caption) const;
+    void SetActiveImageView(IImageViewEx* view);
+    void ApplyViewGrouping(bool force);
+    void NotifyViewSettingsChanged();
+    void NotifySourceChanged();
+    QString GetImageHintText(const QString& fileName, const QString& hint) const;
+    void DrawFileUsageMark(const QString& fileName, int left, class QPainter& canvas, int top, int width, int height) const;
+    void RefreshRotationControl();
+    // Photo book generation from another program's definition file (action 75).
+    void GenerateBook(const QString& fileName);
+    void CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArray& report) const;
+    void CheckBookDefinition(TExternalPhotobookDefinition& definition, QByteArray& report) const;
+    static void AddReportLine(QByteArray& report, const QByteArray& line);
+    // Installed by the units that own them (tests: fakes).
+    IAppViewServices* ViewServices = nullptr;
+    IPhotoBookEditor* PhotoBookEditor = nullptr;
+    std::function<std::unique_ptr<IDirectPrintDialog>()> MakeDirectPrintDialog;
+    ITreeViewServer* TreeViewServer = nullptr;
+    IImageViewEx* ActiveImageView = nullptr;
 
     std::unique_ptr<TActionTable> ActionTable;
     bool PicturePreviewShown = false;

@@ -28,6 +28,13 @@ constexpr int32_t kErrorNotSupported = 3;           // the function is not suppo
 constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
 constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
+// XTCI server answers (the server's own code is mapped to these)
+constexpr int32_t kErrorCouponUnknown = 109;        // unknown coupon (also: the coupon check returned no article)
+constexpr int32_t kErrorServerCommunication = 118;  // a server error code without a message of its own (detail: the code)
+constexpr int32_t kErrorAlreadyLoggedIn = 119;      // the login answer that counts as success
+constexpr int32_t kErrorNoCreditCards = 131;        // the server offers no credit card types
+constexpr int32_t kErrorPricesOutdated = 214;       // the cached prices are older than the check period
+constexpr int32_t kErrorServerText = 8888;          // the server's error text is the message
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorProductNotInCatalogue = 219; // a saved product names no product of the catalogue
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read
@@ -69,6 +76,24 @@ constexpr int32_t kErrorUpdateInvalidAnswer = 1503; // the update server's answe
 constexpr int32_t kErrorUpdateAnswerLists = 1504;   // the update server's lists could not be read
 constexpr int32_t kErrorUpdateServer = 1507;        // the update server answered with an error code
 constexpr int32_t kErrorUnknownCartItemError = 3000; // a cart-item error code without a message
+// What the order servers' answer codes become (the WIPE protocol maps its codes onto these).
+constexpr int32_t kErrorNoSession = 47;              // no session with the server could be established
+constexpr int32_t kErrorLoginFailed = 103;           // login failed (wrong password)
+constexpr int32_t kErrorUserExists = 104;            // a user with this e-mail address exists already
+constexpr int32_t kErrorUnknownUser = 110;           // the server knows no such user
+constexpr int32_t kErrorCouponUsed = 115;            // the coupon was used already
+constexpr int32_t kErrorDebitDataInvalid = 130;      // the direct debit data are invalid
+constexpr int32_t kErrorCardDataInvalid = 132;       // the credit card data are invalid
+constexpr int32_t kErrorCardTypeUnsupported = 133;   // the credit card type is no longer supported
+constexpr int32_t kErrorStoreInvalid = 140;          // the chosen store is invalid
+constexpr int32_t kErrorOrderNotProcessed = 141;     // the server could not process the order
+constexpr int32_t kErrorServerRefused = 143;         // the server refused the request (its text is the detail)
+constexpr int32_t kErrorCouponReserved = 162;        // the coupon is reserved already
+constexpr int32_t kErrorPaymentDeclined = 185;       // the payment provider declined the payment
+constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled the payment
+constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
+constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
+constexpr int32_t kErrorServerMessage = 8888;        // the server's own text is the user message
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
 
 struct TWOCError {

@@ -5,16 +5,23 @@
 
 namespace woc {
 
+constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced or reloaded, 3 after an update; the cart sends it to the main window)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
+constexpr int kLeavePageMessage = 1130;          // sent to the current page when another page replaces it
 constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
 constexpr int kSettingsChangedMessage = 1142;    // sent to the main window: settings changed, a price update starts
 constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page before the cart page is shown (answer 1 stops the move)
+constexpr int kPageShownMessage = 1161;          // posted to a page after it is shown
+constexpr int kPageCreatedMessage = 1162;        // sent to a page once after it is created and laid out
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
 constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: add these pictures (wParam: QString*, lines joined by CR LF)
+constexpr int kViewGroupingChangedMessage = 1170; // posted to every top-level window: the grouping of the picture views changed
 constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
 constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
+constexpr int kServerNoticeMessage = 1190;      // sent to the main window: show a server's notice with an OK button (wParam: address of its byte text)
+constexpr int kProductPageQueryMessage = 1192;   // sent to the main window: is the photo book or prints set-up page shown? (answer 1)
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
 constexpr int kAppProgressMessage = 1225;        // posted to the main window: progress (wParam: float bits, lParam: kind)

@@ -267,6 +267,35 @@ put('wipe_answer', 'order-files.xml',
     '<wipeResponse><TOrderResumeInfo><files><name>File_0.jpg</name><filesize>-1294967296</filesize>'
     '<optimize>yes</optimize></files></TOrderResumeInfo></wipeResponse>')
 put('wipe_answer', 'unknown.xml', '<wipeResponse><TNothing><errorCode>5555</errorCode></TNothing></wipeResponse>')
+put('wipe_answer', 'server-text.xml',
+    '<wipeResponse><TError><errorCode>5555</errorCode><errorMessage>Bitte aktualisieren</errorMessage></TError>'
+    '</wipeResponse>')
+
+# --- XTCI answers
+xtci_head = '<head><errorcode>0</errorcode><errortext/></head>'
+put('xtci_answer', 'server-info.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<xtci2_response>' + xtci_head + '<content><url>127.0.0.1:8443/xtci'
+    '</url><dtd_url>https://127.0.0.1:8443/xtci/dtd</dtd_url><xtci_servers><server><url>127.0.0.1:8443/xtci</url>'
+    '<dtd_url>https://127.0.0.1:8443/xtci/dtd</dtd_url></server></xtci_servers></content></xtci2_response>')
+put('xtci_answer', 'articles.xml',
+    '<articlelist_response>' + xtci_head + '<content><article visible_name="Abz\u00fcge 10x15" art_description="10x15"'
+    ' format_id="10"><size width="152" height="102" dots_per_mm="12"/><prices><price input_source="0"'
+    ' delivery_type="0" discount_level="0" art_id="501" price="19" art_no="7"/></prices><order_txt_lines head="[10]">'
+    '<line>Format=10x15</line><line/></order_txt_lines><plumevar_info type="print"/></article></content>'
+    '</articlelist_response>')
+put('xtci_answer', 'transfers.xml',
+    '<transferlist_response>' + xtci_head + '<content><transfers discounted="yes"><transfer art_description="Versand"'
+    ' input_source="0" delivery_type="1" discount_level="0" art_id="900" price="395"/></transfers>'
+    '<threshold>2500</threshold><homog_min level="1">50</homog_min><homog_min level="2">100</homog_min></content>'
+    '</transferlist_response>')
+put('xtci_answer', 'lists.xml',
+    '<r>' + xtci_head + '<content><paymentlist><p><id>1</id><name>Karte</name></p><p><id>7</id></p></paymentlist>'
+    '<coupons><c campaign_no="3" price="250" type="percent"><condition art_id="501"/></c></coupons>'
+    '<upload><uplid>U1</uplid><uplurl>https://127.0.0.1/u</uplurl><submitted_bytes>0</submitted_bytes>'
+    '<total_bytes>99</total_bytes></upload><addresses><address><address_data city="Hamburg"/></address></addresses>'
+    '<ordertxt>a\nb</ordertxt><accept_news_letter>yes</accept_news_letter></content></r>')
+put('xtci_answer', 'server-error.xml',
+    '<server_error><head><errorcode>5555</errorcode><errortext>Wartung</errortext></head></server_error>')
 
 # --- the WIPE side of the exchange settings
 copy_demo('wipe_settings', 'XChg.dat')
@@ -356,3 +385,13 @@ put('startup_data', 'old-inventory.xml', '<mask_inventory version="1.0,5"><pictu
 put('startup_data', 'complete-defs.xml',
     '<productsdef version="1.0"><group id="P" transfer_complete_def_file="1"><subgroup defchild="A"/>'
     '<product id="A" dimension_calculation_mode="3"/><product id="B"/></group></productsdef>')
+
+# --- photo book definitions written by other programs ("-GenerateBook")
+put('photobook_definition', 'full.xml',
+    '<?xml version="1.0" encoding="UTF-8"?><photobook_generation format_id="Books.A4" deco_effect_id="Oval" '
+    'layout="7" layout_mode="Static"><cover color="Blue" background="Linen.jpg" cover_text="Sommer \u00e4"><file '
+    'name="/home/me/cover.jpg"/></cover><inner_pages background="../Paper.jpg"><file name="a.jpg"/><file name="&lt;b&gt;"/>'
+    '</inner_pages></photobook_generation>')
+put('photobook_definition', 'auto.xml', '<PHOTOBOOK_GENERATION layout="LARGE" layout_mode="auto"><cover/><inner_pages/>'
+    '</PHOTOBOOK_GENERATION>')
+put('photobook_definition', 'other-root.xml', '<book format_id="x"><cover color="y"/></book>')

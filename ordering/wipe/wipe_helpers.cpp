@@ -31,7 +31,6 @@ constexpr std::array<std::pair<int32_t, int32_t>, 10> kPaymentTable{{
     {100, 11},
 }};
 
-constexpr int32_t kDeliveryTypeUnknown = 5;
 
 } // namespace
 
@@ -44,14 +43,16 @@ int32_t PriceModelKind(const QByteArray& priceModelID)
     throw EWIPEMappingError("Unsupported WIPE PriceModelID: " + priceModelID.toStdString());
 }
 
-int32_t ShippingIDToDeliveryType(int32_t shippingID)
+TDeliveryType ShippingIDToDeliveryType(int32_t shippingID)
 {
-    return shippingID >= 1 && shippingID <= 4 ? shippingID : kDeliveryTypeUnknown;
+    return shippingID >= dtPostalDelivery && shippingID <= dtDHLExpress ? static_cast<TDeliveryType>(shippingID)
+                                                                         : dtUnknown;
 }
 
-int32_t DeliveryTypeToShippingID(int32_t deliveryType)
+int32_t DeliveryTypeToShippingID(TDeliveryType deliveryType)
 {
-    return deliveryType >= 1 && deliveryType <= 4 ? deliveryType : kWIPEAnyShippingID;
+    return deliveryType >= dtPostalDelivery && deliveryType <= dtDHLExpress ? static_cast<int32_t>(deliveryType)
+                                                                            : kWIPEAnyShippingID;
 }
 
 int32_t WIPEPaymentIDToPaymentType(int32_t wipePaymentID)

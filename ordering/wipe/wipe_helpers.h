@@ -5,6 +5,7 @@
 //
 // Plain functions; any thread.
 
+#include "app/order/order_records.h"
 #include "ordering/wipe/wipe_containers.h"
 
 #include <QByteArray>
@@ -36,12 +37,11 @@ inline constexpr int32_t kWIPEAnyShippingID = -999999;
 // counts); any other id raises "Unsupported WIPE PriceModelID: <id>".
 int32_t PriceModelKind(const QByteArray& priceModelID);
 
-// The program's delivery types, by number: 0 undefined, 1 postal delivery, 2 pickup at the
-// store, 3 DHL, 4 DHL express, 5 unknown. Shipping ids 1 to 4 are the delivery types of the same
-// number; any other gives 5 (unknown).
-int32_t ShippingIDToDeliveryType(int32_t shippingID);
+// Shipping ids 1 to 4 are the delivery types of the same number (postal delivery, pickup at the
+// store, DHL, DHL express); any other gives dtUnknown.
+TDeliveryType ShippingIDToDeliveryType(int32_t shippingID);
 // Delivery types 1 to 4 give the shipping id of the same number, any other kWIPEAnyShippingID.
-int32_t DeliveryTypeToShippingID(int32_t deliveryType);
+int32_t DeliveryTypeToShippingID(TDeliveryType deliveryType);
 
 // WIPE payment ids to the program's payment types and back (1 4, 2 3, 3 1, 4 2, 6 5, 9 7,
 // 10 8, 13 9, 17 10, 100 11). Unknown codes raise "Unknown WIPEPaymentID: <id>" and

@@ -2,7 +2,9 @@
 
 #include "app/catalogue/xchg.h"
 #include "foundation/xml/value_types.h"
+#include "ordering/base/protocol.h"
 #include "ordering/wipe/wipe_containers.h"
+#include "ordering/wipe/wipe_protocol.h"
 #include "ordering/wipe/wipe_xchg_article.h"
 
 namespace woc {
@@ -18,15 +20,31 @@ bool XchgClassRegistered(const QByteArray& type)
     }
 }
 
+bool ProtocolRegistered(uint8_t number)
+{
+    try {
+        return static_cast<bool>(FindProtocolClass(number));
+    } catch (const EAppException&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void InitializeWIPEUnit()
 {
     RegisterWIPEContainerClasses();
+    ClearWIPEProcessObjects();
+    if (!ProtocolRegistered(kWIPEProtocolNumber))
+        RegisterProtocolClass(kWIPEProtocolNumber, [] { return std::make_unique<TWIPE>(); });
     if (!XchgClassRegistered(kWIPEXchgType))
         RegisterXchgClass(kWIPEXchgType, [] { return std::make_unique<TWIPEXchgArticle>(); });
 }
 
-void FinalizeWIPEUnit() { UnregisterWIPEContainerClasses(); }
+void FinalizeWIPEUnit()
+{
+    UnregisterWIPEContainerClasses();
+    ClearWIPEProcessObjects();
+}
 
 } // namespace woc

@@ -241,17 +241,17 @@ TEST_F(TemporaryDocumentTest, DiscardDeletesOnlyWhereTemporaryDocumentsLive)
 
 TEST_F(TemporaryDocumentTest, SessionModeDiscardsWhenTheItemGoesNoneKeeps)
 {
-    for (const QByteArray& mode : {QByteArray("session"), QByteArray("none"), QByteArray("")}) {
+    for (const QByteArray& mode : {QByteArray("session"), QByteArray("none"), QByteArray(" Session ")}) {
         SCOPED_TRACE(mode.constData());
         test::TCartTestApp app;
-        app.App.Settings.SetValue("virtual_save_mode", mode);
+        app.App.SetVirtualSaveMode(mode);
         const QString file = WriteTemporaryDocument(GetCartVirtualSaveFolder(), QStringLiteral("{A}.pbf"));
         {
             TCartItemData item;
             item.DocumentFileName = file;
             item.SetTemporaryDocument(true);
         }
-        EXPECT_EQ(QFileInfo::exists(file), mode != "session");
+        EXPECT_EQ(QFileInfo::exists(file), mode == "none");
         EXPECT_TRUE(app.Asked.empty());
     }
 }

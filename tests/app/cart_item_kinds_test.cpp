@@ -242,8 +242,13 @@ TEST_F(CartItemKindsTest, PhotoBookReferencesFollowThePageCountAndTheDefinition)
 
     // The definition check gets the cover-background flag from the family's folder.
     TPhotoBookDef book;
-    book.InsertPage(std::make_unique<TPageDef>(&book), -1);
+    auto cover = std::make_unique<TPageDef>(&book);
+    cover->SetHSize(200);
+    cover->SetVSize(100);
+    book.InsertPage(std::move(cover), -1);
     ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
+    // The preview is the front cover: the right half of the cover spread, 150 pixels high.
+    EXPECT_EQ(item.GetPreviewBitmap()->size(), QSize(150, 150));
     ASSERT_TRUE(book.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
     std::vector<bool> flags;
     SetPhotoBookDefinitionChecks({[&](TPhotoBookDef&, TPhotoBookDef&, bool missing) {

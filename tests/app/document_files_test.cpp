@@ -4,6 +4,7 @@
 #include "app/cart/document_files.h"
 #include "cart_support.h"
 #include "common/test_util.h"
+#include "app/catalogue/stock_background.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/install_config.h"
@@ -11,6 +12,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/server/meta_data_source.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -61,11 +63,10 @@ TEST(DocumentFilesTest, CompanionFolderNames)
     }
 }
 
-// A calendar as the model's calendar unit would make it: its own class name and root.
-class TFakeCalendar : public TCustomMultiPageDocument {
+class TPlainCalendar : public TCalendarDocument {
 public:
-    QByteArray GetDocumentClass() const override { return "TCalendarDocument"; }
-    QByteArray GetRootNodeName() const override { return "calendar_def"; }
+    void ReadXML(const TXMLNode& node, int64_t& version) override { TMultiPageDef::ReadXML(node, version); }
+    void WriteXML(const TXMLNode& node, bool writeVersion) override { TMultiPageDef::WriteXML(node, writeVersion); }
 };
 
 class DocumentFilesFolderTest : public ::testing::Test {
@@ -97,9 +98,11 @@ protected:
 
 TEST_F(DocumentFilesFolderTest, ACalendarProductLoadsAsCalendarWhereABookWasAsked)
 {
-    RegisterDocumentFactory(TDocumentClass::CalendarDocument, [] { return std::make_unique<TFakeCalendar>(); });
+    // A calendar that reads and writes no calendar settings of its own: what is tested here is
+    // which class the loader picks.
+    RegisterDocumentFactory(TDocumentClass::CalendarDocument, [] { return std::make_unique<TPlainCalendar>(); });
     test::TCartTestApp app;
-    TFakeCalendar calendar;
+    TPlainCalendar calendar;
     calendar.ProductId = "Calendars.Wall";
     calendar.InsertPage(std::make_unique<TPageDef>(&calendar), -1);
     const QString file = Path(QStringLiteral("calendar.ppd"));
@@ -124,10 +127,11 @@ TEST_F(DocumentFilesFolderTest, ACalendarProductLoadsAsCalendarWhereABookWasAske
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Error().SourceTag, QByteArray("WOCProdCls_2_0.LoadPhotoBookDef"));
     }
+    RegisterDocumentFactory(TDocumentClass::CalendarDocument, {});
+    EXPECT_NE(dynamic_cast<TCalendarDocument*>(NewDocumentOfClass(TDocumentClass::CalendarDocument).get()), nullptr);
     EXPECT_EQ(LoadMultiPageDef(Path(QStringLiteral("none.ppd")), TXMLNode(), TDocumentClass::PhotoBookDef, -1, -1,
                                false),
               nullptr);
-    RegisterDocumentFactory(TDocumentClass::CalendarDocument, {});
 }
 
 TEST_F(DocumentFilesFolderTest, MissingPicturesAreReportedOnceAndEscaped)
@@ -176,6 +180,25 @@ TEST_F(DocumentFilesFolderTest, StockBackgroundsAreRelinkedByTheirFileName)
     EXPECT_EQ(document.Pages.GetItem(0)->Photo->OriginalFileName, QStringLiteral("chosen.jpg"));
     EXPECT_EQ(document.Pages.GetItem(0)->PrintDefs.GetItem(0)->Photo->File, QStringLiteral("/elsewhere/other.jpg"));
     SetStockBackgroundFinder({});
+}
+
+TEST_F(DocumentFilesFolderTest, TheApplicationsStockBackgroundsRelinkAGonePicture)
+{
+    test::TCartTestApp app;
+    const QString stock = WritePicture(QStringLiteral("sand.jpg"));
+    const QByteArray inventory = "<background_inventory><group><background file=\"" + stock.toUtf8()
+                                 + "\"><thumb file=\"sand_thumb.jpg\"/></background></group></background_inventory>";
+    auto parsed = TXMLDocument::Parse(inventory);
+    app.App.Backgrounds = TOwnedPtr<TBackgroundList>(std::make_unique<TBackgroundList>(*parsed, nullptr, QByteArray()).release(),
+                                                     [](TBackgroundList* list) { std::unique_ptr<TBackgroundList> owned(list); });
+    EXPECT_TRUE(BackgroundListContainsFile(*app.App.Backgrounds, stock.toUpper()));
+    EXPECT_FALSE(BackgroundListContainsFile(*app.App.Backgrounds, Path(QStringLiteral("other.jpg"))));
+    TMultiPageDef document;
+    auto page = std::make_unique<TPageDef>(&document);
+    page->Photo->File = QStringLiteral("/gone/SAND_THUMB.jpg");
+    document.InsertPage(std::move(page), -1);
+    RelinkStockBackgrounds(document);
+    EXPECT_EQ(document.Pages.GetItem(0)->Photo->File, stock);
 }
 
 TEST_F(DocumentFilesFolderTest, SaveKeepsUsedPicturesAndRemovesOnlyTheWritersUnusedFiles)

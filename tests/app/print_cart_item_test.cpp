@@ -8,6 +8,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/files/image_utils.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -317,6 +318,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        SetMetaDataFolder(m_dir.path());
         m_manager.SetProjectDirectory(m_dir.path() + u'/');
         m_manager.ResolveRoots();
     }
@@ -324,6 +326,8 @@ protected:
     {
         m_manager.SetProjectDirectory(QString());
         m_manager.ResolveRoots();
+        FreeMetaDataSource();
+        SetMetaDataFolder(QString());
     }
     void InstallShadowPicture()
     {
@@ -395,8 +399,7 @@ TEST_F(PrintPreviewTest, AMissingShadowPictureDrawsNoShadowAndNoError)
     EXPECT_FALSE(empty.DrawPreview(QRect(0, 0, 10, 10), 0, true, false));
 }
 
-// Needs the page renderer to draw the area.
-TEST_F(PrintPreviewTest, DISABLED_WithoutPaperTheCornerDecidesTransparency)
+TEST_F(PrintPreviewTest, WithoutPaperTheCornerDecidesTransparency)
 {
     struct Row {
         const char* name;
@@ -407,8 +410,12 @@ TEST_F(PrintPreviewTest, DISABLED_WithoutPaperTheCornerDecidesTransparency)
                                            {"area covers the bitmap", 150, 100, false}}) {
         SCOPED_TRACE(row.name);
         auto item = PreviewItem(row.w, row.h);
-        // The area's background photo stands for what the renderer draws: a grey page.
-        item->GetPrintArea()->Photo->File.clear();
+        // A photo covering the print area: the drawing fills the area's rectangle.
+        const QString picture = m_dir.filePath(QStringLiteral("grey.jpg"));
+        QImage grey(300, 200, QImage::Format_RGB32);
+        grey.fill(Qt::gray);
+        ASSERT_TRUE(grey.save(picture, "JPG"));
+        item->GetPrintArea()->Photo->SetPhotoFile(picture, picture, false, QString(), paOutsideDefault, false);
         ASSERT_TRUE(item->DrawPreview(QRect(0, 0, 120, 80), 0x00FF0000, false, false));
         const QImage& preview = item->PreviewBitmap;
         EXPECT_EQ(qAlpha(preview.pixel(0, 0)) == 0, row.transparent);

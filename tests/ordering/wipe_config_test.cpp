@@ -257,14 +257,16 @@ TEST(WIPEHelpersTest, CodeTables)
         EXPECT_STREQ(e.what(), "Unsupported WIPE PriceModelID: WIPE");
     }
 
-    for (int32_t id : {1, 2, 3, 4}) {
-        EXPECT_EQ(ShippingIDToDeliveryType(id), id);
-        EXPECT_EQ(DeliveryTypeToShippingID(id), id);
+    const std::pair<int32_t, TDeliveryType> shipping[] = {
+        {1, dtPostalDelivery}, {2, dtPickupAtStore}, {3, dtDHL}, {4, dtDHLExpress}};
+    for (const auto& [id, type] : shipping) {
+        EXPECT_EQ(ShippingIDToDeliveryType(id), type);
+        EXPECT_EQ(DeliveryTypeToShippingID(type), id);
     }
-    EXPECT_EQ(ShippingIDToDeliveryType(0), 5);
-    EXPECT_EQ(ShippingIDToDeliveryType(7), 5);
-    EXPECT_EQ(DeliveryTypeToShippingID(0), -999999);
-    EXPECT_EQ(DeliveryTypeToShippingID(5), -999999);
+    EXPECT_EQ(ShippingIDToDeliveryType(0), dtUnknown);
+    EXPECT_EQ(ShippingIDToDeliveryType(7), dtUnknown);
+    EXPECT_EQ(DeliveryTypeToShippingID(dtUndefined), -999999);
+    EXPECT_EQ(DeliveryTypeToShippingID(dtUnknown), -999999);
 }
 
 // ---- Helpers ----

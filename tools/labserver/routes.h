@@ -9,6 +9,8 @@ void RegisterControlRoutes(TLabServer& server);
 void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
 void RegisterUpdateRoutes(TLabServer& server);
+void RegisterWIPERoutes(TLabServer& server);
+void RegisterXtciRoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
 inline constexpr TRouteSet kRouteSets[] = {
@@ -16,6 +18,8 @@ inline constexpr TRouteSet kRouteSets[] = {
     RegisterCannedRoutes,
     RegisterTrackerRoutes,
     RegisterUpdateRoutes,
+    RegisterWIPERoutes,
+    RegisterXtciRoutes,
 };
 
 } // namespace woc::labserver

@@ -1,0 +1,51 @@
+#pragma once
+// The cart's load and save commands as the customer meets them: the open and save dialogs, the
+// question about temporary documents, the checks that the chosen place is writable and has room,
+// the question before a file is replaced, and the messages when something fails. The file
+// dialogs and the free-space query are installable, so that tests can script them.
+//
+// Main thread.
+
+#include "app/core/woc_app.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace woc {
+
+class TCart;
+
+// The open and save dialogs of cart files. `filter` is a Qt name filter; true with the chosen file.
+class ICartFileChooser {
+public:
+    virtual ~ICartFileChooser() = default;
+    virtual bool ChooseOpenFile(const QString& filter, const QString& defaultExtension, QString& fileName) = 0;
+    virtual bool ChooseSaveFile(const QString& filter, const QString& defaultExtension, QString& fileName) = 0;
+};
+// None: the file dialogs of the platform.
+void SetCartFileChooser(std::shared_ptr<ICartFileChooser> chooser);
+
+// A file type the open dialog also offers, handed to its handler instead of being loaded.
+using TAlternativeFileHandler = std::function<void(const QString& fileName)>;
+// The extension without the point; an empty handler or extension: none.
+void SetAlternativeFileHandler(TAlternativeFileHandler handler, const QByteArray& extension);
+
+// Free bytes on the volume of the path; none: the volume's own answer.
+void SetDiskFreeBytesSource(std::function<int64_t(const QString& path)> source);
+
+// Replaces the cart by a new one and loads the file (chosen in the open dialog when none is
+// given). True only when the open dialog was used and a file chosen.
+bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName);
+// True when the cart was saved.
+bool SaveCartWithDialog(TCart& cart);
+// 0 all kept, 1 declined, 2 nothing to ask, 3 keeping one failed, 4 cancelled.
+int AskSaveTemporaryFiles(TCart& cart);
+void DiscardTemporaryFiles(TCart& cart);
+// The cart fits on the volume of the file.
+bool HasEnoughDiskSpace(TCart& cart, const QString& fileName);
+
+} // namespace woc

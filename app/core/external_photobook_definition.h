@@ -1,0 +1,39 @@
+#pragma once
+// A photo book definition written by another program ("photobook_generation" XML): the book
+// product, the decoration, the layout, the cover and the pictures of the inner pages. The
+// program starts with "-GenerateBook <file>" and makes the book from it without a dialog.
+//
+// Values are taken as they are; the book generation checks each against what the catalogue and
+// the editor offer. Any thread (no shared state).
+
+#include "foundation/xml/xml_dom.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace woc {
+
+struct TExternalPhotobookDefinition {
+    QByteArray FormatId;       // full id of the book product
+    QByteArray DecoEffectId;   // name of a picture mask
+    int32_t LayoutSize = 1;    // "small" 0, "large" 2, anything else 1
+    int32_t LayoutNumber = -1; // the same attribute as a page layout number; -1 when no integer
+    int32_t LayoutMode = 1;    // "Static" 0, anything else 1 (the wizard lays out by itself)
+    QByteArray CoverColor;     // colour id of a cover
+    QString CoverBackground;   // file name below {Data}/Images/Backgrounds
+    QByteArray CoverText;      // marked UTF-8
+    QString CoverFile;         // the cover's picture
+    QString InnerBackground;   // file name below {Data}/Images/Backgrounds
+    QStringList InnerFiles;    // the inner pages' pictures, in order
+
+    // Reads the file through the protected-file reader; a document element of another name
+    // leaves every value at its default. A file that cannot be read raises.
+    void LoadFromFile(const QString& fileName);
+    // The same on a document already read.
+    void LoadFromDocument(const TXMLDocument& document);
+};
+
+} // namespace woc

@@ -1,0 +1,158 @@
+#include "app/core/modal_dialogs.h"
+
+#include "app/core/woc_app.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace woc {
+
+namespace {
+
+std::vector<QPointer<QWidget>>& Stack()
+{
+    static std::vector<QPointer<QWidget>> stack;
+    return stack;
+}
+
+void DropFreed()
+{
+    auto& stack = Stack();
+    stack.erase(std::remove_if(stack.begin(), stack.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }),
+                stack.end());
+}
+
+TFormLayoutApplier& Applier()
+{
+    static TFormLayoutApplier applier;
+    return applier;
+}
+
+} // namespace
+
+void PushModalDialog(QWidget* form)
+{
+    Stack().emplace_back(form);
+}
+
+void PopModalDialog()
+{
+    auto& stack = Stack();
+    if (!stack.empty())
+        stack.pop_back();
+    DropFreed();
+}
+
+QWidget* TopModalDialog()
+{
+    DropFreed();
+    return Stack().empty() ? nullptr : Stack().back().data();
+}
+
+int ModalDialogCount()
+{
+    DropFreed();
+    return static_cast<int>(Stack().size());
+}
+
+bool IsModalDialogOpen()
+{
+    if (!TopModalDialog())
+        return false;
+    BringModalDialogToFront(false);
+    return true;
+}
+
+bool BringModalDialogToFront(bool raise)
+{
+    QWidget* top = TopModalDialog();
+    if (!top)
+        return true;
+    if (raise) {
+        top->raise();
+        top->activateWindow();
+    }
+    top->setEnabled(true);
+    return false;
+}
+
+int ShowModalDialog(QDialog* form, bool notify)
+{
+    PushModalDialog(form);
+    // The entry goes whatever way the loop ends, so no freed form stays on the stack.
+    struct TPopGuard {
+        QPointer<QWidget> form;
+        ~TPopGuard()
+        {
+            auto& stack = Stack();
+            for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+                if (*it == form) {
+                    stack.erase(std::next(it).base());
+                    break;
+                }
+            DropFreed();
+        }
+    } guard{form};
+    const int result = form->exec();
+    if (notify)
+        if (TWOCApp* app = GetWOCApp(); app && app->MainWindowHandle)
+            PostWOCMessage(app->MainWindowHandle, kPageRefreshMessage);
+    return result;
+}
+
+void SetFormLayoutApplier(TFormLayoutApplier applier)
+{
+    Applier() = std::move(applier);
+}
+
+void ApplyFormLayout(QWidget* control, int mode)
+{
+    if (control && Applier())
+        Applier()(control, mode);
+}
+
+int ShowFrameInDialog(const TDialogFactory& makeDialog, const TFrameFactory& makeFrame, bool modal, int layoutMode,
+                      bool sizeable, QDialog** dialogOut, bool notify)
+{
+    if (dialogOut)
+        *dialogOut = nullptr;
+    std::unique_ptr<QDialog> dialog(makeDialog());
+    dialog->hide();
+    QWidget* frame = makeFrame(dialog.get());
+    ApplyFormLayout(frame, layoutMode);
+    if (sizeable)
+        dialog->setSizeGripEnabled(true);
+    else
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    const QSize frameSize = frame->size();
+    if (layoutMode == 3) {
+        // The dialog keeps sizing itself to the frame.
+        auto* layout = new QVBoxLayout(dialog.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        frame->setMinimumSize(frameSize);
+    } else {
+        dialog->resize(frameSize);
+        auto* layout = new QVBoxLayout(dialog.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+    }
+    SendWOCMessage(frame, kPageRefreshMessage);
+    if (modal)
+        return ShowModalDialog(dialog.get(), notify);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    if (dialogOut)
+        *dialogOut = dialog.get();
+    dialog.release();
+    return 0;
+}
+
+} // namespace woc

@@ -1,0 +1,31 @@
+#pragma once
+// The one filter every order protocol passes its log lines through before they reach the
+// protocol log: the values of secret items of the XML requests and answers become "***".
+//
+// Secret items (element or attribute names, any letter case, any namespace prefix):
+//   XTCI: pwd, sec_answer, cc_number, cc_validation_code, debit_account_number
+//   WIPE: password, number, ccCode, bankCode, accountNumber
+// An element's text (CDATA included) is masked, an attribute's value too; an empty value stays
+// empty, so the log still shows that nothing was sent. The rest of the line is unchanged.
+//
+// Pure function, any thread.
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+namespace woc {
+
+inline constexpr char kProtocolLogMask[] = "***";
+
+// The names whose values the filter masks.
+const QByteArrayList& ProtocolLogSecretNames();
+
+// The text with every secret value replaced by "***".
+QByteArray MaskProtocolLogLine(const QByteArray& text);
+QString MaskProtocolLogLineW(const QString& text);
+
+// Masks the text and writes it to the protocol log.
+void LogProtocolMasked(const QByteArray& text);
+
+} // namespace woc

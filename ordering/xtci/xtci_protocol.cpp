@@ -1,0 +1,782 @@
+#include "ordering/xtci/xtci_protocol.h"
+
+#include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
+#include "app/order/registration_fields.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/messages/progress.h"
+#include "foundation/net/ina.h"
+#include "foundation/text/string_utils.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/xml/xml_dom.h"
+#include "ordering/shared/protocol_log_mask.h"
+#include "ordering/xtci/xtci_request.h"
+#include "ordering/xtci/xtci_response.h"
+
+#include <QBuffer>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr uint8_t kProgressShowRequest = 3;
+
+QString W(const QByteArray& text)
+{
+    return Utf8ToWide(text);
+}
+
+// host[:port] of an address given with or without scheme, lower case.
+QByteArray Authority(const QByteArray& url)
+{
+    QByteArray rest = url;
+    const qsizetype scheme = rest.indexOf("//");
+    if (scheme >= 0)
+        rest = rest.mid(scheme + 2);
+    for (const char end : {'/', '?', '#'}) {
+        const qsizetype at = rest.indexOf(end);
+        if (at >= 0)
+            rest = rest.left(at);
+    }
+    return rest.toLower();
+}
+
+[[noreturn]] void Reraise(const QByteArray& tag)
+{
+    throw EWOCException::CreateFromException(std::current_exception(), tag);
+}
+
+const QByteArray& GroupIdOf(const TProductItem* product)
+{
+    const TProductItem* root = product;
+    while (root->Parent)
+        root = root->Parent;
+    return root->Id;
+}
+
+const TXTCIArticle& XtciArticleOf(const TProductItem* product)
+{
+    const auto* article = dynamic_cast<const TXTCIArticle*>(&product->GetXchg());
+    if (!article)
+        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.GetProductPrices",
+                                        "no XTCI article for product " + product->GetFullId());
+    return *article;
+}
+
+} // namespace
+
+QString XTCIPriceChangeNotice()
+{
+    return QStringLiteral("If prices have changed, price list will be automatically updated upon next successful login.");
+}
+
+void RegisterXTCIClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            RegisterProtocolClass(kXTCIProtocolNumber, [] { return std::make_unique<TXTCI>(); });
+        } catch (const std::exception&) {
+            // registered before (tests)
+        }
+        try {
+            RegisterXchgClass("xtci", [] { return std::make_unique<TXTCIArticle>(); });
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+TXTCI::TXTCI() = default;
+TXTCI::~TXTCI() = default;
+
+// ---- Slots: configuration ----
+
+void TXTCI::Initialize(const TXMLDocument* exchangeSettings)
+{
+    TProtocol::Initialize(exchangeSettings);
+    XtciConfig = std::make_unique<TXTCIProtocolConfig>(exchangeSettings);
+    m_configuredHosts.clear();
+    for (const TXTCIServer& server : XtciConfig->Servers)
+        m_configuredHosts << Authority(server.ControllerURL);
+}
+
+void TXTCI::GetServerURL(QByteArray& url)
+{
+    url = XtciConfig && !XtciConfig->Servers.empty() ? XtciConfig->Servers.front().ControllerURL : QByteArray();
+}
+
+int32_t TXTCI::GetOperatorID()
+{
+    return XtciConfig ? XtciConfig->MasterKeyAccountId : -1;
+}
+
+void TXTCI::SetExpoModeFolder(const QString& folder)
+{
+    ExpoFolder = WideToUtf8(folder);
+}
+
+QByteArray TXTCI::DtdBase() const
+{
+    return XtciConfig->CurrentServer.DtdURL;
+}
+
+bool TXTCI::HostAllowed(const QByteArray& controllerUrl) const
+{
+    return m_configuredHosts.contains(Authority(controllerUrl));
+}
+
+// ---- Sessions ----
+
+QByteArray TXTCI::GetSessionId()
+{
+    std::lock_guard guard(Lock);
+    for (const TXTCISession& session : Sessions)
+        if (session.KeyAccountId == XtciConfig->CurrentKeyAccount.Id)
+            return session.SessionId;
+    return {};
+}
+
+void TXTCI::SetSessionId(const QByteArray& sessionId)
+{
+    for (TXTCISession& session : Sessions)
+        if (session.KeyAccountId == XtciConfig->CurrentKeyAccount.Id) {
+            session.SessionId = sessionId;
+            return;
+        }
+    Sessions.push_back(TXTCISession{sessionId, XtciConfig->CurrentKeyAccount.Id});
+}
+
+void TXTCI::ClearSession()
+{
+    std::lock_guard guard(Lock);
+    for (TXTCISession& session : Sessions)
+        if (session.KeyAccountId == XtciConfig->CurrentKeyAccount.Id) {
+            session.SessionId.clear();
+            session.KeyAccountId.clear();
+            return;
+        }
+}
+
+std::unique_ptr<TXTCIResponse> TXTCI::SendXTCIRequest(bool useSSL, const TXTCIRequest& request, bool showProgress,
+                                                      const QByteArray& url)
+{
+    try {
+        if (showProgress)
+            PostAppProgress(kProgressShowRequest, {}, [this](QObject*) {
+                if (OnCancel)
+                    OnCancel(0);
+            }, -1);
+        const QByteArray text = request.GetXMLText();
+        LogProtocolMasked(text);
+        const QByteArray target = (useSSL ? "https://" : "http://")
+                                  + (url.isEmpty() ? XtciConfig->CurrentServer.ControllerURL : url);
+        if (IsAborted())
+            return nullptr;
+        TINA* transport = Transport ? Transport : GetINA();
+        const std::unique_ptr<QBuffer> answer = transport->PostXML(target, text);
+        const QByteArray data = answer ? answer->data() : QByteArray();
+        LogProtocolMasked(data);
+        // A cancel while the request was under way: the answer is not used.
+        if (IsAborted())
+            return nullptr;
+        auto response = TXTCIResponse::CreateFromStream(data);
+        if (response->IsServerError()) {
+            TWOCError error;
+            response->ReadErrorRecord(error);
+            if (error.Code == 0)
+                error = MakeWOCError(kErrorServerCommunication, "XTCI.TXTCIResponse", "server_error");
+            response.reset();
+            throw EWOCException::CreateFromError(error);
+        }
+        return response;
+    } catch (...) {
+        Reraise("XTCI.TXTCI.SendXTCIRequest");
+    }
+}
+
+void TXTCI::InitXtciServers(bool showProgress)
+{
+    try {
+        // Over TLS when the settings ask for it; over plain HTTP the answer may only name the
+        // configured hosts, since it redirects every later request (the login included).
+        const bool useSSL = XtciConfig->UseSSL;
+        const TXTCIServerList servers = XtciConfig->Servers;
+        for (size_t i = 0; i < servers.size(); ++i) {
+            TXTCIXtci2Request request(servers[i].DtdURL);
+            request.SetClientName(W(XtciConfig->SoftwareName));
+            request.SetClientVersion(W(XtciConfig->SoftwareVersion));
+            request.SetServerProtocol(W(XtciConfig->ProtocolVersion));
+            std::unique_ptr<TXTCIResponse> response;
+            try {
+                response = SendXTCIRequest(useSSL, request, showProgress, servers[i].ControllerURL);
+            } catch (const std::exception&) {
+                if (i + 1 == servers.size())
+                    throw;
+                continue;
+            }
+            if (!response)
+                continue;
+            response->CheckError();
+            TXTCIServer current;
+            TXTCIServerList list;
+            response->ReadServerInfo(current);
+            response->ReadServerList(list);
+            if (!useSSL) {
+                QByteArrayList named{current.ControllerURL};
+                for (const TXTCIServer& server : list)
+                    named << server.ControllerURL;
+                for (const QByteArray& address : named)
+                    if (!HostAllowed(address))
+                        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.InitXtciServers",
+                                                        "the server list names a host not configured: " + address);
+            }
+            XtciConfig->CurrentServer = current;
+            XtciConfig->Servers = list;
+            return;
+        }
+    } catch (...) {
+        SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.InitXtciServers");
+    }
+}
+
+void TXTCI::NewSession(bool showProgress)
+{
+    TXTCISessionRequest request(DtdBase());
+    request.SetKeyaccId(W(XtciConfig->CurrentKeyAccount.Id));
+    request.SetClientName(W(XtciConfig->SoftwareName));
+    request.SetClientVersion(W(XtciConfig->SoftwareVersion));
+    request.SetClientId(XtciConfig->ClientId);
+    request.SetServerProtocol(W(XtciConfig->ProtocolVersion));
+    const TWOCApp* app = GetWOCApp();
+    const QByteArray affiliate = app ? app->AffiliateID : QByteArray();
+    if (!affiliate.isEmpty()) {
+        request.SetSoftwareSource(QStringLiteral("DL"));
+        request.SetDistributionChannel(W(affiliate));
+    }
+    const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, showProgress);
+    if (!response)
+        return;
+    response->CheckError();
+    SetSessionId(response->ReadOcsid());
+}
+
+void TXTCI::CreateSession(bool renew, bool showProgress)
+{
+    try {
+        if (renew)
+            ClearSession();
+        std::lock_guard guard(Lock);
+        if (XtciConfig->CurrentServer.ControllerURL.isEmpty()) {
+            ClearLastWOCError();
+            InitXtciServers(showProgress);
+            // No server answered: its failure is the session's.
+            if (XtciConfig->CurrentServer.ControllerURL.isEmpty() && !IsAborted()) {
+                TWOCError error = GetLastWOCError();
+                if (error.Code == 0)
+                    error = MakeWOCError(kErrorCommunication, "XTCI.TXTCI.InitXtciServers", "no XTCI server answered");
+                throw EWOCException::CreateFromError(error);
+            }
+        }
+        if (GetSessionId().isEmpty() && !IsAborted())
+            NewSession(showProgress);
+    } catch (...) {
+        Reraise("XTCI.TXTCI.CreateSession");
+    }
+}
+
+void TXTCI::CloseSession(bool normal)
+{
+    try {
+        TXTCIEndSessionRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetMode(normal);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        ClearSession();
+    } catch (...) {
+        SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.CloseSession");
+    }
+}
+
+// ---- Account operations ----
+
+void TXTCI::UserLogin(const QByteArray& login, const QByteArray& password, bool)
+{
+    try {
+        CreateSession(true, true);
+        if (IsAborted())
+            return;
+        TXTCILoginRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetLogin(W(login));
+        request.SetPwd(W(password));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        TWOCError error;
+        response->ReadErrorRecord(error);
+        if (error.Code != kErrorAlreadyLoggedIn)
+            response->CheckError();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.UserLogin");
+    }
+}
+
+namespace {
+
+void FillUserRequest(TXTCIUseraddRequest& request, const TWOCUser& user)
+{
+    const TWOCUserAddress address = user.Addresses.empty() ? TWOCUserAddress{} : user.Addresses.front();
+    request.SetEmail(W(user.Login));
+    request.SetPwd(W(user.Password));
+    request.SetSecQuestion(W(user.SecurityQuestion));
+    request.SetSecAnswer(W(user.SecurityAnswer));
+    request.SetSalutation(W(address.Salutation));
+    request.SetTitle(W(address.Title));
+    request.SetFirstname(W(address.FirstName));
+    request.SetLastname(W(address.LastName));
+    request.SetStreet(W(address.Street));
+    request.SetZip(W(address.ZipCode));
+    request.SetCity(W(address.City));
+    request.SetCityPart(W(address.CityPart));
+    request.SetCountry(W(address.Country));
+    request.SetIsoCountry(W(address.CountryIsoCode));
+    request.SetPhone(W(address.Phone));
+    request.SetCellularphone(W(address.MobilePhone));
+    request.SetCompanyName(W(address.CompanyName));
+    request.SetStateProvince(W(address.StateProvince));
+    request.SetCustomerCard(W(user.CustomerCardId));
+    request.SetFax(W(address.Fax));
+    request.SetImei(W(user.Imei));
+    request.SetFavoriteLocId(W(user.FavoriteLocationId));
+    request.SetAcceptNewsLetter(user.AcceptNewsletter);
+}
+
+void EnsureAddresses(TWOCUser& user, size_t count)
+{
+    while (user.Addresses.size() < count) {
+        TWOCUserAddress address;
+        address.Kind = static_cast<int32_t>(user.Addresses.size());
+        user.Addresses.push_back(address);
+    }
+}
+
+} // namespace
+
+void TXTCI::UserRegistration(TWOCUser& user)
+{
+    try {
+        CreateSession(true, true);
+        if (IsAborted())
+            return;
+        TXTCIUseraddRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        FillUserRequest(request, user);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (response)
+            response->CheckError();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.UserRegistration");
+    }
+}
+
+void TXTCI::UpdateUserData(TWOCUser& user)
+{
+    // A failed change is raised: the customer must not believe the data were stored.
+    try {
+        TXTCIUserchangeRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        FillUserRequest(request, user);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (response)
+            response->CheckError();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.UpdateUserData");
+    }
+}
+
+void TXTCI::GetUserData(TWOCUser& user, void*)
+{
+    try {
+        TXTCIUserInfoRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetOrderTxt(true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        user = TWOCUser{};
+        user.Login = response->ReadUserText("email");
+        user.SecurityQuestion = response->ReadUserText("sec_question");
+        user.SecurityAnswer = response->ReadUserText("sec_answer");
+        EnsureAddresses(user, 2);
+        TWOCUserAddress& a = user.Addresses[0];
+        a.Salutation = response->ReadUserText("salutation");
+        a.FirstName = response->ReadUserText("firstname");
+        a.LastName = response->ReadUserText("lastname");
+        a.CompanyName = response->ReadUserText("company_name");
+        a.Street = response->ReadUserText("street");
+        a.StreetName = ExtractStreetName(a.Street);
+        a.HouseNumber = ExtractHouseNumber(a.Street);
+        a.ZipCode = response->ReadUserText("zip");
+        a.City = response->ReadUserText("city");
+        a.Country = response->ReadUserText("country");
+        a.CountryIsoCode = response->ReadUserText("iso_country");
+        a.EMail = response->ReadUserText("email");
+        a.Phone = response->ReadUserText("phone");
+        a.MobilePhone = response->ReadUserText("cellularphone");
+        a.Fax = response->ReadUserText("fax");
+        a.StateProvince = response->ReadUserText("state_province");
+        user.AcceptNewsletter = response->ReadUserAcceptNewsLetter();
+        user.CustomerCardId = response->ReadUserText("customer_card");
+        user.Imei = response->ReadUserText("imei");
+        user.FavoriteLocationId = response->ReadUserText("favorite_loc_id");
+        user.UserId = response->ReadUserText("user_id");
+    } catch (...) {
+        Reraise("XTCI.TXTCI.GetUserData.UserInfoRequest");
+    }
+    try {
+        EnsureAddresses(user, 2);
+        TXTCIAddressInfoRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetType(true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        const QByteArray first = response->ReadAddressText("firstname");
+        const QByteArray last = response->ReadAddressText("lastname");
+        const QByteArray street = response->ReadAddressText("street");
+        const QByteArray city = response->ReadAddressText("city");
+        if (first.isEmpty() || last.isEmpty() || street.isEmpty() || city.isEmpty())
+            return;
+        TWOCUserAddress& a = user.Addresses[1];
+        a.Salutation = response->ReadAddressText("salutation");
+        a.FirstName = first;
+        a.LastName = last;
+        a.CompanyName = response->ReadAddressText("company_name");
+        a.Street = street;
+        a.StreetName = ExtractStreetName(street);
+        a.HouseNumber = ExtractHouseNumber(street);
+        a.ZipCode = response->ReadAddressText("zip");
+        a.City = city;
+        a.Country = response->ReadAddressText("country");
+        a.CountryIsoCode = response->ReadAddressText("iso_country");
+        a.Phone = response->ReadAddressText("phone");
+        a.MobilePhone = response->ReadAddressText("cellularphone");
+        a.Fax = response->ReadAddressText("fax");
+        a.StateProvince = response->ReadAddressText("state_province");
+    } catch (...) {
+        Reraise("XTCI.TXTCI.GetUserData.AddressInfoRequest");
+    }
+}
+
+void TXTCI::GetUserSecurityQuestion(TWOCUser& user)
+{
+    try {
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCISecQuestionRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetLogin(W(user.Login));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        user.SecurityQuestion = response->ReadSecurityQuestion();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.GetUserSecurityQuestion");
+    }
+}
+
+void TXTCI::RequestNewUserPassword(const QByteArray& loginName, const QByteArray& answer)
+{
+    try {
+        CreateSession(true, true);
+        if (IsAborted())
+            return;
+        TXTCISecAnswerRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetLogin(W(loginName));
+        request.SetSecAnswer(W(answer));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (response)
+            response->CheckError();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.RequestNewUserPassword");
+    }
+}
+
+// ---- List queries and the coupon check ----
+
+void TXTCI::GetCountryList(TWOCCountryList& countries)
+{
+    try {
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCICountryListRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        TWOCCountryList list;
+        response->ReadCountryList(list);
+        countries = list;
+    } catch (...) {
+        Reraise("XTCI.TXTCI.GetCountryList");
+    }
+}
+
+void TXTCI::GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zipCode, const QByteArray&,
+                               const QByteArray&, const QByteArray&, const QByteArray& city)
+{
+    // A failure is raised (and kept as the last error): an empty list is no answer.
+    try {
+        const TWOCApp* app = GetWOCApp();
+        const bool allowEmpty =
+            app && ReadBoolSetting(app->Settings, "storesearch_allow_empty_searchstring", false);
+        if (zipCode.isEmpty() && city.isEmpty() && !allowEmpty)
+            throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.GetPickupStoreList", {},
+                                            QStringLiteral("\"Zip\" or \"Country\" Empty"));
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCILocationListRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        if (!zipCode.isEmpty())
+            request.SetZip(W(zipCode));
+        else if (!city.isEmpty())
+            request.SetCity(W(city));
+        else
+            request.SetAll(true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        TWOCPickupStoreList list;
+        response->ReadPickupStoreList(list);
+        stores = list;
+    } catch (...) {
+        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetPickupStoreList");
+        throw EWOCException::CreateFromError(error);
+    }
+}
+
+void TXTCI::GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder&)
+{
+    try {
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCIPaymentinfoRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        TWOCPaymentInfoList list;
+        response->ReadPaymentInfoList(list);
+        payments = list;
+    } catch (...) {
+        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetPaymentInfoList");
+        throw EWOCException::CreateFromError(error);
+    }
+}
+
+void TXTCI::GetCreditCardTypeList(TWOCCreditCardTypeList& cardTypes)
+{
+    try {
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCICreditcardsRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        TWOCError error;
+        response->ReadErrorRecord(error);
+        if (error.Code == kErrorNoCreditCards) {
+            cardTypes.clear();
+            return;
+        }
+        response->CheckError();
+        TWOCCreditCardTypeList list;
+        response->ReadCreditCardTypeList(list);
+        cardTypes = list;
+    } catch (...) {
+        const TWOCError error =
+            SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetCreditCardTypeList");
+        throw EWOCException::CreateFromError(error);
+    }
+}
+
+void TXTCI::CheckCoupon(TWOCCoupon& coupon)
+{
+    try {
+        CreateSession(false, true);
+        if (IsAborted())
+            return;
+        TXTCICouponcheckRequest request(DtdBase());
+        request.SetOcsid(W(GetSessionId()));
+        request.SetCouponId(W(coupon.Code));
+        request.SetCondition(true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response)
+            return;
+        response->CheckError();
+        std::unique_ptr<TXTCIArticle> article = response->ReadCoupons();
+        if (!article || article->PriceInfos.empty())
+            throw EWOCException::CreateCode(kErrorCouponUnknown, "XTCI.TXTCI.CheckCoupon", "no article");
+        article->CurrentPriceInfo = article->PriceInfos.front();
+        coupon.Value = article->CurrentPriceInfo.Price;
+        coupon.ResetMark = false;
+        coupon.Validated = true;
+        coupon.PlainValue = article->CouponProperties == nullptr;
+        std::lock_guard guard(Lock);
+        coupon.Article = article.get();
+        m_couponArticles.push_back(std::move(article)); // the coupon refers to it while the protocol lives
+    } catch (...) {
+        Reraise("XTCI.TXTCI.CheckCoupon");
+    }
+}
+
+void TXTCI::CheckComplexCoupon(TComplexCouponCheck&)
+{
+    RaiseNotSupported("XTCI.CCC");
+}
+
+// ---- Price queries ----
+
+TXTCIArticleModel& TXTCI::ModelOfGroup(const QByteArray& productGroupId) const
+{
+    TXTCIArticleModel* model = FindArticleModel(XtciConfig->GetKeyAccountIdOfGroup(productGroupId));
+    if (!model)
+        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI",
+                                        "Can not find XTCIArticleModel for ProductGroupID: " + productGroupId);
+    return *model;
+}
+
+void TXTCI::GetProductPrices(const TProductItem* product, TPrices& prices)
+{
+    std::lock_guard guard(Lock);
+    const TXTCIArticleModel& model = ModelOfGroup(GroupIdOf(product));
+    const TXTCIArticle& article = XtciArticleOf(product);
+    TXTCIArtPriceInfo row;
+    row.DiscountLevel = -1; // tells a missing row
+    article.FindPriceInfoForLevel(0, row);
+    // Without a normal price the product cannot be priced: 0 would sell it for nothing.
+    if (row.DiscountLevel != 0)
+        throw EWOCException::CreateCode(kErrorIncompleteProduct, "XTCI.TXTCI.GetProductPrices",
+                                        "no price for level 0: " + product->GetFullId());
+    TPrices result{TPriceEntry{row.Price, false}};
+    if (model.HasDiscountLevels())
+        for (const TXTCIHomogMin& level : model.DiscountLevels) {
+            article.FindPriceInfoForLevel(level.Level, row); // a missing level repeats the last price
+            result.push_back(TPriceEntry{row.Price, true});
+        }
+    prices = result;
+}
+
+void TXTCI::GetPriceList(const TProductItem* product, TPriceList& list)
+{
+    TPrices prices;
+    GetProductPrices(product, prices);
+    list.clear();
+    for (const TPriceEntry& entry : prices)
+        list.push_back(entry.Price);
+}
+
+void TXTCI::GetDiscountLevels(const QByteArray& productGroupId, TDiscountLevelList& levels)
+{
+    const TXTCIArticleModel& model = ModelOfGroup(productGroupId);
+    levels.clear();
+    if (model.HasDiscountLevels())
+        for (const TXTCIHomogMin& level : model.DiscountLevels)
+            levels.push_back(TDiscountLevel{level.Level, level.MinQuantity});
+}
+
+// ---- Fixed answers ----
+
+double TXTCI::GetPaymentFee(uint8_t, double)
+{
+    return 0;
+}
+
+void TXTCI::ResetCoupon(TWOCCoupon& coupon)
+{
+    coupon.Article = nullptr;
+    coupon.Code.clear();
+    coupon.Value = 0;
+    coupon.PlainValue = true;
+}
+
+bool TXTCI::HasMixedOrderGroups(TWOCOrder&)
+{
+    return false;
+}
+
+bool TXTCI::IsSameOrderGroup(const QByteArray& groupA, const QByteArray& groupB)
+{
+    return QString::localeAwareCompare(W(groupA).toLower(), W(groupB).toLower()) == 0;
+}
+
+void TXTCI::GetShippingChargesList(TWOCShippingChargesList&)
+{
+}
+
+bool TXTCI::SupportsShippingAddress(TDeliveryType deliveryType)
+{
+    return deliveryType == dtPostalDelivery || deliveryType == dtPickupAtStore;
+}
+
+bool TXTCI::UsesShippingAddress(TWOCOrder order)
+{
+    const TWOCUser& user = order.User;
+    if (!user.SeparateShippingAddress)
+        return false;
+    if (order.PaymentInfo.PaymentType != kPaymentCreditCard && order.PaymentInfo.PaymentType != kPaymentDebit)
+        return false;
+    const TWOCUserAddress address = user.Addresses.size() > 1 ? user.Addresses[1] : TWOCUserAddress{};
+    const uint32_t required = GetRequiredRegistrationFields();
+    const QByteArray* fields[] = {&address.LastName, &address.FirstName, &address.Street, &address.ZipCode,
+                                  &address.City};
+    for (int bit = 0; bit < 5; ++bit)
+        if (fields[bit]->isEmpty() && (required & (1u << bit)))
+            return false;
+    return true;
+}
+
+void TXTCI::GetProtocolFeatures(TProtocolFeatures& features)
+{
+    features = TProtocolFeatures{};
+    features.SecurityQuestion = true;
+    features.BillingAddress = true;
+    features.OrderResume = true;
+}
+
+bool TXTCI::IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType)
+{
+    TWOCPaymentInfoList payments;
+    GetPaymentInfoList(payments, TWOCOrder{});
+    for (const TWOCPaymentInfo& info : payments)
+        if (info.PaymentType == paymentType)
+            for (const TDeliveryType type : info.DeliveryTypes)
+                if (type == deliveryType)
+                    return true;
+    return false;
+}
+
+float TXTCI::GetBaseFee(int32_t, const QByteArray&)
+{
+    return 0;
+}
+
+} // namespace woc

@@ -1,0 +1,117 @@
+#pragma once
+// The XTCI order protocol (protocol number 0): server discovery, one session per key account,
+// the account operations, the price queries answered from the article models, and the server's
+// list queries and coupon check.
+//
+// Every exchange is one XML request posted to the controller and one XML answer. Requests and
+// answers go to the protocol log through the one masking filter, so passwords, security
+// answers and payment data never reach it.
+//
+// Transport security: with `use_ssl` every request, discovery included, goes over HTTPS with the
+// certificate checked; without it discovery may only name the hosts the exchange settings
+// configure (an answer naming another host is refused), since it redirects every later request.
+//
+// Threads: the operations run on the order interface's workers, several at a time. Lock (a
+// recursive mutex) serialises discovery, the session list and session creation; the cart
+// calculation takes it too, because it writes the articles' current price rows.
+
+#include "ordering/base/protocol.h"
+#include "ordering/xtci/xtci_article.h"
+#include "ordering/xtci/xtci_config.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace woc {
+
+class TXTCIRequest;
+class TXTCIResponse;
+
+struct TXTCISession {
+    QByteArray SessionId; // the server's ocsid
+    QByteArray KeyAccountId;
+};
+using TXTCISessionList = std::vector<TXTCISession>;
+
+inline constexpr uint8_t kXTCIProtocolNumber = 0;
+
+// Registers the protocol class under number 0 and the article class "xtci"; a second call does
+// nothing. The program calls it at start-up.
+void RegisterXTCIClasses();
+
+class TXTCI : public TProtocol {
+public:
+    TXTCI();
+    ~TXTCI() override;
+
+    // ---- Slots ----
+    void Initialize(const TXMLDocument* exchangeSettings) override;
+    void GetServerURL(QByteArray& url) override;
+    int32_t GetOperatorID() override;
+    double GetPaymentFee(uint8_t paymentType, double orderValue) override;
+    void ResetCoupon(TWOCCoupon& coupon) override;
+    bool HasMixedOrderGroups(TWOCOrder& order) override;
+    void CreateSession(bool renew, bool showProgress) override;
+    void CloseSession(bool normal) override;
+    void UserLogin(const QByteArray& login, const QByteArray& password, bool requestTrackingInfo) override;
+    void UserRegistration(TWOCUser& user) override;
+    void GetUserData(TWOCUser& user, void* spare) override;
+    void UpdateUserData(TWOCUser& user) override;
+    bool IsSameOrderGroup(const QByteArray& groupA, const QByteArray& groupB) override;
+    void GetCountryList(TWOCCountryList& countries) override;
+    void GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zipCode, const QByteArray& locationId,
+                            const QByteArray& externalId, const QByteArray& shopId, const QByteArray& city) override;
+    void GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder& order) override;
+    void GetCreditCardTypeList(TWOCCreditCardTypeList& cardTypes) override;
+    void CheckCoupon(TWOCCoupon& coupon) override;
+    void CheckComplexCoupon(TComplexCouponCheck& check) override;
+    void GetPriceList(const TProductItem* product, TPriceList& list) override;
+    void GetProductPrices(const TProductItem* product, TPrices& prices) override;
+    void GetShippingChargesList(TWOCShippingChargesList& list) override;
+    void GetUserSecurityQuestion(TWOCUser& user) override;
+    void RequestNewUserPassword(const QByteArray& loginName, const QByteArray& answer) override;
+    void GetDiscountLevels(const QByteArray& productGroupId, TDiscountLevelList& levels) override;
+    void SetExpoModeFolder(const QString& folder) override;
+    bool SupportsShippingAddress(TDeliveryType deliveryType) override;
+    bool UsesShippingAddress(TWOCOrder order) override;
+    void GetProtocolFeatures(TProtocolFeatures& features) override;
+    bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType) override;
+    float GetBaseFee(int32_t value, const QByteArray& productGroupId) override;
+
+    // ---- Fields ----
+    std::recursive_mutex Lock;
+    std::unique_ptr<TXTCIProtocolConfig> XtciConfig;
+    TXTCISessionList Sessions;
+    TWOCOrderResume* Resume = nullptr; // the order being uploaded; not owned here
+    QByteArray ExpoFolder;
+
+    // ---- Internal operations (public for the other XTCI units) ----
+    QByteArray GetSessionId();
+    void SetSessionId(const QByteArray& sessionId); // Lock held
+    void ClearSession();
+    void InitXtciServers(bool showProgress);
+    void NewSession(bool showProgress);
+    // The answer, or none when the protocol was aborted. The caller owns the answer.
+    std::unique_ptr<TXTCIResponse> SendXTCIRequest(bool useSSL, const TXTCIRequest& request, bool showProgress,
+                                                   const QByteArray& url = {});
+    // The DTD folder of the current server.
+    QByteArray DtdBase() const;
+    // The model of the group's key account; raises "Can not find XTCIArticleModel for
+    // ProductGroupID: <id>".
+    TXTCIArticleModel& ModelOfGroup(const QByteArray& productGroupId) const;
+
+private:
+    // Without TLS, discovery may only name the hosts (host:port) the settings configure.
+    bool HostAllowed(const QByteArray& controllerUrl) const;
+    QByteArrayList m_configuredHosts;
+    std::vector<std::unique_ptr<TXTCIArticle>> m_couponArticles; // the articles checked coupons refer to
+};
+
+// The text the price list shows when prices may change.
+QString XTCIPriceChangeNotice();
+
+} // namespace woc
