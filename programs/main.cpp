@@ -25,6 +25,7 @@
 #include "model/render/area_render.h"
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/wipe/wipe_unit.h"
+#include "ordering/xtci/xtci_protocol.h"
 
 #include <QApplication>
 
@@ -52,6 +53,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     InstallModelCataloguePages();
     // The protocols register their classes before the order interface asks for one.
     InitializeWIPEUnit();
+    RegisterXTCIClasses();
 
     TWOCApp app;
     TAppServices services(app);

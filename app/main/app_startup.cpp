@@ -383,7 +383,9 @@ void TAppStartup::ApplyEarlySettings()
     labels.EnableCp1252Charset = ReadBoolSetting(settings, "enable_cp1252_charset", false);
     labels.MaxTextLength = ReadIntSetting(settings, "pb_max_text_length", 3800);
     SetLabelSettings(labels);
-    QCoreApplication::setApplicationName(QString::fromLatin1(app.AppTitle));
+    // The product name is the windows' title; the application's name, which names its folders
+    // and stores, stays.
+    QGuiApplication::setApplicationDisplayName(Utf8ToWide(app.AppTitle));
     app.ReverseDialogButtons = settings.Value("reverse_dialog_button_order").trimmed().compare("True", Qt::CaseInsensitive) == 0;
     app.WizardCanChangeFormat = ReadBoolSetting(settings, "pb_wizard_can_change_photobook_format", true);
     app.LoadVPStyles(false);
