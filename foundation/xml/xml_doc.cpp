@@ -5,6 +5,7 @@
 #include "foundation/text/string_utils.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/stored_data.h"
 
 #include <QBuffer>
@@ -324,6 +325,54 @@ std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName)
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, WideToUtf8(QStringLiteral("XMLUtils2.ReadXMLDocument (") + fileName + u')'));
     }
+}
+
+namespace {
+
+std::unique_ptr<TXMLDocument> ReadTransformInput(const QString& fileName)
+{
+    try {
+        QFile file(ExpandPathMacros(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                         .arg(file.fileName(), file.errorString())
+                                         .toUtf8()
+                                         .toStdString());
+        std::unique_ptr<QBuffer> decoded;
+        QIODevice* plain = DecodeStoredData(&file, {}, decoded);
+        const QByteArray bytes = plain->readAll();
+        QString text;
+        if (HasUtf8Bom(bytes))
+            text = QString::fromUtf8(bytes.mid(3));
+        else if (bytes.left(100).toUpper().contains("UTF-8"))
+            text = QString::fromUtf8(bytes);
+        else
+            text = AnsiToWide(bytes);
+        // The text is parsed as decoded, whatever encoding its declaration names.
+        return TXMLDocument::Parse(text.toUtf8(), true);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, WideToUtf8(QStringLiteral("XSLRXD (") + fileName + u')'));
+    }
+}
+
+} // namespace
+
+void TransformXmlFile(const QString& sourceFile, const QString& styleSheetFile, const QString& targetFile)
+{
+    const std::unique_ptr<TXMLDocument> source = ReadTransformInput(sourceFile);
+    const std::unique_ptr<TXMLDocument> sheet = ReadTransformInput(styleSheetFile);
+    const QString result = TransformXMLDocument(*source, *sheet);
+    QByteArray out = "\xEF\xBB\xBF";
+    for (const QString& line : SplitTextLines(result)) {
+        out += line.toUtf8();
+        out += '\n';
+    }
+    QSaveFile file(ExpandPathMacros(targetFile));
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(targetFile, file.errorString())
+                                     .toUtf8()
+                                     .toStdString());
 }
 
 void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool protect, bool reindent, bool des)

@@ -77,6 +77,14 @@ std::unique_ptr<TXMLDocument> ReadXMLDocumentFromFile(const QString& fileName);
 // raise EWOCException tagged "XMLUtils2.SaveXMLDocument".
 void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool protect, bool reindent, bool des);
 
+// Transforms the source file with the XSL style sheet file and writes the result to the target,
+// replacing it whole, as UTF-8 with the mark. Both inputs may be in any stored form; their text
+// is UTF-8 when it has the mark or names "UTF-8" within its first 100 bytes, else ANSI. A file
+// that cannot be read or parsed raises EWOCException tagged "XSLRXD (<file name as given>)"; a
+// failing transformation raises EXMLDocError with the transformer's text; a target that cannot
+// be written raises std::runtime_error and keeps its previous content.
+void TransformXmlFile(const QString& sourceFile, const QString& styleSheetFile, const QString& targetFile);
+
 // The document's serialised text in its encoding; empty for an empty document.
 QByteArray GetXMLText(const TXMLDocument& document);
 // Re-indents a UTF-8 XML text (one element per line, two blanks per level), keeping the

@@ -1,10 +1,19 @@
-// The only unit that includes libxml2.
+// The only unit that includes libxml2 and libxslt.
 #include "foundation/xml/xml_dom.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include <climits>
 #include <mutex>
@@ -573,6 +582,113 @@ QByteArray GetNodeXML(const TXMLNode& node)
     }
     QByteArray out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
+    return out;
+}
+
+// ---- XSL transformation ----
+
+namespace {
+
+// The transformer reports through callbacks; the texts of the running transformation are
+// collected per thread and become the exception's text.
+thread_local QByteArray* t_xsltErrors = nullptr;
+
+void CollectXsltError(void*, const char* format, ...)
+{
+    if (!t_xsltErrors)
+        return;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0 && t_xsltErrors->size() < 4096)
+        t_xsltErrors->append(buffer, std::min<int>(n, int(sizeof buffer) - 1));
+}
+
+// Style sheets are data; what they may touch is only the source document. The forbidding
+// preferences also bind the loading of imported and included sheets, which uses the defaults.
+xsltSecurityPrefsPtr ForbiddingPrefs()
+{
+    static xsltSecurityPrefsPtr prefs = [] {
+        xsltInit();
+        xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
+        if (!p)
+            throw std::bad_alloc();
+        for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                          XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+            xsltSetSecurityPrefs(p, option, xsltSecurityForbid);
+        xsltSetDefaultSecurityPrefs(p);
+        xsltSetGenericErrorFunc(nullptr, CollectXsltError);
+        return p;
+    }();
+    return prefs;
+}
+
+struct TErrorScope {
+    QByteArray text;
+    QByteArray* previous;
+    TErrorScope() : previous(t_xsltErrors) { t_xsltErrors = &text; }
+    ~TErrorScope() { t_xsltErrors = previous; }
+    std::string Message(const char* fallback) const
+    {
+        const QByteArray trimmed = text.trimmed();
+        return trimmed.isEmpty() ? std::string(fallback) : trimmed.toStdString();
+    }
+};
+
+} // namespace
+
+QString TransformXMLDocument(const TXMLDocument& source, const TXMLDocument& styleSheet)
+{
+    EnsureLibxml();
+    static std::once_flag once;
+    std::call_once(once, [] { (void)ForbiddingPrefs(); });
+    TErrorScope errors;
+
+    // The sheet object takes its document over; the caller's document stays untouched.
+    xmlDocPtr sheetCopy = xmlCopyDoc(styleSheet.Handle(), 1);
+    if (!sheetCopy)
+        throw std::bad_alloc();
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(sheetCopy);
+    if (!style) {
+        xmlFreeDoc(sheetCopy);
+        throw EXMLDocError(errors.Message("The style sheet is not a valid XSL style sheet"));
+    }
+    // The result is written as UTF-8 whatever the sheet's output names.
+    if (style->encoding)
+        xmlFree(style->encoding);
+    style->encoding = xmlStrdup(X("UTF-8"));
+
+    xsltTransformContextPtr context = xsltNewTransformContext(style, source.Handle());
+    if (!context) {
+        xsltFreeStylesheet(style);
+        throw std::bad_alloc();
+    }
+    xsltSetCtxtSecurityPrefs(ForbiddingPrefs(), context);
+    xsltSetTransformErrorFunc(context, nullptr, CollectXsltError);
+    xmlDocPtr result = xsltApplyStylesheetUser(style, source.Handle(), nullptr, nullptr, nullptr, context);
+    const bool failed = !result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
+    xsltFreeTransformContext(context);
+    if (failed) {
+        if (result)
+            xmlFreeDoc(result);
+        xsltFreeStylesheet(style);
+        throw EXMLDocError(errors.Message("The XSL transformation failed"));
+    }
+    xmlChar* text = nullptr;
+    int length = 0;
+    const int saved = xsltSaveResultToString(&text, &length, result, style);
+    xmlFreeDoc(result);
+    xsltFreeStylesheet(style);
+    if (saved < 0) {
+        if (text)
+            xmlFree(text);
+        throw EXMLDocError(errors.Message("The result of the XSL transformation could not be written"));
+    }
+    QString out = text ? QString::fromUtf8(reinterpret_cast<const char*>(text), length) : QString();
+    if (text)
+        xmlFree(text);
     return out;
 }
 

@@ -168,6 +168,12 @@ private:
     _xmlDoc* m_doc = nullptr;
 };
 
+// Transforms the source document with the XSL 1.0 style sheet document and returns the result
+// text (a declaration in it names UTF-8). The sheet may read no other file or document, write no
+// file, make no folder and reach no network: a sheet that tries fails. Raises EXMLDocError with
+// the transformer's own text.
+QString TransformXMLDocument(const TXMLDocument& source, const TXMLDocument& styleSheet);
+
 // The XML text of one node and its subtree, without declaration, as UTF-8 (what a container
 // read from a message keeps of its element); empty for no node.
 QByteArray GetNodeXML(const TXMLNode& node);

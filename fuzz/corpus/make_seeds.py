@@ -245,6 +245,19 @@ put('calendar_document', 'old-root-bad-month.xml',
     '<param name="GlobalFontSize"/></param_declarations></calendar_document>')
 put('dvd_show', 'style-extremes.xml', '<style imgmax="-1" imgmin="2147483647" blendtime="1e308" imagetime="NaN"/>')
 
+# --- Saved DVD shows turned into their play-order file
+for name in ('DemoDVDShow.xml',):
+    with open(os.path.join('..', '..', 'data', 'Documents', name), 'rb') as f:
+        put('xml_transform', 'demo-' + name.lower(), f.read())
+put('xml_transform', 'pictures.pbf',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<product_def product_id="DVD.SlideShow" imgmin="2" imgmax="9"><page_def>'
+    '<print_def><label_def><text><paragraph value="Play"/></text></label_def></print_def></page_def><page_def>'
+    '<print_def><picture_def><photo_def><file filename="C:\\Fotos\\a.jpg" width="30" height="20" transferid="4"/>'
+    '</photo_def></picture_def><picture_def/></print_def></page_def><page_def><print_def><label_def><text>'
+    '<paragraph value="T"/><paragraph value="2"/></text></label_def></print_def></page_def></product_def>')
+put('xml_transform', 'ansi.pbf', b'<product_def><page_def/><page_def><print_def><picture_def><photo_def>'
+    b'<file filename="\xe9t\xe9.jpg"/></photo_def></picture_def></print_def></page_def></product_def>')
+
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
     '<?xml version="1.0" encoding="UTF-8"?>\n<wipeResponse><TUser><errorCode>0</errorCode><errorMessage/>'
