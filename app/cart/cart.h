@@ -133,6 +133,16 @@ public:
     int QuantityOfArticle(int32_t articleNumber) const;
     int GetMaxDeliveryDays(const QByteArray& groupId) const;
     bool HasTeaserItem() const;
+    // Whether an item is of the class `T` or derives from it.
+    template <class T>
+    bool HasItemOfClass() const
+    {
+        for (const TEntry& entry : m_items) {
+            if (dynamic_cast<const T*>(entry.Item))
+                return true;
+        }
+        return false;
+    }
     // Applies a coupon whose article carries extended properties to the shipping fee and the
     // items' total. Works on copies of the coupon's counts: computing twice gives the same.
     void CalculateComplexCoupon(const TXchg* couponArticle, double couponValue, const TXchg* shippingArticle,

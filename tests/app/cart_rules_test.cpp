@@ -161,6 +161,15 @@ TEST_F(CartRulesTest, TwoGroupsOfOneConvertibilityAreInvalidCartContent)
     EXPECT_THROW(m_cart.CheckFormatConflict(item), std::runtime_error);
 }
 
+TEST_F(CartRulesTest, ItemClassesAreFoundWithTheirBaseClasses)
+{
+    Add("Mugs.White");
+    EXPECT_TRUE(m_cart.HasItemOfClass<TCartItemData>());
+    EXPECT_FALSE(m_cart.HasItemOfClass<TPrintCartItemData>());
+    Add("Glossy.10", 1, 0, true);
+    EXPECT_TRUE(m_cart.HasItemOfClass<TPrintCartItemData>());
+}
+
 TEST_F(CartRulesTest, ItemLimitsCountItemsNotMarkedForRemoval)
 {
     QString message;
