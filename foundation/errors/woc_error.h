@@ -27,7 +27,7 @@ constexpr int32_t kErrorUnexpected = 2;             // a foreign exception, wrap
 constexpr int32_t kErrorNotSupported = 3;           // the function is not supported in this program version
 constexpr int32_t kErrorCommunication = 40;         // communication problem with the server
 constexpr int32_t kErrorUploadFailed = 52;          // the upload of a file failed
-constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled
+constexpr int32_t kErrorCancelledByUser = 112;      // the customer cancelled (an order step, a rendering)
 // XTCI server answers (the server's own code is mapped to these)
 constexpr int32_t kErrorCouponUnknown = 109;        // unknown coupon (also: the coupon check returned no article)
 constexpr int32_t kErrorServerCommunication = 118;  // a server error code without a message of its own (detail: the code)
@@ -53,7 +53,6 @@ constexpr int32_t kErrorIsochromeCheck = 612;       // the single-colour check f
 constexpr int32_t kErrorResolutionChange = 613;     // changing the resolution failed (last code with system report)
 constexpr int32_t kErrorRotateBitmap = 614;         // turning a bitmap failed
 constexpr int32_t kErrorExifProperty = 617;         // an EXIF item could not be added
-constexpr int32_t kErrorRenderAborted = 112;        // the user stopped the rendering
 constexpr int32_t kErrorPicturePreparation = 604;   // a picture could not be prepared for the transfer
 constexpr int32_t kErrorBitmapDimensions = 608;     // a bitmap has no dimensions
 constexpr int32_t kErrorCreateBitmap = 609;         // a bitmap or its drawing surface could not be made
@@ -98,7 +97,6 @@ constexpr int32_t kErrorPaymentDeclined = 185;       // the payment provider dec
 constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled the payment
 constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
 constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
-constexpr int32_t kErrorServerMessage = 8888;        // the server's own text is the user message
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
 
 struct TWOCError {

@@ -432,7 +432,7 @@ QImage RenderToBitmap(TAreaDef* area, int width, int height, bool strictErrors, 
             painter.setClipRect(QRect(0, 0, width, height));
             engine.Render(painter, area, layer, info, double(width) / area->GetHSize());
         } catch (const EWOCException& e) {
-            if (e.Code() == kErrorMissingPicture || e.Code() == kErrorRenderMemory || e.Code() == kErrorRenderAborted)
+            if (e.Code() == kErrorMissingPicture || e.Code() == kErrorRenderMemory || e.Code() == kErrorCancelledByUser)
                 throw;
             throw EWOCException::CreateCode(kErrorRenderArea, "TAreaDef.RenderToBitmap", e.Message(), chosen);
         } catch (const std::exception& e) {

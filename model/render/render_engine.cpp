@@ -132,7 +132,7 @@ void TRenderEngine::Private::Check(bool ok, int32_t code, const char* text, cons
 void TRenderEngine::Private::CheckAbort() const
 {
     if (q->AbortRequested.load())
-        throw EWOCException::CreateCode(kErrorRenderAborted, "TRenderEngine.Render");
+        throw EWOCException::CreateCode(kErrorCancelledByUser, "TRenderEngine.Render");
 }
 
 QObject* TRenderEngine::Private::EnsureMessageWindow()

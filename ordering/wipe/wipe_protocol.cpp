@@ -106,7 +106,7 @@ constexpr TCodeMapping kCodeTable[] = {
     {304, kErrorCouponReserved, false},
     {305, kErrorNoOrderDeclared, false},
     {500, kErrorOrderNotProcessed, false},
-    {5555, kErrorServerMessage, true},
+    {5555, kErrorServerText, true},
 };
 
 // Progress kind of a request waiting for the server's answer.

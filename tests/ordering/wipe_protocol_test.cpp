@@ -266,7 +266,7 @@ TEST_F(WIPEProtocolTest, ServerAnswerCodesBecomeTheProgramsErrors)
         {104, "locked", kErrorLoginFailed, ""},
         {203, "form pending", 0, ""},
         {300, "coupon unknown", 0, ""},
-        {5555, "Bitte aktualisieren Sie Ihr Programm.", kErrorServerMessage, "Bitte aktualisieren Sie Ihr Programm."},
+        {5555, "Bitte aktualisieren Sie Ihr Programm.", kErrorServerText, "Bitte aktualisieren Sie Ihr Programm."},
         {777, "Wartung", 777, "Wartung"},
     };
     for (const Case& c : cases) {
