@@ -354,6 +354,25 @@ int32_t TCartItemData::ReadCartFileVersion(const TXMLNode& node)
     }
 }
 
+void TCartItemData::WriteDocumentNode(TXMLNode& item, const QString& pictureFolder, uint8_t saveFlags,
+                                      int64_t& sizeTotal)
+{
+    WriteCartFileVersion(item);
+    if (!DocumentFileName.isEmpty()) {
+        item.SetAttribute("filename", DocumentFileName);
+        item.SetAttribute("original_filename", OriginalFileName);
+    } else if (Document) {
+        TSaveParams params;
+        params.PictureFolder = pictureFolder;
+        params.TransferFlags = saveFlags;
+        params.DimensionCalculationMode = 0;
+        params.SizeTotal = &sizeTotal;
+        Document->SaveTo(item.AddChild("multi_page_def"), params);
+    }
+    if (ExtendedEditingMode)
+        SetAttrBool(item, "extended_editing_mode", true);
+}
+
 void TCartItemData::WriteCartFileVersion(const TXMLNode& node)
 {
     try {

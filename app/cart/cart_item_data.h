@@ -132,6 +132,9 @@ protected:
     bool RenderFirstPagePreview();
     // The top group's display name, empty without product.
     QString TopGroupDisplayName() const;
+    // The head of a document item's cart node: the version, then the document's file names or
+    // the document itself with its pictures, then the editing mode.
+    void WriteDocumentNode(TXMLNode& item, const QString& pictureFolder, uint8_t saveFlags, int64_t& sizeTotal);
 
 private:
     void EndTemporaryDocument();

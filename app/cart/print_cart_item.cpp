@@ -449,20 +449,7 @@ void TPrintCartItemData::SaveTo(const TXMLNode& node, const QString& pictureFold
     Q_UNUSED(furtherFlag); // the writer's flag byte; the node writer takes no such value
     try {
         TXMLNode item(node);
-        WriteCartFileVersion(item);
-        if (!DocumentFileName.isEmpty()) {
-            item.SetAttribute("filename", DocumentFileName);
-            item.SetAttribute("original_filename", OriginalFileName);
-        } else if (Document) {
-            TSaveParams params;
-            params.PictureFolder = pictureFolder;
-            params.TransferFlags = saveFlags;
-            params.DimensionCalculationMode = 0;
-            params.SizeTotal = &sizeTotal;
-            Document->SaveTo(item.AddChild("multi_page_def"), params);
-        }
-        if (ExtendedEditingMode)
-            SetAttrBool(item, "extended_editing_mode", true);
+        WriteDocumentNode(item, pictureFolder, saveFlags, sizeTotal);
         SetAttrStr(item, "printfitting", GetPrintFittingOptionName(GetFittingMode()));
         if (Product)
             SetAttrWideStr(item, "display_name_after_product_deletion", Product->FindXchgOwner()->DisplayName);

@@ -267,20 +267,7 @@ void TProductCartItemData::SaveTo(const TXMLNode& node, const QString& pictureFo
     Q_UNUSED(furtherFlag);
     try {
         TXMLNode item(node);
-        WriteCartFileVersion(item);
-        if (!DocumentFileName.isEmpty()) {
-            item.SetAttribute("filename", DocumentFileName);
-            item.SetAttribute("original_filename", OriginalFileName);
-        } else if (Document) {
-            TSaveParams params;
-            params.PictureFolder = pictureFolder;
-            params.TransferFlags = saveFlags;
-            params.DimensionCalculationMode = 0;
-            params.SizeTotal = &sizeTotal;
-            Document->SaveTo(item.AddChild("multi_page_def"), params);
-        }
-        if (ExtendedEditingMode)
-            SetAttrBool(item, "extended_editing_mode", true);
+        WriteDocumentNode(item, pictureFolder, saveFlags, sizeTotal);
         if (Product)
             item.SetAttribute("display_name_after_product_deletion", Product->FindXchgOwner()->DisplayName);
     } catch (const std::exception& e) {
