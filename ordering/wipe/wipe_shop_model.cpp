@@ -104,7 +104,7 @@ std::shared_ptr<wipe::TProductPrice> TWIPEXchgShopModel::GetPrice(const wipe::TP
     for (const auto& tier : product.prices)
         if (tier && tier->quantity <= quantity)
             result = tier;
-    if (result && result->exclusive != single)
+    if (result && result->exclusive && !single)
         return product.prices.front();
     return result;
 }

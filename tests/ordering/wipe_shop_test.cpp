@@ -87,6 +87,7 @@ TEST(WIPEShopModel, GetPriceTakesTheLastTierReachedAndExclusiveTiersOnlyForOnePr
         {"exclusive, several products", *exclusive, 12, false, 50},
         {"below the first tier", *exclusive, 0, true, 50},
         {"highest tier", *ladder, 200, false, 12},
+        {"plain tiers for one product", *ladder, 60, true, 15},
         {"just below a tier", *ladder, 199, false, 15},
         {"last in array order wins", *unsorted, 60, false, 19},
     };
