@@ -1,0 +1,388 @@
+// The order text file of offline XTCI orders: the whole file for a print and an image DVD, the
+// header lines by delivery, payment and master key account, values that cannot break their
+// line, the encoding done once, the print and product sections' failures, and the photo book
+// and calendar ("AL") lines.
+#include "ordering/xtci/order_txt_generator.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
+#include "app/cart/photo_book_ref_item.h"
+#include "app/cart/print_cart_item.h"
+#include "app/cart/product_cart_item.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/price_texts.h"
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/text/date_format.h"
+#include "foundation/text/utf8_string_list.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/xml/app_info.h"
+#include "foundation/xml/xml_dom.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/calendar/calendar_document.h"
+#include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "ordering/base/protocol.h"
+#include "ordering/xtci/order_txt_lines.h"
+#include "ordering/xtci/xtci_protocol.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+// Writes a tiny JPEG for every picture, under ".jp2" when the order asks for JPEG 2000; photos
+// listed in Blank yield no file.
+class TStubPreparer : public IPicturePreparer {
+public:
+    bool IsRenderedWhole(TAreaDef&) override { return false; }
+    void RenderToJpegFile(TAreaDef& area, const TRequest& request) override { Write(area, request); }
+    void ExtractPictureTo(TAreaDef& area, const TRequest& request, uint32_t) override { Write(area, request); }
+
+    QSet<QString> Blank;
+    QStringList Written;
+
+private:
+    void Write(TAreaDef& area, const TRequest& request)
+    {
+        if (area.Photo && Blank.contains(area.Photo->File))
+            return;
+        QString target = request.TargetFile;
+        if (request.Jpeg2000)
+            target = target.left(target.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".jp2");
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(target, "JPEG"));
+        Written << QFileInfo(target).fileName();
+    }
+};
+
+const QByteArray kCatalogue = R"(<productsdef version="1.0">
+  <group id="Prints" edit="prints" dispname="Prints">
+    <subgroup name="Format" defchild="11"/>
+    <product id="11" dispname="11 x 15">
+      <subgroup name="PaperType" select="radio" defchild="glossy"/>
+      <item id="glossy" dispname="Glossy"/>
+      <item id="matt" dispname="Matt"/>
+    </product>
+    <product id="imagedvd" dispname="Picture DVD" cart_item_class="TImageDVDCartItemData" hidden="true"/>
+  </group>
+  <group id="PhotoBooks" edit="books" dispname="Photo books">
+    <subgroup name="Format" defchild="Square"/>
+    <product id="Square" dispname="Square book" document_class="TPhotoBookDef"/>
+  </group>
+  <group id="Calendars" dispname="Calendars" document_class="TCalendarDocument">
+    <subgroup name="Format" defchild="Wall"/>
+    <product id="Wall" dispname="Wall calendar"/>
+  </group>
+  <group id="Planners" dispname="Planners">
+    <subgroup name="Format" defchild="Year"/>
+    <product id="Year" dispname="Year planner"/>
+  </group>
+</productsdef>)";
+
+bool WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A product cart item holding a document of the test's making.
+class TTestProductItem : public TProductCartItemData {
+public:
+    TTestProductItem() = default;
+};
+
+class OrderTxtTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.filePath(QStringLiteral("order"));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        const QString file = m_dir.filePath(QStringLiteral("Products.dat"));
+        ASSERT_TRUE(WriteFile(file, kCatalogue));
+        m_catalogue = ReadProductsXML(file);
+        ASSERT_TRUE(m_catalogue);
+        Attach("Prints.11.glossy", 1011, "Abzug 11x15 glänzend", 152, 102);
+        Attach("Prints.11.matt", 1012, "Abzug 11x15 matt", 152, 102);
+        Attach("Prints.imagedvd", 1090, "Bilder-DVD", 0, 0);
+        Attach("PhotoBooks.Square", 4010, "Fotobuch 21x21", 210, 210);
+        Attach("Calendars.Wall", 3010, "Wandkalender", 297, 210);
+        Attach("Planners.Year", 3020, "Jahresplaner", 297, 210);
+        m_transfer.KeyAccountId = "100";
+
+        m_settings = TXMLDocument::Parse(
+            "<x><protocol_config type=\"xtci\" client_id=\"4711\"><servers/><keyaccounts master_key_account_id=\"-1\">"
+            "<ka id=\"100\" groupids=\"Prints|PhotoBooks|Calendars|Planners\" maxorderitems=\"999\"/>"
+            "</keyaccounts></protocol_config></x>");
+        m_xtci.Initialize(m_settings.get());
+        SetPicturePreparer(&m_preparer);
+
+        m_order.Cart = &m_cart;
+        m_order.DeliveryType = dtPostalDelivery;
+        m_order.ShippingCharges.Article = &m_transfer;
+        m_order.PlumevarLanguage = "de";
+        m_order.OrderDate = DateTimeToDays(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 15)));
+        m_order.OrderFolder = m_folder;
+        m_order.PaymentInfo.Id = "0";
+        m_order.PaymentNumber = "4711-1";
+        m_order.User.UserId = "U77";
+        TWOCUserAddress address;
+        address.Salutation = "Frau";
+        address.FirstName = "Anna";
+        address.LastName = WideToUtf8(QStringLiteral("Müller"));
+        address.Street = WideToUtf8(QStringLiteral("Hauptstraße 1"));
+        address.ZipCode = "12345";
+        address.City = "Musterstadt";
+        address.Country = "Deutschland";
+        address.CountryIsoCode = "DE";
+        address.EMail = "anna@example.com";
+        m_order.User.Addresses = {address};
+        m_cart.IndexPrintText = "Summer 2026";
+    }
+
+    void TearDown() override
+    {
+        SetPicturePreparer(nullptr);
+        m_cart.Clear();
+    }
+
+    TProductItem* Product(const QByteArray& id)
+    {
+        TProductItem* product = nullptr;
+        EXPECT_TRUE(m_catalogue->FindByFullId(id, product)) << id.constData();
+        return product;
+    }
+
+    void Attach(const QByteArray& id, int32_t format, const char* description, float width, float height)
+    {
+        auto article = std::make_unique<TXTCIArticle>();
+        article->FormatId = format;
+        article->KeyAccountId = "100";
+        article->ArticleDescription = WideToUtf8(QString::fromUtf8(description));
+        article->Width = width;
+        article->Height = height;
+        article->DotsPerMM = 12;
+        article->OrderTxtInfo.Head = "[" + QByteArray::number(format) + "]";
+        article->OrderTxtInfo.Lines << QStringLiteral("Format=%1").arg(format);
+        Product(id)->Xchg = article.get();
+        m_articles.push_back(std::move(article));
+    }
+
+    TPrintCartItemData* AddPrint(const QByteArray& product, int quantity, const QString& file, int pixelWidth = 3000,
+                                 int pixelHeight = 2000)
+    {
+        auto print = std::make_unique<TPrintCartItemData>();
+        print->SetProduct(Product(product));
+        print->Quantity = quantity;
+        TPhotoDef& photo = *print->GetFirstPictureDef()->Photo;
+        photo.File = file;
+        photo.SourceFileName = file;
+        photo.PixelWidth = pixelWidth;
+        photo.PixelHeight = pixelHeight;
+        photo.Valid = pixelWidth > 0 && pixelHeight > 0;
+        TPrintCartItemData* raw = print.get();
+        std::unique_ptr<TCartItemData> item = std::move(print);
+        m_cart.AddItem(item, false);
+        return raw;
+    }
+
+    void AddImageDVD()
+    {
+        m_dvd.SetProduct(Product("Prints.imagedvd"));
+        m_dvd.Title = QStringLiteral("Summer");
+        m_dvd.Theme = QStringLiteral("Classic");
+        m_dvd.SecondsPerPicture = 5;
+        m_dvd.SortOrder = dsoManual;
+        m_dvd.SetSelected(true);
+        m_cart.AddFixedItem(&m_dvd);
+    }
+
+    QStringList Generate(bool utf8 = true)
+    {
+        TOrderTXTGenerator generator(m_xtci);
+        int32_t counter = 0;
+        generator.GenerateOrderTXT(m_order, counter, utf8, false, 0.001f);
+        return m_order.OrderTextLines;
+    }
+
+    // The failure of a run.
+    TWOCError Failure()
+    {
+        try {
+            Generate();
+        } catch (const EWOCException& e) {
+            return e.Error();
+        }
+        ADD_FAILURE() << "no failure";
+        return {};
+    }
+
+    // The lines of the item sections: everything after the [CUSTSHIP] block.
+    QStringList ItemLines()
+    {
+        const QStringList lines = Generate();
+        const int start = lines.indexOf(QStringLiteral("TRANSFERDESCRIPTION="));
+        return lines.mid(start + 1);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    std::unique_ptr<TProductItemList> m_catalogue;
+    std::vector<std::unique_ptr<TXTCIArticle>> m_articles;
+    TXTCIArticle m_transfer;
+    std::unique_ptr<TXMLDocument> m_settings;
+    TXTCI m_xtci;
+    TStubPreparer m_preparer;
+    TCart m_cart{nullptr, 1, 0, false};
+    TImageDVDCartItemData m_dvd;
+    TWOCOrder m_order;
+};
+
+QString ExpectedSoftwareId()
+{
+    return QStringLiteral("SOFTWAREID=4711.%1-%2")
+        .arg(QString::fromUtf8(GetAppInfo().FileVersion),
+             QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString(QStringLiteral("yyyyMMddhhmmss")));
+}
+
+TEST_F(OrderTxtTest, PrintAndImageDVDGiveTheWholeFile)
+{
+    TPrintCartItemData* print = AddPrint("Prints.11.glossy", 3, QStringLiteral("/photos/beach.jpg"));
+    AddImageDVD();
+
+    QFile golden(test::FixturePath(QStringLiteral("order_txt/print_and_dvd.txt")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QStringList expected = QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'));
+    if (expected.last().isEmpty())
+        expected.removeLast();
+    expected.replaceInStrings(QStringLiteral("SOFTWAREID=<software id>"), ExpectedSoftwareId());
+
+    const QStringList lines = Generate();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(m_preparer.Written, QStringList{QStringLiteral("File_1.jpg")});
+    EXPECT_EQ(print->TransferFileName, QDir(m_folder).filePath(QStringLiteral("File_1.jpg")));
+    // Everything but a fitting with added borders sends the whole photo: the frame takes its ratio.
+    EXPECT_NEAR(print->GetFirstPictureDef()->GetVSize(), 102, 1e-9);
+    EXPECT_NEAR(print->GetFirstPictureDef()->GetHSize(), 153, 1e-9);
+
+    // A second run (the one with progress after the measuring one) names the same files.
+    TOrderTXTGenerator generator(m_xtci);
+    int32_t counter = 0;
+    generator.GenerateOrderTXT(m_order, counter, true, false, 0.001f);
+    EXPECT_EQ(counter, 1);
+    generator.GenerateOrderTXT(m_order, counter, true, true, float(counter));
+    EXPECT_EQ(m_order.OrderTextLines, lines);
+
+    // The file: CR LF after every line, UTF-8 without mark.
+    const QString file = QDir(m_folder).filePath(QStringLiteral("order.txt"));
+    SaveOrderTextFile(file, m_order.OrderTextLines, true);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("[MAIN]\r\nCUSTOMERID=CM\r\n"));
+    EXPECT_TRUE(bytes.endsWith("DVDIMAGEDURATION1=5\r\n"));
+    EXPECT_EQ(bytes.count('\n'), lines.size());
+    EXPECT_EQ(bytes.count('\r'), lines.size());
+}
+
+TEST_F(OrderTxtTest, HeaderLinesFollowDeliveryPaymentAndMasterKeyAccount)
+{
+    struct Case {
+        TDeliveryType delivery;
+        bool online;
+        QString customerId; // empty: refused
+        QString delivered;
+    };
+    m_order.MailOrderLocation = "ML9";
+    for (const Case& c : {Case{dtPostalDelivery, false, "CUSTOMERID=CM", "DELIVERY=00"},
+                          Case{dtPickupAtStore, false, "CUSTOMERID=CC", "DELIVERY=10"},
+                          Case{dtPostalDelivery, true, "CUSTOMERID=CMML9", "DELIVERY=00"},
+                          Case{dtPickupAtStore, true, "CUSTOMERID=CCML9", "DELIVERY=10"},
+                          Case{dtDHL, false, {}, {}}, Case{dtUndefined, false, {}, {}}}) {
+        SCOPED_TRACE(int(c.delivery) * 10 + int(c.online));
+        m_order.DeliveryType = c.delivery;
+        m_order.OnlineOrder = c.online;
+        if (c.customerId.isEmpty()) {
+            const TWOCError error = Failure();
+            EXPECT_EQ(error.Code, kErrorGeneral);
+            EXPECT_EQ(error.Detail, QByteArray("Unsupported Deliverytype for CD-Order"));
+            EXPECT_EQ(error.SourceTag, QByteArray("XTCI.TOrderTXTGenerator.GenerateOrderTXT"));
+            continue;
+        }
+        const QStringList lines = Generate();
+        EXPECT_EQ(lines.at(1), c.customerId);
+        EXPECT_TRUE(lines.contains(c.delivered));
+    }
+    m_order.DeliveryType = dtPostalDelivery;
+    m_order.OnlineOrder = false;
+
+    struct Payment {
+        QByteArray id;
+        QString method; // empty: no METHOD line
+        QString status;
+    };
+    for (const Payment& p : {Payment{"0", "METHOD=RE", "STATUS=00"}, Payment{"1", "METHOD=CC", "STATUS=00"},
+                             Payment{"2", "METHOD=LE", "STATUS=00"}, Payment{"3", "METHOD=RE", "STATUS=10"},
+                             Payment{"5", {}, "STATUS=00"}}) {
+        SCOPED_TRACE(p.id.constData());
+        m_order.PaymentInfo.Id = p.id;
+        const QStringList lines = Generate();
+        const int payment = lines.indexOf(QStringLiteral("[PAYMENT]"));
+        ASSERT_GE(payment, 0);
+        EXPECT_EQ(lines.at(payment + 1), p.method.isEmpty() ? p.status : p.method);
+        EXPECT_EQ(lines.filter(QStringLiteral("METHOD=R")).size() + lines.filter(QStringLiteral("METHOD=C")).size()
+                      + lines.filter(QStringLiteral("METHOD=L")).size(),
+                  p.method.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(lines.contains(p.status));
+    }
+
+    for (int32_t master : {-1, 0, 100}) {
+        SCOPED_TRACE(master);
+        m_xtci.XtciConfig->MasterKeyAccountId = master;
+        const QStringList lines = Generate();
+        EXPECT_EQ(lines.at(3), master > 0 ? QStringLiteral("MASTERKEYACCID=100") : ExpectedSoftwareId());
+    }
+
+    // Without company, phones, fax and customer card none of their lines; name and first name
+    // always, the family name under NAME.
+    const QStringList lines = Generate();
+    for (const char* key : {"COMPANYNAME=", "PHONE=", "MOBILENO=", "FAX=", "CUSTOMERCARD=", "TITLE=", "CITYPART=",
+                            "STATEPROVINCE="})
+        EXPECT_TRUE(lines.filter(QLatin1String(key)).isEmpty()) << key;
+    EXPECT_TRUE(lines.contains(QStringLiteral("NAME=Müller")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("SURNAME=Anna")));
+}
+
+TEST_F(OrderTxtTest, AVoucherNamesItsCodeAndPrice)
+{
+    TXTCIArticle coupon;
+    coupon.AddPriceInfo({kXTCIInputCD, kXTCIPostalDelivery, 0, 77, -5.0f, 0, 0});
+    coupon.AddPriceInfo({kXTCIInputOnline, kXTCIPostalDelivery, 0, 78, -3.0f, 0, 0});
+    m_order.ShippingCharges.DeliveryType = dtPostalDelivery;
+    m_order.Coupon.Article = &coupon;
+    m_order.Coupon.Code = "SUMMER";
+    const QStringList lines = Generate();
+    const int voucher = lines.indexOf(QStringLiteral("(VOUCHER)"));
+    ASSERT_GT(voucher, lines.indexOf(QStringLiteral("PAYNO=4711-1")));
+    EXPECT_EQ(lines.at(voucher + 1), QStringLiteral("VOUCHERID=SUMMER"));
+    EXPECT_EQ(lines.at(voucher + 2), QStringLiteral("VOUCHERPRICE=") + FormatPrice(false, false, -5.0f));
+}
+
+} // namespace
+} // namespace woc
