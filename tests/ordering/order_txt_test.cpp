@@ -384,5 +384,156 @@ TEST_F(OrderTxtTest, AVoucherNamesItsCodeAndPrice)
     EXPECT_EQ(lines.at(voucher + 2), QStringLiteral("VOUCHERPRICE=") + FormatPrice(false, false, -5.0f));
 }
 
+
+TEST_F(OrderTxtTest, ALineBreakInAValueCannotStartALineOrSection)
+{
+    m_order.User.Addresses[0].LastName = "Evil\r\n[PAYMENT]\r\nSTATUS=10";
+    m_order.User.Addresses[0].CompanyName = "\r\n";
+    m_cart.IndexPrintText = "Index\nMETHOD=CC";
+    m_articles.front()->OrderTxtInfo.Lines << QStringLiteral("Note=a\r\n[MAIN]");
+    AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/line\nbreak.jpg"));
+
+    const QStringList lines = Generate();
+    EXPECT_EQ(lines.count(QStringLiteral("[PAYMENT]")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("[MAIN]")), 1);
+    EXPECT_FALSE(lines.contains(QStringLiteral("STATUS=10")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("NAME=Evil[PAYMENT]STATUS=10")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("SUBJECTLINE=IndexMETHOD=CC")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Note=a[MAIN]")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ORGFILE=/photos/linebreak.jpg")));
+    // A value of nothing but a line break is empty: its optional line is left out.
+    EXPECT_TRUE(lines.filter(QStringLiteral("COMPANYNAME")).isEmpty());
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) << qPrintable(line);
+    EXPECT_EQ(EncodeOrderText(lines, false).count("\r\n"), lines.size());
+}
+
+TEST_F(OrderTxtTest, TheTextIsEncodedOnceInItsCharacterSet)
+{
+    // The customer's data arrive as marked UTF-8; the file holds each character once.
+    m_order.User.Addresses[0].City = WideToUtf8(QStringLiteral("Łódź"));
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8);
+        const QStringList lines = Generate(utf8);
+        EXPECT_TRUE(lines.contains(utf8 ? QStringLiteral("CHARACTERSET=2") : QStringLiteral("CHARACTERSET=1")));
+        const QByteArray bytes = EncodeOrderText(lines, utf8);
+        EXPECT_TRUE(bytes.startsWith("[MAIN]\r\n")); // no byte-order mark
+        if (utf8) {
+            EXPECT_TRUE(bytes.contains("\r\nNAME=M\xC3\xBCller\r\n"));
+            EXPECT_TRUE(bytes.contains("\r\nSTREET=Hauptstra\xC3\x9F" "e 1\r\n"));
+            EXPECT_TRUE(bytes.contains("\r\nCITY=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n"));
+            EXPECT_FALSE(bytes.contains("\xC3\x83")); // UTF-8 read as ANSI and encoded again
+        } else {
+            EXPECT_TRUE(bytes.contains("\r\nNAME=M\xFCller\r\n"));
+            EXPECT_TRUE(bytes.contains("\r\nSTREET=Hauptstra\xDF" "e 1\r\n"));
+            EXPECT_TRUE(bytes.contains("\r\nCITY=?\xF3" "d?\r\n"));
+        }
+    }
+}
+
+TEST_F(OrderTxtTest, APhotoWithoutPixelSizeFailsItsPrintInsteadOfDividingByZero)
+{
+    for (auto [width, height] : {std::pair{3000, 0}, std::pair{0, 2000}}) {
+        SCOPED_TRACE(width);
+        m_cart.Clear();
+        TPrintCartItemData* print = AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/broken.jpg"), width, height);
+        const double frameWidth = print->GetFirstPictureDef()->GetHSize();
+        const TWOCError error = Failure();
+        EXPECT_EQ(error.Code, kErrorLoadImage);
+        EXPECT_TRUE(error.Detail.contains("broken.jpg"));
+        EXPECT_EQ(error.SourceTag, QByteArray("XTCI.TOrderTXTGenerator.GenerateOrderTXT"));
+        EXPECT_EQ(print->GetFirstPictureDef()->GetHSize(), frameWidth);
+        EXPECT_TRUE(m_preparer.Written.isEmpty());
+    }
+}
+
+TEST_F(OrderTxtTest, RunFailuresAndCancel)
+{
+    m_order.Cart = nullptr;
+    TWOCError error = Failure();
+    EXPECT_EQ(error.Code, kErrorGeneral);
+    EXPECT_EQ(error.WideDetail, QStringLiteral("ShoppingList not Found"));
+
+    m_order.Cart = &m_cart;
+    AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/beach.jpg"));
+    TOrderTXTGenerator generator(m_xtci);
+    generator.CancelCallback(nullptr);
+    EXPECT_TRUE(m_xtci.Cancelled.load());
+    int32_t counter = 0;
+    try {
+        generator.GenerateOrderTXT(m_order, counter, true, false, 1);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorCancelledByUser);
+    }
+    EXPECT_TRUE(m_preparer.Written.isEmpty());
+    m_xtci.SetCancelled(false);
+}
+
+TEST_F(OrderTxtTest, AFileWrittenUnderAnotherExtensionIsNamedAsWritten)
+{
+    m_order.Jpeg2000Transfer = true;
+    TPrintCartItemData* print = AddPrint("Prints.11.matt", 2, QStringLiteral("/photos/beach.jpg"));
+    AddImageDVD();
+    const QStringList lines = Generate();
+    EXPECT_TRUE(lines.contains(QStringLiteral("FILE=File_1.jp2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("IFILE1=File_1.jp2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PAPERTYPE=2")));
+    EXPECT_EQ(QFileInfo(print->TransferFileName).fileName(), QStringLiteral("File_1.jp2"));
+}
+
+// A page of one print area holding a frame per (centre x, file) pair.
+std::unique_ptr<TPageDef> PageWithFrames(TMultiPageDef& document, const std::vector<std::pair<double, QString>>& frames)
+{
+    auto page = std::make_unique<TProductPageDef>(&document);
+    page->SetHSize(297);
+    page->SetVSize(210);
+    auto area = std::make_unique<TPrintDef>(page.get());
+    area->SetHSize(297);
+    area->SetVSize(210);
+    area->SetHCenter(148.5);
+    area->SetVCenter(105);
+    for (const auto& [x, file] : frames) {
+        TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+        frame->SetHSize(60);
+        frame->SetVSize(40);
+        frame->SetHCenter(x);
+        frame->SetVCenter(105);
+        frame->Photo->File = file;
+        frame->Photo->PixelWidth = 600;
+        frame->Photo->PixelHeight = 400;
+        frame->Photo->Valid = true;
+    }
+    page->InsertPrintDef(std::move(area), -1);
+    return page;
+}
+
+TEST_F(OrderTxtTest, AProductNamesEachPictureAndACalendarItsPeriod)
+{
+    TProductItem* planner = Product("Planners.Year");
+    planner->CalMonth = 3;
+    planner->CalYear = 2025;
+    auto item = std::make_unique<TTestProductItem>();
+    item->SetProduct(planner);
+    item->Quantity = 2;
+    item->Document = std::make_unique<TProductMultiPageDef>();
+    // The third frame lies outside the print area: nothing of it is printed.
+    item->Document->InsertPage(
+        PageWithFrames(*item->Document, {{50, QStringLiteral("/p/a.jpg")}, {150, QStringLiteral("/p/b.jpg")},
+                                         {900, QStringLiteral("/p/c.jpg")}}),
+        -1);
+    std::unique_ptr<TCartItemData> added = std::move(item);
+    m_cart.AddItem(added, false);
+
+    EXPECT_EQ(ItemLines(), (QStringList{"", "[3020]", "Format=3020", "QTY=2", "OPTIMIZE=1", "DESCRIPTION=Jahresplaner",
+                                        "PERIOD=03/2025", "LANGUAGE=de", "MONTAGE=1", "FILE=File_1.jpg",
+                                        "FILE2=File_2.jpg"}));
+
+    planner->CalMonth = 13;
+    const TWOCError error = Failure();
+    EXPECT_EQ(error.Code, kErrorGeneral);
+    EXPECT_EQ(error.WideDetail, QStringLiteral("Wrong Start-Month"));
+}
+
 } // namespace
 } // namespace woc
