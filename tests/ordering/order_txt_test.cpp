@@ -13,6 +13,7 @@
 #include "app/core/price_texts.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/install_config.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -87,13 +89,19 @@ const QByteArray kCatalogue = R"(<productsdef version="1.0">
   </group>
   <group id="Calendars" dispname="Calendars" document_class="TCalendarDocument">
     <subgroup name="Format" defchild="Wall"/>
-    <product id="Wall" dispname="Wall calendar"/>
+    <product id="Wall" dispname="Wall calendar" document_class="TCalendarDocument"/>
   </group>
   <group id="Planners" dispname="Planners">
     <subgroup name="Format" defchild="Year"/>
     <product id="Year" dispname="Year planner"/>
   </group>
 </productsdef>)";
+
+// Lines as one text, so that a failure shows them readably.
+std::string Joined(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
 
 bool WriteFile(const QString& fileName, const QByteArray& bytes)
 {
@@ -533,6 +541,312 @@ TEST_F(OrderTxtTest, AProductNamesEachPictureAndACalendarItsPeriod)
     const TWOCError error = Failure();
     EXPECT_EQ(error.Code, kErrorGeneral);
     EXPECT_EQ(error.WideDetail, QStringLiteral("Wrong Start-Month"));
+}
+
+TEST(OrderTxtLines, CoverColourCodes)
+{
+    struct Case {
+        int64_t color;
+        int32_t code;
+    };
+    for (const Case& c : {Case{0x000000, 1}, Case{0xFF0000, 2}, Case{0x0000FF, 3}, Case{0x330000, 4},
+                          Case{0xFFFFCC, 5}, Case{0x0099CC, 6}, Case{0x76B900, 7}, Case{0x808080, 8},
+                          Case{0x621E37, 9}, Case{0xE1E2BA, 10}, Case{0x123456, 0}, Case{0xFFFFFF, 0},
+                          Case{-1, 0}}) {
+        SCOPED_TRACE(c.color);
+        EXPECT_EQ(AlColorCode(c.color), c.code);
+    }
+}
+
+TEST(OrderTxtLines, PositioningComparesVersionsNumberByNumber)
+{
+    struct Case {
+        const char* program;
+        const char* since;
+        bool noCoverBackgrounds;
+        int32_t positioning;
+    };
+    for (const Case& c : {Case{"5.2.1", "5.10", false, 1}, Case{"5.10", "5.10", false, 2},
+                          Case{"5.10.1", "5.10", false, 2}, Case{"5.2", "5.2.0", false, 1},
+                          Case{"5.2.1", "0", false, 2}, Case{"", "0", false, 1}, Case{"5.2.1", "5.10", true, 2}}) {
+        SCOPED_TRACE(QByteArray(QByteArray(c.program) + " / " + c.since).constData());
+        EXPECT_EQ(AlPositioning(c.program, c.since, c.noCoverBackgrounds), c.positioning);
+    }
+}
+
+TEST(OrderTxtLines, PageValuesFontsTitlesAndTextBoxes)
+{
+    struct Page {
+        int index;
+        int32_t tag;
+        bool shift;
+        int32_t value;
+    };
+    for (const Page& p : {Page{3, 2, false, 5}, Page{3, 1, false, 4}, Page{0, 0, false, 0}, Page{0, 2, false, 0},
+                          Page{1, 2, false, 1}, Page{1, 3, true, 3}, Page{2, 4, false, 2}}) {
+        SCOPED_TRACE(p.index * 10 + p.tag);
+        EXPECT_EQ(AlBookPageValue(p.index, p.tag, p.shift), p.value);
+    }
+
+    const QStringList fonts = {"Arial", "Times New Roman", "Courier New", "Tahoma", "Verdana", "Elegant-Script"};
+    for (int i = 0; i < fonts.size(); ++i)
+        EXPECT_EQ(AlFontCode(fonts[i]), i + 1);
+    EXPECT_EQ(AlFontCode(QStringLiteral("arial")), 0);
+    EXPECT_EQ(AlFontCode(QStringLiteral("DejaVu Sans")), 0);
+
+    for (auto [tag, position] : {std::pair{-1, 1}, std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 2},
+                                 std::pair{256, 2}})
+        EXPECT_EQ(AlTitlePosition(tag), position) << tag;
+
+    struct Box {
+        int points;
+        int lines;
+        double centre;
+        double height;
+        TAlTextBox expected;
+    };
+    for (const Box& b : {Box{10, 2, 100, 20, {4, 8, 94}}, Box{10, 2, 100, 8, {4, 8, 100}},
+                         Box{125, 1, 50, 60, {47, 47, 44}}, Box{12, 1, 10.5, 5, {5, 5, 10}},
+                         Box{12, 0, 30, 10, {5, 0, 25}}}) {
+        SCOPED_TRACE(b.points * 100 + b.lines);
+        const TAlTextBox box = AlTextBox(b.points, b.lines, b.centre, b.height);
+        EXPECT_EQ(box.LineHeight, b.expected.LineHeight);
+        EXPECT_EQ(box.TextHeight, b.expected.TextHeight);
+        EXPECT_EQ(box.PosY, b.expected.PosY);
+    }
+}
+
+TEST(OrderTxtLines, KeysAndStockBackgrounds)
+{
+    EXPECT_EQ(NumberedKey("FILE*", 1, true), QStringLiteral("FILE"));
+    EXPECT_EQ(NumberedKey("FILE*", 2, true), QStringLiteral("FILE2"));
+    EXPECT_EQ(NumberedKey("IFILE*", 1), QStringLiteral("IFILE1"));
+    EXPECT_EQ(NumberedKey("ALREARID*", 0), QStringLiteral("ALREARID0"));
+    EXPECT_TRUE(IsStockBackgroundFile(QStringLiteral("C:\\Program\\data\\images\\backgrounds\\12.jpg")));
+    EXPECT_TRUE(IsStockBackgroundFile(QStringLiteral("/opt/lab/Data/Images/Backgrounds/12.jpg")));
+    EXPECT_FALSE(IsStockBackgroundFile(QStringLiteral("/home/anna/Backgrounds/12.jpg")));
+}
+
+// Photo books and calendars: documents of the test's making with real picture files.
+class OrderTxtBookTest : public OrderTxtTest {
+protected:
+    void SetUp() override
+    {
+        OrderTxtTest::SetUp();
+        SetScreenPixelsPerInch(96);
+        // Documents are saved protected, as the program saves them; picture sizes come from the
+        // files themselves.
+        SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QStringLiteral("Order text test words"));
+        SetImageInfoSource([](const QString& fileName, bool, int32_t& width, int32_t& height) {
+            const QSize size = QImageReader(fileName).size();
+            width = size.width();
+            height = size.height();
+            return size.isValid();
+        });
+        m_books = m_dir.filePath(QStringLiteral("books"));
+        ASSERT_TRUE(QDir().mkpath(m_books));
+        Product("PhotoBooks.Square")->Parent->ResourceFolder = m_books;
+        ASSERT_TRUE(WriteFile(QDir(m_books).filePath(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("Data/Images/Backgrounds"))));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "bg.jpg", "cover.jpg", "Data/Images/Backgrounds/12.jpg"})
+            ASSERT_TRUE(QImage(60, 40, QImage::Format_RGB32).save(Picture(name), "JPEG"));
+    }
+
+    void TearDown() override
+    {
+        SetImageInfoSource({});
+        OrderTxtTest::TearDown();
+    }
+
+    QString Picture(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    static TPhotoDef& SetPhoto(TAreaDef& element, const QString& file)
+    {
+        if (!element.Photo)
+            element.Photo = std::make_unique<TPhotoDef>(&element);
+        element.Photo->File = file;
+        element.Photo->SourceFileName = file;
+        element.Photo->LoadImageInfo(file);
+        return *element.Photo;
+    }
+
+    static TPrintDef& AddArea(TPageDef& page, int32_t tag, double width)
+    {
+        auto area = std::make_unique<TPrintDef>(&page);
+        area->SetHSize(width);
+        area->SetVSize(210);
+        area->SetHCenter(width / 2);
+        area->SetVCenter(105);
+        area->Tag = tag;
+        return *page.PrintDefs.GetItem(page.InsertPrintDef(std::move(area), -1));
+    }
+
+    static TPictureDef& AddFrame(TPrintDef& area, double left, double top, double width, double height)
+    {
+        TPictureDef& frame = *area.PictureDefs.GetItem(area.InsertPictureDef(nullptr, -1));
+        frame.SetHSize(width);
+        frame.SetVSize(height);
+        frame.SetHCenter(left + width / 2);
+        frame.SetVCenter(top + height / 2);
+        return frame;
+    }
+
+    static TLabelDef& AddLabel(TPrintDef& area, const QStringList& lines, int32_t tag, double centreY, double height)
+    {
+        TLabelDef& label = *area.LabelDefs.GetItem(area.InsertLabelDef(std::make_unique<TLabelDef>(&area), -1));
+        label.Font = std::make_unique<TWOCFont>();
+        label.Font->SetName("Arial");
+        label.Font->SetSize(10);
+        label.Font->SetStyle(fsBold | fsUnderline);
+        label.Font->SetColor(0x0000FF);
+        label.Alignment = 2;
+        label.Tag = tag;
+        label.SetHSize(100);
+        label.SetVSize(height);
+        label.SetHCenter(105);
+        label.SetVCenter(centreY);
+        label.Text->Clear();
+        label.Lines->Clear();
+        for (const QString& line : lines) {
+            label.Text->AddWide(line);
+            label.Lines->AddWide(line);
+        }
+        return label;
+    }
+
+    // Cover: colour 808080, a title label and a user photo as background. Page 1 (left): a
+    // stock background, a frame, an empty frame, a frame whose picture yields nothing and one
+    // more frame. Page 2: empty. Page 3 (right): a user photo as background and a two-line label.
+    std::unique_ptr<TPhotoBookDef> MakeBook()
+    {
+        auto book = std::make_unique<TPhotoBookDef>();
+        book->HasCoverColor = true;
+        book->HasPageNumbers = true;
+        for (int p = 0; p < 4; ++p) {
+            auto page = std::make_unique<TProductPageDef>(book.get());
+            page->SetHSize(p == 0 ? 430 : 210);
+            page->SetVSize(210);
+            if (p == 0) {
+                SetPhoto(*page, QString()).Tag = 0x808080;
+                TPrintDef& cover = AddArea(*page, 4, 430);
+                SetPhoto(cover, Picture("cover.jpg"));
+                AddLabel(cover, {QStringLiteral("Our Summer")}, 1, 30, 10);
+            } else if (p == 1) {
+                TPrintDef& area = AddArea(*page, 1, 210);
+                SetPhoto(area, Picture("Data/Images/Backgrounds/12.jpg")).ApplyPosAlign(paOutsideDefault);
+                SetPhoto(AddFrame(area, 20.4, 30.5, 80, 60), Picture("a.jpg"));
+                AddFrame(area, 110, 30, 80, 60);
+                SetPhoto(AddFrame(area, 20, 100, 80, 60), Picture("b.jpg"));
+                SetPhoto(AddFrame(area, 110, 100, 80.5, 60), Picture("c.jpg"));
+            } else if (p == 2) {
+                AddArea(*page, 1, 210);
+            } else {
+                TPrintDef& area = AddArea(*page, 2, 210);
+                SetPhoto(area, Picture("bg.jpg"));
+                AddLabel(area, {QStringLiteral("Sunny"), QStringLiteral("Days")}, 0, 100, 20);
+            }
+            book->InsertPage(std::move(page), -1);
+        }
+        return book;
+    }
+
+    // The photo book as a reference item to its saved file.
+    void AddBook(TPhotoBookDef& book)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("Summer.pbf"));
+        ASSERT_TRUE(book.SaveTo(file, TSaveParams(), false));
+        auto item = std::make_unique<TPhotoBookRefCartItemData>();
+        item->SetProduct(Product("PhotoBooks.Square"));
+        item->Quantity = 1;
+        item->DocumentFileName = file;
+        std::unique_ptr<TCartItemData> added = std::move(item);
+        m_cart.AddItem(added, false);
+    }
+
+    QString m_books;
+};
+
+TEST_F(OrderTxtBookTest, APhotoBookIsDescribedByItsALLines)
+{
+    std::unique_ptr<TPhotoBookDef> book = MakeBook();
+    AddBook(*book);
+    m_preparer.Blank << Picture("b.jpg");
+
+    EXPECT_EQ(Joined(ItemLines()),
+              Joined(QStringList{"", "[4010]", "Format=4010", "QTY=1", "OPTIMIZE=1", "DESCRIPTION=Fotobuch 21x21",
+                           "ALCOLOR=8", "ALMAXPAGE=" + QString::number(book->GetPageCount()), "ALPAGENUMBER=1",
+                           "ALSHADOW=0", "ALTITLEPOS=1", "ALPOSITIONING=2",
+                           // cover: the title label only
+                           "ALFREETEXT1=Our Summer", "ALTEXTPAGE1=0", "ALFREETEXTFONT1=1", "ALFONTSTYLE1=BU",
+                           "ALTEXTALIGN1=C", "ALFONTSIZE1=10", "ALFONTCOLOR1=255,0,0", "ALTEXTPOS_X1=105",
+                           "ALTEXTROT1=0", "ALTEXTWIDTH1=100", "ALTEXTPOS_Y1=27", "ALTEXTHEIGHT1=4",
+                           // page 1, left: stock background 12 (centred: 2000), two pictures (b.jpg gave
+                           // no file)
+                           "ALREARID0=2012", "FILE=File_1.jpg", "ALPAGE1=0", "ALPOS_X1=20", "ALPOS_Y1=30",
+                           "ALWIDTH1=80", "FILE2=File_2.jpg", "ALPAGE2=0", "ALPOS_X2=110", "ALPOS_Y2=100",
+                           "ALWIDTH2=80",
+                           // page 3, right: the background as a picture of the whole area, the label
+                           "FILE3=File_3.jpg", "ALPAGE3=5", "ALPOS_X3=0", "ALPOS_Y3=0", "ALWIDTH3=215",
+                           "ALFREETEXT2=Sunny\\nDays", "ALTEXTPAGE2=5", "ALFREETEXTFONT2=1", "ALFONTSTYLE2=BU",
+                           "ALTEXTALIGN2=C", "ALFONTSIZE2=10", "ALFONTCOLOR2=255,0,0", "ALTEXTPOS_X2=105",
+                           "ALTEXTROT2=0", "ALTEXTWIDTH2=100", "ALTEXTPOS_Y2=94", "ALTEXTHEIGHT2=8"}));
+    EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_2.jpg", "File_3.jpg"}));
+}
+
+TEST_F(OrderTxtBookTest, ABookWithoutCoverBackgroundsSendsItsCoverAsPicture)
+{
+    QFile::remove(QDir(m_books).filePath(QStringLiteral("CoverBkgnds.pbc")));
+    std::unique_ptr<TPhotoBookDef> book = MakeBook();
+    AddBook(*book);
+    const QStringList lines = ItemLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ALPOSITIONING=2")));
+    const int cover = lines.indexOf(QStringLiteral("FILE=File_1.jpg"));
+    ASSERT_GE(cover, 0);
+    EXPECT_EQ(lines.mid(cover + 1, 4), (QStringList{"ALPAGE1=0", "ALPOS_X1=0", "ALPOS_Y1=0", "ALWIDTH1=435"}));
+}
+
+TEST_F(OrderTxtBookTest, AMissingPictureFileStopsTheBook)
+{
+    std::unique_ptr<TPhotoBookDef> book = MakeBook();
+    AddBook(*book);
+    ASSERT_TRUE(QFile::remove(Picture("a.jpg")));
+    const TWOCError error = Failure();
+    EXPECT_EQ(error.Code, kErrorMissingPicture);
+    EXPECT_TRUE(m_preparer.Written.isEmpty());
+}
+
+TEST_F(OrderTxtBookTest, ACalendarCountsItsAreasAsPages)
+{
+    auto calendar = std::make_unique<TCalendarDocument>();
+    calendar->StartMonth = 3;
+    calendar->StartYear = 2025;
+    calendar->ContentId = "CAL-7";
+    calendar->InsertPage(PageWithFrames(*calendar, {{50, Picture("a.jpg")}}), -1);
+    std::unique_ptr<TPageDef> page = PageWithFrames(*calendar, {{50, Picture("b.jpg")}});
+    TPrintDef& second = AddArea(*page, 0, 297);
+    SetPhoto(AddFrame(second, 10, 10, 50, 50), Picture("c.jpg"));
+    calendar->InsertPage(std::move(page), -1);
+    for (int p = 0; p < calendar->Pages.Count(); ++p)
+        for (int a = 0; a < calendar->Pages.GetItem(p)->PrintDefs.Count(); ++a)
+            for (int f = 0; f < calendar->Pages.GetItem(p)->PrintDefs.GetItem(a)->PictureDefs.Count(); ++f)
+                calendar->Pages.GetItem(p)->PrintDefs.GetItem(a)->PictureDefs.GetItem(f)->Photo->LoadImageInfo(
+                    calendar->Pages.GetItem(p)->PrintDefs.GetItem(a)->PictureDefs.GetItem(f)->Photo->File);
+
+    auto item = std::make_unique<TTestProductItem>();
+    item->SetProduct(Product("Calendars.Wall"));
+    item->Quantity = 1;
+    item->Document = std::move(calendar);
+    TTestProductItem* raw = item.get();
+    std::unique_ptr<TCartItemData> added = std::move(item);
+    m_cart.AddItem(added, false);
+
+    const QStringList lines = ItemLines();
+    EXPECT_EQ(lines.mid(0, 9), (QStringList{"", "[3010]", "Format=3010", "QTY=1", "OPTIMIZE=1",
+                                            "DESCRIPTION=Wandkalender", "PERIOD=03/2025", "ALCONTENTID=CAL-7",
+                                            "ALPOSITIONING=2"}));
+    EXPECT_EQ(lines.filter(QStringLiteral("ALPAGE")), (QStringList{"ALPAGE1=1", "ALPAGE2=2", "ALPAGE3=3"}));
+    // The item's own document keeps its pages.
+    EXPECT_EQ(raw->Document->Pages.Count(), 2);
 }
 
 } // namespace
