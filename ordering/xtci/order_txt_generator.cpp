@@ -200,7 +200,8 @@ void TOrderTXTGenerator::TPrivate::WriteHeader()
         };
         lines.Add(QStringLiteral("[CUSTOMER]"));
         lines.Add(QStringLiteral("(CUSTOMERA)"));
-        lines.Add(order.DeliveryType == dtPickupAtStore ? QStringLiteral("DELIVERY=10") : QStringLiteral("DELIVERY=00"));
+        lines.Add(order.DeliveryType == dtPickupAtStore ? QStringLiteral("DELIVERY=10")
+                                                        : QStringLiteral("DELIVERY=00"));
         optional("SALUTATION", address.Salutation);
         optional("TITLE", address.Title);
         lines.Add(QStringLiteral("NAME"), Text(address.LastName));

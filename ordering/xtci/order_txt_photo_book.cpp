@@ -132,7 +132,9 @@ private:
             return;
         const TOrderTXTGenerator::TPrivate::TPicture prepared =
             m_run.PreparePicture(element, m_product, kPictureRenderAsArea, true, 1, false);
-        double width = prepared.Written ? element.GetHSize() : 0;
+        // The picture's own width: a turned frame is placed by its bounding box's corner and
+        // turned by the lab (ALROT), so its size is the unturned one.
+        double width = prepared.Written ? element.HSize : 0;
         if (width <= 0) {
             // Nothing to print: the name is handed out again.
             --m_run.FileCounter;
@@ -189,9 +191,10 @@ private:
                                                         .arg((color >> 16) & 0xFF));
         m_lines.Add(NumberedKey("ALTEXTPOS_X*", t), QString::number(Round(label.GetHCenter())));
         m_lines.Add(NumberedKey("ALTEXTROT*", t), QString::number(Round(RadiansToDegrees360(0, label.Angle))));
-        m_lines.Add(NumberedKey("ALTEXTWIDTH*", t), QString::number(Round(label.GetHSize())));
-        const TAlTextBox box = AlTextBox(points, static_cast<int>(labelLines.size()), label.GetVCenter(),
-                                         label.GetVSize());
+        // Unturned sizes, as for pictures: the lab turns the text box by ALTEXTROT.
+        m_lines.Add(NumberedKey("ALTEXTWIDTH*", t), QString::number(Round(label.HSize)));
+        const TAlTextBox box =
+            AlTextBox(points, static_cast<int>(labelLines.size()), label.GetVCenter(), label.VSize);
         m_lines.Add(NumberedKey("ALTEXTPOS_Y*", t), QString::number(box.PosY));
         m_lines.Add(NumberedKey("ALTEXTHEIGHT*", t), QString::number(box.TextHeight));
     }
@@ -243,7 +246,9 @@ void TOrderTXTGenerator::TPrivate::WritePhotoBook(TCartItemData& item)
                 lines.Add(QStringLiteral("ALTITLEPOS"),
                           QString::number(AlTitlePosition(firstArea->LabelDefs.GetItem(0)->Tag)));
             const TWOCApp* app = GetWOCApp();
-            QByteArray since = app ? app->Settings.Value(QByteArray("xtci_all_books_with_cut_areas_since_version")) : QByteArray();
+            QByteArray since;
+            if (app)
+                since = app->Settings.Value(QByteArray("xtci_all_books_with_cut_areas_since_version"));
             if (since.isEmpty())
                 since = "0";
             lines.Add(QStringLiteral("ALPOSITIONING"),

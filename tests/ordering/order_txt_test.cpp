@@ -24,6 +24,7 @@
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/model_helpers.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -41,6 +42,8 @@
 #include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -266,7 +269,9 @@ QString ExpectedSoftwareId()
 {
     return QStringLiteral("SOFTWAREID=4711.%1-%2")
         .arg(QString::fromUtf8(GetAppInfo().FileVersion),
-             QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString(QStringLiteral("yyyyMMddhhmmss")));
+             QFileInfo(QCoreApplication::applicationFilePath())
+                 .lastModified()
+                 .toString(QStringLiteral("yyyyMMddhhmmss")));
 }
 
 TEST_F(OrderTxtTest, PrintAndImageDVDGiveTheWholeFile)
@@ -444,7 +449,8 @@ TEST_F(OrderTxtTest, APhotoWithoutPixelSizeFailsItsPrintInsteadOfDividingByZero)
     for (auto [width, height] : {std::pair{3000, 0}, std::pair{0, 2000}}) {
         SCOPED_TRACE(width);
         m_cart.Clear();
-        TPrintCartItemData* print = AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/broken.jpg"), width, height);
+        TPrintCartItemData* print =
+            AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/broken.jpg"), width, height);
         const double frameWidth = print->GetFirstPictureDef()->GetHSize();
         const TWOCError error = Failure();
         EXPECT_EQ(error.Code, kErrorLoadImage);
@@ -648,7 +654,8 @@ protected:
         Product("PhotoBooks.Square")->Parent->ResourceFolder = m_books;
         ASSERT_TRUE(WriteFile(QDir(m_books).filePath(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("Data/Images/Backgrounds"))));
-        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "bg.jpg", "cover.jpg", "Data/Images/Backgrounds/12.jpg"})
+        for (const char* name :
+             {"a.jpg", "b.jpg", "c.jpg", "bg.jpg", "cover.jpg", "Data/Images/Backgrounds/12.jpg"})
             ASSERT_TRUE(QImage(60, 40, QImage::Format_RGB32).save(Picture(name), "JPEG"));
     }
 
@@ -793,16 +800,29 @@ TEST_F(OrderTxtBookTest, APhotoBookIsDescribedByItsALLines)
     EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_2.jpg", "File_3.jpg"}));
 }
 
-TEST_F(OrderTxtBookTest, ABookWithoutCoverBackgroundsSendsItsCoverAsPicture)
+TEST_F(OrderTxtBookTest, ABookWithoutCoverBackgroundsSendsItsCoverAsPictureAndFramesMayTurn)
 {
     QFile::remove(QDir(m_books).filePath(QStringLiteral("CoverBkgnds.pbc")));
     std::unique_ptr<TPhotoBookDef> book = MakeBook();
+    book->Pages.GetItem(1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->SetAngle(M_PI / 2);
     AddBook(*book);
+    SetPhotoBookCanRotate(true);
     const QStringList lines = ItemLines();
+    SetPhotoBookCanRotate(false);
     EXPECT_TRUE(lines.contains(QStringLiteral("ALPOSITIONING=2")));
+    // The cover's background (its area 430 wide) is the first picture; the stock background of
+    // page 1 is named as the book omits its cover.
     const int cover = lines.indexOf(QStringLiteral("FILE=File_1.jpg"));
     ASSERT_GE(cover, 0);
     EXPECT_EQ(lines.mid(cover + 1, 4), (QStringList{"ALPAGE1=0", "ALPOS_X1=0", "ALPOS_Y1=0", "ALWIDTH1=435"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ALREARID0=2012")));
+    // Turned by a quarter: 270 degrees for the lab (the other sense), placed by the corner of
+    // its bounding box (60 x 80 around the centre 60, 60), its own width 80.
+    const int frame = lines.indexOf(QStringLiteral("FILE2=File_2.jpg"));
+    ASSERT_GE(frame, 0);
+    EXPECT_EQ(lines.mid(frame + 1, 5),
+              (QStringList{"ALPAGE2=0", "ALPOS_X2=30", "ALPOS_Y2=20", "ALROT2=270", "ALWIDTH2=80"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ALROT3=0")));
 }
 
 TEST_F(OrderTxtBookTest, AMissingPictureFileStopsTheBook)
