@@ -124,7 +124,7 @@ void TOrderTXTGenerator::GenerateOrderTXT(TWOCOrder& order, int32_t& progressCou
         lines.Add(QStringLiteral("METHOD=0"));
         lines.Add(QStringLiteral("TRANSFERDESCRIPTION="));
 
-        PostAppProgress(kAppProgressOrderText, {}, [this](QObject* sender) { CancelCallback(sender); }, 0);
+        PostAppProgress(kAppProgressOrderText, {}, d->CancelHandler(), 0);
 
         const std::vector<TCartItemData*> items = order.Cart->Items();
         for (TCartItemData* item : items) {
@@ -147,6 +147,14 @@ void TOrderTXTGenerator::GenerateOrderTXT(TWOCOrder& order, int32_t& progressCou
             if (dynamic_cast<TImageDVDCartItemData*>(item))
                 d->WriteImageDVD(*item);
     });
+}
+
+TNotifyEvent TOrderTXTGenerator::TPrivate::CancelHandler() const
+{
+    // Bound to the protocol, not to the generator: the progress display keeps the handler after
+    // the run, and the protocol outlives it.
+    TProtocol* protocol = &Protocol;
+    return [protocol](QObject*) { protocol->SetCancelled(true); };
 }
 
 // ---- Header sections ----
@@ -306,7 +314,7 @@ TOrderTXTGenerator::TPrivate::TPicture TOrderTXTGenerator::TPrivate::PreparePict
     params.Size1MM = product.GetHeightMM();
     params.Size2MM = product.GetWidthMM();
     params.Flag = flag;
-    params.OnCancel = [this](QObject* sender) { Owner.CancelCallback(sender); };
+    params.OnCancel = CancelHandler();
     params.ReportProgress = ReportProgress;
     params.ProgressCounter = ++*ProgressCounter;
     params.ProgressTotal = static_cast<int32_t>(std::ceil(Owner.Total));

@@ -3,6 +3,7 @@
 // product and image DVD sections; the photo book and calendar sections). Not for other callers.
 
 #include "ordering/xtci/order_txt_generator.h"
+#include "foundation/messages/progress.h"
 #include "ordering/xtci/order_txt_lines.h"
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ public:
     // Photo book references and calendar documents (order_txt_photo_book.cpp).
     void WritePhotoBook(TCartItemData& item);
     class TAlSection;
+
+    // The cancel callback handed to the progress display and the picture preparation.
+    TNotifyEvent CancelHandler() const;
 
     // ---- Pictures ----
     struct TPicture {

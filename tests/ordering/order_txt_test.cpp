@@ -14,6 +14,7 @@
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
+#include "foundation/messages/progress.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
@@ -470,6 +471,15 @@ TEST_F(OrderTxtTest, RunFailuresAndCancel)
 
     m_order.Cart = &m_cart;
     AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/beach.jpg"));
+    // The progress display's cancel button reaches the protocol, also once the run is over.
+    Generate();
+    const TAppProgressData progress = GetAppProgressData();
+    ASSERT_TRUE(progress.OnCancel);
+    progress.OnCancel(nullptr);
+    EXPECT_TRUE(m_xtci.Cancelled.load());
+    m_xtci.SetCancelled(false);
+    m_preparer.Written.clear();
+
     TOrderTXTGenerator generator(m_xtci);
     generator.CancelCallback(nullptr);
     EXPECT_TRUE(m_xtci.Cancelled.load());
