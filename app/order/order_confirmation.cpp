@@ -580,14 +580,16 @@ void TWOCApp::BuildFinisherAddressFromTemplate(QByteArray& html)
     TFiller t(loaded);
     const QString branch = T("Branch");
     const TWOCPickupStore* store = OrderWorkflow ? &OrderWorkflow->StoreLocation : nullptr;
-    if (store && Shown(branch) && Utf8ToWide(store->locationName).size() >= 2) {
-        t.Text("%PICKUPSTORE%", branch);
-        t.Bytes("%PICKUPSTORE_NAME%", store->locationName);
-        t.Bytes("%PICKUPSTORE_STREET%", store->street);
-        t.Bytes("%PICKUPSTORE_ZIP%", store->zipCode);
-        t.Bytes("%PICKUPSTORE_CITY%", store->city);
-        t.Bytes("%PICKUPSTORE_PHONE_NUMBER%", store->phoneNumber);
-    }
+    // Without a store to name, the template would show its bare placeholders: the caller's
+    // fallback text is the address then.
+    if (!store || !Shown(branch) || Utf8ToWide(store->locationName).size() < 2)
+        return;
+    t.Text("%PICKUPSTORE%", branch);
+    t.Bytes("%PICKUPSTORE_NAME%", store->locationName);
+    t.Bytes("%PICKUPSTORE_STREET%", store->street);
+    t.Bytes("%PICKUPSTORE_ZIP%", store->zipCode);
+    t.Bytes("%PICKUPSTORE_CITY%", store->city);
+    t.Bytes("%PICKUPSTORE_PHONE_NUMBER%", store->phoneNumber);
     html = WideToUtf8(t.Result());
 }
 
