@@ -176,6 +176,8 @@ int64_t TWOCApp::CartSizeOnDisk()
 bool TWOCApp::CartHandling(int kind)
 {
     try {
+        if (!Cart)
+            throw EWOCException::CreateCode(kErrorGeneral, kCartHandlingTag, "no cart");
         switch (kind) {
         case 1:
             if (!QuerySaveCart(false))
