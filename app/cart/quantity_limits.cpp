@@ -31,6 +31,15 @@ bool IsInCatalogue(const TWOCApp& app, const TProductItem* product)
     return app.Products && app.Products->FindByFullId(product->GetFullId(), found);
 }
 
+// The product's subgroup name; a product without one (a leaf) takes its top-level group's, so
+// that the message never names nothing.
+QString NameOf(const TProductItem& product)
+{
+    if (product.SubgroupName.isEmpty() && product.Root)
+        return product.Root->SubgroupName;
+    return product.SubgroupName;
+}
+
 void NotifyLimit(TWOCApp& app)
 {
     SendWOCMessage(app.MainWindowHandle, kQuantityLimitMessage);
@@ -54,10 +63,8 @@ bool CheckOrderQuantity(int32_t& quantity, TProductItem* product, bool countOneM
             if (quantity < minimum) {
                 NotifyLimit(*app);
                 if (!silent) {
-                    QString name = minimumProduct->SubgroupName;
-                    if (name.isEmpty() && minimumProduct->Root)
-                        name = minimumProduct->Root->SubgroupName;
-                    app->ShowMessageDialogW(FormatLimit("For %s there have to be ordered %d at least.", name, minimum),
+                    app->ShowMessageDialogW(
+                        FormatLimit("For %s there have to be ordered %d at least.", NameOf(*minimumProduct), minimum),
                                             mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 275, 300);
                 }
                 if (replacement != 0) {
@@ -79,7 +86,7 @@ bool CheckOrderQuantity(int32_t& quantity, TProductItem* product, bool countOneM
             NotifyLimit(*app);
             if (!silent)
                 app->ShowMessageDialog(WideToUtf8(FormatLimit("With %s you can order a maximum of %d pieces. ",
-                                                              product->SubgroupName, maximum)),
+                                                              NameOf(*product), maximum)),
                                        mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 275, 300);
             if (replacement != 0) {
                 quantity = replacement;
