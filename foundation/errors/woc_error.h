@@ -35,6 +35,7 @@ constexpr int32_t kErrorAlreadyLoggedIn = 119;      // the login answer that cou
 constexpr int32_t kErrorNoCreditCards = 131;        // the server offers no credit card types
 constexpr int32_t kErrorPricesOutdated = 214;       // the cached prices are older than the check period
 constexpr int32_t kErrorServerText = 8888;          // the server's error text is the message
+constexpr int32_t kErrorCartHandling = 206;        // a cart command (new, open, save, delete, discard) failed
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorProductNotInCatalogue = 219; // a saved product names no product of the catalogue
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read

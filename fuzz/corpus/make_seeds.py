@@ -432,3 +432,8 @@ put('store_location', 'shop.xml', '<?xml version="1.0" encoding="UTF-8"?><Tlocat
     '<locationID></locationID><externalBranchID>4711</externalBranchID><locationName>Foto am Markt</locationName>'
     '<LocationID>9</LocationID><city>Berlin</city><city>Potsdam</city><details><b>x</b></details>'
     '</locations></Tlocations>')
+# --- the order confirmation and finisher address templates
+for name in ('OrderConfirmationTemplate.html', 'FinisherAddressTemplate.html'):
+    with open(os.path.join('..', '..', 'data', 'HTML', name), 'rb') as f:
+        put('confirmation_template', 'demo-' + name.lower(), f.read())
+put('confirmation_template', 'end-before-start.html', '<!--SUMMARY_END-->x<!--SUMMARY-->%VALUE_SUMMARY%{[lang]a}')
