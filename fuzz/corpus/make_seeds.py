@@ -284,6 +284,19 @@ put('wipe_answer', 'server-text.xml',
     '<wipeResponse><TError><errorCode>5555</errorCode><errorMessage>Bitte aktualisieren</errorMessage></TError>'
     '</wipeResponse>')
 
+# --- WIPE shop model cache file
+copy_demo('wipe_shop_model', 'WSM.dat')
+put('wipe_shop_model', 'tiers-and-fees.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<TShopModel><productClasses><priceModelID>wipe</priceModelID>'
+    '<productClassID>1</productClassID><classMixID>1</classMixID></productClasses><assortment><priceModelID>wipe'
+    '</priceModelID><productClassID>1</productClassID><productID>1020</productID><prices><quantity>1</quantity>'
+    '<price>0</price><offset>199</offset></prices><prices><quantity>11</quantity><price>15</price><exclusive>True'
+    '</exclusive></prices><prices><quantity>11</quantity><price>14</price></prices></assortment><assortment>'
+    '<priceModelID>foo</priceModelID><productClassID>5</productClassID></assortment><shippingFees><shippingID>3'
+    '</shippingID><productClassID>1</productClassID><priceModelID>wipe</priceModelID><prices><sum>0</sum><price>590'
+    '</price><quantity>100</quantity></prices></shippingFees><shippingFees><shippingID>1</shippingID><productClassID>5'
+    '</productClassID><priceModelID>wipe_cd</priceModelID></shippingFees></TShopModel>')
+
 # --- XTCI answers
 xtci_head = '<head><errorcode>0</errorcode><errortext/></head>'
 put('xtci_answer', 'server-info.xml',

@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +64,8 @@ public:
     int32_t CalendarCount = 0;   // and calendar files
     std::shared_ptr<TWOCOrderResume> Resume; // the resume data of the running upload
     float ProgressCounter = 0;   // handed to picture preparation
-    double PriceDataDate = 0;    // of the shop model cache file
+    // Of the shop model cache file; written by the worker that reads the file, read by the pages.
+    std::atomic<double> PriceDataDate{0};
     bool WritingCD = false;      // true while an order is written to a disc
     // The WIPE settings of the exchange settings file; made by Initialize. (The base's Config is
     // the document they were read from.)
