@@ -99,6 +99,9 @@ constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled t
 constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
 constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
+constexpr int32_t kErrorOrderCancelled = 5;         // the order was cancelled by the customer (the end of an order)
+constexpr int32_t kErrorPhotoBookCheck = 222;        // a photo book does not conform to its current definition
+constexpr int32_t kErrorPhotoBookPageCount = 223;    // a photo book has problems against its definition (page count)
 
 struct TWOCError {
     int32_t Code = 0;       // 0 = no error; selects the user message

@@ -31,6 +31,7 @@ constexpr int kCloseAfterPriceUpdateMessage = 1172; // posted to the main window
 constexpr int kUpdateSelectionMessage = 1183;    // sent to the main window: let the user choose update packages (lParam: TUpdateGroupList*)
 constexpr int kUpdateNoticeMessage = 1186;       // sent to the main window: an update notice (wParam 2 no rights, 3 failed with lParam QString* text)
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
+constexpr int kPaymentPageMessage = 1185;       // posted to the main window: wParam 1 shows the payment page at the address it carries (TPaymentPageMessage), 0 closes it
 constexpr int kServerNoticeMessage = 1190;      // sent to the main window: show a server's notice with an OK button (wParam: address of its byte text)
 constexpr int kProductPageQueryMessage = 1192;   // sent to the main window: is the photo book or prints set-up page shown? (answer 1)
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
