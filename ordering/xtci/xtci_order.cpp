@@ -101,9 +101,9 @@ QByteArray CheckedUploadURL(const QByteArray& serverUrl, bool useSSL)
 
 QStringList DecodeXTCIOrderText(const QByteArray& encoded, bool& utf8)
 {
-    const QByteArray bytes = DecodeBase64Text(StripUtf8Bom(encoded.trimmed(), true));
+    const QByteArray bytes = DecodeBase64Text(StripUtf8Bom(encoded.trimmed()));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(StripUtf8Bom(bytes, true));
+    QString text = decoder(StripUtf8Bom(bytes));
     utf8 = !decoder.hasError();
     if (!utf8)
         text = AnsiToWide(bytes);

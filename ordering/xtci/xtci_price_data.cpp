@@ -606,7 +606,7 @@ void TXTCI::GeneratePriceList(const TPriceListParams& params, QString& html)
             TDiscountLevelList levels;
             GetDiscountLevels(group.GetFullId(), levels);
             maxLevels = std::max(maxLevels, static_cast<int32_t>(levels.size()));
-            product.Package = group.Teaser;
+            product.Tiered = !levels.empty(); // quantity prices
             builder.AddRows(group, QString(), levels, product.PriceRows);
             const TXTCIArticleModel& model = ModelOfGroup(group.Id);
             if (!model.Teaser && model.TransferArticle) {

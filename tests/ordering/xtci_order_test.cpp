@@ -22,6 +22,7 @@
 #include "foundation/net/ina.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
 #include "model/documents/multi_page_def.h"
@@ -89,12 +90,15 @@ protected:
         QString folder;
         RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
         SetPicturePreparer(&m_preparer);
+        m_passphrase = GetDefaultPassphrase();
+        SetDefaultPassphrase("order test key"); // caches and resume files are stored scrambled
         m_app.GetDiscRecorder = [this] { return &m_recorder; };
         test::LoadDebugConfigText(m_temp.path(), "");
     }
     void TearDown() override
     {
         test::LoadDebugConfigText(m_temp.path(), "");
+        SetDefaultPassphrase(m_passphrase);
         SetPicturePreparer(nullptr);
         SetINATrustedCertificates({});
         for (TProductItem* product : m_products)
@@ -203,6 +207,7 @@ protected:
     }
 
     QTemporaryDir m_temp;
+    QByteArray m_passphrase;
     TWOCApp m_app;
     TStubPreparer m_preparer;
     TFakeRecorder m_recorder;
@@ -364,8 +369,8 @@ TEST_F(XTCIOrderTest, OnlineOrderUploadsWhatTheServerAsksAndFinishes)
     EXPECT_EQ(Count(log, "upload File_"), 2) << log.constData();
     EXPECT_TRUE(log.contains("upload File_1.jpg\n") && log.contains("upload File_2.jpg\n"));
     EXPECT_TRUE(log.endsWith("orderfinish_request\nendsession_request\n")) << log.constData();
-    EXPECT_EQ(Orders(), m_order.OrderId + " 1 2 2\n");
-    EXPECT_TRUE(m_server->Log().contains("GET /tracker?id=" + m_order.OrderId));
+    EXPECT_EQ(Orders(), QByteArray(m_order.OrderId + " 1 2 2\n"));
+    EXPECT_TRUE(m_server->Log().contains(QByteArray("GET /tracker?id=" + m_order.OrderId)));
     const TWOCOrderResume resume = TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/'));
     EXPECT_EQ(resume.TotalQuantity, 2);
     EXPECT_EQ(resume.DoneQuantity, 2);
@@ -417,7 +422,7 @@ TEST_F(XTCIOrderTest, UploadControlCode53FirstUploadsNothing)
     // The lab finishes only a complete order: its refusal shows the finish was asked for.
     EXPECT_THROW(xtci->CreateOnlineOrder(m_order), EWOCException);
     const QByteArray log = XtciLog();
-    EXPECT_EQ(Count(log, "upload"), 0) << log.constData();
+    EXPECT_EQ(Count(log, "upload "), 0) << log.constData();
     EXPECT_TRUE(log.contains("uploadctrl_request\norderfinish_request\n")) << log.constData();
     EXPECT_EQ(TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/')).DoneQuantity, 0);
 }
@@ -492,7 +497,7 @@ TEST_F(XTCIOrderTest, CDOrderPutsTheServersOrderTextAndThePicturesOnTheDisc)
         m_recorder.Files.clear();
         xtci->WriteOrderOnCD(m_order, false);
         ASSERT_TRUE(m_order.OrderId.startsWith("CD-")) << m_order.OrderId.constData();
-        EXPECT_EQ(m_order.PaymentNumber, "P-" + m_order.OrderId);
+        EXPECT_EQ(m_order.PaymentNumber, QByteArray("P-" + m_order.OrderId));
         EXPECT_EQ(m_order.MailOrderLocation, QByteArray(c.customer));
         const QString folder = *c.customer ? QLatin1String(c.folder) + QString::fromLatin1(m_order.OrderId) + u'/'
                                            : QString::fromLatin1(c.folder);
@@ -501,7 +506,7 @@ TEST_F(XTCIOrderTest, CDOrderPutsTheServersOrderTextAndThePicturesOnTheDisc)
         QFile text(OrderFolder() + QStringLiteral("/order.txt"));
         ASSERT_TRUE(text.open(QIODevice::ReadOnly));
         const QByteArray content = text.readAll();
-        EXPECT_TRUE(content.startsWith("[MAIN]\r\nORDERID=" + m_order.OrderId + "\r\n")) << content.constData();
+        EXPECT_TRUE(content.startsWith(QByteArray("[MAIN]\r\nORDERID=" + m_order.OrderId + "\r\n"))) << content.constData();
         EXPECT_TRUE(content.contains("FILE=File_1.jpg\r\n"));
         EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
     }
@@ -539,8 +544,9 @@ TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
             EXPECT_EQ(text.readAll(), QByteArray("[MAIN]\r\nNAME=J\xC3\xBCrgens\r\n"));
         } catch (const EWOCException& e) {
             EXPECT_EQ(e.Code(), c.code);
-            if (c.code == kErrorGeneral)
+            if (c.code == kErrorGeneral) {
                 EXPECT_EQ(e.Error().WideDetail, QStringLiteral("Can't write to CD"));
+            }
         }
     }
     SetXTCIOrderTextMaker({});

@@ -13,6 +13,7 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
 
@@ -55,12 +56,15 @@ protected:
     {
         ASSERT_TRUE(m_data.isValid());
         RegisterXTCIClasses();
+        m_passphrase = GetDefaultPassphrase();
+        SetDefaultPassphrase("price cache test key"); // the caches are stored scrambled
         QString folder;
         RegisterPathMacro(folder, QStringLiteral("{Data}"), m_data.path());
         ClearLastWOCError();
     }
     void TearDown() override
     {
+        SetDefaultPassphrase(m_passphrase);
         ClearArticleModels();
         ClearPathMacros();
         ClearLastWOCError();
@@ -135,6 +139,7 @@ protected:
     }
 
     QTemporaryDir m_data;
+    QByteArray m_passphrase;
     std::unique_ptr<TXMLDocument> m_settings;
     std::unique_ptr<TProductItemList> m_catalogue;
     TXchgList m_articles;
@@ -251,10 +256,10 @@ TEST_F(XTCIPriceDataTest, PriceListHasRowsPerGroupWithDeliveryRows)
     QString html;
     xtci->GeneratePriceList(params, html);
     EXPECT_TRUE(html.contains(QStringLiteral("10 x 15"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("0.19")) || html.contains(QStringLiteral("0,19")));
+    for (const char* price : {"0.19", "0.15", "0.12", "3.95", "1.95"}) // prices, levels, shipping
+        EXPECT_TRUE(html.contains(QLatin1String(price))) << price;
     // The package row: the offer's 20 prints at 0.19 and the postage of 1.95.
-    EXPECT_TRUE(html.contains(QStringLiteral("5.75")) || html.contains(QStringLiteral("5,75")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Mail - ")));
+    EXPECT_TRUE(html.contains(QStringLiteral("5.75")));
     EXPECT_TRUE(html.contains(XTCIPriceChangeNotice()));
 }
 
