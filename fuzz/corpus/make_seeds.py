@@ -323,6 +323,12 @@ put('xtci_answer', 'lists.xml',
 put('xtci_answer', 'server-error.xml',
     '<server_error><head><errorcode>5555</errorcode><errortext>Wartung</errortext></head></server_error>')
 
+# --- XTCI CD order texts (Base64 of the lab's order.txt)
+import base64
+put('xtci_order_text', 'utf8.txt', base64.b64encode('[MAIN]\r\nORDERID=CD-1\r\nNAME=J\u00fcrgens\r\n'.encode('utf-8')))
+put('xtci_order_text', 'ansi.txt', base64.b64encode('[MAIN]\rNAME=J\u00fcrgens\n'.encode('cp1252')))
+put('xtci_order_text', 'wrapped.txt', b'W01BSU5d\nDQpGSUxF\nPUZpbGVfMS5qcGcNCg==\n')
+
 # --- the WIPE side of the exchange settings
 copy_demo('wipe_settings', 'XChg.dat')
 put('wipe_settings', 'config-variants.xml',
