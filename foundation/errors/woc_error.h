@@ -98,6 +98,8 @@ constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled t
 constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
 constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
+constexpr int32_t kErrorDiscNotBurnt = 220;       // the order disc could not be written
+constexpr int32_t kErrorInsufficientSpace = 225;  // not enough space on the selected device
 
 struct TWOCError {
     int32_t Code = 0;       // 0 = no error; selects the user message
