@@ -103,9 +103,10 @@ constexpr int32_t kErrorOrderCancelled = 5;          // the order was cancelled 
 constexpr int32_t kErrorNoOrderText = 49;            // the CD order's answer carries no order text
 constexpr int32_t kErrorUploadComplete = 102;        // upload control: no file is left to upload
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
-constexpr int32_t kErrorOrderCancelled = 5;         // the order was cancelled by the customer (the end of an order)
 constexpr int32_t kErrorPhotoBookCheck = 222;        // a photo book does not conform to its current definition
 constexpr int32_t kErrorPhotoBookPageCount = 223;    // a photo book has problems against its definition (page count)
+constexpr int32_t kErrorDiscNotBurnt = 220;       // the order disc could not be written
+constexpr int32_t kErrorInsufficientSpace = 225;  // not enough space on the selected device
 
 struct TWOCError {
     int32_t Code = 0;       // 0 = no error; selects the user message

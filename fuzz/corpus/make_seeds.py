@@ -258,6 +258,15 @@ put('xml_transform', 'pictures.pbf',
 put('xml_transform', 'ansi.pbf', b'<product_def><page_def/><page_def><print_def><picture_def><photo_def>'
     b'<file filename="\xe9t\xe9.jpg"/></photo_def></picture_def></print_def></page_def></product_def>')
 
+# --- Offline order files read back to carry the order id
+put('order_id_stamp', 'order.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<order xmlns="http://www.quelmo.de/order" version="1.3" opId="4711" '
+    'mediumID="{0B1E3C7A-1111-4A2B-9C3D-ABCDEF012345}"><processor product="SW_-1"/><user email="a@example.com">'
+    '<address firstName="J\u00fcrgen" city="K\u00f6ln"/></user><items><article id="P10x15G" quantity="2">'
+    '<file name="File_0.jpg" crc="CB4F1D84" ratio="2/3"/></article></items></order>')
+put('order_id_stamp', 'with-id.xml', '<order version="1.3" id="OLD"/>')
+put('order_id_stamp', 'other-root.xml', '<orders><order/></orders>')
+
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
     '<?xml version="1.0" encoding="UTF-8"?>\n<wipeResponse><TUser><errorCode>0</errorCode><errorMessage/>'

@@ -220,6 +220,23 @@ public:
     // The remote call "registerUser".
     void RegisterUser(const wipe::TUser& user);
 
+    // ---- Offline orders: a disc, a memory card or a folder (wipe_offline.cpp) ----
+    // Slot 40: the order goes onto a disc (or a memory card) and is declared and finished on the
+    // server; WritingCD is set for the run.
+    void WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard) override;
+    // Slot 41: target 1 for a memory card, else the order folder.
+    void CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc) override;
+    // The same with the target of wipe_offline.h.
+    void CreateOPTOrderOfflineTo(TWOCOrder& order, uint8_t target, bool writeDisc);
+    void CreateOrderDataOnDisk(uint8_t target, TWOCOrder& order);
+    void PrepareOrderFolder(uint8_t target, TWOCOrder& order);
+    // Adds `id` to each sequence's order.xml whose root has none.
+    void StampOrderID(const QByteArray& orderId, TWOCOrder& order);
+    int32_t BurnOrderCD(TWOCOrder& order);
+    void AddFolderToDisc(const QString& base, const QString& sub, const QString& discBase, bool recursive,
+                         const QString& extension);
+    void RenameSequenceFolders(const QString& orderFolder);
+
     // The mapping between the program's user record and the wire's TUser.
     static void FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,
                                   bool withAddresses);
