@@ -23,6 +23,7 @@
 #include "model/layout/quillmar.h"
 #include "model/pages/page_def.h"
 #include "model/render/area_render.h"
+#include "ordering/base/model_picture_preparer.h"
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
@@ -49,6 +50,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         float work = 0;
         return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
     });
+    // The order protocols and order files prepare their pictures through the model.
+    TModelPicturePreparer picturePreparer;
+    SetPicturePreparer(&picturePreparer);
     // The catalogue reads its product pages through the page model.
     InstallModelCataloguePages();
     // The protocols register their classes before the order interface asks for one.
@@ -82,6 +86,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     }
     app.Services = nullptr;
     SetCoverThumbnailRenderer({});
+    SetPicturePreparer(nullptr);
     FinalizeWIPEUnit();
     QuillmarFree();
     return exitCode;

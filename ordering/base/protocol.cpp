@@ -216,7 +216,7 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
 }
 
 void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params)
+                      TWOCError& error, const TCalculatePictureParams& params, TPreparedPicture* result)
 {
     static const QByteArray tag = "Protocol.CalculatePicture";
     if (protocol.Cancelled.load())
@@ -238,6 +238,11 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
         request.ProgressCounter = params.ProgressCounter;
         request.Value = params.Value;
         request.Real = params.Real;
+        if (result) {
+            *result = TPreparedPicture{};
+            result->FileName = targetFile;
+        }
+        request.Result = result;
 
         bool render = false;
         if (params.RenderChoice == kPictureRenderAsArea)

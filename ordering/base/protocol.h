@@ -19,6 +19,8 @@
 #include "foundation/messages/progress.h"
 
 #include <QByteArray>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -163,8 +165,16 @@ QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& 
 // `img_format_set_extended`, a substring test).
 bool IsExtendedImageFormat(const QString& extension);
 
-// What prepares a picture file of a print: the model's render engine and picture extraction.
-// The program installs one; the preparation is a worker-thread call.
+// What a preparation wrote: the file's name (its extension may differ from the asked one), the
+// picture's place in the area in millimetres and its pixel size.
+struct TPreparedPicture {
+    QString FileName;
+    QRectF Placement;
+    QSize PixelSize;
+};
+
+// What prepares a picture file of a print: the model's render engine and picture extraction
+// (TModelPicturePreparer). The program installs one; the preparation is a worker-thread call.
 class IPicturePreparer {
 public:
     struct TRequest {
@@ -177,8 +187,9 @@ public:
         bool Flag = false;
         void* Spare = nullptr;
         int32_t ProgressCounter = 0;
-        int32_t Value = 0;
-        double Real = 0;
+        int32_t Value = 0;           // decimal digits the placement is rounded to
+        double Real = 0;             // the product's dots per millimetre
+        TPreparedPicture* Result = nullptr; // filled when given
     };
     virtual ~IPicturePreparer() = default;
     virtual bool IsRenderedWhole(TAreaDef& area) = 0;
@@ -207,8 +218,8 @@ struct TCalculatePictureParams {
     bool ReportProgress = false;
     int32_t ProgressCounter = 0;
     int32_t ProgressTotal = 0;
-    int32_t Value = 0;
-    double Real = 0;
+    int32_t Value = 0; // decimal digits the placement is rounded to
+    double Real = 0;   // the product's dots per millimetre
 };
 
 // The fit mode a preparation uses: the given one, else the default; fit modes 2 and 3 fall back
@@ -218,7 +229,8 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
 // Prepares the image file of one print of an order through the installed preparer. Raises
 // code 112 before anything is touched when the protocol's Cancelled is set. A failure appends
 // its detail to the order's PictureErrors and is raised again tagged "Protocol.CalculatePicture".
+// `result`, when given, gets the name actually written and the picture's placement.
 void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params);
+                      TWOCError& error, const TCalculatePictureParams& params, TPreparedPicture* result = nullptr);
 
 } // namespace woc
