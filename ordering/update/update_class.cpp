@@ -127,7 +127,7 @@ bool TUpdateClass::IsRunning() const
 
 int TUpdateClass::GetCustomUpdateAtStartupMode() const
 {
-    return m_env.CustomUpdateAtStartupMode;
+    return m_env.ReadCustomUpdateAtStartupMode ? m_env.ReadCustomUpdateAtStartupMode() : m_env.CustomUpdateAtStartupMode;
 }
 
 void TUpdateClass::StartUpdate(uint8_t flags, bool wait)
