@@ -28,10 +28,9 @@ void TModelPicturePreparer::RenderToJpegFile(TAreaDef& area, const TRequest& req
     woc::RenderToJpegFile(&area, fileName, params, info, work, &placement);
     if (request.Result) {
         request.Result->FileName = fileName;
-        request.Result->Placement = placement;
-        request.Result->PixelSize = RenderJpegPixelSize(&area, params.Resolution, params.DimensionMode,
-                                                        params.DefaultDimensionMode, params.FirstValue,
-                                                        params.SecondValue);
+        request.Result->LeftMM = placement.left();
+        request.Result->TopMM = placement.top();
+        request.Result->WidthMM = placement.width();
     }
 }
 
@@ -55,8 +54,9 @@ void TModelPicturePreparer::ExtractPictureTo(TAreaDef& area, const TRequest& req
     woc::ExtractPictureTo(&area, fileName, params, error, work, result);
     if (request.Result) {
         request.Result->FileName = fileName;
-        request.Result->Placement = result.Placement;
-        request.Result->PixelSize = result.PixelSize;
+        request.Result->LeftMM = result.Placement.left();
+        request.Result->TopMM = result.Placement.top();
+        request.Result->WidthMM = result.Placement.width();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/log/log.h"
 #include "foundation/net/ina.h"
 #include "foundation/xml/value_types.h"
+#include "model/elements/area_def.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -216,7 +217,7 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
 }
 
 void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params, TPreparedPicture* result)
+                      TWOCError& error, const TCalculatePictureParams& params)
 {
     static const QByteArray tag = "Protocol.CalculatePicture";
     if (protocol.Cancelled.load())
@@ -238,11 +239,9 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
         request.ProgressCounter = params.ProgressCounter;
         request.Value = params.Value;
         request.Real = params.Real;
-        if (result) {
-            *result = TPreparedPicture{};
-            result->FileName = targetFile;
-        }
-        request.Result = result;
+        if (params.Result)
+            *params.Result = TPictureResult{};
+        request.Result = params.Result;
 
         bool render = false;
         if (params.RenderChoice == kPictureRenderAsArea)
@@ -264,6 +263,13 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
                         throw;
                 }
             }
+        }
+
+        if (params.Result) {
+            if (params.Result->FileName.isEmpty())
+                params.Result->FileName = targetFile;
+            if (params.Result->WidthMM < 0)
+                params.Result->WidthMM = area.GetHSize();
         }
 
         if (params.ReportProgress && params.ProgressTotal != 0) {

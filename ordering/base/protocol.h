@@ -19,8 +19,6 @@
 #include "foundation/messages/progress.h"
 
 #include <QByteArray>
-#include <QRectF>
-#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -165,16 +163,17 @@ QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& 
 // `img_format_set_extended`, a substring test).
 bool IsExtendedImageFormat(const QString& extension);
 
-// What a preparation wrote: the file's name (its extension may differ from the asked one), the
-// picture's place in the area in millimetres and its pixel size.
-struct TPreparedPicture {
+// What a preparation reports back: the file it wrote (it may change the extension) and where the
+// picture lies in its element, in mm (a width of 0: nothing was drawn).
+struct TPictureResult {
     QString FileName;
-    QRectF Placement;
-    QSize PixelSize;
+    double LeftMM = 0;
+    double TopMM = 0;
+    double WidthMM = -1; // below 0: the preparer did not say; the element's width counts
 };
 
-// What prepares a picture file of a print: the model's render engine and picture extraction
-// (TModelPicturePreparer). The program installs one; the preparation is a worker-thread call.
+// What prepares a picture file of a print: the model's render engine and picture extraction.
+// The program installs one; the preparation is a worker-thread call.
 class IPicturePreparer {
 public:
     struct TRequest {
@@ -187,9 +186,9 @@ public:
         bool Flag = false;
         void* Spare = nullptr;
         int32_t ProgressCounter = 0;
-        int32_t Value = 0;           // decimal digits the placement is rounded to
-        double Real = 0;             // the product's dots per millimetre
-        TPreparedPicture* Result = nullptr; // filled when given
+        int32_t Value = 0;
+        double Real = 0;
+        TPictureResult* Result = nullptr; // the preparer fills it when set
     };
     virtual ~IPicturePreparer() = default;
     virtual bool IsRenderedWhole(TAreaDef& area) = 0;
@@ -218,8 +217,9 @@ struct TCalculatePictureParams {
     bool ReportProgress = false;
     int32_t ProgressCounter = 0;
     int32_t ProgressTotal = 0;
-    int32_t Value = 0; // decimal digits the placement is rounded to
-    double Real = 0;   // the product's dots per millimetre
+    int32_t Value = 0;
+    double Real = 0;
+    TPictureResult* Result = nullptr; // when set: the file written and the picture's placement
 };
 
 // The fit mode a preparation uses: the given one, else the default; fit modes 2 and 3 fall back
@@ -229,8 +229,7 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
 // Prepares the image file of one print of an order through the installed preparer. Raises
 // code 112 before anything is touched when the protocol's Cancelled is set. A failure appends
 // its detail to the order's PictureErrors and is raised again tagged "Protocol.CalculatePicture".
-// `result`, when given, gets the name actually written and the picture's placement.
 void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params, TPreparedPicture* result = nullptr);
+                      TWOCError& error, const TCalculatePictureParams& params);
 
 } // namespace woc

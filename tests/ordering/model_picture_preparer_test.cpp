@@ -78,7 +78,7 @@ protected:
     }
 
     // A print of the product: height and width in mm, dots per mm, fit mode 1.
-    TPreparedPicture Prepare(TAreaDef& area, const QString& name, uint8_t choice, bool optimize, double heightMM,
+    TPictureResult Prepare(TAreaDef& area, const QString& name, uint8_t choice, bool optimize, double heightMM,
                              double widthMM, double dotsPerMM)
     {
         TCalculatePictureParams params;
@@ -88,9 +88,10 @@ protected:
         params.Size1MM = heightMM;
         params.Size2MM = widthMM;
         params.Real = dotsPerMM;
-        TPreparedPicture result;
+        TPictureResult result;
+        params.Result = &result;
         TWOCError error;
-        CalculatePicture(m_protocol, m_order, area, m_dir.filePath(name), error, params, &result);
+        CalculatePicture(m_protocol, m_order, area, m_dir.filePath(name), error, params);
         EXPECT_EQ(error.Code, 0);
         return result;
     }
@@ -104,25 +105,24 @@ protected:
 TEST_F(ModelPicturePreparerTest, AWholePrintAreaIsRenderedAtTheProductsResolution)
 {
     auto area = Area<TPrintDef>(40, 20, Picture("photo.jpg", 400, 200, Qt::red, Qt::blue));
-    const TPreparedPicture result = Prepare(*area, "File_1.jpg", kPictureRender, true, 20, 40, 5);
+    const TPictureResult result = Prepare(*area, "File_1.jpg", kPictureRender, true, 20, 40, 5);
     EXPECT_EQ(result.FileName, m_dir.filePath("File_1.jpg"));
     const QImage written(result.FileName);
     ASSERT_EQ(written.size(), QSize(200, 100)) << "40 x 20 mm at 5 dots per mm";
     EXPECT_TRUE(Near(written.pixel(50, 50), Qt::red));
     EXPECT_TRUE(Near(written.pixel(150, 50), Qt::blue));
-    EXPECT_EQ(result.PixelSize, QSize(200, 100));
-    EXPECT_NEAR(result.Placement.width(), 40, 1e-9);
-    EXPECT_NEAR(result.Placement.height(), 20, 1e-9);
+    EXPECT_NEAR(result.LeftMM, 0, 1e-9);
+    EXPECT_NEAR(result.WidthMM, 40, 1e-9);
 }
 
 TEST_F(ModelPicturePreparerTest, AFramesPhotoIsCutOutAndScaledDownToTheResolution)
 {
     // A 100 x 50 mm frame over a 2000 x 1000 picture: at 10 dots per mm it needs 1000 x 500.
     auto frame = Area<TPictureDef>(100, 50, Picture("large.jpg", 2000, 1000, Qt::green, Qt::blue));
-    const TPreparedPicture result = Prepare(*frame, "File_2.jpg", kPictureExtract, true, 50, 100, 10);
+    const TPictureResult result = Prepare(*frame, "File_2.jpg", kPictureExtract, true, 50, 100, 10);
     EXPECT_EQ(result.FileName, m_dir.filePath("File_2.jpg"));
     EXPECT_EQ(QImageReader(result.FileName).size(), QSize(1000, 500));
-    EXPECT_EQ(result.PixelSize, QSize(1000, 500));
+    EXPECT_NEAR(result.WidthMM, 100, 1e-9);
     const QImage written(result.FileName);
     EXPECT_TRUE(Near(written.pixel(250, 250), Qt::green));
     EXPECT_TRUE(Near(written.pixel(750, 250), Qt::blue));
@@ -131,7 +131,7 @@ TEST_F(ModelPicturePreparerTest, AFramesPhotoIsCutOutAndScaledDownToTheResolutio
 TEST_F(ModelPicturePreparerTest, WithoutOptimizingThePhotoIsCopiedUnderItsOwnExtension)
 {
     auto frame = Area<TPictureDef>(40, 40, Picture("source.png", 30, 20, Qt::red, Qt::blue));
-    const TPreparedPicture result = Prepare(*frame, "File_3.jpg", kPictureExtract, false, 40, 40, 10);
+    const TPictureResult result = Prepare(*frame, "File_3.jpg", kPictureExtract, false, 40, 40, 10);
     EXPECT_EQ(result.FileName, m_dir.filePath("File_3.png")) << "the callers take the written name";
     EXPECT_EQ(QImageReader(result.FileName).size(), QSize(30, 20));
 }
