@@ -66,6 +66,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     // The online update: its controller is made on first use, after the settings are read.
     TUpdateSetup update(app, GetExeFolder());
     update.Install(services);
+    update.InstallGetter();
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };

@@ -49,7 +49,10 @@ TUpdateSetup::TUpdateSetup(TWOCApp& app, QString programFolder, THooks hooks)
 {
 }
 
-TUpdateSetup::~TUpdateSetup() = default;
+TUpdateSetup::~TUpdateSetup()
+{
+    Finish();
+}
 
 bool TUpdateSetup::HasController() const
 {
@@ -200,8 +203,18 @@ void TUpdateSetup::Install(TAppServices& services)
     services.Hooks.StartUpdate = [this](uint32_t flags) { Controller().StartUpdate(static_cast<uint8_t>(flags), false); };
 }
 
+void TUpdateSetup::InstallGetter()
+{
+    m_getterInstalled = true;
+    SetUpdateControllerGetter([this]() -> IUpdateController* { return &Controller(); });
+}
+
 void TUpdateSetup::Finish()
 {
+    if (m_getterInstalled) {
+        SetUpdateControllerGetter({});
+        m_getterInstalled = false;
+    }
     m_controller.reset();
 }
 

@@ -60,6 +60,9 @@ public:
     void Install(TAppServices& services);
     // The order interface's consent to an order.
     std::function<bool()> CanPlaceOrderHook();
+    // The process-wide getter (GetUpdateController) answers this controller until Finish or the
+    // end of this object.
+    void InstallGetter();
 
     // The end of the program, before the application object is taken apart: a running run is
     // cancelled and waited for, and the controller freed.
@@ -70,6 +73,7 @@ private:
     QString m_programFolder;
     THooks m_hooks;
     std::unique_ptr<TUpdateClass> m_controller;
+    bool m_getterInstalled = false;
 };
 
 } // namespace woc
