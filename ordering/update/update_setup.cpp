@@ -124,9 +124,13 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
     env.CheckInternetConnection = [&app](bool silent) {
         return app.Services != nullptr && app.Services->CheckInternetConnection(silent);
     };
+    // The main window answers 1 when its selection dialog ran. Without one nobody chose: what
+    // the server proposed is not fetched, as when the dialog is closed without a choice.
     env.ChooseGroups = [](TUpdateGroupList& groups) {
-        SendWOCMessage(QByteArray(kMainWindowReceiverName), kUpdateSelectionMessage, 0,
-                       reinterpret_cast<intptr_t>(&groups));
+        const intptr_t shown = SendWOCMessage(QByteArray(kMainWindowReceiverName), kUpdateSelectionMessage, 0,
+                                              reinterpret_cast<intptr_t>(&groups));
+        if (shown != 1)
+            groups.ClearSelection();
     };
     env.Notice = [](int kind, const QString& text) {
         QString copy = text;

@@ -39,10 +39,11 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-// The main window as the update reaches it: it ticks the packages named in Tick (1183) and
-// notes the notices (1186).
+// The main window as the update reaches it: its selection dialog (1183, answered 1 when it ran)
+// ticks the packages named in Tick; it notes the notices (1186).
 class TMainWindowStandIn : public QObject {
 public:
+    bool HasSelectionDialog = true;
     QStringList Tick;
     QStringList Notices;
     int Selections = 0;
@@ -51,6 +52,9 @@ public:
     {
         if (TWOCMessage* message = AsWOCMessage(e, kUpdateSelectionMessage)) {
             ++Selections;
+            if (!HasSelectionDialog)
+                return true;
+            message->Result = 1;
             auto* groups = reinterpret_cast<TUpdateGroupList*>(message->LParam);
             for (int g = 0; g < groups->Count(); ++g)
                 for (TUpdateItemInfo& item : groups->Group(g).Items)
@@ -154,6 +158,23 @@ TEST_F(UpdateSetupTest, TheStartUpdateRunsAgainstTheSettingsAddressAndTheMainWin
     EXPECT_EQ(m_productUpdates, QList<int>{114});
     EXPECT_TRUE(m_server.Body(0).contains("demo-lab")) << "the operator of the settings";
     EXPECT_TRUE(m_mainWindow.Notices.isEmpty());
+}
+
+TEST_F(UpdateSetupTest, WithoutASelectionDialogNoProposedPackageIsFetched)
+{
+    WriteFile(m_serverFolder + "/app/photo-order", "program 2");
+    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\n"
+           "package\tindirect\tprogram.zip\tapp\tphoto-order\n"
+           "package\toptional\tdesigns.zip\tdata\tDesign.dat\tdesigns\tDesigns\tDesigns\tNew designs\t1\t\n");
+    m_mainWindow.HasSelectionDialog = false;
+    m_parts.StartUpdate(0, true);
+    EXPECT_FALSE(m_setup->Controller().Failed);
+    EXPECT_EQ(m_mainWindow.Selections, 1);
+    EXPECT_EQ(ReadFile(m_app.DataFolder + "/Products.dat"), "products 2") << "direct archives need no choice";
+    EXPECT_FALSE(QFileInfo::exists(m_program + "/new")) << "neither the program update nor the package";
+    EXPECT_FALSE(m_server.Log().contains("designs.zip"));
+    EXPECT_FALSE(m_server.Log().contains("program.zip"));
+    EXPECT_TRUE(m_setup->Controller().ProgramUpdateDeclined);
 }
 
 TEST_F(UpdateSetupTest, AFailedRunIsToldToTheMainWindow)
