@@ -3,6 +3,7 @@
 // prices show, or, when the run fails, the window is usable again.
 #include "ordering/pages/prices_frame.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer.h"
@@ -88,8 +89,10 @@ public:
     QString XNFFile() const override { return Files.isEmpty() ? QString() : Files.last(); }
     QTextBrowser* GetHtmlViewer() override { return Html; }
     void SetHtmlStyle(const QString& style) override { Style = style; }
-    void SetNavigateHandler(TNavigateHandler) override {}
-    void SetTextHook(TTextHook) override {}
+    void SetNavigateHandler(TNavigateHandler handler) override { Navigate = std::move(handler); }
+    void SetTextHook(TTextHook hook) override { TextHook = std::move(hook); }
+    TNavigateHandler Navigate;
+    TTextHook TextHook;
     QStringList Files;
     QString Style;
     QTextBrowser* Html;
@@ -196,6 +199,23 @@ TEST_F(PricesFrameTest, TheSizeSettingsReplaceTheDesignSizeUnlessZero)
     ASSERT_TRUE(GetPriceListTexts(header, bottom));
     EXPECT_EQ(header, " ");
     EXPECT_EQ(bottom, " ");
+}
+
+TEST_F(PricesFrameTest, TheViewersLinksRunAsActionsAndItsTextsAreExpanded)
+{
+    m_app.BuildActionTable();
+    QStringList actions;
+    m_app.ActionCallback = [&actions](int32_t action, const QStringList& arguments) {
+        actions << QString::number(action) + "(" + arguments.join(';') + ")";
+        return true;
+    };
+    SetTextOverride("PriceNote", QStringLiteral("Prices incl. VAT"));
+    MakePage();
+    ASSERT_TRUE(m_viewer->Navigate && m_viewer->TextHook);
+    m_viewer->Navigate("Browse({Data}\\Overview.xnf)");
+    EXPECT_EQ(actions, QStringList{"2({Data}\\Overview.xnf)"});
+    EXPECT_EQ(m_viewer->TextHook("{[lang]PriceNote}"), "Prices incl. VAT");
+    SetTextOverride("PriceNote", QString());
 }
 
 TEST_F(PricesFrameTest, RefreshIsRefusedWithAProductPageOpenOrWithoutConnection)
