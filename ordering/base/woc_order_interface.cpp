@@ -205,6 +205,10 @@ void TWOCOrderInterface::StartThread(TOIThread* thread, TOrderCompletion complet
         thread, &QThread::finished, d->Receiver.get(),
         [this, thread, productUpdate] { ThreadEnded(thread, productUpdate); }, Qt::QueuedConnection);
     AddThread(thread);
+    // A new operation clears the protocol's cancel flags here, in the main thread, in order with
+    // CancelAll: a cancel right after the start stays, however late the worker begins to run.
+    d->Protocol->Aborted.store(false);
+    d->Protocol->SetCancelled(false);
     thread->Resume();
 }
 
