@@ -4,6 +4,8 @@
 // CD order ended; products that may or may not join the cart; product files opened by kind.
 #include "app/cart/cart_commands.h"
 #include "app/core/language_texts.h"
+#include "app/main/app_services_impl.h"
+#include "app/main/cart_services.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -373,6 +375,40 @@ TEST_F(CartHandlingTest, UpsellingAndTheEndOfAnOrder)
     EXPECT_TRUE(App().AfterOrderCompleted(QStringLiteral("Start")));
     EXPECT_TRUE(Cart().IsEmpty());
     EXPECT_EQ(Actions, QStringList{QStringLiteral("2 Start")});
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(CartHandlingTest, TheInstalledHooksReachTheCartHandlingAndTheOrderTotal)
+{
+    TAppServices services(App());
+    InstallCartServices(App(), services);
+    Reset(true, 2);
+    Answer({kMrDontSave});
+    EXPECT_TRUE(services.CartHandling(1)); // a new cart
+    EXPECT_TRUE(Cart().IsEmpty());
+
+    m_app->AddItem("Prints.10", 10, 1.0f);
+    Cart().SequenceCount = 1;
+    m_app->Order().OnlineOrder = true;
+    m_app->Order().DeliveryType = dtPostalDelivery;
+    m_app->Order().ShippingChargesList = {test::ShippingEntry(5.0f)};
+    App().Settings.SetValue("hard_order_value_limitation", "12");
+    Asked().clear();
+    EXPECT_FALSE(App().CheckOrderValueLimits()); // 15 is above 12
+    EXPECT_EQ(Asked().size(), 1u);
+    App().Settings.SetValue("hard_order_value_limitation", "20");
+    EXPECT_TRUE(App().CheckOrderValueLimits());
+    // No charges for the delivery: the total cannot be had and does not pass.
+    m_app->Order().DeliveryType = dtDHL;
+    EXPECT_FALSE(App().CheckOrderValueLimits());
+
+    UninstallCartServices(App(), services);
+    EXPECT_FALSE(services.CartHandling(1));
 }
 
 } // namespace
