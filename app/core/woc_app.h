@@ -55,6 +55,7 @@ class ITreeViewServer;
 class IImageViewEx;
 class IPhotoBookEditor;
 struct TExternalPhotobookDefinition;
+struct TPriceListParams;
 
 class TECResourceManager;
 class TProductItemList;
@@ -209,6 +210,9 @@ public:
     int ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                            int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                            const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});
+    // The wide dialog under a title of the caller's own instead of the application's.
+    int ShowTitledMessageDialogW(const QByteArray& title, const QString& text, uint8_t layout, uint8_t kind,
+                                 std::vector<TAppMsgDlgBtn> buttons, int32_t width = 0, int32_t height = 0);
     // Reverses the buttons when ReverseDialogButtons is set and there are two or more.
     void ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const;
 
@@ -413,6 +417,12 @@ public:
     TProductItem* LastFilledPrintGroup = nullptr;
     bool AddingPrintsCancelled = false;
     std::function<void()> ProgressCancelCallback;
+    // ---- The HTML price list (app/order/price_list_settings.cpp) ----
+    // The caller's parameters with the price list settings and, when they name no product list,
+    // the catalogue, handed to the order interface; empty without one.
+    void GeneratePriceList(const TPriceListParams& params, QString& html) const;
+    // The price list of a page `width` pixels wide.
+    void GeneratePriceListFor(int32_t width, QString& html) const;
 
     // The application's clock.
     QDateTime Now() const;
