@@ -318,23 +318,21 @@ TEST_F(CartHandlingTest, AProductJoinsTheCartOnlyWhenTheProtocolAndTheCustomerAg
 
 TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
 {
-    QString opened;
-    App().OpenProductFileFunc = [&](const QString& file) { opened = file; };
     struct TCase {
         const char* Name;
         QByteArray Content;
-        QString Action;   // the editor action run
-        bool ProductFile; // opened as a product file
-        QString Message;  // what the customer is told
+        QString Action;  // the editor action run
+        QString Message; // what the customer is told
     };
     const std::vector<TCase> cases = {
-        {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", false, {}},
-        {"a designed product without definition", R"(<multi_page_def/>)", {}, true, {}},
-        {"a photo book without definition", R"(<photobook_def/>)", "7 ", false, {}},
-        {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {}, false,
+        {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", {}},
+        // The product file's own reader refuses this empty one: the file went there.
+        {"a designed product without definition", R"(<multi_page_def/>)", {},
+         "The collage file is not valid and could not be loaded."},
+        {"a photo book without definition", R"(<photobook_def/>)", "7 ", {}},
+        {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {},
          "Format 'Posters.A2' invalid or incompatible with argument"},
-        {"nothing the program knows", R"(<notes/>)", {}, false,
-         "The photo product file is not valid and could not be loaded."},
+        {"nothing the program knows", R"(<notes/>)", {}, "The photo product file is not valid and could not be loaded."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -343,12 +341,10 @@ TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(c.Content);
         out.close();
-        opened.clear();
         Actions.clear();
         Asked().clear();
         App().OpenPhotoProductFile(file);
         EXPECT_EQ(Actions.join(QLatin1Char(';')), c.Action);
-        EXPECT_EQ(opened == file, c.ProductFile);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(Asked().empty());
         } else {
