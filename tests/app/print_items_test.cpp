@@ -330,3 +330,31 @@ TEST_F(PrintItemsTest, ThePrintsListShowsProgressForMoreThanFiveItemsUnlessSilen
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(PrintItemsTest, AnUpdateRecordStartsAsChangingNothingAndCancellingStopsTheAdding)
+{
+    TUpdateCartData data;
+    data.Quantity = 4;
+    data.Product = Find("Prints.10");
+    data.SaveInAlbum = 1;
+    data.Text = QStringLiteral("x");
+    data.Flag2 = true;
+    App().InitUpdateCartData(data);
+    EXPECT_EQ(data.Quantity, -1);
+    EXPECT_EQ(data.Product, nullptr);
+    EXPECT_EQ(data.SaveInAlbum, 255);
+    EXPECT_EQ(data.FurtherChoice1, 255);
+    EXPECT_EQ(data.FurtherChoice2, 255);
+    EXPECT_TRUE(data.Text.isEmpty());
+    EXPECT_FALSE(data.Flag1 || data.Flag2);
+
+    App().AddingPrintsCancelled = false;
+    App().CancelAddingPrints();
+    EXPECT_TRUE(App().AddingPrintsCancelled);
+}
+
+} // namespace
+} // namespace woc
