@@ -248,8 +248,9 @@ TEST_F(CartHandlingTest, DeletingAsksTwiceAndNoKeepsTheFiles)
         EXPECT_EQ(Cart().IsEmpty(), c.Emptied || c.Items == 0);
         EXPECT_EQ(QFileInfo::exists(file), c.FilesKept);
         EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QStringLiteral("Holiday-files/p1.jpg"))), c.FilesKept);
-        if (c.Questions == 2)
+        if (c.Questions == 2) {
             EXPECT_TRUE(Asked()[1].Text.contains(file));
+        }
         if (c.Expected) {
             EXPECT_TRUE(Cart().FileName.isEmpty());
             EXPECT_FALSE(App().CartModified);
@@ -326,9 +327,9 @@ TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
     };
     const std::vector<TCase> cases = {
         {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", {}},
-        // The product file's own reader refuses this empty one: the file went there.
+        // The product file command names no product for this one: the file went there.
         {"a designed product without definition", R"(<multi_page_def/>)", {},
-         "The collage file is not valid and could not be loaded."},
+         "The article, for which this collage has been placed, cannot be found. The collage could not be loaded."},
         {"a photo book without definition", R"(<photobook_def/>)", "7 ", {}},
         {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {},
          "Format 'Posters.A2' invalid or incompatible with argument"},
