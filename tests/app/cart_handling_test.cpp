@@ -3,6 +3,7 @@
 // its files, a failing command raising error 206, closing while order files are made and after a
 // CD order ended; products that may or may not join the cart; product files opened by kind.
 #include "app/cart/cart_commands.h"
+#include "app/catalogue/active_product.h"
 #include "app/core/language_texts.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/cart_services.h"
@@ -406,6 +407,31 @@ TEST_F(CartHandlingTest, TheInstalledHooksReachTheCartHandlingAndTheOrderTotal)
 
     UninstallCartServices(App(), services);
     EXPECT_FALSE(services.CartHandling(1));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(CartHandlingTest, AGroupIsSelectedForOrderingWhenTheCartAcceptsIt)
+{
+    Reset(false, 1);
+    SetProductOrderInfo(nullptr);
+    TProductItem* product = nullptr;
+    m_app->Orders->CompatibilityMessage = "Prints cannot go with books.";
+    Answer({kMrCancel});
+    EXPECT_FALSE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_EQ(GetProductOrderInfo().Product, nullptr);
+
+    m_app->Orders->CompatibilityMessage.clear();
+    EXPECT_TRUE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_EQ(product, m_app->Find("Books.A4"));
+    EXPECT_EQ(GetProductOrderInfo().Product, m_app->Find("Books"));
+    EXPECT_FALSE(App().SelectProductByFullId("Posters.A2", product));
+    EXPECT_EQ(product, nullptr);
+    SetProductOrderInfo(nullptr);
 }
 
 } // namespace
