@@ -149,6 +149,8 @@ TEST_F(OrderConfirmationTest, SectionsFollowTheKindOfOrder)
          {"Photo Corner Altona", "Lindenweg 4"}},
         {"online pickup names the store", true, dtPickupAtStore, true, {"PICKUPSTORE", "ARTICLELIST"},
          {"Photo Corner Altona", "Ottenser Hauptstr. 1"}, {"Lindenweg 4"}},
+        {"no delivery chosen: neither address", true, dtUndefined, true, {"ARTICLELIST"}, {},
+         {"Photo Corner Altona", "Lindenweg 4"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
