@@ -228,9 +228,10 @@ void TWIPE::SelectSequenceCharges(TWOCOrder& order)
             const TCartItemData* item = order.Cart->GetItem(i);
             if (!item || item->OrderSequence != order.SequenceIndex || !item->GetProduct())
                 continue;
-            const TProductItem* top = item->GetProduct()->GetTopGroup();
-            if (top && !groups.contains(top->Id))
-                groups << top->Id;
+            // The root of the product's tree: the top-level group of the catalogue.
+            const TProductItem* root = item->GetProduct()->Root;
+            if (root && !groups.contains(root->Id))
+                groups << root->Id;
         }
     }
     TWOCShippingCharges best = order.ShippingCharges;

@@ -17,6 +17,7 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "ordering/wipe/wipe_xchg_article.h"
+#include "tests/ordering/wipe_order_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,23 +87,6 @@ constexpr char kArticles[] = R"(<xchgdef>
   <xchg id="Products.Mug" type="xtci" width_mm="200" height_mm="90"/>
   <xchg id="Books.Square.P24" type="xtci" min_pages="24" max_pages="40"/>
 </xchgdef>)";
-
-// Writes a few bytes per picture, as the render engine would write the picture.
-class TStubPreparer : public IPicturePreparer {
-public:
-    bool IsRenderedWhole(TAreaDef&) override { return false; }
-    void RenderToJpegFile(TAreaDef&, const TRequest& request) override { Write(request.TargetFile); }
-    void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t) override { Write(request.TargetFile); }
-    void Write(const QString& file)
-    {
-        Targets << file;
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QByteArray(kSize, 'x')) != kSize)
-            throw std::runtime_error("cannot write " + file.toStdString());
-    }
-    static constexpr int kSize = 321;
-    QStringList Targets;
-};
 
 QStringList Names(const wipe::TOrderPosition& position)
 {
@@ -247,7 +231,7 @@ protected:
     test::TPagesInstalled m_pages;
     std::unique_ptr<test::TCartTestApp> m_app;
     std::vector<std::unique_ptr<TWIPEXchgArticle>> m_articles;
-    TStubPreparer m_preparer;
+    test::TStubPreparer m_preparer;
     TCart m_cart{nullptr, 1, 0, false};
     TWOCOrder m_order;
     TWIPE m_wipe;
@@ -336,7 +320,7 @@ TEST_F(WIPEOrderFilesTest, ACalendarNamesItsThirteenthPictureFileZeroAndSizesFol
         const wipe::TOrderPositionArray positions = Build();
         ASSERT_EQ(positions.size(), 2u);
         // Prints carry their size only for online orders; calendar pictures always.
-        EXPECT_EQ(positions[0]->pictures[0]->filesize, kind == kPriceModelOnline ? uint32_t(TStubPreparer::kSize) : 0u);
+        EXPECT_EQ(positions[0]->pictures[0]->filesize, kind == kPriceModelOnline ? uint32_t(test::TStubPreparer::kSize) : 0u);
         const wipe::TOrderPosition& calendar = *positions[1];
         ASSERT_TRUE(calendar.metaInfFile);
         EXPECT_EQ(calendar.metaInfFile->name, QStringLiteral("calendar1.pcf"));
@@ -346,7 +330,7 @@ TEST_F(WIPEOrderFilesTest, ACalendarNamesItsThirteenthPictureFileZeroAndSizesFol
         expected << QStringLiteral("calendar1-files/File_0.jpg");
         EXPECT_EQ(Names(calendar), expected);
         for (const auto& file : calendar.pictures) {
-            EXPECT_EQ(file->filesize, uint32_t(TStubPreparer::kSize));
+            EXPECT_EQ(file->filesize, uint32_t(test::TStubPreparer::kSize));
             EXPECT_TRUE(QFileInfo::exists(m_order.OrderFolder + QLatin1Char('/') + file->name));
         }
         EXPECT_EQ(calendar.pictures[0]->orgFilename, QStringLiteral("c0.jpg"));
