@@ -1502,7 +1502,7 @@ void EnsureXchgData(TProductItemList& catalogue)
     }
 }
 
-void AttachXchgData(TProductItemList& catalogue, const std::vector<std::unique_ptr<TXchg>>& articles)
+void AttachXchgData(TProductItemList& catalogue, const TXchgList& articles)
 {
     catalogue.ClearXchg();
     for (const auto& article : articles) {

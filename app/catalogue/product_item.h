@@ -13,6 +13,7 @@
 
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_options.h"
+#include "app/catalogue/xchg.h"
 
 #include <QByteArray>
 #include <QList>
@@ -317,7 +318,7 @@ std::unique_ptr<TProductItemList> ReadProductsXML(const QString& fileName);
 std::unique_ptr<TProductItemList> ReadProductsDocument(TXMLDocument& document, const QString& fileName);
 
 // Attaches the articles by full id (after clearing every article) and prunes the catalogue.
-void AttachXchgData(TProductItemList& catalogue, const std::vector<std::unique_ptr<TXchg>>& articles);
+void AttachXchgData(TProductItemList& catalogue, const TXchgList& articles);
 // Prunes the products without an article (see the catalogue queries).
 void EnsureXchgData(TProductItemList& catalogue);
 

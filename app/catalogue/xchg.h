@@ -60,8 +60,9 @@ public:
     std::unique_ptr<TExtendedCouponProperties> CouponProperties;
 };
 
-// The exchange articles of the protocol, owned.
-using TXchgList = std::vector<std::unique_ptr<TXchg>>;
+// The exchange articles of the protocol, shared: one article may stand in the list twice (a
+// protocol joins two catalogue entries to one offer), and whoever still holds one keeps it.
+using TXchgList = std::vector<std::shared_ptr<TXchg>>;
 
 // An article class: makes a new, empty article of the class.
 using TXchgClass = std::function<std::unique_ptr<TXchg>()>;

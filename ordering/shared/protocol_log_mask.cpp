@@ -16,11 +16,12 @@ QString NameAlternatives()
     return names.join(QLatin1Char('|'));
 }
 
-// <name attrs>value</name>, the value plain text or CDATA sections.
+// <name attrs>value</name>, the value plain text or CDATA sections. A text that breaks off (an
+// answer that is no XML is logged as it came) is masked up to the next tag or its end.
 const QRegularExpression& ElementPattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"((<((?:[\w.-]+:)?(?:%1))(?:\s[^<>]*)?>)((?:<!\[CDATA\[[\s\S]*?\]\]>|[^<])*)(</\2\s*>))")
+        QStringLiteral(R"((<((?:[\w.-]+:)?(?:%1))(?:\s[^<>]*)?>)((?:<!\[CDATA\[[\s\S]*?\]\]>|[^<])*)(</\2\s*>|(?=<)|$))")
             .arg(NameAlternatives()),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
@@ -41,7 +42,7 @@ const QByteArrayList& ProtocolLogSecretNames()
 {
     static const QByteArrayList names{
         // XTCI
-        "pwd", "sec_answer", "cc_number", "cc_validation_code", "debit_account_number",
+        "pwd", "sec_answer", "cc_number", "cc_validation_code", "debit_account_number", "birth_date",
         // WIPE
         "password", "number", "ccCode", "bankCode", "accountNumber",
     };

@@ -12,12 +12,13 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "ordering/shared/protocol_log_mask.h"
 #include "ordering/wipe/swp_serializer.h"
 #include "ordering/wipe/wipe_helpers.h"
 #include "ordering/wipe/wipe_protocol_config.h"
+#include "ordering/wipe/wipe_shop_model.h"
 
 #include <QBuffer>
-#include <QRegularExpression>
 
 namespace woc {
 
@@ -115,15 +116,6 @@ constexpr uint8_t kAppProgressWaitForServer = 3;
 constexpr char kCheckTag[] = "WIPE.TWIPE.CheckWIPEError";
 constexpr char kSendRequestTag[] = "WIPE.TWIPE.InvokeRemoteMethod.SendRequest";
 
-// The elements whose text is a secret.
-const QRegularExpression& SecretElements()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((<(password|number|ccCode|bankCode|accountNumber)(\s[^>]*)?>)[^<]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
 // The remote call's answer as the class the caller expects; a server that answers with another
 // container (an error container, say) has its code checked already, so a mismatch is a fault of
 // the server.
@@ -197,23 +189,19 @@ void CheckWIPEError(const wipe::TWIPEMainContainer* answer)
         throw EWOCException::CreateFromError(error);
 }
 
-QByteArray MaskWIPELogText(const QByteArray& xmlText)
-{
-    QString text = QString::fromUtf8(xmlText);
-    text.replace(SecretElements(), QStringLiteral("\\1***"));
-    return text.toUtf8();
-}
-
 std::shared_ptr<wipe::TSession> GetCurrentWIPESession() { return Load(g_currentSession); }
 std::shared_ptr<wipe::TUser> GetCurrentWIPEUserData() { return Load(g_currentUserData); }
 std::shared_ptr<wipe::TOpConfiguration> GetWIPEOperatorConfig() { return Load(g_operatorConfig); }
 
 void ClearWIPEProcessObjects()
 {
-    std::lock_guard guard(g_objectsLock);
-    g_currentSession.reset();
-    g_currentUserData.reset();
-    g_operatorConfig.reset();
+    {
+        std::lock_guard guard(g_objectsLock);
+        g_currentSession.reset();
+        g_currentUserData.reset();
+        g_operatorConfig.reset();
+    }
+    SetCurrentWIPEShopModel({});
 }
 
 // ---- TWIPE ----
@@ -259,7 +247,7 @@ std::unique_ptr<TSWPResponse> TWIPE::SendRequest(const TSWPRequest& request, con
         if (!ProtocolConfig)
             throw EWOCException::CreateCode(kErrorGeneral, kSendRequestTag, "The WIPE protocol has no settings");
         const QByteArray text = request.XMLText();
-        LogProtocol(MaskWIPELogText(FormatXMLUtf8(text)));
+        LogProtocolMasked(FormatXMLUtf8(text));
         TINA* transport = Transport ? Transport : GetINA();
         const std::unique_ptr<QBuffer> answer = transport->PostXML(ProtocolConfig->CurrentServer.ServiceURL, text);
         const QByteArray answerText = answer ? answer->data() : QByteArray();
@@ -267,10 +255,10 @@ std::unique_ptr<TSWPResponse> TWIPE::SendRequest(const TSWPRequest& request, con
         try {
             indented = FormatXMLUtf8(answerText);
         } catch (...) {
-            LogProtocol(MaskWIPELogText(answerText));
+            LogProtocolMasked(answerText);
             throw;
         }
-        LogProtocol(MaskWIPELogText(indented));
+        LogProtocolMasked(indented);
         return std::make_unique<TSWPResponse>(answerText);
     });
 }

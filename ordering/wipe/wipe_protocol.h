@@ -23,7 +23,9 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -38,6 +40,7 @@ class TSWPRequest;
 class TWIPEUploadctrlInfo;
 class TSWPResponse;
 class TWIPEProtocolConfig;
+class TWIPEXchgShopModel;
 
 // The registry number of the protocol.
 inline constexpr uint8_t kWIPEProtocolNumber = 5;
@@ -49,17 +52,12 @@ TWOCError MapWIPEError(int32_t wipeCode, const QByteArray& serverMessage);
 // Raises EWOCException with the mapped record when its code is not 0; nothing for no answer.
 void CheckWIPEError(const wipe::TWIPEMainContainer* answer);
 
-// The text with the contents of the elements that carry secrets replaced by "***": password,
-// number, ccCode, bankCode, accountNumber (any letter case, with or without attributes). Works
-// on text that is not well-formed, too.
-QByteArray MaskWIPELogText(const QByteArray& xmlText);
-
 // The process-wide WIPE objects (shared copies; none while there is none).
 std::shared_ptr<wipe::TSession> GetCurrentWIPESession();
 std::shared_ptr<wipe::TUser> GetCurrentWIPEUserData();
 std::shared_ptr<wipe::TOpConfiguration> GetWIPEOperatorConfig();
-// Forgets the session, the user data and the operator configuration (start and end of the
-// program, tests).
+// Forgets the session, the user data, the operator configuration and the shop model (start
+// and end of the program, tests).
 void ClearWIPEProcessObjects();
 
 class TWIPE : public TProtocol {
@@ -72,7 +70,8 @@ public:
     int32_t CalendarCount = 0;   // and calendar files
     std::shared_ptr<TWOCOrderResume> Resume; // the resume data of the running upload
     float ProgressCounter = 0;   // handed to picture preparation
-    double PriceDataDate = 0;    // of the shop model cache file
+    // Of the shop model cache file; written by the worker that reads the file, read by the pages.
+    std::atomic<double> PriceDataDate{0};
     bool WritingCD = false;      // true while an order is written to a disc
     // The WIPE settings of the exchange settings file; made by Initialize. (The base's Config is
     // the document they were read from.)
@@ -105,6 +104,104 @@ public:
     [[noreturn]] void GetUserSecurityQuestion(TWOCUser& user) override;
     void RequestNewUserPassword(const QByteArray& eMailAddress, const QByteArray& unused) override;
 
+    // ---- Shop model, prices, cart, coupons, stores and payments ----
+    // Every query that needs prices and finds no current shop model reads the cache file first
+    // (GetShopModel without download); a missing or unreadable file raises.
+
+    // Downloads the shop model (download flag); the group id is not used. A failed download is
+    // swallowed: the cache file stays, and the price age check of the next read tells.
+    void DownloadPriceData(bool download, const QByteArray& productGroupId, bool progress) override;
+    // The cache file's last-write time (local, days since 1899-12-30) noted by the last read;
+    // 0 before.
+    double GetPriceDataDate() override;
+    // The catalogue's "wipe" articles joined to the shop model's products under
+    // DefaultPriceModel (reload: read the cache file again). Articles whose product the shop
+    // does not offer are dropped; two articles of one product become one shared article whose
+    // id is their common beginning ("PRINTS.10x15_glossy" + "PRINTS.10x15_matt" ->
+    // "PRINTS.10x15"), standing twice in the list.
+    void GetArticleList(TXchgList& articles, bool reload, bool progress, const QByteArray& productGroupId) override;
+    void GetArticleModel(TWOCShippingCharges& shipping, const QByteArray& productGroupId, bool reload) override;
+    // Both groups map to the same product class.
+    bool IsSameOrderGroup(const QByteArray& groupA, const QByteArray& groupB) override;
+    // Two successive items of different product classes.
+    bool HasMixedOrderGroups(TWOCOrder& order) override;
+    // Numbers the order sequences by class mix (and partial delivery id); with assign each item
+    // gets its number and the cart the count. A cart item whose group maps to no product class
+    // raises code 217 naming the group.
+    int32_t CalculateOrderSequences(TWOCOrder& order, bool assign) override;
+    // Prices the cart from the shop model: unit prices, print items' price steps and marks, the
+    // chosen shipping fee and the offered shipping charges. Failures raise tagged
+    // "WIPE.TWIPE.CalculateCart" (217 for a product the order's price model does not offer).
+    void CalculateCart(TWOCOrder& order) override;
+    // The message (marked UTF-8) when the item's class mix differs from the cart's; else empty.
+    void CheckCartCompatibility(TCart& cart, TCartItemData* item, QByteArray& message,
+                                const QByteArray& presetMessage) override;
+    void CheckCartPictureLimit(TCart& cart, bool adding, QByteArray& message) override;
+    void GetCartPriceHint(TCart& cart, QString& hint) override;
+    // Every shipping fee of a known price model, per product group of its class and per tier.
+    void GetShippingChargesList(TWOCShippingChargesList& list) override;
+
+    const TProductItem* GetProductForArticleID(const QByteArray& articleId,
+                                               const TProductItemList& products, bool specialOfferOnly,
+                                               const TXchgList& articles) override;
+    void GetPriceList(const TProductItem* product, TPriceList& list) override;
+    void GetProductPrices(const TProductItem* product, TPrices& prices) override;
+    void GetEffectivePriceList(const TProductItem* product, TPriceList& list) override;
+    [[noreturn]] void GetShippingCostPrices(const QByteArray& productGroupId, TPriceList& list) override;
+    bool HasPriceDiscount(const QByteArray& productGroupId) override;
+    bool HasShippingCostDiscount(const QByteArray& productGroupId) override;
+    void GetDiscountLevels(const QByteArray& productGroupId, TDiscountLevelList& levels) override;
+    bool GetQuantityPrice(const TProductItem* product, int32_t quantity, float& price) override;
+    void GetShippingCostThresholds(const QByteArray& productGroupId, TPriceList& list) override;
+    void GeneratePriceList(const TPriceListParams& params, QString& html) override;
+    void SetExpoModeFolder(const QString& folder) override;
+    void GetPackPrice(const TXchg* article, int32_t printCount, TPackPrice& pack) override;
+    // One level per distinct tier quantity of the product's own article, ascending.
+    void ProductDiscountLevels(const TProductItem* product, TDiscountLevelList& levels);
+    // The product rows GeneratePriceList hands to the HTML generator, and the number of
+    // discount columns they need.
+    void BuildPriceListRows(const TPriceListParams& params, TPriceListProducts& rows, int32_t& levelColumns);
+
+    void ResetCoupon(TWOCCoupon& coupon) override;
+    [[noreturn]] void CheckCoupon(TWOCCoupon& coupon) override;
+    // "checkCoupon": the coupon's targets and value from the answer; answer codes 300 and 302
+    // raise 109 and 160 with the server's message.
+    void CheckComplexCoupon(TComplexCouponCheck& check) override;
+    // "getLocationList2" with one criterion (zip and city count as one); more raise code 1
+    // before any request; an external id that finds nothing raises 142.
+    void GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zipCode, const QByteArray& locationId,
+                            const QByteArray& externalId, const QByteArray& shopId,
+                            const QByteArray& city) override;
+    void GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder& order) override;
+    void GetCreditCardTypeList(TWOCCreditCardTypeList& cardTypes) override;
+    double GetPaymentFee(uint8_t paymentType, double orderValue) override;
+    // In cents (the callers divide by 100).
+    float GetBaseFee(int32_t value, const QByteArray& productGroupId) override;
+    // WIPE reads the value as a payment type: the first payment method of its WIPE id tells
+    // whether a deviating shipping address is allowed.
+    bool SupportsShippingAddress(TDeliveryType paymentType) override;
+    // The customer asked for a separate shipping address, the payment allows one, the order is
+    // not picked up at the store, and the address has every required field.
+    bool UsesShippingAddress(TWOCOrder order) override;
+    bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType) override;
+    void GetProtocolFeatures(TProtocolFeatures& features) override;
+
+    // The application's order record, which IsPaymentAllowedForDelivery asks the payment list
+    // for; installed by the program. Without it the question is asked of an online order of the
+    // delivery type.
+    std::function<TWOCOrder()> ApplicationOrder;
+
+    // Fetches the shop model ("getShopModel") and writes the cache file; failures of the remote
+    // call are swallowed and keep the file.
+    void DownloadShopModelFromServerToLocalFiles(bool showProgress);
+    // Optionally downloads (unless DisableOnlineUpdate), then reads the cache file.
+    void GetShopModel(bool download, bool showProgress);
+    // Reads the cache file into the current shop model, notes its date and sets or clears the
+    // last error 214 by the price age check (PriceCheckDays).
+    void ReadShopModelFile();
+    // The current shop model, read from the cache file when there is none.
+    std::shared_ptr<const TWIPEXchgShopModel> RequireShopModel();
+
     // ---- The remote call ----
     // Serializes the container, posts it with the action, reads and checks the answer. None
     // after an abort (nothing is sent). Failures of the transfer or of the answer's XML raise
@@ -122,6 +219,23 @@ public:
     void InitializeWIPEOpConfig();
     // The remote call "registerUser".
     void RegisterUser(const wipe::TUser& user);
+
+    // ---- Offline orders: a disc, a memory card or a folder (wipe_offline.cpp) ----
+    // Slot 40: the order goes onto a disc (or a memory card) and is declared and finished on the
+    // server; WritingCD is set for the run.
+    void WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard) override;
+    // Slot 41: target 1 for a memory card, else the order folder.
+    void CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc) override;
+    // The same with the target of wipe_offline.h.
+    void CreateOPTOrderOfflineTo(TWOCOrder& order, uint8_t target, bool writeDisc);
+    void CreateOrderDataOnDisk(uint8_t target, TWOCOrder& order);
+    void PrepareOrderFolder(uint8_t target, TWOCOrder& order);
+    // Adds `id` to each sequence's order.xml whose root has none.
+    void StampOrderID(const QByteArray& orderId, TWOCOrder& order);
+    int32_t BurnOrderCD(TWOCOrder& order);
+    void AddFolderToDisc(const QString& base, const QString& sub, const QString& discBase, bool recursive,
+                         const QString& extension);
+    void RenameSequenceFolders(const QString& orderFolder);
 
     // The mapping between the program's user record and the wire's TUser.
     static void FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,

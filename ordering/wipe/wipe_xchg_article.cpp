@@ -6,12 +6,21 @@
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 
+#include <mutex>
+
 namespace woc {
 
 namespace {
 
 constexpr int32_t kMissingProductIDCode = 102;
 constexpr int32_t kMissingProductIDCategory = 3;
+
+// Guards the articles' product pointers (one lock for all: a join is rare and quick).
+std::mutex& ArticleProductLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // The element's own text as an integer; raises EConvertError for text that is none.
 int32_t ChildInteger(const TXMLNode& child) { return StrToInt32(child.NodeValue()); }
@@ -59,7 +68,14 @@ void TWIPEXchgArticle::SetProduct(std::shared_ptr<wipe::TProduct> product)
     Height = static_cast<float>(product->printHeight);
     DotsPerMM = static_cast<float>(product->printDotsPerMM);
     DeliveryPeriod = product->deliveryPeriod;
+    std::lock_guard guard(ArticleProductLock());
     Product = std::move(product);
+}
+
+std::shared_ptr<wipe::TProduct> TWIPEXchgArticle::GetProduct() const
+{
+    std::lock_guard guard(ArticleProductLock());
+    return Product;
 }
 
 } // namespace woc

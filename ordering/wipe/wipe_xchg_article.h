@@ -38,6 +38,9 @@ public:
     // article id), print size, resolution and delivery period. No product raises
     // EWOCException 217 "Produktdaten sind fehlerhaft" tagged "TWXA.SP".
     void SetProduct(std::shared_ptr<wipe::TProduct> product);
+    // The joined product, read under the articles' lock: the cart calculation may move an
+    // article to another product on a worker thread while a page reads its prices.
+    std::shared_ptr<wipe::TProduct> GetProduct() const;
 
     int32_t ProductID = 0;
     // The joined product. Shared rather than borrowed: an article outlives a shop model that a

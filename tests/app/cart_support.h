@@ -127,7 +127,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<TXchg>> m_articles;
+    TXchgList m_articles;
 };
 
 } // namespace woc::test

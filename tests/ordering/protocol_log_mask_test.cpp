@@ -42,6 +42,10 @@ TEST(ProtocolLogMask, MasksTheSecretValuesOfBothProtocols)
          "<pwd_hint>h</pwd_hint><numbers>1</numbers><order_number>7</order_number>"},
         // text between tags is no attribute
         {"<note>password=\"x\"</note>", "<note>password=\"x\"</note>"},
+        // a text that breaks off: masked up to the next tag or the end
+        {"<broken><password>geheim", "<broken><password>***"},
+        {"<password>geheim</password", "<password>***</password"},
+        {"<accountNumber>532013000<next/>", "<accountNumber>***<next/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

@@ -509,25 +509,6 @@ TEST_F(WIPEProtocolTest, TheProtocolLogHoldsNoPassword)
     }
 }
 
-TEST(WIPELogMask, SecretElementsLoseTheirTextWhereverTheyStand)
-{
-    const std::pair<QByteArray, QByteArray> cases[] = {
-        {"<password>geheim</password>", "<password>***</password>"},
-        {"<Password type=\"x\">geheim</Password>", "<Password type=\"x\">***</Password>"},
-        {"<number>4111111111111111</number><ccCode>123</ccCode>", "<number>***</number><ccCode>***</ccCode>"},
-        {"<bankCode>37040044</bankCode><accountNumber>532013000</accountNumber>",
-         "<bankCode>***</bankCode><accountNumber>***</accountNumber>"},
-        {"<password/><name>anna</name>", "<password/><name>anna</name>"},
-        {"<numberOfProducts>3</numberOfProducts>", "<numberOfProducts>3</numberOfProducts>"},
-        {"<broken><password>geheim", "<broken><password>***"},
-        {"<password>geheim</password", "<password>***</password"},
-    };
-    for (const auto& [text, masked] : cases) {
-        SCOPED_TRACE(text.constData());
-        EXPECT_EQ(MaskWIPELogText(text), masked);
-    }
-}
-
 TEST_F(WIPEProtocolTest, UserDataStayWhenTheFetchIsAborted)
 {
     m_wipe.UserLogin(kCustomer, kCustomerPassword, false);

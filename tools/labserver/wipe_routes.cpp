@@ -1,7 +1,8 @@
 // /wipe/service: the WIPE side of the demo lab (the service address of data/XChg.dat). Every request is one "wipeRequest" envelope whose action
 // names the remote method and whose only child is the request container; the answer is the
 // answer container under "wipeResponse". The side keeps demo customers and the operator's
-// configuration, checks the operator, the session and the customer, and answers faults with
+// configuration and the demo shop (wipe_shop.h: its shop model, coupons and stores), checks the
+// operator, the session and the customer, and answers faults with
 // WIPE's codes: 3 no session, 6 a refused request, 102 unknown user, 103 wrong password,
 // 105 e-mail address taken.
 //
@@ -14,6 +15,7 @@
 // Threads: httplib's pool; one lock guards the side's state.
 #include "lab_server.h"
 #include "routes.h"
+#include "wipe_shop.h"
 #include "wipe_actions.h"
 #include "wipe_wire.h"
 
@@ -279,6 +281,8 @@ private:
             {"startSession", "TSession"},   {"closeSession", "TSession"},       {"login", "TUser"},
             {"registerUser", "TUser"},      {"getUserInfo", "TSession"},        {"updateUser", "TUser"},
             {"requestNewPassword", "TUser"}, {"getOpConfiguration", "TSession"},
+            {"getShopModel", "TSession"},    {"checkCoupon", "TCouponValidationData"},
+            {"getLocationList2", "TLocationSearch"},
         };
         const auto it = classes.find(action);
         return it == classes.end() ? nullptr : it->second;
@@ -327,6 +331,53 @@ private:
             WriteSessionFields(out, 0, "", sessionID);
             for (const TCountry& country : kCountries)
                 out.Open("countries").Field("isoCode", country.ISOCode).Field("internationalizedName", country.Name).Close();
+            out.Close().Close();
+            return out.Text();
+        }
+        if (action == "getShopModel") {
+            // The shop model is the same for every session: the answer carries none, so the
+            // client's cache file is the same whichever session fetched it.
+            TWireWriter out;
+            out.Open("wipeResponse").Open("TShopModel");
+            WriteSessionFields(out, 0, "", "");
+            WriteDemoShopModel(out);
+            out.Close().Close();
+            return out.Text();
+        }
+        if (action == "checkCoupon") {
+            const TDemoCoupon coupon = FindDemoCoupon(payload.ChildText("couponCode"));
+            if (payload.ChildrenNamed("orderPositions").empty())
+                return ErrorAnswer(6, "A coupon is checked for an order with positions");
+            TWireWriter out;
+            out.Open("wipeResponse").Open("TCoupon");
+            WriteSessionFields(out, coupon.ErrorCode, coupon.Message, sessionID);
+            out.Field("code", coupon.Code).Field("value", coupon.Value);
+            out.Field("internationalizedErrorMessage", coupon.Message).Field("reductionType", coupon.ReductionType);
+            out.Close().Close();
+            return out.Text();
+        }
+        if (action == "getLocationList2") {
+            const std::string zip = payload.ChildText("zip");
+            const std::string city = payload.ChildText("city");
+            const std::string shopID = payload.ChildText("shopID");
+            const std::string externalID = payload.ChildText("externalID");
+            const std::string locationID = payload.ChildText("locationID");
+            // The client sends one criterion (zip and city count as one).
+            if (int(!zip.empty() || !city.empty()) + int(!shopID.empty()) + int(!externalID.empty()) +
+                    int(!locationID.empty()) > 1)
+                return ErrorAnswer(6, "Only one search criterion");
+            TWireWriter out;
+            out.Open("wipeResponse").Open("TLocationSearch");
+            WriteSessionFields(out, 0, "", sessionID);
+            out.Field("locationID", locationID).Field("externalID", externalID).Field("shopID", shopID);
+            out.Field("zip", zip).Field("city", city);
+            for (const TDemoStore& store : FindDemoStores(zip, city, shopID, externalID, locationID)) {
+                out.Open("locations").Field("locationID", store.LocationID).Field("locationName", store.Name);
+                out.Field("street", store.Street).Field("zipCode", store.ZipCode).Field("city", store.City);
+                out.Field("country", store.Country).Field("eMailAddress", store.EMail);
+                out.Field("phoneNumber", store.Phone).Field("faxNumber", store.Fax);
+                out.Field("externalID", store.ExternalID).Close();
+            }
             out.Close().Close();
             return out.Text();
         }
