@@ -15,6 +15,7 @@
 #include "model/elements/picture_def.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ordering/wipe/wipe_protocol.h"
+#include "ordering/wipe/wipe_shop_model.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/wipe/wipe_uploadctrl_info.h"
 #include "ordering/wipe/wipe_xchg_article.h"
@@ -103,6 +104,8 @@ protected:
                                          "</protocol_config></xchgdef>");
         m_wipe.Initialize(m_settings.get());
         m_wipe.PaymentPollIntervalMs = 20;
+        // A shop without "wipe" prices: its orders go under "default".
+        SetCurrentWIPEShopModel(std::make_shared<TWIPEXchgShopModel>(std::make_shared<wipe::TShopModel>()));
 
         m_order.Cart = &m_cart;
         m_order.OnlineOrder = true;
@@ -126,6 +129,7 @@ protected:
     void TearDown() override
     {
         SetPicturePreparer(nullptr);
+        SetCurrentWIPEShopModel({});
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ClearWIPEProcessObjects();
         m_app.reset();
