@@ -10,6 +10,7 @@
 #include "foundation/files/install_config.h"
 #include "foundation/net/ina.h"
 #include "foundation/ui/url_opener.h"
+#include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -25,6 +26,8 @@
 
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace woc {
 namespace {
@@ -311,6 +314,32 @@ TEST(MerloResponse, ReadsTheErrorAndTheLoginFieldsAndRefusesWhatIsNotAnAnswer)
             EXPECT_EQ(e.Error().SourceTag, QByteArray(c.Tag));
         }
     }
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(MerloDemoData, TheDemoLabNamesItsLoginServiceAndItsDummyAccountValues)
+{
+    const std::unique_ptr<TXMLDocument> settings = ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("AppIni.dat")));
+    ASSERT_TRUE(settings);
+    const QByteArray text = settings->Save(false);
+    EXPECT_TRUE(text.contains("<value id=\"merlo_login_url\">https://127.0.0.1:8443/merlo/login</value>"));
+    EXPECT_TRUE(text.contains("<value id=\"form_based_payment_popup_location\">0</value>"));
+
+    SetInstallConfigFileForTests(test::DemoDataPath(QStringLiteral("Install.cfg")));
+    const QString password = GetInstallConfigValue(QStringLiteral("MerloDummyPassword"));
+    const QString domain = GetInstallConfigValue(QStringLiteral("MerloDummyMailDomain"));
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+    EXPECT_EQ(password.size(), 14);
+    EXPECT_TRUE(std::all_of(password.begin(), password.end(), [](QChar c) { return c.isLetter(); }));
+    EXPECT_NE(password.toLower(), password);
+    EXPECT_NE(password.toUpper(), password);
+    EXPECT_TRUE(domain.startsWith(QLatin1Char('@')));
 }
 
 } // namespace
