@@ -11,6 +11,7 @@
 #include "app/cart_file_support.h"
 #include "app/catalogue/product_item.h"
 #include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -375,6 +376,51 @@ TEST_F(WIPEOrderFilesTest, ProductPicturesGoToTheDefinitionsFolderOrTheCommonOne
         EXPECT_EQ(name.contains(QLatin1Char('/')), !common) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(m_order.OrderFolder + QLatin1Char('/') + name)) << name.toStdString();
     }
+}
+
+TEST_F(WIPEOrderFilesTest, APictureThatCannotBeLoadedNamesTheProductForTheLab)
+{
+    // The preparation fails as the image library does for a damaged picture.
+    class TFailing : public test::TStubPreparer {
+    public:
+        void ExtractPictureTo(TAreaDef&, const TRequest&, uint32_t) override
+        {
+            throw EWOCException::CreateCode(kErrorLoadImage, "ExtractPictureTo", "p0.jpg");
+        }
+    } failing;
+    SetPicturePreparer(&failing);
+    AddPrint();
+    try {
+        Build();
+        FAIL() << "the order was built";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorLoadImage);
+        // The former detail (with the system report the image errors carry) inside the lab's text.
+        const QString detail = e.Error().WideDetail;
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("Das Bild "))) << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QStringLiteral("p0.jpg")));
+        EXPECT_TRUE(detail.endsWith(
+            QStringLiteral(" konnte nicht korrekt geladen werden. Bitte \u00fcberpr\u00fcfen Sie das Produkt 10 x 15 auf "
+                           "fehlende Bilder.")))
+            << detail.toStdString();
+    }
+}
+
+TEST_F(WIPEOrderFilesTest, WhileWritingADiscTheFirstPassBuildsThePositionsAndTheSecondLeavesThem)
+{
+    AddPrint();
+    AddProduct("Calendars.Wall", 2);
+    m_wipe.WritingCD = true;
+    wipe::TOrderPositionArray positions;
+    float counter = 0.001f;
+    m_wipe.CreateCartOrder(positions, m_order, 0, counter);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(Names(*positions[0]), QStringList{QStringLiteral("File_0.jpg")});
+    EXPECT_EQ(Names(*positions[1]), (QStringList{QStringLiteral("calendar1-files/File_1.jpg"),
+                                                 QStringLiteral("calendar1-files/File_2.jpg")}));
+    m_wipe.CreateCartOrder(positions, m_order, 1, counter);
+    EXPECT_EQ(positions.size(), 2u);
+    EXPECT_FALSE(m_order.PictureErrors.contains("FitIn")); // the statistics belong to the second pass
 }
 
 } // namespace
