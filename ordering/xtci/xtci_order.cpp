@@ -22,6 +22,7 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "ordering/shared/html_price_list_generator.h"
+#include "ordering/xtci/order_txt_generator.h"
 #include "ordering/xtci/xtci_order_declaration.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
@@ -119,13 +120,7 @@ namespace {
 
 void WriteOrderTextFile(const QString& fileName, const QStringList& lines, bool utf8)
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += (utf8 ? line.toUtf8() : WideToAnsi(line)) + "\r\n";
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.WriteOrderTextFile", {},
-                                        QStringLiteral("Can't write ") + fileName);
+    SaveOrderTextFile(fileName, lines, utf8);
 }
 
 IDiscRecorder* OrderDiscRecorder()
@@ -147,11 +142,18 @@ float ShippingFeeOf(const TWOCOrder& order)
     return order.ShippingCharges.Price;
 }
 
-// The order text of an offline order; the generator of order.txt is installed here when it is
-// part of the program.
+// The order text of an offline order: the order.txt generator, unless a test stands in.
+void GenerateOrderText(TXTCI& protocol, TWOCOrder& order, float& counter, bool withProgress, float total)
+{
+    TOrderTXTGenerator generator(protocol);
+    int32_t count = static_cast<int32_t>(counter);
+    generator.GenerateOrderTXT(order, count, true, withProgress, total);
+    counter = static_cast<float>(count);
+}
+
 TXTCIOrderTextMaker& OrderTextMaker()
 {
-    static TXTCIOrderTextMaker maker;
+    static TXTCIOrderTextMaker maker = GenerateOrderText;
     return maker;
 }
 
@@ -159,7 +161,7 @@ TXTCIOrderTextMaker& OrderTextMaker()
 
 void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker)
 {
-    OrderTextMaker() = std::move(maker);
+    OrderTextMaker() = maker ? std::move(maker) : TXTCIOrderTextMaker(GenerateOrderText);
 }
 
 // ---- Online orders ----
@@ -492,8 +494,6 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
         return;
     try {
         EnsureFolder(order.OrderFolder, "Can't Create Dir", tag);
-        if (!OrderTextMaker())
-            throw EWOCException::CreateCode(kErrorNotSupported, tag, "the order text generator is not installed");
         // The first run measures the work, the second writes with progress; both UTF-8.
         float counter = 0;
         OrderTextMaker()(*this, order, counter, false, 0.001f);

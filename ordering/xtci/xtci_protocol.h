@@ -173,7 +173,8 @@ private:
 
 // Writes the order text of an offline order into the order's OrderTextLines (UTF-8 text) and
 // prepares its pictures: (protocol, order, progress counter, with progress, progress total).
-// The program installs the order.txt generator; without one an offline order fails.
+// The order.txt generator (TOrderTXTGenerator) unless another is set; an empty one restores it.
+// Tests stand in their own.
 using TXTCIOrderTextMaker = std::function<void(TXTCI& protocol, TWOCOrder& order, float& progressCounter,
                                                bool withProgress, float progressTotal)>;
 void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker);

@@ -156,6 +156,8 @@ protected:
             if (!frame->Photo)
                 frame->Photo = std::make_unique<TPhotoDef>(frame);
             frame->Photo->File = photo;
+            frame->Photo->PixelWidth = 1800;
+            frame->Photo->PixelHeight = 1200;
         }
         TPrintCartItemData* raw = item.get();
         std::unique_ptr<TCartItemData> base = std::move(item);
@@ -549,7 +551,17 @@ TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
             }
         }
     }
+    // The program's own generator.
     SetXTCIOrderTextMaker({});
+    m_order.User.Addresses.resize(1);
+    m_order.User.Addresses[0].LastName = "J\xC3\xBCrgens\r\n[PAYMENT]";
+    xtci->CreateOPTOrderOffline(m_order, false, false);
+    QFile text(OrderFolder() + QStringLiteral("/order.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray content = text.readAll();
+    EXPECT_TRUE(content.startsWith("[MAIN]\r\n")) << content.constData();
+    EXPECT_TRUE(content.contains("File_1.jpg\r\n")) << content.constData();
+    EXPECT_EQ(content.count("\r\n[PAYMENT]\r\n"), 1) << content.constData(); // the name's break went
 }
 
 } // namespace
