@@ -414,7 +414,7 @@ void TXTCI::CDOrderDeclaration(TWOCOrder& order)
         const QByteArray encoded = WideToUtf8(response->ReadOrderTxt().join(QLatin1Char('\n'))).trimmed();
         if (encoded.isEmpty())
             throw EWOCException::CreateCode(kErrorNoOrderText, "XTCI.TX.COOO", {}, QStringLiteral("no OrderTXT"));
-        order.OrderTextLines = DecodeXTCIOrderText(encoded, OrderTextUtf8);
+        order.OrderTextLines = DecodeXTCIOrderText(encoded, m_orderTextUtf8);
         order.PaymentNumber = response->ReadPaymentNumber();
         order.OrderId = response->ReadOrderId();
         NotifyOrderTracker(order.OrderId, order.OrderValue);
@@ -442,7 +442,7 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
     EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
     const QString folder = FolderWithSeparator(order.OrderFolder);
     const QString orderText = folder + QLatin1String(kOrderTextFile);
-    WriteOrderTextFile(orderText, order.OrderTextLines, OrderTextUtf8);
+    WriteOrderTextFile(orderText, order.OrderTextLines, m_orderTextUtf8);
     order.OrderTextLines.clear();
 
     recorder->RefreshMedium();
@@ -499,7 +499,7 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
         OrderTextMaker()(*this, order, counter, false, 0.001f);
         float second = 0;
         OrderTextMaker()(*this, order, second, true, std::max(counter, 0.001f));
-        OrderTextUtf8 = true;
+        m_orderTextUtf8 = true;
         order.OrderId.clear();
         if (!IsAborted()) {
             if (toDisc) {

@@ -27,6 +27,7 @@
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -110,6 +111,7 @@ protected:
     void TearDown() override
     {
         test::LoadDebugConfigText(m_temp.path(), "");
+        FreeMetaDataSource(); // the pictures' data, written while the test's folders exist
         SetDefaultPassphrase(m_passphrase);
         SetPicturePreparer(nullptr);
         SetINATrustedCertificates({});
