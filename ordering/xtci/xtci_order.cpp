@@ -9,11 +9,12 @@
 #include "ordering/xtci/xtci_protocol.h"
 
 #include "app/cart/cart.h"
-#include "app/core/app_services.h"
+#include "app/core/disc_recorder.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
+#include "app/order/order_totals.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -136,10 +137,19 @@ bool WaitForBlankDisc()
     return app && app->WaitForBlankCD();
 }
 
-float ShippingFeeOf(const TWOCOrder& order)
+// The shipping charges of the order's sequences, as the order pages show them; the charge the
+// cart calculation priced when they cannot be had.
+float ShippingFeeOf(TXTCI& protocol, const TWOCOrder& order)
 {
-    // The shipping charge the cart calculation priced for the order.
-    return order.ShippingCharges.Price;
+    if (!order.Cart)
+        return order.ShippingCharges.Price;
+    try {
+        return CalcShippingCharges(*order.Cart, order, [&protocol](const QByteArray& a, const QByteArray& b) {
+            return protocol.IsSameOrderGroup(a, b);
+        });
+    } catch (const std::exception&) {
+        return order.ShippingCharges.Price;
+    }
 }
 
 // The order text of an offline order: the order.txt generator, unless a test stands in.
@@ -257,7 +267,7 @@ void TXTCI::PrepareResume(TWOCOrder& order)
     Resume->ItemQuantity = order.Cart ? order.Cart->GetTotalQuantity() : order.ItemCount;
     Resume->PaymentType = order.PaymentInfo.PaymentType;
     Resume->DeliveryType = order.ShippingCharges.DeliveryType;
-    Resume->ShippingFee = ShippingFeeOf(order);
+    Resume->ShippingFee = ShippingFeeOf(*this, order);
     Resume->Save();
 }
 
@@ -446,7 +456,13 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
     order.OrderTextLines.clear();
 
     recorder->RefreshMedium();
-    const bool multisessionOff = recorder->MultisessionMode() == 2;
+    const TWOCApp* app = GetWOCApp();
+    uint8_t multisessionMode = 1;
+    bool discChanged = false;
+    bool allowDVD = true;
+    if (app)
+        app->ApplyDiscRecorderSettings(multisessionMode, discChanged, allowDVD);
+    const bool multisessionOff = multisessionMode == 2;
     if (!recorder->IsIsoImageMode() && !multisessionOff)
         recorder->ClearFiles();
 
@@ -462,7 +478,6 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
         discFolder += name + QLatin1Char('/');
     }
     recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextFile));
-    const TWOCApp* app = GetWOCApp();
     if (app && ReadBoolSetting(app->Settings, "vesk_copy_ordertxt", false))
         recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextCopy));
     const QByteArray formats = app ? app->GetImageFormatSet() : QByteArray(".jpg");

@@ -346,7 +346,7 @@ public:
     TWOCApp App;
 
 private:
-    std::vector<std::unique_ptr<TXchg>> m_articles;
+    TXchgList m_articles;
 };
 
 // A customer with one address, an order for the cart into the folder.
