@@ -9,6 +9,7 @@
 #include "ordering/xtci/xtci_protocol.h"
 
 #include "app/cart/cart.h"
+#include "app/core/app_services.h"
 #include "app/core/disc_recorder.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
@@ -457,12 +458,7 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
 
     recorder->RefreshMedium();
     const TWOCApp* app = GetWOCApp();
-    uint8_t multisessionMode = 1;
-    bool discChanged = false;
-    bool allowDVD = true;
-    if (app)
-        app->ApplyDiscRecorderSettings(multisessionMode, discChanged, allowDVD);
-    const bool multisessionOff = multisessionMode == 2;
+    const bool multisessionOff = recorder->MultisessionMode() == 2;
     if (!recorder->IsIsoImageMode() && !multisessionOff)
         recorder->ClearFiles();
 

@@ -11,6 +11,7 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/exchange_settings.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/app_services.h"
 #include "app/core/disc_recorder.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
@@ -76,7 +77,10 @@ public:
     bool HasUsableWriter() override { return true; }
     bool HasBlankMedium() override { return true; }
     bool IsIsoImageMode() const override { return false; }
+    uint8_t MultisessionMode() const override { return 1; }
     int32_t GetMediumState() const override { return 0; }
+    void GetContentNames(QStringList& names) override { names.clear(); }
+    void ReportStatus(const QString&, int32_t) override {}
     void AddFile(const QString& sourceFile, const QString& discPath) override
     {
         Files << discPath;
@@ -84,13 +88,11 @@ public:
     }
     void ClearFiles() override { Files.clear(); }
     void RefreshMedium() override {}
-    void GetContentNames(QStringList& names) override { names = Files; }
     int32_t StartWrite(bool, bool, const QString& volumeLabel) override
     {
         Label = volumeLabel;
         return 0;
     }
-    void ReportStatus(const QString&, int32_t) override {}
     QStringList Files;
     QStringList Sources;
     QString Label;
