@@ -466,6 +466,19 @@ void TOrderTXTGenerator::TPrivate::WriteImageDVD(TCartItemData& item)
     });
 }
 
+// ---- The XTCI protocol's offline orders ----
+
+void InstallXTCIOrderTextGenerator()
+{
+    SetXTCIOrderTextMaker([](TXTCI& protocol, TWOCOrder& order, float& progressCounter, bool withProgress,
+                             float total) {
+        TOrderTXTGenerator generator(protocol);
+        int32_t counter = static_cast<int32_t>(progressCounter);
+        generator.GenerateOrderTXT(order, counter, true, withProgress, total);
+        progressCounter = static_cast<float>(counter);
+    });
+}
+
 // ---- The file ----
 
 QByteArray EncodeOrderText(const QStringList& lines, bool utf8)

@@ -179,6 +179,7 @@ protected:
     {
         SetPicturePreparer(nullptr);
         m_cart.Clear();
+        ClearArticleModels();
     }
 
     TProductItem* Product(const QByteArray& id)
@@ -511,6 +512,47 @@ TEST_F(OrderTxtTest, AFileWrittenUnderAnotherExtensionIsNamedAsWritten)
     EXPECT_TRUE(lines.contains(QStringLiteral("IFILE1=File_1.jp2")));
     EXPECT_TRUE(lines.contains(QStringLiteral("PAPERTYPE=2")));
     EXPECT_EQ(QFileInfo(print->TransferFileName).fileName(), QStringLiteral("File_1.jp2"));
+}
+
+TEST_F(OrderTxtTest, AnOfflineOrderOfTheProtocolWritesTheGeneratedFile)
+{
+    // The cart is priced from the key account's model before the text is written.
+    auto model = std::make_unique<TXTCIArticleModel>();
+    model->KeyAccountId = "100";
+    auto article = std::make_unique<TXTCIArticle>();
+    const TXTCIArticle& glossy = *m_articles.front();
+    article->FormatId = glossy.FormatId;
+    article->ArticleDescription = glossy.ArticleDescription;
+    article->Width = glossy.Width;
+    article->Height = glossy.Height;
+    article->DotsPerMM = glossy.DotsPerMM;
+    article->OrderTxtInfo = glossy.OrderTxtInfo;
+    article->AddPriceInfo({kXTCIInputCD, kXTCIPostalDelivery, 0, 10110, 0.29f, 1011, 0});
+    model->AddArticle(std::move(article));
+    auto transfer = std::make_unique<TXTCIArticle>();
+    transfer->AddPriceInfo({kXTCIInputCD, kXTCIPostalDelivery, 0, 1, 2.95f, 0, 0});
+    model->SetTransferArticle(std::move(transfer));
+    Product("Prints.11.glossy")->Xchg = model->FindArticleByFormatId(1011);
+    ReplaceArticleModel(std::move(model));
+
+    TPrintCartItemData* print = AddPrint("Prints.11.glossy", 3, QStringLiteral("/photos/beach.jpg"));
+    print->OrderSequenceKey = "Prints";
+    m_order.ShippingCharges = {};
+    InstallXTCIOrderTextGenerator();
+    m_xtci.CreateOPTOrderOffline(m_order, false, false);
+
+    QFile text(QDir(m_folder).filePath(QStringLiteral("order.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray content = text.readAll();
+    EXPECT_TRUE(content.startsWith("[MAIN]\r\nCUSTOMERID=CM\r\nKEYACCOUNTID=100\r\n")) << content.constData();
+    EXPECT_TRUE(content.contains("\r\nCHARACTERSET=2\r\n"));
+    EXPECT_TRUE(content.contains("\r\nNAME=M\xC3\xBC" "ller\r\n"));
+    EXPECT_TRUE(content.contains("\r\nQTY=3\r\nOPTIMIZE=0\r\n"));
+    EXPECT_TRUE(content.contains("\r\nFILE=File_1.jpg\r\nORGFILE=/photos/beach.jpg\r\nPAPERTYPE=1\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("File_1.jpg"))));
+    // Measured, then written: the same file twice.
+    EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_1.jpg"}));
+    EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
 }
 
 // A page of one print area holding a frame per (centre x, file) pair.
