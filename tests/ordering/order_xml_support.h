@@ -222,7 +222,7 @@ public:
         auto document = TXMLDocument::Parse(kOrderArticles);
         const TXMLNode root = document->DocumentElement();
         for (int i = 0; i < root.ChildCount(); ++i) {
-            auto article = std::make_unique<TSizedWIPEArticle>();
+            auto article = std::make_shared<TSizedWIPEArticle>();
             article->LoadFromXml(root.Child(i));
             m_articles.push_back(std::move(article));
         }
@@ -346,7 +346,7 @@ public:
     TWOCApp App;
 
 private:
-    std::vector<std::unique_ptr<TXchg>> m_articles;
+    TXchgList m_articles;
 };
 
 // A customer with one address, an order for the cart into the folder.

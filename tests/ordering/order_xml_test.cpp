@@ -145,6 +145,40 @@ TEST_F(OrderXMLTest, ACartOfEveryKindGivesTheGoldenOrderFileWithItsFiles)
     EXPECT_TRUE(playOrder.contains("<slides count=\"2\"")) << playOrder.constData();
 }
 
+TEST_F(OrderXMLTest, AProductWithItsCompleteDefinitionNamesEveryPictureWhereItLies)
+{
+    TProductItem* mug = m_app.Find("Products.Mug");
+    mug->TransferCompleteDefFile = true;
+    auto owned = m_app.Product("Products.Mug", QStringLiteral("cup"));
+    test::TOrderTestApp::Put(*owned->GetFirstPage()->PrintDefs.GetItem(0)->Photo,
+                             m_app.Picture(QStringLiteral("background.jpg")));
+    std::unique_ptr<TCartItemData> item = std::move(owned);
+    m_cart.AddItem(item, false);
+    const QString folder = m_app.Path(QStringLiteral("complete"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    TWIPE protocol;
+    GenerateSequence(protocol, order);
+    mug->TransferCompleteDefFile = false;
+
+    const QString sequence = folder + QStringLiteral("/CD-order0/");
+    const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(sequence + QStringLiteral("order.xml"));
+    const TXMLNode article = document->DocumentElement().FindChild("items").FirstChild();
+    const QStringList names = FileNames(article);
+    ASSERT_EQ(names.size(), 3) << names.join(u',').toStdString();
+    EXPECT_EQ(names[0], QStringLiteral("ItemConf_0.pcf"));
+    // The print area's own picture and the frame's lie in the definition's picture folder, and
+    // their names say so.
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QFileInfo(sequence + name).isFile());
+    }
+    EXPECT_TRUE(names[1].startsWith(QStringLiteral("ItemConf_0-files/")));
+    EXPECT_TRUE(names[2].startsWith(QStringLiteral("ItemConf_0-files/")));
+    // No picture was prepared: the definition writer copied them.
+    EXPECT_TRUE(m_app.Preparer.Targets.isEmpty()) << m_app.Preparer.Targets.join(u',').toStdString();
+}
+
 TEST_F(OrderXMLTest, SequenceFolderRatioAndProductTables)
 {
     struct FolderRow {
