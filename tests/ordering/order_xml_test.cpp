@@ -4,6 +4,7 @@
 // the failures it reports.
 #include "order_xml_support.h"
 
+#include "app/cart/document_files.h"
 #include "foundation/text/utf8_text.h"
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_protocol.h"
@@ -177,6 +178,29 @@ TEST_F(OrderXMLTest, AProductWithItsCompleteDefinitionNamesEveryPictureWhereItLi
     EXPECT_TRUE(names[2].startsWith(QStringLiteral("ItemConf_0-files/")));
     // No picture was prepared: the definition writer copied them.
     EXPECT_TRUE(m_app.Preparer.Targets.isEmpty()) << m_app.Preparer.Targets.join(u',').toStdString();
+}
+
+TEST_F(OrderXMLTest, AShowKeptInTheCartIsSavedAsACopy)
+{
+    auto show = m_app.Show(QStringLiteral("Kept.ppd"));
+    // The cart holds the show itself, not a file of it.
+    show->Document = LoadMultiPageDef(show->DocumentFileName, TXMLNode(), TDocumentClass::DVDShowDocument, -1, -1, false);
+    ASSERT_NE(show->Document, nullptr);
+    QFile::remove(show->DocumentFileName);
+    show->DocumentFileName.clear();
+    const TPhotoDef* slide =
+        show->Document->Pages.GetItem(1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo.get();
+    const QString before = slide->File;
+    std::unique_ptr<TCartItemData> item = std::move(show);
+    m_cart.AddItem(item, false);
+    const QString folder = m_app.Path(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    TWIPE protocol;
+    GenerateSequence(protocol, order);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/photobook1.pbf")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/photoshowOrder1.xml")));
+    EXPECT_EQ(slide->File, before);
 }
 
 TEST_F(OrderXMLTest, SequenceFolderRatioAndProductTables)
