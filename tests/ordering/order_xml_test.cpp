@@ -203,6 +203,61 @@ TEST_F(OrderXMLTest, AShowKeptInTheCartIsSavedAsACopy)
     EXPECT_EQ(slide->File, before);
 }
 
+TEST_F(OrderXMLTest, ShippingPaymentAndCustomerFollowTheOrder)
+{
+    struct Row {
+        const char* name;
+        TDeliveryType delivery;
+        uint8_t payment;
+        bool writingCD, online;
+        const char* shipping; // the shipping element's XML
+        const char* paymentChild;
+        const char* email;
+    };
+    const std::vector<Row> rows = {
+        {"no delivery type, cash", dtUndefined, 3, false, false, "<shipping/>", "cash", "anna@example.com"},
+        {"mail, credit card", dtPostalDelivery, kPaymentCreditCard, false, false, "<shipping shippingType=\"MAIL\"/>",
+         "creditcard", "anna@example.com"},
+        {"store on a disc order", dtPickupAtStore, kPaymentDebit, true, false,
+         "<shipping shippingType=\"SHOP\" branchid=\"17\"/>", "debit", "anna.berg@example.com"},
+        {"store online", dtPickupAtStore, 4, false, true, "<shipping shippingType=\"SHOP\" branchid=\"17\"/>", "cash",
+         "anna@example.com"},
+        {"DHL", dtDHL, 4, false, false, "<shipping shippingType=\"MAIL_DHL\"/>", "cash", "anna@example.com"},
+        {"DHL express", dtDHLExpress, kPaymentCashOnDelivery, false, false,
+         "<shipping shippingType=\"MAIL_DHL_EXPRESS\"/>", "cod", "anna@example.com"},
+    };
+    const QString folder = m_app.Path(QStringLiteral("header"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    m_app.App.Settings.SetValue("cd_burn_allow_multisession", "false");
+    SetOrderXMLStoreBranchSource([] { return QByteArray("4711"); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TWOCOrder order = test::MakeOrder(m_cart, folder);
+        order.DeliveryType = row.delivery;
+        order.PickupStore.locationID = "17";
+        order.PaymentInfo.PaymentType = row.payment;
+        order.OnlineOrder = row.online;
+        order.OrderId = "O-1";
+        TWIPE protocol;
+        TOrderXMLGenerator generator(4711, protocol);
+        float counter = 0;
+        generator.Generate(order, counter, row.writingCD, true);
+        const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(folder + QStringLiteral("/order.xml"));
+        const TXMLNode root = document->DocumentElement();
+        EXPECT_EQ(GetNodeXML(root.FindChild("shipping")), QByteArray(row.shipping));
+        const TXMLNode payment = root.FindChild("payment");
+        ASSERT_EQ(payment.ChildCount(), 1);
+        EXPECT_EQ(payment.FirstChild().NodeName(), QByteArray(row.paymentChild));
+        EXPECT_FALSE(payment.HasAttribute("voucher"));
+        EXPECT_EQ(root.FindChild("user").GetAttribute("email"), QString::fromLatin1(row.email));
+        EXPECT_EQ(root.GetAttribute("id"), QStringLiteral("O-1"));
+        EXPECT_EQ(root.HasAttribute("mediumID"), !row.online);
+        EXPECT_EQ(root.FindChild("processor").GetAttribute("product"), QStringLiteral("SW_A7_4711"));
+        EXPECT_TRUE(root.FindChild("indexprint").IsNull());
+    }
+    SetOrderXMLStoreBranchSource({});
+}
+
 TEST_F(OrderXMLTest, SequenceFolderRatioAndProductTables)
 {
     struct FolderRow {
