@@ -23,7 +23,9 @@
 #include "model/layout/quillmar.h"
 #include "model/pages/page_def.h"
 #include "model/render/area_render.h"
+#include "ordering/base/model_picture_preparer.h"
 #include "ordering/base/woc_order_interface.h"
+#include "ordering/update/update_setup.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
 
@@ -49,6 +51,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         float work = 0;
         return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
     });
+    // The order protocols and order files prepare their pictures through the model.
+    TModelPicturePreparer picturePreparer;
+    SetPicturePreparer(&picturePreparer);
     // The catalogue reads its product pages through the page model.
     InstallModelCataloguePages();
     // The protocols register their classes before the order interface asks for one.
@@ -58,13 +63,20 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TWOCApp app;
     TAppServices services(app);
     app.Services = &services;
+    // The online update: its controller is made on first use, after the settings are read.
+    TUpdateSetup update(app, GetExeFolder());
+    update.Install(services);
+    update.InstallGetter();
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
-    parts.MakeOrderInterface = [&resources](TWOCApp&, uint8_t protocol, int32_t days, const QByteArray& locale,
-                                            const QByteArray& languageCode) -> std::unique_ptr<IOrderInterface> {
-        return std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources);
+    parts.MakeOrderInterface = [&resources, &update](TWOCApp&, uint8_t protocol, int32_t days, const QByteArray& locale,
+                                                     const QByteArray& languageCode) -> std::unique_ptr<IOrderInterface> {
+        TWOCOrderInterface::THooks hooks;
+        hooks.CanPlaceOrder = update.CanPlaceOrderHook();
+        return std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
     };
+    update.Install(parts);
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, GetExeFileName());
@@ -78,10 +90,12 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
             std::fprintf(stderr, "photoorder: %s\n", e.what());
             exitCode = 1;
         }
+        update.Finish();
         startup.Shutdown();
     }
     app.Services = nullptr;
     SetCoverThumbnailRenderer({});
+    SetPicturePreparer(nullptr);
     FinalizeWIPEUnit();
     QuillmarFree();
     return exitCode;

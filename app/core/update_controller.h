@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 namespace woc {
 
@@ -29,5 +30,12 @@ public:
     // The start-up update mode: 0 never, 1 ask, 2 always; -1 when the mode is not offered.
     virtual int GetCustomUpdateAtStartupMode() const = 0;
 };
+
+// The program's controller, for pages that start runs themselves (the prices page). The program
+// entry installs the getter, which makes the controller on first use; nullptr when none is
+// installed.
+using TUpdateControllerGetter = std::function<IUpdateController*()>;
+void SetUpdateControllerGetter(TUpdateControllerGetter getter);
+IUpdateController* GetUpdateController();
 
 } // namespace woc

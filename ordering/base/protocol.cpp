@@ -7,6 +7,7 @@
 #include "foundation/log/log.h"
 #include "foundation/net/ina.h"
 #include "foundation/xml/value_types.h"
+#include "model/elements/area_def.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -238,6 +239,9 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
         request.ProgressCounter = params.ProgressCounter;
         request.Value = params.Value;
         request.Real = params.Real;
+        if (params.Result)
+            *params.Result = TPictureResult{};
+        request.Result = params.Result;
 
         bool render = false;
         if (params.RenderChoice == kPictureRenderAsArea)
@@ -259,6 +263,13 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
                         throw;
                 }
             }
+        }
+
+        if (params.Result) {
+            if (params.Result->FileName.isEmpty())
+                params.Result->FileName = targetFile;
+            if (params.Result->WidthMM < 0)
+                params.Result->WidthMM = area.GetHSize();
         }
 
         if (params.ReportProgress && params.ProgressTotal != 0) {

@@ -163,6 +163,15 @@ QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& 
 // `img_format_set_extended`, a substring test).
 bool IsExtendedImageFormat(const QString& extension);
 
+// What a preparation reports back: the file it wrote (it may change the extension) and where the
+// picture lies in its element, in mm (a width of 0: nothing was drawn).
+struct TPictureResult {
+    QString FileName;
+    double LeftMM = 0;
+    double TopMM = 0;
+    double WidthMM = -1; // below 0: the preparer did not say; the element's width counts
+};
+
 // What prepares a picture file of a print: the model's render engine and picture extraction.
 // The program installs one; the preparation is a worker-thread call.
 class IPicturePreparer {
@@ -179,6 +188,7 @@ public:
         int32_t ProgressCounter = 0;
         int32_t Value = 0;
         double Real = 0;
+        TPictureResult* Result = nullptr; // the preparer fills it when set
     };
     virtual ~IPicturePreparer() = default;
     virtual bool IsRenderedWhole(TAreaDef& area) = 0;
@@ -209,6 +219,7 @@ struct TCalculatePictureParams {
     int32_t ProgressTotal = 0;
     int32_t Value = 0;
     double Real = 0;
+    TPictureResult* Result = nullptr; // when set: the file written and the picture's placement
 };
 
 // The fit mode a preparation uses: the given one, else the default; fit modes 2 and 3 fall back

@@ -127,7 +127,7 @@ bool TUpdateClass::IsRunning() const
 
 int TUpdateClass::GetCustomUpdateAtStartupMode() const
 {
-    return m_env.CustomUpdateAtStartupMode;
+    return m_env.ReadCustomUpdateAtStartupMode ? m_env.ReadCustomUpdateAtStartupMode() : m_env.CustomUpdateAtStartupMode;
 }
 
 void TUpdateClass::StartUpdate(uint8_t flags, bool wait)
@@ -295,9 +295,10 @@ void TUpdateClass::UpdateThreadDone()
         LogMessage("Update interrupted by user or by error.");
         GetFileUsageDB()->SetEnabled(m_savedFileUsageEnabled);
         m_fileUsageSwitched = false;
-        // The price-list window was disabled for the run: without an end message it would stay so.
+        // The price-list page disabled its window for the run: without an end message it would
+        // stay so. The page enables it again on the end of an application message.
         if (m_priceListWindow && PriceListMode)
-            m_priceListWindow->setEnabled(true);
+            SendWOCMessage(m_priceListWindow.data(), kAppMessageDlgMessage);
     } else if (m_env.StartProductUpdate) {
         if (BeforeOrder)
             m_env.StartProductUpdate(106, true);
@@ -396,9 +397,9 @@ void TUpdateClass::EndUpdate()
     if (m_env.PostToMainWindow)
         m_env.PostToMainWindow(kReloadNavigationMessage, 0);
     if (m_env.PostToCurrentPage)
-        m_env.PostToCurrentPage(kPriceListChangedMessage, 3);
+        m_env.PostToCurrentPage(kPageRefreshMessage, 3);
     if (m_priceListWindow)
-        SendWOCMessage(m_priceListWindow.data(), kPriceListChangedMessage);
+        SendWOCMessage(m_priceListWindow.data(), kPageRefreshMessage);
 }
 
 bool TUpdateClass::CanPlaceOrder()

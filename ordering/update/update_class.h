@@ -57,6 +57,9 @@ struct TUpdateEnvironment {
     bool IsAdmin = false;               // the user may write the program folder
     bool ShopUpdateMode = false;
     int CustomUpdateAtStartupMode = -1; // the registry configuration's value; -1 not offered
+    // The value read again at each question (it changes in the settings page); empty: the one
+    // above.
+    std::function<int()> ReadCustomUpdateAtStartupMode;
 
     // The request's fields (settings, protocol, application object).
     std::function<TUpdateRequestInfo()> RequestInfo;

@@ -1,0 +1,221 @@
+#include "ordering/pages/prices_frame.h"
+
+#include "app/core/app_services.h"
+#include "app/core/app_settings.h"
+#include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/update_controller.h"
+#include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
+#include "app/order/order_interface.h"
+#include "app/order/price_list_settings.h"
+#include "app/order/price_list_types.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/date_format.h"
+#include "ordering/shared/price_list_texts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr char kDetailsPage[] = "{Data}\\Details.xnf";
+
+void SetStyle(QWidget* control, const char* style)
+{
+    control->setProperty("Style", QString::fromLatin1(style));
+}
+
+// A resource format filled with the price data's date in the short date format.
+QString FormatWithPriceDate(const char* format, const TWOCApp& app)
+{
+    QString text = QString::fromUtf8(format);
+    if (!text.contains(QStringLiteral("%s")))
+        return text;
+    const double days = app.OrderInterface ? app.OrderInterface->GetPriceDataDate() : 0;
+    const QByteArray date = FormatDateTimeText(GetDefaultFormatSettings().ShortDateFormat, DaysToDateTime(days));
+    return text.replace(QStringLiteral("%s"), QString::fromUtf8(date));
+}
+
+// The HTML price list for the width: the price list's settings, the catalogue, the protocol.
+QString GeneratePriceListFor(TWOCApp& app, int32_t width)
+{
+    if (!app.OrderInterface)
+        return {};
+    TPriceListParams params;
+    params.Width = width;
+    params.Products = app.Products.get();
+    ApplyPriceListSettings(app.Settings, params);
+    QString html;
+    app.OrderInterface->GeneratePriceList(params, html);
+    return html;
+}
+
+} // namespace
+
+TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("PricesFrame"));
+    TWOCApp* app = GetWOCApp();
+
+    auto* frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    BackgroundPanel = new QFrame(this);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    SetStyle(BackgroundPanel, "PopupFrame");
+    frameLayout->addWidget(BackgroundPanel);
+
+    auto* panelLayout = new QVBoxLayout(BackgroundPanel);
+    HeaderButton = new QPushButton(TranslateText("Price list"), BackgroundPanel);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->setProperty("Picture", QStringLiteral("Pricelist"));
+    HeaderButton->setEnabled(false);
+    panelLayout->addWidget(HeaderButton);
+
+    LinkListPanel = new QFrame(BackgroundPanel);
+    LinkListPanel->setObjectName(QStringLiteral("LinkListPanel"));
+    SetStyle(LinkListPanel, "PopupFrameTitle");
+    auto* listLayout = new QVBoxLayout(LinkListPanel);
+    ArticleLabel = new QLabel(TranslateText("Article"), LinkListPanel);
+    ArticleLabel->setObjectName(QStringLiteral("ArticleLabel"));
+    SetStyle(ArticleLabel, "TitleBar");
+    listLayout->addWidget(ArticleLabel);
+    XNFViewer = MakeXNFViewer(LinkListPanel);
+    XNFViewer->Widget()->setObjectName(QStringLiteral("XNFViewer"));
+    listLayout->addWidget(XNFViewer->Widget(), 1);
+    panelLayout->addWidget(LinkListPanel, 1);
+
+    PriceConditionsLabel = new QLabel(BackgroundPanel);
+    PriceConditionsLabel->setObjectName(QStringLiteral("PriceConditionsLabel"));
+    SetStyle(PriceConditionsLabel, "BG01_Text");
+    PriceConditionsLabel->setVisible(false);
+    panelLayout->addWidget(PriceConditionsLabel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    UpdateButton = new QPushButton(TranslateText("Refresh"), BackgroundPanel);
+    UpdateButton->setObjectName(QStringLiteral("UpdateButton"));
+    UpdateButton->setProperty("Picture", QStringLiteral("Update"));
+    buttons->addWidget(UpdateButton);
+    CloseButton = new QPushButton(TranslateText("Close"), BackgroundPanel);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setProperty("Picture", QStringLiteral("Close"));
+    buttons->addWidget(CloseButton);
+    panelLayout->addLayout(buttons);
+    connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+
+    int width = kDesignWidth;
+    int height = kDesignHeight;
+    if (app) {
+        const int32_t settingWidth = ReadIntSetting(app->Settings, "pricelist_width", 0);
+        const int32_t settingHeight = ReadIntSetting(app->Settings, "pricelist_height", 0);
+        if (settingWidth > 0)
+            width = settingWidth;
+        if (settingHeight > 0)
+            height = settingHeight;
+    }
+    resize(width, height);
+
+    XNFViewer->SetNavigateHandler([](const QByteArray& action) {
+        if (TWOCApp* current = GetWOCApp())
+            current->ExecuteActionTextA(action);
+    });
+    XNFViewer->SetTextHook([](const QByteArray& text) {
+        const TWOCApp* current = GetWOCApp();
+        return current ? current->ExpandViewerText(text) : text;
+    });
+    XNFViewer->SetHtmlStyle(QStringLiteral("Standard"));
+
+    if (app)
+        SetPriceListTexts(FormatWithPriceDate(kPriceListHeaderFormat, *app),
+                          FormatWithPriceDate(kPriceListBottomFormat, *app));
+}
+
+TPricesFrame::~TPricesFrame() = default;
+
+void TPricesFrame::CloseButtonClick()
+{
+    window()->hide();
+}
+
+void TPricesFrame::UpdateButtonClick()
+{
+    try {
+        TWOCApp* app = GetWOCApp();
+        if (!app)
+            return;
+        if (app->IsProductPageActive()) {
+            app->ShowMessageDialogW(TranslateText(kUpdateBlockedByEditorText), mlLeft, mkWarning,
+                                    {TAppMsgDlgBtn::bOK}, 310, 280);
+            BringModalDialogToFront(true);
+            return;
+        }
+        if (!app->Services || !app->Services->CheckInternetConnection(false))
+            return;
+        IUpdateController* controller = GetUpdateController();
+        // A run already in progress would not tell this page its end: start nothing, stay usable.
+        if (!controller || controller->IsRunning())
+            return;
+        m_holderDisabled = true;
+        window()->setEnabled(false);
+        controller->StartPriceListUpdate(this);
+    } catch (const std::exception& e) {
+        EnableHolder();
+        QMessageBox::warning(this, QString(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TPricesFrame::EnableHolder()
+{
+    m_holderDisabled = false;
+    window()->setEnabled(true);
+}
+
+void TPricesFrame::Refresh()
+{
+    EnableHolder();
+    window()->raise();
+    window()->activateWindow();
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    const auto mode = static_cast<uint8_t>(ReadIntSetting(app->Settings, "pricelist_mode", -1));
+    if (mode == 2) {
+        ArticleLabel->setVisible(false);
+        XNFViewer->SetXNFFile(QString::fromLatin1(kDetailsPage));
+    } else {
+        ArticleLabel->setVisible(true);
+        const QString html = GeneratePriceListFor(*app, width() - 50);
+        XNFViewer->GetHtmlViewer()->setHtml(html);
+    }
+    PriceConditionsLabel->setVisible(!app->Settings.Value("price_info_star").isEmpty());
+}
+
+bool TPricesFrame::event(QEvent* e)
+{
+    if (AsWOCMessage(e, kPageRefreshMessage)) {
+        Refresh();
+        return true;
+    }
+    if (AsWOCMessage(e, kAppMessageDlgMessage)) {
+        setEnabled(true);
+        // The end of a failed or cancelled price-list run: the window is usable again.
+        if (m_holderDisabled)
+            EnableHolder();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+} // namespace woc

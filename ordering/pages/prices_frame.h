@@ -1,0 +1,68 @@
+#pragma once
+// The prices page: the price list shown to the customer, in a dialog window of the main window.
+// Message 1125 fills it, with the static page "{Data}\Details.xnf" (setting `pricelist_mode` 2)
+// or with the HTML price list the protocol generates. "Refresh" starts an online update in
+// price-list mode; when it ends, the controller sends 1125 again and the page shows the new
+// prices.
+//
+// While the update runs the window that holds the page is disabled. A run that fails or is
+// cancelled ends without 1125; the controller then sends 1398, and the page enables that window
+// again as well as itself, so the dialog never stays unusable.
+//
+// The controls are Qt widgets under their given object names; the viewer is the page viewer of
+// the styled controls (IXNFViewer). Main thread.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+namespace woc {
+
+class IXNFViewer;
+
+// The resource formats of the price list's header and bottom texts; both are a single blank in
+// this program ("%s" would take the price data's date).
+inline constexpr char kPriceListHeaderFormat[] = " ";
+inline constexpr char kPriceListBottomFormat[] = " ";
+inline constexpr char kUpdateBlockedByEditorText[] =
+    "The update cannot be performed because an article is currently loaded in the editor. Please change to the "
+    "cart and run the update again.";
+
+class TPricesFrame : public QWidget {
+public:
+    // Design size; the settings `pricelist_width` and `pricelist_height` replace it when not 0.
+    static constexpr int kDesignWidth = 557;
+    static constexpr int kDesignHeight = 562;
+
+    explicit TPricesFrame(QWidget* owner);
+    ~TPricesFrame() override;
+    TPricesFrame(const TPricesFrame&) = delete;
+    TPricesFrame& operator=(const TPricesFrame&) = delete;
+
+    void CloseButtonClick();
+    void UpdateButtonClick();
+
+    // ---- Controls, by their given names ----
+    QFrame* BackgroundPanel = nullptr;
+    QLabel* PriceConditionsLabel = nullptr;
+    QPushButton* HeaderButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    QPushButton* UpdateButton = nullptr;
+    QFrame* LinkListPanel = nullptr;
+    QLabel* ArticleLabel = nullptr;
+    IXNFViewer* XNFViewer = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void Refresh();
+    void EnableHolder();
+
+    // The page disabled its holding window for a price-list run that has not ended yet.
+    bool m_holderDisabled = false;
+};
+
+} // namespace woc
