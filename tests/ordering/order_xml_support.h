@@ -156,6 +156,7 @@ public:
     bool HasUsableWriter() override { return true; }
     bool HasBlankMedium() override { return Blank; }
     bool IsIsoImageMode() const override { return IsoMode; }
+    uint8_t MultisessionMode() const override { return 1; }
     int32_t GetMediumState() const override { return MediumState; }
     void RefreshMedium() override { ++Refreshes; }
     void ClearFiles() override
