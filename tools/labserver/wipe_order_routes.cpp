@@ -115,7 +115,8 @@ public:
             if (position->ChildInt("productID", 0) <= 0 || position->ChildInt("quantity", 0) <= 0)
                 return WIPEErrorAnswer(500, "A position without product or quantity");
             std::vector<const TWireNode*> files = position->ChildrenNamed("pictures");
-            if (const TWireNode* meta = position->Child("metaInfFile"))
+            // An empty element stands for no definition file.
+            if (const TWireNode* meta = position->Child("metaInfFile"); meta && !meta->Children.empty())
                 files.insert(files.begin(), meta);
             for (const TWireNode* file : files) {
                 const std::string name = file->ChildText("name");
