@@ -16,6 +16,8 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/net/ina.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/xml/stored_data.h"
+#include "imaging/server/meta_data_source.h"
 #include "lab_server_process.h"
 
 #include <QDir>
@@ -61,6 +63,8 @@ protected:
             if (line.startsWith("DataFileKey="))
                 SetInstallConfigValueForTests("DataFileKey", QString::fromUtf8(line.mid(12).trimmed()));
         }
+        // The key read now, whatever an earlier test of this process left.
+        ClearPassphrases();
         WriteFile(m_dir.filePath("TestIni.dat"),
                   "<ini><value id=\"regmainkey\">Software\\UpdateStartupTest\\Main\\</value>"
                   "<value id=\"regacckey\">Software\\UpdateStartupTest\\Account\\</value>"
@@ -80,11 +84,14 @@ protected:
     }
     void TearDown() override
     {
+        // The start-up made the picture metadata database: it goes before the process's end.
+        FreeMetaDataSource();
         m_resources.SetDataFolder(QString());
         m_resources.SetProjectDirectory(QString());
         ClearPathMacros();
         ResetDebugConfig();
         ResetInstallConfig();
+        ClearPassphrases();
         SetRegistryFileNameForTests({});
     }
 
