@@ -6,9 +6,9 @@
 #include "app/core/woc_app.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/ui/unicode_menus.h"
 
 #include <QAction>
-#include <QMenu>
 
 namespace woc {
 
@@ -26,6 +26,23 @@ QString Text(const QByteArray& key)
     return text.isEmpty() ? QString::fromUtf8(key) : text;
 }
 
+// A menu item that shows the action's caption and state and runs it when clicked.
+TECMenuItem* BindMenuItem(QAction* action, const char* name, TECPopupMenu* menu)
+{
+    auto* item = new TECMenuItem();
+    item->setObjectName(QString::fromLatin1(name));
+    const auto follow = [item, action] {
+        item->SetWideCaption(action->text());
+        item->setEnabled(action->isEnabled());
+        item->setVisible(action->isVisible());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, item, follow);
+    QObject::connect(item, &QAction::triggered, action, [action] { action->trigger(); });
+    menu->Add(item);
+    return item;
+}
+
 } // namespace
 
 void SetCartHandlingHandler(TCartHandlingHandler handler)
@@ -36,8 +53,9 @@ void SetCartHandlingHandler(TCartHandlingHandler handler)
 TBaseCart::TBaseCart(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("BaseCart"));
-    CartMenu = new QMenu();
+    CartMenu = new TECPopupMenu();
     CartMenu->setObjectName(QStringLiteral("CartMenu"));
+    CartMenu->MenuAnimation = maBottomToTop;
     const auto make = [this](const char* name, const QByteArray& caption, void (TBaseCart::*handler)(QObject*)) {
         auto* action = new QAction(Text(caption), this);
         action->setObjectName(QString::fromLatin1(name));
@@ -48,9 +66,9 @@ TBaseCart::TBaseCart(QObject* parent) : QObject(parent)
     ActionLoadCart = make("ActionLoadCart", "Load...", &TBaseCart::ActionLoadCartExecute);
     ActionEmptyCart = make("ActionEmptyCart", "Empty...", &TBaseCart::ActionEmptyCartExecute);
     // The menu's order: load, save, empty.
-    CartMenu->addAction(ActionLoadCart);
-    CartMenu->addAction(ActionSaveCart);
-    CartMenu->addAction(ActionEmptyCart);
+    MenuItemLoadCart = BindMenuItem(ActionLoadCart, "MenuItemLoadCart", CartMenu);
+    MenuItemSaveCart = BindMenuItem(ActionSaveCart, "MenuItemSaveCart", CartMenu);
+    MenuItemEmptyCart = BindMenuItem(ActionEmptyCart, "MenuItemEmptyCart", CartMenu);
 }
 
 TBaseCart::~TBaseCart()

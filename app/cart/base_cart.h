@@ -11,9 +11,11 @@
 #include <functional>
 
 class QAction;
-class QMenu;
 
 namespace woc {
+
+class TECMenuItem;
+class TECPopupMenu;
 
 // The application's cart handling: 2 load (after the save question), 4 empty (after asking);
 // true when done.
@@ -28,7 +30,12 @@ public:
     explicit TBaseCart(QObject* parent = nullptr);
     ~TBaseCart() override;
 
-    QMenu* CartMenu = nullptr;
+    // Opened from a button by the pages, sliding open upwards; each item bound to the action of the
+    // same name (caption, state and execution).
+    TECPopupMenu* CartMenu = nullptr;
+    TECMenuItem* MenuItemLoadCart = nullptr;
+    TECMenuItem* MenuItemSaveCart = nullptr;
+    TECMenuItem* MenuItemEmptyCart = nullptr;
     QAction* ActionSaveCart = nullptr;
     QAction* ActionLoadCart = nullptr;
     QAction* ActionEmptyCart = nullptr;

@@ -160,6 +160,10 @@ public:
     void RemoveManagedItems();
     void ReevaluateFixedItems();
     void SetFixedItemList(TFixedManagedCartItemList list);
+    // Opens a saved single product file for editing: a print product in the prints module, any
+    // other in the product panel (product_file_modules.h). False, after telling the customer,
+    // for a file that holds no document and for a product the catalogue does not know.
+    bool OpenProductFile(const QString& fileName);
     // Opens the item in its editor (the product given, else the item's own); a photo book
     // whose file is missing is reported and nothing changes.
     void OpenCartItem(TCartItemData* item, TProductItem* product);

@@ -1,6 +1,6 @@
 // Keeping the cart's items in step with what they refer to: saved photo book files, the
-// catalogue after an online update, and the fixed items the catalogue adds by order conditions.
-// Main thread.
+// catalogue after an online update, and the fixed items the catalogue adds by order conditions;
+// opening saved product files and cart items in their editors. Main thread.
 #include "app/cart/cart.h"
 
 #include "app/cart/base_cart.h"
@@ -8,13 +8,20 @@
 #include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "app/cart/product_file_modules.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/unicode_menus.h"
+#include "foundation/xml/xml_dom.h"
+#include "model/documents/multi_page_def.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +45,80 @@ QString Text(const QByteArray& key)
     return text.isEmpty() ? QString::fromUtf8(key) : text;
 }
 
+IPrintsDocumentEditor*& PrintsDocumentEditor()
+{
+    static IPrintsDocumentEditor* editor = nullptr;
+    return editor;
+}
+
+IProductPanelDocumentEditor*& ProductPanelDocumentEditor()
+{
+    static IProductPanelDocumentEditor* editor = nullptr;
+    return editor;
+}
+
 } // namespace
+
+void SetPrintsDocumentEditor(IPrintsDocumentEditor* editor)
+{
+    PrintsDocumentEditor() = editor;
+}
+
+void SetProductPanelDocumentEditor(IProductPanelDocumentEditor* editor)
+{
+    ProductPanelDocumentEditor() = editor;
+}
+
+IPrintsDocumentEditor* GetPrintsDocumentEditor()
+{
+    return PrintsDocumentEditor();
+}
+
+IProductPanelDocumentEditor* GetProductPanelDocumentEditor()
+{
+    return ProductPanelDocumentEditor();
+}
+
+bool TCart::OpenProductFile(const QString& fileName)
+{
+    TWOCApp* app = GetWOCApp();
+    PostAppProgress(5, WideToUtf8(Text("Editor is loading\r\n\r\nPlease wait a minute...")), {}, 0);
+    // The progress goes with the failure message: no editor comes to close it.
+    const auto refuse = [app](const QByteArray& key) {
+        PostAppProgress(kAppProgressHide, {}, {}, -1);
+        if (app)
+            app->ShowMessageDialogW(Text(key), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        return false;
+    };
+    // As a multi-page document: of the class its product names (a collage, a calendar), so a
+    // file of a product the catalogue lost still reads and can be reported as such.
+    std::unique_ptr<TMultiPageDef> document;
+    try {
+        document = LoadDocumentDef(fileName, TXMLNode(), 0, 1);
+    } catch (const std::exception& e) {
+        LogMessage("TCart.OpenProductFile -> " + QByteArray(e.what()));
+        document.reset();
+    }
+    if (!document)
+        return refuse("The collage file is not valid and could not be loaded.");
+    TProductItem* product = nullptr;
+    if (!app || !app->Products || !app->Products->FindByFullId(document->ProductId, product) || !product)
+        return refuse("The article, for which this collage has been placed, cannot be found. The collage could not "
+                      "be loaded.");
+    document->SetPhotoProductProperties(MakePhotoProductProperties(*product, 2));
+    if (product->EditKind == ekPrints) {
+        if (IPrintsDocumentEditor* editor = GetPrintsDocumentEditor()) {
+            editor->EditPrintProductDocument(product, fileName, std::move(document));
+            return true;
+        }
+    } else if (IProductPanelDocumentEditor* editor = GetProductPanelDocumentEditor()) {
+        editor->OpenProductDocument(product, fileName, std::move(document));
+        return true;
+    }
+    LogMessage("TCart.OpenProductFile -> no editor module for " + product->GetFullId());
+    PostAppProgress(kAppProgressHide, {}, {}, -1);
+    return false;
+}
 
 void TCart::OpenCartItem(TCartItemData* item, TProductItem* product)
 {

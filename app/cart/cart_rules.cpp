@@ -15,6 +15,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/small_helpers.h"
+#include "foundation/text/utf8_text.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -239,10 +240,11 @@ void TCart::SetFittingForAll(uint8_t fittingMode, const QByteArray& groupId, flo
     }
     if (fittingMode == pfoCut && Count() > 1) {
         if (TWOCApp* app = GetWOCApp()) {
-            app->ShowMessageDialogW(Text("Parts of your pictures will be cut during production. Please check in "
-                                         "preview, whether there is an important part missing and apply those with "
-                                         "the manual crop function."),
-                                    mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+            app->ShowTitledMessageDialogW(WideToUtf8(Text("Trimming note")),
+                                          Text("Parts of your pictures will be cut during production. Please check "
+                                               "in preview, whether there is an important part missing and apply "
+                                               "those with the manual crop function."),
+                                          mlLeft, mkWarning, {TAppMsgDlgBtn::bOK});
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "app/core/app_utils.h"
 
+#include "app/core/app_services.h"
+#include "app/core/picture_views.h"
+
 #include "foundation/text/utf8_text.h"
 #include "model/elements/photo_def.h"
 #include "foundation/ui/form_utils.h"
@@ -231,6 +234,12 @@ QWidget* FindParentFrame(QWidget* control)
         if (IsFrameWidget(w))
             return w;
     return nullptr;
+}
+
+void SplitImageViewKinds(QObject* control, IThumbViewItems*& thumbnailView, IImageViewEx*& imageView)
+{
+    thumbnailView = dynamic_cast<IThumbViewItems*>(control);
+    imageView = thumbnailView ? nullptr : dynamic_cast<IImageViewEx*>(control);
 }
 
 void FillCreditCardYears(QComboBox* comboBox, int32_t ccYears, int currentYear)

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace woc {
 
+class IImageViewEx;
+class IThumbViewItems;
 class TPhotoDef;
 
 // A plain e-mail address (marked UTF-8 or ASCII): dotted local part, dotted domain, a last
@@ -65,6 +67,11 @@ QWidget* FindParentFrame(QWidget* control);
 // A widget counts as a frame when it is a QFrame-derived container or says so in its
 // "isFrame" property.
 bool IsFrameWidget(const QWidget* control);
+
+// The browser's two kinds of picture view as the application reaches them: a thumbnail view
+// (IThumbViewItems) and an image view (IImageViewEx). The control as the one or the other; the
+// other output, or both, nullptr.
+void SplitImageViewKinds(QObject* control, IThumbViewItems*& thumbnailView, IImageViewEx*& imageView);
 
 // This year to this year + cc_years (default 15); none when negative. The selection is kept
 // when still in range, else the first entry.

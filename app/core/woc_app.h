@@ -55,6 +55,7 @@ class ITreeViewServer;
 class IImageViewEx;
 class IPhotoBookEditor;
 struct TExternalPhotobookDefinition;
+struct TPriceListParams;
 
 class TECResourceManager;
 class TProductItemList;
@@ -66,6 +67,14 @@ class TBackgroundList;
 class TPatentRestrictions;
 class TDevCheckHandler;
 class TPrjComps;
+class TOrderWorkflow;
+class TCartItemData;
+class TPrintCartItemData;
+class IPrintItemsBox;
+struct TCartSummaryData;
+using TCartSummaryArray = std::vector<TCartSummaryData>;
+struct TPrintFormatRatioInfo;
+struct TUpdateCartData;
 
 // An owning pointer to an object of a class this unit need not know; the creator, which knows
 // the class, passes the deleter: TOwnedPtr<TCart>(cart, [](TCart* c) { delete c; }).
@@ -201,6 +210,9 @@ public:
     int ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                            int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                            const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});
+    // The wide dialog under a title of the caller's own instead of the application's.
+    int ShowTitledMessageDialogW(const QByteArray& title, const QString& text, uint8_t layout, uint8_t kind,
+                                 std::vector<TAppMsgDlgBtn> buttons, int32_t width = 0, int32_t height = 0);
     // Reverses the buttons when ReverseDialogButtons is set and there are two or more.
     void ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const;
 
@@ -330,6 +342,87 @@ public:
     // ---- Prices (through the installed price source) ----
     void GetPriceList(const TProductItem* product, TPriceListEntries& list) const;
     void GetEffectivePriceList(const TProductItem* product, TPriceListEntries& list) const;
+
+    // ---- Cart handling and save questions, order sums, confirmation, print items, settings page
+    // (app/order/cart_handling.cpp, order_totals.cpp, order_confirmation.cpp, settings_storage.cpp;
+    // app/cart/print_items.cpp). They work on Cart, Products, OrderInterface and OrderWorkflow. ----
+    // Kinds 1 new, 2 open, 3 save, 4 delete, 5 discard; true when the cart was changed. A failure
+    // is recorded as error 206 and raised with that text and the failure's message.
+    bool CartHandling(int kind);
+    // False means stop (the customer cancelled, or saving failed).
+    bool QuerySaveCart(bool afterOrder);
+    // May the program end: never while order files are made; else the save question and the
+    // question about the cart's temporary documents.
+    bool QueryCloseCart();
+    bool SaveCart();
+    bool LoadCart(const QString& fileName);
+    // The given cart, else the application's; the ordered counts of the top-level groups go to 0.
+    void EmptyCart(TCart* cart = nullptr);
+    int64_t CartSizeOnDisk();
+    void NotifyCartChanged(const std::function<void()>& callback = {});
+    void RecalculateCart(bool live);
+    bool CheckCartCompatibility(TCartItemData* newItem, TProductItem* product);
+    bool CanAddProduct(const QByteArray& productId);
+    // The catalogue node of the id becomes the current group for ordering when the cart accepts it.
+    bool SelectProductByFullId(const QByteArray& fullId, TProductItem*& product);
+    bool ShowUpselling();
+    bool AfterOrderCompleted(const QString& page);
+    void RemoveCartItem(TCartItemData* item, std::unique_ptr<QObject> object = {});
+    TCartItemData* GetCartItem(int index) const;
+    void OpenPhotoProductFile(const QString& fileName);
+    // `chooseFile` is the open dialog: true with the chosen file.
+    void OpenPhotobookWithDialog(const std::function<bool(QString& fileName)>& chooseFile);
+    void DeletePhotobookFiles(const QString& fileName);
+    // Raises EWOCDebugModeException 217 for an order sequence without shipping charges.
+    float CalcShippingCharges();
+    // True (with `remember`) when the sum without coupon moved by 0.01 or more since the last
+    // remembered one. `valid` tells whether a total could be had at all; a failure is recorded as
+    // the last error and leaves total and difference 0 and the remembered sums as they were.
+    bool ComputeOrderTotal(float& total, double& couponDifference, bool includeShipping, bool includePaymentFee,
+                           bool remember, bool* valid = nullptr);
+    bool CalcOrderTotal(float& total, bool includeShipping, bool includePaymentFee, bool remember,
+                        bool* valid = nullptr);
+    // HTML as byte texts (marked UTF-8 when needed).
+    void BuildOrderConfirmation(bool withSummary, QByteArray& html);
+    void BuildConfirmationFromTemplate(bool withSummary, QByteArray& html);
+    void BuildConfirmationFallback(bool withSummary, QByteArray& html);
+    void BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool withoutCostRows, QByteArray& html);
+    void BuildArticleListHtml(bool withTableTag, QByteArray& html);
+    void GetFinisherAddressHtml(QByteArray& html);
+    void BuildFinisherAddressFromTemplate(QByteArray& html);
+    // The settings page: every control whose tag is above 100 is stored by its type (tag - 100).
+    void SaveSettingsFrame(QWidget& page);
+    void SaveSettingsControl(QObject& control, int type);
+    void SetIndexPrintText(const QByteArray& text);
+    QByteArray GetIndexPrintValue() const;
+    void SetIndexPrintOrdered(bool flag);
+    bool IsIndexPrintOrdered() const;
+    void BuildCartSummary(TCartSummaryArray& rows);
+    bool FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool silent);
+    // Print items from photos (app/cart/print_items.cpp).
+    bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile,
+                         const QByteArray& suffix, bool addToCart, bool searchBestFormat,
+                         const TPrintCartItemData* sourceItem, bool temporaryFile);
+    TProductItem* GetDefaultPrintProduct() const;
+    void ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pictureFile);
+    bool CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormatRatioInfo& info) const;
+    void InitUpdateCartData(TUpdateCartData& data) const;
+    void CancelAddingPrints();
+
+    TOrderWorkflow* OrderWorkflow = nullptr; // installed by the program; none: no order yet
+    // Opens a product file in the product editor (kind 2 of OpenPhotoProductFile).
+    std::function<void(const QString& fileName)> OpenProductFileFunc;
+    float LastOrderTotal = 0;
+    float LastOrderSum = 0;
+    TProductItem* LastFilledPrintGroup = nullptr;
+    bool AddingPrintsCancelled = false;
+    std::function<void()> ProgressCancelCallback;
+    // ---- The HTML price list (app/order/price_list_settings.cpp) ----
+    // The caller's parameters with the price list settings and, when they name no product list,
+    // the catalogue, handed to the order interface; empty without one.
+    void GeneratePriceList(const TPriceListParams& params, QString& html) const;
+    // The price list of a page `width` pixels wide.
+    void GeneratePriceListFor(int32_t width, QString& html) const;
 
     // The application's clock.
     QDateTime Now() const;

@@ -1,5 +1,7 @@
 #include "app/order/price_list_settings.h"
 
+#include "app/core/woc_app.h"
+#include "app/order/order_interface.h"
 #include "foundation/text/utf8_text.h"
 
 namespace woc {
@@ -12,6 +14,27 @@ void ApplyPriceListSettings(const TSettingsList& settings, TPriceListParams& par
     params.ShowShippingInfoHeader = ReadBoolSetting(settings, "pricelist_show_shippinginfo_header", false);
     params.SortedDeliveryCharges = ReadBoolSetting(settings, "sorteddeliverycharges", false);
     params.CollapseShippingLevels = ReadBoolSetting(settings, "collapse_shipping_discount_levels", false);
+}
+
+void TWOCApp::GeneratePriceList(const TPriceListParams& params, QString& html) const
+{
+    html.clear();
+    if (!OrderInterface)
+        return;
+    TPriceListParams filled = params;
+    ApplyPriceListSettings(Settings, filled);
+    // The protocols list the products of the parameters: a list nobody named would give a
+    // price list without a single product.
+    if (!filled.Products)
+        filled.Products = Products.get();
+    OrderInterface->GeneratePriceList(filled, html);
+}
+
+void TWOCApp::GeneratePriceListFor(int32_t width, QString& html) const
+{
+    TPriceListParams params;
+    params.Width = width;
+    GeneratePriceList(params, html);
 }
 
 } // namespace woc

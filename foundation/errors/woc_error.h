@@ -35,6 +35,7 @@ constexpr int32_t kErrorAlreadyLoggedIn = 119;      // the login answer that cou
 constexpr int32_t kErrorNoCreditCards = 131;        // the server offers no credit card types
 constexpr int32_t kErrorPricesOutdated = 214;       // the cached prices are older than the check period
 constexpr int32_t kErrorServerText = 8888;          // the server's error text is the message
+constexpr int32_t kErrorCartHandling = 206;        // a cart command (new, open, save, delete, discard) failed
 constexpr int32_t kErrorIncompleteProduct = 217;    // the product data are incomplete
 constexpr int32_t kErrorProductNotInCatalogue = 219; // a saved product names no product of the catalogue
 constexpr int32_t kErrorReadDocument = 208;         // a product document could not be read
@@ -97,7 +98,15 @@ constexpr int32_t kErrorPaymentDeclined = 185;       // the payment provider dec
 constexpr int32_t kErrorPaymentCancelled = 186;      // the customer cancelled the payment
 constexpr int32_t kErrorPaymentProvider = 187;       // internal error at the payment provider
 constexpr int32_t kErrorNoOrderDeclared = 188;       // no order has been declared
+// XTCI orders.
+constexpr int32_t kErrorOrderCancelled = 5;          // the order was cancelled by the user
+constexpr int32_t kErrorNoOrderText = 49;            // the CD order's answer carries no order text
+constexpr int32_t kErrorUploadComplete = 102;        // upload control: no file is left to upload
 constexpr int32_t kErrorMissingPicture = 99997;  // a picture file of a document is missing
+constexpr int32_t kErrorPhotoBookCheck = 222;        // a photo book does not conform to its current definition
+constexpr int32_t kErrorPhotoBookPageCount = 223;    // a photo book has problems against its definition (page count)
+constexpr int32_t kErrorDiscNotBurnt = 220;       // the order disc could not be written
+constexpr int32_t kErrorInsufficientSpace = 225;  // not enough space on the selected device
 
 struct TWOCError {
     int32_t Code = 0;       // 0 = no error; selects the user message

@@ -5,7 +5,7 @@
 
 namespace woc {
 
-constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced or reloaded, 3 after an update; the cart sends it to the main window)
+constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced or reloaded, 3 after an update; the cart sends it to the main window, an update to the price-list window)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
 constexpr int kLeavePageMessage = 1130;          // sent to the current page when another page replaces it
@@ -14,6 +14,9 @@ constexpr int kOrderPageStepMessage = 1138;      // posted to an order page or t
 constexpr int kOrderDataStepMessage = 1139;      // posted to the main window: the order data exchange succeeded
 constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
 constexpr int kSettingsChangedMessage = 1142;    // sent to the main window: settings changed, a price update starts
+constexpr int kQuantityLimitMessage = 1146;     // sent to the main window: an order quantity limit was hit (no answer expected)
+constexpr int kCartDeletingMessage = 1163;      // sent to the current page: the cart is about to be deleted
+constexpr int kCartDeletedMessage = 1164;       // sent to the current page: deleting the cart has ended (also after a failure)
 constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page before the cart page is shown (answer 1 stops the move)
 constexpr int kStoresFoundMessage = 1150;        // posted to the current page: the store search has answered
 constexpr int kPageShownMessage = 1161;          // posted to a page after it is shown
@@ -23,11 +26,11 @@ constexpr int kAddPictureFilesMessage = 1168;     // sent to the prints page: ad
 constexpr int kViewGroupingChangedMessage = 1170; // posted to every top-level window: the grouping of the picture views changed
 constexpr int kPictureSourceChangedMessage = 1171; // posted to every top-level window: the external picture list changed
 constexpr int kReloadNavigationMessage = 1176;   // posted to the main window: reload the navigation page and the HTML view
-constexpr int kPriceListChangedMessage = 1125;   // to a page or the price-list window: the price list changed, show it again (wParam 3 after an update)
 constexpr int kCloseAfterPriceUpdateMessage = 1172; // posted to the main window: the price update run is done, close
 constexpr int kUpdateSelectionMessage = 1183;    // sent to the main window: let the user choose update packages (lParam: TUpdateGroupList*)
 constexpr int kUpdateNoticeMessage = 1186;       // sent to the main window: an update notice (wParam 2 no rights, 3 failed with lParam QString* text)
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
+constexpr int kPaymentPageMessage = 1185;       // posted to the main window: wParam 1 shows the payment page at the address it carries (TPaymentPageMessage), 0 closes it
 constexpr int kServerNoticeMessage = 1190;      // sent to the main window: show a server's notice with an OK button (wParam: address of its byte text)
 constexpr int kProductPageQueryMessage = 1192;   // sent to the main window: is the photo book or prints set-up page shown? (answer 1)
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)

@@ -2,8 +2,13 @@
 
 #include "foundation/text/utf8_text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace woc {
 
@@ -159,6 +164,56 @@ void TECPopupMenu::Add(TECMenuItem* item)
 void TECPopupMenu::Popup(int x, int y)
 {
     popup(QPoint(x, y));
+}
+
+QRect MenuRevealRect(const QSize& size, uint8_t animation, qreal progress)
+{
+    const qreal p = std::clamp(progress, qreal(0), qreal(1));
+    const auto part = [p](int length) { return std::max(1, static_cast<int>(std::lround(length * p))); };
+    QRect rect(QPoint(0, 0), size);
+    if (animation & maLeftToRight)
+        rect.setWidth(part(size.width()));
+    else if (animation & maRightToLeft)
+        rect.setLeft(size.width() - part(size.width()));
+    if (animation & maTopToBottom)
+        rect.setHeight(part(size.height()));
+    else if (animation & maBottomToTop)
+        rect.setTop(size.height() - part(size.height()));
+    return rect;
+}
+
+void TECPopupMenu::showEvent(QShowEvent* event)
+{
+    QMenu::showEvent(event);
+    if (MenuAnimation == maNone || QApplication::isEffectEnabled(Qt::UI_AnimateMenu))
+        return;
+    // The window grows out of its starting edge with the items sliding in behind it; no
+    // window shape is needed, which not every platform offers.
+    if (!m_reveal) {
+        m_reveal = new QVariantAnimation(this);
+        m_reveal->setStartValue(qreal(0));
+        m_reveal->setEndValue(qreal(1));
+        m_reveal->setDuration(kMenuAnimationMs);
+        connect(m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            setGeometry(MenuRevealRect(m_finalGeometry.size(), MenuAnimation, value.toReal())
+                            .translated(m_finalGeometry.topLeft()));
+        });
+        connect(m_reveal, &QVariantAnimation::finished, this, [this] { setGeometry(m_finalGeometry); });
+    }
+    m_reveal->stop();
+    m_finalGeometry = geometry();
+    setGeometry(MenuRevealRect(m_finalGeometry.size(), MenuAnimation, 0).translated(m_finalGeometry.topLeft()));
+    m_reveal->start();
+}
+
+void TECPopupMenu::hideEvent(QHideEvent* event)
+{
+    // A menu closed while it opens opens whole from the start next time.
+    if (m_reveal && m_reveal->state() == QAbstractAnimation::Running) {
+        m_reveal->stop();
+        setGeometry(m_finalGeometry);
+    }
+    QMenu::hideEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,11 +9,14 @@
 #include <QByteArray>
 #include <QKeySequence>
 #include <QMenu>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+
+class QVariantAnimation;
 
 namespace woc {
 
@@ -68,7 +71,22 @@ private:
     std::unique_ptr<QMenu> m_subMenu;
 };
 
-// A context menu that routes the hints of its items to the wide application hint.
+// How a pop-up menu slides open; a horizontal and a vertical direction may be
+// combined.
+enum TMenuAnimation : uint8_t {
+    maNone = 0,
+    maLeftToRight = 0x1,
+    maRightToLeft = 0x2,
+    maTopToBottom = 0x4,
+    maBottomToTop = 0x8,
+};
+// The part of a menu's rectangle of the size that it covers at `progress` (0 to 1) of its
+// opening: anchored at the edge it starts from, never less than one pixel wide and high.
+QRect MenuRevealRect(const QSize& size, uint8_t animation, qreal progress);
+
+// A context menu that routes the hints of its items to the wide application hint, and slides
+// open as its MenuAnimation says. Where the desktop animates menus itself (Qt's menu
+// effect), the menu leaves the opening to it.
 class TECPopupMenu : public QMenu {
     Q_OBJECT
 public:
@@ -77,6 +95,18 @@ public:
     void Add(TECMenuItem* item);
     // Shows the menu at the screen position.
     void Popup(int x, int y);
+
+    // TMenuAnimation flags; maNone opens at once.
+    uint8_t MenuAnimation = maNone;
+    static constexpr int kMenuAnimationMs = 150;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QVariantAnimation* m_reveal = nullptr;
+    QRect m_finalGeometry;
 };
 
 // A sub-menu item with the caption stored as marked UTF-8, holding the items in order.

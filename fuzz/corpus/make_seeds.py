@@ -258,6 +258,15 @@ put('xml_transform', 'pictures.pbf',
 put('xml_transform', 'ansi.pbf', b'<product_def><page_def/><page_def><print_def><picture_def><photo_def>'
     b'<file filename="\xe9t\xe9.jpg"/></photo_def></picture_def></print_def></page_def></product_def>')
 
+# --- Offline order files read back to carry the order id
+put('order_id_stamp', 'order.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<order xmlns="http://www.quelmo.de/order" version="1.3" opId="4711" '
+    'mediumID="{0B1E3C7A-1111-4A2B-9C3D-ABCDEF012345}"><processor product="SW_-1"/><user email="a@example.com">'
+    '<address firstName="J\u00fcrgen" city="K\u00f6ln"/></user><items><article id="P10x15G" quantity="2">'
+    '<file name="File_0.jpg" crc="CB4F1D84" ratio="2/3"/></article></items></order>')
+put('order_id_stamp', 'with-id.xml', '<order version="1.3" id="OLD"/>')
+put('order_id_stamp', 'other-root.xml', '<orders><order/></orders>')
+
 # --- WIPE server answers (and the shop model file, read the same way)
 put('wipe_answer', 'user.xml',
     '<?xml version="1.0" encoding="UTF-8"?>\n<wipeResponse><TUser><errorCode>0</errorCode><errorMessage/>'
@@ -284,6 +293,19 @@ put('wipe_answer', 'server-text.xml',
     '<wipeResponse><TError><errorCode>5555</errorCode><errorMessage>Bitte aktualisieren</errorMessage></TError>'
     '</wipeResponse>')
 
+# --- WIPE shop model cache file
+copy_demo('wipe_shop_model', 'WSM.dat')
+put('wipe_shop_model', 'tiers-and-fees.xml',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<TShopModel><productClasses><priceModelID>wipe</priceModelID>'
+    '<productClassID>1</productClassID><classMixID>1</classMixID></productClasses><assortment><priceModelID>wipe'
+    '</priceModelID><productClassID>1</productClassID><productID>1020</productID><prices><quantity>1</quantity>'
+    '<price>0</price><offset>199</offset></prices><prices><quantity>11</quantity><price>15</price><exclusive>True'
+    '</exclusive></prices><prices><quantity>11</quantity><price>14</price></prices></assortment><assortment>'
+    '<priceModelID>foo</priceModelID><productClassID>5</productClassID></assortment><shippingFees><shippingID>3'
+    '</shippingID><productClassID>1</productClassID><priceModelID>wipe</priceModelID><prices><sum>0</sum><price>590'
+    '</price><quantity>100</quantity></prices></shippingFees><shippingFees><shippingID>1</shippingID><productClassID>5'
+    '</productClassID><priceModelID>wipe_cd</priceModelID></shippingFees></TShopModel>')
+
 # --- XTCI answers
 xtci_head = '<head><errorcode>0</errorcode><errortext/></head>'
 put('xtci_answer', 'server-info.xml',
@@ -309,6 +331,12 @@ put('xtci_answer', 'lists.xml',
     '<ordertxt>a\nb</ordertxt><accept_news_letter>yes</accept_news_letter></content></r>')
 put('xtci_answer', 'server-error.xml',
     '<server_error><head><errorcode>5555</errorcode><errortext>Wartung</errortext></head></server_error>')
+
+# --- XTCI CD order texts (Base64 of the lab's order.txt)
+import base64
+put('xtci_order_text', 'utf8.txt', base64.b64encode('[MAIN]\r\nORDERID=CD-1\r\nNAME=J\u00fcrgens\r\n'.encode('utf-8')))
+put('xtci_order_text', 'ansi.txt', base64.b64encode('[MAIN]\rNAME=J\u00fcrgens\n'.encode('cp1252')))
+put('xtci_order_text', 'wrapped.txt', b'W01BSU5d\nDQpGSUxF\nPUZpbGVfMS5qcGcNCg==\n')
 
 # --- the WIPE side of the exchange settings
 copy_demo('wipe_settings', 'XChg.dat')
@@ -432,3 +460,8 @@ put('store_location', 'shop.xml', '<?xml version="1.0" encoding="UTF-8"?><Tlocat
     '<locationID></locationID><externalBranchID>4711</externalBranchID><locationName>Foto am Markt</locationName>'
     '<LocationID>9</LocationID><city>Berlin</city><city>Potsdam</city><details><b>x</b></details>'
     '</locations></Tlocations>')
+# --- the order confirmation and finisher address templates
+for name in ('OrderConfirmationTemplate.html', 'FinisherAddressTemplate.html'):
+    with open(os.path.join('..', '..', 'data', 'HTML', name), 'rb') as f:
+        put('confirmation_template', 'demo-' + name.lower(), f.read())
+put('confirmation_template', 'end-before-start.html', '<!--SUMMARY_END-->x<!--SUMMARY-->%VALUE_SUMMARY%{[lang]a}')

@@ -13,8 +13,8 @@ TOIThread::~TOIThread()
 
 void TOIThread::Execute()
 {
-    Protocol->Aborted.store(false);
-    Protocol->SetCancelled(false);
+    // The protocol's cancel flags were cleared when the order interface started this thread, in
+    // the main thread: clearing them here could undo a cancel given before the thread ran.
     Error = TWOCError{};
     try {
         RunOperation();

@@ -205,6 +205,10 @@ void TWOCOrderInterface::StartThread(TOIThread* thread, TOrderCompletion complet
         thread, &QThread::finished, d->Receiver.get(),
         [this, thread, productUpdate] { ThreadEnded(thread, productUpdate); }, Qt::QueuedConnection);
     AddThread(thread);
+    // A new operation clears the protocol's cancel flags here, in the main thread, in order with
+    // CancelAll: a cancel right after the start stays, however late the worker begins to run.
+    d->Protocol->Aborted.store(false);
+    d->Protocol->SetCancelled(false);
     thread->Resume();
 }
 
@@ -238,21 +242,28 @@ void TWOCOrderInterface::Report(const TOrderCompletion& completion, TWOCError& e
 void TWOCOrderInterface::OnThreadDone(TOIThread* thread)
 {
     RemoveThread(thread);
-    d->LastError = thread->Error;
-    if (d->LastError.Code != kErrorNone || ThreadCount() == 0) {
-        if (d->LastError.Code != kErrorNone)
-            PostAppProgress(kAppProgressHide, {}, {}, -1);
-        if (d->SequenceCompletion) {
-            // The sequence is over with this report: none of its callbacks stays set, so the
-            // next single operation reports to its own.
-            TOrderCompletion completion = std::move(d->SequenceCompletion);
-            d->SequenceCompletion = nullptr;
-            d->SavedSequenceCompletion = nullptr;
-            d->CompletionSwapped = false;
-            TWOCError error = d->LastError;
-            Report(completion, error);
-            return;
-        }
+    // Hiding the progress lets the main thread run its pending events, among them the ends of
+    // the sequence's other workers: this end's error and whether it ends the sequence are
+    // settled before, or such an end would replace the failure or report the sequence itself.
+    const TWOCError error = thread->Error;
+    const bool failed = error.Code != kErrorNone;
+    d->LastError = error;
+    TOrderCompletion sequence;
+    if ((failed || ThreadCount() == 0) && d->SequenceCompletion) {
+        // The sequence is over with this report: none of its callbacks stays set, so the next
+        // single operation reports to its own.
+        sequence = std::move(d->SequenceCompletion);
+        d->SequenceCompletion = nullptr;
+        d->SavedSequenceCompletion = nullptr;
+        d->CompletionSwapped = false;
+    }
+    if (failed)
+        PostAppProgress(kAppProgressHide, {}, {}, -1);
+    if (sequence) {
+        d->LastError = error;
+        TWOCError reported = error;
+        Report(sequence, reported);
+        return;
     }
     if (thread->Completion) {
         const TOrderCompletion completion = thread->Completion;

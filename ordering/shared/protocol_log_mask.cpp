@@ -42,7 +42,7 @@ const QByteArrayList& ProtocolLogSecretNames()
 {
     static const QByteArrayList names{
         // XTCI
-        "pwd", "sec_answer", "cc_number", "cc_validation_code", "debit_account_number",
+        "pwd", "sec_answer", "cc_number", "cc_validation_code", "debit_account_number", "birth_date",
         // WIPE
         "password", "number", "ccCode", "bankCode", "accountNumber",
     };

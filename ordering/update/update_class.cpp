@@ -397,9 +397,9 @@ void TUpdateClass::EndUpdate()
     if (m_env.PostToMainWindow)
         m_env.PostToMainWindow(kReloadNavigationMessage, 0);
     if (m_env.PostToCurrentPage)
-        m_env.PostToCurrentPage(kPriceListChangedMessage, 3);
+        m_env.PostToCurrentPage(kPageRefreshMessage, 3);
     if (m_priceListWindow)
-        SendWOCMessage(m_priceListWindow.data(), kPriceListChangedMessage);
+        SendWOCMessage(m_priceListWindow.data(), kPageRefreshMessage);
 }
 
 bool TUpdateClass::CanPlaceOrder()

@@ -23,14 +23,21 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+class QObject;
+
 namespace woc {
 
+class TCartItemData;
+class TPrintCartItemData;
+class TProductCartItemData;
 class TSWPRequest;
+class TWIPEUploadctrlInfo;
 class TSWPResponse;
 class TWIPEProtocolConfig;
 class TWIPEXchgShopModel;
@@ -63,7 +70,8 @@ public:
     int32_t CalendarCount = 0;   // and calendar files
     std::shared_ptr<TWOCOrderResume> Resume; // the resume data of the running upload
     float ProgressCounter = 0;   // handed to picture preparation
-    double PriceDataDate = 0;    // of the shop model cache file
+    // Of the shop model cache file; written by the worker that reads the file, read by the pages.
+    std::atomic<double> PriceDataDate{0};
     bool WritingCD = false;      // true while an order is written to a disc
     // The WIPE settings of the exchange settings file; made by Initialize. (The base's Config is
     // the document they were read from.)
@@ -212,16 +220,84 @@ public:
     // The remote call "registerUser".
     void RegisterUser(const wipe::TUser& user);
 
+    // ---- Offline orders: a disc, a memory card or a folder (wipe_offline.cpp) ----
+    // Slot 40: the order goes onto a disc (or a memory card) and is declared and finished on the
+    // server; WritingCD is set for the run.
+    void WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard) override;
+    // Slot 41: target 1 for a memory card, else the order folder.
+    void CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc) override;
+    // The same with the target of wipe_offline.h.
+    void CreateOPTOrderOfflineTo(TWOCOrder& order, uint8_t target, bool writeDisc);
+    void CreateOrderDataOnDisk(uint8_t target, TWOCOrder& order);
+    void PrepareOrderFolder(uint8_t target, TWOCOrder& order);
+    // Adds `id` to each sequence's order.xml whose root has none.
+    void StampOrderID(const QByteArray& orderId, TWOCOrder& order);
+    int32_t BurnOrderCD(TWOCOrder& order);
+    void AddFolderToDisc(const QString& base, const QString& sub, const QString& discBase, bool recursive,
+                         const QString& extension);
+    void RenameSequenceFolders(const QString& orderFolder);
+
     // The mapping between the program's user record and the wire's TUser.
     static void FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,
                                   bool withAddresses);
     static void ReadUserContainer(const wipe::TUser& container, TWOCUser& user, bool withAddresses);
+
+    // ---- Orders (wipe_order_files.cpp, wipe_online_order.cpp) ----
+    // Sends the order, sequence by sequence: cart calculation, "startOrder", the payment page
+    // when the payment type asks for it, the upload (not while WritingCD), "finishOrder", and a
+    // new login between sequences. Ends with EWOCException code 5 whenever it was cancelled.
+    void CreateOnlineOrder(TWOCOrder& order) override;
+    // Uploads what the server lists as missing until it lists nothing more.
+    void Upload(TWOCOrder& order) override;
+    // WIPE offers no resume of an order.
+    void ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume) override;
+
+    // Builds the positions of the current order sequence and prepares their files in the order
+    // folder. Pass 0 checks the items and counts the work into the counter; pass 1 builds the
+    // positions and writes the files. While WritingCD only pass 0 runs and builds the
+    // positions from the files on the disc.
+    void CreateCartOrder(wipe::TOrderPositionArray& positions, TWOCOrder& order, int pass, float& counter);
+    // One cart item each; the position stays empty when the step makes none.
+    void ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
+                               float& counter, int32_t& fileNumber, TPrintCartItemData& item);
+    void ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
+                                 float& counter, int32_t& fileNumber, TProductCartItemData& item);
+    void ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
+                                     float& counter, int32_t& fileNumber, TProductCartItemData& item);
+    void ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
+                               float& counter, int32_t& fileNumber, TCartItemData& item);
+
+    // The dearest qualifying shipping charges of the sequence's top groups; the current ones
+    // when none is dearer.
+    void SelectSequenceCharges(TWOCOrder& order);
+    // Builds the order container with its positions and sends "startOrder".
+    void StartOrder(TWOCOrder& order);
+    // The payment page step: true when the payment is settled or not needed. Payment status
+    // codes other than 0 and 203 (300, 302) fail with that code and the server's message.
+    bool FormBased(TWOCOrder& order);
+    // One "getPaymentStatus"; none after an abort.
+    std::shared_ptr<wipe::TPaymentStatus> GetPaymentStatus();
+    // Sends "finishOrder" and stores the order number.
+    void FinishOrder(TWOCOrder& order);
+    void PrepareResume(TWOCOrder& order);
+    // Refills the list from "getOrderResumeInfo" when it is used up; false when the server
+    // lists no more files (or after an abort).
+    bool FetchMissingFiles(TWIPEUploadctrlInfo& list);
+    // The cancel handler of progress displays and picture preparation; the cancel query of
+    // documents being saved.
+    void CancelOrderCallback(QObject* sender);
+    bool IsOrderCancelled();
+
+    // Time between two payment status requests; a cancel is noticed within a second.
+    int PaymentPollIntervalMs = 9000;
 
 private:
     // A TUser carrying the current session's id and protocol version.
     std::shared_ptr<wipe::TUser> NewSessionUser() const;
 
     std::mutex SessionLock;
+    // The fitting modes of the prints of the running CreateCartOrder.
+    std::unique_ptr<wipe::TPrintFittingStatistics> m_fittingStatistics;
 };
 
 } // namespace woc

@@ -77,11 +77,11 @@ void TWIPE::ReadShopModelFile()
         throw EWOCException::CreateCode(kErrorIncompleteProduct, kReadTag, "The shop model file holds no TShopModel");
     SetCurrentWIPEShopModel(std::make_shared<const TWIPEXchgShopModel>(std::move(model)));
 
-    const QDateTime written = QFileInfo(fileName).lastModified();
-    PriceDataDate = DateTimeToDays(written);
+    const double written = DateTimeToDays(QFileInfo(fileName).lastModified());
+    PriceDataDate = written;
 
     const TWOCError last = GetLastWOCError();
-    const bool stale = PriceCheckDays > 0 && DateTimeToDays(QDateTime::currentDateTime()) - PriceDataDate > PriceCheckDays;
+    const bool stale = PriceCheckDays > 0 && DateTimeToDays(QDateTime::currentDateTime()) - written > PriceCheckDays;
     if (stale) {
         if (last.Code != kErrorPricesOutdated)
             SetLastWOCError(kErrorPricesOutdated, kReadTag);

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
+#include "app/order/order_resume.h"
 #include "app/order/registration_fields.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/progress.h"

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,7 @@ namespace woc {
 
 class TXTCIRequest;
 class TXTCIResponse;
+struct TXTCIUploadctrlResponseInfo;
 
 struct TXTCISession {
     QByteArray SessionId; // the server's ocsid
@@ -87,6 +89,30 @@ public:
     bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType) override;
     float GetBaseFee(int32_t value, const QByteArray& productGroupId) override;
 
+    // ---- Slots: price data (xtci_price_data.cpp) ----
+    void DownloadPriceData(bool download, const QByteArray& productGroupId, bool progress) override;
+    void GetArticleList(TXchgList& articles, bool reload, bool progress, const QByteArray& productGroupId) override;
+    void GetArticleModel(TWOCShippingCharges& shipping, const QByteArray& productGroupId, bool reload) override;
+    const TProductItem* GetProductForArticleID(const QByteArray& articleId, const TProductItemList& products,
+                                               bool specialOfferOnly, const TXchgList& articles) override;
+    void GetEffectivePriceList(const TProductItem* product, TPriceList& list) override;
+    void GetShippingCostPrices(const QByteArray& productGroupId, TPriceList& list) override;
+    bool HasPriceDiscount(const QByteArray& productGroupId) override;
+    bool HasShippingCostDiscount(const QByteArray& productGroupId) override;
+    bool GetQuantityPrice(const TProductItem* product, int32_t quantity, float& price) override;
+    void GetShippingCostThresholds(const QByteArray& productGroupId, TPriceList& list) override;
+    void GeneratePriceList(const TPriceListParams& params, QString& html) override;
+    double GetPriceDataDate() override;
+
+    // ---- Slots: orders (xtci_order.cpp) ----
+    void CreateOnlineOrder(TWOCOrder& order) override;
+    void WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard) override;
+    void CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool second) override;
+    // The application's resume record stays its own: the protocol works on it during the call
+    // and never frees it.
+    void ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume) override;
+    void Upload(TWOCOrder& order) override;
+
     // ---- Fields ----
     std::recursive_mutex Lock;
     std::unique_ptr<TXTCIProtocolConfig> XtciConfig;
@@ -95,6 +121,26 @@ public:
     QByteArray ExpoFolder;
 
     // ---- Internal operations (public for the other XTCI units) ----
+    // Price data: downloads into the cache files "{Data}/al<K>.dat" and "{Data}/tl<K>.dat" and
+    // the article models built from them.
+    void DownloadKeyAccPriceLists(bool onlyCurrent, bool showProgress);
+    void DownloadTransferList(bool showProgress);
+    void DownloadArticleList(bool showProgress);
+    void LoadArticleList(TXTCIArticleModel& model);
+    void LoadTransferList(TXTCIArticleModel& model);
+    // One group's model (replacing it), or with an empty id every key account's.
+    void InitializeArticleModel(const QByteArray& productGroupId);
+    void ReloadPriceData(bool download, const QByteArray& productGroupId, bool showProgress);
+    // Orders.
+    void OrderDeclaration(TWOCOrder& order);
+    void PrepareResume(TWOCOrder& order);
+    // False when nothing is left to upload (server code 53) or the protocol was aborted.
+    bool UploadControl(TXTCIUploadctrlResponseInfo& info);
+    void OrderFinish(TWOCOrder& order);
+    void RestoreFromResume(TWOCOrder& order, TWOCOrderResume* resume);
+    void CDOrderDeclaration(TWOCOrder& order);
+    void BurnOrderCD(TWOCOrder& order);
+
     QByteArray GetSessionId();
     void SetSessionId(const QByteArray& sessionId); // Lock held
     void ClearSession();
@@ -113,12 +159,28 @@ public:
     // discount level the summed quantity reaches then (0 otherwise).
     void ComputeEqualFormatLevel(const TXTCIArticleModel& model, const TCart& cart, int32_t& level, bool& equalFormats);
 
+    // The encoding the order text of the running CD or offline order is written in (order.txt).
+    bool OrderTextUtf8 = true;
+
 private:
     // Without TLS, discovery may only name the hosts (host:port) the settings configure.
     bool HostAllowed(const QByteArray& controllerUrl) const;
     QByteArrayList m_configuredHosts;
     std::vector<std::unique_ptr<TXTCIArticle>> m_couponArticles; // the articles checked coupons refer to
+    std::unique_ptr<TWOCOrderResume> m_ownResume; // the resume data of an upload this protocol began
+    double m_priceDataDate = 0;                   // the oldest cache file read (days since 1899-12-30)
 };
+
+// Writes the order text of an offline order into the order's OrderTextLines (UTF-8 text) and
+// prepares its pictures: (protocol, order, progress counter, with progress, progress total).
+// The program installs the order.txt generator; without one an offline order fails.
+using TXTCIOrderTextMaker = std::function<void(TXTCI& protocol, TWOCOrder& order, float& progressCounter,
+                                               bool withProgress, float progressTotal)>;
+void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker);
+
+// The order text of a CD order's answer (standard Base64): its lines, decoded as UTF-8 when the
+// bytes are UTF-8 (`utf8` true), else as Windows-1252; CR LF, CR and LF all end a line.
+QStringList DecodeXTCIOrderText(const QByteArray& encoded, bool& utf8);
 
 // The text the price list shows when prices may change.
 QString XTCIPriceChangeNotice();

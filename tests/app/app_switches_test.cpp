@@ -3,7 +3,9 @@
 // the switch readers.
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/catalogue/product_item.h"
 #include "app/order/price_list_settings.h"
+#include "fake_order_interface.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
@@ -330,6 +332,41 @@ TEST(PriceListSettingsTest, SixFieldsComeFromTheSettingsAndTheRestStays)
     EXPECT_FALSE(params.ShowShippingInfoHeader);
     EXPECT_FALSE(params.SortedDeliveryCharges);
     EXPECT_TRUE(params.CollapseShippingLevels);
+}
+
+TEST_F(AppSwitchesTest, PriceListOfAWidthAsksTheOrderInterfaceWithTheSettingsAndTheCatalogue)
+{
+    QString html = QStringLiteral("old");
+    m_app.GeneratePriceListFor(400, html);
+    EXPECT_TRUE(html.isEmpty()) << "no order interface installed";
+
+    auto* orders = new test::TFakeOrderInterface;
+    orders->PriceListHtml = QStringLiteral("<table/>");
+    m_app.OrderInterface = TOwnedPtr<IOrderInterface>(orders, [](IOrderInterface* o) { delete o; });
+    m_app.Products = TOwnedPtr<TProductItemList>(new TProductItemList, [](TProductItemList* l) { delete l; });
+    m_app.Settings.SetValue("pricelist_show_ka_info", "1");
+    m_app.Settings.SetValue("pricelist_style", "th { color: blue }");
+    m_app.GeneratePriceListFor(400, html);
+    EXPECT_EQ(html, QStringLiteral("<table/>"));
+    ASSERT_EQ(orders->PriceListsAsked.size(), 1u);
+    const TPriceListParams& asked = orders->PriceListsAsked[0];
+    EXPECT_EQ(asked.Width, 400);
+    EXPECT_EQ(asked.Products, m_app.Products.get()) << "a list without products would list nothing";
+    EXPECT_TRUE(asked.GroupFilter.isEmpty());
+    EXPECT_TRUE(asked.ShowKeyAccountInfo);
+    EXPECT_FALSE(asked.SeparateShippingInfo);
+    EXPECT_EQ(asked.StyleSheet, QStringLiteral("th { color: blue }"));
+
+    // A caller's own product list stays.
+    TProductItemList own;
+    TPriceListParams params;
+    params.Products = &own;
+    params.GroupFilter << QStringLiteral("Prints");
+    m_app.GeneratePriceList(params, html);
+    ASSERT_EQ(orders->PriceListsAsked.size(), 2u);
+    EXPECT_EQ(orders->PriceListsAsked[1].Products, &own);
+    EXPECT_EQ(orders->PriceListsAsked[1].GroupFilter, QStringList{QStringLiteral("Prints")});
+    EXPECT_TRUE(orders->PriceListsAsked[1].ShowKeyAccountInfo);
 }
 
 TEST_F(AppSwitchesTest, TransportTimeoutOnlyFromTenSecondsOutsideDebugMode)

@@ -3,7 +3,9 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/product_lists.h"
+#include "app/core/app_services.h"
 #include "app/core/app_utils.h"
+#include "app/core/picture_views.h"
 #include "app/core/woc_app.h"
 #include "app/order/city_or_zip.h"
 #include "foundation/ui/url_opener.h"
@@ -325,6 +327,48 @@ TEST(AppUtilsTest, ThumbnailLookLeavesStyledViewsAlone)
     EXPECT_EQ(look.SelectionFrameColor, 0x721111u);
     EXPECT_EQ(look.FrameColor, 0xD19C7Au);
     EXPECT_EQ(look.SpacingY, 15);
+}
+
+TEST(AppUtilsTest, ImageViewKindsSplitIntoThumbnailAndImageView)
+{
+    class TFakeThumbView : public QWidget, public IThumbViewItems {
+    public:
+        QString SelectedItemFile() const override { return {}; }
+        QString FocusedItemFile() const override { return {}; }
+    };
+    class TFakeImageView : public QWidget, public IImageViewEx {
+    public:
+        IGroupImagesEngine* GroupingEngine() override { return nullptr; }
+        IImageRotationBar* RotationBar() override { return nullptr; }
+        int Tag() const override { return 0; }
+        void SetShowCaptions(bool) override {}
+        void SetIncludeSubfolders(bool) override {}
+        void SetRememberSelection(bool) override {}
+        int GetImageCount() const override { return 0; }
+        int GetSelectedCount() const override { return 0; }
+    };
+    TFakeThumbView thumbs;
+    TFakeImageView images;
+    QWidget plain;
+    struct Case {
+        const char* name;
+        QObject* control;
+        IThumbViewItems* thumbnailView;
+        IImageViewEx* imageView;
+    };
+    const Case cases[] = {{"thumbnail view", &thumbs, &thumbs, nullptr},
+                          {"image view", &images, nullptr, &images},
+                          {"plain widget", &plain, nullptr, nullptr},
+                          {"none", nullptr, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Outputs that held something before are overwritten.
+        IThumbViewItems* thumbnailView = &thumbs;
+        IImageViewEx* imageView = &images;
+        SplitImageViewKinds(c.control, thumbnailView, imageView);
+        EXPECT_EQ(thumbnailView, c.thumbnailView);
+        EXPECT_EQ(imageView, c.imageView);
+    }
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 #include "app/cart/cart_item_data.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "app/cart/product_file_modules.h"
+#include "app/core/language_texts.h"
 #include "cart_file_support.h"
+#include "foundation/messages/progress.h"
+#include "foundation/ui/unicode_menus.h"
+#include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/pages/page_def.h"
 #include "foundation/messages/message_numbers.h"
@@ -63,6 +68,42 @@ public:
             return true;
         }
         return QObject::event(e);
+    }
+};
+
+// Records the product files the prints module and the product panel were given, and the
+// progress shown and closed meanwhile.
+class TDocumentEditors : public QObject, public IPrintsDocumentEditor, public IProductPanelDocumentEditor {
+public:
+    QStringList Calls;
+    std::vector<intptr_t> ProgressKinds;
+    void EditPrintProductDocument(TProductItem* product, const QString& fileName,
+                                  std::unique_ptr<TMultiPageDef> document) override
+    {
+        Record("prints", product, fileName, *document);
+    }
+    void OpenProductDocument(TProductItem* product, const QString& fileName,
+                             std::unique_ptr<TMultiPageDef> document) override
+    {
+        Record("panel", product, fileName, *document);
+    }
+    bool event(QEvent* e) override
+    {
+        if (TWOCMessage* message = AsWOCMessage(e, kAppProgressMessage)) {
+            if (message->LParam != kAppProgressUpdate) // the bar moving while the file loads
+                ProgressKinds.push_back(message->LParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    void Record(const char* module, TProductItem* product, const QString& fileName, const TMultiPageDef& document)
+    {
+        // The document comes with the photo properties of its product.
+        EXPECT_NE(document.PhotoProductProperties, nullptr);
+        Calls << QString::fromLatin1(module) + u':' + QString::fromUtf8(product->GetFullId()) + u':' +
+                     QFileInfo(fileName).fileName();
     }
 };
 
@@ -142,16 +183,24 @@ TEST_F(CartCommandsTest, TheMenuIsMadeOnceAndTellsTheMainWindowAboutLoadsAndReal
     QMenu* menu = cart.GetCartMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(cart.GetCartMenu(), menu);
-    ASSERT_EQ(menu->actions().size(), 3);
-    EXPECT_EQ(menu->actions()[0]->objectName(), QStringLiteral("ActionLoadCart"));
+    QStringList items;
+    for (const QAction* item : menu->actions())
+        items << item->objectName() + u'=' + item->text();
+    EXPECT_EQ(items, QStringList({QStringLiteral("MenuItemLoadCart=Load..."), QStringLiteral("MenuItemSaveCart=Save..."),
+                                  QStringLiteral("MenuItemEmptyCart=Empty...")}));
+    EXPECT_EQ(cart.CartModule->CartMenu->MenuAnimation, maBottomToTop);
+    // The items follow their actions.
+    cart.CartModule->ActionSaveCart->setEnabled(false);
+    EXPECT_FALSE(cart.CartModule->MenuItemSaveCart->isEnabled());
+    cart.CartModule->ActionSaveCart->setEnabled(true);
 
     bool emptied = false;
     SetCartHandlingHandler([&](int32_t mode) { return mode == 4 && emptied; });
-    cart.CartModule->ActionEmptyCart->trigger();
+    cart.CartModule->MenuItemEmptyCart->trigger();
     EXPECT_TRUE(m_window.Params.empty());
     emptied = true;
-    cart.CartModule->ActionEmptyCart->trigger();
-    cart.CartModule->ActionLoadCart->trigger();
+    cart.CartModule->MenuItemEmptyCart->trigger();
+    cart.CartModule->MenuItemLoadCart->trigger();
     EXPECT_EQ(m_window.Params, (std::vector<intptr_t>{1, 2}));
 }
 
@@ -359,6 +408,61 @@ TEST_F(CartCommandsTest, ABookReferenceFollowsItsFileToAnotherProductOrPageCount
     EXPECT_GT(refreshed->BookPageCount, oldPages);
     EXPECT_EQ(refreshed->Quantity, 3);
     EXPECT_EQ(cart.GetItem(2), untouched);
+}
+
+TEST_F(CartCommandsTest, ProductFilesGoToTheirModuleOrAreReported)
+{
+    TCart& cart = *m_app->App.Cart;
+    TDocumentEditors editors;
+    SetPrintsDocumentEditor(&editors);
+    SetProductPanelDocumentEditor(&editors);
+    SetAppProgressWindow(&editors);
+    const auto writeProduct = [this](const QString& name, const QByteArray& productId) {
+        TMultiPageDef document;
+        document.ProductId = productId;
+        auto page = std::make_unique<TPageDef>(&document);
+        page->SetHSize(148);
+        page->SetVSize(105);
+        document.InsertPage(std::move(page), -1);
+        const QString file = Path(name);
+        EXPECT_TRUE(document.SaveTo(file, TSaveParams(), false));
+        return file;
+    };
+    EXPECT_TRUE(cart.OpenProductFile(writeProduct(QStringLiteral("card.pcf"), "Cards.Folded")));
+    EXPECT_TRUE(cart.OpenProductFile(writeProduct(QStringLiteral("print.pcf"), "Prints.10")));
+    EXPECT_EQ(editors.Calls, QStringList({QStringLiteral("panel:Cards.Folded:card.pcf"),
+                                          QStringLiteral("prints:Prints.10:print.pcf")}));
+    EXPECT_TRUE(m_app->Asked.empty());
+    EXPECT_EQ(editors.ProgressKinds, (std::vector<intptr_t>{5, 5})) << "the editor closes its progress";
+
+    Write(QStringLiteral("junk.pcf"), "not a product file");
+    struct TCase {
+        QString file;
+        QByteArray message;
+    };
+    const TCase cases[] = {
+        {writeProduct(QStringLiteral("gone.pcf"), "Vases.Tall"),
+         "The article, for which this collage has been placed, cannot be found. The collage could not be loaded."},
+        {Path(QStringLiteral("junk.pcf")), "The collage file is not valid and could not be loaded."},
+        {Path(QStringLiteral("missing.pcf")), "The collage file is not valid and could not be loaded."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        m_app->Asked.clear();
+        editors.ProgressKinds.clear();
+        EXPECT_FALSE(cart.OpenProductFile(c.file));
+        ASSERT_EQ(m_app->Asked.size(), 1u);
+        // The language text when the demo texts are loaded, else the key.
+        const QString translated = GetLanguageText(c.message);
+        EXPECT_EQ(m_app->Asked[0].Text, translated.isEmpty() ? QString::fromUtf8(c.message) : translated);
+        EXPECT_EQ(m_app->Asked[0].Params.Kind, mkError);
+        // No editor comes to close the progress: the failure does.
+        EXPECT_EQ(editors.ProgressKinds, (std::vector<intptr_t>{5, kAppProgressHide}));
+    }
+    EXPECT_EQ(editors.Calls.size(), 2);
+    SetAppProgressWindow(nullptr);
+    SetPrintsDocumentEditor(nullptr);
+    SetProductPanelDocumentEditor(nullptr);
 }
 
 TEST_F(CartCommandsTest, OpeningItemsGoesToTheirPagesOrReportsAMissingBook)

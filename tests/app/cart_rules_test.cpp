@@ -152,6 +152,29 @@ TEST_F(CartRulesTest, ConversionWithoutUniformKeepsEachItemsFormat)
     EXPECT_EQ(m_cart.GetItem(1)->Product, Find("Matte.10"));
 }
 
+TEST_F(CartRulesTest, FittingForAGroupTouchesItsPrintsAndCuttingShowsTheTrimmingNote)
+{
+    auto* glossy = static_cast<TPrintCartItemData*>(Add("Glossy.10", 1, 0, true));
+    auto* matte = static_cast<TPrintCartItemData*>(Add("Matte.10", 1, 0, true));
+    m_cart.SetFittingForAll(pfoAddBorders, "glossy", 1.5f);
+    EXPECT_EQ(glossy->FittingMode, pfoAddBorders);
+    EXPECT_FLOAT_EQ(glossy->TargetRatio, 1.5f);
+    EXPECT_EQ(matte->FittingMode, pfoBackend);
+    EXPECT_TRUE(m_app->Asked.empty()) << "only cutting is noted";
+
+    m_cart.SetFittingForAll(pfoCut, {}, 1.0f);
+    EXPECT_EQ(matte->FittingMode, pfoCut);
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Params.Title, QByteArray("Trimming note"));
+    EXPECT_EQ(m_app->Asked[0].Params.Kind, mkWarning);
+    EXPECT_TRUE(m_app->Asked[0].Text.startsWith(QStringLiteral("Parts of your pictures will be cut")));
+
+    // A single item is cut without the note.
+    m_cart.RemoveItem(matte);
+    m_cart.SetFittingForAll(pfoCut, {}, 1.0f);
+    EXPECT_EQ(m_app->Asked.size(), 1u);
+}
+
 TEST_F(CartRulesTest, TwoGroupsOfOneConvertibilityAreInvalidCartContent)
 {
     Add("Glossy.10", 1, 0, true);

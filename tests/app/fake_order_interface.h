@@ -1,7 +1,7 @@
 #pragma once
 // An order interface that answers only what the cart's values ask of the protocol: pack prices,
 // base fees, features and the number of order sequences, each from a table the test sets, and
-// records the pack-price questions.
+// records the pack-price and price-list questions.
 
 #include "app/order/order_interface.h"
 
@@ -20,6 +20,9 @@ public:
     QHash<QByteArray, float> BaseFees;
     TProtocolFeatures Features;
     int32_t SequenceCount = 1;
+    // The price lists asked for, and the answer.
+    std::vector<TPriceListParams> PriceListsAsked;
+    QString PriceListHtml;
 
     float GetBaseFee(int32_t, const QByteArray& productGroupId) override { return BaseFees.value(productGroupId); }
     void GetPackPrice(const TXchg*, int32_t printCount, TPackPrice& pack) override
@@ -64,7 +67,11 @@ public:
     void GetEffectivePriceList(const TProductItem*, TPriceList&) override {}
     bool GetQuantityPrice(const TProductItem*, int32_t, float&) override { return false; }
     void GetShippingChargesList(TWOCShippingChargesList&) override {}
-    void GeneratePriceList(const TPriceListParams&, QString&) override {}
+    void GeneratePriceList(const TPriceListParams& params, QString& html) override
+    {
+        PriceListsAsked.push_back(params);
+        html = PriceListHtml;
+    }
     void SetExpoModeFolder(const QByteArray&) override {}
     double GetPriceDataDate() override { return 0; }
     double GetPaymentFee(uint8_t, double) override { return 0; }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 namespace woc {
 namespace {
@@ -103,6 +105,80 @@ TEST(UnicodeMenus, HoveredItemsSetTheApplicationHint)
     EXPECT_EQ(GetShortHint(QStringLiteral("a|b|c")), "a");
     EXPECT_EQ(GetLongHint(QStringLiteral("a|b|c")), "b|c");
     EXPECT_EQ(GetLongHint(QStringLiteral("only")), "only");
+}
+
+TEST(UnicodeMenus, MenusOpenFromTheEdgeTheirAnimationNames)
+{
+    const QSize size(100, 40);
+    struct TCase {
+        const char* name;
+        uint8_t animation;
+        qreal progress;
+        QRect covered;
+    };
+    const TCase cases[] = {
+        {"bottom to top, half", maBottomToTop, 0.5, QRect(0, 20, 100, 20)},
+        {"top to bottom, half", maTopToBottom, 0.5, QRect(0, 0, 100, 20)},
+        {"left to right, quarter", maLeftToRight, 0.25, QRect(0, 0, 25, 40)},
+        {"right to left, quarter", maRightToLeft, 0.25, QRect(75, 0, 25, 40)},
+        {"bottom right corner", maBottomToTop | maRightToLeft, 0.5, QRect(50, 20, 50, 20)},
+        {"start: one row, never nothing", maBottomToTop, 0, QRect(0, 39, 100, 1)},
+        {"end", maBottomToTop, 1, QRect(0, 0, 100, 40)},
+        {"beyond the end", maBottomToTop, 1.5, QRect(0, 0, 100, 40)},
+        {"none", maNone, 0.3, QRect(0, 0, 100, 40)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuRevealRect(size, c.animation, c.progress), c.covered);
+    }
+}
+
+TEST(UnicodeMenus, APopupMenuSlidesOpenUnlessTheDesktopAnimatesMenus)
+{
+    const bool desktopGeneral = QApplication::isEffectEnabled(Qt::UI_General);
+    const bool desktopMenus = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+    TECPopupMenu menu;
+    menu.addAction(QStringLiteral("Load..."));
+    menu.addAction(QStringLiteral("Save..."));
+    menu.MenuAnimation = maBottomToTop;
+    menu.Popup(10, 10);
+    ASSERT_TRUE(menu.isVisible());
+    auto* opening = menu.findChild<QVariantAnimation*>();
+    ASSERT_NE(opening, nullptr);
+    opening->setCurrentTime(TECPopupMenu::kMenuAnimationMs);
+    const QRect whole = menu.geometry();
+    ASSERT_GT(whole.height(), 10);
+    const QRect lastItem = menu.actionGeometry(menu.actions().last());
+    menu.hide();
+
+    // From its bottom edge upwards; the items stay where they are.
+    menu.Popup(10, 10);
+    EXPECT_EQ(menu.geometry(), QRect(whole.left(), whole.bottom(), whole.width(), 1));
+    opening->setCurrentTime(TECPopupMenu::kMenuAnimationMs / 2);
+    EXPECT_EQ(menu.geometry().bottom(), whole.bottom());
+    EXPECT_GT(menu.geometry().top(), whole.top());
+    EXPECT_LT(menu.geometry().top(), whole.bottom());
+    opening->setCurrentTime(TECPopupMenu::kMenuAnimationMs);
+    EXPECT_EQ(menu.geometry(), whole);
+    EXPECT_EQ(menu.actionGeometry(menu.actions().last()), lastItem);
+
+    // Closed while opening: the next opening starts from the whole size again.
+    menu.hide();
+    menu.Popup(10, 10);
+    menu.hide();
+    EXPECT_EQ(menu.geometry(), whole);
+
+    // Where the desktop animates menus itself, the menu leaves it to the desktop.
+    QApplication::setEffectEnabled(Qt::UI_General, true);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, true);
+    if (QApplication::isEffectEnabled(Qt::UI_AnimateMenu)) {
+        menu.show();
+        EXPECT_NE(opening->state(), QAbstractAnimation::Running);
+        menu.hide();
+    }
+    QApplication::setEffectEnabled(Qt::UI_General, desktopGeneral);
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, desktopMenus);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/net/ina.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/threads/woc_thread.h"
@@ -29,8 +30,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace woc {
 namespace {
@@ -76,6 +79,7 @@ private:
 };
 TGate g_countryGate;
 TGate g_articleGate;
+TGate g_cardsGate;
 
 // Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
 // error. Slots it does not override stay abstract.
@@ -105,7 +109,11 @@ public:
         }
     }
     void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&) override { Ask("payments"); }
-    void GetCreditCardTypeList(TWOCCreditCardTypeList&) override { Ask("cards"); }
+    void GetCreditCardTypeList(TWOCCreditCardTypeList&) override
+    {
+        g_cardsGate.Pass();
+        Ask("cards");
+    }
     void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
     void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override
     {
@@ -152,6 +160,21 @@ public:
         return QObject::event(e);
     }
     int Cancelled = 0;
+};
+
+// The application's progress display: runs a hook when it is told to hide.
+class TProgressWindowSpy : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (TWOCMessage* message = AsWOCMessage(e, kAppProgressMessage)) {
+            if (message->LParam == kAppProgressHide && OnHide)
+                std::exchange(OnHide, nullptr)();
+            return true;
+        }
+        return QObject::event(e);
+    }
+    std::function<void()> OnHide;
 };
 
 // Counts the reports of one callback and checks they come in the main thread.
@@ -215,6 +238,9 @@ protected:
     {
         g_countryGate.Open();
         g_articleGate.Open();
+        g_cardsGate.Open();
+        SetAppProgressWindow(nullptr);
+        m_progress.OnHide = nullptr;
         m_oi.reset();
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ResetDebugConfig();
@@ -254,6 +280,7 @@ protected:
     QTemporaryDir m_program;
     TECResourceManager m_resources;
     TMainWindowSpy m_mainWindow;
+    TProgressWindowSpy m_progress;
     TReports m_cancelled;
     std::unique_ptr<TWOCOrderInterface> m_oi;
 };
@@ -382,6 +409,37 @@ TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
                         clean.Callback());
     Settle();
     EXPECT_EQ(clean.Codes, std::vector<int32_t>{0});
+    EXPECT_EQ(sequence.Count, 1);
+}
+
+TEST_F(OrderInterfaceTest, ASequenceReportsItsFailureWhenAnotherEndIsHandledWhileTheProgressHides)
+{
+    // Hiding the progress lets the main thread run pending events: the end of another request
+    // of the sequence can be handled in the middle of the failure's own end.
+    s_http->SetAnswer("payments", R"(<answer code="143" detail="no payment today"/>)");
+    SetAppProgressWindow(&m_progress);
+    bool cardsEndedMeanwhile = false;
+    m_progress.OnHide = [&] {
+        g_cardsGate.Open();
+        cardsEndedMeanwhile = test::WaitUntil([&] { return m_oi->ThreadCount() == 1; }, 60000);
+    };
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    g_countryGate.Close();
+    g_cardsGate.Close();
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    ASSERT_TRUE(test::WaitUntil([&] { return sequence.Count > 0; }, 60000));
+    EXPECT_TRUE(cardsEndedMeanwhile);
+    EXPECT_EQ(sequence.Codes, std::vector<int32_t>{143});
+    EXPECT_EQ(m_oi->GetLastError().Code, 143);
+    g_countryGate.Open();
+    Settle();
     EXPECT_EQ(sequence.Count, 1);
 }
 

@@ -56,11 +56,16 @@ namespace {
 class TStubPreparer : public IPicturePreparer {
 public:
     bool IsRenderedWhole(TAreaDef&) override { return false; }
-    void RenderToJpegFile(TAreaDef& area, const TRequest& request) override { Write(area, request); }
+    void RenderToJpegFile(TAreaDef& area, const TRequest& request) override
+    {
+        Write(area, request);
+        Rendered << QFileInfo(request.TargetFile).fileName();
+    }
     void ExtractPictureTo(TAreaDef& area, const TRequest& request, uint32_t) override { Write(area, request); }
 
     QSet<QString> Blank;
     QStringList Written;
+    QStringList Rendered;
 
 private:
     void Write(TAreaDef& area, const TRequest& request)
@@ -98,6 +103,7 @@ const QByteArray kCatalogue = R"(<productsdef version="1.0">
   <group id="Planners" dispname="Planners">
     <subgroup name="Format" defchild="Year"/>
     <product id="Year" dispname="Year planner"/>
+    <product id="Card" dispname="Folded card"/>
   </group>
 </productsdef>)";
 
@@ -136,6 +142,7 @@ protected:
         Attach("PhotoBooks.Square", 4010, "Fotobuch 21x21", 210, 210);
         Attach("Calendars.Wall", 3010, "Wandkalender", 297, 210);
         Attach("Planners.Year", 3020, "Jahresplaner", 297, 210);
+        Attach("Planners.Card", 2050, "Klappkarte", 297, 210);
         m_transfer.KeyAccountId = "100";
 
         m_settings = TXMLDocument::Parse(
@@ -552,6 +559,23 @@ TEST_F(OrderTxtTest, AProductNamesEachPictureAndACalendarItsPeriod)
     EXPECT_EQ(ItemLines(), (QStringList{"", "[3020]", "Format=3020", "QTY=2", "OPTIMIZE=1", "DESCRIPTION=Jahresplaner",
                                         "PERIOD=03/2025", "LANGUAGE=de", "MONTAGE=1", "FILE=File_1.jpg",
                                         "FILE2=File_2.jpg"}));
+
+    EXPECT_TRUE(m_preparer.Rendered.isEmpty()); // frames are cut out
+
+    // A print area the lab takes as one picture goes whole, rendered.
+    auto card = std::make_unique<TTestProductItem>();
+    card->SetProduct(Product("Planners.Card"));
+    card->Quantity = 1;
+    card->Document = std::make_unique<TProductMultiPageDef>();
+    card->Document->InsertPage(
+        PageWithFrames(*card->Document, {{50, QStringLiteral("/p/d.jpg")}, {150, QStringLiteral("/p/e.jpg")}}), -1);
+    card->Document->Pages.GetItem(0)->PrintDefs.GetItem(0)->BackendPictureUnit = true;
+    added = std::move(card);
+    m_cart.AddItem(added, false);
+    const QStringList lines = ItemLines();
+    EXPECT_EQ(lines.mid(lines.indexOf(QStringLiteral("[2050]"))).filter(QStringLiteral("FILE")),
+              QStringList{QStringLiteral("FILE=File_3.jpg")});
+    EXPECT_EQ(m_preparer.Rendered, QStringList{QStringLiteral("File_3.jpg")});
 
     planner->CalMonth = 13;
     const TWOCError error = Failure();

@@ -271,8 +271,9 @@ TEST_F(WIPECartTest, OrderSequencesFollowClassMixAndPartialDelivery)
         EXPECT_EQ(m_wipe.CalculateOrderSequences(order, c.assign), c.count);
         EXPECT_EQ(m_cart.SequenceCount, c.assign ? c.count : -1);
         EXPECT_EQ(panorama->OrderSequence, c.panoramaSequence);
-        if (c.assign)
+        if (c.assign) {
             EXPECT_EQ(prints->OrderSequence, 0);
+        }
     }
 
     // A group the shop has no class for cannot be placed in a sequence.

@@ -10,6 +10,8 @@ void RegisterCannedRoutes(TLabServer& server);
 void RegisterTrackerRoutes(TLabServer& server);
 void RegisterUpdateRoutes(TLabServer& server);
 void RegisterWIPERoutes(TLabServer& server);
+void RegisterWIPEOrderRoutes(TLabServer& server);
+void RegisterMerloRoutes(TLabServer& server);
 void RegisterXtciRoutes(TLabServer& server);
 
 using TRouteSet = void (*)(TLabServer&);
@@ -19,6 +21,8 @@ inline constexpr TRouteSet kRouteSets[] = {
     RegisterTrackerRoutes,
     RegisterUpdateRoutes,
     RegisterWIPERoutes,
+    RegisterWIPEOrderRoutes,
+    RegisterMerloRoutes,
     RegisterXtciRoutes,
 };
 

@@ -16,6 +16,7 @@
 #include "lab_server.h"
 #include "routes.h"
 #include "wipe_shop.h"
+#include "wipe_actions.h"
 #include "wipe_wire.h"
 
 #include <cstdlib>
@@ -290,6 +291,13 @@ private:
     // Under the lock.
     std::string Dispatch(const std::string& action, const TWireNode& payload)
     {
+        // Actions of other files (orders): a valid session first, then their own checks.
+        if (const TWIPEAction* extension = FindWIPEAction(action)) {
+            const auto session = m_sessions.find(payload.ChildText("sessionID"));
+            if (session == m_sessions.end())
+                return ErrorAnswer(3, "No session");
+            return (*extension)(payload, session->first, session->second);
+        }
         const char* expected = RequestClass(action);
         if (!expected)
             return ErrorAnswer(6, "Unknown action: " + action);

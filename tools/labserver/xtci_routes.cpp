@@ -10,8 +10,21 @@
 //   POST /control/xtci/hold/<root>    requests <root> wait until /control/xtci/release
 //   POST or GET /control/xtci/release
 //   POST /control/xtci/discovery_host body: the host:port the discovery answer names
+//   POST /control/xtci/upload_fail_after  body: N; uploads after the N-th of the server's life fail
+//   POST /control/xtci/upload_name    body: a file name the next upload control answer names
+//   POST /control/xtci/mailorder_customer body: the customer id of the mail-order location
 //   POST /control/xtci/reset          all of the above cleared, sessions and new customers kept
-//   GET  /control/xtci/log            one received root name a line ("!" in front: refused)
+//   GET  /control/xtci/log            one received root name a line ("!" in front: refused),
+//                                     "upload <file>" for each file received
+//   GET  /control/xtci/orders         one order a line: "<ord_id> <finished 0/1> <declared> <received>"
+//   GET  /control/xtci/last/<root>    the last request text of that root
+//
+// Orders: a declaration is checked (items in order, positions and parts numbered from 0,
+// transfer files named File_1, File_2, ... in order, "archive" only online); the upload control
+// then asks for every declared file the server lacks, one at a time (code 53 when none is left),
+// the upload (POST /xtci/upload, multipart: "uplid" and the file) must bring the file asked for,
+// and the order is finished only when every declared file came. A CD order's declaration is
+// answered with its order text (Base64).
 #include "lab_server.h"
 #include "routes.h"
 #include "xtci_document.h"
@@ -33,6 +46,19 @@ struct TXtciCustomer {
     std::map<std::string, std::string> Fields; // element names of the registration
 };
 
+struct TXtciOrder {
+    std::string OrderId;
+    std::vector<std::string> Files; // declared transfer files, in order
+    std::set<std::string> Received;
+    size_t ReceivedBytes = 0;
+    bool Finished = false;
+};
+
+struct TXtciUpload {
+    std::string Session;
+    std::string File;
+};
+
 struct TXtciSide {
     std::mutex Lock;
     std::condition_variable Released;
@@ -45,6 +71,16 @@ struct TXtciSide {
     std::map<std::string, std::string> Sessions; // ocsid -> key account
     std::map<std::string, std::string> LoggedIn; // ocsid -> e-mail
     std::map<std::string, TXtciCustomer> Customers;
+    std::map<std::string, TXtciOrder> Orders; // ocsid -> the order declared in the session
+    std::vector<std::string> OrderIds;        // finished and CD orders, in order
+    std::map<std::string, TXtciUpload> Uploads; // uplid -> what it may bring
+    std::map<std::string, std::string> LastBodies;
+    int NextOrder = 1;
+    int NextUpload = 1;
+    int UploadsReceived = 0;
+    int UploadFailAfter = -1;
+    std::string ForcedUploadName;
+    std::string MailOrderCustomer = "4711";
 };
 
 const std::vector<std::string> kUserItems = {
@@ -62,6 +98,7 @@ const std::map<std::string, std::vector<std::string>>& Vocabulary()
         {"articlelist_request", {}},    {"transferlist_request", {}},
         {"countrylist_request", {}},    {"mailorderlocation_request", {}},
         {"paymentinfo_request", {}},    {"creditcards_request", {}},
+        {"uploadctrl_request", {}},     {"orderfinish_request", {}},
         {"couponcheck_request", {"couponid"}},
         {"secquestion_request", {"login"}},
         {"secanswer_request", {"login", "sec_answer"}},
@@ -218,6 +255,132 @@ std::string StoreContent(const std::string& zip, const std::string& city, bool a
     return content;
 }
 
+std::string Base64(const std::string& bytes)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
+                           | static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string Attr(const TXtciNode& node, const std::string& name)
+{
+    const auto it = node.Attributes.find(name);
+    return it == node.Attributes.end() ? std::string() : it->second;
+}
+
+// Checks an order declaration as the client writes it; fills the declared files. Empty when fine.
+std::string CheckDeclaration(const TXtciDocument& doc, TXtciOrder& order)
+{
+    const TXtciNode& root = doc.Root;
+    const std::vector<std::string> names = root.ChildNames();
+    size_t at = 0;
+    auto take = [&](const std::string& name) {
+        if (at < names.size() && names[at] == name) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    if (!take("ocsid"))
+        return "declaration does not begin with ocsid";
+    for (const char* name : {"input_source", "delivery_type", "loc_id", "transfer_id", "transfer_discount"})
+        if (!take(name))
+            return std::string("declaration without ") + name + " in its place";
+    if (take("couponid") && !take("campaign_no"))
+        return "couponid without campaign_no";
+    if (!take("payment_id") || !take("title"))
+        return "declaration without payment_id and title in their place";
+    take("shipping_address");
+    take("title");
+    const std::string input = root.ChildText("input_source");
+    if (input != "0" && input != "1")
+        return "input_source " + input;
+    const bool online = input == "0";
+    int pos = 0;
+    while (at < names.size() && names[at] == "orderposition") {
+        const TXtciNode& position = root.Children[at++];
+        if (Attr(position, "pos") != std::to_string(pos))
+            return "orderposition pos " + Attr(position, "pos") + ", expected " + std::to_string(pos);
+        ++pos;
+        if (!IsNumber(Attr(position, "quantity")) || Attr(position, "ignore_image_size") != "1")
+            return "orderposition without quantity or ignore_image_size";
+        const bool archive = position.Attributes.count("archive") != 0;
+        if (archive != online)
+            return online ? "online orderposition without archive" : "CD orderposition with archive";
+        const TXtciNode* parts = position.Child("parts");
+        if (!parts)
+            return "orderposition without parts";
+        int partId = 0;
+        for (const TXtciNode& part : parts->Children) {
+            if (part.Name != "part" || Attr(part, "order_part_id") != std::to_string(partId))
+                return "part " + Attr(part, "order_part_id") + " out of order";
+            ++partId;
+            const std::string type = Attr(part, "type");
+            const std::string file = Attr(part, "filename");
+            if (type == "file") {
+                const std::string n = std::to_string(order.Files.size() + 1);
+                if (file != "File_" + n + ".jpg" && file != "File_" + n + ".jp2")
+                    return "part names " + file + ", expected File_" + n;
+                order.Files.push_back(file);
+            } else if (type == "cdfile") {
+                if (std::find(order.Files.begin(), order.Files.end(), file) == order.Files.end())
+                    return "cdfile names an undeclared file " + file;
+            } else if (type != "track" && type != "bg" && type != "layer" && type != "text") {
+                return "part of unknown type " + type;
+            }
+        }
+    }
+    if (pos == 0)
+        return "declaration without orderposition";
+    if (at < names.size() && (names[at] == "cc_info" || names[at] == "debit_info"))
+        ++at;
+    if (at != names.size())
+        return "unexpected " + names[at] + " in the declaration";
+    if (root.Name == "cdorderdeclaration_request" && Attr(root, "ordertxt") != "yes")
+        return "CD declaration without ordertxt=\"yes\"";
+    return {};
+}
+
+// The order text the lab gives a CD order: its id, the customer and every declared file.
+std::string OrderText(const TXtciDocument& doc, const TXtciOrder& order, const std::string& customer)
+{
+    std::string text = "[MAIN]\r\nORDERID=" + order.OrderId + "\r\nCUSTOMERID=" + customer + "\r\n";
+    int pos = 0;
+    for (const TXtciNode& position : doc.Root.Children) {
+        if (position.Name != "orderposition")
+            continue;
+        text += "\r\n[POS" + std::to_string(pos++) + "]\r\nQTY=" + Attr(position, "quantity") + "\r\n";
+        if (const TXtciNode* parts = position.Child("parts"))
+            for (const TXtciNode& part : parts->Children)
+                if (Attr(part, "type") == "file" || Attr(part, "type") == "cdfile")
+                    text += "FILE=" + Attr(part, "filename") + "\r\n";
+    }
+    return text;
+}
+
 // Checks the items after ocsid; empty when they are as the protocol writes them.
 std::string CheckItems(const TXtciDocument& doc)
 {
@@ -243,6 +406,8 @@ std::string CheckItems(const TXtciDocument& doc)
     }
     if (names.empty() || names.front() != "ocsid")
         return root + " does not begin with ocsid";
+    if (root == "orderdeclaration_request" || root == "cdorderdeclaration_request")
+        return {}; // checked with the session's order
     names.erase(names.begin());
     if (root == "useradd_request") {
         if (names != kUserItems)
@@ -316,9 +481,73 @@ void RegisterXtciRoutes(TLabServer& server)
         side->DiscoveryHost = request.body;
         response.set_content("ok", "text/plain");
     });
+    http.Post("/control/xtci/upload_fail_after", [side](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        side->UploadFailAfter = IsNumber(request.body) ? std::stoi(request.body) : -1;
+        response.set_content("ok", "text/plain");
+    });
+    http.Post("/control/xtci/upload_name", [side](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        side->ForcedUploadName = request.body;
+        response.set_content("ok", "text/plain");
+    });
+    http.Post("/control/xtci/mailorder_customer", [side](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        side->MailOrderCustomer = request.body;
+        response.set_content("ok", "text/plain");
+    });
+    http.Get("/control/xtci/orders", [side](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        std::string text;
+        for (const auto& [session, order] : side->Orders)
+            text += (order.OrderId.empty() ? std::string("-") : order.OrderId) + " " + (order.Finished ? "1" : "0")
+                    + " " + std::to_string(order.Files.size()) + " " + std::to_string(order.Received.size()) + "\n";
+        response.set_content(text, "text/plain");
+    });
+    http.Get(R"(/control/xtci/last/([a-z0-9_]+))", [side](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        const auto it = side->LastBodies.find(request.matches[1].str());
+        response.set_content(it == side->LastBodies.end() ? std::string() : it->second, "text/xml");
+    });
+    // The upload of one file the upload control asked for.
+    http.Post("/xtci/upload", [&server, side](const httplib::Request& request, httplib::Response& response) {
+        server.Log(request);
+        std::lock_guard guard(side->Lock);
+        const std::string id = request.has_file("uplid") ? request.get_file_value("uplid").content : std::string();
+        const auto upload = side->Uploads.find(id);
+        if (upload == side->Uploads.end() || !request.has_file("filename")) {
+            side->Log.push_back("!upload");
+            response.status = 400;
+            response.set_content("unknown upload", "text/plain");
+            return;
+        }
+        const httplib::MultipartFormData& file = request.get_file_value("filename");
+        if (file.filename != upload->second.File) {
+            side->Log.push_back("!upload " + file.filename);
+            response.status = 400;
+            response.set_content("not the file asked for", "text/plain");
+            return;
+        }
+        if (side->UploadFailAfter >= 0 && side->UploadsReceived >= side->UploadFailAfter) {
+            side->Log.push_back("!upload " + file.filename);
+            response.status = 503;
+            response.set_content("upload refused", "text/plain");
+            return;
+        }
+        ++side->UploadsReceived;
+        TXtciOrder& order = side->Orders[upload->second.Session];
+        order.Received.insert(file.filename);
+        order.ReceivedBytes += file.content.size();
+        side->Uploads.erase(upload);
+        side->Log.push_back("upload " + file.filename);
+        response.set_content("ok", "text/plain");
+    });
     http.Post("/control/xtci/reset", [side](const httplib::Request&, httplib::Response& response) {
         {
             std::lock_guard guard(side->Lock);
+            side->UploadFailAfter = -1;
+            side->ForcedUploadName.clear();
+            side->MailOrderCustomer = "4711";
             side->Errors.clear();
             side->HoldRoots.clear();
             side->Holding = false;
@@ -355,6 +584,7 @@ void RegisterXtciRoutes(TLabServer& server)
         }
         std::unique_lock guard(side->Lock);
         side->Log.push_back(root);
+        side->LastBodies[root] = request.body;
         // A held request waits for the test's release (or the end of the server).
         side->Released.wait(guard, [&] { return !side->Holding || !side->HoldRoots.count(root) || server.Stopping(); });
         if (const auto forced = side->Errors.find(root); forced != side->Errors.end()) {
@@ -441,7 +671,7 @@ void RegisterXtciRoutes(TLabServer& server)
             content = StoreContent(doc.Root.ChildText("zip"), doc.Root.ChildText("city"),
                                    doc.Root.Attributes.count("all") != 0);
         } else if (root == "mailorderlocation_request") {
-            content = "<location>" + Tag("loc_id", "99") + Tag("name", "Versand Hamburg") + Tag("customer_id", "4711")
+            content = "<location>" + Tag("loc_id", "99") + Tag("name", "Versand Hamburg") + Tag("customer_id", side->MailOrderCustomer)
                       + "</location>";
         } else if (root == "paymentinfo_request") {
             content = "<paymentlist><payment>" + Tag("id", "1") + Tag("name", "Kreditkarte") + "</payment><payment>"
@@ -462,6 +692,57 @@ void RegisterXtciRoutes(TLabServer& server)
                           "<condition art_id=\"10100\"/></coupon></coupons>";
             else
                 code = "70";
+        } else if (root == "orderdeclaration_request" || root == "cdorderdeclaration_request") {
+            TXtciOrder order;
+            const std::string why = CheckDeclaration(doc, order);
+            if (!why.empty()) {
+                side->Log.back() = "!" + root;
+                response.set_content(ServerError(why), "text/xml");
+                return;
+            }
+            if (root == "cdorderdeclaration_request") {
+                order.OrderId = "CD-" + std::to_string(side->NextOrder++);
+                side->OrderIds.push_back(order.OrderId);
+                content = Tag("ordertxt", Base64(OrderText(doc, order, side->MailOrderCustomer)))
+                          + Tag("pay_no", "P-" + order.OrderId) + Tag("ord_id", order.OrderId);
+            }
+            side->Orders[ocsid] = order;
+        } else if (root == "uploadctrl_request") {
+            const auto order = side->Orders.find(ocsid);
+            if (Attr(doc.Root, "action") != "start" || order == side->Orders.end()) {
+                code = "3";
+            } else {
+                std::string next = side->ForcedUploadName;
+                side->ForcedUploadName.clear();
+                if (next.empty())
+                    for (const std::string& file : order->second.Files)
+                        if (!order->second.Received.count(file)) {
+                            next = file;
+                            break;
+                        }
+                if (next.empty()) {
+                    code = "53";
+                } else {
+                    const std::string id = "U-" + std::to_string(side->NextUpload++);
+                    side->Uploads[id] = TXtciUpload{ocsid, next};
+                    content = "<upload>" + Tag("uplid", id) + Tag("uplurl", request.get_header_value("Host") + "/xtci/upload")
+                              + Tag("filename", next) + Tag("submitted_bytes", std::to_string(order->second.ReceivedBytes))
+                              + Tag("total_bytes", "0") + "</upload>";
+                }
+            }
+        } else if (root == "orderfinish_request") {
+            const auto order = side->Orders.find(ocsid);
+            if (order == side->Orders.end() || Attr(doc.Root, "mode") != "normal"
+                || order->second.Received.size() != order->second.Files.size()) {
+                code = "3"; // nothing declared, or files missing: the order is not complete
+            } else {
+                if (order->second.OrderId.empty()) {
+                    order->second.OrderId = "ORD-" + std::to_string(side->NextOrder++);
+                    side->OrderIds.push_back(order->second.OrderId);
+                }
+                order->second.Finished = true;
+                content = Tag("ord_id", order->second.OrderId);
+            }
         } else if (root == "articlelist_request") {
             content = ArticleList(account);
         } else if (root == "transferlist_request") {

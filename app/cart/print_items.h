@@ -1,0 +1,70 @@
+#pragma once
+// Photos made into print items: which format a new print takes (the group's uniform format, the
+// customer's standard format, the best fit to the photo's shape, a suffix group), how the photo
+// meets the paper, and whether the item goes straight into the cart; which 2:3 and 3:4 formats an
+// item may switch to; the prints page's list of print rows and its index print.
+//
+// The application object's methods of this unit are declared with it (woc_app.h); the records
+// and interfaces they take are here. Main thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace woc {
+
+class TCartItemData;
+class TProductItem;
+
+// Which standard formats an item may switch to, by their side ratios (shorter side divided by
+// longer side, three decimals; 0: none).
+struct TPrintFormatRatioInfo {
+    double Ratio23 = 0;
+    double Ratio34 = 0;
+    double RangeMinRatio = 0; // a format of variable length at its shortest length
+    double RangeMaxRatio = 0; // the same at its longest length
+    uint8_t Kind = 5;         // the item's own product: 1 the 2:3 format, 0 the 3:4 format, 5 neither
+    bool ChangeAllowed = false;
+};
+
+// A change the prints page asks of its print items. InitUpdateCartData puts it into the state
+// that changes nothing; callers then set what they change.
+struct TUpdateCartData {
+    int32_t Quantity = -1;            // -1 leaves the quantity
+    TProductItem* Product = nullptr;  // none leaves the format
+    uint8_t SaveInAlbum = 255;        // 255 leaves the mark, else 0 or 1
+    uint8_t FurtherChoice1 = 255;
+    uint8_t FurtherChoice2 = 255;
+    QString Text;
+    bool Flag1 = false;
+    bool Flag2 = false;
+};
+
+// The prints set-up page's preference for new prints: store them in the online album as well.
+struct TGlobalCartPref {
+    bool SaveInAlbum = false;
+};
+TGlobalCartPref& GlobalCartPref();
+
+// The prints page's list of print rows (a virtual scroll box): rows are made for cart items and
+// laid out once when the update ends.
+class IPrintItemsBox {
+public:
+    virtual ~IPrintItemsBox() = default;
+    virtual void BeginElementUpdate() = 0;
+    virtual void EndElementUpdate() = 0;
+    virtual void ClearElements() = 0;
+    // A new row for the item, appended.
+    virtual void AddElement(TCartItemData* item) = 0;
+};
+
+// One step of the choice of the best format for a photo of side ratio `ratio`: a fixed-length
+// candidate wins when its side ratio is strictly closer; a variable-length candidate when the
+// ratio lies within its range and the current format is more than 0.03 away.
+TProductItem* PickCloserFormat(TProductItem* current, TProductItem* candidate, double ratio);
+
+// A product carries an exchange article, or one of its ancestors does.
+bool HasExchangeArticle(const TProductItem* product);
+
+} // namespace woc

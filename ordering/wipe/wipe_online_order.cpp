@@ -1,0 +1,493 @@
+// The WIPE online order: per order sequence the cart calculation, "startOrder" with the positions,
+// the payment page when the payment type asks for it, the upload of the files the server lists
+// as missing, and "finishOrder" with the order number. Runs in an order interface worker; the
+// main window hears of it only through posted messages (1185, 1224, 1225).
+#include "ordering/wipe/wipe_protocol.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/cart_item_data.h"
+#include "app/catalogue/product_item.h"
+#include "app/order/order_resume.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
+#include "foundation/net/ina.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/url_opener.h"
+#include "ordering/wipe/payment_page_message.h"
+#include "ordering/wipe/wipe_helpers.h"
+#include "ordering/wipe/wipe_protocol_config.h"
+#include "ordering/wipe/wipe_uploadctrl_info.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace woc {
+
+namespace {
+
+constexpr uint8_t kAppProgressOrder = 6;
+constexpr int32_t kPaymentPending = 203;
+constexpr char kCreateOnlineOrderTag[] = "WIPE.TWIPE.CreateOnlineOrder";
+
+template <class F>
+auto Tagged(const char* tag, F&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, QByteArray(tag));
+    }
+}
+
+// Payment on the provider's web page.
+bool IsWebPaymentType(uint8_t paymentType) { return paymentType >= 7 && paymentType <= 10; }
+
+std::shared_ptr<wipe::TSession> RequireSession(const char* tag)
+{
+    std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
+    if (!session)
+        throw EWOCException::CreateCode(kErrorNoSession, tag);
+    return session;
+}
+
+template <class T>
+std::shared_ptr<T> AnswerOf(const TWIPEContainerPtr& answer, const char* tag)
+{
+    if (!answer)
+        return {};
+    auto typed = std::dynamic_pointer_cast<T>(answer);
+    if (!typed)
+        throw EWOCException::CreateCode(kErrorCommunication, tag,
+                                        "Unexpected answer container " + answer->ClassInfo().ClassName);
+    return typed;
+}
+
+std::shared_ptr<wipe::TUserAddress> WireAddress(const TWOCUserAddress& address, const char* type)
+{
+    auto wire = std::make_shared<wipe::TUserAddress>();
+    wire->addressType = type;
+    wire->salutation = address.Salutation;
+    wire->firstName = address.FirstName;
+    wire->lastName = address.LastName;
+    wire->companyName = address.CompanyName;
+    wire->street = address.Street;
+    wire->zipCode = address.ZipCode;
+    wire->city = address.City;
+    wire->stateProvince = address.StateProvince;
+    wire->countryISOCode = address.CountryIsoCode;
+    wire->phoneNumber = address.Phone;
+    return wire;
+}
+
+// The page count of the cart items of the order's current sequence.
+int32_t GetSequencePageCount(const TWOCOrder& order)
+{
+    int32_t count = 0;
+    if (!order.Cart)
+        return 0;
+    for (int i = 0; i < order.Cart->Count(); ++i) {
+        TCartItemData* item = order.Cart->GetItem(i);
+        if (item && item->OrderSequence == order.SequenceIndex)
+            count += item->GetPageCount();
+    }
+    return count;
+}
+
+QByteArray ShortDateText(double orderDate)
+{
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(orderDate));
+    return QLocale::system().toString(date, QLocale::ShortFormat).toUtf8();
+}
+
+// The price model id of the shop for a price model kind.
+QByteArray OrderPriceModelID(int32_t kind) { return kind == kWIPEPriceModelCD ? "wipe_cd" : "wipe"; }
+
+} // namespace
+
+void PostPaymentPageMessage(bool show, const QByteArray& url)
+{
+    QObject* receiver = GetNamedReceiver(kMainWindowReceiverName);
+    if (!receiver)
+        return;
+    // The event queue takes the message over.
+    auto message = std::make_unique<TPaymentPageMessage>(show, url);
+    QCoreApplication::postEvent(receiver, message.release());
+}
+
+// The local file of a name the server lists: only a relative name with "/" separators whose
+// parts are plain names (no "..", "." or empty parts), so it resolves inside the order folder.
+bool ResolveUploadName(const QString& orderFolder, const QString& name, QString& localFile)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || QDir::isAbsolutePath(name))
+        return false;
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        for (const QChar c : part)
+            if (c.unicode() < 0x20)
+                return false;
+    }
+    const QString folder = QDir::cleanPath(QDir(orderFolder).absolutePath());
+    const QString file = QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (!file.startsWith(folder + QLatin1Char('/')))
+        return false;
+    localFile = file;
+    return true;
+}
+
+// ---- The order ----
+
+void TWIPE::CancelOrderCallback(QObject*) { SetCancelled(true); }
+
+bool TWIPE::IsOrderCancelled() { return Cancelled.load() || IsAborted(); }
+
+void TWIPE::ResumeOnlineOrderCreation(TWOCOrder&, TWOCOrderResume*&) {}
+
+void TWIPE::CreateOnlineOrder(TWOCOrder& order)
+{
+    const auto cancelled = [this] { return IsAborted() || Cancelled.load(); };
+    try {
+        [&] {
+            if (IsAborted())
+                return;
+            if (!QDir(order.OrderFolder).exists() && !QDir().mkdir(order.OrderFolder))
+                throw EWOCException::CreateCode(kErrorGeneral, kCreateOnlineOrderTag, {},
+                                                QStringLiteral("Can't create order directory."));
+            order.OrderIdList.clear();
+            // A cart the calculation did not split is one sequence: an order without any
+            // sequence would end as a success with nothing sent.
+            const int32_t count = std::max<int32_t>(1, order.Cart ? order.Cart->SequenceCount : 1);
+            for (int32_t i = 0; i < count; ++i) {
+                CalculateCart(order);
+                if (IsAborted())
+                    return;
+                order.SequenceIndex = i;
+                StartOrder(order);
+                if (IsAborted())
+                    return;
+                if (FormBasedPaymentPopupLocation == 0 && !FormBased(order))
+                    return;
+                if (IsShowTmpFolderNoUpload()) {
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(order.OrderFolder).absolutePath()));
+                    CloseSession(true);
+                    return;
+                }
+                if (!WritingCD)
+                    Upload(order);
+                if (FormBasedPaymentPopupLocation == 1 && !FormBased(order))
+                    return;
+                Resume.reset();
+                if (IsAborted())
+                    return;
+                if (!IsDebugMode() || TakeClientInfoLogFlag()) {
+                    FinishOrder(order);
+                } else {
+                    order.OrderId = "Debug mode is on!";
+                    order.OrderIdList << QStringLiteral("Debug");
+                }
+                if (i != count - 1) {
+                    CloseSession(true);
+                    if (IsAborted())
+                        return;
+                    // The WIPE login itself: a variant's own login (a web shop's) is not repeated.
+                    TWIPE::UserLogin(order.User.Login, order.User.Password, false);
+                    if (IsAborted())
+                        return;
+                    CreateSession(false, true);
+                }
+            }
+            if (order.ShippingCharges.PriceModelKind == kPriceModelOnline)
+                CloseSession(true);
+        }();
+    } catch (const std::exception& e) {
+        if (cancelled())
+            throw EWOCException::CreateCode(kErrorOrderCancelled, "TWIPE.CreateOnlineOrder");
+        throw EWOCException::CreateFromException(e, kCreateOnlineOrderTag);
+    }
+    if (cancelled())
+        throw EWOCException::CreateCode(kErrorOrderCancelled, "TWIPE.CreateOnlineOrder");
+}
+
+void TWIPE::SelectSequenceCharges(TWOCOrder& order)
+{
+    QList<QByteArray> groups;
+    if (order.Cart) {
+        for (int i = 0; i < order.Cart->Count(); ++i) {
+            const TCartItemData* item = order.Cart->GetItem(i);
+            if (!item || item->OrderSequence != order.SequenceIndex || !item->GetProduct())
+                continue;
+            const TProductItem* top = item->GetProduct()->GetTopGroup();
+            if (top && !groups.contains(top->Id))
+                groups << top->Id;
+        }
+    }
+    TWOCShippingCharges best = order.ShippingCharges;
+    const int32_t kind = order.OnlineOrder ? kPriceModelOnline : kPriceModelCD;
+    for (const QByteArray& group : groups) {
+        for (const TWOCShippingCharges& charges : order.ShippingChargesList) {
+            if (charges.DeliveryType == order.DeliveryType && charges.PriceModelKind == kind &&
+                charges.ProductGroupId == group && charges.Price > best.Price)
+                best = charges;
+        }
+    }
+    order.ShippingCharges = best;
+}
+
+void TWIPE::StartOrder(TWOCOrder& order)
+{
+    Tagged("WIPE.TWIPE.CreateOnlineOrder.StartOrder", [&] {
+        SelectSequenceCharges(order);
+        if (IsAborted())
+            return;
+        const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.CreateOnlineOrder.StartOrder");
+        auto request = std::make_shared<wipe::TOrder>();
+        request->clientName = session->clientName;
+        request->sessionID = session->sessionID;
+        request->wipeVersion = session->wipeVersion;
+        request->opID = session->opID;
+        request->shippingID = DeliveryTypeToShippingID(order.ShippingCharges.DeliveryType);
+        request->priceModelID = OrderPriceModelID(order.ShippingCharges.PriceModelKind);
+        const uint8_t paymentType = order.PaymentInfo.PaymentType;
+        request->paymentID = PaymentTypeToWIPEPaymentID(paymentType);
+        if (paymentType == kPaymentCreditCard) {
+            auto info = std::make_shared<wipe::TPaymentInfo>();
+            info->holder = order.CreditCardData.Holder;
+            info->number = order.CreditCardData.Number;
+            bool ok = false;
+            const int32_t brand = order.CreditCardData.Brand.trimmed().toInt(&ok, 10);
+            if (!ok)
+                throw EWOCException::CreateCode(kErrorCardTypeUnsupported, "WIPE.TWIPE.CreateOnlineOrder.StartOrder",
+                                                "'" + order.CreditCardData.Brand + "' is not a valid integer value");
+            info->ccBrand = std::make_shared<wipe::TCreditCardBrand>();
+            info->ccBrand->ID = brand;
+            info->ccMonth = order.CreditCardData.ValidMonth;
+            info->ccYear = order.CreditCardData.ValidYear;
+            info->ccCode = order.CreditCardData.ValidationCode;
+            request->paymentInfo = std::move(info);
+        } else if (paymentType == kPaymentDebit) {
+            auto info = std::make_shared<wipe::TPaymentInfo>();
+            info->holder = order.DebitData.Holder;
+            info->number = order.DebitData.AccountNumber;
+            info->bankName = order.DebitData.BankName;
+            info->bankCode = order.DebitData.BankCode;
+            request->paymentInfo = std::move(info);
+        }
+        if (!order.Coupon.Code.isEmpty())
+            request->couponCode = order.Coupon.Code;
+        if (order.ShippingCharges.DeliveryType == dtPickupAtStore)
+            request->locationID = order.PickupStore.locationID;
+        if (order.User.Addresses.empty())
+            throw EWOCException::CreateCode(kErrorGeneral, "WIPE.TWIPE.CreateOnlineOrder.StartOrder",
+                                            "The customer has no address");
+        request->billingAddress = WireAddress(order.User.Addresses[0], "B");
+        if (order.User.Addresses.size() > 1 && UsesShippingAddress(order))
+            request->shippingAddress = WireAddress(order.User.Addresses[1], "S");
+        request->indexTitle = order.IndexTitle;
+        if (ProtocolConfig && ProtocolConfig->Operator.SupportsUserAccAltData && !order.AccountAltData.GUID.isEmpty()) {
+            request->userAccAltData = std::make_shared<wipe::TUserAccountAltData>();
+            request->userAccAltData->GUID = order.AccountAltData.GUID;
+            request->userAccAltData->eMailAddress = order.AccountAltData.EMailAddress;
+        }
+
+        PostAppProgress(kAppProgressOrder, {}, [this](QObject* sender) { CancelOrderCallback(sender); }, 0);
+        SetCancelled(false);
+        ProgressCounter = 0.001f;
+        if (IsAborted())
+            return;
+        // The first pass counts the work, the second reports against that total.
+        CreateCartOrder(request->positions, order, 0, ProgressCounter);
+        if (IsAborted())
+            return;
+        float counter = 0.001f;
+        CreateCartOrder(request->positions, order, 1, counter);
+        if (IsAborted())
+            return;
+        InvokeRemoteMethod("startOrder", *request, "Transmitting your order.", true);
+    });
+}
+
+std::shared_ptr<wipe::TPaymentStatus> TWIPE::GetPaymentStatus()
+{
+    return Tagged("WIPE.TWIPE.GetPaymentStatus", [&]() -> std::shared_ptr<wipe::TPaymentStatus> {
+        if (IsAborted())
+            return {};
+        const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.GetPaymentStatus");
+        return AnswerOf<wipe::TPaymentStatus>(InvokeRemoteMethod("getPaymentStatus", *session, {}, false),
+                                              "WIPE.TWIPE.GetPaymentStatus");
+    });
+}
+
+bool TWIPE::FormBased(TWOCOrder& order)
+{
+    if (!IsWebPaymentType(order.PaymentInfo.PaymentType))
+        return true;
+    PostAppProgress(kAppProgressHide, {}, {}, -1);
+    bool pending = true;
+    bool result = true;
+    const int interval = std::max(0, PaymentPollIntervalMs);
+    int waited = interval; // the first request goes at once
+    while (!IsAborted() && pending) {
+        if (waited >= interval) {
+            std::shared_ptr<wipe::TPaymentStatus> status;
+            try {
+                status = GetPaymentStatus();
+            } catch (const EWOCException&) {
+                PostPaymentPageMessage(false, {});
+                throw;
+            }
+            if (!status)
+                break;
+            pending = status->errorCode == kPaymentPending;
+            result = status->errorCode == 0;
+            if (!pending && !result) {
+                // 300 and 302 pass the error mapping; here they mean the payment failed.
+                PostPaymentPageMessage(false, {});
+                throw EWOCException::CreateCode(status->errorCode, "WIPE.FormBased", status->errorMessage,
+                                                Utf8ToWide(status->errorMessage));
+            }
+            if (pending) {
+                const QUrl url = ToOpenableUrl(QString::fromUtf8(status->formBasedPaymentURL));
+                if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+                    PostPaymentPageMessage(false, {});
+                    throw EWOCException::CreateCode(kErrorCommunication, "WIPE.FormBased",
+                                                    "The payment page address is no web address");
+                }
+                PostPaymentPageMessage(true, status->formBasedPaymentURL);
+            }
+            waited = 0;
+        } else {
+            const int step = std::min(1000, interval - waited);
+            QThread::msleep(static_cast<unsigned long>(step));
+            waited += step;
+        }
+    }
+    PostPaymentPageMessage(false, {});
+    if (pending)
+        throw EWOCException::CreateCode(kErrorCancelledByUser, "WIPE.FormBased");
+    return result;
+}
+
+void TWIPE::FinishOrder(TWOCOrder& order)
+{
+    Tagged("WIPE.TWIPE.CreateOnlineOrder.FinishOrder", [&] {
+        if (IsAborted())
+            return;
+        // A copy carries the log text: the session object is shared with other workers.
+        wipe::TSession request = *RequireSession("WIPE.TWIPE.CreateOnlineOrder.FinishOrder");
+        request.clientLogInfo = order.PictureErrors;
+        order.PictureErrors.clear();
+        const auto answer = AnswerOf<wipe::TOrderConfirmation>(
+            InvokeRemoteMethod("finishOrder", request, "Completing the order.", true),
+            "WIPE.TWIPE.CreateOnlineOrder.FinishOrder");
+        if (answer && !IsAborted()) {
+            order.OrderId = answer->orderID;
+            order.OrderIdList << QString::fromUtf8(answer->orderID);
+        }
+    });
+}
+
+void TWIPE::PrepareResume(TWOCOrder& order)
+{
+    if (Resume && Resume->InUse)
+        return;
+    auto resume = std::make_shared<TWOCOrderResume>();
+    resume->Folder = QDir(order.OrderFolder).absolutePath() + QLatin1Char('/');
+    resume->TotalQuantity = GetSequencePageCount(order);
+    resume->DoneQuantity = 0;
+    if (const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession())
+        resume->SessionId = session->sessionID;
+    resume->Date = ShortDateText(order.OrderDate);
+    resume->TotalPrice = order.OrderValue;
+    resume->ItemQuantity = order.Cart ? order.Cart->GetTotalQuantity() : 0;
+    resume->PaymentType = order.PaymentInfo.PaymentType;
+    resume->DeliveryType = order.ShippingCharges.DeliveryType;
+    resume->ShippingFee = order.ShippingCharges.Price;
+    Resume = std::move(resume);
+    Resume->Save();
+}
+
+bool TWIPE::FetchMissingFiles(TWIPEUploadctrlInfo& list)
+{
+    if (list.HasMoreFiles())
+        return true;
+    const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.Upload");
+    const auto answer = AnswerOf<wipe::TOrderResumeInfo>(
+        InvokeRemoteMethod("getOrderResumeInfo", *session, {}, false), "WIPE.TWIPE.Upload");
+    if (IsAborted() || !answer)
+        return false;
+    list.AssignFiles(answer->files);
+    return list.HasMoreFiles();
+}
+
+void TWIPE::Upload(TWOCOrder& order)
+{
+    TINA* transport = Transport ? Transport : GetINA();
+    try {
+        Tagged("WIPE.TWIPE.Upload", [&] {
+            PrepareResume(order);
+            PostAppProgress(kAppProgressHide, {}, {}, -1);
+            const TNotifyEvent onCancel = [this](QObject*) {
+                if (OnConfirmCancel)
+                    OnConfirmCancel(0);
+            };
+            TUploadProgressData progress;
+            progress.FilesDone = static_cast<uint32_t>(std::max(0, Resume->TotalQuantity));
+            progress.FileNumber = static_cast<uint32_t>(std::max(0, Resume->DoneQuantity));
+            progress.OnCancel = onCancel;
+            PostUploadProgress(kUploadProgressStart, progress);
+            transport->SetUploadCancelHandler(onCancel);
+
+            TWIPEUploadctrlInfo list;
+            uint32_t fileNumber = 0;
+            while (FetchMissingFiles(list) && !IsAborted()) {
+                const std::shared_ptr<wipe::TFile> file = list.NextFile();
+                if (!file)
+                    break;
+                QString localFile;
+                if (!ResolveUploadName(order.OrderFolder, file->name, localFile))
+                    throw EWOCException::CreateCode(kErrorUploadFailed, "WIPE.TWIPE.Upload",
+                                                    "The server asks for a file outside the order: " +
+                                                        file->name.toUtf8());
+                const QString extension = QLatin1Char('.') + QFileInfo(file->name).suffix().toLower();
+                const bool picture = !QFileInfo(file->name).suffix().isEmpty() && IsExtendedImageFormat(extension);
+                if (picture)
+                    fileNumber = static_cast<uint32_t>(Resume->DoneQuantity + 1);
+                TWOCUploadInfo info;
+                info.URL = ProtocolConfig ? ProtocolConfig->CurrentServer.UploadURL : QByteArray();
+                info.FileName = localFile;
+                info.ContentType = "image/jpeg";
+                info.TotalBytes = list.TotalBytes;
+                info.BytesBefore = list.DoneBytes;
+                info.Fields = {{"WIPESession", RequireSession("WIPE.TWIPE.Upload")->sessionID},
+                               {"FileName", WideToUtf8(file->name)}};
+                info.FilesDone = static_cast<uint32_t>(std::max(0, Resume->TotalQuantity));
+                info.FileNumber = fileNumber;
+                LogProtocolWide(QStringLiteral("Start uploading file: ") + localFile);
+                transport->UploadFile(info);
+                LogProtocolWide(QStringLiteral("Uploading file done: ") + localFile);
+                list.DoneBytes += file->filesize;
+                if (picture)
+                    ++Resume->DoneQuantity;
+                Resume->Save();
+            }
+        });
+    } catch (...) {
+        transport->ResetTransferProgress();
+        throw;
+    }
+    transport->ResetTransferProgress();
+}
+
+} // namespace woc

@@ -1,0 +1,527 @@
+// How an XTCI order is placed: online (declare, upload what the server asks for, finish), by
+// resuming an interrupted upload, as a CD order whose order text the server gives, and as an
+// offline order whose order text the program writes itself.
+//
+// The server names the next file to upload; only a plain name of a file in the order folder is
+// accepted (no separator, no ".."), and the upload address must be HTTP(S) (HTTPS when the
+// protocol uses TLS): anything else fails the upload before a byte is sent. Disc folder names
+// made from the server's texts are single names too.
+#include "ordering/xtci/xtci_protocol.h"
+
+#include "app/cart/cart.h"
+#include "app/core/app_services.h"
+#include "app/core/app_settings.h"
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "app/order/order_resume.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/messages/progress.h"
+#include "foundation/net/ina.h"
+#include "foundation/text/date_format.h"
+#include "foundation/text/utf8_text.h"
+#include "ordering/shared/html_price_list_generator.h"
+#include "ordering/xtci/xtci_order_declaration.h"
+#include "ordering/xtci/xtci_request.h"
+#include "ordering/xtci/xtci_response.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr char kDebugOrderId[] = "Debug mode is on!";
+constexpr char kExpoOrderId[] = "ExpoMode";
+constexpr char kResumeKeyAccount[] = "DummyForResume";
+constexpr char kOrderTextFile[] = "order.txt";
+constexpr char kOrderTextCopy[] = "00000000.txt";
+
+[[noreturn]] void Reraise(const QByteArray& tag)
+{
+    throw EWOCException::CreateFromException(std::current_exception(), tag);
+}
+
+QString FolderWithSeparator(const QString& folder)
+{
+    QString result = QDir::fromNativeSeparators(folder);
+    if (!result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result;
+}
+
+void EnsureFolder(const QString& folder, const char* detail, const QByteArray& tag)
+{
+    if (QDir(folder).exists() || QDir().mkpath(folder))
+        return;
+    throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QString::fromLatin1(detail));
+}
+
+// A name the server gives for a file or folder: one plain name, nothing that leaves the folder.
+bool IsPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QLatin1String("..")) && !name.contains(QLatin1Char(':'))
+           && !name.contains(QChar(0));
+}
+
+// The file of the order folder the server asks for; raises for anything else.
+QString CheckedUploadFile(const QString& orderFolder, const QByteArray& serverName)
+{
+    const QString name = Utf8ToWide(serverName).trimmed();
+    const QString path = FolderWithSeparator(orderFolder) + name;
+    if (!IsPlainName(name) || !QFileInfo(path).isFile())
+        throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload",
+                                        "the server asks for a file that is not in the order folder: " + serverName);
+    return path;
+}
+
+// The upload address of the answer: HTTP(S) only, HTTPS when the protocol uses TLS.
+QByteArray CheckedUploadURL(const QByteArray& serverUrl, bool useSSL)
+{
+    QByteArray url = serverUrl.trimmed();
+    const qsizetype scheme = url.indexOf("://");
+    if (scheme < 0)
+        url = (useSSL ? "https://" : "http://") + url;
+    const QByteArray name = url.left(url.indexOf("://")).toLower();
+    if (name != "https" && (useSSL || name != "http"))
+        throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload",
+                                        "the server names an upload address that is not allowed: " + serverUrl);
+    return url;
+}
+
+} // namespace
+
+QStringList DecodeXTCIOrderText(const QByteArray& encoded, bool& utf8)
+{
+    const QByteArray bytes = DecodeBase64Text(StripUtf8Bom(encoded.trimmed()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(StripUtf8Bom(bytes));
+    utf8 = !decoder.hasError();
+    if (!utf8)
+        text = AnsiToWide(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+namespace {
+
+void WriteOrderTextFile(const QString& fileName, const QStringList& lines, bool utf8)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += (utf8 ? line.toUtf8() : WideToAnsi(line)) + "\r\n";
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.WriteOrderTextFile", {},
+                                        QStringLiteral("Can't write ") + fileName);
+}
+
+IDiscRecorder* OrderDiscRecorder()
+{
+    const TWOCApp* app = GetWOCApp();
+    IDiscRecorderState* state = app && app->GetDiscRecorder ? app->GetDiscRecorder() : nullptr;
+    return dynamic_cast<IDiscRecorder*>(state);
+}
+
+bool WaitForBlankDisc()
+{
+    TWOCApp* app = GetWOCApp();
+    return app && app->WaitForBlankCD();
+}
+
+float ShippingFeeOf(const TWOCOrder& order)
+{
+    // The shipping charge the cart calculation priced for the order.
+    return order.ShippingCharges.Price;
+}
+
+// The order text of an offline order; the generator of order.txt is installed here when it is
+// part of the program.
+TXTCIOrderTextMaker& OrderTextMaker()
+{
+    static TXTCIOrderTextMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker)
+{
+    OrderTextMaker() = std::move(maker);
+}
+
+// ---- Online orders ----
+
+void TXTCI::CreateOnlineOrder(TWOCOrder& order)
+{
+    static const QByteArray tag = "XTCI.TXTCI.CreateOnlineOrder";
+    try {
+        CalculateCart(order);
+        SetCancelled(false);
+        if (!IsAborted()) {
+            try {
+                EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
+                if (!IsAborted())
+                    OrderDeclaration(order);
+                if (!IsAborted()) {
+                    Upload(order);
+                    Resume = nullptr;
+                    m_ownResume.reset();
+                    if (!IsAborted()) {
+                        if (IsDebugMode() || IsOrderFinishDisabled())
+                            order.OrderId = kDebugOrderId;
+                        else
+                            OrderFinish(order);
+                    }
+                    if (!IsAborted())
+                        CloseSession(true);
+                }
+            } catch (...) {
+                Reraise(tag);
+            }
+        }
+    } catch (...) {
+        Resume = nullptr;
+        m_ownResume.reset();
+        if (IsAborted())
+            throw EWOCException::CreateCode(kErrorOrderCancelled, tag);
+        throw;
+    }
+    if (IsAborted())
+        throw EWOCException::CreateCode(kErrorOrderCancelled, tag);
+}
+
+void TXTCI::OrderDeclaration(TWOCOrder& order)
+{
+    try {
+        TXTCIOrderdeclarationRequest request(DtdBase(), *this);
+        request.SetOcsid(Utf8ToWide(GetSessionId()));
+        request.SetOrderData(order, true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (response && !IsAborted())
+            response->CheckError();
+    } catch (...) {
+        Reraise("XTCI.TXTCI.CreateOnlineOrder.OrderDeclaration");
+    }
+}
+
+void TXTCI::OrderFinish(TWOCOrder& order)
+{
+    try {
+        if (!ExpoFolder.isEmpty()) {
+            order.OrderId = kExpoOrderId;
+            return;
+        }
+        TXTCIOrderfinishRequest request(DtdBase());
+        request.SetOcsid(Utf8ToWide(GetSessionId()));
+        request.SetModeNormal();
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response || IsAborted())
+            return;
+        response->CheckError();
+        order.OrderId = response->ReadOrderId();
+        NotifyOrderTracker(order.OrderId, order.OrderValue);
+    } catch (...) {
+        Reraise("XTCI.TXTCI.OrderFinish");
+    }
+}
+
+void TXTCI::PrepareResume(TWOCOrder& order)
+{
+    if (Resume && Resume->InUse)
+        return; // a resumed upload goes on with the application's record
+    m_ownResume = std::make_unique<TWOCOrderResume>();
+    Resume = m_ownResume.get();
+    Resume->Folder = FolderWithSeparator(order.OrderFolder);
+    Resume->TotalQuantity = CountMatchingFiles(Resume->Folder,
+                                               order.Jpeg2000Transfer ? QStringLiteral("*.jp2") : QStringLiteral("*.jpg"),
+                                               false);
+    Resume->DoneQuantity = 0;
+    Resume->SessionId = GetSessionId();
+    Resume->Date = FormatDateTimeText(GetDefaultFormatSettings().ShortDateFormat, DaysToDateTime(order.OrderDate));
+    Resume->TotalPrice = order.OrderValue;
+    Resume->ItemQuantity = order.Cart ? order.Cart->GetTotalQuantity() : order.ItemCount;
+    Resume->PaymentType = order.PaymentInfo.PaymentType;
+    Resume->DeliveryType = order.ShippingCharges.DeliveryType;
+    Resume->ShippingFee = ShippingFeeOf(order);
+    Resume->Save();
+}
+
+bool TXTCI::UploadControl(TXTCIUploadctrlResponseInfo& info)
+{
+    TXTCIUploadctrlRequest request(DtdBase());
+    request.SetOcsid(Utf8ToWide(GetSessionId()));
+    request.SetActionStart();
+    const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, false);
+    if (!response || IsAborted())
+        return false;
+    TWOCError error;
+    response->ReadErrorRecord(error);
+    if (error.Code == kErrorUploadComplete)
+        return false;
+    response->CheckError();
+    info = TXTCIUploadctrlResponseInfo{};
+    response->ReadUploadInfo(info);
+    return true;
+}
+
+void TXTCI::Upload(TWOCOrder& order)
+{
+    PrepareResume(order);
+    try {
+        if (IsAborted())
+            return;
+        TINA* transport = Transport ? Transport : GetINA();
+        PostAppProgress(kAppProgressHide, {}, {}, -1);
+        TUploadProgressData progress;
+        progress.CallerCount1 = static_cast<uint32_t>(Resume->TotalQuantity);
+        progress.FilesDone = static_cast<uint32_t>(Resume->DoneQuantity);
+        progress.OnCancel = [this](QObject*) {
+            if (OnConfirmCancel)
+                OnConfirmCancel(0);
+        };
+        PostUploadProgress(kUploadProgressStart, progress);
+        transport->SetUploadCancelHandler(progress.OnCancel);
+
+        TXTCIUploadctrlResponseInfo info;
+        while (!IsAborted() && UploadControl(info)) {
+            TWOCUploadInfo upload;
+            upload.URL = CheckedUploadURL(info.UploadURL, XtciConfig->UseSSL);
+            upload.FileName = CheckedUploadFile(order.OrderFolder, info.FileName);
+            upload.ContentType = "image/jpeg";
+            upload.Fields = {{"uplid", info.UploadId}};
+            upload.TotalBytes = static_cast<uint32_t>(std::max(0, info.TotalBytes));
+            upload.BytesBefore = static_cast<uint32_t>(std::max(0, info.SubmittedBytes));
+            upload.FilesDone = static_cast<uint32_t>(Resume->DoneQuantity);
+            upload.FileNumber = static_cast<uint32_t>(Resume->DoneQuantity + 1);
+            transport->SetUploadCallerCounts(static_cast<uint32_t>(Resume->TotalQuantity), upload.FileNumber);
+            const std::unique_ptr<QBuffer> answer = transport->UploadFile(upload);
+            if (!answer)
+                throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload", info.FileName);
+            if (!ExpoFolder.isEmpty()) {
+                const QString target = FolderWithSeparator(Utf8ToWide(ExpoFolder))
+                                       + ReplaceStarWithGuid(QStringLiteral("*.") + QFileInfo(upload.FileName).suffix());
+                QFile::remove(target);
+                if (!QFile::copy(upload.FileName, target))
+                    SetLastWOCError(kErrorGeneral, "XTCI.TXTCI.Updoad", "expo copy failed: " + WideToUtf8(target));
+            }
+            ++Resume->DoneQuantity;
+            Resume->Save();
+        }
+        PostUploadProgress(kUploadProgressEnd, progress);
+    } catch (...) {
+        PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
+        Reraise("XTCI.TXTCI.Upload");
+    }
+}
+
+void TXTCI::RestoreFromResume(TWOCOrder& order, TWOCOrderResume* resume)
+{
+    Resume = resume;
+    {
+        std::lock_guard guard(Lock);
+        Sessions = {TXTCISession{resume->SessionId, kResumeKeyAccount}};
+        XtciConfig->CurrentKeyAccount.Id = kResumeKeyAccount;
+    }
+    order.OrderFolder = resume->Folder;
+    order.OrderValue = resume->TotalPrice;
+    order.ItemCount = resume->ItemQuantity;
+    order.PaymentInfo.PaymentType = resume->PaymentType;
+    order.DeliveryType = resume->DeliveryType;
+    order.ShippingCharges.DeliveryType = resume->DeliveryType;
+    order.ResumedShippingFee = resume->ShippingFee;
+    order.Resumed = true;
+}
+
+void TXTCI::ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume)
+{
+    try {
+        if (!resume)
+            throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.ResumeOnlineOrderCreation", "no resume data");
+        InitXtciServers(true);
+        if (IsAborted())
+            return;
+        RestoreFromResume(order, resume);
+        if (IsAborted()) {
+            Resume = nullptr;
+            return;
+        }
+        Upload(order);
+        // The record stays the application's: the protocol only lets go of it.
+        Resume = nullptr;
+        if (IsDebugMode()) {
+            order.OrderId = kDebugOrderId;
+        } else {
+            OrderFinish(order);
+            CloseSession(true);
+        }
+    } catch (...) {
+        Resume = nullptr;
+        Reraise("XTCI.TXTCI.ResumeOnlineOrderCreation");
+    }
+}
+
+// ---- CD orders ----
+
+void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
+{
+    static const QByteArray tag = "XTCI.TX.COOO";
+    try {
+        CalculateCart(order);
+        if (IsAborted())
+            return;
+        SetCancelled(false);
+        EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
+        if (!IsAborted())
+            CDOrderDeclaration(order);
+        if (!IsAborted()) {
+            if (!WaitForBlankDisc())
+                throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
+            BurnOrderCD(order);
+        }
+        order.OrderTextLines.clear();
+    } catch (...) {
+        order.OrderTextLines.clear();
+        Reraise(tag);
+    }
+}
+
+void TXTCI::CDOrderDeclaration(TWOCOrder& order)
+{
+    try {
+        TXTCICDOrderdeclarationRequest request(DtdBase(), *this);
+        request.SetOrderTxt(true);
+        request.SetOcsid(Utf8ToWide(GetSessionId()));
+        request.SetOrderData(order, true);
+        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
+        if (!response || IsAborted())
+            return;
+        response->CheckError();
+        const QByteArray encoded = WideToUtf8(response->ReadOrderTxt().join(QLatin1Char('\n'))).trimmed();
+        if (encoded.isEmpty())
+            throw EWOCException::CreateCode(kErrorNoOrderText, "XTCI.TX.COOO", {}, QStringLiteral("no OrderTXT"));
+        order.OrderTextLines = DecodeXTCIOrderText(encoded, OrderTextUtf8);
+        order.PaymentNumber = response->ReadPaymentNumber();
+        order.OrderId = response->ReadOrderId();
+        NotifyOrderTracker(order.OrderId, order.OrderValue);
+
+        TXTCIMailorderlocationRequest locationRequest(DtdBase());
+        locationRequest.SetOcsid(Utf8ToWide(GetSessionId()));
+        const auto location = SendXTCIRequest(XtciConfig->UseSSL, locationRequest, true);
+        if (!location || IsAborted())
+            return;
+        location->CheckError();
+        TWOCPickupStore store;
+        location->ReadMailOrderLocation(store);
+        order.MailOrderLocation = store.merchantID;
+    } catch (...) {
+        Reraise("XTCI.TX.COOO.COD");
+    }
+}
+
+void TXTCI::BurnOrderCD(TWOCOrder& order)
+{
+    static const QByteArray tag = "XTCI.TXTCI.WriteOrderOnCD";
+    IDiscRecorder* recorder = OrderDiscRecorder();
+    if (!recorder)
+        throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("No CD Writer"));
+    EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
+    const QString folder = FolderWithSeparator(order.OrderFolder);
+    const QString orderText = folder + QLatin1String(kOrderTextFile);
+    WriteOrderTextFile(orderText, order.OrderTextLines, OrderTextUtf8);
+    order.OrderTextLines.clear();
+
+    recorder->RefreshMedium();
+    const bool multisessionOff = recorder->MultisessionMode() == 2;
+    if (!recorder->IsIsoImageMode() && !multisessionOff)
+        recorder->ClearFiles();
+
+    // The disc folder is made of the server's texts: a single name or the root.
+    const QString customer = Utf8ToWide(order.MailOrderLocation).trimmed();
+    const QString orderId = Utf8ToWide(order.OrderId).trimmed();
+    QString discFolder = QStringLiteral("/");
+    if (!customer.isEmpty() && !orderId.isEmpty()) {
+        const QString name = customer + QLatin1Char('_') + orderId;
+        if (!IsPlainName(name))
+            throw EWOCException::CreateCode(kErrorGeneral, tag, "the disc folder name is not a plain name: "
+                                                                    + WideToUtf8(name));
+        discFolder += name + QLatin1Char('/');
+    }
+    recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextFile));
+    const TWOCApp* app = GetWOCApp();
+    if (app && ReadBoolSetting(app->Settings, "vesk_copy_ordertxt", false))
+        recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextCopy));
+    const QByteArray formats = app ? app->GetImageFormatSet() : QByteArray(".jpg");
+    QStringList added;
+    for (const QByteArray& extension : formats.split(',')) {
+        const QString ext = QString::fromLatin1(extension.trimmed());
+        if (ext.isEmpty())
+            continue;
+        const QStringList files = QDir(folder).entryList({QLatin1Char('*') + ext}, QDir::Files | QDir::Hidden | QDir::System,
+                                                         QDir::Name);
+        for (const QString& name : files) {
+            if (added.contains(name))
+                continue;
+            added << name;
+            recorder->AddFile(folder + name, discFolder + name);
+        }
+    }
+    recorder->StartWrite(multisessionOff, true, TranslateText("Picture order"));
+}
+
+// ---- Offline orders ----
+
+void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
+{
+    static const QByteArray tag = "XTCI.TX.COOO";
+    CalculateCart(order);
+    SetCancelled(false);
+    if (IsAborted())
+        return;
+    try {
+        EnsureFolder(order.OrderFolder, "Can't Create Dir", tag);
+        if (!OrderTextMaker())
+            throw EWOCException::CreateCode(kErrorNotSupported, tag, "the order text generator is not installed");
+        // The first run measures the work, the second writes with progress; both UTF-8.
+        float counter = 0;
+        OrderTextMaker()(*this, order, counter, false, 0.001f);
+        float second = 0;
+        OrderTextMaker()(*this, order, second, true, std::max(counter, 0.001f));
+        OrderTextUtf8 = true;
+        order.OrderId.clear();
+        if (!IsAborted()) {
+            if (toDisc) {
+                if (!WaitForBlankDisc())
+                    throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
+                BurnOrderCD(order);
+            } else {
+                WriteOrderTextFile(FolderWithSeparator(order.OrderFolder) + QLatin1String(kOrderTextFile),
+                                   order.OrderTextLines, true);
+            }
+        }
+        order.OrderTextLines.clear();
+    } catch (const EWOCException& e) {
+        order.OrderTextLines.clear();
+        // The customer's cancel stays a cancel; everything else is the disc's failure.
+        if (e.Code() == kErrorCancelledByUser)
+            throw EWOCException::CreateFromException(std::current_exception(), tag);
+        throw EWOCException::CreateCode(kErrorGeneral, tag, e.Error().Detail, QStringLiteral("Can't write to CD"));
+    } catch (...) {
+        order.OrderTextLines.clear();
+        throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
+    }
+}
+
+} // namespace woc

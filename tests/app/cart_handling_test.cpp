@@ -1,0 +1,379 @@
+// The save questions and cart commands with scripted answers: when a question is asked at all,
+// what each answer does, the setting that answers "don't save", deleting a cart with and without
+// its files, a failing command raising error 206, closing while order files are made and after a
+// CD order ended; products that may or may not join the cart; product files opened by kind.
+#include "app/cart/cart_commands.h"
+#include "app/core/language_texts.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "order_app_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+// The save dialog gives nothing: a save answer fails.
+class TCancellingChooser : public ICartFileChooser {
+public:
+    bool ChooseOpenFile(const QString&, const QString&, QString&) override { return false; }
+    bool ChooseSaveFile(const QString&, const QString&, QString&) override { return false; }
+};
+
+// The current page: records the cart messages it gets.
+class TRecordingPage : public QWidget {
+public:
+    std::vector<int> Messages;
+    bool event(QEvent* e) override
+    {
+        for (int message : {kCartDeletingMessage, kCartDeletedMessage})
+            if (AsWOCMessage(e, message)) {
+                Messages.push_back(message);
+                return true;
+            }
+        return QWidget::event(e);
+    }
+};
+
+class CartHandlingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ClearLanguageTexts();
+        SetCartFileChooser(std::make_shared<TCancellingChooser>());
+        m_app = std::make_unique<test::TOrderTestApp>();
+        App().CurrentPage = &m_page;
+        App().ActionCallback = [this](int32_t action, const QStringList& arguments) {
+            Actions << QString::number(action) + QLatin1Char(' ') + arguments.join(QLatin1Char('|'));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        App().CurrentPage = nullptr;
+        m_app.reset();
+        SetCartFileChooser(nullptr);
+    }
+    TWOCApp& App() { return m_app->App; }
+    TCart& Cart() { return m_app->Cart(); }
+    std::vector<test::TAskedDialog>& Asked() { return m_app->Asked; }
+    void Answer(std::initializer_list<int> answers) { m_app->Answers.assign(answers); }
+    void Reset(bool modified, int items)
+    {
+        Cart().Clear();
+        for (int i = 0; i < items; ++i)
+            m_app->AddItem("Prints.10", 1, 0.2f);
+        App().CartModified = modified;
+        Asked().clear();
+        m_app->Answers.clear();
+        App().Settings.SetValue("default_save_cart_question_to_no", "0");
+    }
+    // A cart file with its picture folder.
+    QString WriteCartFile()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("Holiday.psc"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<cart/>");
+        out.close();
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Holiday-files")));
+        QFile picture(m_dir.filePath(QStringLiteral("Holiday-files/p1.jpg")));
+        EXPECT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("jpeg");
+        return file;
+    }
+
+    QTemporaryDir m_dir;
+    TRecordingPage m_page;
+    std::unique_ptr<test::TOrderTestApp> m_app;
+    QStringList Actions;
+};
+
+TEST_F(CartHandlingTest, TheSaveQuestionIsAskedOnlyForAModifiedCartOfCatalogueProducts)
+{
+    struct TCase {
+        const char* Name;
+        bool Modified;
+        int Items;
+        bool ForeignItemsOnly;
+        bool DefaultNo;
+        bool AfterOrder;
+        std::vector<int> Answers;
+        bool Expected;
+        size_t Questions;
+        size_t Buttons;
+    };
+    const std::vector<TCase> cases = {
+        {"unmodified", false, 1, false, false, false, {}, true, 0, 0},
+        {"empty", true, 0, false, false, false, {}, true, 0, 0},
+        {"items of products the catalogue no longer lists", true, 0, true, false, false, {}, true, 0, 0},
+        {"don't save", true, 2, false, false, false, {kMrDontSave}, true, 1, 3},
+        {"cancel", true, 2, false, false, false, {kMrCancel}, false, 1, 3},
+        {"save, and the save dialog is cancelled", true, 2, false, false, false, {kMrSave}, false, 1, 3},
+        {"closed without an answer counts as cancel", true, 2, false, false, false, {0}, false, 1, 3},
+        {"after an order: save or don't save only", true, 1, false, false, true, {kMrDontSave}, true, 1, 2},
+        {"the setting answers don't save", true, 2, false, true, false, {}, true, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset(c.Modified, c.Items);
+        if (c.ForeignItemsOnly) {
+            auto item = std::make_unique<TCartItemData>();
+            item->ProductFullId = "Posters.A2";
+            item->OrderSequenceKey = "Posters";
+            Cart().AddItem(item, false);
+        }
+        App().Settings.SetValue("default_save_cart_question_to_no", c.DefaultNo ? "1" : "0");
+        m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
+        EXPECT_EQ(App().QuerySaveCart(c.AfterOrder), c.Expected);
+        ASSERT_EQ(Asked().size() >= c.Questions, true);
+        const size_t questions = std::count_if(Asked().begin(), Asked().end(), [](const test::TAskedDialog& d) {
+            return d.Text.contains(QStringLiteral("Changes have not been saved"))
+                   || d.Text.contains(QStringLiteral("Changes made to the shopping cart"));
+        });
+        EXPECT_EQ(questions, c.Questions);
+        if (c.Questions > 0) {
+            EXPECT_EQ(Asked()[0].Params.Buttons.size(), c.Buttons);
+            EXPECT_EQ(Asked()[0].Params.Kind, mkConfirmation);
+            EXPECT_EQ(Asked()[0].Text.contains(QStringLiteral("will now be deleted")), c.AfterOrder);
+        }
+    }
+}
+
+TEST_F(CartHandlingTest, ClosingWaitsForOrderFilesAndAsksNormallyAfterACDOrderEnded)
+{
+    struct TCase {
+        const char* Name;
+        bool Modified;
+        bool DefaultNo;
+        std::vector<int> Answers;
+        bool Expected;
+        size_t Questions;
+    };
+    const std::vector<TCase> cases = {
+        {"unmodified", false, false, {}, true, 0},
+        {"don't save: nothing temporary to keep", true, false, {kMrDontSave}, true, 1},
+        {"cancel", true, false, {kMrCancel}, false, 1},
+        {"save fails", true, false, {kMrSave}, false, 1},
+        {"the setting answers don't save", true, true, {}, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset(c.Modified, 2);
+        App().Settings.SetValue("default_save_cart_question_to_no", c.DefaultNo ? "1" : "0");
+        m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
+        EXPECT_EQ(App().QueryCloseCart(), c.Expected);
+        EXPECT_EQ(Asked().size(), c.Questions);
+    }
+
+    Reset(true, 1);
+    m_app->Workflow->OrderFilesMade = true; // a CD order is being written
+    EXPECT_FALSE(App().QueryCloseCart());
+    EXPECT_TRUE(Asked().empty());
+    m_app->Workflow->CDOrderEnded();
+    Answer({kMrDontSave});
+    EXPECT_TRUE(App().QueryCloseCart());
+    EXPECT_EQ(Asked().size(), 1u);
+}
+
+TEST_F(CartHandlingTest, NewCartAndDiscardEmptyTheCartAndForgetItsFile)
+{
+    Reset(true, 2);
+    Cart().FileName = QStringLiteral("/nowhere/Old.psc");
+    Answer({kMrCancel});
+    EXPECT_FALSE(App().CartHandling(1));
+    EXPECT_EQ(Cart().Count(), 2);
+
+    Answer({kMrDontSave});
+    EXPECT_TRUE(App().CartHandling(1));
+    EXPECT_TRUE(Cart().IsEmpty());
+    EXPECT_TRUE(Cart().FileName.isEmpty());
+    EXPECT_FALSE(App().CartModified);
+
+    Reset(true, 1);
+    const QString file = WriteCartFile();
+    Cart().FileName = file;
+    EXPECT_TRUE(App().CartHandling(5));
+    EXPECT_TRUE(Cart().IsEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("Holiday-files"))));
+    EXPECT_FALSE(App().CartModified);
+
+    // Save never counts as a change of the cart.
+    Reset(true, 1);
+    EXPECT_FALSE(App().CartHandling(3));
+    EXPECT_TRUE(App().CartModified); // the save dialog was cancelled
+}
+
+TEST_F(CartHandlingTest, DeletingAsksTwiceAndNoKeepsTheFiles)
+{
+    struct TCase {
+        const char* Name;
+        int Items;
+        bool WithFile;
+        std::vector<int> Answers;
+        bool Expected;
+        bool Emptied;
+        bool FilesKept;
+        size_t Questions;
+    };
+    const std::vector<TCase> cases = {
+        {"an empty cart: nothing to delete", 0, true, {}, false, false, true, 0},
+        {"no", 2, true, {kMrNo}, false, false, true, 1},
+        {"yes, then keep the files", 2, true, {kMrYes, kMrNo}, true, true, true, 2},
+        {"yes, then delete the files", 2, true, {kMrYes, kMrYes}, true, true, false, 2},
+        {"yes, a cart without file", 2, false, {kMrYes}, true, true, true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset(true, c.Items);
+        const QString file = WriteCartFile();
+        Cart().FileName = c.WithFile ? file : QString();
+        m_page.Messages.clear();
+        m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
+        EXPECT_EQ(App().CartHandling(4), c.Expected);
+        EXPECT_EQ(Asked().size(), c.Questions);
+        EXPECT_EQ(Cart().IsEmpty(), c.Emptied || c.Items == 0);
+        EXPECT_EQ(QFileInfo::exists(file), c.FilesKept);
+        EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QStringLiteral("Holiday-files/p1.jpg"))), c.FilesKept);
+        if (c.Questions == 2)
+            EXPECT_TRUE(Asked()[1].Text.contains(file));
+        if (c.Expected) {
+            EXPECT_TRUE(Cart().FileName.isEmpty());
+            EXPECT_FALSE(App().CartModified);
+            EXPECT_EQ(m_page.Messages, (std::vector<int>{kCartDeletingMessage, kCartDeletedMessage}));
+        } else {
+            EXPECT_TRUE(m_page.Messages.empty());
+        }
+    }
+}
+
+TEST_F(CartHandlingTest, AFailingCommandRaisesErrorTwoHundredSixWithTheCause)
+{
+    App().Cart.reset();
+    ClearLastWOCError();
+    try {
+        App().CartHandling(5);
+        FAIL() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorCartHandling);
+        EXPECT_TRUE(e.WideMessage().startsWith(Utf8ToWide(GetErrorCodeText(kErrorCartHandling))));
+        EXPECT_TRUE(e.WideMessage().contains(QStringLiteral("no cart")));
+    }
+    EXPECT_EQ(GetLastWOCError().Code, kErrorCartHandling);
+    EXPECT_EQ(GetLastWOCError().SourceTag, QByteArray("WOC_Class_2_0.TWOCApp.CartHandling"));
+}
+
+TEST_F(CartHandlingTest, AProductJoinsTheCartOnlyWhenTheProtocolAndTheCustomerAgree)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Message;
+        bool Suppress;
+        std::vector<int> Answers;
+        bool Expected;
+        bool Marked;
+        size_t Buttons;
+    };
+    const std::vector<TCase> cases = {
+        {"the protocol has nothing to say", "", false, {}, true, false, 0},
+        {"next: the cart goes", "Prints cannot go with books.", false, {0}, true, true, 3},
+        {"cancel", "Prints cannot go with books.", false, {kMrCancel}, false, false, 3},
+        {"save, and saving fails", "Prints cannot go with books.", false, {kMrSave}, false, false, 3},
+        {"without the save choice", "Prints cannot go with books.", true, {kMrCancel}, false, false, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset(true, 1);
+        App().Settings.SetValue("surpress_savecart_incompability", c.Suppress ? "1" : "0");
+        m_app->Orders->CompatibilityMessage = c.Message;
+        m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
+        EXPECT_EQ(App().CanAddProduct("Books.A4"), c.Expected);
+        EXPECT_EQ(Cart().GetItem(0)->IsMarkedForRemoval(), c.Marked);
+        EXPECT_EQ(m_app->Orders->PresetMessageSeen.isEmpty(), !c.Suppress);
+        if (c.Buttons > 0) {
+            ASSERT_EQ(Asked().size(), 1u);
+            EXPECT_EQ(Asked()[0].Params.Buttons.size(), c.Buttons);
+            EXPECT_EQ(Asked()[0].Params.Kind, mkWarning);
+        }
+    }
+    // An id the catalogue does not hold is no reason to refuse.
+    m_app->Orders->CompatibilityMessage = "never asked";
+    Asked().clear();
+    EXPECT_TRUE(App().CanAddProduct("Posters.A2"));
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
+{
+    QString opened;
+    App().OpenProductFileFunc = [&](const QString& file) { opened = file; };
+    struct TCase {
+        const char* Name;
+        QByteArray Content;
+        QString Action;   // the editor action run
+        bool ProductFile; // opened as a product file
+        QString Message;  // what the customer is told
+    };
+    const std::vector<TCase> cases = {
+        {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", false, {}},
+        {"a designed product without definition", R"(<multi_page_def/>)", {}, true, {}},
+        {"a photo book without definition", R"(<photobook_def/>)", "7 ", false, {}},
+        {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {}, false,
+         "Format 'Posters.A2' invalid or incompatible with argument"},
+        {"nothing the program knows", R"(<notes/>)", {}, false,
+         "The photo product file is not valid and could not be loaded."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = m_dir.filePath(QStringLiteral("product.ppd"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.Content);
+        out.close();
+        opened.clear();
+        Actions.clear();
+        Asked().clear();
+        App().OpenPhotoProductFile(file);
+        EXPECT_EQ(Actions.join(QLatin1Char(';')), c.Action);
+        EXPECT_EQ(opened == file, c.ProductFile);
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(Asked().empty());
+        } else {
+            ASSERT_EQ(Asked().size(), 1u);
+            EXPECT_EQ(Asked()[0].Text, c.Message);
+            EXPECT_EQ(Asked()[0].Params.Kind, mkError);
+        }
+    }
+}
+
+TEST_F(CartHandlingTest, UpsellingAndTheEndOfAnOrder)
+{
+    App().RegConfig.reset();
+    EXPECT_TRUE(App().ShowUpselling()); // no configuration: off
+
+    Reset(true, 1);
+    App().Settings.SetValue("EmptyCartAfterOrder", "1");
+    Answer({kMrCancel});
+    EXPECT_FALSE(App().AfterOrderCompleted(QStringLiteral("Start")));
+    EXPECT_EQ(Cart().Count(), 1);
+    EXPECT_TRUE(Actions.isEmpty());
+
+    Answer({kMrDontSave});
+    EXPECT_TRUE(App().AfterOrderCompleted(QStringLiteral("Start")));
+    EXPECT_TRUE(Cart().IsEmpty());
+    EXPECT_EQ(Actions, QStringList{QStringLiteral("2 Start")});
+}
+
+} // namespace
+} // namespace woc

@@ -1,0 +1,556 @@
+// XTCI orders: the order declaration built from a small cart with a stub picture preparer, and
+// the online, resumed, CD and offline orders against the demo lab server (a real process on
+// 127.0.0.1), which checks each declaration, asks for every declared file it lacks and finishes
+// only a complete order. The disc is a fake recorder that lists each file with its disc path.
+#include "ordering/xtci/xtci_order_declaration.h"
+#include "ordering/xtci/xtci_protocol.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
+#include "app/cart/print_cart_item.h"
+#include "app/cart/product_cart_item.h"
+#include "app/catalogue/exchange_settings.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/app_services.h"
+#include "app/core/woc_app.h"
+#include "app/order/order_resume.h"
+#include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/net/ina.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/stored_data.h"
+#include "foundation/xml/xml_dom.h"
+#include "lab_server_process.h"
+#include "model/documents/multi_page_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+// Writes a few bytes for every picture asked for.
+class TStubPreparer : public IPicturePreparer {
+public:
+    bool IsRenderedWhole(TAreaDef&) override { return false; }
+    void RenderToJpegFile(TAreaDef&, const TRequest& request) override { Write(request); }
+    void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t) override { Write(request); }
+    int Calls = 0;
+
+private:
+    void Write(const TRequest& request)
+    {
+        ++Calls;
+        QFile file(request.TargetFile);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("\xFF\xD8 stub picture \xFF\xD9");
+    }
+};
+
+class TFakeRecorder : public IDiscRecorder {
+public:
+    bool HasUsableWriter() override { return true; }
+    bool HasBlankMedium() override { return true; }
+    bool IsIsoImageMode() const override { return false; }
+    uint8_t MultisessionMode() const override { return 1; }
+    void AddFile(const QString& sourceFile, const QString& discPath) override
+    {
+        Files << discPath;
+        Sources << sourceFile;
+    }
+    void ClearFiles() override { Files.clear(); }
+    void RefreshMedium() override {}
+    void StartWrite(bool, bool, const QString& volumeLabel) override { Label = volumeLabel; }
+    QStringList Files;
+    QStringList Sources;
+    QString Label;
+};
+
+class XTCIOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        RegisterXTCIClasses();
+        QDir().mkpath(DataFolder());
+        for (const char* name : {"al100.dat", "tl100.dat", "al200.dat", "tl200.dat"})
+            ASSERT_TRUE(QFile::copy(test::DemoDataPath(QString::fromLatin1(name)),
+                                    DataFolder() + QLatin1Char('/') + QLatin1String(name)));
+        QString folder;
+        RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
+        SetPicturePreparer(&m_preparer);
+        m_passphrase = GetDefaultPassphrase();
+        SetDefaultPassphrase("order test key"); // caches and resume files are stored scrambled
+        m_app.GetDiscRecorder = [this] { return &m_recorder; };
+        test::LoadDebugConfigText(m_temp.path(), "");
+    }
+    void TearDown() override
+    {
+        test::LoadDebugConfigText(m_temp.path(), "");
+        SetDefaultPassphrase(m_passphrase);
+        SetPicturePreparer(nullptr);
+        SetINATrustedCertificates({});
+        for (TProductItem* product : m_products)
+            product->Xchg = nullptr;
+        ClearArticleModels();
+        ClearPathMacros();
+    }
+    QString DataFolder() const { return m_temp.filePath(QStringLiteral("data")); }
+    QString OrderFolder() const { return m_temp.filePath(QStringLiteral("order")); }
+
+    void StartServer()
+    {
+        m_server = std::make_unique<test::TLabServerProcess>(true);
+        ASSERT_TRUE(m_server->Started());
+        SetINATrustedCertificates(m_server->CertificatePem());
+        m_app.Settings.SetValue("order_tracker_url", m_server->Url("/tracker?id=ORDERID&v=ORDERVALUE"));
+    }
+
+    std::unique_ptr<TXTCI> MakeProtocol()
+    {
+        const QByteArray server = m_server ? m_server->Url("/xtci").mid(8) : QByteArray("127.0.0.1:1/xtci");
+        m_settings = TXMLDocument::Parse(
+            "<xchgdef><protocol_config type=\"xtci\" version=\"2.1\" client_id=\"4711\"><servers use_ssl=\"1\">"
+            "<server controller_url=\"" + server + "\" dtd_url=\"https://lab.example/dtd\"/></servers>"
+            "<keyaccounts master_key_account_id=\"100\"><ka id=\"100\" "
+            "groupids=\"Prints|PrintsPanorama|Mirelune|Calendars|PhotoBooks\" maxorderitems=\"999\"/>"
+            "<ka id=\"200\" groupids=\"Teaser\" maxorderitems=\"20\"/></keyaccounts></protocol_config></xchgdef>");
+        auto xtci = std::make_unique<TXTCI>();
+        xtci->Initialize(m_settings.get());
+        if (!m_catalogue) {
+            m_catalogue = ReadProductsXML(test::DemoDataPath(QStringLiteral("Products.dat")));
+            const auto exchange = ReadXMLDocumentFromFile(test::DemoDataPath(QStringLiteral("XChg.dat")));
+            ReadExchangeArticles(*exchange, m_articles);
+        }
+        xtci->GetArticleList(m_articles, true, false, {});
+        AttachXchgData(*m_catalogue, m_articles);
+        return xtci;
+    }
+    TProductItem* Product(const QByteArray& fullId)
+    {
+        TProductItem* product = nullptr;
+        EXPECT_TRUE(m_catalogue->FindByFullId(fullId, product)) << fullId.constData();
+        m_products.push_back(product);
+        return product;
+    }
+
+    TPrintCartItemData* AddPrint(const QByteArray& product, int32_t quantity, const QString& photo)
+    {
+        auto item = std::make_unique<TPrintCartItemData>();
+        item->SetProduct(Product(product));
+        item->Quantity = quantity;
+        item->OrderSequenceKey = "Prints";
+        TPictureDef* frame = item->GetFirstPictureDef();
+        if (frame) {
+            if (!frame->Photo)
+                frame->Photo = std::make_unique<TPhotoDef>(frame);
+            frame->Photo->File = photo;
+        }
+        TPrintCartItemData* raw = item.get();
+        std::unique_ptr<TCartItemData> base = std::move(item);
+        m_cart.AddItem(base, false);
+        return raw;
+    }
+    void AddImageDVD()
+    {
+        m_dvd.SetProduct(Product("Prints.imagedvd"));
+        m_dvd.Quantity = 1;
+        m_dvd.OrderSequenceKey = "Prints";
+        m_dvd.Title = QStringLiteral("Urlaub");
+        m_dvd.Theme = QStringLiteral("Classic");
+        m_dvd.SortOrder = dsoManual;
+        m_dvd.SecondsPerPicture = 5;
+        m_cart.AddFixedItem(&m_dvd);
+    }
+    void PrepareOrder(TXTCI& xtci, bool online)
+    {
+        m_order.OnlineOrder = online;
+        m_order.Cart = &m_cart;
+        m_order.OrderFolder = OrderFolder();
+        m_order.OrderDate = 46000;
+        xtci.GetArticleModel(m_order.ShippingCharges, "Prints", false);
+        m_order.ShippingCharges.DeliveryType = dtPostalDelivery;
+        m_order.DeliveryType = dtPostalDelivery;
+        m_order.PaymentInfo.PaymentType = kPaymentBill;
+    }
+    QByteArray XtciLog()
+    {
+        const auto answer = GetINA()->DownloadToStream(m_server->Url("/control/xtci/log"), true);
+        return answer ? answer->data() : QByteArray("(no log)");
+    }
+    QByteArray Orders()
+    {
+        const auto answer = GetINA()->DownloadToStream(m_server->Url("/control/xtci/orders"), true);
+        return answer ? answer->data() : QByteArray("(none)");
+    }
+    void Control(const QByteArray& path, const QByteArray& body = {})
+    {
+        GetINA()->PostXML(m_server->Url("/control/xtci/" + path), body);
+    }
+    static int Count(const QByteArray& log, const QByteArray& line)
+    {
+        int n = 0;
+        for (const QByteArray& l : log.split('\n'))
+            n += l.startsWith(line) ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir m_temp;
+    QByteArray m_passphrase;
+    TWOCApp m_app;
+    TStubPreparer m_preparer;
+    TFakeRecorder m_recorder;
+    std::unique_ptr<test::TLabServerProcess> m_server;
+    std::unique_ptr<TXMLDocument> m_settings;
+    std::unique_ptr<TProductItemList> m_catalogue;
+    std::vector<TProductItem*> m_products;
+    TXchgList m_articles;
+    TImageDVDCartItemData m_dvd; // listed by the cart, which it outlives
+    TCart m_cart{nullptr, 0, 0, false};
+    TWOCOrder m_order;
+};
+
+TEST_F(XTCIOrderTest, PrintAndImageDVDDeclareTwoPositionsNamingTheSameFile)
+{
+    auto xtci = MakeProtocol();
+    AddPrint("Prints.10", 3, QStringLiteral("/photos/IMG_0001.jpg"));
+    AddImageDVD();
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "CD");
+        PrepareOrder(*xtci, online);
+        QDir().mkpath(OrderFolder());
+        std::unique_ptr<TXTCIOrderdeclarationRequest> request;
+        if (online) {
+            request = std::make_unique<TXTCIOrderdeclarationRequest>("https://lab/dtd/", *xtci);
+        } else {
+            auto cd = std::make_unique<TXTCICDOrderdeclarationRequest>("https://lab/dtd/", *xtci);
+            cd->SetOrderTxt(true);
+            request = std::move(cd);
+        }
+        request->SetOcsid(QStringLiteral("S-1"));
+        request->SetOrderData(m_order, true);
+        EXPECT_TRUE(request->GetXMLText().contains(online ? "<!DOCTYPE orderdeclaration_request SYSTEM"
+                                                          : "<!DOCTYPE cdorderdeclaration_request SYSTEM"));
+        const TXMLNode root = request->Root;
+        EXPECT_EQ(root.GetAttribute("ordertxt"), online ? QString() : QStringLiteral("yes"));
+        EXPECT_EQ(root.FindChild("input_source").Text(), online ? QStringLiteral("0") : QStringLiteral("1"));
+        QList<TXMLNode> positions;
+        for (const TXMLNode& child : root.ChildNodes())
+            if (child.NodeName() == "orderposition")
+                positions << child;
+        ASSERT_EQ(positions.size(), 2);
+        EXPECT_EQ(positions[0].GetAttribute("pos"), QStringLiteral("0"));
+        EXPECT_EQ(positions[0].GetAttribute("quantity"), QStringLiteral("3"));
+        EXPECT_EQ(positions[0].HasAttribute("archive"), online);
+        EXPECT_EQ(positions[1].HasAttribute("archive"), online);
+        const TXMLNode print = positions[0].FindChild("parts").FirstChild();
+        EXPECT_EQ(print.GetAttribute("filename"), QStringLiteral("File_1.jpg"));
+        EXPECT_EQ(print.GetAttribute("text"), QStringLiteral("IMG_0001.jpg"));
+        EXPECT_FALSE(print.GetAttribute("filesize").isEmpty());
+        EXPECT_EQ(positions[1].GetAttribute("pos"), QStringLiteral("1"));
+        const TXMLNode dvdParts = positions[1].FindChild("parts");
+        ASSERT_EQ(dvdParts.ChildCount(), 2);
+        EXPECT_EQ(dvdParts.Child(0).GetAttribute("type"), QStringLiteral("cdfile"));
+        EXPECT_EQ(dvdParts.Child(0).GetAttribute("filename"), QStringLiteral("File_1.jpg"));
+        EXPECT_EQ(dvdParts.Child(0).GetAttribute("duration"), QStringLiteral("5"));
+        EXPECT_EQ(dvdParts.Child(1).GetAttribute("type"), QStringLiteral("track"));
+        EXPECT_EQ(dvdParts.Child(1).GetAttribute("filename"), QStringLiteral("Classic"));
+        EXPECT_EQ(positions[1].FindChild("plumevar").GetAttribute("title"), QStringLiteral("Urlaub"));
+        EXPECT_TRUE(root.FindChild("cc_info").IsNull());
+        EXPECT_TRUE(root.FindChild("debit_info").IsNull());
+    }
+}
+
+TEST_F(XTCIOrderTest, CalendarProductNumbersItsMonthsAndRefusesAWrongStartMonth)
+{
+    auto xtci = MakeProtocol();
+    TProductItem* product = Product("Mirelune.Canvas.30x40");
+    ASSERT_NE(product, nullptr);
+    auto item = std::make_unique<TProductCartItemData>(product);
+    item->Quantity = 1;
+    item->OrderSequenceKey = "Mirelune";
+    TPageDef* page = item->GetFirstPage();
+    ASSERT_NE(page, nullptr);
+    page->ClearPrintDefs(false);
+    for (int i = 0; i < 13; ++i) {
+        auto area = std::make_unique<TPrintDef>(page);
+        area->HSize = 100;
+        area->VSize = 100;
+        area->HCenter = 50 + 100 * i;
+        area->VCenter = 50;
+        TPrintDef* raw = area.get();
+        page->InsertPrintDef(std::move(area), -1);
+        raw->InsertPictureDef(nullptr, -1);
+    }
+    std::unique_ptr<TCartItemData> base = std::move(item);
+    m_cart.AddItem(base, false);
+    PrepareOrder(*xtci, true);
+    m_order.PlumevarLanguage = "de";
+    QDir().mkpath(OrderFolder());
+
+    struct Case {
+        int32_t month;
+        bool ok;
+    };
+    for (const Case& c : {Case{12, true}, Case{13, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.month);
+        product->CalStartMonth = c.month;
+        TXTCIOrderdeclarationRequest request("https://lab/dtd/", *xtci);
+        if (!c.ok) {
+            try {
+                request.SetOrderData(m_order, false);
+                FAIL() << "no exception";
+            } catch (const EWOCException& e) {
+                EXPECT_EQ(e.Error().Detail, QByteArray("Wrong Start-Month"));
+            }
+            continue;
+        }
+        request.SetOrderData(m_order, false);
+        const TXMLNode position = request.Root.FindChild("orderposition");
+        QStringList pages;
+        for (const TXMLNode& part : position.FindChild("parts").ChildNodes())
+            pages << part.GetAttribute("position_page");
+        if (c.month == 0) { // no calendar: no page numbers, no plumevar
+            EXPECT_EQ(pages.join(u','), QString(12, QLatin1Char(',')));
+            EXPECT_TRUE(position.FindChild("plumevar").IsNull());
+            continue;
+        }
+        EXPECT_EQ(pages.join(u','), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,0"));
+        EXPECT_EQ(position.FindChild("plumevar").GetAttribute("start_month"), QStringLiteral("12"));
+        EXPECT_EQ(position.FindChild("plumevar").GetAttribute("language"), QStringLiteral("de"));
+    }
+    product->CalStartMonth = 0;
+}
+
+TEST_F(XTCIOrderTest, LabelTextHeightIsLinesTimesTheRoundedUpLineHeight)
+{
+    EXPECT_EQ(XTCILabelTextHeight(2, 10), 8);  // 3.76 mm a line, rounded up
+    EXPECT_EQ(XTCILabelTextHeight(1, 12), 5);  // 4.512
+    EXPECT_EQ(XTCILabelTextHeight(3, 0), 0);
+}
+
+TEST_F(XTCIOrderTest, OnlineOrderUploadsWhatTheServerAsksAndFinishes)
+{
+    test::TTempFolderOverride folder(m_temp.path());
+    test::LoadDebugConfigText(m_temp.path(), "EnableProtocolLog=1\n");
+    StartServer();
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    AddPrint("Prints.10", 3, QStringLiteral("/photos/IMG_0001.jpg"));
+    AddPrint("Prints.13", 1, QStringLiteral("/photos/IMG_0002.jpg"));
+    AddImageDVD();
+    PrepareOrder(*xtci, true);
+    m_order.PaymentInfo.PaymentType = kPaymentCreditCard;
+    m_order.CreditCardData.Number = "4111111111111111";
+    m_order.CreditCardData.ValidationCode = "737";
+    m_order.CreditCardData.BirthDate = "1970-04-01";
+    xtci->CreateOnlineOrder(m_order);
+    test::LoadDebugConfigText(m_temp.path(), "");
+    QFile protocolLog(GetProtocolLogFileName());
+    ASSERT_TRUE(protocolLog.open(QIODevice::ReadOnly));
+    const QByteArray logged = protocolLog.readAll();
+    EXPECT_TRUE(logged.contains("<cc_info>"));
+    for (const char* secret : {"4111111111111111", ">737<", "1970-04-01"})
+        EXPECT_FALSE(logged.contains(secret)) << secret;
+
+    EXPECT_TRUE(m_order.OrderId.startsWith("ORD-")) << m_order.OrderId.constData();
+    const QByteArray log = XtciLog();
+    EXPECT_EQ(Count(log, "upload File_"), 2) << log.constData();
+    EXPECT_TRUE(log.contains("upload File_1.jpg\n") && log.contains("upload File_2.jpg\n"));
+    EXPECT_TRUE(log.endsWith("orderfinish_request\nendsession_request\n")) << log.constData();
+    EXPECT_EQ(Orders(), QByteArray(m_order.OrderId + " 1 2 2\n"));
+    EXPECT_TRUE(m_server->Log().contains(QByteArray("GET /tracker?id=" + m_order.OrderId)));
+    const TWOCOrderResume resume = TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/'));
+    EXPECT_EQ(resume.TotalQuantity, 2);
+    EXPECT_EQ(resume.DoneQuantity, 2);
+}
+
+TEST_F(XTCIOrderTest, DebugSwitchesAndExpoModeEndTheOrderWithoutItsFinish)
+{
+    StartServer();
+    struct Case {
+        const char* debug;
+        bool expo;
+        const char* orderId;
+    };
+    for (const Case& c : {Case{"DisableOrderFinish=1\n", false, "Debug mode is on!"}, Case{"", true, "ExpoMode"}}) {
+        SCOPED_TRACE(c.orderId);
+        test::LoadDebugConfigText(m_temp.path(), c.debug);
+        Control("reset");
+        auto xtci = MakeProtocol();
+        const QString expo = m_temp.filePath(QStringLiteral("expo"));
+        if (c.expo) {
+            QDir().mkpath(expo);
+            xtci->SetExpoModeFolder(expo);
+        }
+        xtci->CreateSession(false, false);
+        m_cart.Clear();
+        AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+        PrepareOrder(*xtci, true);
+        xtci->CreateOnlineOrder(m_order);
+        EXPECT_EQ(m_order.OrderId, QByteArray(c.orderId));
+        const QByteArray log = XtciLog();
+        EXPECT_EQ(Count(log, "upload File_1.jpg"), 1);
+        EXPECT_EQ(Count(log, "orderfinish_request"), 0);
+        EXPECT_TRUE(log.endsWith("endsession_request\n")) << log.constData();
+        if (c.expo) {
+            const QStringList copies = QDir(expo).entryList({QStringLiteral("{*}.jpg")}, QDir::Files);
+            EXPECT_EQ(copies.size(), 1);
+        }
+    }
+}
+
+TEST_F(XTCIOrderTest, UploadControlCode53FirstUploadsNothing)
+{
+    StartServer();
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    PrepareOrder(*xtci, true);
+    Control("error/uploadctrl_request", "53");
+    // The lab finishes only a complete order: its refusal shows the finish was asked for.
+    EXPECT_THROW(xtci->CreateOnlineOrder(m_order), EWOCException);
+    const QByteArray log = XtciLog();
+    EXPECT_EQ(Count(log, "upload "), 0) << log.constData();
+    EXPECT_TRUE(log.contains("uploadctrl_request\norderfinish_request\n")) << log.constData();
+    EXPECT_EQ(TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/')).DoneQuantity, 0);
+}
+
+TEST_F(XTCIOrderTest, AServerNamingAFileOutsideTheOrderFolderGetsNothing)
+{
+    StartServer();
+    QFile outside(m_temp.filePath(QStringLiteral("x")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("secret");
+    outside.close();
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    PrepareOrder(*xtci, true);
+    Control("upload_name", "../x");
+    try {
+        xtci->CreateOnlineOrder(m_order);
+        FAIL() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorUploadFailed);
+    }
+    EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
+}
+
+TEST_F(XTCIOrderTest, AResumedUploadSendsTheFilesLeft)
+{
+    StartServer();
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    for (int i = 1; i <= 10; ++i)
+        AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_%1.jpg").arg(i));
+    PrepareOrder(*xtci, true);
+    Control("upload_fail_after", "6");
+    EXPECT_THROW(xtci->CreateOnlineOrder(m_order), EWOCException);
+    Control("reset");
+
+    auto resume = std::make_unique<TWOCOrderResume>(TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/')));
+    EXPECT_EQ(resume->TotalQuantity, 10);
+    EXPECT_EQ(resume->DoneQuantity, 6);
+    resume->InUse = true;
+
+    auto second = MakeProtocol(); // as after a new start
+    TWOCOrder order;
+    order.User = m_order.User;
+    TWOCOrderResume* handle = resume.get();
+    second->ResumeOnlineOrderCreation(order, handle);
+    const QByteArray log = XtciLog();
+    EXPECT_EQ(Count(log, "upload File_"), 4) << log.constData();
+    EXPECT_TRUE(log.contains("upload File_7.jpg\n") && log.contains("upload File_10.jpg\n"));
+    EXPECT_EQ(resume->DoneQuantity, 10); // the application's record, still alive and its own
+    EXPECT_TRUE(order.OrderId.startsWith("ORD-"));
+    EXPECT_TRUE(order.Resumed);
+    EXPECT_EQ(QDir::cleanPath(order.OrderFolder), QDir::cleanPath(OrderFolder()));
+}
+
+TEST_F(XTCIOrderTest, CDOrderPutsTheServersOrderTextAndThePicturesOnTheDisc)
+{
+    StartServer();
+    struct Case {
+        const char* customer;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"4711", "/4711_"}, Case{"", "/"}}) {
+        SCOPED_TRACE(c.customer);
+        Control("mailorder_customer", c.customer);
+        auto xtci = MakeProtocol();
+        xtci->CreateSession(false, false);
+        m_cart.Clear();
+        AddPrint("Prints.10", 2, QStringLiteral("/photos/IMG_0001.jpg"));
+        PrepareOrder(*xtci, false);
+        m_recorder.Files.clear();
+        xtci->WriteOrderOnCD(m_order, false);
+        ASSERT_TRUE(m_order.OrderId.startsWith("CD-")) << m_order.OrderId.constData();
+        EXPECT_EQ(m_order.PaymentNumber, QByteArray("P-" + m_order.OrderId));
+        EXPECT_EQ(m_order.MailOrderLocation, QByteArray(c.customer));
+        const QString folder = *c.customer ? QLatin1String(c.folder) + QString::fromLatin1(m_order.OrderId) + u'/'
+                                           : QString::fromLatin1(c.folder);
+        EXPECT_EQ(m_recorder.Files, QStringList({folder + QStringLiteral("order.txt"), folder + QStringLiteral("File_1.jpg")}));
+        EXPECT_EQ(m_recorder.Label, QStringLiteral("Picture order"));
+        QFile text(OrderFolder() + QStringLiteral("/order.txt"));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QByteArray content = text.readAll();
+        EXPECT_TRUE(content.startsWith(QByteArray("[MAIN]\r\nORDERID=" + m_order.OrderId + "\r\n"))) << content.constData();
+        EXPECT_TRUE(content.contains("FILE=File_1.jpg\r\n"));
+        EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
+    }
+    EXPECT_FALSE(XtciLog().contains("!")); // every request as the lab expects it
+}
+
+TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
+{
+    auto xtci = MakeProtocol();
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    PrepareOrder(*xtci, false);
+    struct Case {
+        const char* name;
+        int32_t failure; // 0: none
+        int32_t code;
+    };
+    for (const Case& c : {Case{"written", 0, 0}, Case{"cancel", kErrorCancelledByUser, kErrorCancelledByUser},
+                          Case{"failure", kErrorSaveImage, kErrorGeneral}}) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        SetXTCIOrderTextMaker([&](TXTCI&, TWOCOrder& order, float& counter, bool, float) {
+            ++runs;
+            counter += 2;
+            if (c.failure)
+                throw EWOCException::CreateCode(c.failure, "test");
+            order.OrderTextLines = {QStringLiteral("[MAIN]"), QStringLiteral("NAME=J\u00fcrgens")};
+        });
+        QFile::remove(OrderFolder() + QStringLiteral("/order.txt"));
+        try {
+            xtci->CreateOPTOrderOffline(m_order, false, false);
+            EXPECT_EQ(c.code, 0);
+            EXPECT_EQ(runs, 2); // measured, then written
+            QFile text(OrderFolder() + QStringLiteral("/order.txt"));
+            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+            EXPECT_EQ(text.readAll(), QByteArray("[MAIN]\r\nNAME=J\xC3\xBCrgens\r\n"));
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            if (c.code == kErrorGeneral) {
+                EXPECT_EQ(e.Error().WideDetail, QStringLiteral("Can't write to CD"));
+            }
+        }
+    }
+    SetXTCIOrderTextMaker({});
+}
+
+} // namespace
+} // namespace woc
