@@ -212,7 +212,8 @@ void TCart::ReportFileUsage() const
         TFileUsageEntry entry;
         entry.Group = item->OrderSequenceKey;
         entry.Id = i;
-        entry.Product = item->DisplayName;
+        // Named as the customer chose it: the level-1 product, not a paper or other variant below.
+        entry.Product = item->Product ? LevelOneDisplayName(item->Product) : item->DisplayName;
         entry.Count = item->Quantity;
         if (!item->Document)
             continue;

@@ -78,24 +78,6 @@ public:
     virtual bool HasBlankMedium() = 0;
 };
 
-// The disc recorder as the order writers need it: a set of files written onto a disc or, in
-// ISO-image mode, into an image file. The program's recorder implements it; GetDiscRecorder
-// answers it through the state interface.
-class IDiscRecorder : public IDiscRecorderState {
-public:
-    // The user chose to save an ISO image instead of writing to a recorder.
-    virtual bool IsIsoImageMode() const = 0;
-    // 1 multisession writing allowed, 2 switched off (setting cd_burn_allow_multisession false).
-    virtual uint8_t MultisessionMode() const = 0;
-    // Adds a file under the target path on the disc ("/folder/name"), making its folders first.
-    virtual void AddFile(const QString& sourceFile, const QString& discPath) = 0;
-    // Empties the file set (unless multisession writing is switched off).
-    virtual void ClearFiles() = 0;
-    virtual void RefreshMedium() = 0;
-    // Writes the file set; raises when the disc or image could not be written.
-    virtual void StartWrite(bool finalizeDisc, bool flag, const QString& volumeLabel) = 0;
-};
-
 // Picture views that the picture preview reads. A thumbnail view gives the file of its selected
 // item, else of its focused item; an image view the file of its first selected image when that
 // is a file image. Empty when there is none.

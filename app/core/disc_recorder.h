@@ -28,6 +28,8 @@ class IDiscRecorder : public IDiscRecorderState {
 public:
     // The user chose to save an ISO image instead of writing to a recorder.
     virtual bool IsIsoImageMode() const = 0;
+    // 1 multisession writing allowed, 2 switched off (setting cd_burn_allow_multisession false).
+    virtual uint8_t MultisessionMode() const = 0;
     virtual int32_t GetMediumState() const = 0;
     // Lets the writer read the recorder and the inserted medium again.
     virtual void RefreshMedium() = 0;
@@ -38,7 +40,8 @@ public:
     virtual void AddFile(const QString& sourceFile, const QString& discPath) = 0;
     // The names the writer reports for the disc's content.
     virtual void GetContentNames(QStringList& names) = 0;
-    // Writes the file set; its result is the writer's.
+    // Writes the file set; its result is the writer's. Raises when the disc or image could not
+    // be written.
     virtual int32_t StartWrite(bool finalize, bool flag, const QString& volumeLabel) = 0;
     // The status event: a text and a code (kDiscStatusSuccess, kDiscStatusMemoryCardFailed).
     virtual void ReportStatus(const QString& text, int32_t code) = 0;

@@ -10,6 +10,7 @@
 
 #include "app/cart/cart.h"
 #include "app/core/app_services.h"
+#include "app/core/disc_recorder.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"

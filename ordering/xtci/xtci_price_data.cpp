@@ -301,7 +301,7 @@ void TXTCI::GetArticleList(TXchgList& articles, bool reload, bool, const QByteAr
         if (!model)
             continue; // a missing model must not stop the other accounts
         const TXTCIArticleList modelArticles = model->GetArticles();
-        for (const std::unique_ptr<TXchg>& entry : articles) {
+        for (const std::shared_ptr<TXchg>& entry : articles) {
             if (entry->Type.compare("xtci", Qt::CaseInsensitive) != 0)
                 continue;
             const auto* exchange = dynamic_cast<const TXTCIArticle*>(entry.get());
@@ -360,7 +360,7 @@ const TProductItem* TXTCI::GetProductForArticleID(const QByteArray& articleId, c
     }
     if (!found)
         return nullptr;
-    for (const std::unique_ptr<TXchg>& entry : articles) {
+    for (const std::shared_ptr<TXchg>& entry : articles) {
         const auto* article = dynamic_cast<const TXTCIArticle*>(entry.get());
         if (!article || article->FormatId != found->FormatId || article->KeyAccountId != found->KeyAccountId)
             continue;

@@ -450,12 +450,15 @@ TEST_F(CartTest, TheFileUsageRegistryAsksTheCartForItsPictures)
         TCart cart(nullptr, 1, 0, false);
         auto print = Print(picture);
         print->Quantity = 2;
+        print->DisplayName = QStringLiteral("Name stored with the cart");
         Add(std::move(print), cart);
         registry->InvalidateUsage();
         EXPECT_TRUE(registry->IsFileInUse(picture));
         const std::optional<TFileUsageList> usage = registry->GetUsage(picture, false);
         ASSERT_TRUE(usage.has_value());
         EXPECT_EQ(usage->Items(0)->Group, QByteArray("Prints"));
+        EXPECT_EQ(usage->Items(0)->Product, QStringLiteral("10 x 15")) << "the level-1 product's name";
+        EXPECT_EQ(usage->Items(0)->Count, 2);
         EXPECT_FALSE(registry->IsFileInUse(Path(QStringLiteral("other.jpg"))));
     }
     registry->InvalidateUsage();

@@ -156,6 +156,7 @@ public:
     bool HasUsableWriter() override { return true; }
     bool HasBlankMedium() override { return Blank; }
     bool IsIsoImageMode() const override { return IsoMode; }
+    uint8_t MultisessionMode() const override { return 1; }
     int32_t GetMediumState() const override { return MediumState; }
     void RefreshMedium() override { ++Refreshes; }
     void ClearFiles() override
@@ -346,7 +347,7 @@ public:
     TWOCApp App;
 
 private:
-    std::vector<std::unique_ptr<TXchg>> m_articles;
+    TXchgList m_articles;
 };
 
 // A customer with one address, an order for the cart into the folder.

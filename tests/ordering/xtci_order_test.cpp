@@ -12,6 +12,7 @@
 #include "app/catalogue/exchange_settings.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_services.h"
+#include "app/core/disc_recorder.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
 #include "common/test_util.h"
@@ -64,6 +65,9 @@ public:
     bool HasBlankMedium() override { return true; }
     bool IsIsoImageMode() const override { return false; }
     uint8_t MultisessionMode() const override { return 1; }
+    int32_t GetMediumState() const override { return 0; }
+    void GetContentNames(QStringList& names) override { names.clear(); }
+    void ReportStatus(const QString&, int32_t) override {}
     void AddFile(const QString& sourceFile, const QString& discPath) override
     {
         Files << discPath;
@@ -71,7 +75,11 @@ public:
     }
     void ClearFiles() override { Files.clear(); }
     void RefreshMedium() override {}
-    void StartWrite(bool, bool, const QString& volumeLabel) override { Label = volumeLabel; }
+    int32_t StartWrite(bool, bool, const QString& volumeLabel) override
+    {
+        Label = volumeLabel;
+        return 0;
+    }
     QStringList Files;
     QStringList Sources;
     QString Label;
