@@ -1,6 +1,7 @@
 #include "app/core/xnf_viewer.h"
 
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -27,7 +28,8 @@ public:
         m_html->setOpenLinks(false);
         connect(m_html, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
             if (m_navigate)
-                m_navigate(url.toString().toUtf8());
+                // The action text as the page wrote it, braces and backslashes undecoded.
+                m_navigate(QUrl::fromPercentEncoding(url.toEncoded()).toUtf8());
         });
     }
 
