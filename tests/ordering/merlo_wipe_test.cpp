@@ -82,6 +82,7 @@ protected:
         Control("/wipe/control/reset");
         Control("/wipe/control/orders/reset");
         Control("/merlo/control/reset");
+        s_server->Reset(); // the request log
         ClearWIPEProcessObjects();
         SetPicturePreparer(&m_preparer);
         SetUrlOpener([this](const QUrl& url) {

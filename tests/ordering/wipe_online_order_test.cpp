@@ -144,6 +144,17 @@ protected:
         return answer ? answer->data() : QByteArray("(none)");
     }
     static QList<QByteArray> Actions() { return Get("/wipe/control/actions").split('\n'); }
+    // The body of the last logged WIPE request of the action.
+    static QByteArray RequestBody(const QByteArray& action)
+    {
+        const int count = static_cast<int>(s_server->Log().count('\n'));
+        for (int i = count - 1; i >= 0; --i) {
+            const QByteArray body = s_server->Body(i);
+            if (body.contains(QByteArray("action=\"" + action + "\"")))
+                return body;
+        }
+        return {};
+    }
 
     void AddPrints(int count, int32_t sequence = 0)
     {
@@ -354,6 +365,24 @@ TEST_F(WIPEOnlineOrderTest, ACardBrandThatIsNoNumberFailsBeforeTheOrderIsDeclare
     LogIn();
     EXPECT_THROW(m_wipe.CreateOnlineOrder(m_order), EWOCException);
     EXPECT_FALSE(Actions().contains("startOrder"));
+}
+
+TEST_F(WIPEOnlineOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndKeepsItsSession)
+{
+    AddPrints(2);
+    m_order.OnlineOrder = false;
+    m_order.ShippingCharges.PriceModelKind = kPriceModelCD;
+    m_wipe.WritingCD = true;
+    LogIn();
+    m_wipe.CreateOnlineOrder(m_order);
+    m_wipe.WritingCD = false;
+    EXPECT_EQ(m_order.OrderIdList.size(), 1);
+    QList<QByteArray> actions = Actions();
+    actions.removeAll(QByteArray());
+    EXPECT_FALSE(actions.contains("getOrderResumeInfo"));
+    EXPECT_EQ(actions.last(), QByteArray("finishOrder")); // the disc writer goes on on the session
+    EXPECT_EQ(Get("/wipe/control/uploads"), QByteArray());
+    EXPECT_TRUE(RequestBody("startOrder").contains("<priceModelID>wipe_cd</priceModelID>"));
 }
 
 TEST(WIPEUploadNames, OnlyPlainRelativeNamesResolveInsideTheOrderFolder)

@@ -49,6 +49,7 @@ struct TOrderState {
     size_t Positions = 0;
     bool WebPayment = false;
     bool Paid = false;
+    bool Disc = false; // priced for a disc: the files go to the store on the disc
     std::string OrderID;
     std::string ClientLogInfo;
 };
@@ -107,6 +108,7 @@ public:
         state.Customer = customer;
         state.Positions = positions.size();
         state.WebPayment = IsWebPaymentID(order.ChildInt("paymentID", 0));
+        state.Disc = order.ChildText("priceModelID") == "wipe_cd";
         std::set<std::string> names;
         for (const TWireNode* position : positions) {
             if (position->ChildInt("productID", 0) <= 0 || position->ChildInt("quantity", 0) <= 0)
@@ -189,7 +191,7 @@ public:
         if (!state.OrderID.empty())
             return WIPEErrorAnswer(6, "The order is finished already");
         for (const TDeclaredFile& file : state.Files)
-            if (!state.Received.count(file.Name))
+            if (!state.Disc && !state.Received.count(file.Name))
                 return WIPEErrorAnswer(6, "File missing: " + file.Name);
         if (state.WebPayment && !state.Paid)
             return WIPEErrorAnswer(6, "The order is not paid");
