@@ -2,7 +2,8 @@
 // the payment on the lab's own small payment page, "getOrderResumeInfo" lists the files still
 // missing, the upload address takes them one by one, and "finishOrder" closes a complete, paid
 // order with an order number. A declared file must be a plain relative name; an order with a
-// file missing or an open payment is not finished.
+// file missing or an open payment is not finished. A disc order (priced under "wipe_cd") brings
+// its files to the store on the disc: it is finished without upload.
 //
 //   POST /wipe/upload                               multipart: WIPESession, FileName, filename, dummy
 //   GET  /wipe/payment/<session>                    the payment page; its form posts to .../pay
@@ -52,6 +53,7 @@ struct TOrderState {
     bool Disc = false; // priced for a disc: the files go to the store on the disc
     std::string OrderID;
     std::string ClientLogInfo;
+    bool Disc = false; // the files come on a disc
 };
 
 // A name the lab stores under the order: plain relative parts with "/" between.
