@@ -7,6 +7,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/app_utils.h"
 #include "app/order/order_resume.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -178,7 +178,7 @@ void TWIPE::CreateOnlineOrder(TWOCOrder& order)
                 if (FormBasedPaymentPopupLocation == 0 && !FormBased(order))
                     return;
                 if (IsShowTmpFolderNoUpload()) {
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(order.OrderFolder).absolutePath()));
+                    OpenWithShell(QDir(order.OrderFolder).absolutePath());
                     CloseSession(true);
                     return;
                 }

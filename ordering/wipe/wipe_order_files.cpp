@@ -449,8 +449,16 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         TProductItem* product = item.GetProduct();
         if (!product)
             return;
-        std::unique_ptr<TMultiPageDef> document =
-            LoadMultiPageDef(item.DocumentFileName, TXMLNode(), TDocumentClass::PhotoBookDef, 0, 0, false);
+        std::unique_ptr<TMultiPageDef> document;
+        if (!item.DocumentFileName.isEmpty()) {
+            document = LoadMultiPageDef(item.DocumentFileName, TXMLNode(), TDocumentClass::PhotoBookDef, 0, 0, false);
+        } else if (item.Document) {
+            // A document kept in the cart file: the order works on a copy, since saving it for
+            // the order moves its photos to the order folder's copies.
+            document = NewDocumentOfClass(product->GetDocumentClass());
+            if (document)
+                document->Assign(item.Document.get(), 3);
+        }
         if (!document)
             throw EWOCException::CreateCode(kErrorReadDocument, "WIPE.TWIPE.ProcessPbRefOrderItem",
                                             item.DocumentFileName.toUtf8());

@@ -8,6 +8,8 @@
 #include "app/cart_file_support.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
 #include "foundation/net/ina.h"
 #include "foundation/ui/url_opener.h"
 #include "foundation/xml/xml_doc.h"
@@ -80,6 +82,7 @@ protected:
         Control("/wipe/control/reset");
         Control("/wipe/control/orders/reset");
         Control("/merlo/control/reset");
+        s_server->Reset(); // the request log
         ClearWIPEProcessObjects();
         SetPicturePreparer(&m_preparer);
         SetUrlOpener([this](const QUrl& url) {
@@ -253,6 +256,22 @@ TEST_F(MerloWIPETest, ACartWithoutShippingChargesFailsBeforeTheOrder)
     EXPECT_FALSE(Get("/wipe/control/actions").contains("startOrder"));
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_TRUE(m_host.FilesMade.empty());
+}
+
+TEST_F(MerloWIPETest, NeitherTheShopPasswordNorTheDummyPasswordReachTheProtocolLog)
+{
+    QTemporaryDir logFolder;
+    const test::TTempFolderOverride temp(logFolder.path());
+    test::LoadDebugConfigText(logFolder.path(), "EnableProtocolLog=1\n");
+    ASSERT_TRUE(IsProtocolLogEnabled());
+    m_merlo.UserLogin(kShopUser, kShopPassword, false);
+    QFile file(GetProtocolLogFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    ResetDebugConfig();
+    EXPECT_TRUE(log.contains("login_request"));
+    EXPECT_FALSE(log.contains(kShopPassword));
+    EXPECT_FALSE(log.contains("KeLmoRaStiVund"));
 }
 
 TEST(MerloLoginRequest, LeavesOutOperatorZeroAndEmptyValues)

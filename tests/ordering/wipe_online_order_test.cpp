@@ -9,6 +9,8 @@
 #include "app/cart_file_support.h"
 #include "app/order/order_resume.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/net/ina.h"
 #include "model/elements/photo_def.h"
@@ -142,6 +144,17 @@ protected:
         return answer ? answer->data() : QByteArray("(none)");
     }
     static QList<QByteArray> Actions() { return Get("/wipe/control/actions").split('\n'); }
+    // The body of the last logged WIPE request of the action.
+    static QByteArray RequestBody(const QByteArray& action)
+    {
+        const int count = static_cast<int>(s_server->Log().count('\n'));
+        for (int i = count - 1; i >= 0; --i) {
+            const QByteArray body = s_server->Body(i);
+            if (body.contains(QByteArray("action=\"" + action + "\"")))
+                return body;
+        }
+        return {};
+    }
 
     void AddPrints(int count, int32_t sequence = 0)
     {
@@ -314,6 +327,62 @@ TEST_F(WIPEOnlineOrderTest, AListedNameOutsideTheOrderFailsBeforeAnythingIsSent)
     }
     EXPECT_EQ(Get("/wipe/control/uploads"), QByteArray());
     EXPECT_FALSE(Actions().contains("finishOrder"));
+}
+
+TEST_F(WIPEOnlineOrderTest, CardDataGoToTheServerButNotIntoTheProtocolLog)
+{
+    QTemporaryDir logFolder;
+    const test::TTempFolderOverride temp(logFolder.path());
+    test::LoadDebugConfigText(logFolder.path(), "EnableProtocolLog=1\n");
+    ASSERT_TRUE(IsProtocolLogEnabled());
+    AddPrints(1);
+    m_order.PaymentInfo.PaymentType = kPaymentCreditCard;
+    m_order.CreditCardData.Brand = "7";
+    m_order.CreditCardData.Holder = "Anna Berg";
+    m_order.CreditCardData.Number = "4111111111111111";
+    m_order.CreditCardData.ValidationCode = "737";
+    m_order.CreditCardData.ValidMonth = "03";
+    m_order.CreditCardData.ValidYear = "2029";
+    LogIn();
+    m_wipe.CreateOnlineOrder(m_order);
+    EXPECT_EQ(m_order.OrderIdList.size(), 1);
+
+    QFile file(GetProtocolLogFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    ResetDebugConfig();
+    EXPECT_TRUE(log.contains("action=\"startOrder\""));
+    EXPECT_TRUE(log.contains("<ccCode>***</ccCode>"));
+    EXPECT_FALSE(log.contains("4111111111111111"));
+    EXPECT_FALSE(log.contains(">737<"));
+}
+
+TEST_F(WIPEOnlineOrderTest, ACardBrandThatIsNoNumberFailsBeforeTheOrderIsDeclared)
+{
+    AddPrints(1);
+    m_order.PaymentInfo.PaymentType = kPaymentCreditCard;
+    m_order.CreditCardData.Brand = "Visa";
+    LogIn();
+    EXPECT_THROW(m_wipe.CreateOnlineOrder(m_order), EWOCException);
+    EXPECT_FALSE(Actions().contains("startOrder"));
+}
+
+TEST_F(WIPEOnlineOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndKeepsItsSession)
+{
+    AddPrints(2);
+    m_order.OnlineOrder = false;
+    m_order.ShippingCharges.PriceModelKind = kPriceModelCD;
+    m_wipe.WritingCD = true;
+    LogIn();
+    m_wipe.CreateOnlineOrder(m_order);
+    m_wipe.WritingCD = false;
+    EXPECT_EQ(m_order.OrderIdList.size(), 1);
+    QList<QByteArray> actions = Actions();
+    actions.removeAll(QByteArray());
+    EXPECT_FALSE(actions.contains("getOrderResumeInfo"));
+    EXPECT_EQ(actions.last(), QByteArray("finishOrder")); // the disc writer goes on on the session
+    EXPECT_EQ(Get("/wipe/control/uploads"), QByteArray());
+    EXPECT_TRUE(RequestBody("startOrder").contains("<priceModelID>wipe_cd</priceModelID>"));
 }
 
 TEST(WIPEUploadNames, OnlyPlainRelativeNamesResolveInsideTheOrderFolder)

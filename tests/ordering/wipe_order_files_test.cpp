@@ -60,6 +60,7 @@ QByteArray Catalogue(const QString& bookFolder)
   </group>
   <group id="Products" edit="products" dispname="Products">
     <subgroup name="Kind" defchild="Mug"/>
+    <product id="Show" dispname="DVD show" document_class="TDVDShowDocument"/>
     <product id="Mug" dispname="Mug" transfer_complete_def_file="true">
       <conf pages="1" client_h_size="200" client_v_size="90">
         <print_def client_h_center="100" client_v_center="45" client_h_size="200" client_v_size="90">
@@ -86,6 +87,7 @@ constexpr char kArticles[] = R"(<xchgdef>
   <xchg id="Prints.silk" type="xtci" width_mm="152" height_mm="102"/>
   <xchg id="Calendars.Wall" type="xtci" width_mm="280" height_mm="100"/>
   <xchg id="Products.Mug" type="xtci" width_mm="200" height_mm="90"/>
+  <xchg id="Products.Show" type="xtci"/>
   <xchg id="Books.Square.P24" type="xtci" min_pages="24" max_pages="40"/>
 </xchgdef>)";
 
@@ -115,7 +117,7 @@ protected:
         m_app = std::make_unique<test::TCartTestApp>(Catalogue(Path(QStringLiteral("books"))), kArticles);
         int32_t productID = 1000;
         for (const char* id : {"Prints.10", "Prints.Glossy", "Prints.matt", "Prints.silk", "Calendars.Wall",
-                               "Products.Mug", "Books.Square.P24"}) {
+                               "Products.Mug", "Products.Show", "Books.Square.P24"}) {
             TProductItem* product = m_app->Find(id);
             auto article = std::make_unique<TWIPEXchgArticle>();
             article->Width = product->GetXchg().Width;
@@ -421,6 +423,20 @@ TEST_F(WIPEOrderFilesTest, WhileWritingADiscTheFirstPassBuildsThePositionsAndThe
     m_wipe.CreateCartOrder(positions, m_order, 1, counter);
     EXPECT_EQ(positions.size(), 2u);
     EXPECT_FALSE(m_order.PictureErrors.contains("FitIn")); // the statistics belong to the second pass
+}
+
+TEST_F(WIPEOrderFilesTest, ADocumentKeptInTheCartIsOrderedFromACopy)
+{
+    TProductCartItemData* show = AddProduct("Products.Show", 0);
+    ASSERT_TRUE(show->Document);
+    ASSERT_TRUE(show->DocumentFileName.isEmpty());
+    const TMultiPageDef* own = show->Document.get();
+    const wipe::TOrderPositionArray positions = Build();
+    ASSERT_EQ(positions.size(), 1u);
+    ASSERT_TRUE(positions[0]->metaInfFile);
+    EXPECT_EQ(positions[0]->metaInfFile->name, QStringLiteral("photobook1.pbf"));
+    EXPECT_TRUE(QFileInfo::exists(m_order.OrderFolder + QStringLiteral("/photobook1.pbf")));
+    EXPECT_EQ(show->Document.get(), own);
 }
 
 } // namespace

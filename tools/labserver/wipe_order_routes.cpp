@@ -50,9 +50,9 @@ struct TOrderState {
     size_t Positions = 0;
     bool WebPayment = false;
     bool Paid = false;
+    bool Disc = false; // priced for a disc: the files go to the store on the disc
     std::string OrderID;
     std::string ClientLogInfo;
-    bool Disc = false; // the files come on a disc
 };
 
 // A name the lab stores under the order: plain relative parts with "/" between.
