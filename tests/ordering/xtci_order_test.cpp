@@ -452,25 +452,42 @@ TEST_F(XTCIOrderTest, UploadControlCode53FirstUploadsNothing)
     EXPECT_EQ(TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/')).DoneQuantity, 0);
 }
 
-TEST_F(XTCIOrderTest, AServerNamingAFileOutsideTheOrderFolderGetsNothing)
+TEST_F(XTCIOrderTest, AnUploadOutsideTheOrderFolderOrOverAnotherSchemeIsRefusedBeforeSending)
 {
     StartServer();
     QFile outside(m_temp.filePath(QStringLiteral("x")));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("secret");
     outside.close();
-    auto xtci = MakeProtocol();
-    xtci->CreateSession(false, false);
-    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
-    PrepareOrder(*xtci, true);
-    Control("upload_name", "../x");
-    try {
-        xtci->CreateOnlineOrder(m_order);
-        FAIL() << "no exception";
-    } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), kErrorUploadFailed);
+    const QByteArray plain = "http://" + m_server->Url("/xtci/upload").mid(8);
+    struct Case {
+        const char* control;
+        QByteArray value;
+        const char* why;
+    };
+    const char* folder = "not in the order folder";
+    const char* address = "upload address that is not allowed";
+    for (const Case& c : {Case{"upload_name", "../x", folder}, Case{"upload_name", "sub/File_1.jpg", folder},
+                          Case{"upload_name", "File_9.jpg", folder}, // no such file in the order folder
+                          Case{"upload_url", "file:///etc/hostname", address},
+                          Case{"upload_url", plain, address}}) { // TLS asked for
+        SCOPED_TRACE(c.value.constData());
+        Control("reset");
+        auto xtci = MakeProtocol();
+        xtci->CreateSession(false, false);
+        m_cart.Clear();
+        AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+        PrepareOrder(*xtci, true);
+        Control(c.control, c.value);
+        try {
+            xtci->CreateOnlineOrder(m_order);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorUploadFailed);
+            EXPECT_TRUE(e.Error().Detail.contains(c.why)) << e.Error().Detail.constData();
+        }
+        EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
     }
-    EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
 }
 
 TEST_F(XTCIOrderTest, AResumedUploadSendsTheFilesLeft)
@@ -536,6 +553,15 @@ TEST_F(XTCIOrderTest, CDOrderPutsTheServersOrderTextAndThePicturesOnTheDisc)
         EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
     }
     EXPECT_FALSE(XtciLog().contains("!")); // every request as the lab expects it
+
+    // A customer id that is no plain name makes no disc folder.
+    Control("mailorder_customer", "../4711");
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    PrepareOrder(*xtci, false);
+    m_recorder.Files.clear();
+    EXPECT_THROW(xtci->WriteOrderOnCD(m_order, false), EWOCException);
+    EXPECT_TRUE(m_recorder.Files.isEmpty());
 }
 
 TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
