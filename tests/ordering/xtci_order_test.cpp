@@ -296,6 +296,61 @@ TEST_F(XTCIOrderTest, PrintAndImageDVDDeclareTwoPositionsNamingTheSameFile)
     }
 }
 
+TEST_F(XTCIOrderTest, DeclarationHeadFollowsDeliveryPaymentAndAddressOrRefusesWhatItCannotName)
+{
+    auto xtci = MakeProtocol();
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    QDir().mkpath(OrderFolder());
+    struct Case {
+        const char* name;
+        TDeliveryType delivery;
+        uint8_t payment;
+        bool noShipping;
+        const char* items; // the root's children after ocsid, or the failure's detail
+    };
+    const Case cases[] = {
+        {"debit, postal", dtPostalDelivery, kPaymentDebit, false,
+         "input_source delivery_type loc_id transfer_id transfer_discount payment_id title orderposition debit_info"},
+        {"pickup pays in the store", dtPickupAtStore, kPaymentPickup, false,
+         "input_source delivery_type loc_id transfer_id transfer_discount payment_id title orderposition"},
+        {"unknown delivery", dtDHL, kPaymentBill, false, "XTCI Orderdeclaration: Unknown delivery type."},
+        {"no shipping article", dtPostalDelivery, kPaymentBill, true, "XTCI Orderdeclaration: ShippingCharges not defined."},
+        {"unknown payment", dtPostalDelivery, 9, false, "GetXtciPaymentID(): unknown PaymentType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareOrder(*xtci, true);
+        m_order.ShippingCharges.DeliveryType = c.delivery;
+        m_order.PaymentInfo.PaymentType = c.payment;
+        m_order.PickupStore.locationID = "12";
+        m_order.DebitData.AccountNumber = "123456789";
+        if (c.noShipping)
+            m_order.ShippingCharges.Article = nullptr;
+        TXTCIOrderdeclarationRequest request("https://lab/dtd/", *xtci);
+        request.SetOcsid(QStringLiteral("S-1"));
+        try {
+            request.SetOrderData(m_order, false);
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().Detail, QByteArray(c.items));
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCIOrderdeclarationRequest.SetOrderData"));
+            continue;
+        }
+        QStringList names;
+        for (const TXMLNode& child : request.Root.ChildNodes())
+            if (child.NodeName() != "ocsid")
+                names << QString::fromLatin1(child.NodeName());
+        EXPECT_EQ(names.join(u' '), QLatin1String(c.items));
+        EXPECT_EQ(request.Root.FindChild("loc_id").Text(),
+                  c.delivery == dtPickupAtStore ? QStringLiteral("12") : QStringLiteral("0"));
+        EXPECT_EQ(request.Root.FindChild("payment_id").Text(),
+                  c.payment == kPaymentDebit ? QStringLiteral("2") : QStringLiteral("0"));
+        if (c.payment == kPaymentDebit) {
+            EXPECT_EQ(request.Root.FindChild("debit_info").FindChild("debit_account_number").Text(),
+                      QStringLiteral("123456789"));
+        }
+    }
+}
+
 TEST_F(XTCIOrderTest, CalendarProductNumbersItsMonthsAndRefusesAWrongStartMonth)
 {
     auto xtci = MakeProtocol();
