@@ -708,8 +708,14 @@ void TOrderXMLGenerator::GenerateOrderXMLDocument(TWOCOrder&, TCartItemData& ite
     } else {
         loaded = LoadMultiPageDef(item.DocumentFileName, TXMLNode(), TDocumentClass::PhotoBookDef, -1, -1, false);
     }
-    // A designed product whose document lives in the cart has no file of its own.
-    TMultiPageDef* document = loaded ? loaded.get() : (item.DocumentFileName.isEmpty() ? item.Document.get() : nullptr);
+    // A designed product whose document lives in the cart has no file of its own: a copy is
+    // saved, so the cart's document keeps its own pictures.
+    if (!loaded && item.DocumentFileName.isEmpty() && item.Document) {
+        loaded = NewDocumentOfClass(product->GetDocumentClass());
+        if (loaded)
+            loaded->Assign(item.Document.get(), 3);
+    }
+    TMultiPageDef* document = loaded.get();
     if (!document)
         throw EWOCException::CreateCode(kErrorReadDocument, "W.OXG.GOXD", item.DocumentFileName.toUtf8(),
                                         item.DocumentFileName);

@@ -205,6 +205,7 @@ void TWIPE::CreateOrderDataOnDisk(uint8_t target, TWOCOrder& order)
         for (int32_t i = 0; i < count; ++i) {
             // The sequence is chosen before its charges are picked by its groups.
             order.SequenceIndex = i;
+            SelectSequenceCharges(order);
             TOrderXMLGenerator generator(GetOperatorID(), *this);
             generator.Generate(order, ProgressCounter, WritingCD, false);
             float counter = 0.0001f;

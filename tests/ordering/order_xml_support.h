@@ -223,7 +223,7 @@ public:
         auto document = TXMLDocument::Parse(kOrderArticles);
         const TXMLNode root = document->DocumentElement();
         for (int i = 0; i < root.ChildCount(); ++i) {
-            auto article = std::make_unique<TSizedWIPEArticle>();
+            auto article = std::make_shared<TSizedWIPEArticle>();
             article->LoadFromXml(root.Child(i));
             m_articles.push_back(std::move(article));
         }

@@ -4,6 +4,7 @@
 // the failures it reports.
 #include "order_xml_support.h"
 
+#include "app/cart/document_files.h"
 #include "foundation/text/utf8_text.h"
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_protocol.h"
@@ -143,6 +144,118 @@ TEST_F(OrderXMLTest, ACartOfEveryKindGivesTheGoldenOrderFileWithItsFiles)
     const QByteArray playOrder = ReadFile(sequence + QStringLiteral("photoshowOrder2.xml"));
     EXPECT_TRUE(playOrder.contains("<photoshowOrder")) << playOrder.left(200).constData();
     EXPECT_TRUE(playOrder.contains("<slides count=\"2\"")) << playOrder.constData();
+}
+
+TEST_F(OrderXMLTest, AProductWithItsCompleteDefinitionNamesEveryPictureWhereItLies)
+{
+    TProductItem* mug = m_app.Find("Products.Mug");
+    mug->TransferCompleteDefFile = true;
+    auto owned = m_app.Product("Products.Mug", QStringLiteral("cup"));
+    test::TOrderTestApp::Put(*owned->GetFirstPage()->PrintDefs.GetItem(0)->Photo,
+                             m_app.Picture(QStringLiteral("background.jpg")));
+    std::unique_ptr<TCartItemData> item = std::move(owned);
+    m_cart.AddItem(item, false);
+    const QString folder = m_app.Path(QStringLiteral("complete"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    TWIPE protocol;
+    GenerateSequence(protocol, order);
+    mug->TransferCompleteDefFile = false;
+
+    const QString sequence = folder + QStringLiteral("/CD-order0/");
+    const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(sequence + QStringLiteral("order.xml"));
+    const TXMLNode article = document->DocumentElement().FindChild("items").FirstChild();
+    const QStringList names = FileNames(article);
+    ASSERT_EQ(names.size(), 3) << names.join(u',').toStdString();
+    EXPECT_EQ(names[0], QStringLiteral("ItemConf_0.pcf"));
+    // The print area's own picture and the frame's lie in the definition's picture folder, and
+    // their names say so.
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QFileInfo(sequence + name).isFile());
+    }
+    EXPECT_TRUE(names[1].startsWith(QStringLiteral("ItemConf_0-files/")));
+    EXPECT_TRUE(names[2].startsWith(QStringLiteral("ItemConf_0-files/")));
+    // No picture was prepared: the definition writer copied them.
+    EXPECT_TRUE(m_app.Preparer.Targets.isEmpty()) << m_app.Preparer.Targets.join(u',').toStdString();
+}
+
+TEST_F(OrderXMLTest, AShowKeptInTheCartIsSavedAsACopy)
+{
+    auto show = m_app.Show(QStringLiteral("Kept.ppd"));
+    // The cart holds the show itself, not a file of it.
+    show->Document = LoadMultiPageDef(show->DocumentFileName, TXMLNode(), TDocumentClass::DVDShowDocument, -1, -1, false);
+    ASSERT_NE(show->Document, nullptr);
+    QFile::remove(show->DocumentFileName);
+    show->DocumentFileName.clear();
+    const TPhotoDef* slide =
+        show->Document->Pages.GetItem(1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo.get();
+    const QString before = slide->File;
+    std::unique_ptr<TCartItemData> item = std::move(show);
+    m_cart.AddItem(item, false);
+    const QString folder = m_app.Path(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    TWIPE protocol;
+    GenerateSequence(protocol, order);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/photobook1.pbf")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/photoshowOrder1.xml")));
+    EXPECT_EQ(slide->File, before);
+}
+
+TEST_F(OrderXMLTest, ShippingPaymentAndCustomerFollowTheOrder)
+{
+    struct Row {
+        const char* name;
+        TDeliveryType delivery;
+        uint8_t payment;
+        bool writingCD, online;
+        const char* shipping; // the shipping element's XML
+        const char* paymentChild;
+        const char* email;
+    };
+    const std::vector<Row> rows = {
+        {"no delivery type, cash", dtUndefined, 3, false, false, "<shipping/>", "cash", "anna@example.com"},
+        {"mail, credit card", dtPostalDelivery, kPaymentCreditCard, false, false, "<shipping shippingType=\"MAIL\"/>",
+         "creditcard", "anna@example.com"},
+        {"store on a disc order", dtPickupAtStore, kPaymentDebit, true, false,
+         "<shipping shippingType=\"SHOP\" branchid=\"17\"/>", "debit", "anna.berg@example.com"},
+        {"store online", dtPickupAtStore, 4, false, true, "<shipping shippingType=\"SHOP\" branchid=\"17\"/>", "cash",
+         "anna@example.com"},
+        {"DHL", dtDHL, 4, false, false, "<shipping shippingType=\"MAIL_DHL\"/>", "cash", "anna@example.com"},
+        {"DHL express", dtDHLExpress, kPaymentCashOnDelivery, false, false,
+         "<shipping shippingType=\"MAIL_DHL_EXPRESS\"/>", "cod", "anna@example.com"},
+    };
+    const QString folder = m_app.Path(QStringLiteral("header"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    m_app.App.Settings.SetValue("cd_burn_allow_multisession", "false");
+    SetOrderXMLStoreBranchSource([] { return QByteArray("4711"); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TWOCOrder order = test::MakeOrder(m_cart, folder);
+        order.DeliveryType = row.delivery;
+        order.PickupStore.locationID = "17";
+        order.PaymentInfo.PaymentType = row.payment;
+        order.OnlineOrder = row.online;
+        order.OrderId = "O-1";
+        TWIPE protocol;
+        TOrderXMLGenerator generator(4711, protocol);
+        float counter = 0;
+        generator.Generate(order, counter, row.writingCD, true);
+        const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(folder + QStringLiteral("/order.xml"));
+        const TXMLNode root = document->DocumentElement();
+        EXPECT_EQ(GetNodeXML(root.FindChild("shipping")), QByteArray(row.shipping));
+        const TXMLNode payment = root.FindChild("payment");
+        ASSERT_EQ(payment.ChildCount(), 1);
+        EXPECT_EQ(payment.FirstChild().NodeName(), QByteArray(row.paymentChild));
+        EXPECT_FALSE(payment.HasAttribute("voucher"));
+        EXPECT_EQ(root.FindChild("user").GetAttribute("email"), QString::fromLatin1(row.email));
+        EXPECT_EQ(root.GetAttribute("id"), QStringLiteral("O-1"));
+        EXPECT_EQ(root.HasAttribute("mediumID"), !row.online);
+        EXPECT_EQ(root.FindChild("processor").GetAttribute("product"), QStringLiteral("SW_A7_4711"));
+        EXPECT_TRUE(root.FindChild("indexprint").IsNull());
+    }
+    SetOrderXMLStoreBranchSource({});
 }
 
 TEST_F(OrderXMLTest, SequenceFolderRatioAndProductTables)

@@ -2,7 +2,8 @@
 // the payment on the lab's own small payment page, "getOrderResumeInfo" lists the files still
 // missing, the upload address takes them one by one, and "finishOrder" closes a complete, paid
 // order with an order number. A declared file must be a plain relative name; an order with a
-// file missing or an open payment is not finished.
+// file missing or an open payment is not finished. A disc order (priced under "wipe_cd") brings
+// its files to the store on the disc: it is finished without upload.
 //
 //   POST /wipe/upload                               multipart: WIPESession, FileName, filename, dummy
 //   GET  /wipe/payment/<session>                    the payment page; its form posts to .../pay
@@ -51,6 +52,7 @@ struct TOrderState {
     bool Paid = false;
     std::string OrderID;
     std::string ClientLogInfo;
+    bool Disc = false; // the files come on a disc
 };
 
 // A name the lab stores under the order: plain relative parts with "/" between.
@@ -107,12 +109,14 @@ public:
         state.Customer = customer;
         state.Positions = positions.size();
         state.WebPayment = IsWebPaymentID(order.ChildInt("paymentID", 0));
+        state.Disc = order.ChildText("priceModelID") == "wipe_cd";
         std::set<std::string> names;
         for (const TWireNode* position : positions) {
             if (position->ChildInt("productID", 0) <= 0 || position->ChildInt("quantity", 0) <= 0)
                 return WIPEErrorAnswer(500, "A position without product or quantity");
             std::vector<const TWireNode*> files = position->ChildrenNamed("pictures");
-            if (const TWireNode* meta = position->Child("metaInfFile"))
+            // An empty element stands for no definition file.
+            if (const TWireNode* meta = position->Child("metaInfFile"); meta && !meta->Children.empty())
                 files.insert(files.begin(), meta);
             for (const TWireNode* file : files) {
                 const std::string name = file->ChildText("name");
@@ -188,7 +192,7 @@ public:
         if (!state.OrderID.empty())
             return WIPEErrorAnswer(6, "The order is finished already");
         for (const TDeclaredFile& file : state.Files)
-            if (!state.Received.count(file.Name))
+            if (!state.Disc && !state.Received.count(file.Name))
                 return WIPEErrorAnswer(6, "File missing: " + file.Name);
         if (state.WebPayment && !state.Paid)
             return WIPEErrorAnswer(6, "The order is not paid");

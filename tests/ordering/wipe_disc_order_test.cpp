@@ -1,0 +1,124 @@
+// A WIPE disc order against the demo lab server (a real process on 127.0.0.1, over TLS): every
+// sequence's order file is written, the order is declared and finished on the server without
+// any upload, the order id is stamped into each order.xml, and the order folder goes to the disc
+// (a fake recorder).
+#include "order_xml_support.h"
+
+#include "foundation/net/ina.h"
+#include "ordering/wipe/wipe_protocol.h"
+#include "ordering/wipe/wipe_unit.h"
+#include "tests/ordering/lab_server_process.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+constexpr char kCustomer[] = "anna.berg@example.com";
+constexpr char kCustomerPassword[] = "Sommer2026";
+
+// The cart keeps the sequences the test gives it: the pricing is the shop model's.
+class TDiscWIPE : public TWIPE {
+public:
+    void CalculateCart(TWOCOrder& order) override { order.Cart->SequenceCount = Sequences; }
+    bool UsesShippingAddress(TWOCOrder) override { return false; }
+    int32_t Sequences = 1;
+};
+
+class WIPEDiscOrderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<test::TLabServerProcess>(true);
+        if (s_server->Started())
+            SetINATrustedCertificates(s_server->CertificatePem());
+        InitializeWIPEUnit();
+    }
+    static void TearDownTestSuite()
+    {
+        FinalizeWIPEUnit();
+        SetINATrustedCertificates({});
+        s_server.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server->Started());
+        Control("/wipe/control/reset");
+        Control("/wipe/control/orders/reset");
+        ClearWIPEProcessObjects();
+        m_app.App.ClientID = "C0FFEE42";
+        m_settings = TXMLDocument::Parse("<xchgdef><protocol_config type=\"wipe\" version=\"1.4\"><servers>"
+                                         "<server service_url=\"" + s_server->Url("/wipe/service") +
+                                         "\" upload_url=\"" + s_server->Url("/wipe/upload") +
+                                         "\"/></servers><operator id=\"4711\" locale=\"de_DE\"/>"
+                                         "</protocol_config></xchgdef>");
+        m_wipe.Initialize(m_settings.get());
+    }
+    void TearDown() override { ClearWIPEProcessObjects(); }
+
+    static void Control(const QByteArray& path) { GetINA()->PostXML(s_server->Url(path), {}); }
+    static QByteArray Get(const QByteArray& path)
+    {
+        const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(s_server->Url(path), true);
+        return answer ? answer->data() : QByteArray("(none)");
+    }
+
+    static inline std::unique_ptr<test::TLabServerProcess> s_server;
+    test::TOrderTestApp m_app;
+    std::unique_ptr<TXMLDocument> m_settings;
+    TCart m_cart{nullptr, 1, 1, false};
+    TDiscWIPE m_wipe;
+};
+
+TEST_F(WIPEDiscOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndItsIdStampedIntoEachOrderFile)
+{
+    for (int sequence : {0, 1}) {
+        std::unique_ptr<TCartItemData> print =
+            m_app.Print("Prints.glossy", QStringLiteral("sequence%1.jpg").arg(sequence));
+        print->Quantity = 1;
+        print->OrderSequence = sequence;
+        m_cart.AddItem(print, false);
+    }
+    m_cart.SequenceCount = 2;
+    m_wipe.Sequences = 2;
+    const QString folder = m_app.Path(QStringLiteral("disc"));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    order.User.Login = kCustomer;
+    order.User.Password = kCustomerPassword;
+    order.DeliveryType = dtPostalDelivery;
+    order.ShippingCharges.DeliveryType = dtPostalDelivery;
+    order.ShippingCharges.PriceModelKind = kPriceModelCD;
+    order.PaymentInfo.PaymentType = kPaymentBill;
+    m_wipe.UserLogin(kCustomer, kCustomerPassword, false);
+
+    m_wipe.WriteOrderOnCD(order, false);
+
+    EXPECT_FALSE(m_wipe.WritingCD);
+    ASSERT_FALSE(order.OrderId.isEmpty());
+    EXPECT_EQ(order.OrderIdList.size(), 2);
+    const QList<QByteArray> actions = Get("/wipe/control/actions").split('\n');
+    EXPECT_EQ(actions.count("startOrder"), 2);
+    EXPECT_EQ(actions.count("finishOrder"), 2);
+    EXPECT_EQ(actions.count("getOrderResumeInfo"), 0);
+    EXPECT_TRUE(Get("/wipe/control/uploads").trimmed().isEmpty());
+    // The last order number is in each sequence's order file.
+    for (const char* sequence : {"CD-order0", "CD-order1"}) {
+        SCOPED_TRACE(sequence);
+        const QString file = folder + QLatin1Char('/') + QLatin1String(sequence) + QStringLiteral("/order.xml");
+        EXPECT_EQ(ReadXMLDocumentFromFile(file)->DocumentElement().GetAttribute("id"), QString::fromUtf8(order.OrderId));
+    }
+    // Each sequence's files go to the disc once under their relative paths. (The declaration's
+    // position builder leaves its own picture copies in the order folder: they go along.)
+    QStringList discPaths;
+    for (const auto& entry : m_app.Recorder.Files)
+        discPaths << entry.second;
+    for (const char* path : {"CD-order0/File_0.jpg", "CD-order0/order.xml", "CD-order1/File_0.jpg", "CD-order1/order.xml"})
+        EXPECT_EQ(discPaths.count(QString::fromLatin1(path)), 1) << path;
+    EXPECT_EQ(discPaths.removeDuplicates(), 0);
+    ASSERT_EQ(m_app.Recorder.Writes.size(), 1u);
+}
+
+} // namespace
+} // namespace woc
