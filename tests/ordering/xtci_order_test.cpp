@@ -296,6 +296,61 @@ TEST_F(XTCIOrderTest, PrintAndImageDVDDeclareTwoPositionsNamingTheSameFile)
     }
 }
 
+TEST_F(XTCIOrderTest, DeclarationHeadFollowsDeliveryPaymentAndAddressOrRefusesWhatItCannotName)
+{
+    auto xtci = MakeProtocol();
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    QDir().mkpath(OrderFolder());
+    struct Case {
+        const char* name;
+        TDeliveryType delivery;
+        uint8_t payment;
+        bool noShipping;
+        const char* items; // the root's children after ocsid, or the failure's detail
+    };
+    const Case cases[] = {
+        {"debit, postal", dtPostalDelivery, kPaymentDebit, false,
+         "input_source delivery_type loc_id transfer_id transfer_discount payment_id title orderposition debit_info"},
+        {"pickup pays in the store", dtPickupAtStore, kPaymentPickup, false,
+         "input_source delivery_type loc_id transfer_id transfer_discount payment_id title orderposition"},
+        {"unknown delivery", dtDHL, kPaymentBill, false, "XTCI Orderdeclaration: Unknown delivery type."},
+        {"no shipping article", dtPostalDelivery, kPaymentBill, true, "XTCI Orderdeclaration: ShippingCharges not defined."},
+        {"unknown payment", dtPostalDelivery, 9, false, "GetXtciPaymentID(): unknown PaymentType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareOrder(*xtci, true);
+        m_order.ShippingCharges.DeliveryType = c.delivery;
+        m_order.PaymentInfo.PaymentType = c.payment;
+        m_order.PickupStore.locationID = "12";
+        m_order.DebitData.AccountNumber = "123456789";
+        if (c.noShipping)
+            m_order.ShippingCharges.Article = nullptr;
+        TXTCIOrderdeclarationRequest request("https://lab/dtd/", *xtci);
+        request.SetOcsid(QStringLiteral("S-1"));
+        try {
+            request.SetOrderData(m_order, false);
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().Detail, QByteArray(c.items));
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCIOrderdeclarationRequest.SetOrderData"));
+            continue;
+        }
+        QStringList names;
+        for (const TXMLNode& child : request.Root.ChildNodes())
+            if (child.NodeName() != "ocsid")
+                names << QString::fromLatin1(child.NodeName());
+        EXPECT_EQ(names.join(u' '), QLatin1String(c.items));
+        EXPECT_EQ(request.Root.FindChild("loc_id").Text(),
+                  c.delivery == dtPickupAtStore ? QStringLiteral("12") : QStringLiteral("0"));
+        EXPECT_EQ(request.Root.FindChild("payment_id").Text(),
+                  c.payment == kPaymentDebit ? QStringLiteral("2") : QStringLiteral("0"));
+        if (c.payment == kPaymentDebit) {
+            EXPECT_EQ(request.Root.FindChild("debit_info").FindChild("debit_account_number").Text(),
+                      QStringLiteral("123456789"));
+        }
+    }
+}
+
 TEST_F(XTCIOrderTest, CalendarProductNumbersItsMonthsAndRefusesAWrongStartMonth)
 {
     auto xtci = MakeProtocol();
@@ -452,25 +507,42 @@ TEST_F(XTCIOrderTest, UploadControlCode53FirstUploadsNothing)
     EXPECT_EQ(TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/')).DoneQuantity, 0);
 }
 
-TEST_F(XTCIOrderTest, AServerNamingAFileOutsideTheOrderFolderGetsNothing)
+TEST_F(XTCIOrderTest, AnUploadOutsideTheOrderFolderOrOverAnotherSchemeIsRefusedBeforeSending)
 {
     StartServer();
     QFile outside(m_temp.filePath(QStringLiteral("x")));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("secret");
     outside.close();
-    auto xtci = MakeProtocol();
-    xtci->CreateSession(false, false);
-    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
-    PrepareOrder(*xtci, true);
-    Control("upload_name", "../x");
-    try {
-        xtci->CreateOnlineOrder(m_order);
-        FAIL() << "no exception";
-    } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), kErrorUploadFailed);
+    const QByteArray plain = "http://" + m_server->Url("/xtci/upload").mid(8);
+    struct Case {
+        const char* control;
+        QByteArray value;
+        const char* why;
+    };
+    const char* folder = "not in the order folder";
+    const char* address = "upload address that is not allowed";
+    for (const Case& c : {Case{"upload_name", "../x", folder}, Case{"upload_name", "sub/File_1.jpg", folder},
+                          Case{"upload_name", "File_9.jpg", folder}, // no such file in the order folder
+                          Case{"upload_url", "file:///etc/hostname", address},
+                          Case{"upload_url", plain, address}}) { // TLS asked for
+        SCOPED_TRACE(c.value.constData());
+        Control("reset");
+        auto xtci = MakeProtocol();
+        xtci->CreateSession(false, false);
+        m_cart.Clear();
+        AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+        PrepareOrder(*xtci, true);
+        Control(c.control, c.value);
+        try {
+            xtci->CreateOnlineOrder(m_order);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorUploadFailed);
+            EXPECT_TRUE(e.Error().Detail.contains(c.why)) << e.Error().Detail.constData();
+        }
+        EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
     }
-    EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
 }
 
 TEST_F(XTCIOrderTest, AResumedUploadSendsTheFilesLeft)
@@ -536,6 +608,15 @@ TEST_F(XTCIOrderTest, CDOrderPutsTheServersOrderTextAndThePicturesOnTheDisc)
         EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
     }
     EXPECT_FALSE(XtciLog().contains("!")); // every request as the lab expects it
+
+    // A customer id that is no plain name makes no disc folder.
+    Control("mailorder_customer", "../4711");
+    auto xtci = MakeProtocol();
+    xtci->CreateSession(false, false);
+    PrepareOrder(*xtci, false);
+    m_recorder.Files.clear();
+    EXPECT_THROW(xtci->WriteOrderOnCD(m_order, false), EWOCException);
+    EXPECT_TRUE(m_recorder.Files.isEmpty());
 }
 
 TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)

@@ -12,6 +12,7 @@
 //   POST /control/xtci/discovery_host body: the host:port the discovery answer names
 //   POST /control/xtci/upload_fail_after  body: N; uploads after the N-th of the server's life fail
 //   POST /control/xtci/upload_name    body: a file name the next upload control answer names
+//   POST /control/xtci/upload_url     body: the upload address the next upload control answer names
 //   POST /control/xtci/mailorder_customer body: the customer id of the mail-order location
 //   POST /control/xtci/reset          all of the above cleared, sessions and new customers kept
 //   GET  /control/xtci/log            one received root name a line ("!" in front: refused),
@@ -80,6 +81,7 @@ struct TXtciSide {
     int UploadsReceived = 0;
     int UploadFailAfter = -1;
     std::string ForcedUploadName;
+    std::string ForcedUploadURL;
     std::string MailOrderCustomer = "4711";
 };
 
@@ -491,6 +493,11 @@ void RegisterXtciRoutes(TLabServer& server)
         side->ForcedUploadName = request.body;
         response.set_content("ok", "text/plain");
     });
+    http.Post("/control/xtci/upload_url", [side](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard guard(side->Lock);
+        side->ForcedUploadURL = request.body;
+        response.set_content("ok", "text/plain");
+    });
     http.Post("/control/xtci/mailorder_customer", [side](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard guard(side->Lock);
         side->MailOrderCustomer = request.body;
@@ -547,6 +554,7 @@ void RegisterXtciRoutes(TLabServer& server)
             std::lock_guard guard(side->Lock);
             side->UploadFailAfter = -1;
             side->ForcedUploadName.clear();
+            side->ForcedUploadURL.clear();
             side->MailOrderCustomer = "4711";
             side->Errors.clear();
             side->HoldRoots.clear();
@@ -725,7 +733,11 @@ void RegisterXtciRoutes(TLabServer& server)
                 } else {
                     const std::string id = "U-" + std::to_string(side->NextUpload++);
                     side->Uploads[id] = TXtciUpload{ocsid, next};
-                    content = "<upload>" + Tag("uplid", id) + Tag("uplurl", request.get_header_value("Host") + "/xtci/upload")
+                    std::string url = side->ForcedUploadURL;
+                    side->ForcedUploadURL.clear();
+                    if (url.empty())
+                        url = request.get_header_value("Host") + "/xtci/upload";
+                    content = "<upload>" + Tag("uplid", id) + Tag("uplurl", url)
                               + Tag("filename", next) + Tag("submitted_bytes", std::to_string(order->second.ReceivedBytes))
                               + Tag("total_bytes", "0") + "</upload>";
                 }
