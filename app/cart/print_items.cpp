@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace woc {
 
@@ -134,8 +135,9 @@ TProductItem* TWOCApp::GetDefaultPrintProduct() const
     if (!group || !group->Uniformat)
         return nullptr;
     if (Cart) {
+        // A plain print item: the kinds derived from it carry formats of their own.
         for (TCartItemData* item : Cart->Items()) {
-            if (dynamic_cast<TPrintCartItemData*>(item))
+            if (typeid(*item) == typeid(TPrintCartItemData))
                 return item->Product;
         }
     }

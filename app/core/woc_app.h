@@ -410,8 +410,6 @@ public:
     void CancelAddingPrints();
 
     TOrderWorkflow* OrderWorkflow = nullptr; // installed by the program; none: no order yet
-    // Opens a product file in the product editor (kind 2 of OpenPhotoProductFile).
-    std::function<void(const QString& fileName)> OpenProductFileFunc;
     float LastOrderTotal = 0;
     float LastOrderSum = 0;
     TProductItem* LastFilledPrintGroup = nullptr;

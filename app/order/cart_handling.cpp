@@ -409,8 +409,8 @@ void TWOCApp::OpenPhotoProductFile(const QString& fileName)
     }
     switch (kind) {
     case ekProducts:
-        if (OpenProductFileFunc)
-            OpenProductFileFunc(fileName);
+        if (Cart)
+            Cart->OpenProductFile(fileName);
         return;
     case ekBooks:
         OpenPhotobookFile(fileName, false);

@@ -450,6 +450,13 @@ put('photobook_definition', 'full.xml',
 put('photobook_definition', 'auto.xml', '<PHOTOBOOK_GENERATION layout="LARGE" layout_mode="auto"><cover/><inner_pages/>'
     '</PHOTOBOOK_GENERATION>')
 put('photobook_definition', 'other-root.xml', '<book format_id="x"><cover color="y"/></book>')
+# --- the Merlo shop's login answers; a first line is also a file name a WIPE server lists
+put('merlo_answer', 'login.xml', 'File_0.jpg\n<?xml version="1.0" encoding="UTF-8"?><login_response>'
+    '<error code="0" message=""/><cartinfo url="https://shop.example/cart/%SessionID%?sid=%SessionID%&amp;'
+    'order=%OrderID%"/><session id="MS1"/></login_response>')
+put('merlo_answer', 'refused.xml', '<login_response><error code="7" message="Unknown account"/></login_response>')
+put('merlo_answer', 'no-session.xml', '<login_response><error/><cartinfo url="x"/></login_response>')
+put('merlo_answer', 'outside.txt', 'calendar1-files/../../../etc/passwd\n<error code="x"/>')
 # --- the resume file of an interrupted upload and the store location file
 put('order_resume', 'resume.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<order_resume version="1.0">'
     '<session id="SID-81c3"/><files total_qnty="12" done_qnty="5" last_name=""/>'

@@ -85,6 +85,10 @@ TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceChec
     protocol.Initialize(d->Settings.Document.get());
     protocol.Transport = d->Transport;
     protocol.OnCancel = [this](int32_t flag) { CancelAll(flag); };
+    // Where an order meets the payment provider's page: 0 before the upload, 1 after it.
+    if (const TWOCApp* app = GetWOCApp())
+        protocol.FormBasedPaymentPopupLocation =
+            static_cast<uint8_t>(ReadIntSetting(app->Settings, "form_based_payment_popup_location", 0));
 }
 
 TWOCOrderInterface::~TWOCOrderInterface()

@@ -8,8 +8,6 @@
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer.h"
 #include "app/order/order_interface.h"
-#include "app/order/price_list_settings.h"
-#include "app/order/price_list_types.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/date_format.h"
@@ -45,20 +43,6 @@ QString FormatWithPriceDate(const char* format, const TWOCApp& app)
     const double days = app.OrderInterface ? app.OrderInterface->GetPriceDataDate() : 0;
     const QByteArray date = FormatDateTimeText(GetDefaultFormatSettings().ShortDateFormat, DaysToDateTime(days));
     return text.replace(QStringLiteral("%s"), QString::fromUtf8(date));
-}
-
-// The HTML price list for the width: the price list's settings, the catalogue, the protocol.
-QString GeneratePriceListFor(TWOCApp& app, int32_t width)
-{
-    if (!app.OrderInterface)
-        return {};
-    TPriceListParams params;
-    params.Width = width;
-    params.Products = app.Products.get();
-    ApplyPriceListSettings(app.Settings, params);
-    QString html;
-    app.OrderInterface->GeneratePriceList(params, html);
-    return html;
 }
 
 } // namespace
@@ -196,7 +180,8 @@ void TPricesFrame::Refresh()
         XNFViewer->SetXNFFile(QString::fromLatin1(kDetailsPage));
     } else {
         ArticleLabel->setVisible(true);
-        const QString html = GeneratePriceListFor(*app, width() - 50);
+        QString html;
+        app->GeneratePriceListFor(width() - 50, html);
         XNFViewer->GetHtmlViewer()->setHtml(html);
     }
     PriceConditionsLabel->setVisible(!app->Settings.Value("price_info_star").isEmpty());

@@ -10,6 +10,7 @@
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_workflow.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/program_folders.h"
@@ -157,8 +158,20 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
     };
     env.IsProductPageActive = [&app] { return app.IsProductPageActive(); };
     env.BringModalDialogToFront = [] { BringModalDialogToFront(true); };
+    // The order workflow the program installs on the application object, asked when the call
+    // comes (it may be installed after the controller was made).
     env.StartProductUpdate = m_hooks.StartProductUpdate;
+    if (!env.StartProductUpdate)
+        env.StartProductUpdate = [&app](int nextStep, bool progress) {
+            if (app.OrderWorkflow)
+                app.OrderWorkflow->StartProductUpdate(nextStep, progress);
+        };
     env.Login = m_hooks.Login;
+    if (!env.Login)
+        env.Login = [&app](int nextStep) {
+            if (app.OrderWorkflow)
+                app.OrderWorkflow->Login(nextStep);
+        };
     env.RestoreSequenceCallback = m_hooks.RestoreSequenceCallback;
     env.OrderThreadCount = [&app] { return app.OrderInterface ? app.OrderInterface->ThreadCount() : 0; };
     env.IsProtocolAborted = [&app] { return app.OrderInterface && app.OrderInterface->IsAborted(); };
@@ -171,6 +184,8 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
         return app.Cart->RefreshProducts(*app.Products, removed);
     };
     env.RecalculateCart = m_hooks.RecalculateCart;
+    if (!env.RecalculateCart)
+        env.RecalculateCart = [&app] { app.RecalculateCart(true); };
     env.PostToMainWindow = [&app](int message, intptr_t wParam) {
         PostWOCMessage(app.MainWindowHandle, message, wParam);
     };

@@ -7,9 +7,10 @@
 // The controller is made on first use because the start-up calls it only after the settings and
 // the registry configuration are read; nothing of the environment is read before then.
 //
-// What belongs to units the program does not hold yet (the order workflow's product update and
-// login, the cart recalculation) comes through THooks; an empty hook does nothing, so a run
-// then ends after its files without the product update.
+// The order workflow's product update and login and the cart's recalculation go to the order
+// workflow the program installs on the application object (TWOCApp::OrderWorkflow), looked up
+// when the call comes; without one a run ends after its files without the product update.
+// THooks replaces them (tests).
 //
 // Main thread.
 
@@ -31,11 +32,12 @@ class TUpdateSetup {
 public:
     struct THooks {
         // The order workflow: the product update with its next step (106 or 114) and progress,
-        // the login with its next step, and the sequence callback restored before it.
+        // the login with its next step, and the sequence callback restored before it. Empty:
+        // the application object's order workflow (the sequence callback: none).
         std::function<void(int nextStep, bool progress)> StartProductUpdate;
         std::function<void(int nextStep)> Login;
         std::function<void()> RestoreSequenceCallback;
-        // The cart recalculated after an update.
+        // The cart recalculated after an update. Empty: the application object's, live.
         std::function<void()> RecalculateCart;
     };
 

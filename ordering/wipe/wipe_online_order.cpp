@@ -19,6 +19,7 @@
 #include "ordering/wipe/payment_page_message.h"
 #include "ordering/wipe/wipe_helpers.h"
 #include "ordering/wipe/wipe_protocol_config.h"
+#include "ordering/wipe/wipe_shop_model.h"
 #include "ordering/wipe/wipe_uploadctrl_info.h"
 
 #include <QCoreApplication>
@@ -109,9 +110,6 @@ QByteArray ShortDateText(double orderDate)
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(orderDate));
     return QLocale::system().toString(date, QLocale::ShortFormat).toUtf8();
 }
-
-// The price model id of the shop for a price model kind.
-QByteArray OrderPriceModelID(int32_t kind) { return kind == kWIPEPriceModelCD ? "wipe_cd" : "wipe"; }
 
 } // namespace
 
@@ -228,9 +226,10 @@ void TWIPE::SelectSequenceCharges(TWOCOrder& order)
             const TCartItemData* item = order.Cart->GetItem(i);
             if (!item || item->OrderSequence != order.SequenceIndex || !item->GetProduct())
                 continue;
-            const TProductItem* top = item->GetProduct()->GetTopGroup();
-            if (top && !groups.contains(top->Id))
-                groups << top->Id;
+            // The root of the product's tree: the top-level group of the catalogue.
+            const TProductItem* root = item->GetProduct()->Root;
+            if (root && !groups.contains(root->Id))
+                groups << root->Id;
         }
     }
     TWOCShippingCharges best = order.ShippingCharges;
@@ -258,7 +257,15 @@ void TWIPE::StartOrder(TWOCOrder& order)
         request->wipeVersion = session->wipeVersion;
         request->opID = session->opID;
         request->shippingID = DeliveryTypeToShippingID(order.ShippingCharges.DeliveryType);
-        request->priceModelID = OrderPriceModelID(order.ShippingCharges.PriceModelKind);
+        TWIPEShopModelPtr shop = GetCurrentWIPEShopModel();
+        if (!shop) {
+            GetShopModel(false, false);
+            shop = GetCurrentWIPEShopModel();
+        }
+        if (!shop)
+            throw EWOCException::CreateCode(kErrorIncompleteProduct, "WIPE.TWIPE.CreateOnlineOrder.StartOrder",
+                                            "No shop model");
+        request->priceModelID = shop->PriceModelFor(order.ShippingCharges.PriceModelKind);
         const uint8_t paymentType = order.PaymentInfo.PaymentType;
         request->paymentID = PaymentTypeToWIPEPaymentID(paymentType);
         if (paymentType == kPaymentCreditCard) {

@@ -186,9 +186,8 @@ public:
     bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType) override;
     void GetProtocolFeatures(TProtocolFeatures& features) override;
 
-    // The application's order record, which IsPaymentAllowedForDelivery asks the payment list
-    // for; installed by the program. Without it the question is asked of an online order of the
-    // delivery type.
+    // The order record IsPaymentAllowedForDelivery asks the payment list for; without it the
+    // order workflow's record, and without a workflow an online order of the delivery type.
     std::function<TWOCOrder()> ApplicationOrder;
 
     // Fetches the shop model ("getShopModel") and writes the cache file; failures of the remote

@@ -3,6 +3,7 @@
 #include "app/catalogue/xchg.h"
 #include "foundation/xml/value_types.h"
 #include "ordering/base/protocol.h"
+#include "ordering/wipe/merlo_wipe.h"
 #include "ordering/wipe/wipe_containers.h"
 #include "ordering/wipe/wipe_protocol.h"
 #include "ordering/wipe/wipe_xchg_article.h"
@@ -37,6 +38,8 @@ void InitializeWIPEUnit()
     ClearWIPEProcessObjects();
     if (!ProtocolRegistered(kWIPEProtocolNumber))
         RegisterProtocolClass(kWIPEProtocolNumber, [] { return std::make_unique<TWIPE>(); });
+    if (!ProtocolRegistered(kMerloProtocolNumber))
+        RegisterProtocolClass(kMerloProtocolNumber, [] { return std::make_unique<TMerloWIPE>(); });
     if (!XchgClassRegistered(kWIPEXchgType))
         RegisterXchgClass(kWIPEXchgType, [] { return std::make_unique<TWIPEXchgArticle>(); });
 }

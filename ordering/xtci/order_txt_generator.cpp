@@ -319,13 +319,22 @@ TOrderTXTGenerator::TPrivate::TPicture TOrderTXTGenerator::TPrivate::PreparePict
     params.ProgressCounter = ++*ProgressCounter;
     params.ProgressTotal = static_cast<int32_t>(std::ceil(Owner.Total));
     params.Real = product.GetDotsPerMM();
+    TPictureResult result;
+    params.Result = &result;
     TWOCError error;
     CalculatePicture(Protocol, *Order, element, picture.Path, error, params);
 
+    // The preparation may write the file under another extension (JPEG 2000): the name it
+    // reports, else the file of the planned base name that is there.
+    if (!result.FileName.isEmpty() && QFileInfo(result.FileName).fileName() != picture.FileName) {
+        picture.Path = QDir::isAbsolutePath(result.FileName) ? result.FileName : folder.filePath(result.FileName);
+        picture.FileName = QFileInfo(picture.Path).fileName();
+    }
+    if (result.WidthMM == 0) // nothing drawn
+        return picture;
     if (QFileInfo(picture.Path).isFile()) {
         picture.Written = true;
     } else {
-        // The preparation may have chosen another extension (JPEG 2000).
         const QStringList found =
             folder.entryList({QStringLiteral("File_%1.*").arg(FileCounter)}, QDir::Files, QDir::Name);
         if (!found.isEmpty()) {
@@ -463,6 +472,19 @@ void TOrderTXTGenerator::TPrivate::WriteImageDVD(TCartItemData& item)
                 lines.Add(NumberedKey("DVDIMAGEDURATION*", i), seconds);
             }
         });
+    });
+}
+
+// ---- The XTCI protocol's offline orders ----
+
+void InstallXTCIOrderTextGenerator()
+{
+    SetXTCIOrderTextMaker([](TXTCI& protocol, TWOCOrder& order, float& progressCounter, bool withProgress,
+                             float total) {
+        TOrderTXTGenerator generator(protocol);
+        int32_t counter = static_cast<int32_t>(progressCounter);
+        generator.GenerateOrderTXT(order, counter, true, withProgress, total);
+        progressCounter = static_cast<float>(counter);
     });
 }
 

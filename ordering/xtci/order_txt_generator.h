@@ -66,6 +66,11 @@ private:
     std::unique_ptr<TPrivate> d;
 };
 
+// Installs the generator as the XTCI protocol's maker of offline order texts
+// (SetXTCIOrderTextMaker): UTF-8 text, each run from a counter of 0, the first run's count the
+// second's total. RegisterXTCIClasses calls it.
+void InstallXTCIOrderTextGenerator();
+
 // The bytes of the file: every line followed by CR LF; UTF-8 without mark, or Windows-1252
 // (characters it cannot hold become '?').
 QByteArray EncodeOrderText(const QStringList& lines, bool utf8);

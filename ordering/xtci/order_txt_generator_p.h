@@ -52,7 +52,7 @@ public:
     struct TPicture {
         QString FileName; // without folder: the name written, else the name planned
         QString Path;     // in the order folder
-        bool Written = false;
+        bool Written = false; // a file is there and the preparation drew something
     };
     // Names the next image file and prepares the element into it (CalculatePicture). The
     // progress counter grows by one per picture.

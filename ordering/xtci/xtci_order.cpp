@@ -15,6 +15,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
+#include "app/order/order_totals.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -23,6 +24,7 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "ordering/shared/html_price_list_generator.h"
+#include "ordering/xtci/order_txt_generator.h"
 #include "ordering/xtci/xtci_order_declaration.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
@@ -120,13 +122,7 @@ namespace {
 
 void WriteOrderTextFile(const QString& fileName, const QStringList& lines, bool utf8)
 {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += (utf8 ? line.toUtf8() : WideToAnsi(line)) + "\r\n";
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.WriteOrderTextFile", {},
-                                        QStringLiteral("Can't write ") + fileName);
+    SaveOrderTextFile(fileName, lines, utf8);
 }
 
 IDiscRecorder* OrderDiscRecorder()
@@ -142,17 +138,33 @@ bool WaitForBlankDisc()
     return app && app->WaitForBlankCD();
 }
 
-float ShippingFeeOf(const TWOCOrder& order)
+// The shipping charges of the order's sequences, as the order pages show them; the charge the
+// cart calculation priced when they cannot be had.
+float ShippingFeeOf(TXTCI& protocol, const TWOCOrder& order)
 {
-    // The shipping charge the cart calculation priced for the order.
-    return order.ShippingCharges.Price;
+    if (!order.Cart)
+        return order.ShippingCharges.Price;
+    try {
+        return CalcShippingCharges(*order.Cart, order, [&protocol](const QByteArray& a, const QByteArray& b) {
+            return protocol.IsSameOrderGroup(a, b);
+        });
+    } catch (const std::exception&) {
+        return order.ShippingCharges.Price;
+    }
 }
 
-// The order text of an offline order; the generator of order.txt is installed here when it is
-// part of the program.
+// The order text of an offline order: the order.txt generator, unless a test stands in.
+void GenerateOrderText(TXTCI& protocol, TWOCOrder& order, float& counter, bool withProgress, float total)
+{
+    TOrderTXTGenerator generator(protocol);
+    int32_t count = static_cast<int32_t>(counter);
+    generator.GenerateOrderTXT(order, count, true, withProgress, total);
+    counter = static_cast<float>(count);
+}
+
 TXTCIOrderTextMaker& OrderTextMaker()
 {
-    static TXTCIOrderTextMaker maker;
+    static TXTCIOrderTextMaker maker = GenerateOrderText;
     return maker;
 }
 
@@ -160,7 +172,7 @@ TXTCIOrderTextMaker& OrderTextMaker()
 
 void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker)
 {
-    OrderTextMaker() = std::move(maker);
+    OrderTextMaker() = maker ? std::move(maker) : TXTCIOrderTextMaker(GenerateOrderText);
 }
 
 // ---- Online orders ----
@@ -256,7 +268,7 @@ void TXTCI::PrepareResume(TWOCOrder& order)
     Resume->ItemQuantity = order.Cart ? order.Cart->GetTotalQuantity() : order.ItemCount;
     Resume->PaymentType = order.PaymentInfo.PaymentType;
     Resume->DeliveryType = order.ShippingCharges.DeliveryType;
-    Resume->ShippingFee = ShippingFeeOf(order);
+    Resume->ShippingFee = ShippingFeeOf(*this, order);
     Resume->Save();
 }
 
@@ -413,7 +425,7 @@ void TXTCI::CDOrderDeclaration(TWOCOrder& order)
         const QByteArray encoded = WideToUtf8(response->ReadOrderTxt().join(QLatin1Char('\n'))).trimmed();
         if (encoded.isEmpty())
             throw EWOCException::CreateCode(kErrorNoOrderText, "XTCI.TX.COOO", {}, QStringLiteral("no OrderTXT"));
-        order.OrderTextLines = DecodeXTCIOrderText(encoded, OrderTextUtf8);
+        order.OrderTextLines = DecodeXTCIOrderText(encoded, m_orderTextUtf8);
         order.PaymentNumber = response->ReadPaymentNumber();
         order.OrderId = response->ReadOrderId();
         NotifyOrderTracker(order.OrderId, order.OrderValue);
@@ -441,10 +453,11 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
     EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
     const QString folder = FolderWithSeparator(order.OrderFolder);
     const QString orderText = folder + QLatin1String(kOrderTextFile);
-    WriteOrderTextFile(orderText, order.OrderTextLines, OrderTextUtf8);
+    WriteOrderTextFile(orderText, order.OrderTextLines, m_orderTextUtf8);
     order.OrderTextLines.clear();
 
     recorder->RefreshMedium();
+    const TWOCApp* app = GetWOCApp();
     const bool multisessionOff = recorder->MultisessionMode() == 2;
     if (!recorder->IsIsoImageMode() && !multisessionOff)
         recorder->ClearFiles();
@@ -461,7 +474,6 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
         discFolder += name + QLatin1Char('/');
     }
     recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextFile));
-    const TWOCApp* app = GetWOCApp();
     if (app && ReadBoolSetting(app->Settings, "vesk_copy_ordertxt", false))
         recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextCopy));
     const QByteArray formats = app ? app->GetImageFormatSet() : QByteArray(".jpg");
@@ -493,14 +505,12 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
         return;
     try {
         EnsureFolder(order.OrderFolder, "Can't Create Dir", tag);
-        if (!OrderTextMaker())
-            throw EWOCException::CreateCode(kErrorNotSupported, tag, "the order text generator is not installed");
         // The first run measures the work, the second writes with progress; both UTF-8.
         float counter = 0;
         OrderTextMaker()(*this, order, counter, false, 0.001f);
         float second = 0;
         OrderTextMaker()(*this, order, second, true, std::max(counter, 0.001f));
-        OrderTextUtf8 = true;
+        m_orderTextUtf8 = true;
         order.OrderId.clear();
         if (!IsAborted()) {
             if (toDisc) {

@@ -9,6 +9,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/messages/progress.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
@@ -99,10 +100,12 @@ QByteArray PaperOf(const TProductItem* product)
     return product->Id;
 }
 
-bool CoverBackgroundsFileMissing(const QString& folder)
+bool CoverBackgroundsFileMissing(const QString& resourceFolder)
 {
-    if (folder.isEmpty())
+    if (resourceFolder.isEmpty())
         return true;
+    QString folder = ExpandPathMacros(resourceFolder);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files);
     return std::none_of(names.begin(), names.end(), [](const QString& name) {

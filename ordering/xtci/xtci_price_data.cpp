@@ -21,6 +21,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/shared/html_price_list_generator.h"
+#include "ordering/shared/price_list_texts.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -642,7 +643,12 @@ void TXTCI::GeneratePriceList(const TPriceListParams& params, QString& html)
         if (color.isEmpty())
             color = QStringLiteral("#FFFFFF");
     generator.StyleSheet = params.StyleSheet;
-    generator.HeaderText = XTCIPriceChangeNotice();
+    // The prices page puts its own texts in place of the notice (and of the empty bottom text).
+    QString header = XTCIPriceChangeNotice();
+    QString bottom;
+    GetPriceListTexts(header, bottom);
+    generator.HeaderText = header;
+    generator.BottomText = bottom;
     generator.FixedColumns = 2;
     generator.DiscountColumns = maxLevels;
     generator.ColumnFraction = 1.0f / static_cast<float>(maxLevels + 2);

@@ -11,6 +11,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/shared/protocol_log_mask.h"
+#include "ordering/xtci/order_txt_generator.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -86,6 +87,8 @@ void RegisterXTCIClasses()
             RegisterXchgClass("xtci", [] { return std::make_unique<TXTCIArticle>(); });
         } catch (const std::exception&) {
         }
+        // Offline orders write their order text with the generator.
+        InstallXTCIOrderTextGenerator();
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The XTCI order protocol (protocol number 0): server discovery, one session per key account,
-// the account operations, the price queries answered from the article models, and the server's
-// list queries and coupon check.
+// the account operations, the price lists cached per key account and the price queries answered
+// from the article models built of them, the server's list queries and coupon check, and the
+// orders: declared, uploaded as the server asks and finished online (or resumed), or written
+// with their order text onto a disc or into the order folder.
 //
 // Every exchange is one XML request posted to the controller and one XML answer. Requests and
 // answers go to the protocol log through the one masking filter, so passwords, security
@@ -159,10 +161,9 @@ public:
     // discount level the summed quantity reaches then (0 otherwise).
     void ComputeEqualFormatLevel(const TXTCIArticleModel& model, const TCart& cart, int32_t& level, bool& equalFormats);
 
-    // The encoding the order text of the running CD or offline order is written in (order.txt).
-    bool OrderTextUtf8 = true;
-
 private:
+    // The encoding the order text of the running CD or offline order is written in (order.txt).
+    bool m_orderTextUtf8 = true;
     // Without TLS, discovery may only name the hosts (host:port) the settings configure.
     bool HostAllowed(const QByteArray& controllerUrl) const;
     QByteArrayList m_configuredHosts;
@@ -173,7 +174,8 @@ private:
 
 // Writes the order text of an offline order into the order's OrderTextLines (UTF-8 text) and
 // prepares its pictures: (protocol, order, progress counter, with progress, progress total).
-// The program installs the order.txt generator; without one an offline order fails.
+// The order.txt generator (TOrderTXTGenerator) unless another is set; an empty one restores it.
+// Tests stand in their own.
 using TXTCIOrderTextMaker = std::function<void(TXTCI& protocol, TWOCOrder& order, float& progressCounter,
                                                bool withProgress, float progressTotal)>;
 void SetXTCIOrderTextMaker(TXTCIOrderTextMaker maker);

@@ -14,6 +14,9 @@
 // Values are wide texts, encoded once, as UTF-8, when the text is posted. The DOCTYPE line names
 // the DTD for the server; the client never resolves it.
 //
+// The two order declarations, which build the cart's order positions and prepare their
+// pictures, are in xtci_order_declaration.h.
+//
 // A request object belongs to the thread that made it.
 
 #include "foundation/xml/xml_doc.h"

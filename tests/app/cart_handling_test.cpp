@@ -3,7 +3,10 @@
 // its files, a failing command raising error 206, closing while order files are made and after a
 // CD order ended; products that may or may not join the cart; product files opened by kind.
 #include "app/cart/cart_commands.h"
+#include "app/catalogue/active_product.h"
 #include "app/core/language_texts.h"
+#include "app/main/app_services_impl.h"
+#include "app/main/cart_services.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -246,8 +249,9 @@ TEST_F(CartHandlingTest, DeletingAsksTwiceAndNoKeepsTheFiles)
         EXPECT_EQ(Cart().IsEmpty(), c.Emptied || c.Items == 0);
         EXPECT_EQ(QFileInfo::exists(file), c.FilesKept);
         EXPECT_EQ(QFileInfo::exists(m_dir.filePath(QStringLiteral("Holiday-files/p1.jpg"))), c.FilesKept);
-        if (c.Questions == 2)
+        if (c.Questions == 2) {
             EXPECT_TRUE(Asked()[1].Text.contains(file));
+        }
         if (c.Expected) {
             EXPECT_TRUE(Cart().FileName.isEmpty());
             EXPECT_FALSE(App().CartModified);
@@ -316,23 +320,21 @@ TEST_F(CartHandlingTest, AProductJoinsTheCartOnlyWhenTheProtocolAndTheCustomerAg
 
 TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
 {
-    QString opened;
-    App().OpenProductFileFunc = [&](const QString& file) { opened = file; };
     struct TCase {
         const char* Name;
         QByteArray Content;
-        QString Action;   // the editor action run
-        bool ProductFile; // opened as a product file
-        QString Message;  // what the customer is told
+        QString Action;  // the editor action run
+        QString Message; // what the customer is told
     };
     const std::vector<TCase> cases = {
-        {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", false, {}},
-        {"a designed product without definition", R"(<multi_page_def/>)", {}, true, {}},
-        {"a photo book without definition", R"(<photobook_def/>)", "7 ", false, {}},
-        {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {}, false,
+        {"a book's product definition", R"(<pbf><product_def product_id="Books.A4"/></pbf>)", "7 ", {}},
+        // The product file command names no product for this one: the file went there.
+        {"a designed product without definition", R"(<multi_page_def/>)", {},
+         "The article, for which this collage has been placed, cannot be found. The collage could not be loaded."},
+        {"a photo book without definition", R"(<photobook_def/>)", "7 ", {}},
+        {"an unknown product", R"(<pbf><product_def product_id="Posters.A2"/></pbf>)", {},
          "Format 'Posters.A2' invalid or incompatible with argument"},
-        {"nothing the program knows", R"(<notes/>)", {}, false,
-         "The photo product file is not valid and could not be loaded."},
+        {"nothing the program knows", R"(<notes/>)", {}, "The photo product file is not valid and could not be loaded."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -341,12 +343,10 @@ TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(c.Content);
         out.close();
-        opened.clear();
         Actions.clear();
         Asked().clear();
         App().OpenPhotoProductFile(file);
         EXPECT_EQ(Actions.join(QLatin1Char(';')), c.Action);
-        EXPECT_EQ(opened == file, c.ProductFile);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(Asked().empty());
         } else {
@@ -373,6 +373,65 @@ TEST_F(CartHandlingTest, UpsellingAndTheEndOfAnOrder)
     EXPECT_TRUE(App().AfterOrderCompleted(QStringLiteral("Start")));
     EXPECT_TRUE(Cart().IsEmpty());
     EXPECT_EQ(Actions, QStringList{QStringLiteral("2 Start")});
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(CartHandlingTest, TheInstalledHooksReachTheCartHandlingAndTheOrderTotal)
+{
+    TAppServices services(App());
+    InstallCartServices(App(), services);
+    Reset(true, 2);
+    Answer({kMrDontSave});
+    EXPECT_TRUE(services.CartHandling(1)); // a new cart
+    EXPECT_TRUE(Cart().IsEmpty());
+
+    m_app->AddItem("Prints.10", 10, 1.0f);
+    Cart().SequenceCount = 1;
+    m_app->Order().OnlineOrder = true;
+    m_app->Order().DeliveryType = dtPostalDelivery;
+    m_app->Order().ShippingChargesList = {test::ShippingEntry(5.0f)};
+    App().Settings.SetValue("hard_order_value_limitation", "12");
+    Asked().clear();
+    EXPECT_FALSE(App().CheckOrderValueLimits()); // 15 is above 12
+    EXPECT_EQ(Asked().size(), 1u);
+    App().Settings.SetValue("hard_order_value_limitation", "20");
+    EXPECT_TRUE(App().CheckOrderValueLimits());
+    // No charges for the delivery: the total cannot be had and does not pass.
+    m_app->Order().DeliveryType = dtDHL;
+    EXPECT_FALSE(App().CheckOrderValueLimits());
+
+    UninstallCartServices(App(), services);
+    EXPECT_FALSE(services.CartHandling(1));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(CartHandlingTest, AGroupIsSelectedForOrderingWhenTheCartAcceptsIt)
+{
+    Reset(false, 1);
+    SetProductOrderInfo(nullptr);
+    TProductItem* product = nullptr;
+    m_app->Orders->CompatibilityMessage = "Prints cannot go with books.";
+    Answer({kMrCancel});
+    EXPECT_FALSE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_EQ(GetProductOrderInfo().Product, nullptr);
+
+    m_app->Orders->CompatibilityMessage.clear();
+    EXPECT_TRUE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_EQ(product, m_app->Find("Books.A4"));
+    EXPECT_EQ(GetProductOrderInfo().Product, m_app->Find("Books"));
+    EXPECT_FALSE(App().SelectProductByFullId("Posters.A2", product));
+    EXPECT_EQ(product, nullptr);
+    SetProductOrderInfo(nullptr);
 }
 
 } // namespace

@@ -149,6 +149,8 @@ TEST_F(OrderConfirmationTest, SectionsFollowTheKindOfOrder)
          {"Photo Corner Altona", "Lindenweg 4"}},
         {"online pickup names the store", true, dtPickupAtStore, true, {"PICKUPSTORE", "ARTICLELIST"},
          {"Photo Corner Altona", "Ottenser Hauptstr. 1"}, {"Lindenweg 4"}},
+        {"no delivery chosen: neither address", true, dtUndefined, true, {"ARTICLELIST"}, {},
+         {"Photo Corner Altona", "Lindenweg 4"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -167,8 +169,9 @@ TEST_F(OrderConfirmationTest, SectionsFollowTheKindOfOrder)
             EXPECT_FALSE(html.contains(text)) << text.toStdString();
         // What the customer typed stays text.
         EXPECT_FALSE(html.contains(QStringLiteral("<b>Anna</b>")));
-        if (c.Delivery == dtPostalDelivery)
+        if (c.Delivery == dtPostalDelivery) {
             EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Anna&lt;/b&gt;")));
+        }
     }
 }
 
@@ -213,7 +216,7 @@ TEST_F(OrderConfirmationTest, ACouponShowsInTheTemplateAndTheSummaryAndAnUnknown
     Order().Coupon.Validated = true;
     Order().Coupon.Article = &broken;
     WriteTemplate("<p>%TEXT_TOTAL_COST%: %VALUE_TOTAL_COST%</p>");
-    EXPECT_EQ(Confirmation(false), QStringLiteral("<p>Total: ???</p>"));
+    EXPECT_EQ(Confirmation(false), QStringLiteral("<p>Total: ?\?\?</p>"));
     Order().Coupon = TWOCCoupon();
 
     // A delivery the lab has no charges for: the shipping rows cannot be built.

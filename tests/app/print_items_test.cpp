@@ -8,6 +8,9 @@
 #include "common/test_util.h"
 #include "foundation/files/registry.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "imaging/files/exif_helpers.h"
 #include "imaging/files/gp_bitmap.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -15,6 +18,7 @@
 #include "model/elements/picture_def.h"
 #include "order_app_support.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -271,6 +275,85 @@ TEST_F(PrintItemsTest, ThePrintsListIsRebuiltOnlyAfterACartChangeOrForAnotherGro
     m_app->Cart().SetChanged(true);
     EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Matte"), true)); // the cart changed: rebuilt
     EXPECT_EQ(box.Begun, 3);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// The progress window: counts the progress messages.
+class TProgressWindow : public QObject {
+public:
+    int Messages = 0;
+    bool event(QEvent* e) override
+    {
+        if (AsWOCMessage(e, kAppProgressMessage)) {
+            ++Messages;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST_F(PrintItemsTest, ThePrintsListShowsProgressForMoreThanFiveItemsUnlessSilent)
+{
+    TProgressWindow window;
+    SetAppProgressWindow(&window);
+    struct TCase {
+        const char* Name;
+        int Items;
+        bool Silent;
+        bool Progress;
+    };
+    const std::vector<TCase> cases = {
+        {"five items", 5, false, false},
+        {"six items", 6, false, true},
+        {"six items, silent", 6, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_app->Cart().Clear();
+        for (int i = 0; i < c.Items; ++i)
+            m_app->AddItem("Prints.10", 1, 0.1f);
+        m_app->Cart().SetChanged(true);
+        window.Messages = 0;
+        TRecordingBox box;
+        EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Prints"), c.Silent));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.Rows.size(), size_t(c.Items));
+        EXPECT_EQ(window.Messages > 0, c.Progress);
+    }
+    SetAppProgressWindow(nullptr);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+TEST_F(PrintItemsTest, AnUpdateRecordStartsAsChangingNothingAndCancellingStopsTheAdding)
+{
+    TUpdateCartData data;
+    data.Quantity = 4;
+    data.Product = Find("Prints.10");
+    data.SaveInAlbum = 1;
+    data.Text = QStringLiteral("x");
+    data.Flag2 = true;
+    App().InitUpdateCartData(data);
+    EXPECT_EQ(data.Quantity, -1);
+    EXPECT_EQ(data.Product, nullptr);
+    EXPECT_EQ(data.SaveInAlbum, 255);
+    EXPECT_EQ(data.FurtherChoice1, 255);
+    EXPECT_EQ(data.FurtherChoice2, 255);
+    EXPECT_TRUE(data.Text.isEmpty());
+    EXPECT_FALSE(data.Flag1 || data.Flag2);
+
+    App().AddingPrintsCancelled = false;
+    App().CancelAddingPrints();
+    EXPECT_TRUE(App().AddingPrintsCancelled);
 }
 
 } // namespace

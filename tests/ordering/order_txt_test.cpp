@@ -52,7 +52,8 @@ namespace woc {
 namespace {
 
 // Writes a tiny JPEG for every picture, under ".jp2" when the order asks for JPEG 2000; photos
-// listed in Blank yield no file.
+// listed in Blank yield no file. With ReportFiles it tells the file written and that nothing
+// was drawn; without, the caller finds out.
 class TStubPreparer : public IPicturePreparer {
 public:
     bool IsRenderedWhole(TAreaDef&) override { return false; }
@@ -64,17 +65,24 @@ public:
     void ExtractPictureTo(TAreaDef& area, const TRequest& request, uint32_t) override { Write(area, request); }
 
     QSet<QString> Blank;
+    bool ReportFiles = true;
     QStringList Written;
     QStringList Rendered;
 
 private:
     void Write(TAreaDef& area, const TRequest& request)
     {
-        if (area.Photo && Blank.contains(area.Photo->File))
+        const bool report = ReportFiles && request.Result;
+        if (area.Photo && Blank.contains(area.Photo->File)) {
+            if (report)
+                request.Result->WidthMM = 0;
             return;
+        }
         QString target = request.TargetFile;
         if (request.Jpeg2000)
             target = target.left(target.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".jp2");
+        if (report)
+            request.Result->FileName = target;
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::gray);
         ASSERT_TRUE(image.save(target, "JPEG"));
@@ -179,6 +187,7 @@ protected:
     {
         SetPicturePreparer(nullptr);
         m_cart.Clear();
+        ClearArticleModels();
     }
 
     TProductItem* Product(const QByteArray& id)
@@ -506,11 +515,58 @@ TEST_F(OrderTxtTest, AFileWrittenUnderAnotherExtensionIsNamedAsWritten)
     m_order.Jpeg2000Transfer = true;
     TPrintCartItemData* print = AddPrint("Prints.11.matt", 2, QStringLiteral("/photos/beach.jpg"));
     AddImageDVD();
-    const QStringList lines = Generate();
-    EXPECT_TRUE(lines.contains(QStringLiteral("FILE=File_1.jp2")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("IFILE1=File_1.jp2")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("PAPERTYPE=2")));
-    EXPECT_EQ(QFileInfo(print->TransferFileName).fileName(), QStringLiteral("File_1.jp2"));
+    for (bool reported : {true, false}) {
+        SCOPED_TRACE(reported);
+        m_preparer.ReportFiles = reported;
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        const QStringList lines = Generate();
+        EXPECT_TRUE(lines.contains(QStringLiteral("FILE=File_1.jp2")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("IFILE1=File_1.jp2")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("PAPERTYPE=2")));
+        EXPECT_EQ(print->TransferFileName, QDir(m_folder).filePath(QStringLiteral("File_1.jp2")));
+    }
+}
+
+TEST_F(OrderTxtTest, AnOfflineOrderOfTheProtocolWritesTheGeneratedFile)
+{
+    // The cart is priced from the key account's model before the text is written.
+    auto model = std::make_unique<TXTCIArticleModel>();
+    model->KeyAccountId = "100";
+    auto article = std::make_unique<TXTCIArticle>();
+    const TXTCIArticle& glossy = *m_articles.front();
+    article->FormatId = glossy.FormatId;
+    article->ArticleDescription = glossy.ArticleDescription;
+    article->Width = glossy.Width;
+    article->Height = glossy.Height;
+    article->DotsPerMM = glossy.DotsPerMM;
+    article->OrderTxtInfo = glossy.OrderTxtInfo;
+    article->AddPriceInfo({kXTCIInputCD, kXTCIPostalDelivery, 0, 10110, 0.29f, 1011, 0});
+    model->AddArticle(std::move(article));
+    auto transfer = std::make_unique<TXTCIArticle>();
+    transfer->AddPriceInfo({kXTCIInputCD, kXTCIPostalDelivery, 0, 1, 2.95f, 0, 0});
+    model->SetTransferArticle(std::move(transfer));
+    Product("Prints.11.glossy")->Xchg = model->FindArticleByFormatId(1011);
+    ReplaceArticleModel(std::move(model));
+
+    TPrintCartItemData* print = AddPrint("Prints.11.glossy", 3, QStringLiteral("/photos/beach.jpg"));
+    print->OrderSequenceKey = "Prints";
+    m_order.ShippingCharges = {};
+    InstallXTCIOrderTextGenerator();
+    m_xtci.CreateOPTOrderOffline(m_order, false, false);
+
+    QFile text(QDir(m_folder).filePath(QStringLiteral("order.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray content = text.readAll();
+    EXPECT_TRUE(content.startsWith("[MAIN]\r\nCUSTOMERID=CM\r\nKEYACCOUNTID=100\r\n")) << content.constData();
+    EXPECT_TRUE(content.contains("\r\nCHARACTERSET=2\r\n"));
+    EXPECT_TRUE(content.contains("\r\nNAME=M\xC3\xBC" "ller\r\n"));
+    EXPECT_TRUE(content.contains("\r\nQTY=3\r\nOPTIMIZE=0\r\n"));
+    EXPECT_TRUE(content.contains("\r\nFILE=File_1.jpg\r\nORGFILE=/photos/beach.jpg\r\nPAPERTYPE=1\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("File_1.jpg"))));
+    // Measured, then written: the same file twice.
+    EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_1.jpg"}));
+    EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
 }
 
 // A page of one print area holding a frame per (centre x, file) pair.
@@ -812,26 +868,33 @@ TEST_F(OrderTxtBookTest, APhotoBookIsDescribedByItsALLines)
     std::unique_ptr<TPhotoBookDef> book = MakeBook();
     AddBook(*book);
     m_preparer.Blank << Picture("b.jpg");
-
-    EXPECT_EQ(Joined(ItemLines()),
-              Joined(QStringList{"", "[4010]", "Format=4010", "QTY=1", "OPTIMIZE=1", "DESCRIPTION=Fotobuch 21x21",
-                           "ALCOLOR=8", "ALMAXPAGE=" + QString::number(book->GetPageCount()), "ALPAGENUMBER=1",
-                           "ALSHADOW=0", "ALTITLEPOS=1", "ALPOSITIONING=2",
-                           // cover: the title label only
-                           "ALFREETEXT1=Our Summer", "ALTEXTPAGE1=0", "ALFREETEXTFONT1=1", "ALFONTSTYLE1=BU",
-                           "ALTEXTALIGN1=C", "ALFONTSIZE1=10", "ALFONTCOLOR1=255,0,0", "ALTEXTPOS_X1=105",
-                           "ALTEXTROT1=0", "ALTEXTWIDTH1=100", "ALTEXTPOS_Y1=27", "ALTEXTHEIGHT1=4",
-                           // page 1, left: stock background 12 (centred: 2000), two pictures (b.jpg gave
-                           // no file)
-                           "ALREARID0=2012", "FILE=File_1.jpg", "ALPAGE1=0", "ALPOS_X1=20", "ALPOS_Y1=30",
-                           "ALWIDTH1=80", "FILE2=File_2.jpg", "ALPAGE2=0", "ALPOS_X2=110", "ALPOS_Y2=100",
-                           "ALWIDTH2=80",
-                           // page 3, right: the background as a picture of the whole area, the label
-                           "FILE3=File_3.jpg", "ALPAGE3=5", "ALPOS_X3=0", "ALPOS_Y3=0", "ALWIDTH3=215",
-                           "ALFREETEXT2=Sunny\\nDays", "ALTEXTPAGE2=5", "ALFREETEXTFONT2=1", "ALFONTSTYLE2=BU",
-                           "ALTEXTALIGN2=C", "ALFONTSIZE2=10", "ALFONTCOLOR2=255,0,0", "ALTEXTPOS_X2=105",
-                           "ALTEXTROT2=0", "ALTEXTWIDTH2=100", "ALTEXTPOS_Y2=94", "ALTEXTHEIGHT2=8"}));
-    EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_2.jpg", "File_3.jpg"}));
+    // The preparation of b.jpg says it drew nothing, or leaves no file: the same either way.
+    for (bool reported : {true, false}) {
+        SCOPED_TRACE(reported);
+        m_preparer.ReportFiles = reported;
+        m_preparer.Written.clear();
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        EXPECT_EQ(Joined(ItemLines()),
+                  Joined(QStringList{"", "[4010]", "Format=4010", "QTY=1", "OPTIMIZE=1", "DESCRIPTION=Fotobuch 21x21",
+                               "ALCOLOR=8", "ALMAXPAGE=" + QString::number(book->GetPageCount()), "ALPAGENUMBER=1",
+                               "ALSHADOW=0", "ALTITLEPOS=1", "ALPOSITIONING=2",
+                               // cover: the title label only
+                               "ALFREETEXT1=Our Summer", "ALTEXTPAGE1=0", "ALFREETEXTFONT1=1", "ALFONTSTYLE1=BU",
+                               "ALTEXTALIGN1=C", "ALFONTSIZE1=10", "ALFONTCOLOR1=255,0,0", "ALTEXTPOS_X1=105",
+                               "ALTEXTROT1=0", "ALTEXTWIDTH1=100", "ALTEXTPOS_Y1=27", "ALTEXTHEIGHT1=4",
+                               // page 1, left: stock background 12 (centred: 2000), two pictures (b.jpg gave
+                               // no file)
+                               "ALREARID0=2012", "FILE=File_1.jpg", "ALPAGE1=0", "ALPOS_X1=20", "ALPOS_Y1=30",
+                               "ALWIDTH1=80", "FILE2=File_2.jpg", "ALPAGE2=0", "ALPOS_X2=110", "ALPOS_Y2=100",
+                               "ALWIDTH2=80",
+                               // page 3, right: the background as a picture of the whole area, the label
+                               "FILE3=File_3.jpg", "ALPAGE3=5", "ALPOS_X3=0", "ALPOS_Y3=0", "ALWIDTH3=215",
+                               "ALFREETEXT2=Sunny\\nDays", "ALTEXTPAGE2=5", "ALFREETEXTFONT2=1", "ALFONTSTYLE2=BU",
+                               "ALTEXTALIGN2=C", "ALFONTSIZE2=10", "ALFONTCOLOR2=255,0,0", "ALTEXTPOS_X2=105",
+                               "ALTEXTROT2=0", "ALTEXTWIDTH2=100", "ALTEXTPOS_Y2=94", "ALTEXTHEIGHT2=8"}));
+        EXPECT_EQ(m_preparer.Written, (QStringList{"File_1.jpg", "File_2.jpg", "File_3.jpg"}));
+    }
 }
 
 TEST_F(OrderTxtBookTest, ABookWithoutCoverBackgroundsSendsItsCoverAsPictureAndFramesMayTurn)

@@ -11,12 +11,14 @@
 #include "app/cart_file_support.h"
 #include "app/catalogue/product_item.h"
 #include "common/test_util.h"
+#include "foundation/errors/woc_error.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "ordering/wipe/wipe_xchg_article.h"
+#include "tests/ordering/wipe_order_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,23 +88,6 @@ constexpr char kArticles[] = R"(<xchgdef>
   <xchg id="Products.Mug" type="xtci" width_mm="200" height_mm="90"/>
   <xchg id="Books.Square.P24" type="xtci" min_pages="24" max_pages="40"/>
 </xchgdef>)";
-
-// Writes a few bytes per picture, as the render engine would write the picture.
-class TStubPreparer : public IPicturePreparer {
-public:
-    bool IsRenderedWhole(TAreaDef&) override { return false; }
-    void RenderToJpegFile(TAreaDef&, const TRequest& request) override { Write(request.TargetFile); }
-    void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t) override { Write(request.TargetFile); }
-    void Write(const QString& file)
-    {
-        Targets << file;
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QByteArray(kSize, 'x')) != kSize)
-            throw std::runtime_error("cannot write " + file.toStdString());
-    }
-    static constexpr int kSize = 321;
-    QStringList Targets;
-};
 
 QStringList Names(const wipe::TOrderPosition& position)
 {
@@ -247,7 +232,7 @@ protected:
     test::TPagesInstalled m_pages;
     std::unique_ptr<test::TCartTestApp> m_app;
     std::vector<std::unique_ptr<TWIPEXchgArticle>> m_articles;
-    TStubPreparer m_preparer;
+    test::TStubPreparer m_preparer;
     TCart m_cart{nullptr, 1, 0, false};
     TWOCOrder m_order;
     TWIPE m_wipe;
@@ -336,7 +321,7 @@ TEST_F(WIPEOrderFilesTest, ACalendarNamesItsThirteenthPictureFileZeroAndSizesFol
         const wipe::TOrderPositionArray positions = Build();
         ASSERT_EQ(positions.size(), 2u);
         // Prints carry their size only for online orders; calendar pictures always.
-        EXPECT_EQ(positions[0]->pictures[0]->filesize, kind == kPriceModelOnline ? uint32_t(TStubPreparer::kSize) : 0u);
+        EXPECT_EQ(positions[0]->pictures[0]->filesize, kind == kPriceModelOnline ? uint32_t(test::TStubPreparer::kSize) : 0u);
         const wipe::TOrderPosition& calendar = *positions[1];
         ASSERT_TRUE(calendar.metaInfFile);
         EXPECT_EQ(calendar.metaInfFile->name, QStringLiteral("calendar1.pcf"));
@@ -346,7 +331,7 @@ TEST_F(WIPEOrderFilesTest, ACalendarNamesItsThirteenthPictureFileZeroAndSizesFol
         expected << QStringLiteral("calendar1-files/File_0.jpg");
         EXPECT_EQ(Names(calendar), expected);
         for (const auto& file : calendar.pictures) {
-            EXPECT_EQ(file->filesize, uint32_t(TStubPreparer::kSize));
+            EXPECT_EQ(file->filesize, uint32_t(test::TStubPreparer::kSize));
             EXPECT_TRUE(QFileInfo::exists(m_order.OrderFolder + QLatin1Char('/') + file->name));
         }
         EXPECT_EQ(calendar.pictures[0]->orgFilename, QStringLiteral("c0.jpg"));
@@ -391,6 +376,51 @@ TEST_F(WIPEOrderFilesTest, ProductPicturesGoToTheDefinitionsFolderOrTheCommonOne
         EXPECT_EQ(name.contains(QLatin1Char('/')), !common) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(m_order.OrderFolder + QLatin1Char('/') + name)) << name.toStdString();
     }
+}
+
+TEST_F(WIPEOrderFilesTest, APictureThatCannotBeLoadedNamesTheProductForTheLab)
+{
+    // The preparation fails as the image library does for a damaged picture.
+    class TFailing : public test::TStubPreparer {
+    public:
+        void ExtractPictureTo(TAreaDef&, const TRequest&, uint32_t) override
+        {
+            throw EWOCException::CreateCode(kErrorLoadImage, "ExtractPictureTo", "p0.jpg");
+        }
+    } failing;
+    SetPicturePreparer(&failing);
+    AddPrint();
+    try {
+        Build();
+        FAIL() << "the order was built";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorLoadImage);
+        // The former detail (with the system report the image errors carry) inside the lab's text.
+        const QString detail = e.Error().WideDetail;
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("Das Bild "))) << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QStringLiteral("p0.jpg")));
+        EXPECT_TRUE(detail.endsWith(
+            QStringLiteral(" konnte nicht korrekt geladen werden. Bitte \u00fcberpr\u00fcfen Sie das Produkt 10 x 15 auf "
+                           "fehlende Bilder.")))
+            << detail.toStdString();
+    }
+}
+
+TEST_F(WIPEOrderFilesTest, WhileWritingADiscTheFirstPassBuildsThePositionsAndTheSecondLeavesThem)
+{
+    AddPrint();
+    AddProduct("Calendars.Wall", 2);
+    m_wipe.WritingCD = true;
+    wipe::TOrderPositionArray positions;
+    float counter = 0.001f;
+    m_wipe.CreateCartOrder(positions, m_order, 0, counter);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(Names(*positions[0]), QStringList{QStringLiteral("File_0.jpg")});
+    EXPECT_EQ(Names(*positions[1]), (QStringList{QStringLiteral("calendar1-files/File_1.jpg"),
+                                                 QStringLiteral("calendar1-files/File_2.jpg")}));
+    m_wipe.CreateCartOrder(positions, m_order, 1, counter);
+    EXPECT_EQ(positions.size(), 2u);
+    EXPECT_FALSE(m_order.PictureErrors.contains("FitIn")); // the statistics belong to the second pass
 }
 
 } // namespace

@@ -21,12 +21,17 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/net/ina.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
+#include "app/cart/photo_book_ref_item.h"
+#include "imaging/server/meta_data_source.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -34,6 +39,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,7 +53,13 @@ class TStubPreparer : public IPicturePreparer {
 public:
     bool IsRenderedWhole(TAreaDef&) override { return false; }
     void RenderToJpegFile(TAreaDef&, const TRequest& request) override { Write(request); }
-    void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t) override { Write(request); }
+    void ExtractPictureTo(TAreaDef& area, const TRequest& request, uint32_t) override
+    {
+        // A photo named "outside" lies out of its frame: nothing is drawn.
+        if (request.Result && area.Photo && area.Photo->File.contains(QLatin1String("outside")))
+            request.Result->WidthMM = 0;
+        Write(request);
+    }
     int Calls = 0;
 
 private:
@@ -106,6 +119,7 @@ protected:
     void TearDown() override
     {
         test::LoadDebugConfigText(m_temp.path(), "");
+        FreeMetaDataSource(); // the pictures' data, written while the test's folders exist
         SetDefaultPassphrase(m_passphrase);
         SetPicturePreparer(nullptr);
         SetINATrustedCertificates({});
@@ -164,6 +178,8 @@ protected:
             if (!frame->Photo)
                 frame->Photo = std::make_unique<TPhotoDef>(frame);
             frame->Photo->File = photo;
+            frame->Photo->PixelWidth = 1800;
+            frame->Photo->PixelHeight = 1200;
         }
         TPrintCartItemData* raw = item.get();
         std::unique_ptr<TCartItemData> base = std::move(item);
@@ -382,6 +398,7 @@ TEST_F(XTCIOrderTest, OnlineOrderUploadsWhatTheServerAsksAndFinishes)
     const TWOCOrderResume resume = TWOCOrderResume::CreateFromFolder(OrderFolder() + QLatin1Char('/'));
     EXPECT_EQ(resume.TotalQuantity, 2);
     EXPECT_EQ(resume.DoneQuantity, 2);
+    EXPECT_FLOAT_EQ(resume.ShippingFee, 3.95f); // postal delivery below the free-shipping value
 }
 
 TEST_F(XTCIOrderTest, DebugSwitchesAndExpoModeEndTheOrderWithoutItsFinish)
@@ -557,7 +574,118 @@ TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
             }
         }
     }
+    // The program's own generator.
     SetXTCIOrderTextMaker({});
+    m_order.User.Addresses.resize(1);
+    m_order.User.Addresses[0].LastName = "J\xC3\xBCrgens\r\n[PAYMENT]";
+    xtci->CreateOPTOrderOffline(m_order, false, false);
+    QFile text(OrderFolder() + QStringLiteral("/order.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray content = text.readAll();
+    EXPECT_TRUE(content.startsWith("[MAIN]\r\n")) << content.constData();
+    EXPECT_TRUE(content.contains("File_1.jpg\r\n")) << content.constData();
+    EXPECT_EQ(content.count("\r\n[PAYMENT]\r\n"), 1) << content.constData(); // the name's break went
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+QString WritePicture(const QString& fileName)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(fileName, "JPG");
+    return fileName;
+}
+
+TEST_F(XTCIOrderTest, PhotoBookDeclaresPagesPicturesAndTextsAndReusesAnUndrawnNumber)
+{
+    auto xtci = MakeProtocol();
+    TPhotoBookDef book;
+    const QString picture = WritePicture(m_temp.filePath(QStringLiteral("beach.jpg")));
+    const QString outside = WritePicture(m_temp.filePath(QStringLiteral("outside.jpg")));
+    auto addArea = [](TPageDef* page, int32_t tag) {
+        auto area = std::make_unique<TPrintDef>(page);
+        area->HSize = 210;
+        area->VSize = 210;
+        area->HCenter = tag == 2 ? 315 : 105;
+        area->VCenter = 105;
+        area->Tag = tag;
+        TPrintDef* raw = area.get();
+        page->InsertPrintDef(std::move(area), -1);
+        return raw;
+    };
+    auto addFrame = [](TPrintDef* area, const QString& file) {
+        area->InsertPictureDef(nullptr, -1);
+        TPictureDef* frame = area->PictureDefs.GetItem(area->PictureDefs.Count() - 1);
+        frame->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+    };
+    for (int p = 0; p < 3; ++p) {
+        auto page = std::make_unique<TPageDef>(&book);
+        page->SetHSize(420);
+        page->SetVSize(210);
+        TPageDef* raw = page.get();
+        book.InsertPage(std::move(page), -1);
+        if (p == 0) {
+            addArea(raw, 0);
+            continue;
+        }
+        TPrintDef* left = addArea(raw, 1);
+        addArea(raw, 2);
+        if (p == 1) {
+            left->Photo->SetPhotoFile(picture, picture, false, QString(), paOutsideDefault, false); // a user's background
+            addFrame(left, picture);
+            auto label = std::make_unique<TLabelDef>(left);
+            label->HSize = 100;
+            label->VSize = 20;
+            label->HCenter = 105;
+            label->VCenter = 50;
+            label->Text->AddWide(QStringLiteral("Sommer"));
+            left->InsertLabelDef(std::move(label), -1);
+        } else {
+            TPrintDef* right = raw->PrintDefs.GetItem(1);
+            addFrame(right, outside);
+            addFrame(right, picture);
+        }
+    }
+    const QString file = m_temp.filePath(QStringLiteral("Sommer.pbf"));
+    ASSERT_TRUE(book.SaveTo(file, TSaveParams(), false));
+
+    auto item = std::make_unique<TPhotoBookRefCartItemData>();
+    item->SetProduct(Product("PhotoBooks.Square21.P24"));
+    item->Quantity = 2;
+    item->OrderSequenceKey = "PhotoBooks";
+    item->DocumentFileName = file;
+    std::unique_ptr<TCartItemData> base = std::move(item);
+    m_cart.AddItem(base, false);
+    PrepareOrder(*xtci, false);
+    QDir().mkpath(OrderFolder());
+    TXTCIOrderdeclarationRequest request("https://lab/dtd/", *xtci);
+    request.SetOrderData(m_order, true);
+
+    const TXMLNode position = request.Root.FindChild("orderposition");
+    ASSERT_FALSE(position.IsNull());
+    EXPECT_FALSE(position.HasAttribute("archive"));
+    QStringList parts;
+    for (const TXMLNode& part : position.FindChild("parts").ChildNodes())
+        parts << part.GetAttribute("order_part_id") + u' ' + part.GetAttribute("type") + u' '
+                     + part.GetAttribute("position_page") + u' ' + part.GetAttribute("filename");
+    // Inner page 1: the user's background, the frame, the label (left page 0); inner page 2, right
+    // page 3: the frame whose photo lies outside draws nothing and leaves its number to the next.
+    EXPECT_EQ(parts, QStringList({QStringLiteral("0 file 0 File_1.jpg"), QStringLiteral("1 file 0 File_2.jpg"),
+                                  QStringLiteral("2 text 0 "), QStringLiteral("3 file 3 File_3.jpg")}));
+    const TXMLNode text = position.FindChild("parts").Child(2);
+    EXPECT_EQ(text.GetAttribute("text"), QStringLiteral("Sommer"));
+    EXPECT_EQ(text.GetAttribute("position_x"), QStringLiteral("105"));
+    const TXMLNode plumevar = position.FindChild("plumevar");
+    EXPECT_EQ(plumevar.GetAttribute("max_page"), QStringLiteral("3"));
+    EXPECT_EQ(plumevar.GetAttribute("show_shadow"), QStringLiteral("0"));
+    EXPECT_EQ(plumevar.GetAttribute("positioning"), QStringLiteral("2")); // no cover backgrounds here
+    EXPECT_TRUE(QFileInfo::exists(OrderFolder() + QStringLiteral("/File_3.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(OrderFolder() + QStringLiteral("/File_4.jpg")));
 }
 
 } // namespace

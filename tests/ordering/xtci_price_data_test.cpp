@@ -16,6 +16,7 @@
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_dom.h"
 #include "lab_server_process.h"
+#include "ordering/shared/price_list_texts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -261,6 +262,14 @@ TEST_F(XTCIPriceDataTest, PriceListHasRowsPerGroupWithDeliveryRows)
     // The package row: the offer's 20 prints at 0.19 and the postage of 1.95.
     EXPECT_TRUE(html.contains(QStringLiteral("5.75")));
     EXPECT_TRUE(html.contains(XTCIPriceChangeNotice()));
+
+    // The prices page's texts stand in for the notice and the empty bottom text.
+    SetPriceListTexts(QStringLiteral("Prices of 12/12/2026"), QStringLiteral("All prices incl. VAT"));
+    xtci->GeneratePriceList(params, html);
+    ResetPriceListTexts();
+    EXPECT_FALSE(html.contains(XTCIPriceChangeNotice()));
+    EXPECT_TRUE(html.contains(QStringLiteral("Prices of 12/12/2026")));
+    EXPECT_TRUE(html.contains(QStringLiteral("All prices incl. VAT")));
 }
 
 TEST_F(XTCIPriceDataTest, OldCachesReportCode214UntilADownloadRenewsThem)
