@@ -162,8 +162,8 @@ TEST_F(WIPEOfflineTest, EachSequenceIsChargedByItsOwnGroups)
         return entry;
     };
     // The groups the charges are kept under, as the cart's products name them.
-    const QByteArray printGroup = m_app.Find("Prints.glossy")->GetTopGroup()->Id;
-    const QByteArray mugGroup = m_app.Find("Products.Mug")->GetTopGroup()->Id;
+    const QByteArray printGroup = m_app.Find("Prints.glossy")->Root->Id;
+    const QByteArray mugGroup = m_app.Find("Products.Mug")->Root->Id;
     ASSERT_NE(printGroup, mugGroup);
     order.ShippingChargesList = {charges(printGroup, 4.90f), charges(mugGroup, 5.90f)};
     m_protocol.CreateOPTOrderOffline(order, false, false);
