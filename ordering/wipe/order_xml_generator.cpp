@@ -8,6 +8,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
@@ -64,8 +65,16 @@ std::function<QByteArray()> g_branchSource;
 
 QByteArray StoreExternalBranchID()
 {
-    std::lock_guard guard(g_branchLock);
-    return g_branchSource ? g_branchSource() : QByteArray("-1");
+    {
+        std::lock_guard guard(g_branchLock);
+        if (g_branchSource)
+            return g_branchSource();
+    }
+    // The store location the order workflow read from the store location file.
+    const TWOCApp* app = GetWOCApp();
+    if (app && app->OrderWorkflow)
+        return app->OrderWorkflow->StoreLocation.externalBranchID;
+    return QByteArray("-1");
 }
 
 QByteArray SettingText(const char* key)

@@ -58,8 +58,8 @@ QString OrderSequenceFolder(const QString& orderFolder, int32_t sequenceIndex, i
 // The same by the order's cart and the setting `cd_burn_allow_multisession` (default true).
 QString OrderSequenceFolder(const TWOCOrder& order, int32_t sequenceIndex);
 
-// Where the store location's external branch id comes from (the order workflow's store
-// location file); without a source it is "-1", the id of no store.
+// Where the store location's external branch id comes from; without a source it is the order
+// workflow's store location (ShopIni.dat), and without a workflow "-1", the id of no store.
 void SetOrderXMLStoreBranchSource(std::function<QByteArray()> source);
 
 class TOrderXMLGenerator {

@@ -142,6 +142,38 @@ TEST_F(WIPEOfflineTest, AFolderOrderMakesNoFolderAndReportsNoStatus)
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("gone"))));
 }
 
+TEST_F(WIPEOfflineTest, EachSequenceIsChargedByItsOwnGroups)
+{
+    // Sequence 0 holds the print, sequence 1 the mug; the mug's shipping is dearer.
+    m_cart.CompoundOrders = 1;
+    m_cart.SequenceCount = 2;
+    std::unique_ptr<TCartItemData> mug = m_app.Product("Products.Mug", QStringLiteral("mug"));
+    mug->OrderSequence = 1;
+    m_cart.AddItem(mug, false);
+    const QString folder = Path(QStringLiteral("charges"));
+    TWOCOrder order = test::MakeOrder(m_cart, folder);
+    order.DeliveryType = dtPostalDelivery;
+    auto charges = [](const QByteArray& group, float price) {
+        TWOCShippingCharges entry;
+        entry.DeliveryType = dtPostalDelivery;
+        entry.PriceModelKind = kPriceModelCD;
+        entry.ProductGroupId = group;
+        entry.Price = price;
+        return entry;
+    };
+    // The groups the charges are kept under, as the cart's products name them.
+    const QByteArray printGroup = m_app.Find("Prints.glossy")->Root->Id;
+    const QByteArray mugGroup = m_app.Find("Products.Mug")->Root->Id;
+    ASSERT_NE(printGroup, mugGroup);
+    order.ShippingChargesList = {charges(printGroup, 4.90f), charges(mugGroup, 5.90f)};
+    m_protocol.CreateOPTOrderOffline(order, false, false);
+    // Picked with the index of the sequence being written, the last sequence's mug group counts.
+    EXPECT_EQ(order.ShippingCharges.ProductGroupId, mugGroup);
+    EXPECT_FLOAT_EQ(order.ShippingCharges.Price, 5.90f);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/order.xml")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/CD-order1/order.xml")));
+}
+
 TEST_F(WIPEOfflineTest, TheOrderIdIsStampedIntoEverySequenceKeepingAnExistingOne)
 {
     const QString folder = Path(QStringLiteral("stamp"));
