@@ -199,6 +199,24 @@ protected:
     QByteArray m_message;
 };
 
+// Inside a catch block: raises the exception being handled again under the tag, keeping an
+// EWOCException's code and details (see CreateFromException).
+[[noreturn]] inline void ReraiseTagged(const QByteArray& tag)
+{
+    throw EWOCException::CreateFromException(std::current_exception(), tag);
+}
+
+// Runs the step; anything it raises goes on under the tag, as ReraiseTagged does.
+template <class F>
+auto RunTagged(const char* tag, F&& step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, QByteArray(tag));
+    }
+}
+
 // Base of the exception for incomplete product data (raised there with code 217).
 class EWOCDebugModeException : public EWOCException {
 public:

@@ -41,38 +41,8 @@ constexpr uint8_t kAppProgressOrder = 6;
 constexpr int32_t kPaymentPending = 203;
 constexpr char kCreateOnlineOrderTag[] = "WIPE.TWIPE.CreateOnlineOrder";
 
-template <class F>
-auto Tagged(const char* tag, F&& step) -> decltype(step())
-{
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
-    }
-}
-
 // Payment on the provider's web page.
 bool IsWebPaymentType(uint8_t paymentType) { return paymentType >= 7 && paymentType <= 10; }
-
-std::shared_ptr<wipe::TSession> RequireSession(const char* tag)
-{
-    std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
-    if (!session)
-        throw EWOCException::CreateCode(kErrorNoSession, tag);
-    return session;
-}
-
-template <class T>
-std::shared_ptr<T> AnswerOf(const TWIPEContainerPtr& answer, const char* tag)
-{
-    if (!answer)
-        return {};
-    auto typed = std::dynamic_pointer_cast<T>(answer);
-    if (!typed)
-        throw EWOCException::CreateCode(kErrorCommunication, tag,
-                                        "Unexpected answer container " + answer->ClassInfo().ClassName);
-    return typed;
-}
 
 std::shared_ptr<wipe::TUserAddress> WireAddress(const TWOCUserAddress& address, const char* type)
 {
@@ -246,11 +216,11 @@ void TWIPE::SelectSequenceCharges(TWOCOrder& order)
 
 void TWIPE::StartOrder(TWOCOrder& order)
 {
-    Tagged("WIPE.TWIPE.CreateOnlineOrder.StartOrder", [&] {
+    RunTagged("WIPE.TWIPE.CreateOnlineOrder.StartOrder", [&] {
         SelectSequenceCharges(order);
         if (IsAborted())
             return;
-        const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.CreateOnlineOrder.StartOrder");
+        const std::shared_ptr<wipe::TSession> session = RequireWIPESession("WIPE.TWIPE.CreateOnlineOrder.StartOrder");
         auto request = std::make_shared<wipe::TOrder>();
         request->clientName = session->clientName;
         request->sessionID = session->sessionID;
@@ -327,11 +297,11 @@ void TWIPE::StartOrder(TWOCOrder& order)
 
 std::shared_ptr<wipe::TPaymentStatus> TWIPE::GetPaymentStatus()
 {
-    return Tagged("WIPE.TWIPE.GetPaymentStatus", [&]() -> std::shared_ptr<wipe::TPaymentStatus> {
+    return RunTagged("WIPE.TWIPE.GetPaymentStatus", [&]() -> std::shared_ptr<wipe::TPaymentStatus> {
         if (IsAborted())
             return {};
-        const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.GetPaymentStatus");
-        return AnswerOf<wipe::TPaymentStatus>(InvokeRemoteMethod("getPaymentStatus", *session, {}, false),
+        const std::shared_ptr<wipe::TSession> session = RequireWIPESession("WIPE.TWIPE.GetPaymentStatus");
+        return WIPEAnswerAs<wipe::TPaymentStatus>(InvokeRemoteMethod("getPaymentStatus", *session, {}, false),
                                               "WIPE.TWIPE.GetPaymentStatus");
     });
 }
@@ -388,14 +358,14 @@ bool TWIPE::FormBased(TWOCOrder& order)
 
 void TWIPE::FinishOrder(TWOCOrder& order)
 {
-    Tagged("WIPE.TWIPE.CreateOnlineOrder.FinishOrder", [&] {
+    RunTagged("WIPE.TWIPE.CreateOnlineOrder.FinishOrder", [&] {
         if (IsAborted())
             return;
         // A copy carries the log text: the session object is shared with other workers.
-        wipe::TSession request = *RequireSession("WIPE.TWIPE.CreateOnlineOrder.FinishOrder");
+        wipe::TSession request = *RequireWIPESession("WIPE.TWIPE.CreateOnlineOrder.FinishOrder");
         request.clientLogInfo = order.PictureErrors;
         order.PictureErrors.clear();
-        const auto answer = AnswerOf<wipe::TOrderConfirmation>(
+        const auto answer = WIPEAnswerAs<wipe::TOrderConfirmation>(
             InvokeRemoteMethod("finishOrder", request, "Completing the order.", true),
             "WIPE.TWIPE.CreateOnlineOrder.FinishOrder");
         if (answer && !IsAborted()) {
@@ -429,8 +399,8 @@ bool TWIPE::FetchMissingFiles(TWIPEUploadctrlInfo& list)
 {
     if (list.HasMoreFiles())
         return true;
-    const std::shared_ptr<wipe::TSession> session = RequireSession("WIPE.TWIPE.Upload");
-    const auto answer = AnswerOf<wipe::TOrderResumeInfo>(
+    const std::shared_ptr<wipe::TSession> session = RequireWIPESession("WIPE.TWIPE.Upload");
+    const auto answer = WIPEAnswerAs<wipe::TOrderResumeInfo>(
         InvokeRemoteMethod("getOrderResumeInfo", *session, {}, false), "WIPE.TWIPE.Upload");
     if (IsAborted() || !answer)
         return false;
@@ -442,7 +412,7 @@ void TWIPE::Upload(TWOCOrder& order)
 {
     TINA* transport = Transport ? Transport : GetINA();
     try {
-        Tagged("WIPE.TWIPE.Upload", [&] {
+        RunTagged("WIPE.TWIPE.Upload", [&] {
             PrepareResume(order);
             PostAppProgress(kAppProgressHide, {}, {}, -1);
             const TNotifyEvent onCancel = [this](QObject*) {
@@ -477,7 +447,7 @@ void TWIPE::Upload(TWOCOrder& order)
                 info.ContentType = "image/jpeg";
                 info.TotalBytes = list.TotalBytes;
                 info.BytesBefore = list.DoneBytes;
-                info.Fields = {{"WIPESession", RequireSession("WIPE.TWIPE.Upload")->sessionID},
+                info.Fields = {{"WIPESession", RequireWIPESession("WIPE.TWIPE.Upload")->sessionID},
                                {"FileName", WideToUtf8(file->name)}};
                 info.FilesDone = static_cast<uint32_t>(std::max(0, Resume->TotalQuantity));
                 info.FileNumber = fileNumber;

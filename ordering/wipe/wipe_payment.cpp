@@ -43,16 +43,6 @@ bool BoolSetting(const char* key)
     return app && ReadBoolSetting(app->Settings, QByteArray(key), false);
 }
 
-template <class F>
-auto Tagged(const char* tag, F&& step) -> decltype(step())
-{
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
-    }
-}
-
 // The delivery types a payment type may be used with under the fixed rule.
 TDeliveryTypeList FixedDeliveryTypes(int32_t paymentType)
 {
@@ -91,13 +81,11 @@ void TWIPE::CheckComplexCoupon(TComplexCouponCheck& check)
 {
     if (!check.Cart || !check.Coupon || check.Coupon->Code.isEmpty())
         return;
-    Tagged(kCouponTag, [&] {
+    RunTagged(kCouponTag, [&] {
         CreateSession(false, true);
         if (IsAborted())
             return;
-        const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
-        if (!session)
-            throw EWOCException::CreateCode(kErrorNoSession, kCouponTag);
+        const std::shared_ptr<wipe::TSession> session = RequireWIPESession(kCouponTag);
         wipe::TCouponValidationData request;
         request.sessionID = session->sessionID;
         request.wipeVersion = session->wipeVersion;
@@ -156,14 +144,12 @@ void TWIPE::GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zi
     if (criteria > 1)
         throw EWOCException::CreateCode(kErrorGeneral, "W.GPSL", {},
                                         QStringLiteral("Only 1 parameter allowed (except city and zip)"));
-    Tagged(kStoresTag, [&] {
+    RunTagged(kStoresTag, [&] {
         stores.clear();
         CreateSession(false, true);
         if (IsAborted())
             return;
-        const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
-        if (!session)
-            throw EWOCException::CreateCode(kErrorNoSession, kStoresTag);
+        const std::shared_ptr<wipe::TSession> session = RequireWIPESession(kStoresTag);
         wipe::TLocationSearch request;
         request.sessionID = session->sessionID;
         request.wipeVersion = session->wipeVersion;
@@ -208,7 +194,7 @@ void TWIPE::GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zi
 
 void TWIPE::GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder& order)
 {
-    Tagged("WIPE.TWIPE.GetPaymentInfoList", [&] {
+    RunTagged("WIPE.TWIPE.GetPaymentInfoList", [&] {
         payments.clear();
         const TWIPEShopModelPtr model = RequireShopModel();
         // Online orders pay under the online price model, others under "wipe_cd"; a shop priced

@@ -66,18 +66,6 @@ QByteArray DummyAccountPassword() { return SettingValue("dummy_account_password"
 
 // ---- Errors ----
 
-// Runs the step; anything it raises goes on under the tag, keeping an EWOCException's code and
-// details.
-template <class F>
-auto Tagged(const char* tag, F&& step) -> decltype(step())
-{
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
-    }
-}
-
 struct TCodeMapping {
     int32_t WIPECode;
     int32_t ProgramCode;
@@ -115,21 +103,6 @@ constexpr uint8_t kAppProgressWaitForServer = 3;
 
 constexpr char kCheckTag[] = "WIPE.TWIPE.CheckWIPEError";
 constexpr char kSendRequestTag[] = "WIPE.TWIPE.InvokeRemoteMethod.SendRequest";
-
-// The remote call's answer as the class the caller expects; a server that answers with another
-// container (an error container, say) has its code checked already, so a mismatch is a fault of
-// the server.
-template <class T>
-std::shared_ptr<T> AnswerAs(const TWIPEContainerPtr& answer, const char* tag)
-{
-    if (!answer)
-        return {};
-    auto typed = std::dynamic_pointer_cast<T>(answer);
-    if (!typed)
-        throw EWOCException::CreateCode(kErrorCommunication, tag,
-                                        "Unexpected answer container " + answer->ClassInfo().ClassName);
-    return typed;
-}
 
 void CopyAddressToWire(const TWOCUserAddress& address, wipe::TUserAddress& wire)
 {
@@ -193,6 +166,14 @@ std::shared_ptr<wipe::TSession> GetCurrentWIPESession() { return Load(g_currentS
 std::shared_ptr<wipe::TUser> GetCurrentWIPEUserData() { return Load(g_currentUserData); }
 std::shared_ptr<wipe::TOpConfiguration> GetWIPEOperatorConfig() { return Load(g_operatorConfig); }
 
+std::shared_ptr<wipe::TSession> RequireWIPESession(const char* tag)
+{
+    std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
+    if (!session)
+        throw EWOCException::CreateCode(kErrorNoSession, tag);
+    return session;
+}
+
 void ClearWIPEProcessObjects()
 {
     {
@@ -234,7 +215,7 @@ bool TWIPE::IsAborted()
 std::unique_ptr<TSWPResponse> TWIPE::SendRequest(const TSWPRequest& request, const QByteArray& progressText,
                                                  bool showProgress)
 {
-    return Tagged(kSendRequestTag, [&] {
+    return RunTagged(kSendRequestTag, [&] {
         if (showProgress) {
             const auto onCancel = OnCancel;
             PostAppProgress(kAppProgressWaitForServer, progressText,
@@ -271,7 +252,7 @@ TWIPEContainerPtr TWIPE::InvokeRemoteMethod(const QByteArray& action, const TWIP
     const TSWPSerializer payload(request);
     const TSWPRequest envelope(action, payload);
     const std::unique_ptr<TSWPResponse> response = SendRequest(envelope, progressText, showProgress);
-    TWIPEContainerPtr answer = Tagged(kSendRequestTag, [&] {
+    TWIPEContainerPtr answer = RunTagged(kSendRequestTag, [&] {
         if (response->Payload.IsNull())
             throw EWOCException::CreateCode(kErrorCommunication, kSendRequestTag, "The answer holds no container");
         return TSWPDeserializer(response->Payload).Result;
@@ -282,7 +263,7 @@ TWIPEContainerPtr TWIPE::InvokeRemoteMethod(const QByteArray& action, const TWIP
 
 void TWIPE::CreateSession(bool renew, bool showProgress)
 {
-    Tagged("WIPE.TWIPE.CreateSession", [&] {
+    RunTagged("WIPE.TWIPE.CreateSession", [&] {
         if (IsAborted())
             return;
         std::shared_ptr<wipe::TSession> session;
@@ -301,7 +282,7 @@ void TWIPE::CreateSession(bool renew, bool showProgress)
             request.wipeVersion = ProtocolConfig->WIPEVersion;
             request.clientName = ProtocolConfig->GetClientName();
             request.clientVersion = ProtocolConfig->ClientVersion;
-            session = AnswerAs<wipe::TSession>(
+            session = WIPEAnswerAs<wipe::TSession>(
                 InvokeRemoteMethod("startSession", request, "Connecting to server.", showProgress),
                 "WIPE.TWIPE.CreateSession");
             if (!session)
@@ -318,7 +299,7 @@ void TWIPE::CreateSession(bool renew, bool showProgress)
 
 void TWIPE::CloseSession(bool)
 {
-    Tagged("WIPE.TWIPE.CloseSession", [&] {
+    RunTagged("WIPE.TWIPE.CloseSession", [&] {
         const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
         if (!session)
             return;
@@ -343,7 +324,7 @@ std::shared_ptr<wipe::TUser> TWIPE::NewSessionUser() const
 
 void TWIPE::UserLogin(const QByteArray& login, const QByteArray& password, bool requestTrackingInfo)
 {
-    Tagged("WIPE.TWIPE.UserLogin", [&] {
+    RunTagged("WIPE.TWIPE.UserLogin", [&] {
         CreateSession(true, true);
         if (IsAborted())
             return;
@@ -354,7 +335,7 @@ void TWIPE::UserLogin(const QByteArray& login, const QByteArray& password, bool 
             request->eMailAddress = login;
         request->password = password;
         request->orderTrackingInfo = std::make_shared<wipe::TOrderTrackingInfo>(requestTrackingInfo);
-        auto answer = AnswerAs<wipe::TUser>(
+        auto answer = WIPEAnswerAs<wipe::TUser>(
             InvokeRemoteMethod("login", *request, "Verfifying your login information.", true), "WIPE.TWIPE.UserLogin");
         if (answer)
             Store(g_currentUserData, std::move(answer));
@@ -363,7 +344,7 @@ void TWIPE::UserLogin(const QByteArray& login, const QByteArray& password, bool 
 
 void TWIPE::RegisterUser(const wipe::TUser& user)
 {
-    Tagged("W.TW.IUR", [&] {
+    RunTagged("W.TW.IUR", [&] {
         if (!IsAborted())
             InvokeRemoteMethod("registerUser", user, "Performing user registration.", true);
     });
@@ -371,7 +352,7 @@ void TWIPE::RegisterUser(const wipe::TUser& user)
 
 void TWIPE::UserRegistration(TWOCUser& user)
 {
-    Tagged("WIPE.TWIPE.UserRegistration", [&] {
+    RunTagged("WIPE.TWIPE.UserRegistration", [&] {
         CreateSession(true, true);
         if (IsAborted())
             return;
@@ -385,7 +366,7 @@ void TWIPE::GetUserData(TWOCUser& user, void* spare) { GetUserDataEx(user, spare
 
 void TWIPE::GetUserDataEx(TWOCUser& user, bool force)
 {
-    Tagged("WIPE.TWIPE.GetUserData", [&] {
+    RunTagged("WIPE.TWIPE.GetUserData", [&] {
         if (IsAborted())
             return;
         std::shared_ptr<wipe::TUser> data = GetCurrentWIPEUserData();
@@ -393,7 +374,7 @@ void TWIPE::GetUserDataEx(TWOCUser& user, bool force)
             const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
             if (!session)
                 throw EWOCException::CreateCode(kErrorNoSession, "WIPE.TWIPE.GetUserData");
-            auto answer = AnswerAs<wipe::TUser>(
+            auto answer = WIPEAnswerAs<wipe::TUser>(
                 InvokeRemoteMethod("getUserInfo", *session, "Requesting user data from the server.", true),
                 "WIPE.TWIPE.GetUserData");
             // After an abort there is no answer: the data fetched before stay.
@@ -416,7 +397,7 @@ void TWIPE::GetUserDataEx(TWOCUser& user, bool force)
 
 void TWIPE::UpdateUserData(TWOCUser& user)
 {
-    Tagged("WIPE.TWIPE.UpdateUserData", [&] {
+    RunTagged("WIPE.TWIPE.UpdateUserData", [&] {
         if (IsAborted())
             return;
         const std::shared_ptr<wipe::TUser> request = NewSessionUser();
@@ -470,7 +451,7 @@ void TWIPE::GetUserSecurityQuestion(TWOCUser&) { RaiseNotSupported("WIPE.GUSQ");
 
 void TWIPE::RequestNewUserPassword(const QByteArray& eMailAddress, const QByteArray&)
 {
-    Tagged("WIPE.TWIPE.RequestNewUserPassword", [&] {
+    RunTagged("WIPE.TWIPE.RequestNewUserPassword", [&] {
         CreateSession(false, true);
         if (IsAborted())
             return;
@@ -482,14 +463,14 @@ void TWIPE::RequestNewUserPassword(const QByteArray& eMailAddress, const QByteAr
 
 void TWIPE::InitializeWIPEOpConfig()
 {
-    Tagged("WIPE.TWIPE.InitializeWIPEOpConfig", [&] {
+    RunTagged("WIPE.TWIPE.InitializeWIPEOpConfig", [&] {
         CreateSession(false, true);
         if (IsAborted())
             return;
         const std::shared_ptr<wipe::TSession> session = GetCurrentWIPESession();
         if (!session)
             throw EWOCException::CreateCode(kErrorNoSession, "WIPE.TWIPE.InitializeWIPEOpConfig");
-        auto answer = AnswerAs<wipe::TOpConfiguration>(InvokeRemoteMethod("getOpConfiguration", *session, {}, true),
+        auto answer = WIPEAnswerAs<wipe::TOpConfiguration>(InvokeRemoteMethod("getOpConfiguration", *session, {}, true),
                                                        "WIPE.TWIPE.InitializeWIPEOpConfig");
         if (answer)
             Store(g_operatorConfig, std::move(answer));
@@ -498,7 +479,7 @@ void TWIPE::InitializeWIPEOpConfig()
 
 void TWIPE::GetCountryList(TWOCCountryList& countries)
 {
-    Tagged("WIPE.TWIPE.GetCountryList", [&] {
+    RunTagged("WIPE.TWIPE.GetCountryList", [&] {
         if (!GetWIPEOperatorConfig())
             InitializeWIPEOpConfig();
         const std::shared_ptr<wipe::TOpConfiguration> config = GetWIPEOperatorConfig();

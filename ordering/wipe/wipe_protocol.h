@@ -18,6 +18,7 @@
 // thread); message 1190 goes through the message layer (direct in the main thread, blocking
 // from a worker).
 
+#include "foundation/errors/woc_error.h"
 #include "ordering/base/protocol.h"
 #include "ordering/wipe/wipe_containers.h"
 
@@ -56,6 +57,23 @@ void CheckWIPEError(const wipe::TWIPEMainContainer* answer);
 std::shared_ptr<wipe::TSession> GetCurrentWIPESession();
 std::shared_ptr<wipe::TUser> GetCurrentWIPEUserData();
 std::shared_ptr<wipe::TOpConfiguration> GetWIPEOperatorConfig();
+// The current session; raises 47 under the tag when there is none.
+std::shared_ptr<wipe::TSession> RequireWIPESession(const char* tag);
+
+// The remote call's answer as the class the caller expects (none for no answer); a server that
+// answers with another container (an error container, say) has had its code checked already, so
+// a mismatch is a fault of the server and raises kErrorCommunication under the tag.
+template <class T>
+std::shared_ptr<T> WIPEAnswerAs(const TWIPEContainerPtr& answer, const char* tag)
+{
+    if (!answer)
+        return {};
+    auto typed = std::dynamic_pointer_cast<T>(answer);
+    if (!typed)
+        throw EWOCException::CreateCode(kErrorCommunication, tag,
+                                        "Unexpected answer container " + answer->ClassInfo().ClassName);
+    return typed;
+}
 // Forgets the session, the user data, the operator configuration and the shop model (start
 // and end of the program, tests).
 void ClearWIPEProcessObjects();

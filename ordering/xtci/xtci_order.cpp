@@ -47,11 +47,6 @@ constexpr char kResumeKeyAccount[] = "DummyForResume";
 constexpr char kOrderTextFile[] = "order.txt";
 constexpr char kOrderTextCopy[] = "00000000.txt";
 
-[[noreturn]] void Reraise(const QByteArray& tag)
-{
-    throw EWOCException::CreateFromException(std::current_exception(), tag);
-}
-
 QString FolderWithSeparator(const QString& folder)
 {
     QString result = QDir::fromNativeSeparators(folder);
@@ -202,7 +197,7 @@ void TXTCI::CreateOnlineOrder(TWOCOrder& order)
                         CloseSession(true);
                 }
             } catch (...) {
-                Reraise(tag);
+                ReraiseTagged(tag);
             }
         }
     } catch (...) {
@@ -226,7 +221,7 @@ void TXTCI::OrderDeclaration(TWOCOrder& order)
         if (response && !IsAborted())
             response->CheckError();
     } catch (...) {
-        Reraise("XTCI.TXTCI.CreateOnlineOrder.OrderDeclaration");
+        ReraiseTagged("XTCI.TXTCI.CreateOnlineOrder.OrderDeclaration");
     }
 }
 
@@ -247,7 +242,7 @@ void TXTCI::OrderFinish(TWOCOrder& order)
         order.OrderId = response->ReadOrderId();
         NotifyOrderTracker(order.OrderId, order.OrderValue);
     } catch (...) {
-        Reraise("XTCI.TXTCI.OrderFinish");
+        ReraiseTagged("XTCI.TXTCI.OrderFinish");
     }
 }
 
@@ -336,7 +331,7 @@ void TXTCI::Upload(TWOCOrder& order)
         PostUploadProgress(kUploadProgressEnd, progress);
     } catch (...) {
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
-        Reraise("XTCI.TXTCI.Upload");
+        ReraiseTagged("XTCI.TXTCI.Upload");
     }
 }
 
@@ -382,7 +377,7 @@ void TXTCI::ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume
         }
     } catch (...) {
         Resume = nullptr;
-        Reraise("XTCI.TXTCI.ResumeOnlineOrderCreation");
+        ReraiseTagged("XTCI.TXTCI.ResumeOnlineOrderCreation");
     }
 }
 
@@ -407,7 +402,7 @@ void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
         order.OrderTextLines.clear();
     } catch (...) {
         order.OrderTextLines.clear();
-        Reraise(tag);
+        ReraiseTagged(tag);
     }
 }
 
@@ -440,7 +435,7 @@ void TXTCI::CDOrderDeclaration(TWOCOrder& order)
         location->ReadMailOrderLocation(store);
         order.MailOrderLocation = store.merchantID;
     } catch (...) {
-        Reraise("XTCI.TX.COOO.COD");
+        ReraiseTagged("XTCI.TX.COOO.COD");
     }
 }
 

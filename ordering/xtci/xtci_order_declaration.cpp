@@ -45,11 +45,6 @@ constexpr char kTag[] = "XTCI.TXTCIOrderdeclarationRequest.";
 constexpr char kStockBackgroundsPath[] = "data/images/backgrounds";
 constexpr uint8_t kAppProgressOrderShow = 6; // shows the progress display without a caption
 
-[[noreturn]] void Reraise(const QByteArray& tag)
-{
-    throw EWOCException::CreateFromException(std::current_exception(), tag);
-}
-
 QString Num(int64_t value)
 {
     return QString::number(value);
@@ -268,7 +263,7 @@ void TXTCIOrderdeclarationRequest::SetOrderData(TWOCOrder& order, bool withProgr
             AddElement(info, "debit_account_number", d.AccountNumber);
         }
     } catch (...) {
-        Reraise(QByteArray(kTag) + "SetOrderData");
+        ReraiseTagged(QByteArray(kTag) + "SetOrderData");
     }
 }
 
@@ -302,7 +297,7 @@ void TXTCIOrderdeclarationRequest::CreateCartOrder(TXMLNode parent, TWOCOrder& o
             if (auto* dvd = dynamic_cast<TImageDVDCartItemData*>(item))
                 CreateImageDVDOrder(build, parent, *dvd);
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreateCartOrder");
+        ReraiseTagged(QByteArray(kTag) + "CreateCartOrder");
     }
 }
 
@@ -401,7 +396,7 @@ void TXTCIOrderdeclarationRequest::CreatePrintOrder(TBuild& build, TXMLNode pare
         SetFileSize(part, rendered);
         part.SetAttribute("text", SourceNameOf(picture->Photo.get()));
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreatePrintOrder");
+        ReraiseTagged(QByteArray(kTag) + "CreatePrintOrder");
     }
 }
 
@@ -420,7 +415,7 @@ void TXTCIOrderdeclarationRequest::CreateProductOrder(TBuild& build, TXMLNode pa
         if (calendar)
             CreateCalendarOrderData(build, position, item);
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreateProductOrder");
+        ReraiseTagged(QByteArray(kTag) + "CreateProductOrder");
     }
 }
 
@@ -474,7 +469,7 @@ void TXTCIOrderdeclarationRequest::CreateProductPartsData(TBuild& build, TXMLNod
             }
         }
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreateProductPartsData");
+        ReraiseTagged(QByteArray(kTag) + "CreateProductPartsData");
     }
 }
 
@@ -492,7 +487,7 @@ void TXTCIOrderdeclarationRequest::CreateCalendarOrderData(TBuild& build, TXMLNo
         plumevar.SetAttribute("language", Utf8ToWide(build.Order.PlumevarLanguage));
         plumevar.SetAttribute("montage", QStringLiteral("1"));
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreateCalendarOrderData");
+        ReraiseTagged(QByteArray(kTag) + "CreateCalendarOrderData");
     }
 }
 
@@ -662,7 +657,7 @@ void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode pare
             plumevar.SetAttribute("title_position", Num(flags));
         }
     } catch (...) {
-        Reraise(QByteArray(kTag) + "CreatePbRefOrder");
+        ReraiseTagged(QByteArray(kTag) + "CreatePbRefOrder");
     }
 }
 
@@ -683,7 +678,7 @@ void TXTCIOrderdeclarationRequest::CreateImageDVDOrder(TBuild& build, TXMLNode p
                 SetFileSize(part, print->TransferFileName);
             }
         } catch (...) {
-            Reraise("XTCI.ODR.CCFD");
+            ReraiseTagged("XTCI.ODR.CCFD");
         }
         TXMLNode track = parts.AddChild("part");
         track.SetAttribute("order_part_id", Num(partId++));
@@ -693,7 +688,7 @@ void TXTCIOrderdeclarationRequest::CreateImageDVDOrder(TBuild& build, TXMLNode p
         plumevar.SetAttribute("title", item.Title);
         plumevar.SetAttribute("style", QStringLiteral("1"));
     } catch (...) {
-        Reraise("XTCI.ODR.CIDO");
+        ReraiseTagged("XTCI.ODR.CIDO");
     }
 }
 

@@ -38,11 +38,6 @@ namespace {
 
 constexpr double kPriceCompareTolerance = 0.001;
 
-[[noreturn]] void Reraise(const QByteArray& tag)
-{
-    throw EWOCException::CreateFromException(std::current_exception(), tag);
-}
-
 double NowDays()
 {
     return DateTimeToDays(QDateTime::currentDateTime());
@@ -155,7 +150,7 @@ void TXTCI::DownloadKeyAccPriceLists(bool onlyCurrent, bool showProgress)
         }
         XtciConfig->SelectKeyAccount(remembered);
     } catch (...) {
-        Reraise("XTCI.TXTCI.DownloadKeyAccPriceLists");
+        ReraiseTagged("XTCI.TXTCI.DownloadKeyAccPriceLists");
     }
 }
 
@@ -181,7 +176,7 @@ void TXTCI::DownloadTransferList(bool showProgress)
         XtciConfig->CurrentKeyAccount.Discounted = discounted;
         SaveCacheFile(*response, CacheFile('t', current));
     } catch (...) {
-        Reraise("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadTransferList");
+        ReraiseTagged("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadTransferList");
     }
 }
 
@@ -204,7 +199,7 @@ void TXTCI::DownloadArticleList(bool showProgress)
             return;
         SaveCacheFile(*response, CacheFile('a', XtciConfig->CurrentKeyAccount.Id));
     } catch (...) {
-        Reraise("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadArticleList");
+        ReraiseTagged("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadArticleList");
     }
 }
 

@@ -45,11 +45,6 @@ QByteArray Authority(const QByteArray& url)
     return rest.toLower();
 }
 
-[[noreturn]] void Reraise(const QByteArray& tag)
-{
-    throw EWOCException::CreateFromException(std::current_exception(), tag);
-}
-
 const QByteArray& GroupIdOf(const TProductItem* product)
 {
     const TProductItem* root = product;
@@ -196,7 +191,7 @@ std::unique_ptr<TXTCIResponse> TXTCI::SendXTCIRequest(bool useSSL, const TXTCIRe
         }
         return response;
     } catch (...) {
-        Reraise("XTCI.TXTCI.SendXTCIRequest");
+        ReraiseTagged("XTCI.TXTCI.SendXTCIRequest");
     }
 }
 
@@ -286,7 +281,7 @@ void TXTCI::CreateSession(bool renew, bool showProgress)
         if (GetSessionId().isEmpty() && !IsAborted())
             NewSession(showProgress);
     } catch (...) {
-        Reraise("XTCI.TXTCI.CreateSession");
+        ReraiseTagged("XTCI.TXTCI.CreateSession");
     }
 }
 
@@ -326,7 +321,7 @@ void TXTCI::UserLogin(const QByteArray& login, const QByteArray& password, bool)
         if (error.Code != kErrorAlreadyLoggedIn)
             response->CheckError();
     } catch (...) {
-        Reraise("XTCI.TXTCI.UserLogin");
+        ReraiseTagged("XTCI.TXTCI.UserLogin");
     }
 }
 
@@ -384,7 +379,7 @@ void TXTCI::UserRegistration(TWOCUser& user)
         if (response)
             response->CheckError();
     } catch (...) {
-        Reraise("XTCI.TXTCI.UserRegistration");
+        ReraiseTagged("XTCI.TXTCI.UserRegistration");
     }
 }
 
@@ -399,7 +394,7 @@ void TXTCI::UpdateUserData(TWOCUser& user)
         if (response)
             response->CheckError();
     } catch (...) {
-        Reraise("XTCI.TXTCI.UpdateUserData");
+        ReraiseTagged("XTCI.TXTCI.UpdateUserData");
     }
 }
 
@@ -441,7 +436,7 @@ void TXTCI::GetUserData(TWOCUser& user, void*)
         user.FavoriteLocationId = response->ReadUserText("favorite_loc_id");
         user.UserId = response->ReadUserText("user_id");
     } catch (...) {
-        Reraise("XTCI.TXTCI.GetUserData.UserInfoRequest");
+        ReraiseTagged("XTCI.TXTCI.GetUserData.UserInfoRequest");
     }
     try {
         EnsureAddresses(user, 2);
@@ -475,7 +470,7 @@ void TXTCI::GetUserData(TWOCUser& user, void*)
         a.Fax = response->ReadAddressText("fax");
         a.StateProvince = response->ReadAddressText("state_province");
     } catch (...) {
-        Reraise("XTCI.TXTCI.GetUserData.AddressInfoRequest");
+        ReraiseTagged("XTCI.TXTCI.GetUserData.AddressInfoRequest");
     }
 }
 
@@ -494,7 +489,7 @@ void TXTCI::GetUserSecurityQuestion(TWOCUser& user)
         response->CheckError();
         user.SecurityQuestion = response->ReadSecurityQuestion();
     } catch (...) {
-        Reraise("XTCI.TXTCI.GetUserSecurityQuestion");
+        ReraiseTagged("XTCI.TXTCI.GetUserSecurityQuestion");
     }
 }
 
@@ -512,7 +507,7 @@ void TXTCI::RequestNewUserPassword(const QByteArray& loginName, const QByteArray
         if (response)
             response->CheckError();
     } catch (...) {
-        Reraise("XTCI.TXTCI.RequestNewUserPassword");
+        ReraiseTagged("XTCI.TXTCI.RequestNewUserPassword");
     }
 }
 
@@ -534,7 +529,7 @@ void TXTCI::GetCountryList(TWOCCountryList& countries)
         response->ReadCountryList(list);
         countries = list;
     } catch (...) {
-        Reraise("XTCI.TXTCI.GetCountryList");
+        ReraiseTagged("XTCI.TXTCI.GetCountryList");
     }
 }
 
@@ -648,7 +643,7 @@ void TXTCI::CheckCoupon(TWOCCoupon& coupon)
         coupon.Article = article.get();
         m_couponArticles.push_back(std::move(article)); // the coupon refers to it while the protocol lives
     } catch (...) {
-        Reraise("XTCI.TXTCI.CheckCoupon");
+        ReraiseTagged("XTCI.TXTCI.CheckCoupon");
     }
 }
 
