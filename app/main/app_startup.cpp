@@ -251,8 +251,7 @@ TStartupOutcome TAppStartup::Run()
     }
     if (modes.ShopUpdateMode) {
         PostAppProgress(3, {}, {}, -1);
-        app.Settings.SetValue("shop_id", WideToUtf8(modes.ShopId));
-        // The shop update is the given store's.
+        // The shop update is the given store's: the update request names it.
         d->Workflow->StoreLocation.externalBranchID = WideToUtf8(modes.ShopId);
         PublishStoreExternalBranchID(d->Workflow->StoreLocation.externalBranchID);
         if (d->Parts.StartUpdate)
