@@ -66,7 +66,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TWOCApp app;
     TAppServices services(app);
     app.Services = &services;
-    // Cart handling, the product check before an add and the order total through the services.
+    // Cart handling, the product check before an add, the order total and the connection check
+    // through the services.
     InstallCartServices(app, services);
     // The order file names the store of the order workflow's store location.
     SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
