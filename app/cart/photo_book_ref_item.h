@@ -32,6 +32,11 @@ struct TPhotoBookDefinitionChecks {
 // Installed by the photo book model's checks; without them a book conforms and lists nothing.
 void SetPhotoBookDefinitionChecks(TPhotoBookDefinitionChecks checks);
 
+// True when the folder (placeholders expanded) holds no cover backgrounds file
+// "CoverBkgnds.pbc"; the name is matched in any letter case, as the lab's data come from
+// systems that ignore it. An empty folder name holds none.
+bool IsCoverBackgroundsFileMissing(const QString& folder);
+
 class TPhotoBookRefCartItemData : public TCartItemData {
 public:
     QImage* GetPreviewBitmap() override;
