@@ -21,6 +21,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
 #include "model/layout/quillmar.h"
 #include "model/pages/page_def.h"
@@ -105,6 +106,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         }
         update.Finish();
         startup.Shutdown();
+        // The image and directory servers' threads end with the objects that used them.
+        FreeServers();
     }
     SetOrderXMLStoreBranchSource({});
     UninstallCartServices(app, services);
