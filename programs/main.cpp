@@ -12,6 +12,8 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
+#include "app/main/cart_services.h"
+#include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -19,6 +21,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
 #include "model/layout/quillmar.h"
 #include "model/pages/page_def.h"
@@ -26,6 +29,7 @@
 #include "ordering/base/model_picture_preparer.h"
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/update/update_setup.h"
+#include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
 
@@ -63,6 +67,11 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TWOCApp app;
     TAppServices services(app);
     app.Services = &services;
+    // Cart handling, the product check before an add, the order total and the connection check
+    // through the services.
+    InstallCartServices(app, services);
+    // The order file names the store of the order workflow's store location.
+    SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
     // The online update: its controller is made on first use, after the settings are read.
     TUpdateSetup update(app, GetExeFolder());
     update.Install(services);
@@ -77,6 +86,11 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         return std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
     };
     update.Install(parts);
+    // The order workflow asks whether the order interface runs a product update now.
+    parts.IsProductUpdateRunning = [&app] {
+        const auto* orders = dynamic_cast<const TWOCOrderInterface*>(app.OrderInterface.get());
+        return orders != nullptr && orders->ProductUpdateBusy();
+    };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, GetExeFileName());
@@ -92,7 +106,11 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         }
         update.Finish();
         startup.Shutdown();
+        // The image and directory servers' threads end with the objects that used them.
+        FreeServers();
     }
+    SetOrderXMLStoreBranchSource({});
+    UninstallCartServices(app, services);
     app.Services = nullptr;
     SetCoverThumbnailRenderer({});
     SetPicturePreparer(nullptr);

@@ -370,6 +370,8 @@ public:
     void RemoveCartItem(TCartItemData* item, std::unique_ptr<QObject> object = {});
     TCartItemData* GetCartItem(int index) const;
     void OpenPhotoProductFile(const QString& fileName);
+    // A saved single product file opened for editing by the cart (false: told why, or no cart).
+    bool OpenProductFile(const QString& fileName);
     // `chooseFile` is the open dialog: true with the chosen file.
     void OpenPhotobookWithDialog(const std::function<bool(QString& fileName)>& chooseFile);
     void DeletePhotobookFiles(const QString& fileName);

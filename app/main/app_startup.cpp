@@ -11,10 +11,13 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
+#include "app/main/order_workflow_host.h"
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_workflow.h"
 #include "app/order/regional_settings.h"
+#include "app/order/store_location.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -91,6 +94,9 @@ struct TAppStartup::Private {
     std::unique_ptr<TStartupStepDisplay> Steps;
     QPointer<QWidget> MainWindow;
     std::unique_ptr<QWidget> OwnedMainWindow;
+    // The host keeps the catalogues a product update replaced: it goes after the workflow.
+    std::unique_ptr<TOrderWorkflowHost> WorkflowHost;
+    std::unique_ptr<TOrderWorkflow> Workflow;
     int64_t StartTime = 0;
     bool WaitCursor = false;
 
@@ -119,6 +125,8 @@ TAppStartup::TAppStartup(TWOCApp& app, TECResourceManager& resources, TStartupPa
 
 TAppStartup::~TAppStartup()
 {
+    if (d->Workflow != nullptr && d->App.OrderWorkflow == d->Workflow.get())
+        d->App.OrderWorkflow = nullptr;
     if (d->WaitCursor && QGuiApplication::overrideCursor() != nullptr)
         QGuiApplication::restoreOverrideCursor();
     if (d->Splash)
@@ -133,6 +141,11 @@ QWidget* TAppStartup::Splash() const
 QWidget* TAppStartup::MainWindow() const
 {
     return d->MainWindow.data();
+}
+
+TOrderWorkflow* TAppStartup::OrderWorkflow() const
+{
+    return d->Workflow.get();
 }
 
 void TAppStartup::ShowStartupStep(const QString& text)
@@ -194,6 +207,7 @@ TStartupOutcome TAppStartup::Run()
     if (ReadBoolSetting(settings, "jp2k_default", false) && app.RegConfig->FirstRun)
         app.RegConfig->WriteElementBool("JPG2000", true);
     app.LoginName = app.RegConfig->GetElement("LoginName", QByteArray());
+    MakeOrderWorkflow();
     app.AppInfo = GetAppInfo();
     app.OrderJpeg2000 = app.RegConfig->GetElementBool("JPG2000", false) && app.RegConfig->IsAdmin;
     for (const char* key : {"price_list_row_color_1", "price_list_row_color_2"})
@@ -237,7 +251,9 @@ TStartupOutcome TAppStartup::Run()
     }
     if (modes.ShopUpdateMode) {
         PostAppProgress(3, {}, {}, -1);
-        app.Settings.SetValue("shop_id", WideToUtf8(modes.ShopId));
+        // The shop update is the given store's: the update request names it.
+        d->Workflow->StoreLocation.externalBranchID = WideToUtf8(modes.ShopId);
+        PublishStoreExternalBranchID(d->Workflow->StoreLocation.externalBranchID);
         if (d->Parts.StartUpdate)
             d->Parts.StartUpdate(32, true);
         PostAppProgress(1, {}, {}, -1);
@@ -262,6 +278,8 @@ TStartupOutcome TAppStartup::Run()
 
     if (d->Parts.OfferResume)
         d->Parts.OfferResume();
+    else
+        d->Workflow->OfferResume();
     if (ReadBoolSetting(settings, "usedevcheck", false) && d->Parts.StartDeviceCheck)
         d->Parts.StartDeviceCheck();
     TPriceTextSettings prices = GetPriceTextSettings();
@@ -298,8 +316,6 @@ TStartupOutcome TAppStartup::Run()
         Terminate(1);
         return TStartupOutcome::End;
     }
-    if (d->Parts.ReadShopIni)
-        d->Parts.ReadShopIni();
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
     return TStartupOutcome::Run;
@@ -416,6 +432,34 @@ void TAppStartup::MakeMainWindow()
     QCoreApplication::processEvents();
 }
 
+void TAppStartup::MakeOrderWorkflow()
+{
+    TWOCApp& app = d->App;
+    TOrderWorkflowHost::THooks hooks;
+    hooks.IsProductUpdateRunning = d->Parts.IsProductUpdateRunning;
+    hooks.FreeDiscRecorder = d->Parts.FreeDiscRecorder;
+    hooks.ReadProductData = [this] { ReadCatalogueAgain(); };
+    d->WorkflowHost = std::make_unique<TOrderWorkflowHost>(app, std::move(hooks));
+    d->Workflow = std::make_unique<TOrderWorkflow>(app, *d->WorkflowHost);
+    app.OrderWorkflow = d->Workflow.get();
+    d->Workflow->ApplyProxySettings();
+    d->Workflow->LoadUserData();
+    if (d->Parts.ReadShopIni)
+        d->Parts.ReadShopIni();
+    else
+        d->Workflow->ReadShopIni();
+}
+
+void TAppStartup::ReadCatalogueAgain()
+{
+    TWOCApp& app = d->App;
+    ReadProductData();
+    if (app.OrderInterface != nullptr && app.Products != nullptr) {
+        app.OrderInterface->LoadProducts(*app.Products, false);
+        EnsureXchgData(*app.Products);
+    }
+}
+
 void TAppStartup::ReadProductData()
 {
     TWOCApp& app = d->App;
@@ -451,6 +495,15 @@ void TAppStartup::InitializeOrderInterface()
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, kInitializeOrderInterfaceTag);
     }
+    // The workflow is looked up when the order interface calls: it may go first.
+    app.OrderInterface->SetConfirmCancelHandler([&app](int32_t reason) {
+        if (app.OrderWorkflow != nullptr)
+            app.OrderWorkflow->ConfirmCancel(reason);
+    });
+    app.OrderInterface->SetCancelCompletion([&app](TWOCError& error) {
+        if (app.OrderWorkflow != nullptr)
+            app.OrderWorkflow->CancelCompleted(error);
+    });
     if (!d->Modes.PriceUpdateMode && !d->Modes.ShopUpdateMode) {
         const TWOCError last = GetLastWOCError();
         if (last.Code == 214 && ReadIntSetting(app.Settings, "prices_check_after_x_days", 0) > 0) {
@@ -564,6 +617,13 @@ void TAppStartup::Shutdown()
     app.Settings.Clear();
     app.Products.reset();
     app.OrderInterface.reset();
+    // The order interface's workers filled the workflow's records: it goes after them, and the
+    // catalogues its host kept with it.
+    if (d->Workflow != nullptr)
+        d->Workflow->CleanTempOrderFiles();
+    app.OrderWorkflow = nullptr;
+    d->Workflow.reset();
+    d->WorkflowHost.reset();
     app.RegionalSettings.reset();
     app.ValidationRules.reset();
     SetBackgroundList(app, nullptr);

@@ -1,8 +1,13 @@
 #pragma once
 // The program's start-up and end: fills the application object step by step in the fixed order
-// (settings, data folder, regions and texts, cart, registry configuration, main window, action
-// table, catalogue, order interface, updates, first messages, marks, effects, backgrounds,
-// checks) and takes it apart again at the end.
+// (settings, data folder, regions and texts, cart, registry configuration, order workflow and
+// store file, main window, action table, catalogue, order interface, updates, first messages,
+// marks, effects, backgrounds, checks) and takes it apart again at the end.
+//
+// The order workflow (TWOCApp::OrderWorkflow) is made with the registry configuration, since the
+// proxy and the customer record are read from it, and its store file right after: the store's
+// branch id goes with the first request to the lab, a price update's included. It goes at the
+// end after the order interface, whose workers fill its records.
 //
 // app/ never sees the units above it: the main window, the splash window, the order interface
 // and the online update reach the start-up through the factories and hooks of TStartupParts,
@@ -27,6 +32,7 @@ namespace woc {
 
 class IOrderInterface;
 class TECResourceManager;
+class TOrderWorkflow;
 class TWOCApp;
 
 struct TStartupParts {
@@ -45,10 +51,16 @@ struct TStartupParts {
     // 0 none, 1 ask, 2 always.
     std::function<int()> GetCustomUpdateAtStartupMode;
     std::function<void(int mode)> SetCustomUpdateAtStartupMode;
-    // Later units' steps: the resume offer, the device check, the store file.
+    // Later units' steps: the resume offer, the device check, the store file. Empty resume offer
+    // and store file: the order workflow's own.
     std::function<void()> OfferResume;
     std::function<void()> StartDeviceCheck;
     std::function<void()> ReadShopIni;
+    // The order workflow's reach into units above the application core (TOrderWorkflowHost):
+    // whether the order interface runs a product update now, and the disc recorder freed after a
+    // disc order. Empty: none runs, nothing to free.
+    std::function<bool()> IsProductUpdateRunning;
+    std::function<void()> FreeDiscRecorder;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;
@@ -107,6 +119,7 @@ public:
 
     QWidget* Splash() const;
     QWidget* MainWindow() const;
+    TOrderWorkflow* OrderWorkflow() const;
 
 private:
     struct Private;
@@ -118,6 +131,8 @@ private:
     void ReadSettings();
     void ApplyEarlySettings();
     void MakeMainWindow();
+    void MakeOrderWorkflow();
+    void ReadCatalogueAgain();
     void OfferStartupUpdate();
     void Terminate(int exitCode);
 };

@@ -3,6 +3,7 @@
 #include "app/cart/base_cart.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
+#include "app/order/order_workflow.h"
 
 namespace woc {
 
@@ -19,12 +20,18 @@ void InstallCartServices(TWOCApp& app, TAppServices& services)
         total = value;
         return valid;
     };
+    // The connection check (the online update asks for it) is the order workflow's, looked up
+    // when asked: the workflow is made and goes with the start-up.
+    services.Hooks.CheckInternetConnection = [&app](bool silent) {
+        return app.OrderWorkflow != nullptr && app.OrderWorkflow->CheckInternetConnection(silent);
+    };
 }
 
 void UninstallCartServices(TWOCApp& app, TAppServices& services)
 {
     services.Hooks.CartHandling = nullptr;
     services.Hooks.CheckCartCompatibility = nullptr;
+    services.Hooks.CheckInternetConnection = nullptr;
     SetCartHandlingHandler({});
     app.OrderTotalFunc = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
+#include "app/order/order_workflow.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -26,6 +27,9 @@ TStandInMainWindow::TStandInMainWindow(TWOCApp& app, QWidget* parent) : QMainWin
     };
     m_app.TextCallback = [](const QByteArray& key) { return GetLanguageText(key); };
     InstallAppMessageBox(m_app, this);
+    // After the order data the workflow goes on with its own next step.
+    if (m_app.OrderWorkflow)
+        m_app.OrderWorkflow->DefaultNextStep = osAfterOrderData;
     m_app.MainWindowReady = true;
     const QString title = Utf8ToWide(m_app.AppTitle);
     setWindowTitle(title);

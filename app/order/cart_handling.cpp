@@ -369,6 +369,11 @@ TCartItemData* TWOCApp::GetCartItem(int index) const
 
 // ---- Product files ----
 
+bool TWOCApp::OpenProductFile(const QString& fileName)
+{
+    return Cart && Cart->OpenProductFile(fileName);
+}
+
 void TWOCApp::OpenPhotoProductFile(const QString& fileName)
 {
     int32_t kind = 0;
@@ -409,8 +414,7 @@ void TWOCApp::OpenPhotoProductFile(const QString& fileName)
     }
     switch (kind) {
     case ekProducts:
-        if (Cart)
-            Cart->OpenProductFile(fileName);
+        OpenProductFile(fileName);
         return;
     case ekBooks:
         OpenPhotobookFile(fileName, false);

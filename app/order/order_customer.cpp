@@ -195,11 +195,13 @@ void TOrderWorkflow::ReadShopIni()
     }
     if (StoreLocation.locationID != "-1" || StoreLocation.externalBranchID != "-1")
         IsStoreInstallation = true;
+    PublishStoreExternalBranchID(StoreLocation.externalBranchID);
 }
 
 void TOrderWorkflow::SetStoreLocation(const TWOCPickupStore& store)
 {
     StoreLocation = store;
+    PublishStoreExternalBranchID(StoreLocation.externalBranchID);
     WriteStoreLocation();
 }
 

@@ -9,6 +9,7 @@
 #include "app/order/order_interface.h"
 #include "app/order/price_list_types.h"
 #include "app/order/regional_settings.h"
+#include "app/order/store_location.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -78,9 +79,13 @@ TOrderWorkflow::TOrderWorkflow(TWOCApp& app, IOrderWorkflowHost& host) : m_app(a
 {
     StoreLocation.locationID = "-1";
     StoreLocation.externalBranchID = "-1";
+    PublishStoreExternalBranchID(StoreLocation.externalBranchID);
 }
 
-TOrderWorkflow::~TOrderWorkflow() = default;
+TOrderWorkflow::~TOrderWorkflow()
+{
+    PublishStoreExternalBranchID("-1");
+}
 
 IOrderInterface* TOrderWorkflow::Interface() const
 {

@@ -4,11 +4,15 @@
 #include "foundation/xml/xml_dom.h"
 
 #include <array>
+#include <mutex>
 #include <utility>
 
 namespace woc {
 
 namespace {
+
+std::mutex g_branchLock;
+QByteArray g_externalBranchID = QByteArrayLiteral("-1");
 
 using TField = QByteArray TWOCPickupStore::*;
 
@@ -55,6 +59,18 @@ std::unique_ptr<TXMLDocument> MakeStoreLocationDocument(const TWOCPickupStore& s
     for (const auto& [fieldName, field] : kFields)
         locations.AddChild(fieldName).SetText(Utf8ToWide(store.*field));
     return document;
+}
+
+void PublishStoreExternalBranchID(const QByteArray& externalBranchID)
+{
+    std::lock_guard guard(g_branchLock);
+    g_externalBranchID = externalBranchID;
+}
+
+QByteArray CurrentStoreExternalBranchID()
+{
+    std::lock_guard guard(g_branchLock);
+    return g_externalBranchID;
 }
 
 } // namespace woc

@@ -32,4 +32,10 @@ void ReadStoreLocation(const TXMLDocument& document, TWOCPickupStore& store);
 // element).
 std::unique_ptr<TXMLDocument> MakeStoreLocationDocument(const TWOCPickupStore& store);
 
+// The external branch id of the program's store location, for readers on any thread (the order
+// protocols' workers name the store to the server). The order workflow publishes it each time
+// its store location changes; "-1" (no store) until then.
+void PublishStoreExternalBranchID(const QByteArray& externalBranchID);
+QByteArray CurrentStoreExternalBranchID();
+
 } // namespace woc

@@ -11,6 +11,7 @@
 #include "app/main/app_startup.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
+#include "app/order/store_location.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/program_folders.h"
@@ -114,7 +115,8 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
         info.FileVersion = app.AppInfo.FileVersion;
         info.DebugMode = IsDebugMode();
         info.TestOverrideVersion = values.Value("update_test_override_version");
-        info.ExternalStoreId = values.Value("shop_id");
+        // The store of the store location (a shop update's given store); "-1" is sent as none.
+        info.ExternalStoreId = CurrentStoreExternalBranchID();
         info.AffiliateID = app.AffiliateID;
         info.ProgramFolder = programFolder;
         info.DataFolder = WithSlash(app.DataFolder);

@@ -1,6 +1,7 @@
 #include "ordering/wipe/wipe_protocol_config.h"
 
 #include "app/core/woc_app.h"
+#include "app/order/store_location.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/value_types.h"
 #include "foundation/xml/xml_doc.h"
@@ -13,9 +14,6 @@ namespace {
 // A missing part of the WIPE protocol settings.
 constexpr int32_t kMissingSettingCode = 102;
 constexpr int32_t kMissingSettingCategory = 3;
-
-// The store's external branch id while no store is configured.
-constexpr char kNoStoreBranchID[] = "-1";
 
 bool IsNamed(const TXMLNode& node, const char* name)
 {
@@ -98,7 +96,7 @@ QByteArray TWIPEProtocolConfig::GetClientName(const QByteArray& affiliateID, con
 QByteArray TWIPEProtocolConfig::GetClientName() const
 {
     const TWOCApp* app = GetWOCApp();
-    return GetClientName(app ? app->AffiliateID : QByteArray(), kNoStoreBranchID);
+    return GetClientName(app ? app->AffiliateID : QByteArray(), CurrentStoreExternalBranchID());
 }
 
 int32_t TWIPEProtocolConfig::GetProductClassID(const QByteArray& productGroupID) const

@@ -52,8 +52,8 @@ public:
     // ClientName, then "_" and the affiliate id when there is one, then "_" and the store's
     // external branch id when there is one.
     QByteArray GetClientName(const QByteArray& affiliateID, const QByteArray& externalBranchID) const;
-    // The same with the application's affiliate id and the configured store's branch id; the
-    // program keeps no store location yet, so that is "-1", the id of no store.
+    // The same with the application's affiliate id and the external branch id of the program's
+    // store location ("-1" when no store is configured, so it is normally appended).
     QByteArray GetClientName() const;
     // The product class of the first group whose id equals the text exactly (letter case
     // counts); kWIPEUnknownProductClassID when there is none.

@@ -3,6 +3,8 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_startup.h"
 #include "app/main/startup_checks.h"
+#include "app/order/order_workflow.h"
+#include "app/order/store_location.h"
 #include "app/order/order_interface.h"
 #include "common/test_util.h"
 #include "foundation/files/path_macros.h"
@@ -34,9 +36,11 @@ class TFakeOrderInterface : public IOrderInterface {
 public:
     int Threads = 0;
     int LoadProductsCalls = 0;
+    TConfirmCancelHandler ConfirmCancel;
+    TOrderCompletion CancelCompletion;
     uint8_t GetProtocolNumber() const override { return {}; }
-    void SetConfirmCancelHandler(TConfirmCancelHandler) override {}
-    void SetCancelCompletion(TOrderCompletion) override {}
+    void SetConfirmCancelHandler(TConfirmCancelHandler handler) override { ConfirmCancel = std::move(handler); }
+    void SetCancelCompletion(TOrderCompletion completion) override { CancelCompletion = std::move(completion); }
     int ThreadCount() const override { return Threads; }
     TWOCError GetLastError() const override { return {}; }
     void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion) override {}
@@ -243,9 +247,61 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     const std::vector<int> first(window->Messages.begin(),
                                  window->Messages.begin() + std::min<size_t>(2, window->Messages.size()));
     EXPECT_EQ(first, (std::vector<int>{kRunCommandLineMessage, kReloadNavigationMessage}));
+
+    // The order workflow is the application's, and the order interface's cancel question is its.
+    ASSERT_NE(app.OrderWorkflow, nullptr);
+    EXPECT_EQ(app.OrderWorkflow, startup.OrderWorkflow());
+    EXPECT_FALSE(app.OrderWorkflow->IsStoreInstallation);
+    ASSERT_TRUE(orderInterface->ConfirmCancel);
+    ASSERT_TRUE(orderInterface->CancelCompletion);
+    dialogs.clear();
+    orderInterface->ConfirmCancel(0);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs.front().contains("terminate the connection")) << dialogs.front().toStdString();
+
     startup.Shutdown();
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);
+    EXPECT_EQ(app.OrderWorkflow, nullptr);
+}
+
+TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateNamesItsStore)
+{
+    Write(QStringLiteral("Data/ShopIni.dat"),
+          "<Tlocations><locations><locationID>12</locationID><externalBranchID>4711</externalBranchID>"
+          "</locations></Tlocations>");
+    struct TCase {
+        const char* Name;
+        QStringList Arguments;
+        QByteArray BranchAtOrderInterface;
+        QByteArray BranchAfterStart;
+    };
+    const TCase cases[] = {
+        {"normal start: the store of the store file", {}, "4711", "4711"},
+        {"shop update: the store given to it", {QStringLiteral("-SHOPUPDATE"), QStringLiteral("815")}, "4711", "815"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray atOrderInterface;
+        TStartupParts parts = Parts(kMrYes);
+        auto make = parts.MakeOrderInterface;
+        parts.MakeOrderInterface = [&atOrderInterface, make](TWOCApp& owner, uint8_t protocol, int32_t days,
+                                                             const QByteArray& locale, const QByteArray& language) {
+            atOrderInterface = CurrentStoreExternalBranchID();
+            return make(owner, protocol, days, locale, language);
+        };
+        {
+            TAppStartup startup(app, resources, std::move(parts), c.Arguments, QStringLiteral("/opt/lab/photoorder"));
+            startup.Run();
+            EXPECT_EQ(atOrderInterface, c.BranchAtOrderInterface);
+            EXPECT_EQ(CurrentStoreExternalBranchID(), c.BranchAfterStart);
+            ASSERT_NE(startup.OrderWorkflow(), nullptr);
+            EXPECT_TRUE(startup.OrderWorkflow()->IsStoreInstallation);
+            EXPECT_EQ(startup.OrderWorkflow()->StoreLocation.locationID, "12");
+            startup.Shutdown();
+        }
+        EXPECT_EQ(CurrentStoreExternalBranchID(), "-1");
+    }
 }
 
 TEST_F(AppStartupTest, TheClientIdIsMadeOnceAndKeptByTheNextStart)

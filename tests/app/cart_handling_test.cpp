@@ -405,8 +405,23 @@ TEST_F(CartHandlingTest, TheInstalledHooksReachTheCartHandlingAndTheOrderTotal)
     m_app->Order().DeliveryType = dtDHL;
     EXPECT_FALSE(App().CheckOrderValueLimits());
 
+    // The connection check is the order workflow's, whose host reaches the server.
+    struct TReachableHost : test::TQuietHost {
+        bool ConnectTest(const QByteArray&) override { return true; }
+    } reachable;
+    TOrderWorkflow* quiet = App().OrderWorkflow;
+    TOrderWorkflow online(App(), reachable);
+    App().OrderWorkflow = &online;
+    EXPECT_TRUE(services.CheckInternetConnection(true));
+    App().OrderWorkflow = nullptr;
+    EXPECT_FALSE(services.CheckInternetConnection(true));
+    App().OrderWorkflow = quiet;
+
     UninstallCartServices(App(), services);
     EXPECT_FALSE(services.CartHandling(1));
+    App().OrderWorkflow = &online;
+    EXPECT_FALSE(services.CheckInternetConnection(true));
+    App().OrderWorkflow = quiet;
 }
 
 } // namespace

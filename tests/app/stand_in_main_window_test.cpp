@@ -4,6 +4,8 @@
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
+#include "app/main/order_workflow_host.h"
+#include "app/order/order_workflow.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/errors/woc_error.h"
@@ -43,8 +45,14 @@ protected:
 TEST_F(StandInMainWindowTest, CompletesTheApplicationAndTakesItsCallbacksAlong)
 {
     app.AppTitle = "Demo Lab";
+    TOrderWorkflowHost host(app, {});
+    TOrderWorkflow workflow(app, host);
+    app.OrderWorkflow = &workflow;
     auto window = std::make_unique<TStandInMainWindow>(app);
     EXPECT_TRUE(app.MainWindowReady);
+    // After the order data the workflow goes on by itself.
+    EXPECT_EQ(workflow.DefaultNextStep, osAfterOrderData);
+    app.OrderWorkflow = nullptr;
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Demo Lab"));
     EXPECT_TRUE(app.ActionCallback && app.DialogCallback && app.DialogCallbackW && app.TextCallback);
 

@@ -5,6 +5,9 @@
 
 #include "app/catalogue/exchange_settings.h"
 #include "app/catalogue/product_options.h"
+#include "app/core/woc_app.h"
+#include "app/main/order_workflow_host.h"
+#include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/value_types.h"
@@ -137,6 +140,21 @@ TEST(WIPEProtocolConfigTest, NamesAndProductGroups)
     EXPECT_EQ(none.GetClientName("A1", {}), "quelmo QRW_A1");
     EXPECT_EQ(none.GetClientName("A1", "B7"), "quelmo QRW_A1_B7");
     EXPECT_EQ(none.GetClientName({}, {}), "quelmo QRW");
+
+    // The session's client name names the store of the program's store location.
+    {
+        TWOCApp app;
+        app.AffiliateID = "A1";
+        TOrderWorkflowHost host(app, {});
+        TOrderWorkflow workflow(app, host);
+        EXPECT_EQ(none.GetClientName(), "quelmo QRW_A1_-1");
+        TWOCPickupStore store;
+        store.locationID = "12";
+        store.externalBranchID = "4711";
+        workflow.SetStoreLocation(store);
+        EXPECT_EQ(none.GetClientName(), "quelmo QRW_A1_4711");
+    }
+    EXPECT_EQ(none.GetClientName(), "quelmo QRW_-1");
 
     const auto document = Doc(R"(<product_group_xchg><group id="Prints" product_class_id="1"/>
         <group id="Teaser" product_class_id="1"/><group id="Books" product_class_id="5"/>
