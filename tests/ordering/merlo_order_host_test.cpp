@@ -1,0 +1,107 @@
+// The Merlo login's order host over the application object: the cart priced live, the order
+// workflow's record prepared and marked while its files are made, each step on the main thread
+// even when the login's worker asks; and only the Merlo protocol takes the host.
+#include "app/order/order_workflow.h"
+#include "app/order_app_support.h"
+#include "foundation/errors/woc_error.h"
+#include "ordering/wipe/merlo_order_host.h"
+#include "ordering/wipe/merlo_wipe.h"
+#include "tests/common/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace woc {
+namespace {
+
+class TCountingHost : public test::TQuietHost {
+public:
+    void ReleaseImageCaches() override
+    {
+        ++Releases;
+        OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+    int Releases = 0;
+    bool OnMainThread = false;
+};
+
+class MerloOrderHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_workflow = std::make_unique<TOrderWorkflow>(m_app.App, m_host);
+        m_app.App.OrderWorkflow = m_workflow.get();
+        m_app.App.MainWindowReady = true;
+        m_app.App.Settings.SetValue("firmid", "F-17");
+    }
+    void TearDown() override { m_app.App.OrderWorkflow = m_app.Workflow.get(); }
+
+    test::TOrderTestApp m_app;
+    TCountingHost m_host;
+    std::unique_ptr<TOrderWorkflow> m_workflow;
+};
+
+TEST_F(MerloOrderHostTest, TheStepsWorkOnTheWorkflowsOrder)
+{
+    TMerloAppOrderHost host(m_app.App);
+    EXPECT_EQ(&host.ApplicationOrder(), &m_workflow->Order);
+
+    host.RecalculateCart();
+    EXPECT_TRUE(m_app.Orders->Calls.contains(QStringLiteral("CalculateCart"))) << "the live calculation";
+
+    host.ReleaseImageCaches();
+    EXPECT_EQ(m_host.Releases, 1);
+
+    host.PrepareOrder();
+    EXPECT_EQ(m_workflow->Order.FirmId, QByteArray("F-17"));
+
+    host.SetOrderFilesMade(true);
+    EXPECT_TRUE(m_workflow->OrderFilesMade);
+    host.SetOrderFilesMade(false);
+    EXPECT_FALSE(m_workflow->OrderFilesMade);
+
+    // Without a workflow the login learns why instead of touching nothing.
+    m_app.App.OrderWorkflow = nullptr;
+    EXPECT_THROW(host.ApplicationOrder(), EWOCException);
+    EXPECT_THROW(host.PrepareOrder(), EWOCException);
+}
+
+TEST_F(MerloOrderHostTest, AWorkersStepsRunOnTheMainThread)
+{
+    TMerloAppOrderHost host(m_app.App);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        host.ReleaseImageCaches();
+        host.PrepareOrder();
+        host.SetOrderFilesMade(true);
+        done = true;
+    });
+    const bool finished = test::WaitUntil([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(m_host.Releases, 1);
+    EXPECT_TRUE(m_host.OnMainThread);
+    EXPECT_EQ(m_workflow->Order.FirmId, QByteArray("F-17"));
+    EXPECT_TRUE(m_workflow->OrderFilesMade);
+}
+
+TEST(MerloOrderHostInstall, OnlyTheMerloProtocolTakesTheHost)
+{
+    test::TOrderTestApp app;
+    TMerloAppOrderHost host(app.App);
+    TMerloWIPE merlo;
+    InstallMerloOrderHost(merlo, &host);
+    EXPECT_EQ(merlo.OrderHost, &host);
+    TWIPE wipe;
+    InstallMerloOrderHost(wipe, &host); // nothing to set, nothing broken
+    InstallMerloOrderHost(merlo, nullptr);
+    EXPECT_EQ(merlo.OrderHost, nullptr);
+}
+
+} // namespace
+} // namespace woc
