@@ -11,9 +11,11 @@
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace woc {
@@ -40,7 +42,7 @@ TLoadedBooks LoadForCheck(const TPhotoBookRefCartItemData& item)
     const QString folder = item.GetDefinitionFolder();
     loaded.Definition = LoadPhotoBookDef(folder + QStringLiteral("Default.pbd"), TXMLNode(), false, 0, 0.8f);
     loaded.Book = LoadPhotoBookDef(item.DocumentFileName, TXMLNode(), false, 0, 0.8f);
-    loaded.CoverBackgroundsMissing = !QFileInfo::exists(folder + QStringLiteral("CoverBkgnds.pbc"));
+    loaded.CoverBackgroundsMissing = IsCoverBackgroundsFileMissing(folder);
     return loaded;
 }
 
@@ -68,6 +70,18 @@ TPhotoBookDefinitionChecks PhotoBookModelChecks()
         return book.ListDefinitionProblems(definition, problems);
     };
     return checks;
+}
+
+bool IsCoverBackgroundsFileMissing(const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;
+    QString path = ExpandPathMacros(folder);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden);
+    return std::none_of(names.begin(), names.end(), [](const QString& name) {
+        return name.compare(QLatin1String("CoverBkgnds.pbc"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 QImage* TPhotoBookRefCartItemData::GetPreviewBitmap()

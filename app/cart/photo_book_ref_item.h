@@ -37,6 +37,11 @@ void SetPhotoBookDefinitionChecks(TPhotoBookDefinitionChecks checks);
 // listing names a page count outside the definition's range.
 TPhotoBookDefinitionChecks PhotoBookModelChecks();
 
+// True when the folder (placeholders expanded) holds no cover backgrounds file
+// "CoverBkgnds.pbc"; the name is matched in any letter case, as the lab's data come from
+// systems that ignore it. An empty folder name holds none.
+bool IsCoverBackgroundsFileMissing(const QString& folder);
+
 class TPhotoBookRefCartItemData : public TCartItemData {
 public:
     QImage* GetPreviewBitmap() override;

@@ -4,6 +4,7 @@
 
 #include "app/cart/cart_item_data.h"
 #include "app/cart/document_files.h"
+#include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_records.h"
@@ -41,15 +42,12 @@ bool HoldsPicture(const TAreaDef& element)
 }
 
 // The family offers cover backgrounds when the resource folder of the product's parent (the
-// nearest one that names a folder) holds "CoverBkgnds.pbc" (any letter case).
+// nearest one that names a folder) holds "CoverBkgnds.pbc".
 bool CoverBackgroundsFileMissing(const TProductItem& product)
 {
-    for (const TProductItem* node = product.Parent ? product.Parent : &product; node; node = node->Parent) {
-        if (node->ResourceFolder.isEmpty())
-            continue;
-        const QDir folder(ExpandPathMacros(node->ResourceFolder));
-        return folder.entryList({QStringLiteral("CoverBkgnds.pbc")}, QDir::Files).isEmpty();
-    }
+    for (const TProductItem* node = product.Parent ? product.Parent : &product; node; node = node->Parent)
+        if (!node->ResourceFolder.isEmpty())
+            return IsCoverBackgroundsFileMissing(node->ResourceFolder);
     return true;
 }
 

@@ -42,7 +42,6 @@ namespace woc {
 namespace {
 
 constexpr char kTag[] = "XTCI.TXTCIOrderdeclarationRequest.";
-constexpr char kCoverBackgroundsFile[] = "CoverBkgnds.pbc";
 constexpr char kStockBackgroundsPath[] = "data/images/backgrounds";
 constexpr uint8_t kAppProgressOrderShow = 6; // shows the progress display without a caption
 
@@ -98,19 +97,6 @@ QByteArray PaperOf(const TProductItem* product)
     if (!product || !product->Parent || product->Parent->SubgroupName != QLatin1String("PaperType"))
         return {};
     return product->Id;
-}
-
-bool CoverBackgroundsFileMissing(const QString& resourceFolder)
-{
-    if (resourceFolder.isEmpty())
-        return true;
-    QString folder = ExpandPathMacros(resourceFolder);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files);
-    return std::none_of(names.begin(), names.end(), [](const QString& name) {
-        return name.compare(QLatin1String(kCoverBackgroundsFile), Qt::CaseInsensitive) == 0;
-    });
 }
 
 bool IsStockBackground(const TPhotoDef& photo)
@@ -530,7 +516,7 @@ void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode pare
         auto* calendar = dynamic_cast<TCalendarDocument*>(document.get());
         bool firstOmitted = true;
         if (book) {
-            book->ConversionMode = CoverBackgroundsFileMissing(product ? product->ResourceFolder : QString()) ? 1 : 0;
+            book->ConversionMode = IsCoverBackgroundsFileMissing(product ? product->ResourceFolder : QString()) ? 1 : 0;
             firstOmitted = book->IsFirstPageOmitted();
         }
         TPageDef* firstPage = document->Pages.GetItem(0);

@@ -10,6 +10,7 @@
 #include "cart_file_support.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
@@ -19,6 +20,7 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
@@ -359,6 +361,38 @@ TEST_F(CartItemKindsTest, TheMaskIsLoadedOncePerPageAndMonthsAreNamed)
     EXPECT_EQ(TProductMaskPainter::MonthCaption(100), QString());
     EXPECT_EQ(TProductMaskPainter::MonthCaption(113), QString());
     QLocale::setDefault(QLocale::system());
+}
+
+// The order files mark a book's cover mode by this check; the lab's data may spell the file in
+// another letter case, and product folders are stored with placeholders.
+TEST(CoverBackgroundsFile, FoundInAnyLetterCaseAndBehindAPlaceholder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath(QStringLiteral("with"));
+    QDir(root.path()).mkpath(QStringLiteral("without"));
+    QFile file(root.path() + QStringLiteral("/with/coverbkgnds.PBC"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString registered;
+    RegisterPathMacro(registered, QStringLiteral("{CoverTest}"), root.path());
+
+    const struct {
+        QString folder;
+        bool missing;
+    } cases[] = {
+        {root.path() + QStringLiteral("/with"), false},
+        {root.path() + QStringLiteral("/with/"), false},
+        {QStringLiteral("{CoverTest}\\with"), false},
+        {root.path() + QStringLiteral("/without"), true},
+        {root.path() + QStringLiteral("/absent"), true},
+        {QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_EQ(IsCoverBackgroundsFileMissing(c.folder), c.missing);
+    }
+    RegisterPathMacro(registered, QStringLiteral("{CoverTest}"), QString());
 }
 
 } // namespace
