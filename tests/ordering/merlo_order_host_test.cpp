@@ -1,8 +1,10 @@
 // The Merlo login's order host over the application object: the cart priced live, the order
 // workflow's record prepared and marked while its files are made, each step on the main thread
 // even when the login's worker asks; and only the Merlo protocol takes the host.
+#include "app/cart/cart.h"
+#include "app/cart_file_support.h"
+#include "app/fake_order_interface.h"
 #include "app/order/order_workflow.h"
-#include "app/order_app_support.h"
 #include "foundation/errors/woc_error.h"
 #include "ordering/wipe/merlo_order_host.h"
 #include "ordering/wipe/merlo_wipe.h"
@@ -19,30 +21,66 @@
 namespace woc {
 namespace {
 
-class TCountingHost : public test::TQuietHost {
+// The workflow's host: counts the cache releases and where they ran.
+class TCountingHost : public IOrderWorkflowHost {
 public:
+    int CartItemCount() const override { return 0; }
+    QByteArray FirstCartItemProductId() const override { return {}; }
+    void NoteCartOrderData() override {}
+    void RecalculateCart() override {}
+    float CalcOrderTotal() override { return 0; }
+    void UpdateDone(bool, bool) override {}
+    void StartUpdate(uint32_t) override {}
+    bool IsUpdateBusy() const override { return false; }
+    bool IsProductUpdateRunning() const override { return false; }
+    void ReadProductData() override {}
     void ReleaseImageCaches() override
     {
         ++Releases;
         OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     }
+    void FreeDiscRecorder() override {}
+    bool ConnectTest(const QByteArray&) override { return false; }
+    void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
+    void ClearProxy() override {}
+
     int Releases = 0;
     bool OnMainThread = false;
+};
+
+// Records which cart calculation the application asked for.
+class TCalculatingOrders : public test::TFakeOrderInterface {
+public:
+    void CalculateCart(TWOCOrder&) override { Calls << QStringLiteral("CalculateCart"); }
+    void CalculateCartLocal(TWOCOrder&) override { Calls << QStringLiteral("CalculateCartLocal"); }
+    QStringList Calls;
 };
 
 class MerloOrderHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_workflow = std::make_unique<TOrderWorkflow>(m_app.App, m_host);
-        m_app.App.OrderWorkflow = m_workflow.get();
-        m_app.App.MainWindowReady = true;
-        m_app.App.Settings.SetValue("firmid", "F-17");
+        TWOCApp& app = m_app.App;
+        app.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+        auto orders = std::make_unique<TCalculatingOrders>();
+        m_orders = orders.get();
+        app.OrderInterface = TOwnedPtr<IOrderInterface>(orders.release(), [](IOrderInterface* o) { delete o; });
+        m_workflow = std::make_unique<TOrderWorkflow>(app, m_host);
+        app.OrderWorkflow = m_workflow.get();
+        app.MainWindowReady = true;
+        app.Settings.SetValue("firmid", "F-17");
     }
-    void TearDown() override { m_app.App.OrderWorkflow = m_app.Workflow.get(); }
+    void TearDown() override
+    {
+        m_app.App.OrderWorkflow = nullptr;
+        m_workflow.reset();
+        m_app.App.OrderInterface.reset();
+        m_app.App.Cart.reset();
+    }
 
-    test::TOrderTestApp m_app;
+    test::TCartTestApp m_app;
     TCountingHost m_host;
+    TCalculatingOrders* m_orders = nullptr;
     std::unique_ptr<TOrderWorkflow> m_workflow;
 };
 
@@ -52,7 +90,7 @@ TEST_F(MerloOrderHostTest, TheStepsWorkOnTheWorkflowsOrder)
     EXPECT_EQ(&host.ApplicationOrder(), &m_workflow->Order);
 
     host.RecalculateCart();
-    EXPECT_TRUE(m_app.Orders->Calls.contains(QStringLiteral("CalculateCart"))) << "the live calculation";
+    EXPECT_TRUE(m_orders->Calls.contains(QStringLiteral("CalculateCart"))) << "the live calculation";
 
     host.ReleaseImageCaches();
     EXPECT_EQ(m_host.Releases, 1);
@@ -92,7 +130,7 @@ TEST_F(MerloOrderHostTest, AWorkersStepsRunOnTheMainThread)
 
 TEST(MerloOrderHostInstall, OnlyTheMerloProtocolTakesTheHost)
 {
-    test::TOrderTestApp app;
+    test::TCartTestApp app;
     TMerloAppOrderHost host(app.App);
     TMerloWIPE merlo;
     InstallMerloOrderHost(merlo, &host);
