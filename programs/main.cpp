@@ -30,6 +30,7 @@
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/update/update_setup.h"
 #include "ordering/wipe/order_xml_generator.h"
+#include "ordering/wipe/merlo_order_host.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
 
@@ -77,13 +78,19 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     update.Install(services);
     update.InstallGetter();
 
+    // The Merlo login sends the application's order through the order workflow.
+    TMerloAppOrderHost merloHost(app);
+
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
-    parts.MakeOrderInterface = [&resources, &update](TWOCApp&, uint8_t protocol, int32_t days, const QByteArray& locale,
-                                                     const QByteArray& languageCode) -> std::unique_ptr<IOrderInterface> {
+    parts.MakeOrderInterface = [&resources, &update, &merloHost](TWOCApp&, uint8_t protocol, int32_t days,
+                                                                 const QByteArray& locale, const QByteArray& languageCode)
+        -> std::unique_ptr<IOrderInterface> {
         TWOCOrderInterface::THooks hooks;
         hooks.CanPlaceOrder = update.CanPlaceOrderHook();
-        return std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
+        auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
+        InstallMerloOrderHost(orders->Protocol(), &merloHost);
+        return orders;
     };
     update.Install(parts);
     // The order workflow asks whether the order interface runs a product update now.

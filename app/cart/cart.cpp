@@ -896,7 +896,7 @@ void TCart::CheckPhotoBookRefPageCounts()
             continue;
         try {
             QStringList problems;
-            if (book->ListDefinitionProblems(false, problems))
+            if (!book->ListDefinitionProblems(false, problems))
                 names << (book->Product ? LevelOneDisplayName(book->Product) : book->DisplayName);
         } catch (const std::exception& e) {
             LogMessage(QByteArray("photo book page count check: ") + e.what());

@@ -53,6 +53,25 @@ void SetPhotoBookDefinitionChecks(TPhotoBookDefinitionChecks checks)
     Checks() = std::move(checks);
 }
 
+TPhotoBookDefinitionChecks PhotoBookModelChecks()
+{
+    const auto setCoverMode = [](TPhotoBookDef& book, TPhotoBookDef& definition, bool coverBackgroundsMissing) {
+        book.ConversionMode = coverBackgroundsMissing ? 1 : 0;
+        definition.ConversionMode = book.ConversionMode;
+    };
+    TPhotoBookDefinitionChecks checks;
+    checks.Check = [setCoverMode](TPhotoBookDef& book, TPhotoBookDef& definition, bool coverBackgroundsMissing) {
+        setCoverMode(book, definition, coverBackgroundsMissing);
+        return book.CheckAgainstDefinition(definition, nullptr, 1);
+    };
+    checks.ListProblems = [setCoverMode](TPhotoBookDef& book, TPhotoBookDef& definition, bool coverBackgroundsMissing,
+                                         bool, QStringList& problems) {
+        setCoverMode(book, definition, coverBackgroundsMissing);
+        return book.ListDefinitionProblems(definition, problems);
+    };
+    return checks;
+}
+
 bool IsCoverBackgroundsFileMissing(const QString& folder)
 {
     if (folder.isEmpty())
@@ -157,10 +176,10 @@ bool TPhotoBookRefCartItemData::ListDefinitionProblems(bool flag, QStringList& p
 {
     TLoadedBooks loaded = LoadForCheck(*this);
     if (!loaded.Book || !loaded.Definition)
-        return true;
+        return false;
     const TPhotoBookDefinitionChecks& checks = Checks();
-    return checks.ListProblems
-           && checks.ListProblems(*loaded.Book, *loaded.Definition, loaded.CoverBackgroundsMissing, flag, problems);
+    return !checks.ListProblems
+           || checks.ListProblems(*loaded.Book, *loaded.Definition, loaded.CoverBackgroundsMissing, flag, problems);
 }
 
 } // namespace woc

@@ -29,8 +29,13 @@ struct TPhotoBookDefinitionChecks {
                        QStringList& problems)>
         ListProblems;
 };
-// Installed by the photo book model's checks; without them a book conforms and lists nothing.
+// Both answer true when the book conforms; a listing that answers false has appended the
+// problems. Without installed checks a book conforms and lists nothing.
 void SetPhotoBookDefinitionChecks(TPhotoBookDefinitionChecks checks);
+// The photo book model's own pair, which start-up installs: both documents take the cover mode
+// (1 without cover backgrounds), the check adapts the book to the definition's sizes and the
+// listing names a page count outside the definition's range.
+TPhotoBookDefinitionChecks PhotoBookModelChecks();
 
 // True when the folder (placeholders expanded) holds no cover backgrounds file
 // "CoverBkgnds.pbc"; the name is matched in any letter case, as the lab's data come from

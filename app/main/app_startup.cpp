@@ -2,6 +2,7 @@
 
 #include "app/cart/cart.h"
 #include "app/cart/managed_cart_items.h"
+#include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
 #include "app/core/app_settings.h"
@@ -395,6 +396,8 @@ void TAppStartup::ApplyEarlySettings()
     SetUseLZW(ReadBoolSetting(settings, "use_lzw", true));
     SetPhotoBookCanRotate(ReadBoolSetting(settings, "pb_can_rotate", false));
     SetPhotoBookPreventOverlap(ReadBoolSetting(settings, "pb_prevent_overlapp", true));
+    // Photo book references are checked against their family's current definition before an order.
+    SetPhotoBookDefinitionChecks(PhotoBookModelChecks());
     TLabelSettings labels = GetLabelSettings();
     labels.EnableCp1252Charset = ReadBoolSetting(settings, "enable_cp1252_charset", false);
     labels.MaxTextLength = ReadIntSetting(settings, "pb_max_text_length", 3800);

@@ -539,6 +539,11 @@ void TOrderWorkflow::PrepareOrderFiles(const QString& folder)
     PrepareOrder(folder);
 }
 
+void TOrderWorkflow::ReleaseImageCaches()
+{
+    m_host.ReleaseImageCaches();
+}
+
 void TOrderWorkflow::CDOrderEnded()
 {
     OrderFilesMade = false;

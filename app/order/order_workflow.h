@@ -167,6 +167,8 @@ public:
     // ---- Order preparation ----
     void PrepareOrder(const QString& folder);
     void PrepareOrderFiles(const QString& folder);
+    // The host's release of the image caches, before order files are made.
+    void ReleaseImageCaches();
     void CleanupOrderFolder();
     // Ends a CD or offline order, with success or failure: its order files are no longer made.
     void CDOrderEnded();

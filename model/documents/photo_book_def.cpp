@@ -908,6 +908,24 @@ bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* s
     return equal;
 }
 
+bool TPhotoBookDef::CheckAgainstDefinition(TPhotoBookDef& definition, const TPhotobookSizeList* sizes, int flags)
+{
+    return AdaptFrom(&definition, sizes, flags);
+}
+
+bool TPhotoBookDef::ListDefinitionProblems(const TPhotoBookDef& definition, QStringList& problems) const
+{
+    // The range is the definition's: the book's own copy of it dates from when it was designed.
+    const int pages = EntryCountToPageCount(Pages.Count());
+    if (pages >= definition.MinPageCount && pages <= definition.MaxPageCount)
+        return true;
+    problems << QStringLiteral("The book has %1 pages; %2 to %3 pages can be ordered.")
+                    .arg(pages)
+                    .arg(definition.MinPageCount)
+                    .arg(definition.MaxPageCount);
+    return false;
+}
+
 bool TPhotoBookDef::PrepareConversionFrom(TMultiPageDef* source, QStringList* messages, QStringList* removedFiles)
 {
     auto* other = dynamic_cast<TPhotoBookDef*>(source);

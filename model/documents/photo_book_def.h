@@ -103,6 +103,14 @@ public:
     void EstimatePicturesPerPage(int densityIndex, int& minimum, int& maximum) const;
     // The density of the default entry of the wizard's choices.
     int GetDefaultDensityChoice();
+    // Checks the book against its family's current definition (the lab may have changed the
+    // formats since the book was designed): the definition's cover is widened to this book's spine
+    // (from `sizes` for the book's page count when given), then with a non-zero `flags` the book's
+    // pages and print areas take the definition's sizes. True when the book already conformed.
+    bool CheckAgainstDefinition(TPhotoBookDef& definition, const TPhotobookSizeList* sizes, int flags);
+    // Appends to `problems` what keeps the book from being ordered in the definition's family:
+    // a printed page count outside the definition's range. True when nothing was found.
+    bool ListDefinitionProblems(const TPhotoBookDef& definition, QStringList& problems) const;
 
     QString LayoutDatabasePath;
     int32_t MinPageCount = 16;

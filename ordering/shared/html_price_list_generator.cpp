@@ -564,4 +564,24 @@ QByteArray DecodeBase64Text(const QByteArray& text)
     return out;
 }
 
+QString GeneratePriceListPage(THTMLPriceListGenerator& generator, const TPriceListParams& params,
+                              const TPriceListProducts& rows, int32_t levelColumns)
+{
+    generator.StyleSheet = params.StyleSheet;
+    generator.FixedColumns = 2;
+    generator.DiscountColumns = levelColumns;
+    generator.ColumnFraction = 1.0f / static_cast<float>(levelColumns + 2);
+    generator.TableWidth = params.Width;
+    generator.SetProducts(rows);
+    generator.SetGroupFilter(params.GroupFilter);
+    generator.ShowKeyAccountInfo = params.ShowKeyAccountInfo;
+    generator.SeparateShippingInfo = params.SeparateShippingInfo;
+    generator.ShowShippingInfoHeader = params.ShowShippingInfoHeader;
+    generator.SortedDeliveryCharges = params.SortedDeliveryCharges;
+    generator.CollapseShippingLevels = params.CollapseShippingLevels;
+    QByteArray text;
+    generator.Generate(text);
+    return Utf8ToWide(text);
+}
+
 } // namespace woc

@@ -78,6 +78,13 @@ private:
     bool m_rightToLeft = false;
 };
 
+// The part of a price list every protocol fills alike: the prices page's parameters (style
+// sheet, width, group filter, key account and shipping options), the rows with their discount
+// level columns after the two fixed columns; then generates and answers the page as text. Row
+// colours and the header and bottom texts stay the protocol's, set on the generator before.
+QString GeneratePriceListPage(THTMLPriceListGenerator& generator, const TPriceListParams& params,
+                              const TPriceListProducts& rows, int32_t levelColumns);
+
 // Compares dotted version texts part by part as integers (a part that is no number counts as 0);
 // a text that runs out first is the smaller ("5.2" < "5.2.0"). -1, 0 or 1.
 int CompareVersionStrings(const QByteArray& a, const QByteArray& b);

@@ -8,6 +8,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_utils.h"
+#include "app/order/order_totals.h"
 #include "app/order/order_resume.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -391,6 +392,16 @@ void TWIPE::PrepareResume(TWOCOrder& order)
     resume->PaymentType = order.PaymentInfo.PaymentType;
     resume->DeliveryType = order.ShippingCharges.DeliveryType;
     resume->ShippingFee = order.ShippingCharges.Price;
+    // The fee the order pages showed: the charges of all the order's sequences, with this
+    // protocol's product groups; the charge the cart calculation chose when they cannot be had.
+    if (order.Cart) {
+        try {
+            resume->ShippingFee = CalcShippingCharges(*order.Cart, order, [this](const QByteArray& a, const QByteArray& b) {
+                return IsSameOrderGroup(a, b);
+            });
+        } catch (const std::exception&) {
+        }
+    }
     Resume = std::move(resume);
     Resume->Save();
 }

@@ -374,21 +374,7 @@ void TWIPE::GeneratePriceList(const TPriceListParams& params, QString& html)
     THTMLPriceListGenerator generator;
     generator.SetRowColor(0, QString::fromLatin1(PriceListRowColorToHTML(SettingValue("price_list_row_color_1"))));
     generator.SetRowColor(1, QString::fromLatin1(PriceListRowColorToHTML(SettingValue("price_list_row_color_2"))));
-    generator.StyleSheet = params.StyleSheet;
-    generator.FixedColumns = 2;
-    generator.DiscountColumns = levelColumns;
-    generator.ColumnFraction = 1.0f / static_cast<float>(levelColumns + 2);
-    generator.TableWidth = params.Width;
-    generator.SetProducts(rows);
-    generator.SetGroupFilter(params.GroupFilter);
-    generator.ShowKeyAccountInfo = params.ShowKeyAccountInfo;
-    generator.SeparateShippingInfo = params.SeparateShippingInfo;
-    generator.ShowShippingInfoHeader = params.ShowShippingInfoHeader;
-    generator.SortedDeliveryCharges = params.SortedDeliveryCharges;
-    generator.CollapseShippingLevels = params.CollapseShippingLevels;
-    QByteArray text;
-    generator.Generate(text);
-    html = Utf8ToWide(text);
+    html = GeneratePriceListPage(generator, params, rows, levelColumns);
 }
 
 void TWIPE::BuildPriceListRows(const TPriceListParams& params, TPriceListProducts& rows, int32_t& levelColumns)

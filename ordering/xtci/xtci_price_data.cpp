@@ -637,27 +637,13 @@ void TXTCI::GeneratePriceList(const TPriceListParams& params, QString& html)
     for (QString& color : generator.RowColors)
         if (color.isEmpty())
             color = QStringLiteral("#FFFFFF");
-    generator.StyleSheet = params.StyleSheet;
     // The prices page puts its own texts in place of the notice (and of the empty bottom text).
     QString header = XTCIPriceChangeNotice();
     QString bottom;
     GetPriceListTexts(header, bottom);
     generator.HeaderText = header;
     generator.BottomText = bottom;
-    generator.FixedColumns = 2;
-    generator.DiscountColumns = maxLevels;
-    generator.ColumnFraction = 1.0f / static_cast<float>(maxLevels + 2);
-    generator.TableWidth = params.Width;
-    generator.SetProducts(products);
-    generator.SetGroupFilter(params.GroupFilter);
-    generator.ShowKeyAccountInfo = params.ShowKeyAccountInfo;
-    generator.SeparateShippingInfo = params.SeparateShippingInfo;
-    generator.ShowShippingInfoHeader = params.ShowShippingInfoHeader;
-    generator.SortedDeliveryCharges = params.SortedDeliveryCharges;
-    generator.CollapseShippingLevels = params.CollapseShippingLevels;
-    QByteArray text;
-    generator.Generate(text);
-    html = Utf8ToWide(text);
+    html = GeneratePriceListPage(generator, params, products, maxLevels);
 }
 
 } // namespace woc

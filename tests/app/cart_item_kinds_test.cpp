@@ -260,11 +260,11 @@ TEST_F(CartItemKindsTest, PhotoBookReferencesFollowThePageCountAndTheDefinition)
                                   [&](TPhotoBookDef&, TPhotoBookDef&, bool missing, bool, QStringList& problems) {
                                       flags.push_back(missing);
                                       problems << QStringLiteral("pages");
-                                      return true;
+                                      return false;
                                   }});
     EXPECT_FALSE(item.CheckDefinition());
     QStringList problems;
-    EXPECT_TRUE(item.ListDefinitionProblems(false, problems));
+    EXPECT_FALSE(item.ListDefinitionProblems(false, problems));
     ASSERT_TRUE(test::WriteText(Path(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
     EXPECT_FALSE(item.CheckDefinition());
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false}));
@@ -283,6 +283,37 @@ TEST_F(CartItemKindsTest, PhotoBookReferencesFollowThePageCountAndTheDefinition)
     EXPECT_TRUE(m_app->Asked[1].Text.contains(QStringLiteral("<li>Square book")));
     EXPECT_THROW(cart.CreatePhotoBookRefItem(item.DocumentFileName, "Gone.Book", *m_app->App.Products),
                  EWOCException);
+}
+
+TEST_F(CartItemKindsTest, TheModelsChecksPassAConformingBookAndNameABadPageCount)
+{
+    SetPhotoBookDefinitionChecks(PhotoBookModelChecks());
+    TPhotoBookRefCartItemData item;
+    item.SetProduct(Find("Books.Square.P24"));
+    item.DocumentFileName = Path(QStringLiteral("book.pbf"));
+    const QString demo = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
+    TPhotoBookDef book;
+    int64_t version = 10000;
+    ASSERT_TRUE(book.LoadFromFile(demo, demo, version, -1, -1, {}));
+    ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
+    const int pages = book.EntryCountToPageCount(book.Pages.Count());
+
+    // The family's definition has the book's sizes; only its page range decides.
+    struct TCase {
+        int Minimum;
+        bool Conforms;
+    };
+    for (const TCase& c : {TCase{pages, true}, TCase{pages + 2, false}}) {
+        SCOPED_TRACE(c.Minimum);
+        TPhotoBookDef definition;
+        ASSERT_TRUE(definition.LoadFromFile(demo, demo, version, -1, -1, {}));
+        definition.MinPageCount = c.Minimum;
+        ASSERT_TRUE(definition.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
+        EXPECT_TRUE(item.CheckDefinition());
+        QStringList problems;
+        EXPECT_EQ(item.ListDefinitionProblems(false, problems), c.Conforms);
+        EXPECT_EQ(problems.size(), c.Conforms ? 0 : 1);
+    }
 }
 
 TEST_F(CartItemKindsTest, TheMaskIsLoadedOncePerPageAndMonthsAreNamed)

@@ -485,3 +485,53 @@ TEST(PhotoBookDef, AdaptFromReportsNarrowerPages)
 
 } // namespace
 } // namespace woc
+
+namespace woc {
+namespace {
+
+TEST(PhotoBookDef, DefinitionCheckAdaptsTheBookToTheDefinitionsSizes)
+{
+    auto definition = DemoBook();
+    auto book = DemoBook();
+    EXPECT_TRUE(book->CheckAgainstDefinition(*definition, nullptr, 1));
+
+    // The lab made the inner pages wider since the book was designed: the check fails once and
+    // leaves a book that conforms.
+    for (int p = 1; p < definition->Pages.Count(); ++p)
+        definition->Pages.GetItem(p)->SetHSize(definition->Pages.GetItem(p)->HSize + 4);
+    EXPECT_FALSE(book->CheckAgainstDefinition(*definition, nullptr, 1));
+    EXPECT_DOUBLE_EQ(book->Pages.GetItem(2)->HSize, definition->Pages.GetItem(2)->HSize);
+    EXPECT_TRUE(book->CheckAgainstDefinition(*definition, nullptr, 1));
+
+    // Without the adapt flag the book is only compared.
+    auto untouched = DemoBook();
+    EXPECT_FALSE(untouched->CheckAgainstDefinition(*definition, nullptr, 0));
+    EXPECT_DOUBLE_EQ(untouched->Pages.GetItem(2)->HSize, DemoBook()->Pages.GetItem(2)->HSize);
+}
+
+TEST(PhotoBookDef, DefinitionProblemsNameAPageCountOutsideTheDefinitionsRange)
+{
+    auto book = DemoBook();
+    const int pages = book->EntryCountToPageCount(book->Pages.Count());
+    struct TCase {
+        int Minimum;
+        int Maximum;
+        bool Conforms;
+    };
+    // The range is the definition's, whatever the book itself carries.
+    const TCase cases[] = {{pages, pages, true}, {2, 120, true}, {pages + 1, 120, false}, {2, pages - 1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1..%2").arg(c.Minimum).arg(c.Maximum).toStdString());
+        TPhotoBookDef definition;
+        definition.MinPageCount = c.Minimum;
+        definition.MaxPageCount = c.Maximum;
+        QStringList problems{QStringLiteral("earlier")};
+        EXPECT_EQ(book->ListDefinitionProblems(definition, problems), c.Conforms);
+        ASSERT_EQ(problems.size(), c.Conforms ? 1 : 2);
+        EXPECT_EQ(problems.first(), QStringLiteral("earlier")) << "the caller's entries stay";
+        EXPECT_EQ(problems.last().contains(QString::number(pages)), !c.Conforms);
+    }
+}
+
+} // namespace
+} // namespace woc

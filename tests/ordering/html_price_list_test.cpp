@@ -318,6 +318,34 @@ TEST_F(PriceListTest, EachProductStartsItsColumnHeadersAfresh)
              "</table></body></html>"}));
 }
 
+TEST_F(PriceListTest, ThePricesPagesParametersFillTheGeneratorAndTheProtocolsOwnFieldsStay)
+{
+    TPriceListProducts products = {
+        Product(QStringLiteral("Prints"), QStringLiteral("Prints"), true,
+                {Row(QStringLiteral("10x15"), {0.25f, 0.20f, 0.16f}, {{1, 50}, {2, 100}})}),
+        Product(QStringLiteral("Posters"), QStringLiteral("Posters"), false,
+                {Row(QStringLiteral("A2"), {9.99f}, {})})};
+    TPriceListParams params;
+    params.Width = 400;
+    params.GroupFilter = {QStringLiteral("Prints")};
+    params.StyleSheet = QStringLiteral("td { color: navy }");
+
+    // The two fixed columns and the level columns share the width, as a generator filled by hand.
+    THTMLPriceListGenerator expected = MakeGenerator(products);
+    expected.SetGroupFilter(params.GroupFilter);
+    expected.StyleSheet = params.StyleSheet;
+    expected.HeaderText = QStringLiteral("<p>Lab prices</p>");
+
+    THTMLPriceListGenerator generator;
+    generator.SetRowColor(0, QStringLiteral("#eeeeee"));
+    generator.HeaderText = QStringLiteral("<p>Lab prices</p>");
+    const QString html = GeneratePriceListPage(generator, params, products, 2);
+    ExpectLines(html.split(QStringLiteral("\r\n")), Lines(expected));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>Lab prices</p>")));
+    EXPECT_TRUE(html.contains(params.StyleSheet));
+    EXPECT_FALSE(html.contains(QStringLiteral("Posters"))) << "the group filter holds";
+}
+
 TEST(PriceListHelpers, VersionStringsCompareByNumericParts)
 {
     struct Case {

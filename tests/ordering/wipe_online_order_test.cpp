@@ -227,6 +227,17 @@ TEST_F(WIPEOnlineOrderTest, EachSequenceIsStartedUploadedAndFinishedWithALoginBe
 TEST_F(WIPEOnlineOrderTest, TheServerListDrivesTheUploadAndTheResumeFileFollowsIt)
 {
     AddPrints(3);
+    // The resume file keeps the shipping fee the order pages showed, not the single charge the
+    // cart calculation chose.
+    m_order.ShippingCharges.Price = 1.5f;
+    TWOCShippingCharges postal;
+    postal.PriceModelKind = kPriceModelOnline;
+    postal.DeliveryType = dtPostalDelivery;
+    postal.Price = 4.9f;
+    TWOCShippingCharges pickup = postal;
+    pickup.DeliveryType = dtPickupAtStore;
+    pickup.Price = 0.5f;
+    m_order.ShippingChargesList = {pickup, postal};
     LogIn();
     m_wipe.CreateOnlineOrder(m_order);
     ASSERT_EQ(m_order.OrderIdList.size(), 1);
@@ -247,6 +258,7 @@ TEST_F(WIPEOnlineOrderTest, TheServerListDrivesTheUploadAndTheResumeFileFollowsI
     EXPECT_EQ(resume.DoneQuantity, 3);
     EXPECT_EQ(resume.TotalQuantity, 3);
     EXPECT_EQ(resume.SessionId, uploads[0].split(' ')[0]);
+    EXPECT_FLOAT_EQ(resume.ShippingFee, 4.9f);
 }
 
 TEST_F(WIPEOnlineOrderTest, APendingPaymentShowsThePageUntilTheStatusIsSettled)

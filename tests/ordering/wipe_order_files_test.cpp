@@ -282,6 +282,29 @@ TEST_F(WIPEOrderFilesTest, FilesAreNumberedAcrossItemsAndABookCountsItsDefinitio
     EXPECT_TRUE(m_order.PictureErrors.contains("FitIn=0 FillIn=3 Variable=0")) << m_order.PictureErrors.constData();
 }
 
+TEST_F(WIPEOrderFilesTest, ThePhotoBookModelsChecksStopABookOutsideItsFamilysPageRangeOnly)
+{
+    SetPhotoBookDefinitionChecks(PhotoBookModelChecks());
+    AddBook(4); // four entries: four printed pages
+    struct TCase {
+        int Minimum;
+        bool Ordered;
+    };
+    for (const TCase& c : {TCase{16, false}, TCase{2, true}}) {
+        SCOPED_TRACE(c.Minimum);
+        TPhotoBookDef definition;
+        definition.MinPageCount = c.Minimum;
+        ASSERT_TRUE(definition.SaveTo(Path(QStringLiteral("books/Default.pbd")), TSaveParams(), false));
+        int32_t code = 0;
+        try {
+            EXPECT_EQ(Build().size(), 1u);
+        } catch (const EWOCException& e) {
+            code = e.Code();
+        }
+        EXPECT_EQ(code, c.Ordered ? 0 : kErrorPhotoBookPageCount);
+    }
+}
+
 TEST_F(WIPEOrderFilesTest, PaperTypeAndCropFollowProductAndFitting)
 {
     struct Case {
