@@ -15,6 +15,7 @@
 #include "ordering/wipe/wipe_protocol_config.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/wipe/wipe_xchg_article.h"
+#include "ordering/xtci/xtci_protocol.h"
 #include "common/test_util.h"
 
 #include <QFile>
@@ -384,11 +385,9 @@ TEST(WIPEDemoDataTest, ExchangeSettingsHoldTheWipeSideOfEveryProduct)
 {
     InitializeWIPEUnit();
     InitializeWIPEUnit(); // a second start-up registration changes nothing
-    try {
-        FindXchgClass("xtci");
-    } catch (const EAppException&) {
-        RegisterXchgClass("xtci", [] { return std::make_unique<TXchg>(); });
-    }
+    // The demo settings hold both protocols' articles; the real XTCI class, since the class
+    // registry outlives this test in the process.
+    RegisterXTCIClasses();
 
     QFile file(test::DemoDataPath(QStringLiteral("XChg.dat")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -111,7 +111,9 @@ protected:
         QString folder;
         RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
         SetPicturePreparer(&m_preparer);
-        m_passphrase = GetDefaultPassphrase();
+        // The installation's keys, whatever an earlier test of this process set: the demo
+        // catalogue is read with them.
+        ClearPassphrases();
         SetDefaultPassphrase("order test key"); // caches and resume files are stored scrambled
         m_app.GetDiscRecorder = [this] { return &m_recorder; };
         test::LoadDebugConfigText(m_temp.path(), "");
@@ -120,11 +122,12 @@ protected:
     {
         test::LoadDebugConfigText(m_temp.path(), "");
         FreeMetaDataSource(); // the pictures' data, written while the test's folders exist
-        SetDefaultPassphrase(m_passphrase);
+        ClearPassphrases();
         SetPicturePreparer(nullptr);
         SetINATrustedCertificates({});
         for (TProductItem* product : m_products)
-            product->Xchg = nullptr;
+            if (product)
+                product->Xchg = nullptr;
         ClearArticleModels();
         ClearPathMacros();
     }
@@ -231,7 +234,6 @@ protected:
     }
 
     QTemporaryDir m_temp;
-    QByteArray m_passphrase;
     TWOCApp m_app;
     TStubPreparer m_preparer;
     TFakeRecorder m_recorder;
