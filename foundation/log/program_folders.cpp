@@ -47,7 +47,12 @@ QString GetTempFolder()
         return g_tempFolder;
 
     const uid_t uid = ::getuid();
-    const QString path = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("photoorder-%1").arg(uid));
+    // Qt answers an empty path when TMPDIR names a folder that does not exist; the folder would
+    // then land in the working directory, shared with whatever else runs there.
+    QString base = QDir::tempPath();
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QStringLiteral("/tmp");
+    const QString path = QDir(base).absoluteFilePath(QStringLiteral("photoorder-%1").arg(uid));
     const QByteArray native = QFile::encodeName(path);
 
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)

@@ -41,6 +41,7 @@ QString DemoDataPath(const QString& name)
 TTempFolderOverride::TTempFolderOverride(const QString& folder)
     : m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
 {
+    QDir().mkpath(folder); // the system's temporary folder exists
     qputenv("TMPDIR", QFile::encodeName(folder));
     ResetTempFolder();
 }

@@ -301,5 +301,21 @@ TEST_F(LogTest, Stopwatch)
     EXPECT_TRUE(ok) << GetStopwatchText().toStdString();
 }
 
+// A TMPDIR naming a folder that does not exist must not put the private temporary folder into
+// the working directory, where parallel runs would share it.
+TEST(TempFolder, AMissingSystemTemporaryFolderFallsBackToTmpNotTheWorkingDirectory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray old = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("absent"))));
+    ResetTempFolder();
+    const QString folder = GetTempFolder();
+    qputenv("TMPDIR", old);
+    ResetTempFolder();
+    EXPECT_TRUE(QDir::isAbsolutePath(folder)) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(QStringLiteral("/tmp/photoorder-"))) << folder.toStdString();
+}
+
 } // namespace
 } // namespace woc

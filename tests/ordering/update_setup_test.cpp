@@ -151,7 +151,7 @@ TEST_F(UpdateSetupTest, TheStartUpdateRunsAgainstTheSettingsAddressAndTheMainWin
     EXPECT_FALSE(m_setup->HasController()) << "nothing is made before the first use";
     m_parts.StartUpdate(0, true);
     ASSERT_TRUE(m_setup->HasController());
-    EXPECT_FALSE(m_setup->Controller().Failed);
+    EXPECT_FALSE(m_setup->Controller().Failed) << m_mainWindow.Notices.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(ReadFile(m_app.DataFolder + "/Products.dat"), "products 2");
     EXPECT_EQ(m_mainWindow.Selections, 1);
     EXPECT_EQ(ReadFile(m_program + "/new/data/Design.dat"), "design 2");
