@@ -54,6 +54,15 @@ TXchgClass FindXchgClass(const QByteArray& typeName)
     return registry->GetObjectByName(typeName);
 }
 
+bool IsXchgClassRegistered(const QByteArray& typeName)
+{
+    try {
+        return static_cast<bool>(FindXchgClass(typeName));
+    } catch (const EAppException&) {
+        return false;
+    }
+}
+
 void ClearXchgClasses()
 {
     Registry().reset();

@@ -73,6 +73,8 @@ void RegisterXchgClass(const QByteArray& typeName, TXchgClass articleClass);
 // The class of the type. Raises EAppException naming the type when none is registered under it;
 // an empty function while no class at all has been registered.
 TXchgClass FindXchgClass(const QByteArray& typeName);
+// Whether a class is registered under the type (never raises).
+bool IsXchgClassRegistered(const QByteArray& typeName);
 // Forgets every registered class (tests, program end).
 void ClearXchgClasses();
 

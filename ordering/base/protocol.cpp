@@ -139,6 +139,15 @@ TProtocolClass FindProtocolClass(uint8_t number)
     return g_registry->GetObjectByName(QByteArray::number(number));
 }
 
+bool IsProtocolClassRegistered(uint8_t number)
+{
+    try {
+        return static_cast<bool>(FindProtocolClass(number));
+    } catch (const EAppException&) {
+        return false;
+    }
+}
+
 void UnregisterProtocolClass(uint8_t number)
 {
     std::lock_guard guard(g_registryLock);

@@ -147,6 +147,8 @@ void RegisterProtocolClass(uint8_t number, TProtocolClass protocolClass);
 // The class of the number; an empty function while nothing was ever registered; raises
 // EAppException for a number never registered.
 TProtocolClass FindProtocolClass(uint8_t number);
+// Whether a class is registered under the number (never raises).
+bool IsProtocolClassRegistered(uint8_t number);
 // Forgets a registration (tests).
 void UnregisterProtocolClass(uint8_t number);
 

@@ -10,37 +10,15 @@
 
 namespace woc {
 
-namespace {
-
-bool XchgClassRegistered(const QByteArray& type)
-{
-    try {
-        return static_cast<bool>(FindXchgClass(type));
-    } catch (const EAppException&) {
-        return false;
-    }
-}
-
-bool ProtocolRegistered(uint8_t number)
-{
-    try {
-        return static_cast<bool>(FindProtocolClass(number));
-    } catch (const EAppException&) {
-        return false;
-    }
-}
-
-} // namespace
-
 void InitializeWIPEUnit()
 {
     RegisterWIPEContainerClasses();
     ClearWIPEProcessObjects();
-    if (!ProtocolRegistered(kWIPEProtocolNumber))
+    if (!IsProtocolClassRegistered(kWIPEProtocolNumber))
         RegisterProtocolClass(kWIPEProtocolNumber, [] { return std::make_unique<TWIPE>(); });
-    if (!ProtocolRegistered(kMerloProtocolNumber))
+    if (!IsProtocolClassRegistered(kMerloProtocolNumber))
         RegisterProtocolClass(kMerloProtocolNumber, [] { return std::make_unique<TMerloWIPE>(); });
-    if (!XchgClassRegistered(kWIPEXchgType))
+    if (!IsXchgClassRegistered(kWIPEXchgType))
         RegisterXchgClass(kWIPEXchgType, [] { return std::make_unique<TWIPEXchgArticle>(); });
 }
 

@@ -71,20 +71,13 @@ QString XTCIPriceChangeNotice()
 
 void RegisterXTCIClasses()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            RegisterProtocolClass(kXTCIProtocolNumber, [] { return std::make_unique<TXTCI>(); });
-        } catch (const std::exception&) {
-            // registered before (tests)
-        }
-        try {
-            RegisterXchgClass("xtci", [] { return std::make_unique<TXTCIArticle>(); });
-        } catch (const std::exception&) {
-        }
-        // Offline orders write their order text with the generator.
-        InstallXTCIOrderTextGenerator();
-    });
+    // Checked each time rather than once per process: tests clear the registries between runs.
+    if (!IsProtocolClassRegistered(kXTCIProtocolNumber))
+        RegisterProtocolClass(kXTCIProtocolNumber, [] { return std::make_unique<TXTCI>(); });
+    if (!IsXchgClassRegistered("xtci"))
+        RegisterXchgClass("xtci", [] { return std::make_unique<TXTCIArticle>(); });
+    // Offline orders write their order text with the generator.
+    InstallXTCIOrderTextGenerator();
 }
 
 TXTCI::TXTCI() = default;

@@ -43,8 +43,8 @@ using TXTCISessionList = std::vector<TXTCISession>;
 
 inline constexpr uint8_t kXTCIProtocolNumber = 0;
 
-// Registers the protocol class under number 0 and the article class "xtci"; a second call does
-// nothing. The program calls it at start-up.
+// Registers the protocol class under number 0 and the article class "xtci" where they are not
+// registered. The program calls it at start-up.
 void RegisterXTCIClasses();
 
 class TXTCI : public TProtocol {
