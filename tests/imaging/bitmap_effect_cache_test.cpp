@@ -721,6 +721,20 @@ TEST_F(EffectCacheTest, DroppingTheEffectAndUndoStopThePreview)
 
 class EffectCacheSaveTest : public EffectCacheTest {
 protected:
+    // A temporary folder of the test's own: the backups it looks for must not be another
+    // process's.
+    void SetUp() override
+    {
+        EffectCacheTest::SetUp();
+        m_tempFolder = std::make_unique<test::TTempFolderOverride>(m_dir.filePath(QStringLiteral("tmp")));
+    }
+    void TearDown() override
+    {
+        EffectCacheTest::TearDown();
+        m_tempFolder.reset();
+    }
+    std::unique_ptr<test::TTempFolderOverride> m_tempFolder;
+
     // A JPEG with EXIF data, stamped with the marker unless it is empty.
     QString StampedJpeg(const QString& name, const QByteArray& marker)
     {
