@@ -14,7 +14,10 @@ TWatchdog::TWatchdog(std::chrono::seconds limit, std::string what) : m_what(std:
         m_what = info ? std::string(info->test_suite_name()) + '.' + info->name() : std::string("the test");
     }
     // Not in the initializer list: the thread reads the members, so it starts after all of them.
-    m_thread = std::thread([this, limit] { Watch(limit * TimeScale()); });
+    // The scale is read here, not on the thread: tests change the environment while the guard
+    // watches, and reading it beside a change is a race.
+    const std::chrono::seconds scaled = limit * TimeScale();
+    m_thread = std::thread([this, scaled] { Watch(scaled); });
 }
 
 TWatchdog::~TWatchdog()
@@ -29,9 +32,13 @@ TWatchdog::~TWatchdog()
 
 int TWatchdog::TimeScale()
 {
-    const char* text = std::getenv("WOC_TEST_TIME_SCALE");
-    const int scale = text ? std::atoi(text) : 1;
-    return scale > 1 ? scale : 1;
+    // Read once, at the first guard, before any test changes the environment.
+    static const int scale = [] {
+        const char* text = std::getenv("WOC_TEST_TIME_SCALE");
+        const int value = text ? std::atoi(text) : 1;
+        return value > 1 ? value : 1;
+    }();
+    return scale;
 }
 
 void TWatchdog::Watch(std::chrono::seconds limit)
