@@ -7,6 +7,7 @@
 #include "app/order/store_location.h"
 #include "app/order/order_interface.h"
 #include "common/test_util.h"
+#include "fake_order_interface.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
@@ -32,60 +33,19 @@
 namespace woc {
 namespace {
 
-class TFakeOrderInterface : public IOrderInterface {
+// The shared fake, with what the start-up asks of it: the running workers, the catalogue loads
+// and the cancel handlers it installs.
+class TFakeOrderInterface : public test::TFakeOrderInterface {
 public:
+    TFakeOrderInterface() { SequenceCount = 0; }
     int Threads = 0;
     int LoadProductsCalls = 0;
     TConfirmCancelHandler ConfirmCancel;
     TOrderCompletion CancelCompletion;
-    uint8_t GetProtocolNumber() const override { return {}; }
     void SetConfirmCancelHandler(TConfirmCancelHandler handler) override { ConfirmCancel = std::move(handler); }
     void SetCancelCompletion(TOrderCompletion completion) override { CancelCompletion = std::move(completion); }
     int ThreadCount() const override { return Threads; }
-    TWOCError GetLastError() const override { return {}; }
-    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion) override {}
-    void UserRegistration(TWOCUser&, TOrderCompletion) override {}
-    void UpdateUserData(TWOCUser&, TOrderCompletion) override {}
-    void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion) override {}
-    void RequestNewUserPassword(const QByteArray&, const QByteArray&, TOrderCompletion) override {}
-    void ResumeOnlineOrderCreation(TWOCOrderResume*&, TWOCOrder&, TOrderCompletion) override {}
-    void GetCountryList(TWOCCountryList&, TOrderCompletion) override {}
-    void GetPickupStoreList(TWOCPickupStoreList&, const QByteArray&, const QByteArray&, const QByteArray&, const QByteArray&, const QByteArray&, TOrderCompletion) override {}
-    void GetPaymentInfoList(TWOCPaymentInfoList&, const TWOCOrder&, TOrderCompletion) override {}
-    void GetCreditCardTypeList(TWOCCreditCardTypeList&, TOrderCompletion) override {}
-    void CheckCoupon(TWOCCoupon&, TOrderCompletion) override {}
-    void CheckComplexCoupon(TComplexCouponCheck&, TOrderCompletion) override {}
-    void CreateOnlineOrder(TWOCOrder&, TOrderCompletion) override {}
-    void WriteOrderOnCD(TWOCOrder&, bool, TOrderCompletion) override {}
-    void CreateOPTOrderOffline(TWOCOrder&, bool, bool, TOrderCompletion) override {}
-    void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion) override {}
     void LoadProducts(TProductItemList&, bool) override { ++LoadProductsCalls; }
-    void LoadOrderData(TWOCCountryList&, TWOCPaymentInfoList&, bool, const QByteArray&, const QByteArray&, const QByteArray&, TWOCPickupStoreList&, TWOCOrder&, TProductItemList&, TWOCCreditCardTypeList&, TOrderCompletion) override {}
-    void CancelAll(int32_t) override {}
-    int32_t CalculateOrderSequences(TWOCOrder&, bool) override { return {}; }
-    void ResetCoupon(TWOCCoupon&) override {}
-    void CalculateCart(TWOCOrder&) override {}
-    void CalculateCartLocal(TWOCOrder&) override {}
-    void CheckCartCompatibility(TCart&, TCartItemData*, QByteArray&, const QByteArray&) override {}
-    void GetCartPriceHint(TCart&, QString&) override {}
-    void GetPriceList(const TProductItem*, TPriceList&) override {}
-    void GetEffectivePriceList(const TProductItem*, TPriceList&) override {}
-    bool GetQuantityPrice(const TProductItem*, int32_t, float&) override { return {}; }
-    void GetShippingChargesList(TWOCShippingChargesList&) override {}
-    void GeneratePriceList(const TPriceListParams&, QString&) override {}
-    void SetExpoModeFolder(const QByteArray&) override {}
-    TProtocolFeatures GetProtocolFeatures() override { return {}; }
-    double GetPriceDataDate() override { return {}; }
-    float GetBaseFee(int32_t, const QByteArray&) override { return {}; }
-    void GetPackPrice(const TXchg*, int32_t, TPackPrice&) override {}
-    double GetPaymentFee(uint8_t, double) override { return {}; }
-    bool IsSameOrderGroup(const QByteArray&, const QByteArray&) override { return {}; }
-    void GetWebCartURL(QByteArray&) override {}
-    void GetServerURL(QByteArray&) override {}
-    int32_t GetOperatorID() override { return {}; }
-    bool IsAborted() override { return {}; }
-    bool SupportsShippingAddress(TDeliveryType) override { return {}; }
-    bool UsesShippingAddress(TWOCOrder) override { return {}; }
 };
 
 // Records the application messages it receives and answers every dialog with `Answer`.
