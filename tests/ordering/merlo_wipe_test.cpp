@@ -59,22 +59,8 @@ public:
     bool UsesShippingAddress(TWOCOrder) override { return false; }
 };
 
-class MerloWIPETest : public ::testing::Test {
+class MerloWIPETest : public test::TWIPEServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<test::TLabServerProcess>(true);
-        if (s_server->Started())
-            SetINATrustedCertificates(s_server->CertificatePem());
-        InitializeWIPEUnit();
-    }
-    static void TearDownTestSuite()
-    {
-        FinalizeWIPEUnit();
-        SetINATrustedCertificates({});
-        s_server.reset();
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(s_server->Started());
@@ -137,12 +123,6 @@ protected:
         m_app.reset();
     }
 
-    static void Control(const QByteArray& path, const QByteArray& body = {}) { GetINA()->PostXML(s_server->Url(path), body); }
-    static QByteArray Get(const QByteArray& path)
-    {
-        const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(s_server->Url(path), true);
-        return answer ? answer->data() : QByteArray("(none)");
-    }
     // The body of the first logged WIPE request of the action.
     static QByteArray RequestOf(const QByteArray& action)
     {
@@ -155,7 +135,6 @@ protected:
         return {};
     }
 
-    static std::unique_ptr<test::TLabServerProcess> s_server;
     QTemporaryDir m_dir;
     test::TPagesInstalled m_pages;
     std::unique_ptr<test::TCartTestApp> m_app;
@@ -168,7 +147,6 @@ protected:
     QStringList m_opened;
 };
 
-std::unique_ptr<test::TLabServerProcess> MerloWIPETest::s_server;
 
 TEST_F(MerloWIPETest, AFirstTimeShopUserGetsTheDummyAccountTheOrderAndTheCartPage)
 {

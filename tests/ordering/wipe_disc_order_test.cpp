@@ -3,6 +3,7 @@
 // any upload, the order id is stamped into each order.xml, and the order folder goes to the disc
 // (a fake recorder).
 #include "order_xml_support.h"
+#include "wipe_order_support.h"
 
 #include "foundation/net/ina.h"
 #include "ordering/wipe/wipe_protocol.h"
@@ -27,21 +28,8 @@ public:
     int32_t Sequences = 1;
 };
 
-class WIPEDiscOrderTest : public ::testing::Test {
+class WIPEDiscOrderTest : public test::TWIPEServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<test::TLabServerProcess>(true);
-        if (s_server->Started())
-            SetINATrustedCertificates(s_server->CertificatePem());
-        InitializeWIPEUnit();
-    }
-    static void TearDownTestSuite()
-    {
-        FinalizeWIPEUnit();
-        SetINATrustedCertificates({});
-        s_server.reset();
-    }
     void SetUp() override
     {
         ASSERT_TRUE(s_server->Started());
@@ -58,14 +46,7 @@ protected:
     }
     void TearDown() override { ClearWIPEProcessObjects(); }
 
-    static void Control(const QByteArray& path) { GetINA()->PostXML(s_server->Url(path), {}); }
-    static QByteArray Get(const QByteArray& path)
-    {
-        const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(s_server->Url(path), true);
-        return answer ? answer->data() : QByteArray("(none)");
-    }
 
-    static inline std::unique_ptr<test::TLabServerProcess> s_server;
     test::TOrderTestApp m_app;
     std::unique_ptr<TXMLDocument> m_settings;
     TCart m_cart{nullptr, 1, 1, false};

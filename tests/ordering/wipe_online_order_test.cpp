@@ -67,22 +67,8 @@ public:
     int32_t Sequences = 1;
 };
 
-class WIPEOnlineOrderTest : public ::testing::Test {
+class WIPEOnlineOrderTest : public test::TWIPEServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<test::TLabServerProcess>(true);
-        if (s_server->Started())
-            SetINATrustedCertificates(s_server->CertificatePem());
-        InitializeWIPEUnit();
-    }
-    static void TearDownTestSuite()
-    {
-        FinalizeWIPEUnit();
-        SetINATrustedCertificates({});
-        s_server.reset();
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(s_server->Started());
@@ -137,12 +123,6 @@ protected:
         m_app.reset();
     }
 
-    static void Control(const QByteArray& path, const QByteArray& body = {}) { GetINA()->PostXML(s_server->Url(path), body); }
-    static QByteArray Get(const QByteArray& path)
-    {
-        const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(s_server->Url(path), true);
-        return answer ? answer->data() : QByteArray("(none)");
-    }
     static QList<QByteArray> Actions() { return Get("/wipe/control/actions").split('\n'); }
     // The body of the last logged WIPE request of the action.
     static QByteArray RequestBody(const QByteArray& action)
@@ -176,7 +156,6 @@ protected:
     // Lets the posted messages arrive.
     void Deliver() { QCoreApplication::sendPostedEvents(&m_mainWindow); }
 
-    static std::unique_ptr<test::TLabServerProcess> s_server;
     QTemporaryDir m_dir;
     test::TPagesInstalled m_pages;
     std::unique_ptr<test::TCartTestApp> m_app;
@@ -189,7 +168,6 @@ protected:
     TTestWIPE m_wipe;
 };
 
-std::unique_ptr<test::TLabServerProcess> WIPEOnlineOrderTest::s_server;
 
 TEST_F(WIPEOnlineOrderTest, EachSequenceIsStartedUploadedAndFinishedWithALoginBetween)
 {
