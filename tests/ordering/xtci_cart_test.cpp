@@ -4,7 +4,9 @@
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "common/test_util.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +239,42 @@ TEST_F(XTCICartTest, BonusPriceHintWithinReachOfTheNextLevel)
     QString hint;
     m_xtci.GetCartPriceHint(m_cart, hint);
     EXPECT_TRUE(hint.isEmpty());
+}
+
+TEST_F(XTCICartTest, HintsAndMessagesAreShownInTheUsersLanguage)
+{
+    const QByteArray bonus = "If your order contains %d photos or more in the same format, you are eligible to receive "
+                             "our \"Bonus Price\"";
+    const QByteArray shipping = "From %.2n $ order value your shipping costs are reduced %.2n $ to %.2n $.";
+    const QByteArray together = "You have %s in your shopping cart that cannot be ordered together with %s. You can "
+                                "save the current shopping cart or you can remove the items and continue.";
+    const QByteArray question = "Do you want to empty your cart and continue or save it first? The saved cart can be "
+                                "loaded again later on to order or further edit the included articles.";
+    SetTextOverride(bonus, QStringLiteral("Ab %d Fotos eines Formats gilt unser \u201eBonuspreis\u201c"));
+    SetTextOverride(shipping, QStringLiteral("Ab %.2n $ Bestellwert sinken die Versandkosten von %.2n $ auf %.2n $."));
+    SetTextOverride(together, QStringLiteral("%s und %s lassen sich nicht zusammen bestellen."));
+    SetTextOverride(question, QStringLiteral("Warenkorb leeren oder speichern?"));
+
+    RegisterModel(true);
+    TCartItemData* prints = Add(m_p10, 48);
+    prints->UnitPrice = 0.5f; // 24.00 of 25.00: the shipping hint too
+    TXTCIArticle& transfer = *FindArticleModel("100")->TransferArticle;
+    transfer.CurrentPriceInfo = transfer.PriceInfos[1]; // postal delivery
+    QString hint;
+    m_xtci.GetCartPriceHint(m_cart, hint);
+    EXPECT_EQ(hint, QStringLiteral("Ab 50 Fotos eines Formats gilt unser \u201eBonuspreis\u201c\r\n\r\n"
+                                   "Ab 25.00 $ Bestellwert sinken die Versandkosten von 3.95 $ auf 1.95 $."));
+
+    TPrintCartItemData offer;
+    offer.SetProduct(m_trial);
+    offer.OrderSequenceKey = "Teaser";
+    QByteArray message;
+    m_xtci.CheckCartCompatibility(m_cart, &offer, message, {});
+    EXPECT_EQ(Utf8ToWide(message), QStringLiteral("Format und Offer lassen sich nicht zusammen bestellen. Warenkorb "
+                                                  "leeren oder speichern?"));
+
+    for (const QByteArray& key : {bonus, shipping, together, question})
+        SetTextOverride(key, QString());
 }
 
 } // namespace
