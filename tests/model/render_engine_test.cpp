@@ -330,8 +330,9 @@ TEST_F(RenderEngineTest, DecorationsAreStretchedIntoTheirBoxes)
     EXPECT_TRUE(Near(canvas.pixel(61, 21), Qt::white)) << "right of the box";
 }
 
-// A mask whose pictures are generated: cut mask white on the left half (photo shown) and black
-// on the right (photo cut away), an overlay with a green band along its top, a black shadow.
+// A mask whose pictures are generated: the cut mask's blue value is the photo's alpha, so its
+// left half is pure blue (photo shown) and its right half yellow (full red and green, no blue:
+// photo cut away); an overlay with a green band along its top, a black shadow.
 class MaskedRenderTest : public RenderEngineTest {
 protected:
     std::unique_ptr<TTileData> Tile(const QString& file, const QImage& image)
@@ -352,8 +353,8 @@ protected:
         mask->Id = id;
         mask->GroupId = id;
         QImage cut(40, 40, QImage::Format_RGB32);
-        cut.fill(Qt::black);
-        QPainter(&cut).fillRect(0, 0, 20, 40, Qt::white);
+        cut.fill(Qt::yellow);
+        QPainter(&cut).fillRect(0, 0, 20, 40, Qt::blue);
         mask->CutMaskTile = Tile(dir.filePath(id + "_cut.png"), cut);
         QImage overlay(40, 40, QImage::Format_ARGB32);
         overlay.fill(Qt::transparent);
