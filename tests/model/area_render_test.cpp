@@ -6,6 +6,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
+#include "imaging/files/exif_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
@@ -216,6 +217,41 @@ TEST_F(AreaRenderTest, Jpeg2000OutputComesWithAThumbnail)
     const QString thumb = dir.filePath(QFileInfo(target).completeBaseName() + "_tmb.jpg");
     ASSERT_TRUE(QFileInfo::exists(thumb)) << thumb.toStdString();
     EXPECT_EQ(QImageReader(thumb).size(), QSize(267, 200)) << "aspect kept, shorter side 200";
+}
+
+TEST_F(AreaRenderTest, ExifTransferKeepsAnEditedMarkAndMarksEverythingElseFitted)
+{
+    struct Case {
+        const char* name;
+        bool transfer;
+        QByteArray sourceMark;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"edited stays", true, "edited", "edited"},
+        {"another mark becomes fitted", true, "cropped", "fitted"},
+        {"no mark becomes fitted", true, {}, "fitted"},
+        {"without transfer no mark", false, "edited", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter(&image).fillRect(100, 0, 100, 100, Qt::blue);
+        TGPBitmap source(image);
+        if (!c.sourceMark.isEmpty())
+            SetEXIFManipulatorData(&source, c.sourceMark);
+        const QString file = dir.filePath(QStringLiteral("marked_%1.jpg").arg(int(&c - cases)));
+        ASSERT_TRUE(TImageUtilsGDIPlus::SaveAsJPG(source, file, 95, true, 0, 0));
+        auto frame = Frame(20, 10, file, 0, 0, 20, 10);
+        SetTransferExifData(c.transfer);
+        QString target = dir.filePath(QStringLiteral("out_%1.jpg").arg(int(&c - cases)));
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        ExtractPictureTo(frame.get(), target, TExtractParams(), error, work, result);
+        EXPECT_EQ(GetEXIFManipulatorDataOfFile(target), c.written);
+    }
 }
 
 TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
@@ -496,6 +532,9 @@ TEST_F(AreaRenderTest, TheRenderInfoHoldsTheRenderingEngineWhileItRuns)
     EXPECT_TRUE(Near(whole.pixel(60, 20), Qt::blue));
     EXPECT_EQ(info.Engine.Get(), nullptr) << "taken out after the call";
     EXPECT_FALSE(info.Engine.Abort()) << "nothing renders with the record now";
+    EXPECT_NEAR(work, 2e-6 * 80 * 40 + 0.1, 1e-6);
+    EXPECT_TRUE(RenderToBitmap(area.get(), 80, 40, false, 0, false, info, work).isNull()) << "measuring only";
+    EXPECT_NEAR(work, 2 * (2e-6 * 80 * 40 + 0.1), 1e-6);
 
     // The record's holder stops the rendering after its first frame: the rendering raises 112,
     // which passes through unchanged.
