@@ -23,6 +23,7 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -31,6 +32,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace woc {
 
@@ -110,6 +114,33 @@ QSet<QString> FilesBelow(const QString& folder)
     for (const QFileInfo& entry : entries)
         files.insert(entry.absoluteFilePath());
     return files;
+}
+
+// Every photo of the items' documents with the file it shows now.
+std::vector<std::pair<TPhotoDef*, QString>> DocumentPhotos(const std::vector<TCartItemData*>& items)
+{
+    std::vector<std::pair<TPhotoDef*, QString>> photos;
+    const auto add = [&photos](TAreaDef* area) {
+        if (area && area->Photo)
+            photos.emplace_back(area->Photo.get(), area->Photo->File);
+    };
+    for (TCartItemData* item : items) {
+        if (!item->Document)
+            continue;
+        for (int p = 0; p < item->Document->Pages.Count(); ++p) {
+            TPageDef* page = item->Document->Pages.GetItem(p);
+            add(page);
+            for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                TPrintDef* area = page->PrintDefs.GetItem(a);
+                add(area);
+                for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                    add(area->PictureDefs.GetItem(f));
+                for (int l = 0; l < area->LabelDefs.Count(); ++l)
+                    add(area->LabelDefs.GetItem(l));
+            }
+        }
+    }
+    return photos;
 }
 
 // The picture of a print item's first picture frame is gone.
@@ -460,6 +491,9 @@ int64_t TCart::Save(bool silent, uint8_t flags, int32_t lowestSequence)
     const bool folderExisted = QFileInfo(folder).isDir();
     const QSet<QString> filesBefore = FilesBelow(folder);
     const QString previousFolderName = PictureFolderName;
+    // The writers point the photos at the copies they make in the picture folder.
+    const std::vector<std::pair<TPhotoDef*, QString>> photos =
+        (flags & csfWrite) ? DocumentPhotos(Items()) : std::vector<std::pair<TPhotoDef*, QString>>();
     try {
         return WriteFile(silent, flags, lowestSequence);
     } catch (const std::exception& e) {
@@ -473,6 +507,11 @@ int64_t TCart::Save(bool silent, uint8_t flags, int32_t lowestSequence)
                     if (!filesBefore.contains(file))
                         QFile::remove(file);
                 }
+            }
+            // A photo whose new copy went with the cleanup shows its own file again.
+            for (const auto& [photo, file] : photos) {
+                if (photo->File != file && !QFileInfo::exists(photo->File))
+                    photo->File = file;
             }
         }
         PictureFolderName = previousFolderName;

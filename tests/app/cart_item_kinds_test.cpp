@@ -85,7 +85,6 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     ASSERT_EQ(item->Document->Pages.Count(), 2);
     PutPicture(Frame(*item, 0, 0), QStringLiteral("front.jpg"));
     PutPicture(Frame(*item, 1, 1), QStringLiteral("back.jpg"));
-    EXPECT_FALSE(item->HasIncompletePicture() && false);
 
     item->ApplyProduct(Find("Products.Card.Blue"), true, false);
     EXPECT_EQ(item->Product, Find("Products.Card.Blue"));
@@ -96,6 +95,67 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     EXPECT_TRUE(Frame(*item, 0, 0)->Photo->File.endsWith(QStringLiteral("front.jpg")));
     EXPECT_TRUE(Frame(*item, 1, 1)->Photo->File.endsWith(QStringLiteral("back.jpg")));
     EXPECT_TRUE(Frame(*item, 0, 1)->Photo->File.isEmpty());
+}
+
+// A calendar whose months each show a picture of their own: the item's page starts at the
+// calendar's month, each month area taking the template's picture of its month, and the
+// catalogue's template stays as it was for every other item.
+TEST(CalendarMonthPicturesTest, TheItemsPageStartsAtTheCalendarMonth)
+{
+    struct Row {
+        const char* name;
+        int areas;
+        int firstMonthArea;
+    };
+    for (const Row& row : {Row{"twelve month areas", 12, 0}, Row{"a cover and twelve months", 13, 1}}) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        test::TPagesInstalled pages;
+        QByteArray areas;
+        for (int i = 0; i < row.areas; ++i)
+            areas += R"(<print_def client_h_center="15" client_v_center="15" client_h_size="30" client_v_size="30"/>)";
+        const QByteArray catalogue =
+            R"(<productsdef version="1.0"><group id="Calendars" edit="products" dispname="Calendars">)"
+            R"(<subgroup name="Kind" defchild="Months"/>)"
+            R"(<product id="Months" dispname="Month pictures" calmonth="3" calindivmonthsmask="1">)"
+            R"(<conf pages="1" client_h_size="300" client_v_size="400">)"
+            + areas + "</conf></product></group></productsdef>";
+        test::TCartTestApp app(catalogue,
+                               R"(<xchgdef><xchg id="Calendars.Months" type="xtci" width_mm="300" height_mm="400"/></xchgdef>)");
+        TProductItem* product = app.Find("Calendars.Months");
+        TPageDef* model = product->GetFirstConfPage();
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->PrintDefs.Count(), row.areas);
+        const auto put = [&](TPhotoDef& photo, const QString& name) {
+            const QString file = test::WriteJpeg(dir.filePath(name));
+            photo.SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+        };
+        // The template's month areas show January to December in order.
+        put(*model->Photo, QStringLiteral("title.jpg"));
+        for (int k = 0; k < 12; ++k) {
+            TPhotoDef& photo = *model->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            put(photo, QStringLiteral("month%1.jpg").arg(k + 1));
+            photo.Tag = k + 1;
+        }
+
+        auto item = CreateProductCartItem(product);
+        TPageDef* page = item->Document->Pages.GetItem(0);
+        ASSERT_EQ(page->PrintDefs.Count(), row.areas);
+        for (int k = 0; k < 12; ++k) {
+            SCOPED_TRACE(k);
+            const int month = (2 + k) % 12 + 1; // March, April, ..., February
+            const TPhotoDef& photo = *page->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            EXPECT_TRUE(photo.File.endsWith(QStringLiteral("/month%1.jpg").arg(month))) << photo.File.toStdString();
+            EXPECT_EQ(photo.Tag, month);
+            const TPhotoDef& kept = *model->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            EXPECT_TRUE(kept.File.endsWith(QStringLiteral("/month%1.jpg").arg(k + 1))) << "the template changed";
+            EXPECT_EQ(kept.Tag, k + 1);
+        }
+        // With a cover area, the cover shows the page's own picture.
+        if (row.firstMonthArea == 1)
+            EXPECT_TRUE(page->PrintDefs.GetItem(0)->Photo->File.endsWith(QStringLiteral("/title.jpg")));
+    }
 }
 
 TEST_F(CartItemKindsTest, IncompleteAndEmptyProductsAreFound)

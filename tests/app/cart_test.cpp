@@ -439,6 +439,16 @@ TEST_F(CartTest, AFailedResaveKeepsThePreviousCartAndPictures)
     EXPECT_EQ(Snapshot(m_dir.path()), before);
     ASSERT_EQ(m_app->Asked.size(), 1u);
     EXPECT_EQ(m_app->Asked[0].Text, QStringLiteral("Failure saving the file ") + cart.FileName + u'.');
+
+    // The item whose copy was removed again refers to its own picture, so the next save that
+    // succeeds still carries it.
+    EXPECT_EQ(static_cast<TPrintCartItemData*>(cart.GetItem(1))->GetPictureFileName().toStdString(), two.toStdString());
+    cart.RemoveItem(cart.GetItem(2));
+    ASSERT_GT(cart.Save(true, csfWrite, 0), -1);
+    TCart loaded(nullptr, 1, 0, false);
+    QString message;
+    EXPECT_TRUE(loaded.Load(cart.FileName, Catalogue(), true, message)) << message.toStdString();
+    EXPECT_EQ(loaded.Count(), 2);
 }
 
 TEST_F(CartTest, TheFileUsageRegistryAsksTheCartForItsPictures)
