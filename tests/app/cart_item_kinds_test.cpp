@@ -153,8 +153,45 @@ TEST(CalendarMonthPicturesTest, TheItemsPageStartsAtTheCalendarMonth)
             EXPECT_EQ(kept.Tag, k + 1);
         }
         // With a cover area, the cover shows the page's own picture.
-        if (row.firstMonthArea == 1)
+        if (row.firstMonthArea == 1) {
             EXPECT_TRUE(page->PrintDefs.GetItem(0)->Photo->File.endsWith(QStringLiteral("/title.jpg")));
+        }
+    }
+}
+
+TEST_F(CartItemKindsTest, AFixedLayoutPlacesEveryPhotoAndMarksTheFramesUnlessACalendar)
+{
+    struct Row {
+        const char* name;
+        bool fitIn;
+        bool calendar;
+        double frameW, frameH, photoW, photoH;
+        bool marked;
+    };
+    // The mug's print area is 200 x 90 mm, its frame 180 x 80 mm; the photo is three times as
+    // wide as high.
+    const std::vector<Row> rows = {
+        {"fit in: the frame takes the area, the photo lies inside", true, false, 200, 90, 200, 200.0 / 3, true},
+        {"cover: the photo covers the frame", false, false, 180, 80, 240, 80, true},
+        {"calendar fit in: the frame keeps its size", true, true, 180, 80, 180, 60, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto item = CreateProductCartItem(Find("Products.Mug"));
+        TPrintDef* area = item->Document->Pages.GetItem(0)->PrintDefs.GetItem(0);
+        TPictureDef* frame = area->PictureDefs.GetItem(0);
+        TPhotoDef& photo = *frame->Photo;
+        photo.File = QStringLiteral("/photos/wide.jpg");
+        photo.PixelWidth = 3000;
+        photo.PixelHeight = 1000;
+        photo.Valid = true;
+        ApplyFixedLayoutToDocument(*item->Document, row.fitIn, row.calendar);
+        EXPECT_NEAR(frame->HSize, row.frameW, 0.01);
+        EXPECT_NEAR(frame->VSize, row.frameH, 0.01);
+        EXPECT_NEAR(photo.HSize, row.photoW, 0.01);
+        EXPECT_NEAR(photo.VSize, row.photoH, 0.01);
+        EXPECT_EQ(area->Fixed, row.marked);
+        EXPECT_EQ(frame->FixedPos, row.marked);
     }
 }
 
