@@ -195,6 +195,28 @@ TEST_F(CartItemKindsTest, AFixedLayoutPlacesEveryPhotoAndMarksTheFramesUnlessACa
     }
 }
 
+TEST_F(CartItemKindsTest, PageCountFollowsTheTransferAndTheDocumentKind)
+{
+    auto card = CreateProductCartItem(Find("Products.Card"));
+    PutPicture(Frame(*card, 0, 0), QStringLiteral("a.jpg"));
+    // Sent as one partial definition.
+    EXPECT_EQ(card->GetPageCount(), 1);
+    // Sent whole: the pages holding photos count.
+    TProductItem* red = Find("Products.Card.Red");
+    red->TransferCompleteDefFile = true;
+    EXPECT_EQ(card->GetPageCount(), 1);
+    PutPicture(Frame(*card, 1, 1), QStringLiteral("b.jpg"));
+    EXPECT_EQ(card->GetPageCount(), 2);
+    red->TransferCompleteDefFile = false;
+    // A show counts what the order protocol stored; without a document nothing.
+    auto show = CreateProductCartItem(Find("Products.Show"));
+    EXPECT_EQ(show->GetPageCount(), -1);
+    show->SetPageCount(7);
+    EXPECT_EQ(show->GetPageCount(), 7);
+    show->Document.reset();
+    EXPECT_EQ(show->GetPageCount(), 0);
+}
+
 TEST_F(CartItemKindsTest, IncompleteAndEmptyProductsAreFound)
 {
     auto item = CreateProductCartItem(Find("Products.Card.Red"));
