@@ -147,9 +147,19 @@ TEST_F(CartTest, EveryItemKindSavesLoadsAndSavesAgainToTheSameXML)
     EXPECT_TRUE(first.contains("picture_foldername=\"Holiday-files\"")) << first.constData();
     EXPECT_TRUE(first.contains("<indexprint>index</indexprint>"));
 
+    // The card's second frame is empty: that alone asks for the customer's attention, unless
+    // the lab turned the notice off.
+    {
+        TCart incomplete(nullptr, 1, 0, false);
+        incomplete.FixedItems = CreateFixedItemList(Catalogue(), nullptr);
+        QString message;
+        EXPECT_FALSE(incomplete.Load(cartFile, Catalogue(), true, message));
+        EXPECT_EQ(message, QStringLiteral("There is an incomplete order found in your shopping cart. Please review the "
+                                          "products you have chosen."));
+        EXPECT_EQ(incomplete.Count(), 3);
+    }
     TCart loaded(nullptr, 1, 0, false);
     loaded.FixedItems = CreateFixedItemList(Catalogue(), nullptr);
-    // The card's second frame is empty: that alone would ask for the customer's attention.
     m_app->App.Settings.SetValue("notify_incomplete_item_load", "0");
     QString message;
     EXPECT_TRUE(loaded.Load(cartFile, Catalogue(), true, message)) << message.toStdString();
@@ -293,21 +303,23 @@ TEST_F(CartTest, LockedPictureQuestionRetriesIgnoresOrCancels)
 
     struct Row {
         const char* name;
+        QString locked;
         std::deque<int> answers;
         int items;
         size_t questions;
     };
     const std::vector<Row> rows = {
-        {"retry, then it reads", {kMrRetry}, 2, 1},
-        {"ignore drops the item", {5 /* ignore */}, 1, 1},
-        {"cancel stops reading", {kMrCancel}, 0, 1},
+        {"retry, then it reads", QStringLiteral("File_001.jpg"), {kMrRetry}, 2, 1},
+        {"ignore drops the item", QStringLiteral("File_001.jpg"), {5 /* ignore */}, 1, 1},
+        {"cancel stops reading", QStringLiteral("File_001.jpg"), {kMrCancel}, 0, 1},
+        {"cancel keeps the items read before", QStringLiteral("File_002.jpg"), {kMrCancel}, 1, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // The first picture is locked on its first read only.
+        // The picture is locked on its first read only.
         int reads = 0;
         SetImageInfoSource([&](const QString& file, bool, int32_t& w, int32_t& h) {
-            if (file.endsWith(QStringLiteral("File_001.jpg")) && reads++ == 0)
+            if (file.endsWith(row.locked) && reads++ == 0)
                 SetLastWOCError(kErrorLoadImage, "test", "locked");
             w = 60;
             h = 40;
