@@ -97,6 +97,18 @@ TXMLNode ValuesNode(const TXMLNode& node)
     return node;
 }
 
+// The name under which a dropped item node is listed: its stored display name, the older
+// `display_name`, or else its product id.
+QString NodeDisplayName(const TXMLNode& node)
+{
+    for (const char* name : {"display_name_after_product_deletion", "display_name", "productid", "id"}) {
+        const QString text = node.GetAttribute(name).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
 int32_t ReadQuantity(const TXMLNode& node)
 {
     int32_t value = 0;
@@ -673,9 +685,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                 TProductItem* group = nullptr;
                 if (!catalogue.FindByFullId(GroupPart(id), group) || !group) {
                     // A group the catalogue no longer has: the item is listed, the rest still loads.
-                    removed << (node.GetAttribute("display_name_after_product_deletion").trimmed().isEmpty()
-                                    ? node.GetAttribute("display_name", QString::fromUtf8(id))
-                                    : node.GetAttribute("display_name_after_product_deletion"));
+                    removed << NodeDisplayName(node);
                     continue;
                 }
 
@@ -778,7 +788,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                         substitute = catalogue.FindByFullIdWithFallback(productId, product) && product;
                     }
                     if (!product || product->IsTopGroup()) {
-                        removed << node.GetAttribute("display_name_after_product_deletion");
+                        removed << NodeDisplayName(node);
                         continue;
                     }
                     std::unique_ptr<TProductCartItemData> item = CreateProductCartItem(product);
@@ -832,7 +842,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                         if (e.Error().Code != kErrorProductNotInCatalogue)
                             throw;
                         // A book whose product is gone: listed, the rest still loads.
-                        removed << node.GetAttribute("display_name_after_product_deletion");
+                        removed << NodeDisplayName(node);
                         continue;
                     }
                     std::unique_ptr<TCartItemData> owned = std::move(item);

@@ -257,6 +257,31 @@ TEST_F(CartTest, DeletedReprintPicturesAndLostGroupsAreReported)
     EXPECT_TRUE(app.Asked[0].Text.contains(QStringLiteral("A2 poster")));
 }
 
+TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
+{
+    TXMLDocument document;
+    TXMLNode root = document.AddChild("cart");
+    TXMLNode book = root.AddChild("item");
+    book.SetAttribute("id", QStringLiteral("Books.Gone"));
+    book.SetAttribute("display_name", QStringLiteral("Winter <book>"));
+    TXMLNode product = root.AddChild("item");
+    product.SetAttribute("id", QStringLiteral("Products.Card"));
+    product.SetAttribute("productid", QStringLiteral("Nowhere.Card"));
+    TXMLNode group = root.AddChild("item");
+    group.SetAttribute("id", QStringLiteral("Lost.Thing"));
+    root.AddChild("misc");
+    const QString file = Path(QStringLiteral("names.psc"));
+    SaveXMLDocument(document, file, false, true, false);
+
+    TCart cart(nullptr, 1, 0, false);
+    QString message;
+    cart.Load(file, Catalogue(), true, message);
+    EXPECT_EQ(cart.Count(), 0);
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>Winter &lt;book&gt;</li>"
+                                                  "<li>Nowhere.Card</li><li>Lost.Thing</li></ul>");
+}
+
 TEST_F(CartTest, SubstituteProductsKeepTheirPicturesOrAreListed)
 {
     TCart cart(nullptr, 1, 0, false);
