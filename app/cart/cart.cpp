@@ -762,7 +762,13 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                     }
                     const TXMLNode values = ValuesNode(node);
                     TProductItem* product = nullptr;
-                    catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product);
+                    if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
+                        || product->IsTopGroup()) {
+                        // A format the catalogue no longer has: listed, never kept without product.
+                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values)
+                                                                          : item->DisplayName);
+                        continue;
+                    }
                     item->Quantity = ReadQuantity(values);
                     item->SetProduct(product);
                     if (node.HasAttribute("printfitting")) {

@@ -259,8 +259,16 @@ TEST_F(CartTest, DeletedReprintPicturesAndLostGroupsAreReported)
 
 TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
 {
-    TXMLDocument document;
-    TXMLNode root = document.AddChild("cart");
+    // A print whose format the catalogue lost meanwhile.
+    TCart saved(nullptr, 1, 0, false);
+    saved.FileName = Path(QStringLiteral("names.psc"));
+    Add(Print(test::WriteJpeg(Path(QStringLiteral("print.jpg")))), saved);
+    ASSERT_GT(saved.Save(true, csfWrite, 0), -1);
+    auto document = ReadXMLDocumentFromFile(saved.FileName);
+    TXMLNode root = document->DocumentElement();
+    root.Child(0).SetAttribute("productid", QStringLiteral("Prints.Gone"));
+    root.Child(0).SetAttribute("display_name_after_product_deletion", QStringLiteral("9 x 9"));
+    root.RemoveChild(root.FindChild("misc"));
     TXMLNode book = root.AddChild("item");
     book.SetAttribute("id", QStringLiteral("Books.Gone"));
     book.SetAttribute("display_name", QStringLiteral("Winter <book>"));
@@ -270,16 +278,16 @@ TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
     TXMLNode group = root.AddChild("item");
     group.SetAttribute("id", QStringLiteral("Lost.Thing"));
     root.AddChild("misc");
-    const QString file = Path(QStringLiteral("names.psc"));
-    SaveXMLDocument(document, file, false, true, false);
+    SaveXMLDocument(*document, saved.FileName, false, true, false);
 
     TCart cart(nullptr, 1, 0, false);
     QString message;
-    cart.Load(file, Catalogue(), true, message);
+    cart.Load(saved.FileName, Catalogue(), true, message);
     EXPECT_EQ(cart.Count(), 0);
     ASSERT_EQ(m_app->Asked.size(), 1u);
-    EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>Winter &lt;book&gt;</li>"
-                                                  "<li>Nowhere.Card</li><li>Lost.Thing</li></ul>");
+    EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>9 x 9</li>"
+                                                  "<li>Winter &lt;book&gt;</li><li>Nowhere.Card</li>"
+                                                  "<li>Lost.Thing</li></ul>");
 }
 
 TEST_F(CartTest, SubstituteProductsKeepTheirPicturesOrAreListed)
