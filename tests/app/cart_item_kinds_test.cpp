@@ -417,6 +417,23 @@ TEST_F(CartItemKindsTest, TheModelsChecksPassAConformingBookAndNameABadPageCount
     ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
     const int pages = book.EntryCountToPageCount(book.Pages.Count());
 
+    // Both documents take the cover mode of the family's folder: without cover backgrounds 1.
+    std::vector<std::pair<int, int>> modes;
+    const TPhotoBookDefinitionChecks model = PhotoBookModelChecks();
+    SetPhotoBookDefinitionChecks({[&](TPhotoBookDef& b, TPhotoBookDef& d, bool missing) {
+                                      const bool answer = model.Check(b, d, missing);
+                                      modes.emplace_back(b.ConversionMode, d.ConversionMode);
+                                      return answer;
+                                  },
+                                  model.ListProblems});
+    ASSERT_TRUE(book.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
+    item.CheckDefinition();
+    ASSERT_TRUE(test::WriteText(Path(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
+    item.CheckDefinition();
+    QFile::remove(Path(QStringLiteral("CoverBkgnds.pbc")));
+    EXPECT_EQ(modes, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}}));
+    SetPhotoBookDefinitionChecks(model);
+
     // The family's definition has the book's sizes; only its page range decides.
     struct TCase {
         int Minimum;
