@@ -478,12 +478,13 @@ QString TCart::GetDefaultCartFileName()
     return GetDefaultCartFolder() + CleanFileName(Text("Shopping cart")) + QStringLiteral(".psc");
 }
 
+// The file a load reads: the given one, unless a cart of the single fixed file has no file yet.
 void TCart::ResolveFileName(const QString& given)
 {
     if (HandlingMode == 0 && FileName.isEmpty())
         FileName = GetDefaultCartFileName();
-    else if (FileName.isEmpty() || HandlingMode != 0)
-        FileName = given.isEmpty() ? FileName : given;
+    else if (!given.isEmpty())
+        FileName = given;
 }
 
 QString TCart::GetPictureFolder(bool fixedForm) const

@@ -415,6 +415,13 @@ TEST_F(CartTest, HandlingModeZeroKeepsOneFixedCartFile)
     QString message;
     EXPECT_TRUE(loaded.Load(Path(QStringLiteral("ignored.psc")), Catalogue(), true, message));
     EXPECT_EQ(loaded.FileName, cart.FileName);
+    // A cart that has its file already reads the file it is given.
+    TCart named(nullptr, 0, 0, false);
+    named.FileName = cart.FileName;
+    const QString other = Path(QStringLiteral("other.psc"));
+    ASSERT_TRUE(QFile::copy(cart.FileName, other));
+    EXPECT_TRUE(named.Load(other, Catalogue(), true, message));
+    EXPECT_EQ(named.FileName, other);
     qputenv("HOME", oldHome);
 }
 
