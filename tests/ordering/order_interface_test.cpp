@@ -518,6 +518,8 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
     m_oi->CancelAll(1);
     EXPECT_TRUE(m_oi->IsAborted());
     Settle();
+    // However late the workers began, the cancel stands when the cancel completion asks.
+    EXPECT_TRUE(m_oi->IsAborted());
     EXPECT_EQ(sequence.Count, 0);
     EXPECT_EQ(m_cancelled.Count, 1);
     ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
