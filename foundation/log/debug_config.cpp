@@ -231,8 +231,11 @@ bool TakeClientInfoLogTest(bool take)
     Switches& s = S();
     if (!take)
         return s.clientInfoLogTest;
+    // Only a switch that was on arms the flag: the picture preparation takes the switch on
+    // every extraction, and a flag armed by those would let any debug-mode order finish.
     const bool was = s.clientInfoLogTest.exchange(false);
-    s.clientInfoLogFlag = true;
+    if (was)
+        s.clientInfoLogFlag = true;
     return was;
 }
 

@@ -36,7 +36,8 @@ bool IsStartupUpdateAllowed();
 // The online update may use plain HTTP addresses (switch AllowHttpUpdate; off: HTTPS only).
 bool IsHttpUpdateAllowed();
 
-// Returns the GDIP_ClientInfoLogTest switch; with take, clears it and sets the one-shot flag.
+// Returns the GDIP_ClientInfoLogTest switch; with take, clears it and, when it was on, sets the
+// one-shot flag.
 bool TakeClientInfoLogTest(bool take);
 // Returns the one-shot flag and clears it.
 bool TakeClientInfoLogFlag();

@@ -139,6 +139,9 @@ TEST_F(LogTest, OtherSwitchesAndTheOneShotFlag)
     EXPECT_FALSE(TakeClientInfoLogTest(false));
     EXPECT_TRUE(TakeClientInfoLogFlag());
     EXPECT_FALSE(TakeClientInfoLogFlag());
+    // Taking the switch while it is off (every picture extraction does) arms nothing.
+    EXPECT_FALSE(TakeClientInfoLogTest(true));
+    EXPECT_FALSE(TakeClientInfoLogFlag());
 }
 
 TEST_F(LogTest, ReportLineFormat)
