@@ -283,17 +283,9 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
         if (render) {
             preparer->RenderToJpegFile(area, request);
         } else {
-            // Extraction meets passing file locks (a viewer reading the source): up to three tries.
-            constexpr int kTries = 3;
-            for (int attempt = 1;; ++attempt) {
-                try {
-                    preparer->ExtractPictureTo(area, request, 0xFFFFFF);
-                    break;
-                } catch (const std::exception&) {
-                    if (attempt >= kTries)
-                        throw;
-                }
-            }
+            // The area's extraction makes its own three attempts (and raises at once in debug
+            // mode); retrying it here would multiply them and swallow its deliberate test error.
+            preparer->ExtractPictureTo(area, request, 0xFFFFFF);
         }
 
         if (params.Result) {
@@ -310,9 +302,9 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
     } catch (const EWOCException& e) {
         order.PictureErrors += e.Error().Detail;
         error = e.Error();
-        // The error-report test swallows one failure; taken only when it is on, so a real
-        // failure never sets its one-shot flag.
-        if (TakeClientInfoLogTest(false) && TakeClientInfoLogTest(true))
+        // The error-report test swallows one failure; taking the switch arms its one-shot
+        // flag only when it was on, so a real failure never does.
+        if (TakeClientInfoLogTest(true))
             return;
         throw EWOCException::CreateFromException(e, tag);
     }

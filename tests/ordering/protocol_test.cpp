@@ -349,17 +349,18 @@ TEST_F(CalculatePictureTest, RenderChoiceDecidesBetweenRenderingAndExtracting)
     EXPECT_EQ(m_spy.Background, 0xFFFFFFu);
 }
 
-TEST_F(CalculatePictureTest, ExtractionIsTriedThreeTimesAndAFailureIsNoted)
+TEST_F(CalculatePictureTest, ExtractionIsAskedOnceAndAFailureIsNoted)
 {
+    // The area's extraction retries by itself; a second layer of retries would turn
+    // its three attempts into nine and hide the error it raises on purpose in debug mode.
     TCalculatePictureParams params;
     params.RenderChoice = kPictureExtract;
-    m_spy.Failures = 2;
     Calculate(params);
-    EXPECT_EQ(m_spy.Extracts, 3);
+    EXPECT_EQ(m_spy.Extracts, 1);
     EXPECT_TRUE(m_order.PictureErrors.isEmpty());
 
     m_spy = TPreparerSpy{};
-    m_spy.Failures = 3;
+    m_spy.Failures = 1;
     try {
         Calculate(params);
         ADD_FAILURE() << "no error";
@@ -367,7 +368,7 @@ TEST_F(CalculatePictureTest, ExtractionIsTriedThreeTimesAndAFailureIsNoted)
         EXPECT_EQ(e.Code(), kErrorMissingPicture);
         EXPECT_EQ(e.Error().SourceTag, "Protocol.CalculatePicture");
     }
-    EXPECT_EQ(m_spy.Extracts, 3);
+    EXPECT_EQ(m_spy.Extracts, 1);
     EXPECT_EQ(m_order.PictureErrors, "disk full");
     EXPECT_EQ(m_error.Code, kErrorMissingPicture);
 }
