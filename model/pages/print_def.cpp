@@ -321,8 +321,10 @@ void TPrintDef::LoadFrom(const TXMLNode& node, const QString& folder, int64_t& v
 
 bool TPrintDef::HasContent() const
 {
+    // The labels copied from the document elements (page numbers) are on every page: they are
+    // not what the customer put there, or no page of a numbered book would ever be empty.
     for (int i = 0; i < LabelDefs.Count(); ++i) {
-        if (LabelDefs.GetItem(i)->HasContent())
+        if (!LabelDefs.GetItem(i)->TemplateCopy && LabelDefs.GetItem(i)->HasContent())
             return true;
     }
     for (int i = 0; i < PictureDefs.Count(); ++i) {
@@ -444,7 +446,7 @@ bool TPrintDef::IsEmpty(bool ignoreBackground) const
             return false;
     }
     for (int i = 0; i < LabelDefs.Count(); ++i) {
-        if (LabelDefs.GetItem(i)->HasContent())
+        if (!LabelDefs.GetItem(i)->TemplateCopy && LabelDefs.GetItem(i)->HasContent())
             return false;
     }
     return true;

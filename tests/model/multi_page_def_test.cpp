@@ -3,10 +3,12 @@
 
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
@@ -58,9 +60,41 @@ QByteArray Canonical(TMultiPageDef& document, const QString& pictureFolder = {})
     return xml.Save(true);
 }
 
+// What the XML does not show: the cover flag, the bound linked pictures, the texts of the labels
+// the pages took over from the document elements.
+QStringList ObjectState(const TPhotoBookDef& book)
+{
+    QStringList state;
+    state << QStringLiteral("links %1 %2 refs %3")
+                 .arg(book.LinkedPage1)
+                 .arg(book.LinkedPage2)
+                 .arg(book.PictureReferences.size());
+    for (int p = 0; p < book.Pages.Count(); ++p) {
+        const TPageDef* page = book.Pages.GetItem(p);
+        QString line = QStringLiteral("page %1 cover %2:").arg(p).arg(page->IsCover);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            line += QStringLiteral(" [%1 frames").arg(area->PictureDefs.Count());
+            for (int l = 0; l < area->LabelDefs.Count(); ++l)
+                line += u' ' + area->LabelDefs.GetItem(l)->Text->GetWide(0);
+            line += u']';
+        }
+        state << line;
+    }
+    return state;
+}
+
+std::unique_ptr<TPhotoBookDef> LoadBook(const QString& file)
+{
+    auto book = std::make_unique<TPhotoBookDef>();
+    int64_t version = 10000;
+    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
+    return book;
+}
+
 TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
 {
-    auto original = Load(DemoBook());
+    auto original = LoadBook(DemoBook());
     ASSERT_EQ(original->Pages.Count(), 4);
     EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
     EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
@@ -77,23 +111,61 @@ TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
     EXPECT_EQ(original->CountTaggedPictureDefs(), 1);
     EXPECT_EQ(original->GetFirstContentPageIndex(), 2);
     const QByteArray expected = Canonical(*original);
+    const QStringList state = ObjectState(*original);
 
     QTemporaryDir folder;
     struct Form {
         const char* name;
+        const char* switches;
         bool strong;
+        bool clear;
     };
-    for (const Form form : {Form{"scrambled", false}, Form{"enciphered", true}}) {
+    const Form forms[] = {
+        {"scrambled", "DisableEncrypting=0\n", false, false},
+        {"enciphered", "DisableEncrypting=0\n", true, false},
+        {"plain", "DisableEncrypting=1\n", true, true},
+    };
+    for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
+        test::LoadDebugConfigText(folder.path(), form.switches);
         const QString file = folder.filePath(QStringLiteral("book.pbf"));
         ASSERT_TRUE(original->SaveTo(file, {}, form.strong));
         QFile stored(file);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(stored.readAll().contains("product_def")) << "stored in the clear";
-        auto reloaded = Load(file);
+        const QByteArray bytes = stored.readAll();
+        EXPECT_EQ(bytes.contains("<product_def"), form.clear);
+        auto reloaded = LoadBook(file);
         EXPECT_EQ(Canonical(*reloaded), expected);
-        EXPECT_EQ(reloaded->Pages.Count(), 4);
+        EXPECT_EQ(ObjectState(*reloaded), state);
         EXPECT_EQ(reloaded->GetPageNumberTag(), 256);
+    }
+    test::LoadDebugConfigText(folder.path(), {});
+}
+
+TEST_F(MultiPageDefFile, DemoBookLabelsCarryTheirTexts)
+{
+    auto book = LoadBook(DemoBook());
+    EXPECT_TRUE(book->HasCoverTexts());
+    const TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    ASSERT_EQ(cover->LabelDefs.Count(), 1);
+    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Text->GetWide(0), QStringLiteral("Summer 2026"));
+    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Font->GetName(), QByteArray("Georgia"));
+    EXPECT_EQ(cover->Decorations.Count(), 1);
+
+    // The page-number labels reach the halves of the spread from the document elements.
+    const TPageDef* spread = book->Pages.GetItem(2);
+    struct Half {
+        int area;
+        const char* text;
+        const char* number;
+    };
+    for (const Half half : {Half{0, "{lPageNo}", "2"}, Half{1, "{rPageNo}", "3"}}) {
+        SCOPED_TRACE(half.text);
+        const TPrintDef* area = spread->PrintDefs.GetItem(half.area);
+        ASSERT_EQ(area->LabelDefs.Count(), 1);
+        const QString text = area->LabelDefs.GetItem(0)->Text->GetWide(0);
+        EXPECT_EQ(text, QString::fromLatin1(half.text));
+        EXPECT_EQ(book->ReplacePageNumbers(area, text), QString::fromLatin1(half.number));
     }
 }
 

@@ -38,10 +38,33 @@ std::unique_ptr<T> FromText(const QByteArray& text)
 
 TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
 {
-    auto book = FromText<TPhotoBookDef>("<photobook_def min_page_count='0' max_page_count='-1'/>");
-    EXPECT_EQ(book->MinPageCount, 16);
-    EXPECT_EQ(book->MaxPageCount, 100);
-    EXPECT_EQ(book->CoverPageOverlayOptions, 4);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int pages, minimum, maximum;
+    };
+    const Case cases[] = {
+        {"none or below one", "<product_def min_page_count='0' max_page_count='-1'/>", 0, 16, 100},
+        {"the photo book's own root", "<photobook_def min_page_count='20' max_page_count='60'><page_def/></photobook_def>",
+         1, 20, 60},
+        {"the document root", "<product_def min_page_count='-3' max_page_count='80'><page_def/><page_def/></product_def>",
+         2, 16, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto xml = TXMLDocument::Parse(c.text);
+        TPhotoBookDef book;
+        book.MinPageCount = 30;
+        book.MaxPageCount = 50;
+        const TXMLNode root = book.FindRootNode(*xml);
+        ASSERT_FALSE(root.IsNull());
+        int64_t version = 10000;
+        book.LoadFrom(root, {}, version, -1, -1, {});
+        EXPECT_EQ(book.Pages.Count(), c.pages);
+        EXPECT_EQ(book.MinPageCount, c.minimum);
+        EXPECT_EQ(book.MaxPageCount, c.maximum);
+        EXPECT_EQ(book.CoverPageOverlayOptions, 4);
+    }
 
     auto demo = DemoBook();
     EXPECT_EQ(demo->MinPageCount, 24);
@@ -387,6 +410,12 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
     auto book = DemoBook();
     int fired = 0;
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    // Sides that no longer fit the places of the halves are derived again even when the mode is
+    // refused, from the page asked for on, and only from there.
+    TPrintDef* laterLeft = book->Pages.GetItem(3)->PrintDefs.GetItem(0);
+    TPrintDef* earlierRight = book->Pages.GetItem(1)->PrintDefs.GetItem(0);
+    laterLeft->Tag = 2;
+    earlierRight->Tag = 1;
     try {
         book->ReflowPrintDefs(3, 2);
         ADD_FAILURE() << "mode 3 accepted";
@@ -394,6 +423,9 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
         EXPECT_NE(QByteArray(e.what()).indexOf("uhc"), -1) << e.what();
     }
     EXPECT_EQ(fired, 1);
+    EXPECT_EQ(laterLeft->Tag, 1);
+    EXPECT_EQ(earlierRight->Tag, 1);
+    earlierRight->Tag = 2;
 
     book->ReflowPrintDefs(1, 2);
     EXPECT_GT(fired, 1);
