@@ -282,6 +282,32 @@ TEST(ProductPageDef, Defaults)
     EXPECT_EQ(page.DesignerScroll, 2);
 }
 
+TEST(ProductPageDef, CopiesTakeTheDesignerSettingsButNotTheTemplatesBackground)
+{
+    auto document = FromText<TProductMultiPageDef>(
+        "<product_def><page_def max_view_width='600' def_bg_color='white' page_background_color='0'>"
+        "<mask file='mug.png' x='3' y='4'/><dyn_bg file='dyn.xml'/><print_def tag='4'/></page_def></product_def>");
+    const auto* source = static_cast<TProductPageDef*>(document->Pages.GetItem(0));
+    ASSERT_EQ(source->DynamicBackgroundFile, QByteArray("dyn.xml"));
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int areas;
+    };
+    for (const Case c : {Case{"whole page", 0, 1}, Case{"page settings only", 16, 0}}) {
+        SCOPED_TRACE(c.name);
+        TProductPageDef copy(nullptr);
+        copy.Assign(source, c.flags);
+        EXPECT_EQ(copy.PrintDefs.Count(), c.areas);
+        EXPECT_EQ(copy.MaxViewWidth, 600);
+        EXPECT_EQ(copy.DefaultBackgroundColor, QByteArray("white"));
+        EXPECT_EQ(copy.PageBackgroundColor, 0u) << "black is a colour, not none";
+        EXPECT_EQ(copy.PageMaskFile, QByteArray("mug.png"));
+        EXPECT_EQ(copy.PageMaskY, 4);
+        EXPECT_TRUE(copy.DynamicBackgroundFile.isEmpty());
+    }
+}
+
 TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
 {
     auto xml = TXMLDocument::Parse("<conf pages='3' print_ready='1' designer_scroll='horizontal'>"
