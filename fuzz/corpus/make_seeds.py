@@ -203,6 +203,8 @@ put('render_page', 'extreme.xml',
 os.makedirs('product_document', exist_ok=True)
 with open(os.path.join('..', '..', 'data', 'Documents', 'DemoPhotoBook.pbf'), 'rb') as f:
     put('product_document', 'demo-photobook.pbf', f.read())
+with open(os.path.join('..', '..', 'data', 'Documents', 'DemoGreetingCard.ppd'), 'rb') as f:
+    put('product_document', 'demo-greetingcard.ppd', f.read())
 put('product_document', 'old-root.xml',
     '<multi_page_def read_direction="rightToLeft" picture_foldername="book-files" renderer_version="x">'
     '<page_def tag="4"><print_def tag="4"/></page_def><page_def><print_def tag="1"/><print_def tag="2"/>'

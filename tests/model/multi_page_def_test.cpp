@@ -12,6 +12,8 @@
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,17 +200,47 @@ TEST_F(MultiPageDefFile, RootAttributes)
     EXPECT_TRUE(written.contains("read_direction=\"LeftToRight\"")) << written.constData();
 }
 
+// The names of the elements below `node` that carry a format version.
+QStringList VersionedBelow(const TXMLNode& node)
+{
+    QStringList names;
+    for (const TXMLNode& child : node.ChildNodes()) {
+        if (!child.IsElement())
+            continue;
+        if (child.HasAttribute("version"))
+            names << QString::fromUtf8(child.NodeName());
+        names << VersionedBelow(child);
+    }
+    return names;
+}
+
 TEST_F(MultiPageDefFile, VersionOnTheRoot)
 {
-    auto document = Load(DemoBook());
+    auto document = LoadBook(DemoBook());
     TXMLDocument xml;
     const TXMLNode root = xml.AddChild("product_def");
     document->SaveTo(root, {});
     EXPECT_EQ(root.GetAttribute("version"), QStringLiteral("1.1"));
+    EXPECT_EQ(VersionedBelow(root), QStringList{}) << "pages and document elements carry none";
     TXMLDocument inner;
     const TXMLNode node = inner.AddChild("product_def");
     document->InternalSaveTo(node, {});
     EXPECT_FALSE(node.HasAttribute("version"));
+
+    // Without versions of their own the labels still read their paragraphs from the root's.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("book.pbf"));
+    ASSERT_TRUE(document->SaveTo(file, {}, false));
+    auto reloaded = LoadBook(file);
+    EXPECT_EQ(reloaded->Pages.GetItem(0)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Text->GetWide(0),
+              QStringLiteral("Summer 2026"));
+
+    // A single element saved on its own carries the version itself, its children do not.
+    TXMLDocument single;
+    const TXMLNode page = single.AddChild("page_def");
+    document->Pages.GetItem(0)->SaveTo(page, {});
+    EXPECT_EQ(page.GetAttribute("version"), QStringLiteral("1.1"));
+    EXPECT_EQ(VersionedBelow(page), QStringList{});
 }
 
 TEST_F(MultiPageDefFile, PictureFolderName)
@@ -247,23 +279,38 @@ TEST_F(MultiPageDefFile, UnknownCutTypeIsRefused)
 
 TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
 {
-    auto document = Load(DemoBook());
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("book.pbf"));
-    ASSERT_TRUE(document->SaveTo(file, {}, false));
-    QFile stored(file);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    const QByteArray before = stored.readAll();
-    stored.close();
+    struct Case {
+        const char* name;
+        int stopAt;
+    };
+    // The queries: before page 0, before the cover's frame, before page 1, ...
+    for (const Case c : {Case{"between pages", 3}, Case{"inside a print area", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto document = LoadBook(DemoBook());
+        ASSERT_TRUE(document->SaveTo(file, {}, false));
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
 
-    int asked = 0;
-    document->OnQueryAbort = [&asked](void*, bool& abort) { abort = ++asked == 3; };
-    document->DeletePage(3);
-    EXPECT_FALSE(document->SaveTo(file, {}, false));
-    EXPECT_TRUE(document->SaveAborted);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), before);
-    EXPECT_EQ(Load(file)->Pages.Count(), 4);
+        int asked = 0;
+        document->OnQueryAbort = [&asked, &c](void*, bool& abort) { abort = ++asked == c.stopAt; };
+        document->DeletePage(3);
+        EXPECT_FALSE(document->SaveTo(file, {}, false));
+        EXPECT_EQ(asked, c.stopAt);
+        EXPECT_TRUE(document->SaveAborted);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), before);
+        EXPECT_EQ(LoadBook(file)->Pages.Count(), 4);
+
+        // Not stopped, the next save writes the file and clears the mark.
+        document->OnQueryAbort = nullptr;
+        EXPECT_TRUE(document->SaveTo(file, {}, false));
+        EXPECT_FALSE(document->SaveAborted);
+        EXPECT_EQ(LoadBook(file)->Pages.Count(), 3);
+    }
 }
 
 TEST_F(MultiPageDefFile, MissingFileIsNoError)
@@ -310,6 +357,24 @@ TEST(MultiPageDef, SkippedPagesAndPhotos)
     document->OnQueryAbort = [&abort](void*, bool& answer) { answer = abort; };
     EXPECT_TRUE(document->QueryAbort());
     EXPECT_FALSE(document->CheckFile("a.jpg"));
+}
+
+TEST(MultiPageDef, FramesMasksLookForVariantsInTheDocumentsList)
+{
+    auto document = LoadText("<product_def><page_def><print_def client_h_size='100' client_v_size='100'>"
+                             "<picture_def client_h_center='50' client_v_center='50' client_h_size='40'"
+                             " client_v_size='30'><picture_mask id='oval'/></picture_def>"
+                             "<picture_def client_h_size='10' client_v_size='10'/></print_def></page_def></product_def>");
+    TPictureDef* masked = document->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+    ASSERT_TRUE(masked->PictureMask);
+    EXPECT_EQ(masked->PictureMask->OwnerList, nullptr) << "read from the file without a list";
+    TPictureMaskList masks;
+    document->SetMaskList(&masks);
+    EXPECT_EQ(document->MaskList, &masks);
+    EXPECT_EQ(masked->PictureMask->OwnerList, &masks);
+    EXPECT_TRUE(masked->PictureMask->ShapeArea) << "the mask's areas are computed for the frame";
+    document->SetMaskList(nullptr);
+    EXPECT_EQ(masked->PictureMask->OwnerList, nullptr) << "a list that goes is no longer named";
 }
 
 // Labels of two pages in Arial (one bold), "arial" italic and Tahoma.

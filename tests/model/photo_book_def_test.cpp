@@ -8,7 +8,9 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "foundation/text/utf8_string_list.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/cut_rect.h"
 
@@ -327,6 +329,39 @@ TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
     EXPECT_EQ(document.MaskX, 0);
     EXPECT_EQ(document.DesignerScroll, 2);
     EXPECT_TRUE(document.PrintReady);
+}
+
+TEST(ProductMultiPageDef, DemoCardLoadsItsPagesAndTexts)
+{
+    TProductMultiPageDef card;
+    int64_t version = 10000;
+    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoGreetingCard.ppd"));
+    ASSERT_TRUE(card.LoadFromFile(file, file, version, -1, -1, {}));
+    EXPECT_EQ(card.ProductId, QByteArray("Mirelune.Cards.Birthday"));
+    EXPECT_EQ(card.GetDocumentClass(), QByteArray("TMultiPageDef"));
+    ASSERT_EQ(card.Pages.Count(), 2);
+    struct Page {
+        int tag;
+        int frames;
+        const char* firstText;
+        bool background;
+    };
+    const Page pages[] = {{101, 1, "Happy Birthday!", true}, {102, 0, "All the best for the year ahead", false}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto* page = static_cast<const TProductPageDef*>(card.Pages.GetItem(i));
+        EXPECT_EQ(page->Tag, pages[i].tag);
+        EXPECT_EQ(page->MaxViewWidth, 600);
+        EXPECT_EQ(page->DefaultBackgroundColor, QByteArray("white"));
+        EXPECT_EQ(page->PageBackgroundColor, 0xFFFFFFu);
+        EXPECT_EQ(page->Photo->File.endsWith(QStringLiteral("Backgrounds/Sky.jpg")), pages[i].background);
+        ASSERT_EQ(page->PrintDefs.Count(), 1);
+        const TPrintDef* area = page->PrintDefs.GetItem(0);
+        EXPECT_EQ(area->PictureDefs.Count(), pages[i].frames);
+        ASSERT_EQ(area->LabelDefs.Count(), 1);
+        EXPECT_EQ(area->LabelDefs.GetItem(0)->Text->GetWide(0), QString::fromLatin1(pages[i].firstText));
+    }
+    EXPECT_EQ(card.Pages.GetItem(1)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Text->Count(), 2);
 }
 
 TEST(PhotobookSizeList, Finds)

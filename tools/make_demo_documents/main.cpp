@@ -1,8 +1,9 @@
-// make_demo_documents <source.xml> <target.pbf> <data folder>
+// make_demo_documents <source.xml> <target> <data folder>
 //
-// Writes a demo photo book the way the program stores it: the authored source is read as a photo
-// book and saved through the document's own file writer, in the plain form (DisableEncrypting).
-// Only the program record of the written file is made independent of where the tool ran.
+// Writes a demo product document the way the program stores it: the authored source is read as
+// the document class it names (a photo book, else a general product) and saved through the
+// document's own file writer, in the plain form (DisableEncrypting). Only the program record of
+// the written file is made independent of where the tool ran.
 
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
@@ -10,6 +11,7 @@
 #include "foundation/xml/xml_doc.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QTextStream>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -42,7 +45,7 @@ int Run(const QStringList& args)
 {
     QTextStream err(stderr);
     if (args.size() != 4) {
-        err << "usage: make_demo_documents <source.xml> <target.pbf> <data folder>\n";
+        err << "usage: make_demo_documents <source.xml> <target> <data folder>\n";
         return 2;
     }
     try {
@@ -59,13 +62,24 @@ int Run(const QStringList& args)
         debug.close();
         woc::LoadDebugConfig(debug.fileName());
 
-        woc::TPhotoBookDef book;
+        QFile source(args[1]);
+        if (!source.open(QIODevice::ReadOnly)) {
+            err << "cannot read " << args[1] << '\n';
+            return 1;
+        }
+        const bool isBook = source.readAll().contains("document_class=\"TPhotoBookDef\"");
+        source.close();
+        std::unique_ptr<woc::TMultiPageDef> document;
+        if (isBook)
+            document = std::make_unique<woc::TPhotoBookDef>();
+        else
+            document = std::make_unique<woc::TProductMultiPageDef>();
         int64_t version = 10000;
-        if (!book.LoadFromFile(args[1], args[1], version, -1, -1, {})) {
+        if (!document->LoadFromFile(args[1], args[1], version, -1, -1, {})) {
             err << args[1] << " is no product document\n";
             return 1;
         }
-        if (!book.SaveTo(args[2], {}, false)) {
+        if (!document->SaveTo(args[2], {}, false)) {
             err << "the save of " << args[2] << " was stopped\n";
             return 1;
         }
