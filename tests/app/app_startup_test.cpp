@@ -14,6 +14,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/files/install_config.h"
+#include "model/render/area_render.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,6 +199,9 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(madeProtocol, app.ProtocolNumber);
     EXPECT_FALSE(app.WarningMark.isNull());
     EXPECT_EQ(app.ClientID.size(), 38);
+    // Order pictures are written at the lab's JPEG quality (the demo asks for 92, not the default).
+    EXPECT_EQ(GetOrderFilesJpgQuality(), 92);
+    SetOrderFilesJpgQuality(90);
     // The splash stays until the later of now + overlap and start + minimum time.
     ASSERT_NE(startup.Splash(), nullptr);
     EXPECT_GT(GetControlTag(startup.Splash()), 0);
