@@ -77,8 +77,10 @@ QStringList ObjectState(const TPhotoBookDef& book)
         for (int a = 0; a < page->PrintDefs.Count(); ++a) {
             const TPrintDef* area = page->PrintDefs.GetItem(a);
             line += QStringLiteral(" [%1 frames").arg(area->PictureDefs.Count());
-            for (int l = 0; l < area->LabelDefs.Count(); ++l)
-                line += u' ' + area->LabelDefs.GetItem(l)->Text->GetWide(0);
+            for (int l = 0; l < area->LabelDefs.Count(); ++l) {
+                const TLabelDef* label = area->LabelDefs.GetItem(l);
+                line += u' ' + (label->Text->Count() > 0 ? label->Text->GetWide(0) : QStringLiteral("-"));
+            }
             line += u']';
         }
         state << line;
