@@ -105,6 +105,12 @@ int32_t TXTCI::GetOperatorID()
     return XtciConfig ? XtciConfig->MasterKeyAccountId : -1;
 }
 
+bool TXTCI::IsAborted()
+{
+    TakeAbortRequest();
+    return Aborted.load();
+}
+
 void TXTCI::SetExpoModeFolder(const QString& folder)
 {
     ExpoFolder = WideToUtf8(folder);
