@@ -203,6 +203,13 @@ put('render_page', 'extreme.xml',
 os.makedirs('product_document', exist_ok=True)
 with open(os.path.join('..', '..', 'data', 'Documents', 'DemoPhotoBook.pbf'), 'rb') as f:
     put('product_document', 'demo-photobook.pbf', f.read())
+with open(os.path.join('..', '..', 'data', 'Documents', 'DemoGreetingCard.ppd'), 'rb') as f:
+    put('product_document', 'demo-greetingcard.ppd', f.read())
+put('product_document', 'conf-card.xml',
+    '<conf pages="9" maskfile="Masks\\card.png" print_ready="1" designer_scroll="Vertical">'
+    '<mask file="x.png" x="-4"/><dyn_bg file="d.xml"/><page_def client_h_size="148" client_v_size="105">'
+    '<photo_def><file filename="{Data}\\Images\\none.jpg"/></photo_def><print_def tag="4"/></page_def>'
+    '<print_def client_h_size="1e30" client_v_size="-1" tag="4"/></conf>')
 put('product_document', 'old-root.xml',
     '<multi_page_def read_direction="rightToLeft" picture_foldername="book-files" renderer_version="x">'
     '<page_def tag="4"><print_def tag="4"/></page_def><page_def><print_def tag="1"/><print_def tag="2"/>'

@@ -1,6 +1,6 @@
 // Product documents as they come from outside (saved books, cart and order files): the document
 // read as a photo book and as a general product, its page walk, captions and linked pictures,
-// and the document written back.
+// and the document written back; a catalogue page template ("conf") made into a product.
 #include "fuzz/fuzz_target.h"
 
 #include "foundation/xml/xml_doc.h"
@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -87,5 +88,17 @@ WOC_FUZZ_TARGET(product_document)
     }
     woc::TProductMultiPageDef product;
     Exercise(product, *xml);
+
+    const woc::TXMLNode conf = xml->DocumentElement();
+    if (conf.NodeName() == "conf") {
+        woc::TProductMultiPageDef made;
+        const int pages = std::clamp(woc::GetAttrIntDef(conf, "pages", 1), 0, 4);
+        Try([&] {
+            made.LoadFromProductConf(conf, QStringLiteral("/nonexistent/"), woc::GetAttrStrDef(conf, "maskfile", {}),
+                                     pages, {}, QStringLiteral("fuzz"));
+        });
+        woc::TXMLDocument out;
+        Try([&] { made.SaveTo(out.AddChild("product_def"), {}); });
+    }
     return 0;
 }

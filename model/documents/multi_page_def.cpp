@@ -11,6 +11,7 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,21 +195,19 @@ void TMultiPageDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& para
     try {
         WriteXML(node, m_writeVersion);
         if (DocumentElements) {
-            TSaveParams own = params;
+            TSaveParams own = ChildSaveParams(params);
             own.PictureFolder.clear();
             own.TempPicturesOnly = true;
             DocumentElements->InternalSaveTo(TXMLNode(node).AddChild("document_elements"), own);
         }
-        const TSaveParams& pageParams = params;
+        const TSaveParams pageParams = ChildSaveParams(params);
         const int n = Pages.Count();
         for (int i = 0; i < n; ++i) {
             if (progress)
                 ReportProgress(params.OnProgress,
                                params.ProgressFrom + (i + 1) * (params.ProgressTo - params.ProgressFrom) / n);
-            if (QueryAbort()) {
-                SaveAborted = true;
+            if (QueryAbort())
                 break;
-            }
             Pages.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("page_def"), pageParams);
         }
     } catch (const std::exception& e) {
@@ -247,6 +246,9 @@ bool TMultiPageDef::SaveTo(const QString& fileName, const TSaveParams& params, b
         SaveXMLDocument(document, fileName, protect, true, protect && strongProtection);
         return true;
     } catch (const std::exception& e) {
+        // Stopped inside a print area: the same answer as when stopped between pages.
+        if (SaveAborted)
+            return false;
         throw EWOCException::CreateFromException(e, "ProductDef.TMultiPageDef.SaveTo");
     }
 }
@@ -370,7 +372,25 @@ void TMultiPageDef::SetPhotoProductProperties(std::unique_ptr<TPhotoProductPrope
     PhotoProductProperties->Copy(*properties);
 }
 
-void TMultiPageDef::SetMaskList(TPictureMaskList* maskList) { MaskList = maskList; }
+void TMultiPageDef::SetMaskList(TPictureMaskList* maskList)
+{
+    MaskList = maskList;
+    // A frame's mask is a copy that looks for its variants in the list; masks read from a file
+    // come without one, and a list that goes must not stay named by them.
+    for (int p = 0; p < Pages.Count(); ++p) {
+        const TPageDef* page = Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+                TPictureDef* frame = area->PictureDefs.GetItem(f);
+                if (!frame->PictureMask)
+                    continue;
+                frame->PictureMask->SetOwnerList(maskList);
+                frame->UpdateMaskAreas();
+            }
+        }
+    }
+}
 
 void TMultiPageDef::RemovePictureReference(TPictureReference* reference)
 {
@@ -382,6 +402,9 @@ bool TMultiPageDef::QueryAbort()
     bool abort = false;
     if (OnQueryAbort)
         OnQueryAbort(this, abort);
+    // The save in progress (between pages or inside a print area) ends without its file.
+    if (abort)
+        SaveAborted = true;
     return abort;
 }
 

@@ -215,7 +215,7 @@ public:
     // photos get the lab's image optimisation by default.
     TPosAlign DefaultPosAlign = paOutsideDefault;
     bool DefaultImageOptimization = false;
-    // Set by InternalSaveTo when QueryAbort stopped it before every page was written.
+    // Set when QueryAbort stopped a save (InternalSaveTo clears it) before everything was written.
     bool SaveAborted = false;
 
 protected:

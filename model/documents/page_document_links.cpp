@@ -18,11 +18,14 @@ namespace woc {
 
 bool TPrintDef::QueryAbort() const
 {
-    const TMultiPageDef* document = GetDocument();
+    TMultiPageDef* document = GetDocument();
     if (!document || !document->OnQueryAbort)
         return false;
     bool abort = false;
     document->OnQueryAbort(nullptr, abort);
+    // The document's save ends without its file, as when stopped between pages.
+    if (abort)
+        document->SaveAborted = true;
     return abort;
 }
 

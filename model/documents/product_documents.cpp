@@ -40,8 +40,8 @@ TProductPageDef::~TProductPageDef() = default;
 
 void TProductPageDef::ReadXML(const TXMLNode& node, int64_t& version)
 {
-    TPageDef::ReadXML(node, version);
     try {
+        TPageDef::ReadXML(node, version);
         PageMaskFile = MaskAttribute(node, "mask", "file");
         DynamicBackgroundFile = MaskAttribute(node, "dyn_bg", "file");
         const TXMLNode mask = node.FindChild("mask");
@@ -63,21 +63,25 @@ void TProductPageDef::ReadXML(const TXMLNode& node, int64_t& version)
         FrameChildrenInDesigner = GetAttrBoolDef(node, "frame_children_in_designer", false);
         HideFrameInSinglePictureMode = GetAttrBoolDef(node, "hide_frame_in_single_picture_mode", false);
     } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, "ProductDef.TProductPageDef.ReadXML");
+        throw EWOCException::CreateFromException(e, "PD.TPPD.LF");
     }
 }
 
 void TProductPageDef::WriteXML(const TXMLNode& node, bool writeVersion)
 {
-    TPageDef::WriteXML(node, writeVersion);
-    SetAttrInt(node, "calendar", IsCalendarPage ? 1 : 0, true);
-    SetAttrStr(node, "def_bg_color", DefaultBackgroundColor, true);
-    SetAttrInt(node, "max_view_width", MaxViewWidth);
-    SetAttrInt(node, "max_view_fitted", MaxViewFitted ? 1 : 0, true);
-    SetAttrInt(node, "min_view_width", MinViewWidth, true);
-    SetAttrStr(node, "page_background_color", QByteArray::number(PageBackgroundColor));
-    SetAttrBool(node, "frame_children_in_designer", FrameChildrenInDesigner, true);
-    SetAttrBool(node, "hide_frame_in_single_picture_mode", HideFrameInSinglePictureMode, true);
+    try {
+        TPageDef::WriteXML(node, writeVersion);
+        SetAttrInt(node, "calendar", IsCalendarPage ? 1 : 0, true);
+        SetAttrStr(node, "def_bg_color", DefaultBackgroundColor, true);
+        SetAttrInt(node, "max_view_width", MaxViewWidth);
+        SetAttrInt(node, "max_view_fitted", MaxViewFitted ? 1 : 0, true);
+        SetAttrInt(node, "min_view_width", MinViewWidth, true);
+        SetAttrStr(node, "page_background_color", QByteArray::number(PageBackgroundColor));
+        SetAttrBool(node, "frame_children_in_designer", FrameChildrenInDesigner, true);
+        SetAttrBool(node, "hide_frame_in_single_picture_mode", HideFrameInSinglePictureMode, true);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "PD.TPPD.WX");
+    }
 }
 
 std::unique_ptr<TSizeDef> TProductPageDef::Create(TModelObject* owner) const
@@ -87,9 +91,11 @@ std::unique_ptr<TSizeDef> TProductPageDef::Create(TModelObject* owner) const
 
 void TProductPageDef::Assign(const TSizeDef* source, uint32_t flags)
 {
+    if (!(flags & 16))
+        TPageDef::Assign(source, flags);
+    // The dynamic background belongs to the catalogue's template, not to a copy.
     if (const auto* page = dynamic_cast<const TProductPageDef*>(source); page && page != this) {
         PageMaskFile = page->PageMaskFile;
-        DynamicBackgroundFile = page->DynamicBackgroundFile;
         PageMaskX = page->PageMaskX;
         PageMaskY = page->PageMaskY;
         IsCalendarPage = page->IsCalendarPage;
@@ -102,7 +108,6 @@ void TProductPageDef::Assign(const TSizeDef* source, uint32_t flags)
         FrameChildrenInDesigner = page->FrameChildrenInDesigner;
         HideFrameInSinglePictureMode = page->HideFrameInSinglePictureMode;
     }
-    TPageDef::Assign(source, flags);
 }
 
 std::unique_ptr<TPageDef> TProductPageDef::CreateCopy(TModelObject* owner) const

@@ -229,8 +229,8 @@ void TGraphicDef::WriteXML(const TXMLNode& node, bool writeVersion)
 void TGraphicDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
 {
     try {
-        WriteXML(node, true);
-        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), params);
+        WriteXML(node, params.WriteVersion);
+        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), ChildSaveParams(params));
     } catch (const std::exception& e) {
         // The tag is spelled so in the logs the support reads.
         throw EWOCException::CreateFromException(e, "ProductDef.TGRaphicDef.InternalSaveTo");

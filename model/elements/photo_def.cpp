@@ -336,7 +336,7 @@ void TPhotoDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
                                             QStringLiteral("The picture %1 could not be copied to %2.")
                                                 .arg(File, params.PictureFolder)
                                                 .toUtf8());
-        WriteXML(node, params.PictureFolder, true);
+        WriteXML(node, params.PictureFolder, params.WriteVersion);
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "ProductDef.TPhotoDef.InternalSaveTo");
     }

@@ -162,8 +162,8 @@ void TPictureDef::WriteXML(const TXMLNode& node, bool writeVersion)
 void TPictureDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
 {
     try {
-        WriteXML(node, true);
-        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), params);
+        WriteXML(node, params.WriteVersion);
+        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), ChildSaveParams(params));
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "ProductDef.TPictureDef.InternalSaveTo");
     }

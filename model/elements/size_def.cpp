@@ -337,7 +337,9 @@ QRectF TSizeDef::GetLocalRect() const
 void TSizeDef::SaveTo(const TXMLNode& node, const TSaveParams& params)
 {
     try {
-        InternalSaveTo(node, params);
+        TSaveParams own = params;
+        own.WriteVersion = true;
+        InternalSaveTo(node, own);
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "ProductDef.TSizeDef.SaveTo");
     }

@@ -84,7 +84,18 @@ struct TSaveParams {
     // document saver deletes the other files of the folder: a list, unlike the read-only mark,
     // also holds on media that keep no permissions.
     QStringList* KeptFiles = nullptr;
+    // The element writes the format version on its own node: SaveTo sets it; the children an
+    // element writes never carry it (a document carries it on its root alone).
+    bool WriteVersion = false;
 };
+
+// The parameters an element hands to the writers of its children.
+inline TSaveParams ChildSaveParams(const TSaveParams& params)
+{
+    TSaveParams children = params;
+    children.WriteVersion = false;
+    return children;
+}
 
 // The single change handler of an element: (sender, flag).
 using TSizeDefChangeEvent = std::function<void(TSizeDef*, bool)>;

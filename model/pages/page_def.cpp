@@ -145,12 +145,13 @@ void TPageDef::WriteXML(const TXMLNode& node, bool writeVersion)
 void TPageDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
 {
     try {
-        WriteXML(node, true);
-        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), params);
+        WriteXML(node, params.WriteVersion);
+        const TSaveParams children = ChildSaveParams(params);
+        Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), children);
         for (int i = 0; i < PrintDefs.Count(); ++i)
-            PrintDefs.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("print_def"), params);
+            PrintDefs.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("print_def"), children);
         for (int i = 0; i < Decorations.Count(); ++i)
-            Decorations.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("deco_def"), params);
+            Decorations.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("deco_def"), children);
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "ProductDef.TPageDef.InternalSaveTo");
     }

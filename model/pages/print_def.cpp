@@ -138,9 +138,10 @@ void TPrintDef::WriteXML(const TXMLNode& node, bool writeVersion)
 void TPrintDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
 {
     try {
-        WriteXML(node, true);
+        WriteXML(node, params.WriteVersion);
+        const TSaveParams children = ChildSaveParams(params);
         if (Photo->Valid)
-            Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), params);
+            Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), children);
         const bool printReady = params.TransferFlags & 0x4;
         for (int i = 0; i < PictureDefs.Count(); ++i) {
             // An abort must not pass for a complete file: the document keeps its previous one.
@@ -151,15 +152,15 @@ void TPrintDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
                 continue;
             if (printReady && !frame->IntersectsPrintArea())
                 continue;
-            frame->InternalSaveTo(TXMLNode(node).AddChild("picture_def"), params);
+            frame->InternalSaveTo(TXMLNode(node).AddChild("picture_def"), children);
         }
         for (int i = 0; i < LabelDefs.Count(); ++i) {
             TLabelDef* label = LabelDefs.GetItem(i);
             if (!label->TemplateCopy)
-                label->InternalSaveTo(TXMLNode(node).AddChild("label_def"), params);
+                label->InternalSaveTo(TXMLNode(node).AddChild("label_def"), children);
         }
         for (int i = 0; i < Decorations.Count(); ++i)
-            Decorations.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("deco_def"), params);
+            Decorations.GetItem(i)->InternalSaveTo(TXMLNode(node).AddChild("deco_def"), children);
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, "ProductDef.TPrintDef.InternalSaveTo");
     }
@@ -321,8 +322,10 @@ void TPrintDef::LoadFrom(const TXMLNode& node, const QString& folder, int64_t& v
 
 bool TPrintDef::HasContent() const
 {
+    // The labels copied from the document elements (page numbers) are on every page: they are
+    // not what the customer put there, or no page of a numbered book would ever be empty.
     for (int i = 0; i < LabelDefs.Count(); ++i) {
-        if (LabelDefs.GetItem(i)->HasContent())
+        if (!LabelDefs.GetItem(i)->TemplateCopy && LabelDefs.GetItem(i)->HasContent())
             return true;
     }
     for (int i = 0; i < PictureDefs.Count(); ++i) {
@@ -444,7 +447,7 @@ bool TPrintDef::IsEmpty(bool ignoreBackground) const
             return false;
     }
     for (int i = 0; i < LabelDefs.Count(); ++i) {
-        if (LabelDefs.GetItem(i)->HasContent())
+        if (!LabelDefs.GetItem(i)->TemplateCopy && LabelDefs.GetItem(i)->HasContent())
             return false;
     }
     return true;

@@ -3,13 +3,17 @@
 
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,9 +62,43 @@ QByteArray Canonical(TMultiPageDef& document, const QString& pictureFolder = {})
     return xml.Save(true);
 }
 
+// What the XML does not show: the cover flag, the bound linked pictures, the texts of the labels
+// the pages took over from the document elements.
+QStringList ObjectState(const TPhotoBookDef& book)
+{
+    QStringList state;
+    state << QStringLiteral("links %1 %2 refs %3")
+                 .arg(book.LinkedPage1)
+                 .arg(book.LinkedPage2)
+                 .arg(book.PictureReferences.size());
+    for (int p = 0; p < book.Pages.Count(); ++p) {
+        const TPageDef* page = book.Pages.GetItem(p);
+        QString line = QStringLiteral("page %1 cover %2:").arg(p).arg(page->IsCover);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            line += QStringLiteral(" [%1 frames").arg(area->PictureDefs.Count());
+            for (int l = 0; l < area->LabelDefs.Count(); ++l) {
+                const TLabelDef* label = area->LabelDefs.GetItem(l);
+                line += u' ' + (label->Text->Count() > 0 ? label->Text->GetWide(0) : QStringLiteral("-"));
+            }
+            line += u']';
+        }
+        state << line;
+    }
+    return state;
+}
+
+std::unique_ptr<TPhotoBookDef> LoadBook(const QString& file)
+{
+    auto book = std::make_unique<TPhotoBookDef>();
+    int64_t version = 10000;
+    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
+    return book;
+}
+
 TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
 {
-    auto original = Load(DemoBook());
+    auto original = LoadBook(DemoBook());
     ASSERT_EQ(original->Pages.Count(), 4);
     EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
     EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
@@ -77,23 +115,61 @@ TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
     EXPECT_EQ(original->CountTaggedPictureDefs(), 1);
     EXPECT_EQ(original->GetFirstContentPageIndex(), 2);
     const QByteArray expected = Canonical(*original);
+    const QStringList state = ObjectState(*original);
 
     QTemporaryDir folder;
     struct Form {
         const char* name;
+        const char* switches;
         bool strong;
+        bool clear;
     };
-    for (const Form form : {Form{"scrambled", false}, Form{"enciphered", true}}) {
+    const Form forms[] = {
+        {"scrambled", "DisableEncrypting=0\n", false, false},
+        {"enciphered", "DisableEncrypting=0\n", true, false},
+        {"plain", "DisableEncrypting=1\n", true, true},
+    };
+    for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
+        test::LoadDebugConfigText(folder.path(), form.switches);
         const QString file = folder.filePath(QStringLiteral("book.pbf"));
         ASSERT_TRUE(original->SaveTo(file, {}, form.strong));
         QFile stored(file);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(stored.readAll().contains("product_def")) << "stored in the clear";
-        auto reloaded = Load(file);
+        const QByteArray bytes = stored.readAll();
+        EXPECT_EQ(bytes.contains("<product_def"), form.clear);
+        auto reloaded = LoadBook(file);
         EXPECT_EQ(Canonical(*reloaded), expected);
-        EXPECT_EQ(reloaded->Pages.Count(), 4);
+        EXPECT_EQ(ObjectState(*reloaded), state);
         EXPECT_EQ(reloaded->GetPageNumberTag(), 256);
+    }
+    test::LoadDebugConfigText(folder.path(), {});
+}
+
+TEST_F(MultiPageDefFile, DemoBookLabelsCarryTheirTexts)
+{
+    auto book = LoadBook(DemoBook());
+    EXPECT_TRUE(book->HasCoverTexts());
+    const TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    ASSERT_EQ(cover->LabelDefs.Count(), 1);
+    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Text->GetWide(0), QStringLiteral("Summer 2026"));
+    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Font->GetName(), QByteArray("Georgia"));
+    EXPECT_EQ(cover->Decorations.Count(), 1);
+
+    // The page-number labels reach the halves of the spread from the document elements.
+    const TPageDef* spread = book->Pages.GetItem(2);
+    struct Half {
+        int area;
+        const char* text;
+        const char* number;
+    };
+    for (const Half half : {Half{0, "{lPageNo}", "2"}, Half{1, "{rPageNo}", "3"}}) {
+        SCOPED_TRACE(half.text);
+        const TPrintDef* area = spread->PrintDefs.GetItem(half.area);
+        ASSERT_EQ(area->LabelDefs.Count(), 1);
+        const QString text = area->LabelDefs.GetItem(0)->Text->GetWide(0);
+        EXPECT_EQ(text, QString::fromLatin1(half.text));
+        EXPECT_EQ(book->ReplacePageNumbers(area, text), QString::fromLatin1(half.number));
     }
 }
 
@@ -126,17 +202,47 @@ TEST_F(MultiPageDefFile, RootAttributes)
     EXPECT_TRUE(written.contains("read_direction=\"LeftToRight\"")) << written.constData();
 }
 
+// The names of the elements below `node` that carry a format version.
+QStringList VersionedBelow(const TXMLNode& node)
+{
+    QStringList names;
+    for (const TXMLNode& child : node.ChildNodes()) {
+        if (!child.IsElement())
+            continue;
+        if (child.HasAttribute("version"))
+            names << QString::fromUtf8(child.NodeName());
+        names << VersionedBelow(child);
+    }
+    return names;
+}
+
 TEST_F(MultiPageDefFile, VersionOnTheRoot)
 {
-    auto document = Load(DemoBook());
+    auto document = LoadBook(DemoBook());
     TXMLDocument xml;
     const TXMLNode root = xml.AddChild("product_def");
     document->SaveTo(root, {});
     EXPECT_EQ(root.GetAttribute("version"), QStringLiteral("1.1"));
+    EXPECT_EQ(VersionedBelow(root), QStringList{}) << "pages and document elements carry none";
     TXMLDocument inner;
     const TXMLNode node = inner.AddChild("product_def");
     document->InternalSaveTo(node, {});
     EXPECT_FALSE(node.HasAttribute("version"));
+
+    // Without versions of their own the labels still read their paragraphs from the root's.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("book.pbf"));
+    ASSERT_TRUE(document->SaveTo(file, {}, false));
+    auto reloaded = LoadBook(file);
+    EXPECT_EQ(reloaded->Pages.GetItem(0)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Text->GetWide(0),
+              QStringLiteral("Summer 2026"));
+
+    // A single element saved on its own carries the version itself, its children do not.
+    TXMLDocument single;
+    const TXMLNode page = single.AddChild("page_def");
+    document->Pages.GetItem(0)->SaveTo(page, {});
+    EXPECT_EQ(page.GetAttribute("version"), QStringLiteral("1.1"));
+    EXPECT_EQ(VersionedBelow(page), QStringList{});
 }
 
 TEST_F(MultiPageDefFile, PictureFolderName)
@@ -175,23 +281,38 @@ TEST_F(MultiPageDefFile, UnknownCutTypeIsRefused)
 
 TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
 {
-    auto document = Load(DemoBook());
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("book.pbf"));
-    ASSERT_TRUE(document->SaveTo(file, {}, false));
-    QFile stored(file);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    const QByteArray before = stored.readAll();
-    stored.close();
+    struct Case {
+        const char* name;
+        int stopAt;
+    };
+    // The queries: before page 0, before the cover's frame, before page 1, ...
+    for (const Case c : {Case{"between pages", 3}, Case{"inside a print area", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto document = LoadBook(DemoBook());
+        ASSERT_TRUE(document->SaveTo(file, {}, false));
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
 
-    int asked = 0;
-    document->OnQueryAbort = [&asked](void*, bool& abort) { abort = ++asked == 3; };
-    document->DeletePage(3);
-    EXPECT_FALSE(document->SaveTo(file, {}, false));
-    EXPECT_TRUE(document->SaveAborted);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), before);
-    EXPECT_EQ(Load(file)->Pages.Count(), 4);
+        int asked = 0;
+        document->OnQueryAbort = [&asked, &c](void*, bool& abort) { abort = ++asked == c.stopAt; };
+        document->DeletePage(3);
+        EXPECT_FALSE(document->SaveTo(file, {}, false));
+        EXPECT_EQ(asked, c.stopAt);
+        EXPECT_TRUE(document->SaveAborted);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), before);
+        EXPECT_EQ(LoadBook(file)->Pages.Count(), 4);
+
+        // Not stopped, the next save writes the file and clears the mark.
+        document->OnQueryAbort = nullptr;
+        EXPECT_TRUE(document->SaveTo(file, {}, false));
+        EXPECT_FALSE(document->SaveAborted);
+        EXPECT_EQ(LoadBook(file)->Pages.Count(), 3);
+    }
 }
 
 TEST_F(MultiPageDefFile, MissingFileIsNoError)
@@ -238,6 +359,24 @@ TEST(MultiPageDef, SkippedPagesAndPhotos)
     document->OnQueryAbort = [&abort](void*, bool& answer) { answer = abort; };
     EXPECT_TRUE(document->QueryAbort());
     EXPECT_FALSE(document->CheckFile("a.jpg"));
+}
+
+TEST(MultiPageDef, FramesMasksLookForVariantsInTheDocumentsList)
+{
+    auto document = LoadText("<product_def><page_def><print_def client_h_size='100' client_v_size='100'>"
+                             "<picture_def client_h_center='50' client_v_center='50' client_h_size='40'"
+                             " client_v_size='30'><picture_mask id='oval'/></picture_def>"
+                             "<picture_def client_h_size='10' client_v_size='10'/></print_def></page_def></product_def>");
+    TPictureDef* masked = document->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+    ASSERT_TRUE(masked->PictureMask);
+    EXPECT_EQ(masked->PictureMask->OwnerList, nullptr) << "read from the file without a list";
+    TPictureMaskList masks;
+    document->SetMaskList(&masks);
+    EXPECT_EQ(document->MaskList, &masks);
+    EXPECT_EQ(masked->PictureMask->OwnerList, &masks);
+    EXPECT_TRUE(masked->PictureMask->ShapeArea) << "the mask's areas are computed for the frame";
+    document->SetMaskList(nullptr);
+    EXPECT_EQ(masked->PictureMask->OwnerList, nullptr) << "a list that goes is no longer named";
 }
 
 // Labels of two pages in Arial (one bold), "arial" italic and Tahoma.

@@ -8,7 +8,9 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "foundation/text/utf8_string_list.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/cut_rect.h"
 
@@ -38,10 +40,33 @@ std::unique_ptr<T> FromText(const QByteArray& text)
 
 TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
 {
-    auto book = FromText<TPhotoBookDef>("<photobook_def min_page_count='0' max_page_count='-1'/>");
-    EXPECT_EQ(book->MinPageCount, 16);
-    EXPECT_EQ(book->MaxPageCount, 100);
-    EXPECT_EQ(book->CoverPageOverlayOptions, 4);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int pages, minimum, maximum;
+    };
+    const Case cases[] = {
+        {"none or below one", "<product_def min_page_count='0' max_page_count='-1'/>", 0, 16, 100},
+        {"the photo book's own root", "<photobook_def min_page_count='20' max_page_count='60'><page_def/></photobook_def>",
+         1, 20, 60},
+        {"the document root", "<product_def min_page_count='-3' max_page_count='80'><page_def/><page_def/></product_def>",
+         2, 16, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto xml = TXMLDocument::Parse(c.text);
+        TPhotoBookDef book;
+        book.MinPageCount = 30;
+        book.MaxPageCount = 50;
+        const TXMLNode root = book.FindRootNode(*xml);
+        ASSERT_FALSE(root.IsNull());
+        int64_t version = 10000;
+        book.LoadFrom(root, {}, version, -1, -1, {});
+        EXPECT_EQ(book.Pages.Count(), c.pages);
+        EXPECT_EQ(book.MinPageCount, c.minimum);
+        EXPECT_EQ(book.MaxPageCount, c.maximum);
+        EXPECT_EQ(book.CoverPageOverlayOptions, 4);
+    }
 
     auto demo = DemoBook();
     EXPECT_EQ(demo->MinPageCount, 24);
@@ -259,6 +284,32 @@ TEST(ProductPageDef, Defaults)
     EXPECT_EQ(page.DesignerScroll, 2);
 }
 
+TEST(ProductPageDef, CopiesTakeTheDesignerSettingsButNotTheTemplatesBackground)
+{
+    auto document = FromText<TProductMultiPageDef>(
+        "<product_def><page_def max_view_width='600' def_bg_color='white' page_background_color='0'>"
+        "<mask file='mug.png' x='3' y='4'/><dyn_bg file='dyn.xml'/><print_def tag='4'/></page_def></product_def>");
+    const auto* source = static_cast<TProductPageDef*>(document->Pages.GetItem(0));
+    ASSERT_EQ(source->DynamicBackgroundFile, QByteArray("dyn.xml"));
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int areas;
+    };
+    for (const Case c : {Case{"whole page", 0, 1}, Case{"page settings only", 16, 0}}) {
+        SCOPED_TRACE(c.name);
+        TProductPageDef copy(nullptr);
+        copy.Assign(source, c.flags);
+        EXPECT_EQ(copy.PrintDefs.Count(), c.areas);
+        EXPECT_EQ(copy.MaxViewWidth, 600);
+        EXPECT_EQ(copy.DefaultBackgroundColor, QByteArray("white"));
+        EXPECT_EQ(copy.PageBackgroundColor, 0u) << "black is a colour, not none";
+        EXPECT_EQ(copy.PageMaskFile, QByteArray("mug.png"));
+        EXPECT_EQ(copy.PageMaskY, 4);
+        EXPECT_TRUE(copy.DynamicBackgroundFile.isEmpty());
+    }
+}
+
 TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
 {
     auto xml = TXMLDocument::Parse("<conf pages='3' print_ready='1' designer_scroll='horizontal'>"
@@ -278,6 +329,39 @@ TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
     EXPECT_EQ(document.MaskX, 0);
     EXPECT_EQ(document.DesignerScroll, 2);
     EXPECT_TRUE(document.PrintReady);
+}
+
+TEST(ProductMultiPageDef, DemoCardLoadsItsPagesAndTexts)
+{
+    TProductMultiPageDef card;
+    int64_t version = 10000;
+    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoGreetingCard.ppd"));
+    ASSERT_TRUE(card.LoadFromFile(file, file, version, -1, -1, {}));
+    EXPECT_EQ(card.ProductId, QByteArray("Mirelune.Cards.Birthday"));
+    EXPECT_EQ(card.GetDocumentClass(), QByteArray("TMultiPageDef"));
+    ASSERT_EQ(card.Pages.Count(), 2);
+    struct Page {
+        int tag;
+        int frames;
+        const char* firstText;
+        bool background;
+    };
+    const Page pages[] = {{101, 1, "Happy Birthday!", true}, {102, 0, "All the best for the year ahead", false}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto* page = static_cast<const TProductPageDef*>(card.Pages.GetItem(i));
+        EXPECT_EQ(page->Tag, pages[i].tag);
+        EXPECT_EQ(page->MaxViewWidth, 600);
+        EXPECT_EQ(page->DefaultBackgroundColor, QByteArray("white"));
+        EXPECT_EQ(page->PageBackgroundColor, 0xFFFFFFu);
+        EXPECT_EQ(page->Photo->File.endsWith(QStringLiteral("Backgrounds/Sky.jpg")), pages[i].background);
+        ASSERT_EQ(page->PrintDefs.Count(), 1);
+        const TPrintDef* area = page->PrintDefs.GetItem(0);
+        EXPECT_EQ(area->PictureDefs.Count(), pages[i].frames);
+        ASSERT_EQ(area->LabelDefs.Count(), 1);
+        EXPECT_EQ(area->LabelDefs.GetItem(0)->Text->GetWide(0), QString::fromLatin1(pages[i].firstText));
+    }
+    EXPECT_EQ(card.Pages.GetItem(1)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Text->Count(), 2);
 }
 
 TEST(PhotobookSizeList, Finds)
@@ -387,6 +471,12 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
     auto book = DemoBook();
     int fired = 0;
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    // Sides that no longer fit the places of the halves are derived again even when the mode is
+    // refused, from the page asked for on, and only from there.
+    TPrintDef* laterLeft = book->Pages.GetItem(3)->PrintDefs.GetItem(0);
+    TPrintDef* earlierRight = book->Pages.GetItem(1)->PrintDefs.GetItem(0);
+    laterLeft->Tag = 2;
+    earlierRight->Tag = 1;
     try {
         book->ReflowPrintDefs(3, 2);
         ADD_FAILURE() << "mode 3 accepted";
@@ -394,6 +484,9 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
         EXPECT_NE(QByteArray(e.what()).indexOf("uhc"), -1) << e.what();
     }
     EXPECT_EQ(fired, 1);
+    EXPECT_EQ(laterLeft->Tag, 1);
+    EXPECT_EQ(earlierRight->Tag, 1);
+    earlierRight->Tag = 2;
 
     book->ReflowPrintDefs(1, 2);
     EXPECT_GT(fired, 1);

@@ -144,6 +144,21 @@ TEST(PhotoBookPages, EmptyInnerPagesBeforeContent)
     EXPECT_EQ(book->RemoveInnerEmptyPages(false), 0);
 }
 
+TEST(PhotoBookPages, PageNumbersAloneLeaveAPageEmpty)
+{
+    auto book = DemoBook();
+    TPageDef* last = book->Pages.GetItem(3);
+    TPrintDef* half = last->PrintDefs.GetItem(0);
+    ASSERT_EQ(half->LabelDefs.Count(), 1);
+    ASSERT_TRUE(half->LabelDefs.GetItem(0)->HasContent()) << "the page number has its text";
+    EXPECT_FALSE(half->HasContent());
+    EXPECT_TRUE(half->IsEmpty(true));
+    EXPECT_FALSE(last->HasContent());
+    AddText(half, "written by the customer");
+    EXPECT_TRUE(half->HasContent());
+    EXPECT_FALSE(half->IsEmpty(true));
+}
+
 TEST(PhotoBookPages, TrailingEmptyPagesGoDownToTheMinimum)
 {
     auto book = DemoBook();
@@ -290,9 +305,9 @@ TEST(PhotoBookLabels, TransferLeavesTheSpineLabel)
     TransferLabelsFrom(&target, {cover});
     ASSERT_TRUE(spine->Text->Count() > 0);
     EXPECT_EQ(spine->Text->GetWide(0), QStringLiteral("Spine text"));
-    // The cover's other text fills the one free slot instead.
+    // The cover's first other text, its title, fills the one free slot instead.
     ASSERT_TRUE(slot->Text->Count() > 0);
-    EXPECT_EQ(slot->Text->GetWide(0), QStringLiteral("Back text"));
+    EXPECT_EQ(slot->Text->GetWide(0), QStringLiteral("Summer 2026"));
 }
 
 TEST(PhotoBookLayouts, ANettoHalfFitsTheCutOfItsSide)
