@@ -168,6 +168,11 @@ TStartupOutcome TAppStartup::Run()
     app.PriceUpdateMode = modes.PriceUpdateMode;
     app.ShopUpdateMode = modes.ShopUpdateMode;
     LoadDebugConfig();
+    // Registering or removing the file associations is all such a start does.
+    if (d->Parts.HandleExtAssocSwitch && d->Parts.HandleExtAssocSwitch(d->Arguments)) {
+        Terminate(0);
+        return TStartupOutcome::End;
+    }
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
 
@@ -317,9 +322,39 @@ TStartupOutcome TAppStartup::Run()
         Terminate(1);
         return TStartupOutcome::End;
     }
+    CheckFileAssociations();
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
+    LogMessage(kStartupCompleteLogLine);
     return TStartupOutcome::Run;
+}
+
+void TAppStartup::CheckFileAssociations()
+{
+    TWOCApp& app = d->App;
+    if (!d->Parts.AreFileAssociationsSet || !d->Parts.RegisterFileAssociations)
+        return;
+    // Only a user who may change the desktop's registration is asked; all three set: nothing to do.
+    if (app.RegConfig == nullptr || !app.RegConfig->IsAdmin || d->Parts.AreFileAssociationsSet())
+        return;
+    switch (app.GetFileAssociationCheckMode()) {
+    case 0:
+        break;
+    case 1:
+        if (app.ShowMessageDialog(kFileAssociationQuestion, mlLeft, mkConfirmation,
+                                  {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 280, 400, {}, kFileAssociationKey)
+            != kMrYes)
+            return;
+        break;
+    default:
+        return;
+    }
+    try {
+        d->Parts.RegisterFileAssociations();
+    } catch (const std::exception& e) {
+        // Documents then open through the program's own dialogs only; the start goes on.
+        LogMessage(QByteArray("The file associations could not be set: ") + e.what());
+    }
 }
 
 void TAppStartup::ReadSettings()
@@ -476,6 +511,19 @@ void TAppStartup::ReadProductData()
     app.Products = TOwnedPtr<TProductItemList>(products.release(), [](TProductItemList* l) { delete l; });
     if (app.Cart != nullptr)
         app.Cart->FixedItems = CreateFixedItemList(*app.Products, &app.Cart->FixedItems);
+    // The customer's standard print format, by default the first format of the prints.
+    if (app.RegConfig != nullptr) {
+        QByteArray id = "Prints.10";
+        QString name = QStringLiteral("10x15");
+        TProductItem* prints = nullptr;
+        if (app.Products->FindByFullId("Prints", prints) && prints != nullptr) {
+            if (const TProductItem* leaf = prints->GetFirstLeafProduct()) {
+                id = leaf->GetFullId();
+                name = leaf->DisplayName;
+            }
+        }
+        app.RegConfig->ReadStdPrintFormat(id, name);
+    }
 }
 
 void TAppStartup::InitializeOrderInterface()
