@@ -98,6 +98,8 @@ struct TAppStartup::Private {
     // The host keeps the catalogues a product update replaced: it goes after the workflow.
     std::unique_ptr<TOrderWorkflowHost> WorkflowHost;
     std::unique_ptr<TOrderWorkflow> Workflow;
+    // The picture editor's settings while the application runs.
+    std::unique_ptr<IImageEditSettings> ImageEditSettings;
     int64_t StartTime = 0;
     bool WaitCursor = false;
 
@@ -128,6 +130,8 @@ TAppStartup::~TAppStartup()
 {
     if (d->Workflow != nullptr && d->App.OrderWorkflow == d->Workflow.get())
         d->App.OrderWorkflow = nullptr;
+    if (d->ImageEditSettings != nullptr && &ImageEditSettings() == d->ImageEditSettings.get())
+        SetImageEditSettings(nullptr);
     if (d->WaitCursor && QGuiApplication::overrideCursor() != nullptr)
         QGuiApplication::restoreOverrideCursor();
     if (d->Splash)
@@ -176,8 +180,9 @@ TStartupOutcome TAppStartup::Run()
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
 
-    // The splash: not in debug mode nor in the update modes.
-    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode) {
+    // The splash: not in debug mode nor in a maintenance mode (the update modes, the cleanup).
+    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode
+        && !modes.CleanupForDeinstall) {
         QWidget* splash = d->Parts.MakeSplash();
         if (splash != nullptr && splash->width() != 0) {
             d->Splash = splash;
@@ -293,6 +298,7 @@ TStartupOutcome TAppStartup::Run()
     SetPriceTextSettings(prices);
     app.SkipTour = modes.SkipTour;
     OfferTour(app, app.SkipTour);
+    SetCheckPrintQuality(MakePrintQualityCheck(app));
 
     LoadPictureMarks(app);
     app.ClientID = EnsureClientID(*app.RegConfig);
@@ -305,6 +311,8 @@ TStartupOutcome TAppStartup::Run()
         Terminate(1);
         return TStartupOutcome::End;
     }
+    d->ImageEditSettings = MakeImageEditSettings(app);
+    SetImageEditSettings(d->ImageEditSettings.get());
     LoadBookSizeNames();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
@@ -687,6 +695,10 @@ void TAppStartup::Shutdown()
     GetResourceManager().OnTranslate = nullptr;
     GetEffectLibrary().OnTranslate = nullptr;
     SetFileAvailableHandler(nullptr);
+    SetCheckPrintQuality(nullptr);
+    if (d->ImageEditSettings != nullptr && &ImageEditSettings() == d->ImageEditSettings.get())
+        SetImageEditSettings(nullptr);
+    d->ImageEditSettings.reset();
 }
 
 } // namespace woc

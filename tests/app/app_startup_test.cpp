@@ -229,6 +229,18 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(app.OrderWorkflow, nullptr);
 }
 
+TEST_F(AppStartupTest, ThePictureEditorReadsTheApplicationsSettingsWhileItRuns)
+{
+    WriteTestIni(R"(<value id="extended_picture_formats_supported">true</value>)");
+    EXPECT_FALSE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    EXPECT_TRUE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+    EXPECT_EQ(ImageEditSettings().UndoLevels(), app.RegConfig->GetIntValue("UndoLevels", -1));
+    startup.Shutdown();
+    EXPECT_FALSE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+}
+
 TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateNamesItsStore)
 {
     Write(QStringLiteral("Data/ShopIni.dat"),
