@@ -26,6 +26,7 @@
 #include "foundation/messages/progress.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
+#include "foundation/ui/smart_hints.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/stored_data.h"
@@ -333,6 +334,8 @@ TStartupOutcome TAppStartup::Run()
     CheckFileAssociations();
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
+    // Hints of actions and commands appear beside the main window.
+    SetSmartHintAnchor(app.MainForm);
     LogMessage(kStartupCompleteLogLine);
     return TStartupOutcome::Run;
 }
@@ -662,7 +665,10 @@ void TAppStartup::Shutdown()
         app.RegConfig->SaveViewSettings();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
         app.Cart->DeleteCartFiles(false);
-    // The main window goes before the objects its pages reach.
+    // The main window goes before the objects its pages reach, and the hints shown beside it.
+    if (d->MainWindow != nullptr && GetSmartHintAnchor() == d->MainWindow.data())
+        SetSmartHintAnchor(nullptr);
+    FreeSmartHintManager();
     d->MainWindow.clear();
     d->OwnedMainWindow.reset();
     app.MainForm = nullptr;

@@ -13,6 +13,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/form_utils.h"
+#include "foundation/ui/smart_hints.h"
 #include "foundation/files/install_config.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,7 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(madeProtocol, app.ProtocolNumber);
     EXPECT_FALSE(app.WarningMark.isNull());
     EXPECT_EQ(app.ClientID.size(), 38);
+    EXPECT_EQ(GetSmartHintAnchor(), startup.MainWindow());
     // The splash stays until the later of now + overlap and start + minimum time.
     ASSERT_NE(startup.Splash(), nullptr);
     EXPECT_GT(GetControlTag(startup.Splash()), 0);
@@ -224,6 +226,7 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_TRUE(dialogs.front().contains("terminate the connection")) << dialogs.front().toStdString();
 
     startup.Shutdown();
+    EXPECT_EQ(GetSmartHintAnchor(), nullptr);
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);
     EXPECT_EQ(app.OrderWorkflow, nullptr);
