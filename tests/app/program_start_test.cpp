@@ -77,11 +77,14 @@ TEST(ProgramStartTest, ShortLivedModesStartOnTheDemoDataAndEndCleanly)
         const char* name;
         QStringList arguments;
         bool codeZero;
+        const char* madeFolder; // a folder of the home that then holds files, or null
     } cases[] = {
         // Updates the price data without a window; its exit code is the last error's.
-        {"price update", {QStringLiteral("-PRICEUPDATE")}, false},
+        {"price update", {QStringLiteral("-PRICEUPDATE")}, false, nullptr},
         // Removes the per-user folder and ends.
-        {"cleanup", {QStringLiteral("-CLEANUP_FOR_DEINSTALL")}, true},
+        {"cleanup", {QStringLiteral("-CLEANUP_FOR_DEINSTALL")}, true, nullptr},
+        // Registers the document types with the desktop and ends.
+        {"associations", {QStringLiteral("-SET_EXT_ASSOC")}, true, "data/applications"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +97,9 @@ TEST(ProgramStartTest, ShortLivedModesStartOnTheDemoDataAndEndCleanly)
         EXPECT_LT(result.Code, 128);
         if (c.codeZero) {
             EXPECT_EQ(result.Code, 0);
+        }
+        if (c.madeFolder != nullptr) {
+            EXPECT_FALSE(QDir(home.filePath(QString::fromLatin1(c.madeFolder))).isEmpty());
         }
         // The price update reads the demo lab's product and price data before it asks the lab.
         const QByteArray log = ReportLog(home);
