@@ -469,6 +469,7 @@ void TAppStartup::MakeMainWindow()
     window->hide();
     app.MainForm = window;
     app.MainWindowHandle = window;
+    app.InstallApplicationWindowHook();
     SetUploadProgressWindow(window);
     SetAppProgressWindow(window);
     SetAppMessageWindow(window);
