@@ -14,6 +14,7 @@
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
 #include "app/main/cart_services.h"
+#include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
 #include "foundation/log/debug_config.h"
@@ -84,11 +85,13 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
-    parts.MakeOrderInterface = [&resources, &update, &merloHost](TWOCApp&, uint8_t protocol, int32_t days,
+    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {
         TWOCOrderInterface::THooks hooks;
         hooks.CanPlaceOrder = update.CanPlaceOrderHook();
+        // A store installation asks the order data for its store.
+        hooks.HasStoreLocations = [&app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
         auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
         InstallMerloOrderHost(orders->Protocol(), &merloHost);
         return orders;

@@ -23,6 +23,7 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -31,6 +32,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace woc {
 
@@ -93,6 +97,18 @@ TXMLNode ValuesNode(const TXMLNode& node)
     return node;
 }
 
+// The name under which a dropped item node is listed: its stored display name, the older
+// `display_name`, or else its product id.
+QString NodeDisplayName(const TXMLNode& node)
+{
+    for (const char* name : {"display_name_after_product_deletion", "display_name", "productid", "id"}) {
+        const QString text = node.GetAttribute(name).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
 int32_t ReadQuantity(const TXMLNode& node)
 {
     int32_t value = 0;
@@ -110,6 +126,33 @@ QSet<QString> FilesBelow(const QString& folder)
     for (const QFileInfo& entry : entries)
         files.insert(entry.absoluteFilePath());
     return files;
+}
+
+// Every photo of the items' documents with the file it shows now.
+std::vector<std::pair<TPhotoDef*, QString>> DocumentPhotos(const std::vector<TCartItemData*>& items)
+{
+    std::vector<std::pair<TPhotoDef*, QString>> photos;
+    const auto add = [&photos](TAreaDef* area) {
+        if (area && area->Photo)
+            photos.emplace_back(area->Photo.get(), area->Photo->File);
+    };
+    for (TCartItemData* item : items) {
+        if (!item->Document)
+            continue;
+        for (int p = 0; p < item->Document->Pages.Count(); ++p) {
+            TPageDef* page = item->Document->Pages.GetItem(p);
+            add(page);
+            for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                TPrintDef* area = page->PrintDefs.GetItem(a);
+                add(area);
+                for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                    add(area->PictureDefs.GetItem(f));
+                for (int l = 0; l < area->LabelDefs.Count(); ++l)
+                    add(area->LabelDefs.GetItem(l));
+            }
+        }
+    }
+    return photos;
 }
 
 // The picture of a print item's first picture frame is gone.
@@ -435,12 +478,13 @@ QString TCart::GetDefaultCartFileName()
     return GetDefaultCartFolder() + CleanFileName(Text("Shopping cart")) + QStringLiteral(".psc");
 }
 
+// The file a load reads: the given one, unless a cart of the single fixed file has no file yet.
 void TCart::ResolveFileName(const QString& given)
 {
     if (HandlingMode == 0 && FileName.isEmpty())
         FileName = GetDefaultCartFileName();
-    else if (FileName.isEmpty() || HandlingMode != 0)
-        FileName = given.isEmpty() ? FileName : given;
+    else if (!given.isEmpty())
+        FileName = given;
 }
 
 QString TCart::GetPictureFolder(bool fixedForm) const
@@ -460,6 +504,9 @@ int64_t TCart::Save(bool silent, uint8_t flags, int32_t lowestSequence)
     const bool folderExisted = QFileInfo(folder).isDir();
     const QSet<QString> filesBefore = FilesBelow(folder);
     const QString previousFolderName = PictureFolderName;
+    // The writers point the photos at the copies they make in the picture folder.
+    const std::vector<std::pair<TPhotoDef*, QString>> photos =
+        (flags & csfWrite) ? DocumentPhotos(Items()) : std::vector<std::pair<TPhotoDef*, QString>>();
     try {
         return WriteFile(silent, flags, lowestSequence);
     } catch (const std::exception& e) {
@@ -473,6 +520,11 @@ int64_t TCart::Save(bool silent, uint8_t flags, int32_t lowestSequence)
                     if (!filesBefore.contains(file))
                         QFile::remove(file);
                 }
+            }
+            // A photo whose new copy went with the cleanup shows its own file again.
+            for (const auto& [photo, file] : photos) {
+                if (photo->File != file && !QFileInfo::exists(photo->File))
+                    photo->File = file;
             }
         }
         PictureFolderName = previousFolderName;
@@ -634,9 +686,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                 TProductItem* group = nullptr;
                 if (!catalogue.FindByFullId(GroupPart(id), group) || !group) {
                     // A group the catalogue no longer has: the item is listed, the rest still loads.
-                    removed << (node.GetAttribute("display_name_after_product_deletion").trimmed().isEmpty()
-                                    ? node.GetAttribute("display_name", QString::fromUtf8(id))
-                                    : node.GetAttribute("display_name_after_product_deletion"));
+                    removed << NodeDisplayName(node);
                     continue;
                 }
 
@@ -713,7 +763,13 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                     }
                     const TXMLNode values = ValuesNode(node);
                     TProductItem* product = nullptr;
-                    catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product);
+                    if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
+                        || product->IsTopGroup()) {
+                        // A format the catalogue no longer has: listed, never kept without product.
+                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values)
+                                                                          : item->DisplayName);
+                        continue;
+                    }
                     item->Quantity = ReadQuantity(values);
                     item->SetProduct(product);
                     if (node.HasAttribute("printfitting")) {
@@ -739,7 +795,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                         substitute = catalogue.FindByFullIdWithFallback(productId, product) && product;
                     }
                     if (!product || product->IsTopGroup()) {
-                        removed << node.GetAttribute("display_name_after_product_deletion");
+                        removed << NodeDisplayName(node);
                         continue;
                     }
                     std::unique_ptr<TProductCartItemData> item = CreateProductCartItem(product);
@@ -793,7 +849,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                         if (e.Error().Code != kErrorProductNotInCatalogue)
                             throw;
                         // A book whose product is gone: listed, the rest still loads.
-                        removed << node.GetAttribute("display_name_after_product_deletion");
+                        removed << NodeDisplayName(node);
                         continue;
                     }
                     std::unique_ptr<TCartItemData> owned = std::move(item);

@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -414,6 +415,9 @@ public:
     void CancelAddingPrints();
 
     TOrderWorkflow* OrderWorkflow = nullptr; // installed by the program; none: no order yet
+    // The one-shot request to abort the running order operation: the protocol takes it over
+    // into its own abort flag at its next check and clears it. Any thread.
+    std::atomic<bool> AbortRequest{false};
     float LastOrderTotal = 0;
     float LastOrderSum = 0;
     TProductItem* LastFilledPrintGroup = nullptr;

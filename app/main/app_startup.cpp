@@ -39,6 +39,7 @@
 #include "model/elements/label_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/print_def.h"
+#include "model/render/area_render.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -334,6 +335,9 @@ TStartupOutcome TAppStartup::Run()
     CheckFileAssociations();
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
+    // The order pictures' JPEG quality and JPEG 2000 option.
+    SetOrderFilesJpgQuality(ReadIntSetting(settings, "order_files_jpg_quality", 90));
+    SetJp2kCompressionHighQuality(ReadBoolSetting(settings, "jp2k_compression_highquality", false));
     // Hints of actions and commands appear beside the main window.
     SetSmartHintAnchor(app.MainForm);
     LogMessage(kStartupCompleteLogLine);

@@ -63,11 +63,15 @@ bool TOrderWorkflow::CheckInternetConnection(bool silent)
         int answer = silent ? kMrCancel : 0;
         const bool proxy = m_app.RegConfig && m_app.RegConfig->GetBoolValue("UseProxyServer", false);
         do {
-            QByteArray serverUrl;
-            if (Interface())
-                Interface()->GetServerURL(serverUrl);
-            ok = m_host.ConnectTest(ExtractUrlHost(serverUrl))
-                 || m_host.ConnectTest(ExtractUrlHost(m_app.Settings.Value("updateurl")));
+            {
+                // The connect tests block the main thread for up to three seconds each.
+                const TWaitCursor wait;
+                QByteArray serverUrl;
+                if (Interface())
+                    Interface()->GetServerURL(serverUrl);
+                ok = m_host.ConnectTest(ExtractUrlHost(serverUrl))
+                     || m_host.ConnectTest(ExtractUrlHost(m_app.Settings.Value("updateurl")));
+            }
             if (ok) {
                 const TWOCError last = GetLastWOCError();
                 if (last.Code == 45 || last.Code == 46)

@@ -184,6 +184,7 @@ QString TOrderWorkflow::ShopIniPath() const
 
 void TOrderWorkflow::ReadShopIni()
 {
+    IsStoreInstallation = false;
     StoreLocation.locationID = "-1";
     StoreLocation.externalBranchID = "-1";
     // Looked for where it is read: a copy only in another resource root is no store file.

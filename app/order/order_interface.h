@@ -93,6 +93,8 @@ public:
     // Stops every request; with a flag other than 0 the running sequence reports to the cancel
     // completion. Posts the cancelled message to the main window.
     virtual void CancelAll(int32_t flag) = 0;
+    // Undoes a cancel's rerouting: the running sequence reports to its own callback again.
+    virtual void RestoreSequenceCallback() = 0;
 
     // ---- Synchronous queries of the protocol ----
     virtual int32_t CalculateOrderSequences(TWOCOrder& order, bool assign) = 0;

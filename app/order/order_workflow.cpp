@@ -5,6 +5,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
+#include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
 #include "app/order/price_list_types.h"
@@ -18,8 +19,10 @@
 #include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace woc {
@@ -61,6 +64,28 @@ bool AddressHasFields(const TWOCUserAddress& address, uint32_t mask)
 }
 
 } // namespace
+
+TWaitCursor::TWaitCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_set = true;
+    }
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void RestoreDefaultCursor()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
 
 bool HasRequiredOrderFields(const TWOCUser& user, const TWOCOrder& order, uint32_t mask)
 {
@@ -150,6 +175,7 @@ void TOrderWorkflow::Login(int32_t next)
     if (!ReadBoolSetting(m_app.Settings, "supports_order_overview", true))
         step = osOrderConfirmation;
     auto completion = Begin(osLogin, step);
+    AccountUpdateLogin = false;
     if (IOrderInterface* oi = Interface())
         oi->UserLogin(User, PickupStores, StoreLocation.locationID, completion);
 }
@@ -258,8 +284,15 @@ void TOrderWorkflow::FindStores(TWOCPickupStoreList& list, const QByteArray& zip
 
 void TOrderWorkflow::LoginForAccountUpdate(std::function<void(TWOCError&)> completion)
 {
+    AccountUpdateLogin = true;
     if (IOrderInterface* oi = Interface())
         oi->UserLogin(User, PickupStores, StoreLocation.locationID, std::move(completion));
+}
+
+void TOrderWorkflow::StartUpdateLogin()
+{
+    if (IUpdateController* update = GetUpdateController())
+        update->LoginAndUpdate();
 }
 
 // ---- Completions ----
@@ -267,6 +300,7 @@ void TOrderWorkflow::LoginForAccountUpdate(std::function<void(TWOCError&)> compl
 void TOrderWorkflow::OrderInterfaceActionDone(TWOCError& error)
 {
     try {
+        RestoreDefaultCursor();
         // A CD or offline order has ended, whatever its outcome; a retry makes its files again.
         if (RetryStep == osCDOrder || RetryStep == osOfflineOrder)
             CDOrderEnded();

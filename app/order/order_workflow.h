@@ -113,6 +113,21 @@ public:
     virtual void ClearProxy() = 0;
 };
 
+// The wait cursor while the main thread blocks (the connect tests); the cursor before it comes
+// back when the guard goes, also on an exception. Without a GUI application nothing is shown.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool m_set = false;
+};
+// The default cursor again: every wait cursor still shown goes (an order operation has ended).
+void RestoreDefaultCursor();
+
 // Card check results (their messages are in the error table).
 constexpr int32_t kCardOk = 0;
 constexpr int32_t kCardNumberTooShort = 150;
@@ -155,6 +170,9 @@ public:
                     const QByteArray& externalId, const QByteArray& shopId, const QByteArray& city);
     // A login for an account update: the caller's completion instead of the workflow's.
     void LoginForAccountUpdate(std::function<void(TWOCError&)> completion);
+    // Hands over to the online update's login: it restores the order interface's sequence
+    // callback, clears the last error and logs in with next step 132.
+    void StartUpdateLogin();
 
     // ---- Completions ----
     // The completion of the exchange started last (the codes in RetryStep and NextStep).
@@ -233,6 +251,7 @@ public:
     bool OrderFilesMade = false;
     bool UploadRunning = false;
     QString DiscardedOrderFolder; // the folder of an interrupted order the customer declined
+    bool AccountUpdateLogin = false; // the last login was started for an account update
     std::unique_ptr<TWOCOrderResume> Resume;
     QStringList PaymentTypeCodes;
     // The page that gets the messages of next steps 121 and 125 and of cancelled order data:

@@ -472,3 +472,8 @@ for name in ('OrderConfirmationTemplate.html', 'FinisherAddressTemplate.html'):
     with open(os.path.join('..', '..', 'data', 'HTML', name), 'rb') as f:
         put('confirmation_template', 'demo-' + name.lower(), f.read())
 put('confirmation_template', 'end-before-start.html', '<!--SUMMARY_END-->x<!--SUMMARY-->%VALUE_SUMMARY%{[lang]a}')
+# --- the shipping-information template of the order pages
+with open(os.path.join('..', '..', 'data', 'HTML', 'ShippingInfoTemplate.html'), 'rb') as f:
+    put('shipping_info_template', 'demo-shippinginfotemplate.html', f.read())
+put('shipping_info_template', 'unclosed.html', '<!--SHIPPINGADDRESS-->%SHIPPINGADDRESS_CITY%<!--PICKUPSTORE_END-->'
+    '<!--PICKUPSTORE-->%PICKUPSTORE_NAME%<!--USER_HAS_COMPANY-->%COMPANY%{[lang]Address}')

@@ -48,7 +48,9 @@ WOC_FUZZ_TARGET(calendar_document)
         Try([&] { document.GetPageCaption(i, caption, false); });
     }
     for (const char* name : {"StartYear", "StartMonth", "GlobalDrawingStyle", "GlobalGridStyle"})
-        Try([&] { document.GetParamChoiceList(QString::fromLatin1(name)); });
+        Try([&] { document.GetParamChoices(QString::fromLatin1(name)); });
+    for (int i = 0; i < document.Pages.Count() && i < 40; ++i)
+        Try([&] { document.Pages.GetItem(i)->GetParamChoices(QStringLiteral("LocalDrawingStyle")); });
     for (int i = 0; document.ParamDeclarations && i < document.ParamDeclarations->Count() && i < 20; ++i) {
         woc::TParamDeclaration* declaration = document.ParamDeclarations->GetItem(i);
         declaration->Id = i + 1;

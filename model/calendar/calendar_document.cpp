@@ -3,6 +3,7 @@
 #include "model/calendar/calendar_document.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
@@ -149,7 +150,7 @@ bool TCalendarDocument::IsBookDocument() const
 void TCalendarDocument::GetPageCaption(int index, QString& caption, bool)
 {
     if (index == 0 && HasCoverPage) {
-        caption = Utf8ToWide("Title");
+        caption = GetResourceManager().TranslateText("Title");
         return;
     }
     const int shifted = (index + (HasCoverPage ? 0 : 1) + StartMonth - 2) % 12;
@@ -260,12 +261,7 @@ void TCalendarDocument::SetParamValue(int declarationId, const QString& value)
     RebuildCalendarGrids();
 }
 
-std::unique_ptr<QStringList> TCalendarDocument::GetParamChoices(const QString& name)
-{
-    return std::make_unique<QStringList>(GetParamChoiceList(name)->Captions());
-}
-
-std::unique_ptr<TParamChoiceList> TCalendarDocument::GetParamChoiceList(const QString& name)
+std::unique_ptr<TParamChoiceList> TCalendarDocument::GetParamChoices(const QString& name)
 {
     auto list = std::make_unique<TParamChoiceList>();
     const TParamDeclaration* declaration =

@@ -38,7 +38,7 @@ public:
     // The child "product_def", else "calendar_document".
     TXMLNode FindRootNode(const TXMLDocument& document) const override;
     bool IsBookDocument() const override;
-    // "Title" for the cover page, else the long name of the page's month.
+    // The program's text "Title" for the cover page, else the long name of the page's month.
     void GetPageCaption(int index, QString& caption, bool withWords) override;
     void WriteParamValues(const TXMLNode& node) override;
     // Defaults first (raising when a required default is not a whole number), then the stored
@@ -47,14 +47,13 @@ public:
     // Changes the parameter of that declaration and generates the grids again; an unknown id
     // does nothing.
     void SetParamValue(int declarationId, const QString& value) override;
-    // The captions of GetParamChoiceList.
-    std::unique_ptr<QStringList> GetParamChoices(const QString& name) override;
+    // The choices of a parameter with the caption, value and target of each; empty for other
+    // names.
+    std::unique_ptr<TParamChoiceList> GetParamChoices(const QString& name) override;
     void GetParamDefault(const QString& name, QString& text) override;
     void GetParamValue(const QString& name, QString& text) override;
 
     // ---- Non-virtual operations ----
-    // The choices of a parameter with the value and target of each; empty for other names.
-    std::unique_ptr<TParamChoiceList> GetParamChoiceList(const QString& name);
     // 0..6, from the parameter "StartDayOfWeek".
     int GetStartDayOfWeek();
     // From the parameter "UseShortDayNames"; true when it is not a Boolean text.

@@ -560,7 +560,11 @@ void TRectPerDayCalendar::AddWeekNumbers(TVectorGraphicDef& graphic)
             continue; // the list's extra day has no row of its own
         const QString text = FormatWeekNumber(WeekFormat, w);
         if (WeekNumberColumn == -1) {
-            AddTextBox(graphic, 0, row, text, 57, OffsetX);
+            // The first cell's box moved whole into the extra column (as wide as a cell), so
+            // the number stands beside the row and not across its first day.
+            AddText(graphic, X(0) + TextMarginLeft, Y(row) + OffsetY + TextMarginTop,
+                    ColumnWidth(0) - TextMarginLeft - TextMarginRight,
+                    RowHeight(row) - TextMarginTop - TextMarginBottom, text, 57);
         } else if (Kind == 4) {
             AddTextBox(graphic, RightToLeft ? DaysPerRow() - WeekNumberColumn : WeekNumberColumn - 1, GridRows - 1,
                        text, 57);

@@ -96,7 +96,7 @@ bool TMultiPageDef::PrepareConversionFrom(TMultiPageDef*, QStringList*, QStringL
 void TMultiPageDef::WriteParamValues(const TXMLNode&) {}
 void TMultiPageDef::ReadParamValues(const TXMLNode&) {}
 void TMultiPageDef::SetParamValue(int, const QString&) {}
-std::unique_ptr<QStringList> TMultiPageDef::GetParamChoices(const QString&) { return nullptr; }
+std::unique_ptr<TParamChoiceList> TMultiPageDef::GetParamChoices(const QString&) { return nullptr; }
 void TMultiPageDef::GetParamDefault(const QString&, QString& text) { text.clear(); }
 void TMultiPageDef::GetParamValue(const QString&, QString& text) { text.clear(); }
 

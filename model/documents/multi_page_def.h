@@ -96,7 +96,9 @@ public:
     virtual void WriteParamValues(const TXMLNode& node);
     virtual void ReadParamValues(const TXMLNode& node);
     virtual void SetParamValue(int declarationId, const QString& value);
-    virtual std::unique_ptr<QStringList> GetParamChoices(const QString& name);
+    // The choices of a parameter (caption, value and target of each); none here. The list
+    // belongs to the caller.
+    virtual std::unique_ptr<TParamChoiceList> GetParamChoices(const QString& name);
     virtual void GetParamDefault(const QString& name, QString& text);
     virtual void GetParamValue(const QString& name, QString& text);
     virtual void SaveTo(const TXMLNode& node, const TSaveParams& params);

@@ -186,12 +186,16 @@ void TPageDef::SetParamValue(int declarationId, const QString& value)
     document->SetParamValue(declarationId, value);
 }
 
-std::unique_ptr<QStringList> TPageDef::GetParamChoices(const QString& name)
+std::unique_ptr<TParamChoiceList> TPageDef::GetParamChoices(const QString& name)
 {
     TMultiPageDef* document = GetDocument();
     if (!IsLocalDrawingStyle(name) || !document || !HasVectorPanel())
         return nullptr;
-    return document->GetParamChoices(QStringLiteral("GlobalDrawingStyle"));
+    std::unique_ptr<TParamChoiceList> choices = document->GetParamChoices(QStringLiteral("GlobalDrawingStyle"));
+    // Picking one of them sets this page's style, not the document's.
+    if (choices)
+        choices->SetTargets(ptCurrentPage);
+    return choices;
 }
 
 QString TPageDef::GetParamDefault(const QString& name)

@@ -120,4 +120,10 @@ void TParamChoiceList::Add(const QString& caption, const QByteArray& value, TPar
     m_items.push_back(item);
 }
 
+void TParamChoiceList::SetTargets(TParamTarget target)
+{
+    for (TParamComboItemObject& item : m_items)
+        item.Target = target;
+}
+
 } // namespace woc

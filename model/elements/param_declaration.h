@@ -89,6 +89,8 @@ public:
     const QString& GetCaption(int index) const { return m_captions.at(index); }
     const TParamComboItemObject& GetItem(int index) const { return m_items.at(size_t(index)); }
     const QStringList& Captions() const { return m_captions; }
+    // Gives every choice that target.
+    void SetTargets(TParamTarget target);
 
 private:
     QStringList m_captions;

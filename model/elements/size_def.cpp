@@ -245,7 +245,7 @@ void TSizeDef::WriteXML(const TXMLNode& node, bool writeVersion)
 
 void TSizeDef::SetParamValue(int, const QString&) {}
 
-std::unique_ptr<QStringList> TSizeDef::GetParamChoices(const QString&)
+std::unique_ptr<TParamChoiceList> TSizeDef::GetParamChoices(const QString&)
 {
     return nullptr;
 }

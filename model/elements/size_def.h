@@ -10,6 +10,7 @@
 
 #include "foundation/xml/xml_dom.h"
 #include "model/elements/model_object.h"
+#include "model/elements/param_declaration.h"
 
 #include <QByteArray>
 #include <QPointF>
@@ -144,8 +145,9 @@ public:
     virtual void ReservedHook2() {}
     // Document parameters (pages apply them).
     virtual void SetParamValue(int declarationIndex, const QString& value);
-    // The choices of a parameter, none when the element has none.
-    virtual std::unique_ptr<QStringList> GetParamChoices(const QString& name);
+    // The choices of a parameter (caption, value and target of each), none when the element
+    // has none. The list belongs to the caller.
+    virtual std::unique_ptr<TParamChoiceList> GetParamChoices(const QString& name);
     virtual QString GetParamDefault(const QString& name);
     virtual QString GetParamValue(const QString& name);
     // True when the element refers to a picture file that does not exist, adding its name to

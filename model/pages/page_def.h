@@ -36,7 +36,8 @@ public:
     void InternalSaveTo(const TXMLNode& node, const TSaveParams& params) override;
     std::unique_ptr<TSizeDef> Create(TModelObject* owner) const override;
     void SetParamValue(int declarationIndex, const QString& value) override;
-    std::unique_ptr<QStringList> GetParamChoices(const QString& name) override;
+    // "LocalDrawingStyle": the document's drawing-style choices, each targeting the page.
+    std::unique_ptr<TParamChoiceList> GetParamChoices(const QString& name) override;
     QString GetParamDefault(const QString& name) override;
     QString GetParamValue(const QString& name) override;
     bool CollectMissingFiles(QStringList* files) override;

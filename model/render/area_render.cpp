@@ -425,12 +425,19 @@ QImage RenderToBitmap(TAreaDef* area, int width, int height, bool strictErrors, 
             throw EWOCException::CreateCode(kErrorRenderBitmap, "TAreaDef.RenderToBitmap", "out of memory", chosen);
         bitmap.fill(Qt::white);
         try {
-            TRenderEngine engine;
-            engine.SetOutputMode(true);
-            engine.StrictErrors = strictErrors;
+            const auto engine = std::make_shared<TRenderEngine>();
+            engine->SetOutputMode(true);
+            engine->StrictErrors = strictErrors;
+            // The render info's holder reaches this engine (to stop it) while it renders.
+            struct TInstalled {
+                const TRenderEngineSlot& Slot;
+                const std::shared_ptr<TRenderEngine>& Engine;
+                std::weak_ptr<TRenderEngine> Previous;
+                ~TInstalled() { Slot.Restore(Engine, std::move(Previous)); }
+            } installed{info.Engine, engine, info.Engine.Install(engine)};
             QPainter painter(&bitmap);
             painter.setClipRect(QRect(0, 0, width, height));
-            engine.Render(painter, area, layer, info, double(width) / area->GetHSize());
+            engine->Render(painter, area, layer, info, double(width) / area->GetHSize());
         } catch (const EWOCException& e) {
             if (e.Code() == kErrorMissingPicture || e.Code() == kErrorRenderMemory || e.Code() == kErrorCancelledByUser)
                 throw;

@@ -89,7 +89,9 @@ void RunExtractAttempts(const std::function<bool(bool transferExif)>& attempt, T
 
 // The area rendered at width x height pixels onto a new 24-bit bitmap (null for an area or size
 // of zero, or when create is off: measuring only). `strictErrors` is the engine's strict mode;
-// `layer` as in TRenderEngine::Render.
+// `layer` as in TRenderEngine::Render. While it renders, `info.Engine` holds its engine (so the
+// record's holder can stop it: code 112 passes through, as do 99997 and 615; other failures
+// become 651).
 QImage RenderToBitmap(TAreaDef* area, int width, int height, bool strictErrors, int layer, bool create,
                       const TRenderInfo& info, float& workCounter);
 

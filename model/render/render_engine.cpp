@@ -112,6 +112,39 @@ private:
 
 } // namespace
 
+std::shared_ptr<TRenderEngine> TRenderEngineSlot::Get() const
+{
+    std::lock_guard lock(m_lock);
+    return m_engine.lock();
+}
+
+std::weak_ptr<TRenderEngine> TRenderEngineSlot::Install(const std::shared_ptr<TRenderEngine>& engine) const
+{
+    std::lock_guard lock(m_lock);
+    std::weak_ptr<TRenderEngine> previous = std::move(m_engine);
+    m_engine = engine;
+    return previous;
+}
+
+void TRenderEngineSlot::Restore(const std::shared_ptr<TRenderEngine>& engine,
+                                std::weak_ptr<TRenderEngine> previous) const
+{
+    std::lock_guard lock(m_lock);
+    // Two renderings may share one record (the process-wide ones); the later one's engine
+    // stays until it ends itself.
+    if (m_engine.lock() == engine)
+        m_engine = std::move(previous);
+}
+
+bool TRenderEngineSlot::Abort() const
+{
+    const std::shared_ptr<TRenderEngine> engine = Get();
+    if (!engine)
+        return false;
+    engine->Abort();
+    return true;
+}
+
 TRenderInfo& GetSharedRenderInfo(int index)
 {
     static std::array<TRenderInfo, 3> records;

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QPainter;
 
@@ -43,6 +44,34 @@ class TSizeDef;
 class TVectorPanelDef;
 struct TPropertyItem;
 
+class TRenderEngine;
+
+// The engine that renders with a render info record right now: RenderToBitmap puts its own
+// engine in for the call and takes it out afterwards, so whoever holds the record can stop that
+// rendering from any thread. The slot keeps a weak reference, so a record that outlives the
+// rendering never reaches a freed engine. It is filled and emptied through const records (the
+// renderers take them read-only); a copy of a record starts empty.
+class TRenderEngineSlot {
+public:
+    TRenderEngineSlot() = default;
+    TRenderEngineSlot(const TRenderEngineSlot&) {}
+    TRenderEngineSlot& operator=(const TRenderEngineSlot&) { return *this; }
+
+    std::shared_ptr<TRenderEngine> Get() const;
+    // Puts the engine in; returns the one held before.
+    std::weak_ptr<TRenderEngine> Install(const std::shared_ptr<TRenderEngine>& engine) const;
+    // Gives the slot back the engine held before Install, unless another rendering has put its
+    // own engine in since.
+    void Restore(const std::shared_ptr<TRenderEngine>& engine, std::weak_ptr<TRenderEngine> previous) const;
+    // Asks the engine in the slot to stop (its running or next Render raises code 112); false
+    // when no engine renders with the record.
+    bool Abort() const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::weak_ptr<TRenderEngine> m_engine;
+};
+
 // Colours and placeholders callers hand to Render. Colours are 0x00BBGGRR; clNone leaves a
 // fill or outline out.
 struct TRenderInfo {
@@ -55,6 +84,8 @@ struct TRenderInfo {
     bool EmptyLabelImageExact = false;
     TColor PrintAreaColor = clNone;
     TColor PageColor = clNone;
+    // The engine rendering with this record inside RenderToBitmap; none otherwise.
+    TRenderEngineSlot Engine;
 };
 
 // The three process-wide records the callers share (index 0..2; others give record 0).
@@ -64,7 +95,6 @@ TRenderInfo& GetSharedRenderInfo(int index);
 // has arrived, so the view repaints.
 using TRenderListener = std::function<void()>;
 
-class TRenderEngine;
 // The paint-rate probe: called with the engine after it painted the watched photo.
 using TPaintRateCallback = std::function<void(TRenderEngine*)>;
 

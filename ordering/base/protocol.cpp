@@ -1,5 +1,7 @@
 #include "ordering/base/protocol.h"
 
+#include "app/cart/cart.h"
+#include "app/cart/cart_item_data.h"
 #include "app/core/app_settings.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
@@ -54,6 +56,12 @@ int32_t TProtocol::GetOperatorID() { Abstract(); }
 bool TProtocol::IsAborted()
 {
     return Aborted.load();
+}
+void TProtocol::TakeAbortRequest()
+{
+    TWOCApp* app = GetWOCApp();
+    if (app && app->AbortRequest.exchange(false))
+        Aborted.store(true);
 }
 double TProtocol::GetPaymentFee(uint8_t, double) { Abstract(); }
 int32_t TProtocol::CalculateOrderSequences(TWOCOrder&, bool) { Abstract(); }
@@ -192,6 +200,20 @@ void NotifyOrderTracker(const QByteArray& orderId, double orderValue)
     }
 }
 
+// ---- Order sequences ----
+
+int32_t GetSequencePageCount(const TWOCOrder& order)
+{
+    if (!order.Cart)
+        return 0;
+    int32_t count = 0;
+    for (TCartItemData* item : order.Cart->Items()) {
+        if (item && item->OrderSequence == order.SequenceIndex)
+            count += item->GetPageCount();
+    }
+    return count;
+}
+
 // ---- Picture formats ----
 
 bool IsExtendedImageFormat(const QString& extension)
@@ -288,7 +310,9 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
     } catch (const EWOCException& e) {
         order.PictureErrors += e.Error().Detail;
         error = e.Error();
-        if (TakeClientInfoLogTest(true))
+        // The error-report test swallows one failure; taken only when it is on, so a real
+        // failure never sets its one-shot flag.
+        if (TakeClientInfoLogTest(false) && TakeClientInfoLogTest(true))
             return;
         throw EWOCException::CreateFromException(e, tag);
     }

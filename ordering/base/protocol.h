@@ -68,6 +68,9 @@ public:
 
     // Called by the cancel callbacks of long steps (with true) and by each worker (with false).
     void SetCancelled(bool flag) { Cancelled.store(flag); }
+    // Takes the application's one-shot abort request over into Aborted and clears the request;
+    // the protocols' IsAborted calls it, so Aborted stays set until the next worker starts.
+    void TakeAbortRequest();
 
     // ---- Operations, in the order of the protocols' table ----
     virtual void Initialize(const TXMLDocument* exchangeSettings);
@@ -160,6 +163,10 @@ void UnregisterProtocolClass(uint8_t number);
 void NotifyOrderTracker(const QByteArray& orderId, double orderValue);
 // The address NotifyOrderTracker requests; empty when no tracker is set.
 QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& orderId, double orderValue);
+
+// The sum of the page counts of the order cart's items whose order sequence is the order's
+// current one; 0 without a cart.
+int32_t GetSequencePageCount(const TWOCOrder& order);
 
 // Whether the extension (".jpg") is one of the enabled picture formats (setting
 // `img_format_set_extended`, a substring test).

@@ -531,6 +531,15 @@ void TWOCOrderInterface::CancelAll(int32_t flag)
     PostWOCMessage(QByteArray(kMainWindowReceiverName), kOrderCancelledMessage);
 }
 
+void TWOCOrderInterface::RestoreSequenceCallback()
+{
+    if (!d->CompletionSwapped)
+        return;
+    d->SequenceCompletion = std::move(d->SavedSequenceCompletion);
+    d->SavedSequenceCompletion = nullptr;
+    d->CompletionSwapped = false;
+}
+
 // ---- Synchronous queries ----
 
 int32_t TWOCOrderInterface::CalculateOrderSequences(TWOCOrder& order, bool assign)

@@ -100,6 +100,7 @@ public:
                        TProductItemList& products, TWOCCreditCardTypeList& cardTypes,
                        TOrderCompletion completion) override;
     void CancelAll(int32_t flag) override;
+    void RestoreSequenceCallback() override;
 
     int32_t CalculateOrderSequences(TWOCOrder& order, bool assign) override;
     void ResetCoupon(TWOCCoupon& coupon) override;

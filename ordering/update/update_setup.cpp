@@ -175,6 +175,11 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
                 app.OrderWorkflow->Login(nextStep);
         };
     env.RestoreSequenceCallback = m_hooks.RestoreSequenceCallback;
+    if (!env.RestoreSequenceCallback)
+        env.RestoreSequenceCallback = [&app] {
+            if (app.OrderInterface)
+                app.OrderInterface->RestoreSequenceCallback();
+        };
     env.OrderThreadCount = [&app] { return app.OrderInterface ? app.OrderInterface->ThreadCount() : 0; };
     env.IsProtocolAborted = [&app] { return app.OrderInterface && app.OrderInterface->IsAborted(); };
     env.RefreshCart = [&app] {

@@ -33,7 +33,7 @@ public:
     struct THooks {
         // The order workflow: the product update with its next step (106 or 114) and progress,
         // the login with its next step, and the sequence callback restored before it. Empty:
-        // the application object's order workflow (the sequence callback: none).
+        // the application object's order workflow and order interface.
         std::function<void(int nextStep, bool progress)> StartProductUpdate;
         std::function<void(int nextStep)> Login;
         std::function<void()> RestoreSequenceCallback;

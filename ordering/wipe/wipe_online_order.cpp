@@ -62,20 +62,6 @@ std::shared_ptr<wipe::TUserAddress> WireAddress(const TWOCUserAddress& address, 
     return wire;
 }
 
-// The page count of the cart items of the order's current sequence.
-int32_t GetSequencePageCount(const TWOCOrder& order)
-{
-    int32_t count = 0;
-    if (!order.Cart)
-        return 0;
-    for (int i = 0; i < order.Cart->Count(); ++i) {
-        TCartItemData* item = order.Cart->GetItem(i);
-        if (item && item->OrderSequence == order.SequenceIndex)
-            count += item->GetPageCount();
-    }
-    return count;
-}
-
 QByteArray ShortDateText(double orderDate)
 {
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(orderDate));

@@ -207,8 +207,7 @@ int32_t TWIPE::GetOperatorID() { return ProtocolConfig ? ProtocolConfig->Operato
 
 bool TWIPE::IsAborted()
 {
-    // The application keeps no one-shot abort request of its own: the order interface's cancel
-    // sets Aborted or Cancelled directly.
+    TakeAbortRequest();
     return Aborted.load() || Cancelled.load();
 }
 

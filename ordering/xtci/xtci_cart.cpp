@@ -6,9 +6,14 @@
 #include "app/cart/cart_item_data.h"
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/string_utils.h"
 #include "foundation/text/utf8_text.h"
+
+#include <QLocale>
+#include <QStringList>
 
 #include <exception>
 
@@ -39,14 +44,34 @@ const TProductItem* RootOf(const TProductItem* product)
 }
 
 // printf-style with %d, in the program's UTF-8.
-QString FormatCounts(const char* format, std::initializer_list<int> values)
+QString FormatCounts(QString text, std::initializer_list<int> values)
 {
-    QString text = QString::fromUtf8(format);
     for (const int value : values) {
         const qsizetype at = text.indexOf(QLatin1String("%d"));
         if (at < 0)
             break;
         text.replace(at, 2, QString::number(value));
+    }
+    return text;
+}
+
+QString FormatCounts(const char* format, std::initializer_list<int> values)
+{
+    return FormatCounts(QString::fromUtf8(format), values);
+}
+
+// Fills each "%.2n" in turn with an amount of two decimals in the user's number format.
+QString FormatAmounts(QString text, std::initializer_list<double> amounts)
+{
+    const QLocale locale;
+    qsizetype from = 0;
+    for (const double amount : amounts) {
+        const qsizetype at = text.indexOf(QLatin1String("%.2n"), from);
+        if (at < 0)
+            break;
+        const QString value = locale.toString(amount, 'f', 2);
+        text.replace(at, 4, value);
+        from = at + value.size();
     }
     return text;
 }
@@ -181,12 +206,14 @@ void TXTCI::CheckCartCompatibility(TCart& cart, TCartItemData* item, QByteArray&
             .compare(XtciConfig->GetKeyAccountIdOfGroup(first->OrderSequenceKey), Qt::CaseInsensitive)
         == 0)
         return;
+    // The two texts are the program's own, in the user's language.
     QString text = presetMessage.isEmpty()
-                       ? QStringLiteral("You have %s in your shopping cart that cannot be ordered together with %s. "
-                                        "You can save the current shopping cart or you can remove the items and "
-                                        "continue. Do you want to empty your cart and continue or save it first? The "
-                                        "saved cart can be loaded again later on to order or further edit the "
-                                        "included articles.")
+                       ? JoinNonEmptyWithBlank({TranslateText("You have %s in your shopping cart that cannot be "
+                                                              "ordered together with %s. You can save the current "
+                                                              "shopping cart or you can remove the items and continue."),
+                                                TranslateText("Do you want to empty your cart and continue or save it "
+                                                              "first? The saved cart can be loaded again later on to "
+                                                              "order or further edit the included articles.")})
                        : Utf8ToWide(presetMessage);
     const TProductItem* firstRoot = RootOf(first->GetProduct());
     const TProductItem* newRoot = RootOf(item->GetProduct());
@@ -253,8 +280,8 @@ void TXTCI::GetCartPriceHint(TCart& cart, QString& hint)
             if (entry.MinQuantity <= count)
                 continue;
             if (count + diff >= entry.MinQuantity && prices.size() >= i + 2 && prices[i + 1] < prices[i]) {
-                hint = FormatCounts("If your order contains %d photos or more in the same format, you are eligible to "
-                                    "receive our \"Bonus Price\"",
+                hint = FormatCounts(TranslateText("If your order contains %d photos or more in the same format, you "
+                                                  "are eligible to receive our \"Bonus Price\""),
                                     {entry.MinQuantity});
                 break;
             }
@@ -267,12 +294,11 @@ void TXTCI::GetCartPriceHint(TCart& cart, QString& hint)
         TXTCIArtPriceInfo level1;
         model.TransferArticle->FindPriceInfoForLevel(0, level0);
         model.TransferArticle->FindPriceInfoForLevel(1, level1);
-        const QLocale locale;
-        const auto money = [&](double amount) { return locale.toString(amount, 'f', 2); };
         if (!hint.isEmpty())
             hint += QLatin1String("\r\n\r\n");
-        hint += QStringLiteral("From %1 $ order value your shipping costs are reduced %2 $ to %3 $.")
-                    .arg(money(threshold), money(level0.Price), money(level1.Price));
+        hint += FormatAmounts(
+            TranslateText("From %.2n $ order value your shipping costs are reduced %.2n $ to %.2n $."),
+            {threshold, level0.Price, level1.Price});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ordering/xtci/xtci_protocol.h"
 
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
 #include "app/order/registration_fields.h"
@@ -66,7 +67,7 @@ const TXTCIArticle& XtciArticleOf(const TProductItem* product)
 
 QString XTCIPriceChangeNotice()
 {
-    return QStringLiteral("If prices have changed, price list will be automatically updated upon next successful login.");
+    return TranslateText("If prices have changed, price list will be automatically updated upon next successful login.");
 }
 
 void RegisterXTCIClasses()
@@ -102,6 +103,12 @@ void TXTCI::GetServerURL(QByteArray& url)
 int32_t TXTCI::GetOperatorID()
 {
     return XtciConfig ? XtciConfig->MasterKeyAccountId : -1;
+}
+
+bool TXTCI::IsAborted()
+{
+    TakeAbortRequest();
+    return Aborted.load();
 }
 
 void TXTCI::SetExpoModeFolder(const QString& folder)

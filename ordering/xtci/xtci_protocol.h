@@ -56,6 +56,8 @@ public:
     void Initialize(const TXMLDocument* exchangeSettings) override;
     void GetServerURL(QByteArray& url) override;
     int32_t GetOperatorID() override;
+    // Aborted, with the application's abort request taken over.
+    bool IsAborted() override;
     double GetPaymentFee(uint8_t paymentType, double orderValue) override;
     void ResetCoupon(TWOCCoupon& coupon) override;
     bool HasMixedOrderGroups(TWOCOrder& order) override;

@@ -15,6 +15,7 @@
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/smart_hints.h"
 #include "foundation/files/install_config.h"
+#include "model/render/area_render.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,6 +205,9 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_FALSE(app.WarningMark.isNull());
     EXPECT_EQ(app.ClientID.size(), 38);
     EXPECT_EQ(GetSmartHintAnchor(), startup.MainWindow());
+    // Order pictures are written at the lab's JPEG quality (the demo asks for 92, not the default).
+    EXPECT_EQ(GetOrderFilesJpgQuality(), 92);
+    SetOrderFilesJpgQuality(90);
     // The splash stays until the later of now + overlap and start + minimum time.
     ASSERT_NE(startup.Splash(), nullptr);
     EXPECT_GT(GetControlTag(startup.Splash()), 0);

@@ -256,6 +256,32 @@ TEST_F(TemporaryDocumentTest, SessionModeDiscardsWhenTheItemGoesNoneKeeps)
     }
 }
 
+TEST_F(TemporaryDocumentTest, OptionModeAsksWhenTheItemGoes)
+{
+    struct Row {
+        const char* name;
+        int answer;
+        bool kept;
+    };
+    for (const Row& row : {Row{"discard", kMrDontSave, false}, Row{"cancel keeps it", kMrCancel, true}}) {
+        SCOPED_TRACE(row.name);
+        test::TCartTestApp app;
+        app.App.SetVirtualSaveMode("option");
+        app.Answers = {row.answer};
+        const QString file = WriteTemporaryDocument(GetCartVirtualSaveFolder(), QStringLiteral("{D}.pbf"));
+        {
+            TCartItemData item;
+            item.SetProduct(app.Find("Books.A4"));
+            item.DocumentFileName = file;
+            item.SetTemporaryDocument(true);
+        }
+        ASSERT_EQ(app.Asked.size(), 1u);
+        EXPECT_EQ(app.Asked[0].Text, QStringLiteral("Save A4 book permanently?"));
+        EXPECT_EQ(QFileInfo::exists(file), row.kept);
+        QFile::remove(file);
+    }
+}
+
 TEST_F(TemporaryDocumentTest, SaveTemporaryPermanentlyAnswersByTheUsersChoice)
 {
     const QString saved = m_home.path() + QStringLiteral("/Documents/Book.pbf");

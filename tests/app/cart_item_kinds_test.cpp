@@ -85,7 +85,6 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     ASSERT_EQ(item->Document->Pages.Count(), 2);
     PutPicture(Frame(*item, 0, 0), QStringLiteral("front.jpg"));
     PutPicture(Frame(*item, 1, 1), QStringLiteral("back.jpg"));
-    EXPECT_FALSE(item->HasIncompletePicture() && false);
 
     item->ApplyProduct(Find("Products.Card.Blue"), true, false);
     EXPECT_EQ(item->Product, Find("Products.Card.Blue"));
@@ -96,6 +95,126 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     EXPECT_TRUE(Frame(*item, 0, 0)->Photo->File.endsWith(QStringLiteral("front.jpg")));
     EXPECT_TRUE(Frame(*item, 1, 1)->Photo->File.endsWith(QStringLiteral("back.jpg")));
     EXPECT_TRUE(Frame(*item, 0, 1)->Photo->File.isEmpty());
+}
+
+// A calendar whose months each show a picture of their own: the item's page starts at the
+// calendar's month, each month area taking the template's picture of its month, and the
+// catalogue's template stays as it was for every other item.
+TEST(CalendarMonthPicturesTest, TheItemsPageStartsAtTheCalendarMonth)
+{
+    struct Row {
+        const char* name;
+        int areas;
+        int firstMonthArea;
+    };
+    for (const Row& row : {Row{"twelve month areas", 12, 0}, Row{"a cover and twelve months", 13, 1}}) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        test::TPagesInstalled pages;
+        QByteArray areas;
+        for (int i = 0; i < row.areas; ++i)
+            areas += R"(<print_def client_h_center="15" client_v_center="15" client_h_size="30" client_v_size="30"/>)";
+        const QByteArray catalogue =
+            R"(<productsdef version="1.0"><group id="Calendars" edit="products" dispname="Calendars">)"
+            R"(<subgroup name="Kind" defchild="Months"/>)"
+            R"(<product id="Months" dispname="Month pictures" calmonth="3" calindivmonthsmask="1">)"
+            R"(<conf pages="1" client_h_size="300" client_v_size="400">)"
+            + areas + "</conf></product></group></productsdef>";
+        test::TCartTestApp app(catalogue,
+                               R"(<xchgdef><xchg id="Calendars.Months" type="xtci" width_mm="300" height_mm="400"/></xchgdef>)");
+        TProductItem* product = app.Find("Calendars.Months");
+        TPageDef* model = product->GetFirstConfPage();
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->PrintDefs.Count(), row.areas);
+        const auto put = [&](TPhotoDef& photo, const QString& name) {
+            const QString file = test::WriteJpeg(dir.filePath(name));
+            photo.SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+        };
+        // The template's month areas show January to December in order.
+        put(*model->Photo, QStringLiteral("title.jpg"));
+        for (int k = 0; k < 12; ++k) {
+            TPhotoDef& photo = *model->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            put(photo, QStringLiteral("month%1.jpg").arg(k + 1));
+            photo.Tag = k + 1;
+        }
+
+        auto item = CreateProductCartItem(product);
+        TPageDef* page = item->Document->Pages.GetItem(0);
+        ASSERT_EQ(page->PrintDefs.Count(), row.areas);
+        for (int k = 0; k < 12; ++k) {
+            SCOPED_TRACE(k);
+            const int month = (2 + k) % 12 + 1; // March, April, ..., February
+            const TPhotoDef& photo = *page->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            EXPECT_TRUE(photo.File.endsWith(QStringLiteral("/month%1.jpg").arg(month))) << photo.File.toStdString();
+            EXPECT_EQ(photo.Tag, month);
+            const TPhotoDef& kept = *model->PrintDefs.GetItem(row.firstMonthArea + k)->Photo;
+            EXPECT_TRUE(kept.File.endsWith(QStringLiteral("/month%1.jpg").arg(k + 1))) << "the template changed";
+            EXPECT_EQ(kept.Tag, k + 1);
+        }
+        // With a cover area, the cover shows the page's own picture.
+        if (row.firstMonthArea == 1) {
+            EXPECT_TRUE(page->PrintDefs.GetItem(0)->Photo->File.endsWith(QStringLiteral("/title.jpg")));
+        }
+    }
+}
+
+TEST_F(CartItemKindsTest, AFixedLayoutPlacesEveryPhotoAndMarksTheFramesUnlessACalendar)
+{
+    struct Row {
+        const char* name;
+        bool fitIn;
+        bool calendar;
+        double frameW, frameH, photoW, photoH;
+        bool marked;
+    };
+    // The mug's print area is 200 x 90 mm, its frame 180 x 80 mm; the photo is three times as
+    // wide as high.
+    const std::vector<Row> rows = {
+        {"fit in: the frame takes the area, the photo lies inside", true, false, 200, 90, 200, 200.0 / 3, true},
+        {"cover: the photo covers the frame", false, false, 180, 80, 240, 80, true},
+        {"calendar fit in: the frame keeps its size", true, true, 180, 80, 180, 60, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto item = CreateProductCartItem(Find("Products.Mug"));
+        TPrintDef* area = item->Document->Pages.GetItem(0)->PrintDefs.GetItem(0);
+        TPictureDef* frame = area->PictureDefs.GetItem(0);
+        TPhotoDef& photo = *frame->Photo;
+        photo.File = QStringLiteral("/photos/wide.jpg");
+        photo.PixelWidth = 3000;
+        photo.PixelHeight = 1000;
+        photo.Valid = true;
+        ApplyFixedLayoutToDocument(*item->Document, row.fitIn, row.calendar);
+        EXPECT_NEAR(frame->HSize, row.frameW, 0.01);
+        EXPECT_NEAR(frame->VSize, row.frameH, 0.01);
+        EXPECT_NEAR(photo.HSize, row.photoW, 0.01);
+        EXPECT_NEAR(photo.VSize, row.photoH, 0.01);
+        EXPECT_EQ(area->Fixed, row.marked);
+        EXPECT_EQ(frame->FixedPos, row.marked);
+    }
+}
+
+TEST_F(CartItemKindsTest, PageCountFollowsTheTransferAndTheDocumentKind)
+{
+    auto card = CreateProductCartItem(Find("Products.Card"));
+    PutPicture(Frame(*card, 0, 0), QStringLiteral("a.jpg"));
+    // Sent as one partial definition.
+    EXPECT_EQ(card->GetPageCount(), 1);
+    // Sent whole: the pages holding photos count.
+    TProductItem* red = Find("Products.Card.Red");
+    red->TransferCompleteDefFile = true;
+    EXPECT_EQ(card->GetPageCount(), 1);
+    PutPicture(Frame(*card, 1, 1), QStringLiteral("b.jpg"));
+    EXPECT_EQ(card->GetPageCount(), 2);
+    red->TransferCompleteDefFile = false;
+    // A show counts what the order protocol stored; without a document nothing.
+    auto show = CreateProductCartItem(Find("Products.Show"));
+    EXPECT_EQ(show->GetPageCount(), -1);
+    show->SetPageCount(7);
+    EXPECT_EQ(show->GetPageCount(), 7);
+    show->Document.reset();
+    EXPECT_EQ(show->GetPageCount(), 0);
 }
 
 TEST_F(CartItemKindsTest, IncompleteAndEmptyProductsAreFound)
@@ -297,6 +416,23 @@ TEST_F(CartItemKindsTest, TheModelsChecksPassAConformingBookAndNameABadPageCount
     ASSERT_TRUE(book.LoadFromFile(demo, demo, version, -1, -1, {}));
     ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
     const int pages = book.EntryCountToPageCount(book.Pages.Count());
+
+    // Both documents take the cover mode of the family's folder: without cover backgrounds 1.
+    std::vector<std::pair<int, int>> modes;
+    const TPhotoBookDefinitionChecks model = PhotoBookModelChecks();
+    SetPhotoBookDefinitionChecks({[&](TPhotoBookDef& b, TPhotoBookDef& d, bool missing) {
+                                      const bool answer = model.Check(b, d, missing);
+                                      modes.emplace_back(b.ConversionMode, d.ConversionMode);
+                                      return answer;
+                                  },
+                                  model.ListProblems});
+    ASSERT_TRUE(book.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
+    item.CheckDefinition();
+    ASSERT_TRUE(test::WriteText(Path(QStringLiteral("CoverBkgnds.pbc")), "backgrounds"));
+    item.CheckDefinition();
+    QFile::remove(Path(QStringLiteral("CoverBkgnds.pbc")));
+    EXPECT_EQ(modes, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}}));
+    SetPhotoBookDefinitionChecks(model);
 
     // The family's definition has the book's sizes; only its page range decides.
     struct TCase {

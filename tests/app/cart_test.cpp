@@ -147,9 +147,19 @@ TEST_F(CartTest, EveryItemKindSavesLoadsAndSavesAgainToTheSameXML)
     EXPECT_TRUE(first.contains("picture_foldername=\"Holiday-files\"")) << first.constData();
     EXPECT_TRUE(first.contains("<indexprint>index</indexprint>"));
 
+    // The card's second frame is empty: that alone asks for the customer's attention, unless
+    // the lab turned the notice off.
+    {
+        TCart incomplete(nullptr, 1, 0, false);
+        incomplete.FixedItems = CreateFixedItemList(Catalogue(), nullptr);
+        QString message;
+        EXPECT_FALSE(incomplete.Load(cartFile, Catalogue(), true, message));
+        EXPECT_EQ(message, QStringLiteral("There is an incomplete order found in your shopping cart. Please review the "
+                                          "products you have chosen."));
+        EXPECT_EQ(incomplete.Count(), 3);
+    }
     TCart loaded(nullptr, 1, 0, false);
     loaded.FixedItems = CreateFixedItemList(Catalogue(), nullptr);
-    // The card's second frame is empty: that alone would ask for the customer's attention.
     m_app->App.Settings.SetValue("notify_incomplete_item_load", "0");
     QString message;
     EXPECT_TRUE(loaded.Load(cartFile, Catalogue(), true, message)) << message.toStdString();
@@ -247,6 +257,39 @@ TEST_F(CartTest, DeletedReprintPicturesAndLostGroupsAreReported)
     EXPECT_TRUE(app.Asked[0].Text.contains(QStringLiteral("A2 poster")));
 }
 
+TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
+{
+    // A print whose format the catalogue lost meanwhile.
+    TCart saved(nullptr, 1, 0, false);
+    saved.FileName = Path(QStringLiteral("names.psc"));
+    Add(Print(test::WriteJpeg(Path(QStringLiteral("print.jpg")))), saved);
+    ASSERT_GT(saved.Save(true, csfWrite, 0), -1);
+    auto document = ReadXMLDocumentFromFile(saved.FileName);
+    TXMLNode root = document->DocumentElement();
+    root.Child(0).SetAttribute("productid", QStringLiteral("Prints.Gone"));
+    root.Child(0).SetAttribute("display_name_after_product_deletion", QStringLiteral("9 x 9"));
+    root.RemoveChild(root.FindChild("misc"));
+    TXMLNode book = root.AddChild("item");
+    book.SetAttribute("id", QStringLiteral("Books.Gone"));
+    book.SetAttribute("display_name", QStringLiteral("Winter <book>"));
+    TXMLNode product = root.AddChild("item");
+    product.SetAttribute("id", QStringLiteral("Products.Card"));
+    product.SetAttribute("productid", QStringLiteral("Nowhere.Card"));
+    TXMLNode group = root.AddChild("item");
+    group.SetAttribute("id", QStringLiteral("Lost.Thing"));
+    root.AddChild("misc");
+    SaveXMLDocument(*document, saved.FileName, false, true, false);
+
+    TCart cart(nullptr, 1, 0, false);
+    QString message;
+    cart.Load(saved.FileName, Catalogue(), true, message);
+    EXPECT_EQ(cart.Count(), 0);
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>9 x 9</li>"
+                                                  "<li>Winter &lt;book&gt;</li><li>Nowhere.Card</li>"
+                                                  "<li>Lost.Thing</li></ul>");
+}
+
 TEST_F(CartTest, SubstituteProductsKeepTheirPicturesOrAreListed)
 {
     TCart cart(nullptr, 1, 0, false);
@@ -293,21 +336,23 @@ TEST_F(CartTest, LockedPictureQuestionRetriesIgnoresOrCancels)
 
     struct Row {
         const char* name;
+        QString locked;
         std::deque<int> answers;
         int items;
         size_t questions;
     };
     const std::vector<Row> rows = {
-        {"retry, then it reads", {kMrRetry}, 2, 1},
-        {"ignore drops the item", {5 /* ignore */}, 1, 1},
-        {"cancel stops reading", {kMrCancel}, 0, 1},
+        {"retry, then it reads", QStringLiteral("File_001.jpg"), {kMrRetry}, 2, 1},
+        {"ignore drops the item", QStringLiteral("File_001.jpg"), {5 /* ignore */}, 1, 1},
+        {"cancel stops reading", QStringLiteral("File_001.jpg"), {kMrCancel}, 0, 1},
+        {"cancel keeps the items read before", QStringLiteral("File_002.jpg"), {kMrCancel}, 1, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // The first picture is locked on its first read only.
+        // The picture is locked on its first read only.
         int reads = 0;
         SetImageInfoSource([&](const QString& file, bool, int32_t& w, int32_t& h) {
-            if (file.endsWith(QStringLiteral("File_001.jpg")) && reads++ == 0)
+            if (file.endsWith(row.locked) && reads++ == 0)
                 SetLastWOCError(kErrorLoadImage, "test", "locked");
             w = 60;
             h = 40;
@@ -370,6 +415,13 @@ TEST_F(CartTest, HandlingModeZeroKeepsOneFixedCartFile)
     QString message;
     EXPECT_TRUE(loaded.Load(Path(QStringLiteral("ignored.psc")), Catalogue(), true, message));
     EXPECT_EQ(loaded.FileName, cart.FileName);
+    // A cart that has its file already reads the file it is given.
+    TCart named(nullptr, 0, 0, false);
+    named.FileName = cart.FileName;
+    const QString other = Path(QStringLiteral("other.psc"));
+    ASSERT_TRUE(QFile::copy(cart.FileName, other));
+    EXPECT_TRUE(named.Load(other, Catalogue(), true, message));
+    EXPECT_EQ(named.FileName, other);
     qputenv("HOME", oldHome);
 }
 
@@ -439,6 +491,16 @@ TEST_F(CartTest, AFailedResaveKeepsThePreviousCartAndPictures)
     EXPECT_EQ(Snapshot(m_dir.path()), before);
     ASSERT_EQ(m_app->Asked.size(), 1u);
     EXPECT_EQ(m_app->Asked[0].Text, QStringLiteral("Failure saving the file ") + cart.FileName + u'.');
+
+    // The item whose copy was removed again refers to its own picture, so the next save that
+    // succeeds still carries it.
+    EXPECT_EQ(static_cast<TPrintCartItemData*>(cart.GetItem(1))->GetPictureFileName().toStdString(), two.toStdString());
+    cart.RemoveItem(cart.GetItem(2));
+    ASSERT_GT(cart.Save(true, csfWrite, 0), -1);
+    TCart loaded(nullptr, 1, 0, false);
+    QString message;
+    EXPECT_TRUE(loaded.Load(cart.FileName, Catalogue(), true, message)) << message.toStdString();
+    EXPECT_EQ(loaded.Count(), 2);
 }
 
 TEST_F(CartTest, TheFileUsageRegistryAsksTheCartForItsPictures)

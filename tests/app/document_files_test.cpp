@@ -2,6 +2,7 @@
 // as, the save with its keep-mark cleanup (only the writer's own unused files go), the size
 // estimate, and the report of missing pictures.
 #include "app/cart/document_files.h"
+#include "app/core/language_texts.h"
 #include "cart_support.h"
 #include "common/test_util.h"
 #include "app/catalogue/stock_background.h"
@@ -61,6 +62,12 @@ TEST(DocumentFilesTest, CompanionFolderNames)
         SCOPED_TRACE(QString(row.file + QStringLiteral(" | ") + row.preferred).toStdString());
         EXPECT_EQ(GetDocumentFilesFolder(row.file, row.fixed, row.preferred), row.folder);
     }
+    // The language form follows the translation; the fixed form, used for orders, never does.
+    SetTextOverride("%s-files", QStringLiteral("%s-Dateien"));
+    EXPECT_EQ(GetDocumentFilesFolder(QStringLiteral("/Books/Sommer.pbf"), false),
+              QStringLiteral("/Books/Sommer-Dateien"));
+    EXPECT_EQ(GetDocumentFilesFolder(QStringLiteral("/Books/Sommer.pbf"), true), QStringLiteral("/Books/Sommer-files"));
+    SetTextOverride("%s-files", QString());
 }
 
 class TPlainCalendar : public TCalendarDocument {

@@ -23,6 +23,9 @@ public:
     // The price lists asked for, and the answer.
     std::vector<TPriceListParams> PriceListsAsked;
     QString PriceListHtml;
+    // Logins started and sequence callbacks restored.
+    int Logins = 0;
+    int Restored = 0;
 
     float GetBaseFee(int32_t, const QByteArray& productGroupId) override { return BaseFees.value(productGroupId); }
     void GetPackPrice(const TXchg*, int32_t printCount, TPackPrice& pack) override
@@ -39,7 +42,7 @@ public:
     void SetCancelCompletion(TOrderCompletion) override {}
     int ThreadCount() const override { return {}; }
     TWOCError GetLastError() const override { return {}; }
-    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion) override {}
+    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion) override { ++Logins; }
     void UserRegistration(TWOCUser&, TOrderCompletion) override {}
     void UpdateUserData(TWOCUser&, TOrderCompletion) override {}
     void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion) override {}
@@ -58,6 +61,7 @@ public:
     void LoadProducts(TProductItemList&, bool) override {}
     void LoadOrderData(TWOCCountryList&, TWOCPaymentInfoList&, bool, const QByteArray&, const QByteArray&, const QByteArray&, TWOCPickupStoreList&, TWOCOrder&, TProductItemList&, TWOCCreditCardTypeList&, TOrderCompletion) override {}
     void CancelAll(int32_t) override {}
+    void RestoreSequenceCallback() override { ++Restored; }
     void ResetCoupon(TWOCCoupon&) override {}
     void CalculateCart(TWOCOrder&) override {}
     void CalculateCartLocal(TWOCOrder&) override {}

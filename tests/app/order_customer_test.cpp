@@ -3,6 +3,7 @@
 #include "app/order/order_workflow.h"
 
 #include "app/core/app_clock.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/shipping_info_html.h"
 #include "app/order/store_location.h"
@@ -185,7 +186,7 @@ TEST_F(OrderCustomerTest, StoreLocationFileCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write(c.locations);
-        flow->IsStoreInstallation = false;
+        // Each reading starts without the mark: a file naming no store ends a store installation.
         flow->ReadShopIni();
         EXPECT_EQ(flow->IsStoreInstallation, c.install);
         EXPECT_EQ(flow->StoreLocation.locationID, c.locationId);
@@ -195,7 +196,6 @@ TEST_F(OrderCustomerTest, StoreLocationFileCases)
 
     // A store installation with one pickup store needs no choice; with two it does.
     write("<externalBranchID>4711</externalBranchID><locationName>Foto am Markt</locationName>");
-    flow->IsStoreInstallation = false;
     flow->ReadShopIni();
     flow->PickupStores.resize(1);
     EXPECT_FALSE(flow->IsStoreChoiceNeeded());
@@ -221,7 +221,6 @@ TEST_F(OrderCustomerTest, StoreLocationFileCases)
 
     // Not a store installation: the choice stays in memory, the file is left alone.
     write("<locationID>-1</locationID>");
-    flow->IsStoreInstallation = false;
     flow->ReadShopIni();
     flow->SetStoreLocation(store);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -317,4 +316,43 @@ TEST(ShippingInfoHtml, FixedTableEscapesTheFields)
     EXPECT_TRUE(html.startsWith(QStringLiteral("<html><body><table width=\"100%\"><tr><td width=\"40%\"><b>Address:")));
     EXPECT_TRUE(html.contains(QStringLiteral("Frau Anna &lt;script&gt;")));
     EXPECT_TRUE(html.endsWith(QStringLiteral("</table></body></html>")));
+}
+
+TEST(OrderTexts, TheShippedTextsCarryEveryTextOfTheOrderPagesServices)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), test::DemoDataPath());
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    const char* keys[] = {
+        "There are no items in your cart. An order-placement is not possible.",
+        "<b>One or more items had to be removed from the cart, because they are no longer available.</b>",
+        "Do you really want to terminate the connection?",
+        "You have correctly answered your security password.",
+        "You have correctly answered your personal security question. In a few moments we will send a new password "
+        "to use with your login to your email address. After logging in, you can create a new password. ",
+        "Your email address:",
+        "order",
+        "An aborted order has been discovered.",
+        "The transfer of your shopping cart of %s with %d products with a value of %s is unfinished.",
+        "Would you like to continue sending the contents of the shopping cart?",
+        "Address",
+        "Billing address",
+        "Shipping address",
+        "Selected branch location for pickup:",
+        "The delivery adress may only differ from the billing adress if you choose credit card as payment method.",
+    };
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(GetLanguageText(key).isEmpty());
+    }
+    // The page shows the shipped wording, not the key.
+    TWOCUser user;
+    user.Addresses = {Address("Anna", "Berger", ""), Address("Max", "Berger", "")};
+    user.SeparateShippingAddress = true;
+    const QString html = MakeAddressHtml({&user, dtPostalDelivery, nullptr, true, false});
+    EXPECT_TRUE(html.contains(QStringLiteral("The delivery address may only differ from the billing address")))
+        << html.toStdString();
+    ClearLanguageTexts();
+    ClearPathMacros();
 }

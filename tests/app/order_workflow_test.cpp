@@ -19,14 +19,17 @@
 #include "tests/common/test_util.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 
 using namespace woc;
 using B = TAppMsgDlgBtn;
@@ -47,6 +50,7 @@ public:
     QByteArray ServerUrl = "https://order.lab.example/xtci";
     bool Aborted = false;
     int Cancelled = 0;
+    int Restored = 0;
 
     QStringList Names() const
     {
@@ -110,6 +114,7 @@ public:
         Add("LoadOrderData", c);
     }
     void CancelAll(int32_t) override { ++Cancelled; }
+    void RestoreSequenceCallback() override { ++Restored; }
     int32_t CalculateOrderSequences(TWOCOrder&, bool) override { return 1; }
     void ResetCoupon(TWOCCoupon&) override {}
     void CalculateCart(TWOCOrder&) override {}
@@ -173,8 +178,15 @@ public:
     bool ConnectTest(const QByteArray& host) override
     {
         Tested << QString::fromLatin1(host);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        WaitCursor.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+        if (ConnectFails)
+            throw std::runtime_error("no network stack");
         return Reachable.contains(QString::fromLatin1(host));
     }
+    // Whether each connect test ran under the wait cursor.
+    std::vector<bool> WaitCursor;
+    bool ConnectFails = false;
     void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
     void ClearProxy() override {}
 };
@@ -574,6 +586,37 @@ TEST_F(OrderWorkflowTest, ConnectionCheckPasses)
         if (c.proxy) {
             EXPECT_FALSE(host.Tested.contains(QStringLiteral("www.example.org")));
         }
+    }
+}
+
+TEST_F(OrderWorkflowTest, TheConnectTestsRunUnderTheWaitCursorWhichAlwaysComesBack)
+{
+    app.Settings.SetValue("updateurl", "http://update.lab.example/check");
+    app.Settings.SetValue("connection_check_url", "http://www.example.org/");
+    // The lab's and the update server's tests wait under the cursor; the general test after them
+    // does not.
+    EXPECT_FALSE(flow->CheckInternetConnection(true));
+    EXPECT_EQ(host.WaitCursor, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    host.WaitCursor.clear();
+    host.ConnectFails = true;
+    EXPECT_FALSE(flow->CheckInternetConnection(false));
+    EXPECT_EQ(GetLastWOCError().Code, 46);
+    EXPECT_EQ(host.WaitCursor, std::vector<bool>{true});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OrderWorkflowTest, AnEndedOperationGivesTheDefaultCursorBack)
+{
+    for (int32_t code : {0, 52}) {
+        SCOPED_TRACE(code);
+        // The page that started the exchange showed the wait cursor, perhaps more than once.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        flow->UpdateUserData();
+        oi.Complete(code);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }
 

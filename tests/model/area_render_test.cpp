@@ -4,6 +4,9 @@
 
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/log/debug_config.h"
+#include "imaging/files/exif_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/image_server.h"
@@ -11,6 +14,8 @@
 #include "model/elements/deco_def.h"
 #include "model/elements/picture_def.h"
 #include "model/elements/picture_mask.h"
+#include "model/elements/vector_graphic.h"
+#include "model/elements/vector_panel_def.h"
 #include "model/pages/print_def.h"
 #include "model/render/area_render.h"
 
@@ -34,6 +39,29 @@ bool Near(QRgb pixel, const QColor& expected, int tolerance = 16)
 {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance
            && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+// The first value of the JPEG file's luminance quantisation table (0 when there is none). The
+// encoder scales the standard table's 16 by the quality: 7 at quality 77, 3 at 90, 1 at 100.
+int FirstLuminanceQuantizer(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray data = file.readAll();
+    const auto byte = [&](qsizetype i) { return i < data.size() ? int(uchar(data[i])) : -1; };
+    qsizetype at = 2; // after the start-of-image marker
+    while (byte(at) == 0xFF && byte(at + 1) >= 0) {
+        const int marker = byte(at + 1);
+        const int length = byte(at + 2) * 256 + byte(at + 3);
+        if (marker == 0xDA || length < 2)
+            break;
+        // A quantisation table segment: precision and table number, then the values.
+        if (marker == 0xDB && (byte(at + 4) & 0x0F) == 0)
+            return byte(at + 5);
+        at += 2 + length;
+    }
+    return 0;
 }
 
 class AreaRenderTest : public ::testing::Test {
@@ -137,6 +165,7 @@ TEST_F(AreaRenderTest, ScalingToTheResolutionResizesTheWholeImageFirst)
     EXPECT_EQ(result.PixelSize, QSize(1000, 100));
     EXPECT_EQ(QImageReader(target).size(), QSize(1000, 100));
     EXPECT_EQ(result.Quality, 77) << "a scaled picture is written at the order quality";
+    EXPECT_EQ(FirstLuminanceQuantizer(target), 7) << "the file is encoded at quality 77";
     EXPECT_NEAR(result.PixelAreaRatio, 1.0 / 16, 1e-9);
     EXPECT_NEAR(work, 2e-6 * 4000 * 400 + 0.1, 1e-4);
 
@@ -168,6 +197,7 @@ TEST_F(AreaRenderTest, FitToFrameAddsBackgroundBands)
     EXPECT_TRUE(Near(written.pixel(20, 100), Qt::blue)) << "left band";
     EXPECT_TRUE(Near(written.pixel(380, 100), Qt::blue)) << "right band";
     EXPECT_EQ(result.Quality, 100) << "an unscaled picture is written at quality 100";
+    EXPECT_EQ(FirstLuminanceQuantizer(target), 1) << "the file is encoded at quality 100";
 }
 
 TEST_F(AreaRenderTest, Jpeg2000OutputComesWithAThumbnail)
@@ -187,6 +217,41 @@ TEST_F(AreaRenderTest, Jpeg2000OutputComesWithAThumbnail)
     const QString thumb = dir.filePath(QFileInfo(target).completeBaseName() + "_tmb.jpg");
     ASSERT_TRUE(QFileInfo::exists(thumb)) << thumb.toStdString();
     EXPECT_EQ(QImageReader(thumb).size(), QSize(267, 200)) << "aspect kept, shorter side 200";
+}
+
+TEST_F(AreaRenderTest, ExifTransferKeepsAnEditedMarkAndMarksEverythingElseFitted)
+{
+    struct Case {
+        const char* name;
+        bool transfer;
+        QByteArray sourceMark;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"edited stays", true, "edited", "edited"},
+        {"another mark becomes fitted", true, "cropped", "fitted"},
+        {"no mark becomes fitted", true, {}, "fitted"},
+        {"without transfer no mark", false, "edited", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter(&image).fillRect(100, 0, 100, 100, Qt::blue);
+        TGPBitmap source(image);
+        if (!c.sourceMark.isEmpty())
+            SetEXIFManipulatorData(&source, c.sourceMark);
+        const QString file = dir.filePath(QStringLiteral("marked_%1.jpg").arg(int(&c - cases)));
+        ASSERT_TRUE(TImageUtilsGDIPlus::SaveAsJPG(source, file, 95, true, 0, 0));
+        auto frame = Frame(20, 10, file, 0, 0, 20, 10);
+        SetTransferExifData(c.transfer);
+        QString target = dir.filePath(QStringLiteral("out_%1.jpg").arg(int(&c - cases)));
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        ExtractPictureTo(frame.get(), target, TExtractParams(), error, work, result);
+        EXPECT_EQ(GetEXIFManipulatorDataOfFile(target), c.written);
+    }
 }
 
 TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
@@ -216,6 +281,52 @@ TEST_F(AreaRenderTest, ExifFailureRetriesWithoutExif)
                      error),
                  EWOCException);
     EXPECT_EQ(attempts.size(), 3u) << "three attempts, then the failure is raised";
+}
+
+TEST_F(AreaRenderTest, DebugSwitchesRaiseTheFirstFailureAndTestTheErrorPath)
+{
+    struct Case {
+        const char* name;
+        QByteArray config;
+        bool fail;
+        int attempts;
+        int32_t code;
+    };
+    // The one-shot switch raises at once and, after a written file, raises 604 to try the error
+    // path; debug mode raises the first failure at once.
+    const Case cases[] = {
+        {"test switch, failure", "GDIP_ClientInfoLogTest=1\n", true, 1, kErrorSaveImage},
+        {"test switch, success", "GDIP_ClientInfoLogTest=1\n", false, 1, kErrorPicturePreparation},
+        {"debug mode, failure", "DebugMode=1\n", true, 1, kErrorSaveImage},
+        {"neither, failure", "", true, 3, kErrorSaveImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LoadDebugConfigText(dir.path(), c.config);
+        int attempts = 0;
+        TWOCError error;
+        try {
+            RunExtractAttempts(
+                [&](bool) {
+                    ++attempts;
+                    if (c.fail)
+                        throw EWOCException::CreateCode(kErrorSaveImage, "x");
+                    return true;
+                },
+                error, QStringLiteral("/orders/File_001.jpg"));
+            ADD_FAILURE() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            if (c.code == kErrorPicturePreparation) {
+                EXPECT_EQ(e.Error().SourceTag, "ExtractPictureTo");
+                EXPECT_TRUE(e.Error().Detail.contains("DebugCall")) << e.Error().Detail.constData();
+                EXPECT_EQ(e.Error().WideDetail, QStringLiteral("/orders/File_001.jpg [DebugCall]"));
+            }
+        }
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_FALSE(TakeClientInfoLogTest(false)) << "the switch is taken once";
+        ResetDebugConfig();
+    }
 }
 
 TEST_F(AreaRenderTest, ExtractionFailuresCarryTheirCodes)
@@ -358,6 +469,148 @@ TEST_F(AreaRenderTest, RenderToJpegFileWritesTheArea)
     EXPECT_NEAR(placement.height(), 20, 1e-9);
     params.Resolution = 0;
     EXPECT_THROW(RenderToJpegFile(area.get(), target, params, info, work), std::invalid_argument);
+}
+
+TEST_F(AreaRenderTest, RenderToJpegFileAsJpeg2000KeepsASquareThumbnail)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = 40;
+    area->VSize = 20;
+    area->HCenter = 20;
+    area->VCenter = 10;
+    TRenderInfo info;
+    info.PrintAreaColor = 0x0000FF00;
+    QString target = dir.filePath("area.jp2");
+    TRenderJpegParams params;
+    params.Jpeg2000 = true;
+    params.Resolution = 5;
+    float work = 0;
+    ASSERT_TRUE(RenderToJpegFile(area.get(), target, params, info, work));
+    // Without the converter the picture is a JPEG under ".jpg".
+    EXPECT_TRUE(target.endsWith(".jp2") || target.endsWith(".jpg")) << target.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    const QString thumb = dir.filePath(QFileInfo(target).completeBaseName() + "_tmb.jpg");
+    EXPECT_EQ(QImageReader(thumb).size(), QSize(200, 200));
+}
+
+// An area of two frames in a row, red and blue, 40 x 20 mm.
+std::unique_ptr<TPrintDef> TwoFrameArea(const QString& red, const QString& blue, TPictureDef** first = nullptr)
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = 40;
+    area->VSize = 20;
+    area->HCenter = 20;
+    area->VCenter = 10;
+    for (int i = 0; i < 2; ++i) {
+        auto frame = std::make_unique<TPictureDef>(area.get());
+        frame->HSize = 20;
+        frame->VSize = 20;
+        frame->HCenter = 10 + 20 * i;
+        frame->VCenter = 10;
+        const QString& file = i == 0 ? red : blue;
+        frame->Photo->SetPhotoFile(file, file, false, {}, paExact, false);
+        frame->Photo->HSize = 20;
+        frame->Photo->VSize = 20;
+        frame->Photo->HCenter = 10;
+        frame->Photo->VCenter = 10;
+        if (i == 0 && first)
+            *first = frame.get();
+        area->PictureDefs.Insert(std::move(frame));
+    }
+    return area;
+}
+
+TEST_F(AreaRenderTest, TheRenderInfoHoldsTheRenderingEngineWhileItRuns)
+{
+    TPictureDef* first = nullptr;
+    auto area = TwoFrameArea(Picture("red.png", 20, 20, Qt::red, Qt::red), Picture("blue.png", 20, 20, Qt::blue, Qt::blue),
+                             &first);
+    TRenderInfo info;
+    float work = 0;
+    const QImage whole = RenderToBitmap(area.get(), 80, 40, false, 0, true, info, work);
+    EXPECT_TRUE(Near(whole.pixel(20, 20), Qt::red));
+    EXPECT_TRUE(Near(whole.pixel(60, 20), Qt::blue));
+    EXPECT_EQ(info.Engine.Get(), nullptr) << "taken out after the call";
+    EXPECT_FALSE(info.Engine.Abort()) << "nothing renders with the record now";
+    EXPECT_NEAR(work, 2e-6 * 80 * 40 + 0.1, 1e-6);
+    EXPECT_TRUE(RenderToBitmap(area.get(), 80, 40, false, 0, false, info, work).isNull()) << "measuring only";
+    EXPECT_NEAR(work, 2 * (2e-6 * 80 * 40 + 0.1), 1e-6);
+
+    // The record's holder stops the rendering after its first frame: the rendering raises 112,
+    // which passes through unchanged.
+    TRenderEngine* painting = nullptr;
+    bool sameEngine = false;
+    TRenderEngine::SetPaintRateProbe(
+        [&](TRenderEngine* engine) {
+            painting = engine;
+            sameEngine = info.Engine.Get().get() == engine;
+            info.Engine.Abort();
+        },
+        nullptr, first->Photo.get());
+    try {
+        RenderToBitmap(area.get(), 80, 40, false, 0, true, info, work);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorCancelledByUser);
+    }
+    TRenderEngine::SetPaintRateProbe({}, nullptr, nullptr);
+    EXPECT_NE(painting, nullptr);
+    EXPECT_TRUE(sameEngine) << "the record names the engine that renders";
+    EXPECT_EQ(info.Engine.Get(), nullptr);
+}
+
+TEST_F(AreaRenderTest, RenderToBitmapPassesOnlyItsOwnCodesThrough)
+{
+    const QString red = Picture("red.png", 20, 20, Qt::red, Qt::red);
+    const QString blue = Picture("blue.png", 20, 20, Qt::blue, Qt::blue);
+    struct Case {
+        const char* name;
+        std::function<void(TPrintDef&)> spoil;
+        bool strict;
+        int32_t code;
+    };
+    // A text of a vector panel without a font size fails to draw (649): raised only in strict
+    // mode, and as a rendering failure of the area (651).
+    const auto brokenPanel = [](TPrintDef& area) {
+        area.VectorPanel = std::make_unique<TVectorPanelDef>(&area);
+        area.VectorPanel->HSize = 40;
+        area.VectorPanel->VSize = 20;
+        area.VectorPanel->HCenter = 20;
+        area.VectorPanel->VCenter = 10;
+        auto graphic = std::make_shared<TVectorGraphicDef>();
+        graphic->Width = 40;
+        graphic->Height = 20;
+        auto text = std::make_unique<TTextElement>();
+        text->Style = std::make_unique<TFontStyle>();
+        text->Text = QStringLiteral("May");
+        text->Width = 40;
+        text->Height = 20;
+        graphic->Elements.push_back(std::move(text));
+        area.VectorPanel->VectorGraphic = graphic;
+    };
+    const Case cases[] = {
+        {"photo file gone", [&](TPrintDef& area) { area.PictureDefs.GetItem(1)->Photo->File = dir.filePath("gone.png"); },
+         false, kErrorMissingPicture},
+        {"vector text fails, strict", brokenPanel, true, kErrorRenderArea},
+        {"vector text fails, normal", brokenPanel, false, 0},
+    };
+    SetFileAvailableHandler({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto area = TwoFrameArea(red, blue);
+        c.spoil(*area);
+        float work = 0;
+        try {
+            const QImage bitmap = RenderToBitmap(area.get(), 80, 40, c.strict, 0, true, TRenderInfo(), work);
+            EXPECT_EQ(c.code, 0) << "no exception";
+            EXPECT_TRUE(Near(bitmap.pixel(20, 20), Qt::red));
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            if (c.code == kErrorRenderArea) {
+                EXPECT_EQ(e.Error().SourceTag, "TAreaDef.RenderToBitmap");
+            }
+        }
+    }
 }
 
 TEST_F(AreaRenderTest, CoverThumbnailIsAReadOnlyJpeg)

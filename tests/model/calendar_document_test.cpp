@@ -4,11 +4,13 @@
 
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/calendar/calendar_document.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/vector_graphic.h"
 #include "model/elements/vector_panel_def.h"
@@ -150,6 +152,13 @@ TEST_F(CalendarDocumentTest, PageCaptionsNameTheMonthsWithAndWithoutCover)
     QString caption;
     withCover->GetPageCaption(0, caption, true);
     EXPECT_EQ(caption, QStringLiteral("Title"));
+    // The cover's caption is a text of the program, in the user's language.
+    GetResourceManager().OnTranslate = [](const QByteArray& key) -> QString {
+        return "<" + QString::fromUtf8(key) + ">";
+    };
+    withCover->GetPageCaption(0, caption, true);
+    GetResourceManager().OnTranslate = nullptr;
+    EXPECT_EQ(caption, QStringLiteral("<Title>"));
     const int coverMonths[] = {11, 12, 1};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -205,29 +214,37 @@ TEST_F(CalendarDocumentTest, ChoicesOfTheParameters)
                           Case{"Calendars.Poster", {}}}) {
         SCOPED_TRACE(c.productId.toStdString());
         auto document = Read("<product_def product_id=\"" + c.productId + "\">" + kDeclarations + "</product_def>");
-        auto list = document->GetParamChoiceList(QStringLiteral("globaldrawingstyle"));
+        auto list = document->GetParamChoices(QStringLiteral("globaldrawingstyle"));
         QStringList values;
         for (int i = 0; i < list->Count(); ++i)
             values << QString::fromUtf8(list->GetItem(i).Value);
         EXPECT_EQ(values, c.styles);
     }
+    // A choice shows the style's display name and sets its name.
+    auto styles = Read("<product_def product_id=\"Calendars.WallA4\">" + kDeclarations + "</product_def>")
+                      ->GetParamChoices(QStringLiteral("GlobalDrawingStyle"));
+    ASSERT_EQ(styles->Count(), 2);
+    EXPECT_EQ(styles->GetCaption(1), QStringLiteral("Classic blue"));
+    EXPECT_EQ(styles->GetItem(1).Value, "Classic");
+    EXPECT_EQ(styles->GetItem(1).Target, ptDocument);
 
     auto document = Read(R"(<product_def><param_declarations><param name="StartYear"/>
         <param name="StartMonth" format="mmmm" target="CurrentPage"/><param name="GlobalFontSize"/>
         </param_declarations></product_def>)",
                          QDate(2026, 3, 15));
     auto years = document->GetParamChoices(QStringLiteral("StartYear"));
-    ASSERT_EQ(years->size(), 10);
-    EXPECT_EQ(years->front(), QStringLiteral("2026"));
-    EXPECT_EQ(years->back(), QStringLiteral("2035"));
-    auto months = document->GetParamChoiceList(QStringLiteral("StartMonth"));
+    ASSERT_EQ(years->Count(), 10);
+    EXPECT_EQ(years->GetCaption(0), QStringLiteral("2026"));
+    EXPECT_EQ(years->GetItem(9).Value, "2035");
+    auto months = document->GetParamChoices(QStringLiteral("StartMonth"));
     ASSERT_EQ(months->Count(), 12);
     EXPECT_EQ(months->GetCaption(8), MonthName(9));
     EXPECT_EQ(months->GetItem(8).Value, "9");
     EXPECT_EQ(months->GetItem(8).Target, ptCurrentPage);
     auto grids = document->GetParamChoices(QStringLiteral("GlobalGridStyle"));
-    EXPECT_EQ(*grids, (QStringList{"{rect_per_day}", "{rect_per_day_two_weeks}"}));
-    EXPECT_TRUE(document->GetParamChoices(QStringLiteral("Margin"))->isEmpty());
+    EXPECT_EQ(grids->Captions(), (QStringList{"{rect_per_day}", "{rect_per_day_two_weeks}"}));
+    EXPECT_EQ(grids->GetItem(1).Value, "rect_per_day_two_weeks");
+    EXPECT_EQ(document->GetParamChoices(QStringLiteral("Margin"))->Count(), 0);
 }
 
 TEST_F(CalendarDocumentTest, TransferNameTemplate)
@@ -303,6 +320,27 @@ TEST_F(CalendarDocumentTest, SettingParametersRebuildsOnlyForKnownDeclarations)
     document->ApplyGlobalFont();
     EXPECT_EQ(panel->FontName, "Times New Roman");
     EXPECT_EQ(panel->FontSize, 11);
+}
+
+TEST_F(CalendarDocumentTest, PageOffersTheDocumentStylesForItself)
+{
+    auto document = DemoCalendar();
+    // A month page (it holds a grid): the document's styles, each picked for the page alone.
+    auto choices = document->Pages.GetItem(1)->GetParamChoices(QStringLiteral("localdrawingstyle"));
+    ASSERT_NE(choices, nullptr);
+    ASSERT_EQ(choices->Count(), 2);
+    EXPECT_EQ(choices->GetCaption(1), QStringLiteral("Classic blue"));
+    EXPECT_EQ(choices->GetItem(1).Value, "Classic");
+    for (int i = 0; i < choices->Count(); ++i)
+        EXPECT_EQ(choices->GetItem(i).Target, ptCurrentPage);
+    EXPECT_EQ(document->GetParamChoices(QStringLiteral("GlobalDrawingStyle"))->GetItem(0).Target, ptDocument)
+        << "the document's own choices are its own";
+    // The cover holds no grid; other names have no choices on a page.
+    EXPECT_EQ(document->Pages.GetItem(0)->GetParamChoices(QStringLiteral("LocalDrawingStyle")), nullptr);
+    EXPECT_EQ(document->Pages.GetItem(1)->GetParamChoices(QStringLiteral("GlobalDrawingStyle")), nullptr);
+    // A document that gives parameters no meaning has no choices.
+    TPhotoBookDef book;
+    EXPECT_EQ(static_cast<TMultiPageDef&>(book).GetParamChoices(QStringLiteral("StartYear")), nullptr);
 }
 
 TEST_F(CalendarDocumentTest, PageDrawingStyleRebuildsTheGridsAndKeepsTheStyle)

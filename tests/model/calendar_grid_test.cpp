@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace woc {
@@ -208,7 +209,10 @@ TEST(CalendarGrid, ExtraWeekColumnShiftsTheTableRight)
     EXPECT_NEAR(one->Left, offset + 3 * (kWidth - offset) / 7.0, 1e-3);
     const auto numbers = Texts(*grid, 57);
     ASSERT_FALSE(numbers.empty());
-    EXPECT_NEAR(numbers[0]->Left, 0, 1e-3) << "moved into the extra column";
+    for (const TTextElement* number : numbers) {
+        EXPECT_NEAR(number->Left, 0, 1e-3) << "moved into the extra column";
+        EXPECT_NEAR(number->Width, offset, 1e-3) << "and no further than it reaches";
+    }
 }
 
 TEST(CalendarGrid, KeywordsIgnoreCaseAndUnknownOnesFallBackWithALogLine)
@@ -391,8 +395,23 @@ TEST(CalendarGrid, DateHelpers)
     for (int weekday = 0; weekday < 7; ++weekday)
         EXPECT_EQ(DayOfWeekToWeekday(WeekdayToDayOfWeek(weekday)), weekday);
     EXPECT_EQ(DayOfWeekToWeekday(1), 6) << "1 is Sunday";
-    EXPECT_THROW(DayOfWeekToWeekday(0), EWOCException);
-    EXPECT_THROW(WeekdayToDayOfWeek(7), EWOCException);
+    struct Bad {
+        std::function<void()> convert;
+        QByteArray tag, text;
+    };
+    for (const Bad& c : {Bad{[] { DayOfWeekToWeekday(0); }, "ITCDOW", "Illegal Day of Week."},
+                         Bad{[] { DayOfWeekToWeekday(8); }, "ITCDOW", "Illegal Day of Week."},
+                         Bad{[] { WeekdayToDayOfWeek(-1); }, "CDOWTI", "Illegal Day."},
+                         Bad{[] { WeekdayToDayOfWeek(7); }, "CDOWTI", "Illegal Day."}}) {
+        SCOPED_TRACE(c.tag.toStdString());
+        try {
+            c.convert();
+            FAIL() << "converted";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, c.tag);
+            EXPECT_TRUE(e.Message().contains(c.text)) << e.Message().toStdString();
+        }
+    }
 }
 
 } // namespace

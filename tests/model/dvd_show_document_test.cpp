@@ -162,7 +162,9 @@ TEST(DVDShowDocument, AutoFillKeepsUserPicturesAndUsesEachPictureOnce)
     };
     auto show = Show(7);
     document->AutoFillLabelAndInlay(*show);
-    EXPECT_EQ(questions.size(), 1);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("Would you like the DVD's label and inlay to be automatically filled with "
+                                           "photos from the DVD's contents?"));
     EXPECT_EQ(FileOf(*document, 2, 0), QStringLiteral("/mine/own.jpg"));
     EXPECT_EQ(FileOf(*document, 2, 1), P(3));
     EXPECT_EQ(FileOf(*document, 3, 0), P(2));

@@ -32,8 +32,10 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -309,6 +311,8 @@ TEST_F(RenderEngineTest, LabelWhoseFontColourIsNoneDrawsNothing)
 TEST_F(RenderEngineTest, DecorationsAreStretchedIntoTheirBoxes)
 {
     auto area = Area(60, 40);
+    // A frame below the decoration's box: the decorations are painted again after the frames.
+    AddFrame(*area, 0, 0, 60, 40, Picture("red.png", Qt::red));
     QImage small(2, 2, QImage::Format_RGB32);
     small.fill(Qt::blue);
     const QString file = dir.filePath("deco.png");
@@ -326,12 +330,13 @@ TEST_F(RenderEngineTest, DecorationsAreStretchedIntoTheirBoxes)
     Draw(engine, canvas, area.get());
     EXPECT_TRUE(Near(canvas.pixel(21, 21), Qt::blue)) << "top-left inside the box";
     EXPECT_TRUE(Near(canvas.pixel(58, 38), Qt::blue)) << "bottom-right inside the box";
-    EXPECT_TRUE(Near(canvas.pixel(19, 21), Qt::white)) << "left of the box";
-    EXPECT_TRUE(Near(canvas.pixel(61, 21), Qt::white)) << "right of the box";
+    EXPECT_TRUE(Near(canvas.pixel(19, 21), Qt::red)) << "left of the box";
+    EXPECT_TRUE(Near(canvas.pixel(61, 21), Qt::red)) << "right of the box";
 }
 
-// A mask whose pictures are generated: cut mask white on the left half (photo shown) and black
-// on the right (photo cut away), an overlay with a green band along its top, a black shadow.
+// A mask whose pictures are generated: the cut mask's blue value is the photo's alpha, so its
+// left half is pure blue (photo shown) and its right half yellow (full red and green, no blue:
+// photo cut away); an overlay with a green band along its top, a black shadow.
 class MaskedRenderTest : public RenderEngineTest {
 protected:
     std::unique_ptr<TTileData> Tile(const QString& file, const QImage& image)
@@ -352,8 +357,8 @@ protected:
         mask->Id = id;
         mask->GroupId = id;
         QImage cut(40, 40, QImage::Format_RGB32);
-        cut.fill(Qt::black);
-        QPainter(&cut).fillRect(0, 0, 20, 40, Qt::white);
+        cut.fill(Qt::yellow);
+        QPainter(&cut).fillRect(0, 0, 20, 40, Qt::blue);
         mask->CutMaskTile = Tile(dir.filePath(id + "_cut.png"), cut);
         QImage overlay(40, 40, QImage::Format_ARGB32);
         overlay.fill(Qt::transparent);
@@ -698,19 +703,73 @@ TEST_F(RenderEngineTest, AbortRaises112)
 
 TEST_F(RenderEngineTest, StrictModeRaisesOnAFailedDrawingStep)
 {
-    QPainter inactive; // no device: every drawing step fails
-    const QPolygon corners({QPoint(0, 0), QPoint(10, 0), QPoint(10, 10), QPoint(0, 10)});
-    TRenderEngine engine;
-    EXPECT_NO_THROW(engine.PaintFrame1(inactive, corners, 255, 1, 0)) << "normal mode draws on";
-    engine.StrictErrors = true;
-    try {
+    // A painter without a device fails every drawing step; a vector text without a font size
+    // cannot be drawn.
+    const auto frameOnNothing = [](TRenderEngine& engine) {
+        QPainter inactive;
+        const QPolygon corners({QPoint(0, 0), QPoint(10, 0), QPoint(10, 10), QPoint(0, 10)});
         engine.PaintFrame1(inactive, corners, 255, 1, 0);
-        FAIL() << "no exception";
-    } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), 611);
-        EXPECT_EQ(e.Error().SourceTag, "PaintFrame1");
-        EXPECT_TRUE(e.Error().Detail.contains("Error creating graphics object (GDI-Status=")) << e.Error().Detail.constData();
+    };
+    const auto panelText = [this](TRenderEngine& engine) {
+        auto area = Area(40, 20);
+        area->VectorPanel = std::make_unique<TVectorPanelDef>(area.get());
+        area->VectorPanel->HSize = 40;
+        area->VectorPanel->VSize = 20;
+        area->VectorPanel->HCenter = 20;
+        area->VectorPanel->VCenter = 10;
+        auto graphic = std::make_shared<TVectorGraphicDef>();
+        graphic->Width = 40;
+        graphic->Height = 20;
+        auto text = std::make_unique<TTextElement>();
+        text->Style = std::make_unique<TFontStyle>();
+        text->Text = QStringLiteral("May");
+        graphic->Elements.push_back(std::move(text));
+        area->VectorPanel->VectorGraphic = graphic;
+        QImage canvas = Canvas(40, 20);
+        Draw(engine, canvas, area.get());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TRenderEngine&)> draw;
+        int32_t code;
+        QByteArray tag;
+        QByteArray detail;
+    };
+    const Case cases[] = {
+        {"outline on no device", frameOnNothing, 611, "PaintFrame1", "Error creating graphics object (GDI-Status="},
+        {"vector panel text", panelText, 649, "RenderEng.TRenderEngine.Render", "Error converting font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRenderEngine engine;
+        EXPECT_NO_THROW(c.draw(engine)) << "normal mode draws on";
+        engine.StrictErrors = true;
+        try {
+            c.draw(engine);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(e.Error().SourceTag, c.tag);
+            EXPECT_TRUE(e.Error().Detail.contains(c.detail)) << e.Error().Detail.constData();
+        }
     }
+}
+
+TEST_F(RenderEngineTest, PaintRateProbeWatchesOnePhoto)
+{
+    auto area = Area(100, 50);
+    TPictureDef* watched = AddFrame(*area, 0, 0, 40, 40, Picture("red.png", Qt::red));
+    AddFrame(*area, 50, 0, 40, 40, Picture("blue.png", Qt::blue));
+    TRenderEngine engine;
+    std::vector<TRenderEngine*> calls;
+    TRenderEngine::SetPaintRateProbe([&](TRenderEngine* painting) { calls.push_back(painting); }, nullptr,
+                                     watched->Photo.get());
+    QImage canvas = Canvas(100, 50);
+    Draw(engine, canvas, area.get());
+    const int64_t rate = TRenderEngine::GetPaintRate();
+    TRenderEngine::SetPaintRateProbe({}, nullptr, nullptr);
+    EXPECT_EQ(calls, std::vector<TRenderEngine*>{&engine}) << "only the watched photo's paint is counted";
+    EXPECT_EQ(rate, 10000) << "one paint in the last second: a rate of 1.0000";
 }
 
 TEST_F(RenderEngineTest, ZeroSizeElementDrawsNothing)

@@ -518,6 +518,8 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
     m_oi->CancelAll(1);
     EXPECT_TRUE(m_oi->IsAborted());
     Settle();
+    // However late the workers began, the cancel stands when the cancel completion asks.
+    EXPECT_TRUE(m_oi->IsAborted());
     EXPECT_EQ(sequence.Count, 0);
     EXPECT_EQ(m_cancelled.Count, 1);
     ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
@@ -529,6 +531,34 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
     EXPECT_EQ(single.Count, 1);
     EXPECT_EQ(m_cancelled.Count, 1);
     EXPECT_EQ(sequence.Count, 0);
+}
+
+TEST_F(OrderInterfaceTest, RestoringTheSequenceCallbackUndoesTheCancelsRerouting)
+{
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+    TReports sequence;
+    g_countryGate.Close();
+    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
+                        sequence.Callback());
+    m_oi->CancelAll(1);
+    m_oi->RestoreSequenceCallback();
+    g_countryGate.Open();
+    Settle();
+    EXPECT_EQ(sequence.Count, 1);
+    EXPECT_EQ(m_cancelled.Count, 0);
+
+    // With nothing rerouted there is nothing to restore: the next operation keeps its own.
+    m_oi->RestoreSequenceCallback();
+    TReports single;
+    m_oi->GetCountryList(countries, single.Callback());
+    Settle();
+    EXPECT_EQ(single.Count, 1);
+    EXPECT_EQ(sequence.Count, 1);
 }
 
 TEST_F(OrderInterfaceTest, CancelAllWithoutFlagLeavesTheReportToTheSequenceAndSilencesSingleOperations)

@@ -1,5 +1,7 @@
 // The protocol registry, the shared helpers of the protocols and the creation of the order
 // interface.
+#include "app/cart/cart.h"
+#include "app/cart/cart_item_data.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -9,6 +11,9 @@
 #include "common/test_util.h"
 #include "ordering/base/protocol.h"
 #include "ordering/base/woc_order_interface.h"
+#include "ordering/wipe/merlo_wipe.h"
+#include "ordering/wipe/wipe_protocol.h"
+#include "ordering/xtci/xtci_protocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace woc {
 namespace {
@@ -185,6 +192,68 @@ TEST(ProtocolHelpers, FitModeFallsBackWhenAPrintAreaSizeIsZero)
     }
 }
 
+TEST(ProtocolAbort, TheApplicationsAbortRequestIsTakenOverOnceAndStays)
+{
+    TWOCApp app;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TProtocol>()> make;
+        bool takesRequest;
+    };
+    const Case cases[] = {
+        {"XTCI", [] { return std::make_unique<TXTCI>(); }, true},
+        {"WIPE", [] { return std::make_unique<TWIPE>(); }, true},
+        {"Merlo", [] { return std::make_unique<TMerloWIPE>(); }, true},
+        {"base", [] { return std::make_unique<TProtocol>(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TProtocol> protocol = c.make();
+        EXPECT_FALSE(protocol->IsAborted());
+        app.AbortRequest.store(true);
+        EXPECT_EQ(protocol->IsAborted(), c.takesRequest);
+        EXPECT_EQ(app.AbortRequest.load(), !c.takesRequest);
+        // Taken once, it holds until the next operation clears Aborted.
+        EXPECT_EQ(protocol->IsAborted(), c.takesRequest);
+        protocol->Aborted.store(false);
+        EXPECT_FALSE(protocol->IsAborted());
+        app.AbortRequest.store(false);
+    }
+    // A WIPE protocol also counts a cancelled long step as aborted.
+    TWIPE wipe;
+    wipe.SetCancelled(true);
+    EXPECT_TRUE(wipe.IsAborted());
+}
+
+// A cart item with a fixed page count.
+class TPagedItem : public TCartItemData {
+public:
+    TPagedItem(int32_t sequence, int32_t pages) : m_pages(pages) { OrderSequence = sequence; }
+    int32_t GetPageCount() override { return m_pages; }
+
+private:
+    int32_t m_pages;
+};
+
+TEST(ProtocolHelpers, SequencePageCountAddsTheItemsOfTheOrdersSequence)
+{
+    TWOCApp app;
+    TCart cart(nullptr, 1, 0, false);
+    for (const auto& [sequence, pages] : {std::pair{0, 3}, std::pair{1, 24}, std::pair{0, 2}, std::pair{1, 0}}) {
+        std::unique_ptr<TCartItemData> item = std::make_unique<TPagedItem>(sequence, pages);
+        cart.AddItem(item, false);
+    }
+    ASSERT_EQ(cart.Count(), 4);
+    TWOCOrder order;
+    EXPECT_EQ(GetSequencePageCount(order), 0); // no cart
+    order.Cart = &cart;
+    for (const auto& [sequence, pages] : {std::pair{0, 5}, std::pair{1, 24}, std::pair{2, 0}}) {
+        SCOPED_TRACE(sequence);
+        order.SequenceIndex = sequence;
+        EXPECT_EQ(GetSequencePageCount(order), pages);
+    }
+}
+
 // Records what the preparation was asked; extraction fails a given number of times.
 class TPreparerSpy : public IPicturePreparer {
 public:
@@ -301,6 +370,30 @@ TEST_F(CalculatePictureTest, ExtractionIsTriedThreeTimesAndAFailureIsNoted)
     EXPECT_EQ(m_spy.Extracts, 3);
     EXPECT_EQ(m_order.PictureErrors, "disk full");
     EXPECT_EQ(m_error.Code, kErrorMissingPicture);
+}
+
+TEST_F(CalculatePictureTest, OnlyTheErrorReportTestSwallowsAFailureAndMarksIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TCalculatePictureParams params;
+    params.RenderChoice = kPictureExtract;
+    for (bool testOn : {false, true}) {
+        SCOPED_TRACE(testOn);
+        test::LoadDebugConfigText(folder.path(), testOn ? "GDIP_ClientInfoLogTest=1\n" : "");
+        m_spy = TPreparerSpy{};
+        m_spy.Failures = 3;
+        bool raised = false;
+        try {
+            Calculate(params);
+        } catch (const EWOCException&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, !testOn);
+        EXPECT_EQ(TakeClientInfoLogFlag(), testOn);
+        EXPECT_FALSE(TakeClientInfoLogTest(false));
+    }
+    ResetDebugConfig();
 }
 
 } // namespace

@@ -201,6 +201,23 @@ TEST_F(UpdateRunTest, AnEntryLeavingItsFolderWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(m_temp.filePath("client/evil")));
 }
 
+TEST_F(UpdateRunTest, AnArchiveNameThatIsNoPlainFileNameIsNeitherFetchedNorWritten)
+{
+    // The answer's archive names become local file names: one that climbs out of the temporary
+    // folder is refused before anything is asked of the server.
+    for (const char* name : {"..\\prices.zip", "sub/../../prices.zip", "C:prices.zip"}) {
+        SCOPED_TRACE(name);
+        SetSet(QByteArray("package\tdirect\t") + name + "\tdata\tProducts.dat\n");
+        const auto controller = Run(0);
+        EXPECT_TRUE(controller->Failed);
+        EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateDownload);
+        EXPECT_FALSE(m_server.Log().contains("GET /update/"));
+        EXPECT_EQ(ReadFile(m_data + "/Products.dat"), "products 1");
+        EXPECT_FALSE(QFileInfo::exists(m_temp.filePath("prices.zip")));
+        EXPECT_FALSE(QFileInfo::exists(m_temp.filePath("client/prices.zip")));
+    }
+}
+
 TEST_F(UpdateRunTest, OnlyTickedPackagesAreFetched)
 {
     WriteFile(m_serverFolder + "/data/Texts.dat", "texts 2");

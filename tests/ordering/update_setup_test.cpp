@@ -8,12 +8,15 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
+#include "app/main/order_workflow_host.h"
+#include "app/order/order_workflow.h"
 #include "foundation/files/registry.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/net/ina.h"
 #include "common/test_util.h"
 #include "lab_server_process.h"
+#include "tests/app/fake_order_interface.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +191,28 @@ TEST_F(UpdateSetupTest, AFailedRunIsToldToTheMainWindow)
     EXPECT_GT(m_mainWindow.Notices[0].size(), 2) << "with the error's text";
     EXPECT_EQ(ReadFile(m_app.DataFolder + "/Products.dat"), "products 1");
     EXPECT_TRUE(m_productUpdates.isEmpty());
+}
+
+TEST_F(UpdateSetupTest, TheUpdateLoginRestoresTheOrderSequenceThenLogsInForTheUpdate)
+{
+    test::TFakeOrderInterface oi;
+    m_app.OrderInterface = TOwnedPtr<IOrderInterface>(&oi, [](IOrderInterface*) {});
+    TOrderWorkflowHost host(m_app, {});
+    TOrderWorkflow flow(m_app, host);
+    m_app.OrderWorkflow = &flow;
+    m_setup->InstallGetter();
+    SetLastWOCError(46, "test");
+
+    flow.StartUpdateLogin();
+    EXPECT_EQ(oi.Restored, 1);
+    EXPECT_EQ(oi.Logins, 1);
+    EXPECT_EQ(GetLastWOCError().Code, 0);
+    EXPECT_EQ(flow.RetryStep, osLogin);
+    EXPECT_EQ(flow.NextStep, osOrderDataThenUpdate);
+
+    m_setup->Finish();
+    m_app.OrderWorkflow = nullptr;
+    m_app.OrderInterface.reset();
 }
 
 TEST_F(UpdateSetupTest, TheStartupModeIsTheRegistryConfigurationsAndIsWrittenBack)

@@ -2,6 +2,10 @@
 // over TLS): answer codes, sessions and the server's notice, logins, the dummy-account login,
 // the user data on the wire, the country list and what the protocol log keeps.
 #include "app/core/woc_app.h"
+#include "app/main/order_workflow_host.h"
+#include "app/order/order_workflow.h"
+#include "app/order/store_location.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -106,6 +110,7 @@ protected:
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
         ClearWIPEProcessObjects();
         ResetDebugConfig();
+        ClearPathMacros();
     }
 
     static void Control(const QByteArray& path, const QByteArray& body = {})
@@ -506,6 +511,88 @@ TEST_F(WIPEProtocolTest, TheProtocolLogHoldsNoPassword)
     for (const QByteArray& secret : {QByteArray(kSharedPassword), QByteArray(kCustomerPassword), user.Password}) {
         SCOPED_TRACE(secret.constData());
         EXPECT_FALSE(log.contains(secret));
+    }
+}
+
+TEST_F(WIPEProtocolTest, EverySecretOfARequestIsMaskedInTheProtocolLog)
+{
+    test::LoadDebugConfigText(m_temp.path(), "EnableProtocolLog=1\n");
+    ASSERT_TRUE(IsProtocolLogEnabled());
+    wipe::TOrder order;
+    order.paymentInfo = std::make_shared<wipe::TPaymentInfo>();
+    order.paymentInfo->holder = "Anna Berg";
+    order.paymentInfo->number = "4111111111111111";
+    order.paymentInfo->ccCode = "737";
+    order.paymentInfo->bankName = "Demobank Nord";
+    order.paymentInfo->bankCode = "37040044";
+    wipe::TUser user;
+    user.eMailAddress = kCustomer;
+    user.password = "Geheim-42";
+    // The server refuses the action; request and answer are in the log by then.
+    for (const TWIPEContainer* request : std::initializer_list<const TWIPEContainer*>{&order, &user}) {
+        SCOPED_TRACE(request->ClassName().constData());
+        try {
+            m_wipe.InvokeRemoteMethod("noSuchAction", *request, {}, false);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorServerRefused);
+        }
+    }
+
+    const QByteArray log = ProtocolLog();
+    for (const char* name : {"number", "ccCode", "bankCode", "password"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(log.contains(QByteArray("<" + QByteArray(name) + ">***</" + name + ">")));
+    }
+    for (const char* secret : {"4111111111111111", ">737<", "37040044", "Geheim-42"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_FALSE(log.contains(secret));
+    }
+    // The rest stays readable, the answers included.
+    EXPECT_TRUE(log.contains("<holder>Anna Berg</holder>"));
+    EXPECT_TRUE(log.contains("<bankName>Demobank Nord</bankName>"));
+    EXPECT_EQ(log.count("Unknown action: noSuchAction"), 2);
+}
+
+TEST_F(WIPEProtocolTest, TheSessionNamesTheClientWithTheStoreOfTheStoreLocationFile)
+{
+    const QString data = m_temp.filePath(QStringLiteral("Data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), data);
+    const QString storeFile = data + u'/' + QLatin1String(kShopIniFile);
+    struct Case {
+        const char* name;
+        QByteArray storeLocation; // the file's text; none without
+        QByteArray affiliate;
+        QByteArray clientName;
+    };
+    const Case cases[] = {
+        {"no store location file: no store", {}, {}, "quelmo QRW_-1"},
+        {"the store of the store location file",
+         "<Tlocations><locations><locationID>12</locationID><externalBranchID>4711</externalBranchID>"
+         "</locations></Tlocations>",
+         "A1", "quelmo QRW_A1_4711"},
+        {"a store file naming no branch", "<Tlocations><locations><locationID>12</locationID></locations></Tlocations>",
+         "A1", "quelmo QRW_A1_-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storeFile);
+        if (!c.storeLocation.isEmpty()) {
+            QFile file(storeFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.storeLocation);
+        }
+        m_app.AffiliateID = c.affiliate;
+        TOrderWorkflowHost host(m_app, {});
+        TOrderWorkflow workflow(m_app, host);
+        workflow.ReadShopIni();
+        m_wipe.CreateSession(true, false);
+        const auto session = GetCurrentWIPESession();
+        ASSERT_TRUE(session);
+        // The server gives the session the name the client introduced itself with.
+        EXPECT_EQ(session->clientName, c.clientName);
     }
 }
 

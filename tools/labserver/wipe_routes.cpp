@@ -207,10 +207,11 @@ private:
         return out.Text();
     }
 
-    static void WriteSessionFields(TWireWriter& out, long code, const std::string& message, const std::string& sessionID)
+    static void WriteSessionFields(TWireWriter& out, long code, const std::string& message, const std::string& sessionID,
+                                   const std::string& clientName = {}, const std::string& clientVersion = {})
     {
         out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", kWIPEVersion);
-        out.Field("opID", kOperatorID).Field("clientName", "").Field("clientVersion", "");
+        out.Field("opID", kOperatorID).Field("clientName", clientName).Field("clientVersion", clientVersion);
         out.Field("localeID", "de_DE").Field("sessionID", sessionID).Field("clientLogInfo", "");
     }
 
@@ -240,11 +241,12 @@ private:
         return out.Text();
     }
 
-    static std::string SessionAnswer(const char* className, const std::string& message, const std::string& sessionID)
+    static std::string SessionAnswer(const char* className, const std::string& message, const std::string& sessionID,
+                                     const std::string& clientName = {}, const std::string& clientVersion = {})
     {
         TWireWriter out;
         out.Open("wipeResponse").Open(className);
-        WriteSessionFields(out, 0, message, sessionID);
+        WriteSessionFields(out, 0, message, sessionID, clientName, clientVersion);
         out.Close().Close();
         return out.Text();
     }
@@ -313,7 +315,10 @@ private:
                 return ErrorAnswer(6, "Unsupported WIPE version");
             const std::string id = NewSessionID();
             m_sessions[id] = std::string();
-            return SessionAnswer("TSession", m_notice, id);
+            // The session names the client as it introduced itself (program, affiliate, store);
+            // the client's orders carry the session's name on.
+            return SessionAnswer("TSession", m_notice, id, payload.ChildText("clientName"),
+                                 payload.ChildText("clientVersion"));
         }
 
         const std::string sessionID = payload.ChildText("sessionID");
