@@ -129,7 +129,7 @@ TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
     // way would hold it, a failure end it.
     const bool reached = test::WaitUntil(
         [&] { return ReportLog(home).contains(kStartupCompleteLogLine) || program.state() == QProcess::NotRunning; },
-        180000);
+        120000);
     const bool running = program.state() == QProcess::Running;
     program.kill();
     program.waitForFinished(-1);
