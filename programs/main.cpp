@@ -9,6 +9,7 @@
 #include "app/core/loader_token.h"
 #include "app/core/startup_gate.h"
 #include "app/catalogue/model_catalogue_pages.h"
+#include "app/core/file_associations.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
@@ -96,6 +97,13 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         return orders;
     };
     update.Install(parts);
+    // The desktop's associations of the program's documents name this program file.
+    const QString programFile = GetExeFileName();
+    parts.HandleExtAssocSwitch = [programFile](const QStringList& args) {
+        return HandleExtAssocSwitch(args, programFile);
+    };
+    parts.AreFileAssociationsSet = [programFile] { return AreFileAssociationsSet(programFile); };
+    parts.RegisterFileAssociations = [programFile] { RegisterFileAssociations(programFile); };
     // The order workflow asks whether the order interface runs a product update now.
     parts.IsProductUpdateRunning = [&app] {
         const auto* orders = dynamic_cast<const TWOCOrderInterface*>(app.OrderInterface.get());
@@ -103,7 +111,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     };
     int exitCode = 0;
     {
-        TAppStartup startup(app, resources, std::move(parts), arguments, GetExeFileName());
+        TAppStartup startup(app, resources, std::move(parts), arguments, programFile);
         try {
             if (startup.Run() == TStartupOutcome::Run)
                 exitCode = qapp.exec();

@@ -151,15 +151,17 @@ bool TWOCApp::CheckOrderValueLimits()
         LogMessage("CheckOrderValueLimits: the order total could not be computed");
         return false;
     }
-    const double scaled = total * 10000.0;
-    if (hard > 0 && scaled > double(hard)) {
+    // The total arrives in single precision (500.01 as 500.0100098): compared in the limits'
+    // own unit, so a total equal to the limit passes.
+    const int64_t scaled = static_cast<int64_t>(std::llround(total * 10000.0));
+    if (hard > 0 && scaled > hard) {
         ShowMessageDialogW(QStringLiteral("The order value has exceeded the maximum of %1 €. Orders that have "
                                           "crossed this line cannot be worked on.")
                                .arg(double(hard) / 10000.0, 0, 'f', 2),
                            mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     }
-    if (soft > 0 && scaled > double(soft)) {
+    if (soft > 0 && scaled > soft) {
         return ShowMessageDialogW(QStringLiteral("Your order has a high order value of %1. Would you like to still "
                                                  "proceed wih your order?")
                                       .arg(total, 0, 'f', 2),

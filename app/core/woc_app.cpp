@@ -110,6 +110,16 @@ int TWOCApp::ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kin
     return answer;
 }
 
+int TWOCApp::ShowTitledMessageDialog(const QByteArray& title, const QByteArray& text, uint8_t layout, uint8_t kind,
+                                     std::vector<TAppMsgDlgBtn> buttons, int32_t width, int32_t height)
+{
+    TMessageDialogParams params = MakeParams(layout, kind, std::move(buttons), width, height, {}, {}, {});
+    params.Title = title;
+    int answer = 0;
+    TWOCThread::Synchronize([&] { answer = DialogCallback ? DialogCallback(text, params) : 0; });
+    return answer;
+}
+
 int TWOCApp::ShowTitledMessageDialogW(const QByteArray& title, const QString& text, uint8_t layout, uint8_t kind,
                                       std::vector<TAppMsgDlgBtn> buttons, int32_t width, int32_t height)
 {

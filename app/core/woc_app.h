@@ -211,7 +211,9 @@ public:
     int ShowMessageDialogW(const QString& text, uint8_t layout, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
                            int32_t width, int32_t height, const QByteArray& checkBoxCaption = {},
                            const QByteArray& dontShowKey = {}, const std::vector<TCustomButtonRec>& customButtons = {});
-    // The wide dialog under a title of the caller's own instead of the application's.
+    // The dialogs under a title of the caller's own instead of the application's.
+    int ShowTitledMessageDialog(const QByteArray& title, const QByteArray& text, uint8_t layout, uint8_t kind,
+                                std::vector<TAppMsgDlgBtn> buttons, int32_t width = 0, int32_t height = 0);
     int ShowTitledMessageDialogW(const QByteArray& title, const QString& text, uint8_t layout, uint8_t kind,
                                  std::vector<TAppMsgDlgBtn> buttons, int32_t width = 0, int32_t height = 0);
     // Reverses the buttons when ReverseDialogButtons is set and there are two or more.

@@ -49,15 +49,16 @@ void TWOCApp::ShowJpeg2000Help()
         LogMessage(QByteArray("The JPEG 2000 help could not be read: ") + e.what());
         return;
     }
-    ShowMessageDialog(page, mlHtml, mkInformation, {B::bClose}, 540, 530);
+    ShowTitledMessageDialog("Information", page, mlHtml, mkInformation, {B::bClose}, 540, 530);
 }
 
 bool TWOCApp::QuerySaveOnExit()
 {
     if (!CartModified || !ReadBoolSetting(Settings, "query_save_products_on_exit", false))
         return true;
-    const int answer = ShowMessageDialog("The shopping cart has changed. Do you want to save your changes?", mlLeft,
-                                         mkInformation, {B::bSave, B::bNotSave, B::bCancel}, 320, 275);
+    const int answer =
+        ShowTitledMessageDialog("Information", "The shopping cart has changed. Do you want to save your changes?",
+                                mlLeft, mkInformation, {B::bSave, B::bNotSave, B::bCancel}, 320, 275);
     if (answer == kMrCancel)
         return false;
     if (answer == kMrSave && Services != nullptr)

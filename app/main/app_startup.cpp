@@ -26,6 +26,7 @@
 #include "foundation/messages/progress.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
+#include "foundation/ui/smart_hints.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/stored_data.h"
@@ -99,6 +100,8 @@ struct TAppStartup::Private {
     // The host keeps the catalogues a product update replaced: it goes after the workflow.
     std::unique_ptr<TOrderWorkflowHost> WorkflowHost;
     std::unique_ptr<TOrderWorkflow> Workflow;
+    // The picture editor's settings while the application runs.
+    std::unique_ptr<IImageEditSettings> ImageEditSettings;
     int64_t StartTime = 0;
     bool WaitCursor = false;
 
@@ -129,6 +132,8 @@ TAppStartup::~TAppStartup()
 {
     if (d->Workflow != nullptr && d->App.OrderWorkflow == d->Workflow.get())
         d->App.OrderWorkflow = nullptr;
+    if (d->ImageEditSettings != nullptr && &ImageEditSettings() == d->ImageEditSettings.get())
+        SetImageEditSettings(nullptr);
     if (d->WaitCursor && QGuiApplication::overrideCursor() != nullptr)
         QGuiApplication::restoreOverrideCursor();
     if (d->Splash)
@@ -169,11 +174,17 @@ TStartupOutcome TAppStartup::Run()
     app.PriceUpdateMode = modes.PriceUpdateMode;
     app.ShopUpdateMode = modes.ShopUpdateMode;
     LoadDebugConfig();
+    // Registering or removing the file associations is all such a start does.
+    if (d->Parts.HandleExtAssocSwitch && d->Parts.HandleExtAssocSwitch(d->Arguments)) {
+        Terminate(0);
+        return TStartupOutcome::End;
+    }
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
 
-    // The splash: not in debug mode nor in the update modes.
-    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode) {
+    // The splash: not in debug mode nor in a maintenance mode (the update modes, the cleanup).
+    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode
+        && !modes.CleanupForDeinstall) {
         QWidget* splash = d->Parts.MakeSplash();
         if (splash != nullptr && splash->width() != 0) {
             d->Splash = splash;
@@ -289,6 +300,7 @@ TStartupOutcome TAppStartup::Run()
     SetPriceTextSettings(prices);
     app.SkipTour = modes.SkipTour;
     OfferTour(app, app.SkipTour);
+    SetCheckPrintQuality(MakePrintQualityCheck(app));
 
     LoadPictureMarks(app);
     app.ClientID = EnsureClientID(*app.RegConfig);
@@ -301,6 +313,8 @@ TStartupOutcome TAppStartup::Run()
         Terminate(1);
         return TStartupOutcome::End;
     }
+    d->ImageEditSettings = MakeImageEditSettings(app);
+    SetImageEditSettings(d->ImageEditSettings.get());
     LoadBookSizeNames();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
@@ -318,12 +332,44 @@ TStartupOutcome TAppStartup::Run()
         Terminate(1);
         return TStartupOutcome::End;
     }
+    CheckFileAssociations();
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
     // The order pictures' JPEG quality and JPEG 2000 option.
     SetOrderFilesJpgQuality(ReadIntSetting(settings, "order_files_jpg_quality", 90));
     SetJp2kCompressionHighQuality(ReadBoolSetting(settings, "jp2k_compression_highquality", false));
+    // Hints of actions and commands appear beside the main window.
+    SetSmartHintAnchor(app.MainForm);
+    LogMessage(kStartupCompleteLogLine);
     return TStartupOutcome::Run;
+}
+
+void TAppStartup::CheckFileAssociations()
+{
+    TWOCApp& app = d->App;
+    if (!d->Parts.AreFileAssociationsSet || !d->Parts.RegisterFileAssociations)
+        return;
+    // Only a user who may change the desktop's registration is asked; all three set: nothing to do.
+    if (app.RegConfig == nullptr || !app.RegConfig->IsAdmin || d->Parts.AreFileAssociationsSet())
+        return;
+    switch (app.GetFileAssociationCheckMode()) {
+    case 0:
+        break;
+    case 1:
+        if (app.ShowMessageDialog(kFileAssociationQuestion, mlLeft, mkConfirmation,
+                                  {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 280, 400, {}, kFileAssociationKey)
+            != kMrYes)
+            return;
+        break;
+    default:
+        return;
+    }
+    try {
+        d->Parts.RegisterFileAssociations();
+    } catch (const std::exception& e) {
+        // Documents then open through the program's own dialogs only; the start goes on.
+        LogMessage(QByteArray("The file associations could not be set: ") + e.what());
+    }
 }
 
 void TAppStartup::ReadSettings()
@@ -427,6 +473,7 @@ void TAppStartup::MakeMainWindow()
     window->hide();
     app.MainForm = window;
     app.MainWindowHandle = window;
+    app.InstallApplicationWindowHook();
     SetUploadProgressWindow(window);
     SetAppProgressWindow(window);
     SetAppMessageWindow(window);
@@ -480,6 +527,19 @@ void TAppStartup::ReadProductData()
     app.Products = TOwnedPtr<TProductItemList>(products.release(), [](TProductItemList* l) { delete l; });
     if (app.Cart != nullptr)
         app.Cart->FixedItems = CreateFixedItemList(*app.Products, &app.Cart->FixedItems);
+    // The customer's standard print format, by default the first format of the prints.
+    if (app.RegConfig != nullptr) {
+        QByteArray id = "Prints.10";
+        QString name = QStringLiteral("10x15");
+        TProductItem* prints = nullptr;
+        if (app.Products->FindByFullId("Prints", prints) && prints != nullptr) {
+            if (const TProductItem* leaf = prints->GetFirstLeafProduct()) {
+                id = leaf->GetFullId();
+                name = leaf->DisplayName;
+            }
+        }
+        app.RegConfig->ReadStdPrintFormat(id, name);
+    }
 }
 
 void TAppStartup::InitializeOrderInterface()
@@ -610,7 +670,10 @@ void TAppStartup::Shutdown()
         app.RegConfig->SaveViewSettings();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
         app.Cart->DeleteCartFiles(false);
-    // The main window goes before the objects its pages reach.
+    // The main window goes before the objects its pages reach, and the hints shown beside it.
+    if (d->MainWindow != nullptr && GetSmartHintAnchor() == d->MainWindow.data())
+        SetSmartHintAnchor(nullptr);
+    FreeSmartHintManager();
     d->MainWindow.clear();
     d->OwnedMainWindow.reset();
     app.MainForm = nullptr;
@@ -643,6 +706,10 @@ void TAppStartup::Shutdown()
     GetResourceManager().OnTranslate = nullptr;
     GetEffectLibrary().OnTranslate = nullptr;
     SetFileAvailableHandler(nullptr);
+    SetCheckPrintQuality(nullptr);
+    if (d->ImageEditSettings != nullptr && &ImageEditSettings() == d->ImageEditSettings.get())
+        SetImageEditSettings(nullptr);
+    d->ImageEditSettings.reset();
 }
 
 } // namespace woc

@@ -56,6 +56,13 @@ struct TStartupParts {
     std::function<void()> OfferResume;
     std::function<void()> StartDeviceCheck;
     std::function<void()> ReadShopIni;
+    // The desktop's file associations of the program's documents: the maintenance switches
+    // "-SET_EXT_ASSOC" and "-REMOVE_EXT_ASSOC" (true when the first argument was one: the program
+    // ends), whether all associations are set, and registering them. Empty: associations are left
+    // alone.
+    std::function<bool(const QStringList& arguments)> HandleExtAssocSwitch;
+    std::function<bool()> AreFileAssociationsSet;
+    std::function<void()> RegisterFileAssociations;
     // The order workflow's reach into units above the application core (TOrderWorkflowHost):
     // whether the order interface runs a product update now, and the disc recorder freed after a
     // disc order. Empty: none runs, nothing to free.
@@ -84,6 +91,9 @@ inline constexpr char kStartupUpdateDebugText[] =
 inline constexpr char kStartupUpdateKey[] = "UpdateAtStartupConfirmation";
 inline constexpr char kFileAssociationQuestion[] =
     "The file associations are currently not set for this application. Should they be set now?";
+inline constexpr char kFileAssociationKey[] = "VerifyingFileExtensioAssociationResultedFalse";
+// The report log's line when the start-up handed over to the message loop.
+inline constexpr char kStartupCompleteLogLine[] = "The start-up is complete";
 
 // `web_protocol`: "WIPE" 5, "XTCI" 0, "MerloWIPE" 6, compared exactly; anything else keeps the
 // default.
@@ -134,6 +144,7 @@ private:
     void MakeOrderWorkflow();
     void ReadCatalogueAgain();
     void OfferStartupUpdate();
+    void CheckFileAssociations();
     void Terminate(int exitCode);
 };
 

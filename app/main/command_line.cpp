@@ -93,7 +93,8 @@ void ImportEntry(TWOCApp& app, const QString& entry, bool& yesToAll)
     }
     bool subfolders = yesToAll;
     if (!yesToAll) {
-        const int answer = app.ShowMessageDialogW(
+        const int answer = app.ShowTitledMessageDialogW(
+            "Confirm",
             TranslateText("The folder %s is about to be imported. Would you like to import all of its subfolders, too?")
                 .replace(QStringLiteral("%s"), entry),
             mlLeft, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo, TAppMsgDlgBtn::bYesToAll}, 0, 0);

@@ -13,6 +13,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/threads/woc_thread.h"
 #include "foundation/ui/form_utils.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -150,6 +151,47 @@ void InstallMissingFileHandler(TWOCApp& app)
         // dialog, so it runs in the main thread while the worker waits for the answer.
         TWOCThread::Synchronize([&app, &fileName, &answer] { app.ReportMissingFile(fileName, answer); });
     });
+}
+
+TCheckPrintQuality MakePrintQualityCheck(TWOCApp& app)
+{
+    return [&app](int32_t widthMM, int32_t heightMM, QString& text, QImage& icon, bool& warn, int32_t pixelHeight,
+                  int32_t pixelWidth, double dotsPerMM, double correctionFactor) {
+        QByteArray warning;
+        app.GetQualityWarning(widthMM, heightMM, warning, icon, warn, pixelHeight, pixelWidth,
+                              static_cast<float>(correctionFactor), static_cast<float>(dotsPerMM));
+        if (warn)
+            text = Utf8ToWide(warning);
+    };
+}
+
+namespace {
+
+class TAppImageEditSettings final : public IImageEditSettings {
+public:
+    explicit TAppImageEditSettings(TWOCApp& app) : m_app(app) {}
+    bool ReadBool(const QByteArray& name, bool defaultValue) const override
+    {
+        return ReadBoolSetting(m_app.Settings, name, defaultValue);
+    }
+    int32_t ReadInteger(const QByteArray& name, int32_t defaultValue) const override
+    {
+        return ReadIntSetting(m_app.Settings, name, defaultValue);
+    }
+    int32_t UndoLevels() const override
+    {
+        return m_app.RegConfig != nullptr ? m_app.RegConfig->GetIntValue("UndoLevels", 5) : 5;
+    }
+
+private:
+    TWOCApp& m_app;
+};
+
+} // namespace
+
+std::unique_ptr<IImageEditSettings> MakeImageEditSettings(TWOCApp& app)
+{
+    return std::make_unique<TAppImageEditSettings>(app);
 }
 
 TStartupStepDisplay::TStartupStepDisplay(QWidget* splash, bool debugMode, TClock clock, TSleep sleep)

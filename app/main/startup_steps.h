@@ -10,9 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "imaging/editor/base_image_edit.h"
+#include "model/elements/photo_def.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QWidget;
@@ -154,5 +158,13 @@ void LoadPictureMarks(TWOCApp& app);
 
 // Makes the application's missing-file notice the handler that file users ask.
 void InstallMissingFileHandler(TWOCApp& app);
+
+// The print-quality check the model asks for the photos of a product: the application's quality
+// warning (GetQualityWarning) for the photo's printed size, pixels, dots per mm and correction.
+TCheckPrintQuality MakePrintQualityCheck(TWOCApp& app);
+
+// The picture editor's settings, answered from the application's settings list and, for the undo
+// depth ("UndoLevels", default 5), its registry configuration.
+std::unique_ptr<IImageEditSettings> MakeImageEditSettings(TWOCApp& app);
 
 } // namespace woc

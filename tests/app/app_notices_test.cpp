@@ -160,6 +160,7 @@ TEST_F(AppNoticesTest, SavingTheCartWhenThePrintsPageIsLeft)
         ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
         if (c.asks) {
             EXPECT_EQ(asked[0].Text, QStringLiteral("The shopping cart has changed. Do you want to save your changes?"));
+            EXPECT_EQ(asked[0].Params.Title, "Information");
             EXPECT_EQ(asked[0].Params.Buttons, (std::vector<B>{B::bSave, B::bNotSave, B::bCancel}));
             EXPECT_EQ(asked[0].Params.Width, 320);
             EXPECT_EQ(asked[0].Params.Height, 275);
@@ -273,6 +274,7 @@ TEST_F(AppNoticesTest, TheJpeg2000HelpIsTheShippedPage)
     resources.SetProjectDirectory(QString());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("JPEG 2000")));
+    EXPECT_EQ(asked[0].Params.Title, "Information");
     EXPECT_EQ(asked[0].Params.Layout, mlHtml);
     EXPECT_EQ(asked[0].Params.Kind, mkInformation);
     EXPECT_EQ(asked[0].Params.Buttons, std::vector<B>{B::bClose});

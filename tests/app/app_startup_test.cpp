@@ -13,6 +13,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/form_utils.h"
+#include "foundation/ui/smart_hints.h"
 #include "foundation/files/install_config.h"
 #include "model/render/area_render.h"
 
@@ -104,12 +105,7 @@ protected:
             if (line.startsWith("DataFileKey="))
                 SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QString::fromUtf8(line.mid(12).trimmed()));
         }
-        // The test's own registry keys.
-        Write(QStringLiteral("TestIni.dat"),
-              R"(<ini><value id="regmainkey">Software\StartupTest\Main\</value>)"
-              R"(<value id="regacckey">Software\StartupTest\Account\</value>)"
-              R"(<value id="regverkey"></value><value id="minsplashtime">500</value>)"
-              R"(<value id="minsplashoverlap">200</value></ini>)");
+        WriteTestIni({});
         resources.SetProjectDirectory(dir.path() + QLatin1Char('/'));
         resources.SetDataFolder(QStringLiteral("Data"));
         resources.ResolveRoots();
@@ -121,6 +117,15 @@ protected:
         ClearPathMacros();
         ResetDebugConfig();
         ResetInstallConfig();
+    }
+    // The test's own registry keys, and `extra` values.
+    void WriteTestIni(const QByteArray& extra)
+    {
+        Write(QStringLiteral("TestIni.dat"),
+              R"(<ini><value id="regmainkey">Software\StartupTest\Main\</value>)"
+              R"(<value id="regacckey">Software\StartupTest\Account\</value>)"
+              R"(<value id="regverkey"></value><value id="minsplashtime">500</value>)"
+              R"(<value id="minsplashoverlap">200</value>)" + extra + "</ini>");
     }
     void Write(const QString& name, const QByteArray& text)
     {
@@ -199,6 +204,7 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(madeProtocol, app.ProtocolNumber);
     EXPECT_FALSE(app.WarningMark.isNull());
     EXPECT_EQ(app.ClientID.size(), 38);
+    EXPECT_EQ(GetSmartHintAnchor(), startup.MainWindow());
     // Order pictures are written at the lab's JPEG quality (the demo asks for 92, not the default).
     EXPECT_EQ(GetOrderFilesJpgQuality(), 92);
     SetOrderFilesJpgQuality(90);
@@ -224,9 +230,22 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_TRUE(dialogs.front().contains("terminate the connection")) << dialogs.front().toStdString();
 
     startup.Shutdown();
+    EXPECT_EQ(GetSmartHintAnchor(), nullptr);
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);
     EXPECT_EQ(app.OrderWorkflow, nullptr);
+}
+
+TEST_F(AppStartupTest, ThePictureEditorReadsTheApplicationsSettingsWhileItRuns)
+{
+    WriteTestIni(R"(<value id="extended_picture_formats_supported">true</value>)");
+    EXPECT_FALSE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    EXPECT_TRUE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+    EXPECT_EQ(ImageEditSettings().UndoLevels(), app.RegConfig->GetIntValue("UndoLevels", -1));
+    startup.Shutdown();
+    EXPECT_FALSE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
 }
 
 TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateNamesItsStore)
@@ -436,6 +455,89 @@ TEST_F(AppStartupTest, ADeclinedCrucialUpdateEndsTheStartBeforeTheFirstMessages)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Messages.empty());
     startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, AnAssociationSwitchIsAllTheStartDoes)
+{
+    QStringList handed;
+    TStartupParts parts = Parts(kMrYes);
+    parts.HandleExtAssocSwitch = [&handed](const QStringList& arguments) {
+        handed = arguments;
+        return true;
+    };
+    TAppStartup startup(app, resources, std::move(parts), {QStringLiteral("-SET_EXT_ASSOC")},
+                        QStringLiteral("/opt/lab/photoorder"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    EXPECT_EQ(startup.ExitCode(), 0);
+    EXPECT_EQ(handed, QStringList{QStringLiteral("-SET_EXT_ASSOC")});
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(app.RegConfig, nullptr);
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, FileAssociationsAreSetByTheirModeForAUserWhoMaySetThem)
+{
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const struct {
+        const char* name;
+        const char* mode; // file_extension_association_check
+        bool mayWrite;    // the user's data folder is writable
+        bool alreadySet;
+        int answer;
+        bool asked;
+        bool registered;
+    } cases[] = {
+        {"force by default", "", true, false, kMrNo, false, true},
+        {"all set already", "", true, true, kMrYes, false, false},
+        {"no rights to the desktop's registration", "Force", false, false, kMrYes, false, false},
+        {"ask, yes", "Ask", true, false, kMrYes, true, true},
+        {"ask, no", "1", true, false, kMrNo, true, false},
+        {"off", "Off", true, false, kMrYes, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        const QString dataHome = dir.filePath(c.mayWrite ? QStringLiteral("xdg-data") : QStringLiteral("absent"));
+        if (c.mayWrite)
+            QDir().mkpath(dataHome);
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+        WriteTestIni(QByteArray("<value id=\"file_extension_association_check\">") + c.mode + "</value>");
+        int registered = 0;
+        TStartupParts parts = Parts(c.answer);
+        parts.AreFileAssociationsSet = [&c] { return c.alreadySet; };
+        parts.RegisterFileAssociations = [&registered] { ++registered; };
+        TWOCApp fresh;
+        TAppStartup startup(fresh, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+        EXPECT_EQ(startup.Run(), TStartupOutcome::Run);
+        const bool asked =
+            std::find(dialogs.begin(), dialogs.end(), QByteArray(kFileAssociationQuestion)) != dialogs.end();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(registered, c.registered ? 1 : 0);
+        startup.Shutdown();
+    }
+    qputenv("XDG_DATA_HOME", oldDataHome);
+}
+
+TEST_F(AppStartupTest, TheStandardPrintFormatIsTheStoredOneElseTheFirstPrint)
+{
+    QByteArray firstPrint;
+    {
+        TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        firstPrint = app.RegConfig->Value("StdFormatID");
+        EXPECT_TRUE(firstPrint.startsWith("Prints.")) << firstPrint.toStdString();
+        EXPECT_FALSE(app.RegConfig->Value("StdFormat").isEmpty());
+        // The customer chooses another format on the settings page.
+        app.RegConfig->WriteElement("StdFormatID", "Prints.13");
+        app.RegConfig->WriteElementW("StdFormat", QStringLiteral("13x18"));
+        startup.Shutdown();
+    }
+    TWOCApp next;
+    TAppStartup again(next, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(again.Run(), TStartupOutcome::Run);
+    EXPECT_EQ(next.RegConfig->Value("StdFormatID"), "Prints.13");
+    EXPECT_EQ(next.RegConfig->Value("StdFormat"), "13x18");
+    again.Shutdown();
 }
 
 TEST(WebProtocolTest, NamesAreComparedExactly)

@@ -173,6 +173,9 @@ TEST_F(AppSwitchesTest, OrderValueLimits)
     const std::vector<Row> rows{
         {"hard at the limit", "", "500", 500.00, kMrYes, true, {}},
         {"hard above", "", "500", 500.01, kMrYes, false, QStringLiteral("maximum of 500.00 €")},
+        // The cart's total is a single-precision number.
+        {"hard at a limit with cents", "", "500.01", double(500.01F), kMrYes, true, {}},
+        {"soft at a limit with cents", "100.01", "", double(100.01F), kMrNo, true, {}},
         {"hard with comma", "", "99,5", 99.51, kMrYes, false, QStringLiteral("maximum of 99.50 €")},
         {"soft asked, no", "100", "", 150, kMrNo, false, QStringLiteral("high order value of 150.00")},
         {"soft asked, yes", "100", "", 150, kMrYes, true, QStringLiteral("high order value of 150.00")},

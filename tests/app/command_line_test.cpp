@@ -84,6 +84,7 @@ protected:
         m_app.DialogCallbackW = [this](const QString& text, const TMessageDialogParams& params) {
             m_dialogs.append(text);
             m_dialogKeys.append(QString::fromLatin1(params.DontShowKey));
+            m_dialogTitles.append(QString::fromLatin1(params.Title));
             m_dialogSizes.append(QStringLiteral("%1x%2 kind %3 layout %4")
                                      .arg(params.Width).arg(params.Height).arg(params.Kind).arg(params.Layout));
             return m_answer;
@@ -113,6 +114,7 @@ protected:
     QStringList m_calls;
     QStringList m_dialogs;
     QStringList m_dialogKeys;
+    QStringList m_dialogTitles;
     QStringList m_dialogSizes;
     int m_answer = kMrYes;
     int m_treeRefreshed = 0;
@@ -262,6 +264,7 @@ TEST_F(CommandLineTest, YesToAllIsAskedOnceAndReadsEveryFolderWithSubfolders)
     ImportPictureList(m_app, {m_dir.filePath("one"), m_dir.filePath("two"), QStringLiteral("/gone/z.jpg")});
     EXPECT_EQ(m_dialogs.size(), 1);
     EXPECT_TRUE(m_dialogs[0].contains(m_dir.filePath("one")));
+    EXPECT_EQ(m_dialogTitles, QStringList{QStringLiteral("Confirm")});
     QStringList expected{m_dir.filePath("one/a.jpg"), m_dir.filePath("one/deep/b.TIF"), m_dir.filePath("two/deep/c.png"),
                          QStringLiteral("/gone/z.jpg")};
     QStringList got = *GetExternalPictureList();

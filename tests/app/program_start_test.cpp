@@ -1,8 +1,13 @@
-// The built program in its short-lived modes on the demo data: it starts, runs its start-up
-// under the offscreen platform and ends by itself, without a crash or a sanitizer report.
+// The built program on the demo data under the offscreen platform: in its short-lived modes it
+// runs its start-up and ends by itself; started as the updater starts it, its start-up reaches the
+// message loop. Neither crashes nor gives a sanitizer report.
+#include "app/core/loader_token.h"
+#include "app/main/app_startup.h"
 #include "common/test_util.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -22,7 +27,7 @@ struct TRunResult {
 
 // The program with a home, configuration, data and temporary folder of the test's own, so
 // nothing of the user's is read or written.
-TRunResult RunProgram(const QTemporaryDir& home, const QStringList& arguments)
+void PrepareProgram(QProcess& program, const QTemporaryDir& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -31,10 +36,30 @@ TRunResult RunProgram(const QTemporaryDir& home, const QStringList& arguments)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("TMPDIR"), home.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home.path());
+}
+
+// The program's report log, somewhere in its private temporary folder; empty while there is none.
+QByteArray ReportLog(const QTemporaryDir& home)
+{
+    QDirIterator it(home.path(), {QStringLiteral("Reports.log")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return {};
+    QFile log(it.next());
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+// Lines of the report log that tell of a start that could not go on.
+const char* const kStartFailureLines[] = {"The product data could not be read", "The protocols could not be initialized",
+                                          "The start failed"};
+
+TRunResult RunProgram(const QTemporaryDir& home, const QStringList& arguments)
+{
+    QProcess program;
+    PrepareProgram(program, home);
     program.start(QStringLiteral(WOC_PHOTOORDER), arguments);
     TRunResult result;
     if (!program.waitForStarted(-1))
@@ -52,11 +77,14 @@ TEST(ProgramStartTest, ShortLivedModesStartOnTheDemoDataAndEndCleanly)
         const char* name;
         QStringList arguments;
         bool codeZero;
+        const char* madeFolder; // a folder of the home that then holds files, or null
     } cases[] = {
         // Updates the price data without a window; its exit code is the last error's.
-        {"price update", {QStringLiteral("-PRICEUPDATE")}, false},
+        {"price update", {QStringLiteral("-PRICEUPDATE")}, false, nullptr},
         // Removes the per-user folder and ends.
-        {"cleanup", {QStringLiteral("-CLEANUP_FOR_DEINSTALL")}, true},
+        {"cleanup", {QStringLiteral("-CLEANUP_FOR_DEINSTALL")}, true, nullptr},
+        // Registers the document types with the desktop and ends.
+        {"associations", {QStringLiteral("-SET_EXT_ASSOC")}, true, "data/applications"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +98,50 @@ TEST(ProgramStartTest, ShortLivedModesStartOnTheDemoDataAndEndCleanly)
         if (c.codeZero) {
             EXPECT_EQ(result.Code, 0);
         }
+        if (c.madeFolder != nullptr) {
+            EXPECT_FALSE(QDir(home.filePath(QString::fromLatin1(c.madeFolder))).isEmpty());
+        }
+        // The price update reads the demo lab's product and price data before it asks the lab.
+        const QByteArray log = ReportLog(home);
+        for (const char* line : kStartFailureLines)
+            EXPECT_FALSE(log.contains(line)) << log.toStdString();
     }
+}
+
+TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The demo lab asks before the start-up update; this customer chose never to be asked (the
+    // registry store under the demo lab's key).
+    QDir().mkpath(home.filePath(QStringLiteral("config/photoorder")));
+    QFile registry(home.filePath(QStringLiteral("config/photoorder/registry.ini")));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n");
+    registry.close();
+
+    QProcess program;
+    PrepareProgram(program, home);
+    // Started the way the updater program starts it.
+    program.start(QStringLiteral(WOC_PHOTOORDER), {QString::fromLatin1(kUpdaterToken)});
+    ASSERT_TRUE(program.waitForStarted(-1));
+    // The start-up ends in the report log when it hands over to the message loop; a dialog on the
+    // way would hold it, a failure end it.
+    const bool reached = test::WaitUntil(
+        [&] { return ReportLog(home).contains(kStartupCompleteLogLine) || program.state() == QProcess::NotRunning; },
+        120000);
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(-1);
+    const QByteArray errors = program.readAllStandardError();
+    const QByteArray log = ReportLog(home);
+    EXPECT_TRUE(reached) << log.toStdString();
+    EXPECT_TRUE(running) << errors.toStdString();
+    EXPECT_TRUE(log.contains(kStartupCompleteLogLine)) << log.toStdString();
+    for (const char* line : kStartFailureLines)
+        EXPECT_FALSE(log.contains(line)) << log.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
 }
 
 } // namespace

@@ -294,6 +294,47 @@ TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
     SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });
 }
 
+TEST(PrintQualityCheckTest, PhotosTooSmallForTheirPrintGetTheApplicationsWarning)
+{
+    TWOCApp app;
+    app.WarningMark = QImage(8, 8, QImage::Format_ARGB32);
+    app.WarningMark.fill(Qt::red);
+    const TCheckPrintQuality check = MakePrintQualityCheck(app);
+    const struct {
+        const char* name;
+        int32_t pixels; // of a 100 mm square print at 10 dots per mm
+        bool warn;
+    } cases[] = {{"enough pixels", 1000, false}, {"half the pixels", 500, true}, {"no pixels", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QStringLiteral("before");
+        QImage icon;
+        bool warn = false;
+        check(100, 100, text, icon, warn, c.pixels, c.pixels, 10.0, 1.0);
+        EXPECT_EQ(warn, c.warn);
+        if (c.warn) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Warning: The resolution of this picture"))) << text.toStdString();
+            EXPECT_EQ(icon, app.WarningMark);
+        } else {
+            EXPECT_EQ(text, QStringLiteral("before"));
+            EXPECT_TRUE(icon.isNull());
+        }
+    }
+}
+
+TEST(ImageEditSettingsTest, TheEditorReadsTheSettingsListAndTheUndoDepth)
+{
+    TWOCApp app;
+    const std::unique_ptr<IImageEditSettings> settings = MakeImageEditSettings(app);
+    EXPECT_FALSE(settings->ReadBool("extended_picture_formats_supported", false));
+    EXPECT_EQ(settings->ReadInteger("pb_max_pictures_per_printdef", 36), 36);
+    EXPECT_EQ(settings->UndoLevels(), 5); // no registry configuration yet
+    app.Settings.SetValue("extended_picture_formats_supported", "true");
+    app.Settings.SetValue("pb_max_pictures_per_printdef", "12");
+    EXPECT_TRUE(settings->ReadBool("extended_picture_formats_supported", false));
+    EXPECT_EQ(settings->ReadInteger("pb_max_pictures_per_printdef", 36), 12);
+}
+
 } // namespace
 } // namespace woc
 
