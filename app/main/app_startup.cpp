@@ -452,6 +452,8 @@ void TAppStartup::ApplyEarlySettings()
     labels.EnableCp1252Charset = ReadBoolSetting(settings, "enable_cp1252_charset", false);
     labels.MaxTextLength = ReadIntSetting(settings, "pb_max_text_length", 3800);
     SetLabelSettings(labels);
+    // Image DVD items offer the lab's themes and take its default theme and duration.
+    TImageDVDCartItemData::SetClassDefaultsFromSettings(settings);
     // The product name is the windows' title; the application's name, which names its folders
     // and stores, stays.
     QGuiApplication::setApplicationDisplayName(Utf8ToWide(app.AppTitle));

@@ -1,5 +1,6 @@
 // The start-up sequence on a copy of the demo data, with a recording main window, splash and
 // order interface in place of the units above the application core.
+#include "app/cart/managed_cart_items.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_startup.h"
 #include "app/main/startup_checks.h"
@@ -208,6 +209,10 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     // Order pictures are written at the lab's JPEG quality (the demo asks for 92, not the default).
     EXPECT_EQ(GetOrderFilesJpgQuality(), 92);
     SetOrderFilesJpgQuality(90);
+    // Image DVD items offer the demo lab's themes.
+    EXPECT_EQ(TImageDVDCartItemData::ThemeList(),
+              (QList<QString>{QStringLiteral("Classic"), QStringLiteral("Holiday"), QStringLiteral("Black and white")}));
+    TImageDVDCartItemData::SetClassDefaults({}, 0, 5);
     // The splash stays until the later of now + overlap and start + minimum time.
     ASSERT_NE(startup.Splash(), nullptr);
     EXPECT_GT(GetControlTag(startup.Splash()), 0);
