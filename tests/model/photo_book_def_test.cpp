@@ -310,6 +310,45 @@ TEST(ProductPageDef, CopiesTakeTheDesignerSettingsButNotTheTemplatesBackground)
     }
 }
 
+TEST(ProductPageDef, WritesItsSettingsInOrderAndReadsThemBack)
+{
+    TProductPageDef page(nullptr);
+    page.IsCalendarPage = true;
+    page.DefaultBackgroundColor = "white";
+    page.PageBackgroundColor = 0; // black
+    page.MinViewWidth = 200;
+    page.MaxViewWidth = 0;
+    page.MaxViewFitted = true;
+    page.FrameChildrenInDesigner = true;
+    page.HideFrameInSinglePictureMode = true;
+    TXMLDocument xml;
+    const TXMLNode node = xml.AddChild("page_def");
+    page.WriteXML(node, false);
+    const QByteArray text = GetXMLText(xml);
+    const char* order[] = {"calendar=",        "def_bg_color=",   "page_background_color=",
+                           "min_view_width=",  "max_view_width=", "max_view_fitted=",
+                           "frame_children_in_designer=", "hide_frame_in_single_picture_mode="};
+    qsizetype previous = -1;
+    for (const char* name : order) {
+        SCOPED_TRACE(name);
+        const qsizetype at = text.indexOf(name);
+        EXPECT_GT(at, previous) << text.constData();
+        previous = at;
+    }
+
+    TProductPageDef back(nullptr);
+    int64_t version = 10000;
+    back.ReadXML(node, version);
+    EXPECT_TRUE(back.IsCalendarPage);
+    EXPECT_EQ(back.DefaultBackgroundColor, QByteArray("white"));
+    EXPECT_EQ(back.PageBackgroundColor, 0u) << "black must not come back as none";
+    EXPECT_EQ(back.MinViewWidth, 200);
+    EXPECT_EQ(back.MaxViewWidth, 0) << "a zero width must not come back as the default";
+    EXPECT_TRUE(back.MaxViewFitted);
+    EXPECT_TRUE(back.FrameChildrenInDesigner);
+    EXPECT_TRUE(back.HideFrameInSinglePictureMode);
+}
+
 TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
 {
     auto xml = TXMLDocument::Parse("<conf pages='3' print_ready='1' designer_scroll='horizontal'>"
