@@ -192,6 +192,28 @@ TEST(CalendarGrid, WeekNumbersOfJanuary2026)
     EXPECT_NEAR(four->Left, 0, 1e-3);
 }
 
+TEST(CalendarGrid, TwoWeeksPerRowShowEachWeekNumberInItsHalf)
+{
+    // January 2026 from Monday: the 1st is a Thursday; Mondays 5, 12, 19 and 26 start weeks 2 to 5.
+    const double cell = kWidth / 14.0;
+    const double rowHeight = kHeight / 4.0;
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        auto grid = Grid(1, 2026, "rect_per_day_two_weeks", 0, rightToLeft);
+        const auto numbers = Texts(*grid, 57);
+        ASSERT_EQ(numbers.size(), 5u);
+        const int halves[] = {0, 1, 0, 1, 0};
+        const int rows[] = {1, 1, 2, 2, 3};
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(numbers[i]->Text, QString::number(int(i) + 1));
+            const int column = 7 * halves[i];
+            EXPECT_NEAR(numbers[i]->Left, (rightToLeft ? 13 - column : column) * cell, 1e-3);
+            EXPECT_NEAR(numbers[i]->Top, rows[i] * rowHeight, 1e-3);
+        }
+    }
+}
+
 TEST(CalendarGrid, WeekPatternFromDocumentDataIsTextBesideOneNumber)
 {
     struct Case {
