@@ -583,7 +583,11 @@ void TRectPerDayCalendar::AddWeekNumbers(TVectorGraphicDef& graphic)
         } else if (IsListKind()) {
             AddTextBox(graphic, RightToLeft ? 0 : WeekNumberColumn - 1, row, text, 57);
         } else {
-            AddTextBox(graphic, RightToLeft ? DaysPerRow() - WeekNumberColumn : WeekNumberColumn - 1, row, text, 57);
+            // A row of two weeks shows each week's number in its own half, not both in one cell.
+            int weekColumn = WeekNumberColumn - 1;
+            if (Kind == 1)
+                weekColumn += 7 * (((d + FirstOffset() - 1) % DaysPerRow()) / 7);
+            AddTextBox(graphic, RightToLeft ? DaysPerRow() - 1 - weekColumn : weekColumn, row, text, 57);
         }
         last = w;
     }
