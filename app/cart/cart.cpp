@@ -568,7 +568,8 @@ int64_t TCart::WriteFile(bool silent, uint8_t flags, int32_t lowestSequence)
         if (Aborted)
             return total;
         TCartItemData* item = GetItem(i);
-        if ((flags & csfSequence) && (lowestSequence < 0 || item->OrderSequence < lowestSequence))
+        // A negative lowest sequence filters nothing.
+        if ((flags & csfSequence) && lowestSequence >= 0 && item->OrderSequence < lowestSequence)
             continue;
         if (progress)
             PostAppProgress(0, {}, {}, float(i) / float(Count()));

@@ -397,6 +397,33 @@ TEST_F(CartTest, TheEmptyCartNeedsAtLeastOneBlockAndWritesItsFrame)
     EXPECT_EQ(xml, QByteArray("<cart picture_foldername=\"empty-files\"><misc/></cart>"));
 }
 
+TEST_F(CartTest, TheSequenceFilterWritesTheItemsFromTheLowestSequenceOn)
+{
+    TCart cart(nullptr, 1, 0, false);
+    cart.FileName = Path(QStringLiteral("sequences.psc"));
+    for (int sequence : {0, 1, 2}) {
+        auto item = Print(test::WriteJpeg(Path(QStringLiteral("s%1.jpg").arg(sequence))));
+        item->OrderSequence = sequence;
+        Add(std::move(item), cart);
+    }
+    struct Row {
+        const char* name;
+        uint8_t flags;
+        int32_t lowest;
+        int written;
+    };
+    for (const Row& row : {Row{"no filter", csfWrite, 2, 3}, Row{"from sequence 1 on", csfWrite | csfSequence, 1, 2},
+                           Row{"a negative lowest sequence filters nothing", csfWrite | csfSequence, -1, 3}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GE(cart.Save(true, row.flags, row.lowest), 0);
+        auto document = ReadXMLDocumentFromFile(cart.FileName);
+        int items = 0;
+        for (const TXMLNode& node : document->DocumentElement().ChildNodes())
+            items += node.NodeName() == "item" ? 1 : 0;
+        EXPECT_EQ(items, row.written);
+    }
+}
+
 TEST_F(CartTest, HandlingModeZeroKeepsOneFixedCartFile)
 {
     QTemporaryDir home;
