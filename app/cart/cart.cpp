@@ -780,8 +780,13 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                                             : fitting == QLatin1String("pfoCutPaper")   ? pfoCutPaper
                                                                                         : pfoBackend;
                     } else {
-                        const int fitting = IntSetting("default_fitting", 2);
-                        item->FittingMode = fitting == 0 ? pfoBackend : fitting == 1 ? pfoAddBorders : pfoCut;
+                        // The application's print fitting default.
+                        const TWOCApp* app = GetWOCApp();
+                        const TPrintFitting fitting = app ? ReadPrintOrderSettings(app->Settings).printsformatadjusting
+                                                          : TPrintFitting::DefaultCut;
+                        item->FittingMode = fitting == TPrintFitting::Off                 ? pfoBackend
+                                            : fitting == TPrintFitting::DefaultAddBorders ? pfoAddBorders
+                                                                                          : pfoCut;
                     }
                     std::unique_ptr<TCartItemData> owned = std::move(item);
                     AddItem(owned, false);

@@ -53,7 +53,6 @@ protected:
         QDir().mkpath(Path(QStringLiteral("books")));
         m_app = std::make_unique<test::TCartTestApp>(test::KindsCatalogue(Path(QStringLiteral("books"))),
                                                      test::kKindsArticles);
-        m_app->App.Settings.SetValue("default_fitting", "1");
     }
     void TearDown() override
     {
@@ -210,19 +209,30 @@ TEST_F(CartTest, OlderItemFormsStillLoad)
     SaveXMLDocument(document, file, false, true, false);
     Q_UNUSED(total);
 
-    TCart cart(nullptr, 1, 0, false);
-    QString message;
-    EXPECT_TRUE(cart.Load(file, Catalogue(), true, message)) << message.toStdString();
-    ASSERT_EQ(cart.Count(), 2);
-    auto* first = dynamic_cast<TPrintCartItemData*>(cart.GetItem(0));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetPictureFileName(), picture);
-    EXPECT_EQ(first->Product, Find("Prints.13"));
-    EXPECT_EQ(first->Quantity, 4);
-    auto* second = dynamic_cast<TPrintCartItemData*>(cart.GetItem(1));
-    EXPECT_EQ(second->FittingMode, pfoAddBorders);
-    EXPECT_EQ(second->Quantity, 2);
-    EXPECT_FALSE(cart.IndexPrint);
+    // The application's default fitting: off gives the lab's fitting, the default with borders
+    // borders, every other one cutting.
+    struct Row {
+        const char* setting;
+        TPrintFittingOption fitting;
+    };
+    for (const Row& row : {Row{"defaultaddborders", pfoAddBorders}, Row{"off", pfoBackend}, Row{"", pfoCut},
+                           Row{"defaultcutpaper", pfoCut}}) {
+        SCOPED_TRACE(row.setting);
+        m_app->App.Settings.SetValue("printsformatadjusting", row.setting);
+        TCart cart(nullptr, 1, 0, false);
+        QString message;
+        EXPECT_TRUE(cart.Load(file, Catalogue(), true, message)) << message.toStdString();
+        ASSERT_EQ(cart.Count(), 2);
+        auto* first = dynamic_cast<TPrintCartItemData*>(cart.GetItem(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetPictureFileName(), picture);
+        EXPECT_EQ(first->Product, Find("Prints.13"));
+        EXPECT_EQ(first->Quantity, 4);
+        auto* second = dynamic_cast<TPrintCartItemData*>(cart.GetItem(1));
+        EXPECT_EQ(second->FittingMode, row.fitting);
+        EXPECT_EQ(second->Quantity, 2);
+        EXPECT_FALSE(cart.IndexPrint);
+    }
 }
 
 TEST_F(CartTest, DeletedReprintPicturesAndLostGroupsAreReported)
