@@ -742,17 +742,24 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                 switch (group->EditKind) {
                 case ekPrints: {
                     auto item = std::make_unique<TPrintCartItemData>();
+                    const auto listedName = [&item, &node] {
+                        return item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(node) : item->DisplayName;
+                    };
                     bool drop = false;
+                    bool read = false;
                     try {
                         bool again;
                         do {
                             ClearLastWOCError();
-                            item->LoadFrom(node, pictureFolder, 10000, 0);
-                            again = lockedPictureRetry(drop);
+                            read = item->LoadFrom(node, pictureFolder, 10000, 0);
+                            again = read && lockedPictureRetry(drop);
                         } while (again);
                     } catch (const std::exception& e) {
                         LogMessage(QByteArray("cart item not read: ") + e.what());
-                        removed << item->DisplayName;
+                        read = false;
+                    }
+                    if (!read) {
+                        removed << listedName();
                         continue;
                     }
                     if (drop)
@@ -767,8 +774,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                     if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
                         || product->IsTopGroup()) {
                         // A format the catalogue no longer has: listed, never kept without product.
-                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values)
-                                                                          : item->DisplayName);
+                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values) : listedName());
                         continue;
                     }
                     item->Quantity = ReadQuantity(values);

@@ -287,6 +287,12 @@ TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
     product.SetAttribute("productid", QStringLiteral("Nowhere.Card"));
     TXMLNode group = root.AddChild("item");
     group.SetAttribute("id", QStringLiteral("Lost.Thing"));
+    // A print whose document cannot be read.
+    TXMLNode unread = root.AddChild("item");
+    unread.SetAttribute("id", QStringLiteral("Prints.10"));
+    unread.SetAttribute("psc_version", QStringLiteral("1.1"));
+    unread.SetAttribute("display_name", QStringLiteral("Unread print"));
+    unread.SetAttribute("productid", QStringLiteral("Prints.10"));
     root.AddChild("misc");
     SaveXMLDocument(*document, saved.FileName, false, true, false);
 
@@ -297,7 +303,7 @@ TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
     ASSERT_EQ(m_app->Asked.size(), 1u);
     EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>9 x 9</li>"
                                                   "<li>Winter &lt;book&gt;</li><li>Nowhere.Card</li>"
-                                                  "<li>Lost.Thing</li></ul>");
+                                                  "<li>Lost.Thing</li><li>Unread print</li></ul>");
 }
 
 TEST_F(CartTest, SubstituteProductsKeepTheirPicturesOrAreListed)
