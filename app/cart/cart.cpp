@@ -568,7 +568,8 @@ int64_t TCart::WriteFile(bool silent, uint8_t flags, int32_t lowestSequence)
         if (Aborted)
             return total;
         TCartItemData* item = GetItem(i);
-        if ((flags & csfSequence) && (lowestSequence < 0 || item->OrderSequence < lowestSequence))
+        // A negative lowest sequence filters nothing.
+        if ((flags & csfSequence) && lowestSequence >= 0 && item->OrderSequence < lowestSequence)
             continue;
         if (progress)
             PostAppProgress(0, {}, {}, float(i) / float(Count()));
@@ -741,17 +742,24 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                 switch (group->EditKind) {
                 case ekPrints: {
                     auto item = std::make_unique<TPrintCartItemData>();
+                    const auto listedName = [&item, &node] {
+                        return item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(node) : item->DisplayName;
+                    };
                     bool drop = false;
+                    bool read = false;
                     try {
                         bool again;
                         do {
                             ClearLastWOCError();
-                            item->LoadFrom(node, pictureFolder, 10000, 0);
-                            again = lockedPictureRetry(drop);
+                            read = item->LoadFrom(node, pictureFolder, 10000, 0);
+                            again = read && lockedPictureRetry(drop);
                         } while (again);
                     } catch (const std::exception& e) {
                         LogMessage(QByteArray("cart item not read: ") + e.what());
-                        removed << item->DisplayName;
+                        read = false;
+                    }
+                    if (!read) {
+                        removed << listedName();
                         continue;
                     }
                     if (drop)
@@ -766,8 +774,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                     if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
                         || product->IsTopGroup()) {
                         // A format the catalogue no longer has: listed, never kept without product.
-                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values)
-                                                                          : item->DisplayName);
+                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values) : listedName());
                         continue;
                     }
                     item->Quantity = ReadQuantity(values);
@@ -779,8 +786,13 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                                             : fitting == QLatin1String("pfoCutPaper")   ? pfoCutPaper
                                                                                         : pfoBackend;
                     } else {
-                        const int fitting = IntSetting("default_fitting", 2);
-                        item->FittingMode = fitting == 0 ? pfoBackend : fitting == 1 ? pfoAddBorders : pfoCut;
+                        // The application's print fitting default.
+                        const TWOCApp* app = GetWOCApp();
+                        const TPrintFitting fitting = app ? ReadPrintOrderSettings(app->Settings).printsformatadjusting
+                                                          : TPrintFitting::DefaultCut;
+                        item->FittingMode = fitting == TPrintFitting::Off                 ? pfoBackend
+                                            : fitting == TPrintFitting::DefaultAddBorders ? pfoAddBorders
+                                                                                          : pfoCut;
                     }
                     std::unique_ptr<TCartItemData> owned = std::move(item);
                     AddItem(owned, false);

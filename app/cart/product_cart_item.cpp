@@ -341,7 +341,7 @@ void TProductCartItemData::ApplyProduct(TProductItem* product, bool picturesOnly
                 if (old && picturesOnly) {
                     // Areas whose first frame changes size: on a page with a fixed layout their
                     // photo is placed again, as the layout places it.
-                    const bool calendar = used->GetDocumentClass() == TDocumentClass::CalendarDocument;
+                    const bool calendar = used->IsCalendar();
                     std::vector<int> resized;
                     if (!calendar) {
                         const int areas = std::min(old->PrintDefs.Count(), page->PrintDefs.Count());

@@ -53,7 +53,6 @@ protected:
         QDir().mkpath(Path(QStringLiteral("books")));
         m_app = std::make_unique<test::TCartTestApp>(test::KindsCatalogue(Path(QStringLiteral("books"))),
                                                      test::kKindsArticles);
-        m_app->App.Settings.SetValue("default_fitting", "1");
     }
     void TearDown() override
     {
@@ -210,19 +209,30 @@ TEST_F(CartTest, OlderItemFormsStillLoad)
     SaveXMLDocument(document, file, false, true, false);
     Q_UNUSED(total);
 
-    TCart cart(nullptr, 1, 0, false);
-    QString message;
-    EXPECT_TRUE(cart.Load(file, Catalogue(), true, message)) << message.toStdString();
-    ASSERT_EQ(cart.Count(), 2);
-    auto* first = dynamic_cast<TPrintCartItemData*>(cart.GetItem(0));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetPictureFileName(), picture);
-    EXPECT_EQ(first->Product, Find("Prints.13"));
-    EXPECT_EQ(first->Quantity, 4);
-    auto* second = dynamic_cast<TPrintCartItemData*>(cart.GetItem(1));
-    EXPECT_EQ(second->FittingMode, pfoAddBorders);
-    EXPECT_EQ(second->Quantity, 2);
-    EXPECT_FALSE(cart.IndexPrint);
+    // The application's default fitting: off gives the lab's fitting, the default with borders
+    // borders, every other one cutting.
+    struct Row {
+        const char* setting;
+        TPrintFittingOption fitting;
+    };
+    for (const Row& row : {Row{"defaultaddborders", pfoAddBorders}, Row{"off", pfoBackend}, Row{"", pfoCut},
+                           Row{"defaultcutpaper", pfoCut}}) {
+        SCOPED_TRACE(row.setting);
+        m_app->App.Settings.SetValue("printsformatadjusting", row.setting);
+        TCart cart(nullptr, 1, 0, false);
+        QString message;
+        EXPECT_TRUE(cart.Load(file, Catalogue(), true, message)) << message.toStdString();
+        ASSERT_EQ(cart.Count(), 2);
+        auto* first = dynamic_cast<TPrintCartItemData*>(cart.GetItem(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetPictureFileName(), picture);
+        EXPECT_EQ(first->Product, Find("Prints.13"));
+        EXPECT_EQ(first->Quantity, 4);
+        auto* second = dynamic_cast<TPrintCartItemData*>(cart.GetItem(1));
+        EXPECT_EQ(second->FittingMode, row.fitting);
+        EXPECT_EQ(second->Quantity, 2);
+        EXPECT_FALSE(cart.IndexPrint);
+    }
 }
 
 TEST_F(CartTest, DeletedReprintPicturesAndLostGroupsAreReported)
@@ -277,6 +287,12 @@ TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
     product.SetAttribute("productid", QStringLiteral("Nowhere.Card"));
     TXMLNode group = root.AddChild("item");
     group.SetAttribute("id", QStringLiteral("Lost.Thing"));
+    // A print whose document cannot be read.
+    TXMLNode unread = root.AddChild("item");
+    unread.SetAttribute("id", QStringLiteral("Prints.10"));
+    unread.SetAttribute("psc_version", QStringLiteral("1.1"));
+    unread.SetAttribute("display_name", QStringLiteral("Unread print"));
+    unread.SetAttribute("productid", QStringLiteral("Prints.10"));
     root.AddChild("misc");
     SaveXMLDocument(*document, saved.FileName, false, true, false);
 
@@ -287,7 +303,7 @@ TEST_F(CartTest, DroppedItemsAreListedByTheBestNameTheirNodeHas)
     ASSERT_EQ(m_app->Asked.size(), 1u);
     EXPECT_EQ(m_app->Asked[0].Text.toStdString(), "Some items had to be removed: <ul><li>9 x 9</li>"
                                                   "<li>Winter &lt;book&gt;</li><li>Nowhere.Card</li>"
-                                                  "<li>Lost.Thing</li></ul>");
+                                                  "<li>Lost.Thing</li><li>Unread print</li></ul>");
 }
 
 TEST_F(CartTest, SubstituteProductsKeepTheirPicturesOrAreListed)
@@ -395,6 +411,33 @@ TEST_F(CartTest, TheEmptyCartNeedsAtLeastOneBlockAndWritesItsFrame)
     EXPECT_EQ(cart.Save(true, csfWrite, 0), 0);
     const QByteArray xml = SavedXML(cart.FileName);
     EXPECT_EQ(xml, QByteArray("<cart picture_foldername=\"empty-files\"><misc/></cart>"));
+}
+
+TEST_F(CartTest, TheSequenceFilterWritesTheItemsFromTheLowestSequenceOn)
+{
+    TCart cart(nullptr, 1, 0, false);
+    cart.FileName = Path(QStringLiteral("sequences.psc"));
+    for (int sequence : {0, 1, 2}) {
+        auto item = Print(test::WriteJpeg(Path(QStringLiteral("s%1.jpg").arg(sequence))));
+        item->OrderSequence = sequence;
+        Add(std::move(item), cart);
+    }
+    struct Row {
+        const char* name;
+        uint8_t flags;
+        int32_t lowest;
+        int written;
+    };
+    for (const Row& row : {Row{"no filter", csfWrite, 2, 3}, Row{"from sequence 1 on", csfWrite | csfSequence, 1, 2},
+                           Row{"a negative lowest sequence filters nothing", csfWrite | csfSequence, -1, 3}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GE(cart.Save(true, row.flags, row.lowest), 0);
+        auto document = ReadXMLDocumentFromFile(cart.FileName);
+        int items = 0;
+        for (const TXMLNode& node : document->DocumentElement().ChildNodes())
+            items += node.NodeName() == "item" ? 1 : 0;
+        EXPECT_EQ(items, row.written);
+    }
 }
 
 TEST_F(CartTest, HandlingModeZeroKeepsOneFixedCartFile)
