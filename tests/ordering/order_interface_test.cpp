@@ -193,6 +193,22 @@ struct TReports {
     std::vector<int32_t> Codes;
 };
 
+// The lists one order-data sequence fills.
+struct TOrderDataLists {
+    void Load(TWOCOrderInterface& oi, TReports& reports, const QByteArray& locationId = "-1",
+              const QByteArray& externalId = "-1")
+    {
+        oi.LoadOrderData(countries, payments, false, {}, locationId, externalId, stores, order, products, cards,
+                         reports.Callback());
+    }
+    TWOCCountryList countries;
+    TWOCPaymentInfoList payments;
+    TWOCPickupStoreList stores;
+    TWOCCreditCardTypeList cards;
+    TWOCOrder order;
+    TProductItemList products;
+};
+
 class OrderInterfaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -380,33 +396,26 @@ TEST_F(OrderInterfaceTest, LoadOrderDataReportsOnceAtTheFirstFailure)
 {
     s_http->SetAnswer("payments", R"(<answer code="143" detail="no payment today"/>)");
     s_http->SetAnswer("countries", R"(<answer><country name="Schweiz" iso="CH"/></answer>)");
-    TWOCCountryList countries;
-    TWOCPaymentInfoList payments;
-    TWOCPickupStoreList stores;
-    TWOCCreditCardTypeList cards;
-    TWOCOrder order;
-    TProductItemList products;
+    TOrderDataLists lists;
     TReports sequence;
     // The failure is reported while the country request still runs; its later end, the last
     // of the sequence, reports nothing more.
     g_countryGate.Close();
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        sequence.Callback());
+    lists.Load(*m_oi, sequence);
     EXPECT_EQ(m_oi->ThreadCount(), 3);
     ASSERT_TRUE(test::WaitUntil([&] { return sequence.Count > 0; }, 60000));
     EXPECT_GE(m_oi->ThreadCount(), 1);
     g_countryGate.Open();
     Settle();
     EXPECT_EQ(sequence.Codes, std::vector<int32_t>{143});
-    ASSERT_EQ(countries.size(), 1u);
-    EXPECT_EQ(countries[0].IsoCode, "CH");
+    ASSERT_EQ(lists.countries.size(), 1u);
+    EXPECT_EQ(lists.countries[0].IsoCode, "CH");
 
     // A sequence without failure reports once, at its end.
     s_http->Reset();
     TReports clean;
-    countries.clear();
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        clean.Callback());
+    lists.countries.clear();
+    lists.Load(*m_oi, clean);
     Settle();
     EXPECT_EQ(clean.Codes, std::vector<int32_t>{0});
     EXPECT_EQ(sequence.Count, 1);
@@ -423,17 +432,11 @@ TEST_F(OrderInterfaceTest, ASequenceReportsItsFailureWhenAnotherEndIsHandledWhil
         g_cardsGate.Open();
         cardsEndedMeanwhile = test::WaitUntil([&] { return m_oi->ThreadCount() == 1; }, 60000);
     };
-    TWOCCountryList countries;
-    TWOCPaymentInfoList payments;
-    TWOCPickupStoreList stores;
-    TWOCCreditCardTypeList cards;
-    TWOCOrder order;
-    TProductItemList products;
+    TOrderDataLists lists;
     TReports sequence;
     g_countryGate.Close();
     g_cardsGate.Close();
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        sequence.Callback());
+    lists.Load(*m_oi, sequence);
     ASSERT_TRUE(test::WaitUntil([&] { return sequence.Count > 0; }, 60000));
     EXPECT_TRUE(cardsEndedMeanwhile);
     EXPECT_EQ(sequence.Codes, std::vector<int32_t>{143});
@@ -452,15 +455,9 @@ TEST_F(OrderInterfaceTest, LoadOrderDataStartsBesideOneRunningRequestButNotBesid
         TReports own;
         for (TWOCCountryList& list : held)
             m_oi->GetCountryList(list, own.Callback());
-        TWOCCountryList countries;
-        TWOCPaymentInfoList payments;
-        TWOCPickupStoreList stores;
-        TWOCCreditCardTypeList cards;
-        TWOCOrder order;
-        TProductItemList products;
+        TOrderDataLists lists;
         TReports sequence;
-        m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                            sequence.Callback());
+        lists.Load(*m_oi, sequence);
         EXPECT_EQ(m_oi->ThreadCount(), running == 1 ? 4 : 2);
         g_countryGate.Open();
         Settle();
@@ -487,17 +484,11 @@ TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAn
         TWOCOrderInterface::THooks hooks;
         hooks.HasStoreLocations = [&] { return c.hasLocations; };
         Make(hooks);
-        TWOCCountryList countries;
-        TWOCPaymentInfoList payments;
-        TWOCPickupStoreList stores;
+        TOrderDataLists lists;
         if (c.storeKnown)
-            stores.emplace_back();
-        TWOCCreditCardTypeList cards;
-        TWOCOrder order;
-        TProductItemList products;
+            lists.stores.emplace_back();
         TReports sequence;
-        m_oi->LoadOrderData(countries, payments, false, {}, c.locationId, c.externalId, stores, order, products,
-                            cards, sequence.Callback());
+        lists.Load(*m_oi, sequence, c.locationId, c.externalId);
         Settle();
         EXPECT_EQ(sequence.Count, 1);
         EXPECT_EQ(Requests(s_http->Log(), "stores"), c.storeRequests);
@@ -506,15 +497,9 @@ TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAn
 
 TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow)
 {
-    TWOCCountryList countries;
-    TWOCPaymentInfoList payments;
-    TWOCPickupStoreList stores;
-    TWOCCreditCardTypeList cards;
-    TWOCOrder order;
-    TProductItemList products;
+    TOrderDataLists lists;
     TReports sequence;
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        sequence.Callback());
+    lists.Load(*m_oi, sequence);
     m_oi->CancelAll(1);
     EXPECT_TRUE(m_oi->IsAborted());
     Settle();
@@ -526,7 +511,7 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
 
     // The sequence is over: the next single operation reports to its own callback.
     TReports single;
-    m_oi->GetCountryList(countries, single.Callback());
+    m_oi->GetCountryList(lists.countries, single.Callback());
     Settle();
     EXPECT_EQ(single.Count, 1);
     EXPECT_EQ(m_cancelled.Count, 1);
@@ -535,16 +520,10 @@ TEST_F(OrderInterfaceTest, CancelAllReroutesTheSequenceOnceAndTellsTheMainWindow
 
 TEST_F(OrderInterfaceTest, RestoringTheSequenceCallbackUndoesTheCancelsRerouting)
 {
-    TWOCCountryList countries;
-    TWOCPaymentInfoList payments;
-    TWOCPickupStoreList stores;
-    TWOCCreditCardTypeList cards;
-    TWOCOrder order;
-    TProductItemList products;
+    TOrderDataLists lists;
     TReports sequence;
     g_countryGate.Close();
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        sequence.Callback());
+    lists.Load(*m_oi, sequence);
     m_oi->CancelAll(1);
     m_oi->RestoreSequenceCallback();
     g_countryGate.Open();
@@ -555,7 +534,7 @@ TEST_F(OrderInterfaceTest, RestoringTheSequenceCallbackUndoesTheCancelsRerouting
     // With nothing rerouted there is nothing to restore: the next operation keeps its own.
     m_oi->RestoreSequenceCallback();
     TReports single;
-    m_oi->GetCountryList(countries, single.Callback());
+    m_oi->GetCountryList(lists.countries, single.Callback());
     Settle();
     EXPECT_EQ(single.Count, 1);
     EXPECT_EQ(sequence.Count, 1);
@@ -563,22 +542,16 @@ TEST_F(OrderInterfaceTest, RestoringTheSequenceCallbackUndoesTheCancelsRerouting
 
 TEST_F(OrderInterfaceTest, CancelAllWithoutFlagLeavesTheReportToTheSequenceAndSilencesSingleOperations)
 {
-    TWOCCountryList countries;
-    TWOCPaymentInfoList payments;
-    TWOCPickupStoreList stores;
-    TWOCCreditCardTypeList cards;
-    TWOCOrder order;
-    TProductItemList products;
+    TOrderDataLists lists;
     TReports sequence;
-    m_oi->LoadOrderData(countries, payments, false, {}, "-1", "-1", stores, order, products, cards,
-                        sequence.Callback());
+    lists.Load(*m_oi, sequence);
     m_oi->CancelAll(0);
     Settle();
     EXPECT_EQ(sequence.Count, 1);
     EXPECT_EQ(m_cancelled.Count, 0);
 
     TReports single;
-    m_oi->GetCountryList(countries, single.Callback());
+    m_oi->GetCountryList(lists.countries, single.Callback());
     m_oi->CancelAll(0);
     Settle();
     EXPECT_EQ(single.Count, 0);
