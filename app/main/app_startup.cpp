@@ -297,7 +297,8 @@ TStartupOutcome TAppStartup::Run()
         d->Parts.OfferResume();
     else
         d->Workflow->OfferResume();
-    if (ReadBoolSetting(settings, "usedevcheck", false) && d->Parts.StartDeviceCheck)
+    // Only the exact word switches the device check on, as the labs' files write it.
+    if (SettingEquals(settings, "usedevcheck", "true", false) && d->Parts.StartDeviceCheck)
         d->Parts.StartDeviceCheck();
     TPriceTextSettings prices = GetPriceTextSettings();
     prices.price_info_star = Utf8ToWide(settings.Value("price_info_star"));

@@ -504,6 +504,26 @@ TEST_F(AppStartupTest, TheLabsSettingTurnsTheExtendedPictureTypesOnOverTheStored
     }
 }
 
+TEST_F(AppStartupTest, TheDeviceCheckStartsOnlyForTheExactWordTrue)
+{
+    const struct {
+        const char* value;
+        bool started;
+    } cases[] = {{"true", true}, {"1", false}, {"True", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteTestIni(QByteArray("<value id=\"usedevcheck\">") + c.value + "</value>");
+        int started = 0;
+        TStartupParts parts = Parts(kMrYes);
+        parts.StartDeviceCheck = [&started] { ++started; };
+        TWOCApp fresh;
+        TAppStartup startup(fresh, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        EXPECT_EQ(started, c.started ? 1 : 0);
+        startup.Shutdown();
+    }
+}
+
 TEST_F(AppStartupTest, AnAssociationSwitchIsAllTheStartDoes)
 {
     QStringList handed;
