@@ -175,3 +175,31 @@ TEST_F(OrderResumeFile, ForeignVersionsAreRefusedAsIncompatible)
               "shipping_fee=\"1\"/></order_resume>");
     EXPECT_THROW(TWOCOrderResume::CreateFromFolder(m_folder), std::runtime_error);
 }
+
+TEST_F(OrderResumeFile, AFileMissingOneOfItsPartsIsRefused)
+{
+    const QByteArray session = "<session id=\"SID-1\"/>";
+    const QByteArray files = "<files total_qnty=\"4\" done_qnty=\"2\" last_name=\"\"/>";
+    const QByteArray order = "<order date=\"12.12.2026\" total_price=\"9,5\" item_qnty=\"2\" payment_type=\"1\" "
+                             "delivery_type=\"0\" shipping_fee=\"0\"/>";
+    struct Case {
+        const char* name;
+        QByteArray children;
+    };
+    const Case cases[] = {
+        {"no parts", {}},
+        {"no session", files + order},
+        {"no files", session + order},
+        {"no order", session + files},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("<order_resume version=\"1.0\">" + c.children + "</order_resume>");
+        EXPECT_THROW(TWOCOrderResume::CreateFromFolder(m_folder), std::runtime_error);
+    }
+    WriteFile("<order_resume version=\"1.0\">" + session + files + order + "</order_resume>");
+    const TWOCOrderResume complete = TWOCOrderResume::CreateFromFolder(m_folder);
+    EXPECT_EQ(complete.SessionId, "SID-1");
+    EXPECT_EQ(complete.DoneQuantity, 2);
+    EXPECT_FLOAT_EQ(complete.TotalPrice, 9.5f);
+}
