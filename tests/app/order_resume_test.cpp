@@ -203,3 +203,22 @@ TEST_F(OrderResumeFile, AFileMissingOneOfItsPartsIsRefused)
     EXPECT_EQ(complete.DoneQuantity, 2);
     EXPECT_FLOAT_EQ(complete.TotalPrice, 9.5f);
 }
+
+TEST_F(OrderResumeFile, PricesOfAnyMagnitudeReadBackUnderTheSameSystem)
+{
+    // The shortest float text turns into exponent form for round large values ("1e+05").
+    const float prices[] = {0.0f, 0.1f, 23.45f, 100000.0f, 1e7f, 1234567.9f};
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (float price : prices) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale.name()).arg(double(price)).toStdString());
+            TWOCOrderResume resume = Sample();
+            resume.TotalPrice = price;
+            resume.ShippingFee = price;
+            resume.Save();
+            const TWOCOrderResume read = TWOCOrderResume::CreateFromFolder(m_folder);
+            EXPECT_EQ(read.TotalPrice, price);
+            EXPECT_EQ(read.ShippingFee, price);
+        }
+    }
+}
