@@ -14,6 +14,7 @@
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
 #include "app/main/cart_services.h"
+#include "app/main/product_services.h"
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
@@ -73,6 +74,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     // Cart handling, the product check before an add, the order total and the connection check
     // through the services.
     InstallCartServices(app, services);
+    // The product limit, the static price page and the design actions' active product.
+    InstallProductServices(app, services);
     // The order file names the store of the order workflow's store location.
     SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
     // The online update: its controller is made on first use, after the settings are read.
@@ -128,6 +131,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         FreeServers();
     }
     SetOrderXMLStoreBranchSource({});
+    UninstallProductServices(services);
     UninstallCartServices(app, services);
     app.Services = nullptr;
     SetCoverThumbnailRenderer({});

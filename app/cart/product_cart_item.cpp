@@ -18,6 +18,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <vector>
+
 namespace woc {
 
 namespace {
@@ -34,12 +37,6 @@ TDVDShowPictureCounter& DVDShowCounter()
 bool IsCustomDocumentClass(TDocumentClass cls)
 {
     return cls == TDocumentClass::CalendarDocument || cls == TDocumentClass::DVDShowDocument;
-}
-
-void PutPhoto(TPictureDef& frame, const TPhotoDef& photo, bool fitIn)
-{
-    frame.Photo->SetPhotoFile(photo.File, photo.OriginalFileName, photo.IsTempFile, QString(),
-                              fitIn ? paInsideDefault : paOutsideDefault, false);
 }
 
 // A copy of the template page's class and content.
@@ -85,30 +82,130 @@ void SetDVDShowPictureCounter(TDVDShowPictureCounter counter)
     DVDShowCounter() = std::move(counter);
 }
 
-void TransferPageContent(const TPageDef& from, TPageDef& to, bool withTexts, bool fitIn)
+namespace {
+
+bool SameSize(const TSizeDef& a, const TSizeDef& b)
 {
+    return std::fabs(a.HSize - b.HSize) < 0.005 && std::fabs(a.VSize - b.VSize) < 0.005;
+}
+
+bool IsInsideKind(TPosAlign kind)
+{
+    return kind == paInside || kind == paInsideFit || kind == paSinglePictureFitIn;
+}
+
+// The crop scaled with the frame: the photo grows by the larger of the two size ratios, so a
+// covering photo still covers, and the frame's centre stays on the same point of the picture.
+void FitArea(const TPictureDef& frame, double& left, double& top, double& width, double& height)
+{
+    if (const TPositionData* client = frame.GetClientArea()) {
+        width = client->HSize;
+        height = client->VSize;
+        left = client->HCenter - width / 2;
+        top = client->VCenter - height / 2;
+    } else {
+        width = frame.HSize;
+        height = frame.VSize;
+        left = top = 0;
+    }
+}
+
+void ScaleCrop(const TPictureDef& source, const TPhotoDef& from, const TPictureDef& target, TPhotoDef& into)
+{
+    double sl = 0, st = 0, sw = 0, sh = 0, tl = 0, tt = 0, tw = 0, th = 0;
+    FitArea(source, sl, st, sw, sh);
+    FitArea(target, tl, tt, tw, th);
+    if (sw <= 0 || sh <= 0)
+        return;
+    const double scale = std::max(tw / sw, th / sh);
+    into.HCenter = tl + tw / 2 - (sl + sw / 2 - from.HCenter) * scale;
+    into.VCenter = tt + th / 2 - (st + sh / 2 - from.VCenter) * scale;
+    into.HSize = from.HSize * scale;
+    into.VSize = from.VSize * scale;
+    into.InvalidateZoomInfo();
+    into.ClampToFitArea();
+}
+
+// The frame's photo takes the source frame's picture with its placement: in a frame of the same
+// size exactly as it was. In a frame of another size a photo placed by one of the standard
+// placements is placed the same way again; a freely placed one keeps, in mode 0, its crop in
+// proportion to the new frame (or lies inside it when it lay inside), in mode 1 its geometry
+// (pages with a fixed layout place their photos anew where they must).
+void CarryPhoto(TPictureDef& source, TPictureDef& target, int mode)
+{
+    TPhotoDef* photo = source.Photo.get();
+    if (!photo || photo->File.isEmpty() || !target.Photo)
+        return;
+    const TPosAlign kind = photo->DeterminePosAlign();
+    TPhotoDef& into = *target.Photo;
+    into.SetPhotoFile(photo->File, photo->OriginalFileName, photo->IsTempFile, photo->SourceFileName, paOutsideDefault,
+                      true);
+    into.HCenter = photo->HCenter;
+    into.VCenter = photo->VCenter;
+    into.HSize = photo->HSize;
+    into.VSize = photo->VSize;
+    into.BackendImageOptimization = photo->BackendImageOptimization;
+    into.InvalidateZoomInfo();
+    if (SameSize(source, target))
+        return;
+    if (kind == paInsideDefault || kind == paOutsideDefault || kind == paExact)
+        into.ApplyPosAlign(kind);
+    else if (mode == 0 && IsInsideKind(kind))
+        into.ApplyPosAlign(paInsideDefault);
+    else if (mode == 0)
+        ScaleCrop(source, *photo, target, into);
+}
+
+void CarryPictures(TPageDef& from, TPageDef& to, int mode)
+{
+    const int areas = std::min(from.PrintDefs.Count(), to.PrintDefs.Count());
+    for (int i = 0; i < areas; ++i) {
+        TPrintDef* source = from.PrintDefs.GetItem(i);
+        TPrintDef* target = to.PrintDefs.GetItem(i);
+        const int frames = std::min(source->PictureDefs.Count(), target->PictureDefs.Count());
+        for (int j = 0; j < frames; ++j)
+            CarryPhoto(*source->PictureDefs.GetItem(j), *target->PictureDefs.GetItem(j), mode);
+    }
+}
+
+} // namespace
+
+void MovePictures(TPageDef& from, TPageDef& to, int mode)
+{
+    CarryPictures(from, to, mode);
+}
+
+void MoveDocumentPictures(TMultiPageDef& from, TMultiPageDef& to)
+{
+    const int pages = std::min(from.Pages.Count(), to.Pages.Count());
+    for (int i = 0; i < pages; ++i)
+        MovePictures(*from.Pages.GetItem(i), *to.Pages.GetItem(i), 1);
+}
+
+void TransferPageContent(TPageDef& from, TPageDef& to)
+{
+    CarryPictures(from, to, 0);
     const int areas = std::min(from.PrintDefs.Count(), to.PrintDefs.Count());
     for (int i = 0; i < areas; ++i) {
         const TPrintDef* source = from.PrintDefs.GetItem(i);
         TPrintDef* target = to.PrintDefs.GetItem(i);
-        const int frames = std::min(source->PictureDefs.Count(), target->PictureDefs.Count());
-        for (int j = 0; j < frames; ++j) {
-            const TPhotoDef* photo = source->PictureDefs.GetItem(j)->Photo.get();
-            if (photo && !photo->File.isEmpty())
-                PutPhoto(*target->PictureDefs.GetItem(j), *photo, fitIn);
-        }
-        if (withTexts) {
-            const int labels = std::min(source->LabelDefs.Count(), target->LabelDefs.Count());
-            for (int j = 0; j < labels; ++j) {
-                const TLabelDef* label = source->LabelDefs.GetItem(j);
-                TLabelDef* into = target->LabelDefs.GetItem(j);
-                if (label->Text && into->Text) {
-                    *into->Text = *label->Text;
-                    into->UpdateLines();
-                }
+        const int labels = std::min(source->LabelDefs.Count(), target->LabelDefs.Count());
+        for (int j = 0; j < labels; ++j) {
+            const TLabelDef* label = source->LabelDefs.GetItem(j);
+            TLabelDef* into = target->LabelDefs.GetItem(j);
+            if (label->Text && into->Text) {
+                *into->Text = *label->Text;
+                into->UpdateLines();
             }
         }
     }
+}
+
+void TransferDocumentContent(TMultiPageDef& from, TMultiPageDef& to)
+{
+    const int pages = std::min(from.Pages.Count(), to.Pages.Count());
+    for (int i = 0; i < pages; ++i)
+        TransferPageContent(*from.Pages.GetItem(i), *to.Pages.GetItem(i));
 }
 
 // ---- TProductCartItemData ----
@@ -225,11 +322,14 @@ void TProductCartItemData::ApplyProduct(TProductItem* product, bool picturesOnly
         if (node && Document) {
             const TProductMultiPageDef& pages = *node->Pages;
             if (pages.Pages.Count() > 1) {
+                // The template's pages with the item's document settings.
                 auto made = std::make_unique<TMultiPageDef>();
                 made->Assign(&pages, 0);
-                const int n = std::min(made->Pages.Count(), Document->Pages.Count());
-                for (int i = 0; i < n; ++i)
-                    TransferPageContent(*Document->Pages.GetItem(i), *made->Pages.GetItem(i), !picturesOnly, false);
+                made->Assign(Document.get(), 16);
+                if (picturesOnly)
+                    MoveDocumentPictures(*Document, *made);
+                else
+                    TransferDocumentContent(*Document, *made);
                 Document = std::move(made);
             } else if (TPageDef* templatePage = pages.Pages.GetItem(0)) {
                 TPageDef* old = GetFirstPage();
@@ -238,9 +338,29 @@ void TProductCartItemData::ApplyProduct(TProductItem* product, bool picturesOnly
                     ArrangeMonthPictures(*page, *templatePage, node->CalMonth);
                 if (old && !takeLayoutMode)
                     page->FixedLayoutMode = old->FixedLayoutMode;
-                if (old) {
-                    const bool fitIn = page->IsFitInsideLayoutMode();
-                    TransferPageContent(*old, *page, !picturesOnly, fitIn);
+                if (old && picturesOnly) {
+                    // Areas whose first frame changes size: on a page with a fixed layout their
+                    // photo is placed again, as the layout places it.
+                    const bool calendar = used->GetDocumentClass() == TDocumentClass::CalendarDocument;
+                    std::vector<int> resized;
+                    if (!calendar) {
+                        const int areas = std::min(old->PrintDefs.Count(), page->PrintDefs.Count());
+                        for (int i = 0; i < areas; ++i) {
+                            const TPrintDef* was = old->PrintDefs.GetItem(i);
+                            const TPrintDef* now = page->PrintDefs.GetItem(i);
+                            if (was->PictureDefs.Count() > 0 && now->PictureDefs.Count() > 0
+                                && !SameSize(*was->PictureDefs.GetItem(0), *now->PictureDefs.GetItem(0)))
+                                resized.push_back(i);
+                        }
+                    }
+                    MovePictures(*old, *page, old->FixedLayoutMode != 0 ? 1 : 0);
+                    if (page->FixedLayoutMode != 0) {
+                        const TPosAlign placement = page->IsFitInsideLayoutMode() ? paInsideDefault : paOutsideDefault;
+                        for (int i : resized)
+                            page->PrintDefs.GetItem(i)->PictureDefs.GetItem(0)->Photo->ApplyPosAlign(placement);
+                    }
+                } else if (old) {
+                    TransferPageContent(*old, *page);
                 }
                 Document->InsertPage(std::move(page), -1);
                 if (old)

@@ -74,8 +74,16 @@ void ApplyProductPageSettings(TCartItemData& item, const TProductItem& product);
 // area by area and frame by frame. False (nothing changed) when either page is missing or their
 // numbers of print areas differ. Frames beyond the old area's frames stay empty.
 bool ApplySubstituteProductLayout(TCartItemData& item, const TProductItem& product);
-// Pictures (and texts with `withTexts`) of the old page's print areas into the new page's, area
-// by area and frame by frame, as many as both have.
-void TransferPageContent(const TPageDef& from, TPageDef& to, bool withTexts, bool fitIn);
+// The pictures of the old page's print areas into the new page's, area by area and frame by
+// frame, as many as both have. A photo keeps its placement; in a frame of another size a photo
+// placed by a standard placement is placed so again, a freely placed one keeps its crop in
+// proportion to the new frame in mode 0 and its geometry in mode 1 (pages with a fixed layout).
+void MovePictures(TPageDef& from, TPageDef& to, int mode);
+// MovePictures with mode 1 for each page into the page with the same number.
+void MoveDocumentPictures(TMultiPageDef& from, TMultiPageDef& to);
+// The pictures (as MovePictures with mode 0) and the texts of the old page's print areas.
+void TransferPageContent(TPageDef& from, TPageDef& to);
+// TransferPageContent for each page into the page with the same number.
+void TransferDocumentContent(TMultiPageDef& from, TMultiPageDef& to);
 
 } // namespace woc

@@ -226,8 +226,10 @@ QStringList TBackgroundList::GetFilteredBackgrounds(int32_t filterType, const QS
             continue;
         if (!item->ExclusiveProductIds.trimmed().isEmpty()) {
             bool meant = false;
+            // A stray comma names no product: an empty entry is in every id and would offer
+            // the background to all.
             for (const QString& id : item->ExclusiveProductIds.split(u','))
-                if (product.contains(id.trimmed())) {
+                if (!id.trimmed().isEmpty() && product.contains(id.trimmed())) {
                     meant = true;
                     break;
                 }

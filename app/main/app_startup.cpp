@@ -214,8 +214,10 @@ TStartupOutcome TAppStartup::Run()
     const TSettingsList& settings = app.Settings;
     app.RegConfig = std::make_unique<TRegConfiguration>(settings.Value("regmainkey"), settings.Value("regacckey"),
                                                         settings.Value("regverkey"), &app.Settings);
-    const bool extTypes =
-        app.RegConfig->GetElementBool("ExtTypes", ReadBoolSetting(settings, "show_exttypes_imageview", false));
+    // The lab's setting turns the extended picture types on; the customer's own choice stays
+    // when the lab leaves it off.
+    const bool extTypes = app.RegConfig->GetElementBool("ExtTypes", false)
+                          || ReadBoolSetting(settings, "show_exttypes_imageview", false);
     app.RegConfig->WriteElementBool("ExtTypes", extTypes);
     if (ReadBoolSetting(settings, "jp2k_default", false) && app.RegConfig->FirstRun)
         app.RegConfig->WriteElementBool("JPG2000", true);
@@ -279,7 +281,9 @@ TStartupOutcome TAppStartup::Run()
     }
 
     OfferStartupUpdate();
-    if (!OfferCrucialUpdate(app, QFileInfo(d->ProgramFile).fileName())) {
+    // The update leaves its marker under the program's name of the version data.
+    const QString recordedName = QString::fromUtf8(app.AppInfo.OriginalFilename).trimmed();
+    if (!OfferCrucialUpdate(app, recordedName.isEmpty() ? QFileInfo(d->ProgramFile).fileName() : recordedName)) {
         Terminate(0);
         return TStartupOutcome::End;
     }

@@ -521,14 +521,26 @@ void TRectPerDayCalendar::AddHorizontalLines(TVectorGraphicDef& graphic)
     double y = Y(GridRows) + OffsetY;
     if (Reaches(y, Height))
         y = Height - 2;
+    double start = 0;
     double end = Width;
-    for (int c = 0; c < GridColumns; ++c) {
-        if (!HasDayOfMonth(c, GridRows - 1)) {
-            end = X(c) + OffsetX;
-            break;
+    if (RightToLeft && !IsListKind()) {
+        // Mirrored, the last row's empty cells stand at the left: the line runs under the days
+        // from the right edge of the last empty cell.
+        for (int c = GridColumns - 1; c >= 0; --c) {
+            if (!HasDayOfMonth(c, GridRows - 1)) {
+                start = X(c + 1) + OffsetX;
+                break;
+            }
+        }
+    } else {
+        for (int c = 0; c < GridColumns; ++c) {
+            if (!HasDayOfMonth(c, GridRows - 1)) {
+                end = X(c) + OffsetX;
+                break;
+            }
         }
     }
-    AddLine(graphic, 0, y, end, y, 107);
+    AddLine(graphic, start, y, end, y, 107);
 }
 
 void TRectPerDayCalendar::AddWeekNumbers(TVectorGraphicDef& graphic)
@@ -571,7 +583,11 @@ void TRectPerDayCalendar::AddWeekNumbers(TVectorGraphicDef& graphic)
         } else if (IsListKind()) {
             AddTextBox(graphic, RightToLeft ? 0 : WeekNumberColumn - 1, row, text, 57);
         } else {
-            AddTextBox(graphic, RightToLeft ? DaysPerRow() - WeekNumberColumn : WeekNumberColumn - 1, row, text, 57);
+            // A row of two weeks shows each week's number in its own half, not both in one cell.
+            int weekColumn = WeekNumberColumn - 1;
+            if (Kind == 1)
+                weekColumn += 7 * (((d + FirstOffset() - 1) % DaysPerRow()) / 7);
+            AddTextBox(graphic, RightToLeft ? DaysPerRow() - 1 - weekColumn : weekColumn, row, text, 57);
         }
         last = w;
     }
@@ -681,6 +697,9 @@ std::unique_ptr<TVectorGraphicDef> TLinePerDayCalendar::Generate()
                 QString::number(day), DayTextStyle(WeekdayOfDay(day), true));
     }
     AddBorder(*graphic);
+    // Week numbers go into the notes column, the one holding neither day numbers nor names: the
+    // last column, or the first when right to left (the day numbers' column then is the last).
+    const int notesColumn = 3 - DayNumberColumn - WeekdayColumn;
     int last = -1;
     for (int r = HeaderRows; r < Rows; ++r) {
         const int day = DayAt(0, r);
@@ -689,8 +708,8 @@ std::unique_ptr<TVectorGraphicDef> TLinePerDayCalendar::Generate()
         const int week = WeekNumberOf(day, Month, Year);
         if (week == last)
             continue;
-        AddText(*graphic, ColumnsWidth(0, 2), RowsHeight(0, r), ColumnWidth(2) - TextIndent, rowHeight,
-                FormatWeekNumber(WeekFormat, week), 57);
+        AddText(*graphic, ColumnsWidth(0, notesColumn), RowsHeight(0, r), ColumnWidth(notesColumn) - TextIndent,
+                rowHeight, FormatWeekNumber(WeekFormat, week), 57);
         last = week;
     }
     return graphic;

@@ -99,7 +99,9 @@ void TDVDShowDocument::WriteXML(const TXMLNode& node, bool writeVersion)
 bool TDVDShowDocument::SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection)
 {
     const bool saved = TMultiPageDef::SaveTo(fileName, params, strongProtection);
-    SavedFileName = fileName;
+    // A stopped save leaves the file as it was: the show is not stored under the new name.
+    if (saved)
+        SavedFileName = fileName;
     return saved;
 }
 

@@ -25,6 +25,7 @@ public:
 
     void ReadXML(const TXMLNode& node, int64_t& version) override;
     void WriteXML(const TXMLNode& node, bool writeVersion) override;
+    // The inherited save; SavedFileName becomes the file name unless the save was stopped.
     bool SaveTo(const QString& fileName, const TSaveParams& params, bool strongProtection) override;
     using TMultiPageDef::SaveTo;
 

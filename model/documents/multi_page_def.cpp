@@ -286,8 +286,8 @@ bool TMultiPageDef::LoadFrom(const TXMLNode& node, const QString& picturePath, i
     const bool progress = progressFrom >= 0 && progressTo > 0;
     if (progress)
         ReportProgress({}, progressFrom);
-    ReadXML(node, version);
     try {
+        ReadXML(node, version);
         const QString folder = ResolvePictureFolder(picturePath);
         DocumentElements.reset();
         const TXMLNode elements = node.FindChild("document_elements");

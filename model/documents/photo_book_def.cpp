@@ -178,6 +178,16 @@ TXMLNode TPhotoBookDef::FindRootNode(const TXMLDocument& document) const
     return root;
 }
 
+bool TPhotoBookDef::LoadFromFile(const QString& fileName, const QString& picturePath, int64_t& version,
+                                 float progressFrom, float progressTo, const TFileCheck& check)
+{
+    try {
+        return TMultiPageDef::LoadFromFile(fileName, picturePath, version, progressFrom, progressTo, check);
+    } catch (const std::exception& e) {
+        throw EWOCException::CreateFromException(e, "ProductDef.TPhotoBookDef.LoadFrom");
+    }
+}
+
 bool TPhotoBookDef::LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
                              float progressTo, const TFileCheck& check)
 {

@@ -43,6 +43,9 @@ public:
     void Assign(const TMultiPageDef* source, uint32_t flags) override;
     TXMLNode FindRootNode(const TXMLDocument& document) const override;
     bool IsBookDocument() const override;
+    // A damaged file raises with the photo book's own source.
+    bool LoadFromFile(const QString& fileName, const QString& picturePath, int64_t& version, float progressFrom,
+                      float progressTo, const TFileCheck& check) override;
     bool LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
                   float progressTo, const TFileCheck& check) override;
     TPrintDef* GetNextPrintDef(TPrintDef* printArea) override;

@@ -73,10 +73,12 @@ void TProductPageDef::WriteXML(const TXMLNode& node, bool writeVersion)
         TPageDef::WriteXML(node, writeVersion);
         SetAttrInt(node, "calendar", IsCalendarPage ? 1 : 0, true);
         SetAttrStr(node, "def_bg_color", DefaultBackgroundColor, true);
+        // Black (0) and a zero width are values of their own: left out they would read back as
+        // "none" and 450.
+        SetAttrStr(node, "page_background_color", QByteArray::number(PageBackgroundColor));
+        SetAttrInt(node, "min_view_width", MinViewWidth, true);
         SetAttrInt(node, "max_view_width", MaxViewWidth);
         SetAttrInt(node, "max_view_fitted", MaxViewFitted ? 1 : 0, true);
-        SetAttrInt(node, "min_view_width", MinViewWidth, true);
-        SetAttrStr(node, "page_background_color", QByteArray::number(PageBackgroundColor));
         SetAttrBool(node, "frame_children_in_designer", FrameChildrenInDesigner, true);
         SetAttrBool(node, "hide_frame_in_single_picture_mode", HideFrameInSinglePictureMode, true);
     } catch (const std::exception& e) {

@@ -83,6 +83,9 @@ bool TAutoAlignElementList::GetSnapOffset(const std::array<QPointF, 4>& corners,
                 yPositions.push_back(p);
         }
     }
+    // On equal distances the earlier position in the ordering wins, whatever the corner.
+    std::sort(xPositions.begin(), xPositions.end());
+    std::sort(yPositions.begin(), yPositions.end());
     const bool keepsDirection = zone >= 8 && zone <= 15;
     if (keepsDirection) {
         double theta = 0;

@@ -41,7 +41,7 @@ double GetHSizeInProductMM(TAreaDef* area, uint8_t mode, uint8_t defaultMode, do
 
 // The part of the photo's image inside the fit area, in source pixels (clamped to the image,
 // at least one pixel). With a placement, also the visible part in millimetres of the area's
-// outer box, its sizes rounded to `digits` decimal digits (negative: tens, hundreds).
+// outer box, its sizes rounded to a multiple of 10^digits (-2: hundredths).
 QRect CalculatePhotoCopyRect(TAreaDef* area, int imageWidth, int imageHeight, int digits, QRectF* placement = nullptr);
 
 // The canvas of the area's aspect around a width x height picture (the binding side stays).

@@ -554,9 +554,10 @@ void TRenderEngine::PaintText(QPainter& canvas, TLabelDef* label, double scale)
     if (!canvas.isActive())
         return;
     const bool rightToLeft = label->BiDiMode != 0;
-    int alignment = label->Alignment;
-    if (rightToLeft && alignment != 2)
-        alignment = alignment == 0 ? 1 : 0;
+    // Left, right or centre on the label's own side whatever the reading direction: for a
+    // right-to-left label near and far are exchanged and near lies on the right, which lands the
+    // text where the alignment says.
+    const int alignment = label->Alignment;
     const TGPFont font = label->Font->CreateGPFont(StrictErrors, float(label->GetFontHeight() * scale));
     // In strict mode a font that cannot be made has raised already.
     if (font.Status != TGPStatus::Ok)

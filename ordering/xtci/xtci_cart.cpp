@@ -241,7 +241,8 @@ void TXTCI::CheckCartPictureLimit(TCart& cart, bool adding, QByteArray& message)
         message = WideToUtf8(model.Teaser
                                  ? FormatCounts("With the Special Offer you can only order a maximum of %d pictures.", {max})
                                  : FormatCounts("You can only order a maximum of  %d pictures/picture gifts.", {max}));
-    else if (!adding && max < total)
+    // A product without a maximum (negative) sets no limit.
+    else if (!adding && max >= 0 && max < total)
         message = WideToUtf8(
             model.Teaser ? FormatCounts("Your shopping cart includes %d picture(s). With the discount order you can "
                                         "only order %d pictures. You must remove %d picture(s) from your shopping "

@@ -355,6 +355,24 @@ void FillUserRequest(TXTCIUseraddRequest& request, const TWOCUser& user)
     request.SetAcceptNewsLetter(user.AcceptNewsletter);
 }
 
+// Empties what the user-data answer fills in. The password the customer logged in with and the
+// customer's choices kept by the program (automatic login, addresses stored locally, separate
+// shipping address, promotion consent, tracking, payback and loyalty ids) are no server data: a
+// login followed by a saved settings page would otherwise forget the stored login.
+void ClearServerUserData(TWOCUser& user)
+{
+    user.UserId.clear();
+    user.EMailAddress.clear();
+    user.Login.clear();
+    user.SecurityQuestion.clear();
+    user.SecurityAnswer.clear();
+    user.AcceptNewsletter = false;
+    user.CustomerCardId.clear();
+    user.Imei.clear();
+    user.FavoriteLocationId.clear();
+    user.Addresses.clear();
+}
+
 void EnsureAddresses(TWOCUser& user, size_t count)
 {
     while (user.Addresses.size() < count) {
@@ -408,7 +426,7 @@ void TXTCI::GetUserData(TWOCUser& user, void*)
         if (!response)
             return;
         response->CheckError();
-        user = TWOCUser{};
+        ClearServerUserData(user);
         user.Login = response->ReadUserText("email");
         user.SecurityQuestion = response->ReadUserText("sec_question");
         user.SecurityAnswer = response->ReadUserText("sec_answer");

@@ -1,6 +1,7 @@
 // The start-up sequence on a copy of the demo data, with a recording main window, splash and
 // order interface in place of the units above the application core.
 #include "app/cart/managed_cart_items.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_startup.h"
 #include "app/main/startup_checks.h"
@@ -15,6 +16,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/smart_hints.h"
+#include "foundation/xml/app_info.h"
 #include "foundation/files/install_config.h"
 #include "model/render/area_render.h"
 
@@ -460,6 +462,46 @@ TEST_F(AppStartupTest, ADeclinedCrucialUpdateEndsTheStartBeforeTheFirstMessages)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Messages.empty());
     startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, TheCrucialUpdateMarkerCarriesTheProgramsRecordedNameNotTheFilesName)
+{
+    // The program file was renamed; the update still leaves its marker under the recorded name.
+    Write(QStringLiteral("Data/") + QString::fromUtf8(GetAppInfo().OriginalFilename), "marker");
+    TAppStartup startup(app, resources, Parts(kMrCancel), {}, QStringLiteral("/opt/lab/renamed-client"));
+    EXPECT_EQ(startup.Run(), TStartupOutcome::End);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back(), QByteArray(kCrucialUpdateText));
+    startup.Shutdown();
+}
+
+TEST_F(AppStartupTest, TheLabsSettingTurnsTheExtendedPictureTypesOnOverTheStoredChoice)
+{
+    const struct {
+        const char* name;
+        bool stored;
+        const char* setting; // show_exttypes_imageview
+        bool expected;
+    } cases[] = {
+        {"stored off, the lab turns them on", false, "true", true},
+        {"stored on, the lab says nothing", true, "", true},
+        {"stored off, the lab says nothing", false, "", false},
+        {"stored off, the lab says off", false, "false", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TRegConfiguration stored("Software\\StartupTest\\Main\\", "Software\\StartupTest\\Account\\", "");
+            stored.WriteElementBool("ExtTypes", c.stored);
+        }
+        WriteTestIni(QByteArray("<value id=\"show_exttypes_imageview\">") + c.setting + "</value>");
+        TWOCApp fresh;
+        TAppStartup startup(fresh, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        EXPECT_EQ(fresh.RegConfig->GetBoolValue("ExtTypes", !c.expected), c.expected);
+        EXPECT_EQ(fresh.RegConfig->GetElementBool("ExtTypes", !c.expected), c.expected);
+        startup.Shutdown();
+    }
 }
 
 TEST_F(AppStartupTest, AnAssociationSwitchIsAllTheStartDoes)

@@ -86,7 +86,13 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     PutPicture(Frame(*item, 0, 0), QStringLiteral("front.jpg"));
     PutPicture(Frame(*item, 1, 1), QStringLiteral("back.jpg"));
 
+    // The new pages take the item's document settings.
+    item->Document->HasPageNumbers = true;
+    item->Document->ReadDirection = 1;
+
     item->ApplyProduct(Find("Products.Card.Blue"), true, false);
+    EXPECT_TRUE(item->Document->HasPageNumbers);
+    EXPECT_EQ(item->Document->ReadDirection, 1);
     EXPECT_EQ(item->Product, Find("Products.Card.Blue"));
     EXPECT_EQ(item->Document->ProductId, QByteArray("Products.Card.Blue"));
     ASSERT_EQ(item->Document->Pages.Count(), 2);
@@ -95,6 +101,75 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     EXPECT_TRUE(Frame(*item, 0, 0)->Photo->File.endsWith(QStringLiteral("front.jpg")));
     EXPECT_TRUE(Frame(*item, 1, 1)->Photo->File.endsWith(QStringLiteral("back.jpg")));
     EXPECT_TRUE(Frame(*item, 0, 1)->Photo->File.isEmpty());
+}
+
+// A product change carries each photo with its placement: the user's crop stays in a frame of
+// the same size, is scaled with a frame of another size, and a page with a fixed layout places
+// its photo again where its frame changed size.
+TEST(ProductChangeTest, PhotosKeepTheirPlacementAcrossAChange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::TPagesInstalled pages;
+    const auto conf = [](const char* id, int w, int h) -> QByteArray {
+        return QByteArray("<item id=\"") + id + "\" dispname=\"" + id + "\"><conf pages=\"1\" client_h_size=\"200\" "
+               "client_v_size=\"100\"><print_def client_h_center=\"100\" client_v_center=\"50\" "
+               "client_h_size=\"200\" client_v_size=\"100\"><picture_def client_h_center=\"100\" "
+               "client_v_center=\"50\" client_h_size=\"" + QByteArray::number(w) + "\" client_v_size=\""
+               + QByteArray::number(h) + "\"/></print_def></conf></item>";
+    };
+    const QByteArray catalogue = QByteArray(R"(<productsdef version="1.0"><group id="Panels" edit="products" dispname="Panels">)"
+                                 R"(<subgroup name="Kind" defchild="Panel"/><product id="Panel" dispname="Panel">)"
+                                 R"(<subgroup name="Size" defchild="Free"/>)")
+                                 + conf("Free", 60, 40) + conf("Same", 60, 40) + conf("Large", 90, 60)
+                                 + conf("Fit", 60, 40) + conf("FitWide", 90, 30) + "</product></group></productsdef>";
+    QByteArray articles = "<xchgdef>";
+    for (const char* id : {"Free", "Same", "Large", "Fit", "FitWide"})
+        articles += QByteArray(R"(<xchg id="Panels.Panel.)") + id + R"(" type="xtci" width_mm="200" height_mm="100"/>)";
+    articles += "</xchgdef>";
+    test::TCartTestApp app(catalogue, articles);
+    const QString square = test::WriteJpeg(dir.filePath(QStringLiteral("square.jpg")), 60, 60);
+
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool picturesOnly;
+        bool crop; // the user moved and zoomed the photo (else it lies as the page placed it)
+        uint8_t layout; // the old page's fixed layout mode, kept by the new page
+        double hCenter, vCenter, hSize;
+    };
+    // The crop: a 90 mm square at (40, 25) in the 60 x 40 mm frame.
+    const std::vector<Row> rows = {
+        {"same frame size, pictures only: the crop stays", "Free", "Same", true, true, 0, 40, 25, 90},
+        {"same frame size, whole content: the crop stays", "Free", "Same", false, true, 0, 40, 25, 90},
+        {"a frame half as large again: the crop is scaled", "Free", "Large", true, true, 0, 60, 37.5, 135},
+        {"fixed fit-in layout, the frame changes: placed inside again", "Fit", "FitWide", true, false, 2, 45, 15, 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto item = CreateProductCartItem(app.Find(QByteArray("Panels.Panel.") + row.from));
+        ASSERT_EQ(item->Document->Pages.Count(), 1);
+        item->GetFirstPage()->FixedLayoutMode = row.layout;
+        TPhotoDef& photo = *item->GetFirstPage()->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo;
+        photo.SetPhotoFile(square, square, false, QString(), row.layout == 2 ? paInsideDefault : paOutsideDefault,
+                           false);
+        if (row.crop) {
+            photo.HCenter = 40;
+            photo.VCenter = 25;
+            photo.HSize = photo.VSize = 90;
+        }
+        item->ApplyProduct(app.Find(QByteArray("Panels.Panel.") + row.to), row.picturesOnly, false);
+        ASSERT_EQ(item->Product, app.Find(QByteArray("Panels.Panel.") + row.to));
+        ASSERT_EQ(item->Document->Pages.Count(), 1);
+        const TPictureDef& frame = *item->GetFirstPage()->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+        const TPhotoDef& moved = *frame.Photo;
+        EXPECT_EQ(moved.File, square);
+        EXPECT_NEAR(moved.HCenter, row.hCenter, 0.01);
+        EXPECT_NEAR(moved.VCenter, row.vCenter, 0.01);
+        EXPECT_NEAR(moved.HSize, row.hSize, 0.01);
+        EXPECT_NEAR(moved.VSize, row.hSize, 0.01);
+    }
 }
 
 // A calendar whose months each show a picture of their own: the item's page starts at the

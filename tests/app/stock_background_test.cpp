@@ -157,6 +157,11 @@ TEST_F(StockBackgroundTest, FiltersOfferOnlyValidBackgroundsMeantForTheProduct)
         SCOPED_TRACE(QString(QString::number(row.type) + u'/' + row.value + u'/' + QString::fromUtf8(row.product)).toStdString());
         EXPECT_EQ(list->GetFilteredBackgrounds(row.type, row.value, row.product), row.files);
     }
+    // A stray comma in the product ids opens the background to no other product.
+    list->Items(3)->ExclusiveProductIds = QStringLiteral("B, ");
+    list->ClearCaches();
+    EXPECT_EQ(list->GetFilteredBackgrounds(bftKeywords, "All ", "C.D"), (QStringList{Path("missing.jpg"), Path("a.jpg")}));
+    EXPECT_EQ(list->GetFilteredBackgrounds(bftKeywords, "All ", "A.B.C").size(), 3);
 }
 
 TEST_F(StockBackgroundTest, FilterResultsAreCachedUntilCleared)

@@ -136,10 +136,21 @@ TEST(CalendarGrid, FullMonthHasNoEmptyCellsAndAClosedBottomLine)
 
 TEST(CalendarGrid, MonthWithEmptyCellsEndsTheBottomLineAtTheFirstEmptyCell)
 {
-    // March 2026 from Monday: the last row holds the 30th and 31st only.
+    // March 2026 from Monday: the last row holds the 30th and 31st only; mirrored, they stand
+    // in the two rightmost columns and the line runs under them.
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        auto grid = Grid(3, 2026, "rect_per_day", 0, rightToLeft);
+        const auto bottom = Lines(*grid, 107).back();
+        EXPECT_NEAR(bottom->X1, rightToLeft ? 5 * kWidth / 7.0 : 0, 1e-3);
+        EXPECT_NEAR(bottom->X2, rightToLeft ? kWidth : 2 * kWidth / 7.0, 1e-3);
+        EXPECT_NEAR(bottom->Y1, kHeight - 2, 1e-3);
+        const TTextElement* last = DayText(*grid, 31);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GE(last->Left, bottom->X1 - 1e-3);
+        EXPECT_LE(last->Left + last->Width, bottom->X2 + 1e-3);
+    }
     auto grid = Grid(3, 2026, "rect_per_day", 0);
-    const auto bottom = Lines(*grid, 107).back();
-    EXPECT_NEAR(bottom->X2, 2 * kWidth / 7.0, 1e-3);
     EXPECT_FALSE(Lines(*grid, 108).empty());
     // The first element is the background, the last four the border.
     ASSERT_GE(grid->Elements.size(), 5u);
@@ -179,6 +190,28 @@ TEST(CalendarGrid, WeekNumbersOfJanuary2026)
     ASSERT_NE(four, nullptr);
     EXPECT_NEAR(four->Top, 2 * kHeight / GridRows(*grid), 1e-3);
     EXPECT_NEAR(four->Left, 0, 1e-3);
+}
+
+TEST(CalendarGrid, TwoWeeksPerRowShowEachWeekNumberInItsHalf)
+{
+    // January 2026 from Monday: the 1st is a Thursday; Mondays 5, 12, 19 and 26 start weeks 2 to 5.
+    const double cell = kWidth / 14.0;
+    const double rowHeight = kHeight / 4.0;
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        auto grid = Grid(1, 2026, "rect_per_day_two_weeks", 0, rightToLeft);
+        const auto numbers = Texts(*grid, 57);
+        ASSERT_EQ(numbers.size(), 5u);
+        const int halves[] = {0, 1, 0, 1, 0};
+        const int rows[] = {1, 1, 2, 2, 3};
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(numbers[i]->Text, QString::number(int(i) + 1));
+            const int column = 7 * halves[i];
+            EXPECT_NEAR(numbers[i]->Left, (rightToLeft ? 13 - column : column) * cell, 1e-3);
+            EXPECT_NEAR(numbers[i]->Top, rows[i] * rowHeight, 1e-3);
+        }
+    }
 }
 
 TEST(CalendarGrid, WeekPatternFromDocumentDataIsTextBesideOneNumber)
@@ -273,6 +306,38 @@ TEST(CalendarGrid, KelvoDayListHasOneRowPerDayUnderAHeader)
     ASSERT_EQ(numbers.size(), 4u);
     EXPECT_EQ(numbers[0]->Text, QStringLiteral("5"));
     EXPECT_NEAR(numbers[0]->Left, 0.4 * kWidth, 1e-3);
+}
+
+TEST(CalendarGrid, KelvoWeekNumbersStandInTheNotesColumn)
+{
+    struct Case {
+        const char* kind;
+        bool rightToLeft;
+        double notesLeft, notesWidth; // fractions of the width
+        double dayLeft, dayWidth;
+    };
+    const Case cases[] = {
+        {"day_list_kelvo", false, 0.4, 0.6, 0, 0.08},
+        {"day_list_kelvo", true, 0, 0.6, 0.92, 0.08},
+        {"day_list_kelvo_large", false, 0.16, 0.84, 0, 0.04},
+        {"day_list_kelvo_large", true, 0, 0.72, 0.88, 0.12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.rightToLeft ? " rtl" : ""));
+        auto grid = Grid(2, 2027, c.kind, 0, c.rightToLeft);
+        const TTextElement* one = DayText(*grid, 1);
+        ASSERT_NE(one, nullptr);
+        EXPECT_NEAR(one->Left, c.dayLeft * kWidth, 1e-3);
+        EXPECT_NEAR(one->Width, c.dayWidth * kWidth, 1e-3);
+        // February 2027: Mondays 1, 8, 15 and 22, weeks 5 to 8, never over the day numbers.
+        const auto numbers = Texts(*grid, 57);
+        ASSERT_EQ(numbers.size(), 4u);
+        for (const TTextElement* number : numbers) {
+            EXPECT_NEAR(number->Left, c.notesLeft * kWidth, 1e-3);
+            EXPECT_NEAR(number->Width, c.notesWidth * kWidth - 4.0, 1e-3);
+        }
+        EXPECT_EQ(numbers[3]->Text, QStringLiteral("8"));
+    }
 }
 
 TEST(CalendarGrid, YearPlannerFromOctober)

@@ -4,6 +4,7 @@
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_string_list.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/server/abstract_image.h"
@@ -14,7 +15,9 @@
 #include "model/elements/picture_def.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,30 @@ TEST(DVDShowDocument, TextsLimitsAndImageCount)
     EXPECT_TRUE(text.contains("imgmax=\"300\""));
     EXPECT_FALSE(text.contains("imgmin")) << "left out when 0";
     EXPECT_TRUE(text.contains("document_class=\"TMultiPageDef\""));
+}
+
+TEST(DVDShowDocument, StoppedSaveKeepsTheSavedFileName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetDefaultPassphrase("show test key");
+    struct TForgetKey {
+        ~TForgetKey() { SetDefaultPassphrase({}); }
+    } forget;
+    const QString first = dir.filePath(QStringLiteral("show.xml"));
+    const QString second = dir.filePath(QStringLiteral("other.xml"));
+    auto document = DemoShow();
+    ASSERT_TRUE(document->SaveTo(first, {}, false));
+    EXPECT_EQ(document->SavedFileName, first);
+
+    document->OnQueryAbort = [](void*, bool& abort) { abort = true; };
+    EXPECT_FALSE(document->SaveTo(second, {}, false));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(document->SavedFileName, first) << "the show is not stored under the new name";
+
+    document->OnQueryAbort = nullptr;
+    ASSERT_TRUE(document->SaveTo(second, {}, false));
+    EXPECT_EQ(document->SavedFileName, second);
 }
 
 TEST(DVDShowDocument, AutoFillKeepsUserPicturesAndUsesEachPictureOnce)

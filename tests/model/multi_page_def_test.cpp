@@ -274,9 +274,56 @@ TEST_F(MultiPageDefFile, PictureFolderName)
     }
 }
 
-TEST_F(MultiPageDefFile, UnknownCutTypeIsRefused)
+TEST_F(MultiPageDefFile, ReadingFailuresNameTheDocumentThatReadThem)
 {
-    EXPECT_THROW(LoadText("<product_def><cut_area type='cover_middle'/></product_def>"), EWOCException);
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath(QStringLiteral("damaged.pbf"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<product_def><page_def>");
+    file.close();
+    const QByteArray unknownCut = "<product_def><cut_area type='cover_middle'/></product_def>";
+
+    struct Case {
+        const char* name;
+        bool book;
+        bool fromFile;
+        QByteArray tag;
+        int32_t code;
+        QByteArray detail;
+    };
+    const Case cases[] = {
+        {"unknown cut type", false, false, "ProductDef.TMultiPageDef.LoadFrom", kErrorReadDocument,
+         "Unknown Cuttype cover_middle"},
+        {"unknown cut type in a book", true, false, "ProductDef.TPhotoBookDef.LoadFrom", kErrorReadDocument,
+         "Unknown Cuttype cover_middle"},
+        {"damaged file", false, true, "ProductDef.TMultiPageDef.LoadFrom", 0, {}},
+        {"damaged book file", true, true, "ProductDef.TPhotoBookDef.LoadFrom", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TMultiPageDef> document;
+        if (c.book)
+            document = std::make_unique<TPhotoBookDef>();
+        else
+            document = std::make_unique<TProductMultiPageDef>();
+        int64_t version = 10000;
+        try {
+            if (c.fromFile) {
+                document->LoadFromFile(damaged, damaged, version, -1, -1, {});
+            } else {
+                auto xml = TXMLDocument::Parse(unknownCut);
+                document->LoadFrom(document->FindRootNode(*xml), {}, version, -1, -1, {});
+            }
+            ADD_FAILURE() << "read";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag.toStdString(), c.tag.toStdString());
+            if (c.code != 0) {
+                EXPECT_EQ(e.Code(), c.code);
+            }
+            EXPECT_TRUE(e.Message().contains(c.detail)) << e.Message().constData();
+        }
+    }
 }
 
 TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)

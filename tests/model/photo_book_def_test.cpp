@@ -310,6 +310,45 @@ TEST(ProductPageDef, CopiesTakeTheDesignerSettingsButNotTheTemplatesBackground)
     }
 }
 
+TEST(ProductPageDef, WritesItsSettingsInOrderAndReadsThemBack)
+{
+    TProductPageDef page(nullptr);
+    page.IsCalendarPage = true;
+    page.DefaultBackgroundColor = "white";
+    page.PageBackgroundColor = 0; // black
+    page.MinViewWidth = 200;
+    page.MaxViewWidth = 0;
+    page.MaxViewFitted = true;
+    page.FrameChildrenInDesigner = true;
+    page.HideFrameInSinglePictureMode = true;
+    TXMLDocument xml;
+    const TXMLNode node = xml.AddChild("page_def");
+    page.WriteXML(node, false);
+    const QByteArray text = GetXMLText(xml);
+    const char* order[] = {"calendar=",        "def_bg_color=",   "page_background_color=",
+                           "min_view_width=",  "max_view_width=", "max_view_fitted=",
+                           "frame_children_in_designer=", "hide_frame_in_single_picture_mode="};
+    qsizetype previous = -1;
+    for (const char* name : order) {
+        SCOPED_TRACE(name);
+        const qsizetype at = text.indexOf(name);
+        EXPECT_GT(at, previous) << text.constData();
+        previous = at;
+    }
+
+    TProductPageDef back(nullptr);
+    int64_t version = 10000;
+    back.ReadXML(node, version);
+    EXPECT_TRUE(back.IsCalendarPage);
+    EXPECT_EQ(back.DefaultBackgroundColor, QByteArray("white"));
+    EXPECT_EQ(back.PageBackgroundColor, 0u) << "black must not come back as none";
+    EXPECT_EQ(back.MinViewWidth, 200);
+    EXPECT_EQ(back.MaxViewWidth, 0) << "a zero width must not come back as the default";
+    EXPECT_TRUE(back.MaxViewFitted);
+    EXPECT_TRUE(back.FrameChildrenInDesigner);
+    EXPECT_TRUE(back.HideFrameInSinglePictureMode);
+}
+
 TEST(ProductMultiPageDef, PagesFromACatalogueTemplate)
 {
     auto xml = TXMLDocument::Parse("<conf pages='3' print_ready='1' designer_scroll='horizontal'>"
@@ -497,6 +536,69 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
     ASSERT_TRUE(left && right);
     EXPECT_EQ(left->PictureDefs.Count(), 1);
     EXPECT_EQ(right->PictureDefs.Count(), 1);
+}
+
+TEST(PageSequence, PositionsBecomeSidesByReadingDirection)
+{
+    struct Case {
+        const char* name;
+        bool single;
+        uint8_t direction;
+        int sides[3];     // of positions 0, 1, 2
+        int pageSides[3]; // the page's area lookups
+    };
+    const Case cases[] = {
+        {"pairs, left to right", false, 0, {0, 1, 2}, {0, 1, 2}},
+        {"pairs, right to left", false, 1, {1, 0, 2}, {1, 0, 2}},
+        {"single areas, left to right", true, 0, {1, 1, 1}, {1, 1, 1}},
+        {"single areas, right to left", true, 1, {1, 1, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProductMultiPageDef document;
+        document.SinglePrintDef = c.single;
+        document.SetReadDirection(c.direction);
+        for (int position = 0; position < 3; ++position) {
+            EXPECT_EQ(document.PositionToSide(position), c.sides[position]) << position;
+            EXPECT_EQ(document.PositionToPageSide(position), c.pageSides[position]) << position;
+        }
+        if (!c.single) {
+            EXPECT_THROW(document.PositionToPageSide(3), EWOCException);
+        }
+    }
+    TProductMultiPageDef unknown;
+    unknown.SetReadDirection(2);
+    EXPECT_THROW(unknown.PositionToSide(0), EWOCException);
+    EXPECT_THROW(unknown.PositionToPageSide(0), EWOCException);
+}
+
+TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
+{
+    auto book = DemoBook();
+    // Cover, first page, two spreads, last page; the first spread holds one double-page area.
+    book->InsertPage(book->Pages.GetItem(2)->CreateCopy(book.get()), 3);
+    ASSERT_EQ(book->Pages.Count(), 5);
+    TPageDef* spread = book->Pages.GetItem(2);
+    const TPageDef* following = book->Pages.GetItem(3);
+    spread->ClearPrintDefs(false);
+    auto area = std::make_unique<TPrintDef>(spread);
+    area->Tag = 4;
+    area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1))->Photo->File = QStringLiteral("beach.jpg");
+    spread->InsertPrintDef(std::move(area), -1);
+    ASSERT_TRUE(spread->HasOneDoublePageArea());
+
+    int fired = 0;
+    book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
+    book->ReflowPrintDefs(0, 2);
+    EXPECT_EQ(book->Pages.GetItem(2), following);
+    EXPECT_EQ(book->Pages.GetItem(3), spread);
+    EXPECT_FALSE(spread->HasContent());
+    EXPECT_EQ(book->Pages.Count(), 5);
+    EXPECT_EQ(fired, 1);
+
+    // A page without a spread area is refused and stays where it is.
+    EXPECT_THROW(book->ReflowPrintDefs(0, 2), EWOCException);
+    EXPECT_EQ(book->Pages.GetItem(2), following);
 }
 
 TEST(PageSequence, KindsAndInsertion)

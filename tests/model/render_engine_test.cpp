@@ -308,6 +308,61 @@ TEST_F(RenderEngineTest, LabelWhoseFontColourIsNoneDrawsNothing)
     EXPECT_GT(dark, 20) << "the same label in black shows its text";
 }
 
+// Where a label's text lands and in which colour: the alignment is the label's own on the page
+// whatever the reading direction, and the colour override's low byte is blue while the font
+// colour's is red.
+TEST_F(RenderEngineTest, LabelTextKeepsItsSideAndColourInEitherReadingDirection)
+{
+    struct Case {
+        const char* name;
+        uint8_t bidi;
+        uint8_t alignment;
+        uint32_t override;
+        bool right;    // the text lies in the right half
+        QColor colour; // of the text
+    };
+    const Case cases[] = {
+        {"left to right, left aligned", 0, 0, 0x1000000, false, Qt::red},
+        {"left to right, right aligned", 0, 1, 0x1000000, true, Qt::red},
+        {"right to left, left aligned", 1, 0, 0x1000000, false, Qt::red},
+        {"right to left, right aligned", 1, 1, 0x1000000, true, Qt::red},
+        {"override, low byte blue", 0, 0, 0x0000FF, false, Qt::blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto area = Area(60, 20);
+        auto label = std::make_unique<TLabelDef>(area.get());
+        label->HSize = 60;
+        label->VSize = 20;
+        label->HCenter = 30;
+        label->VCenter = 10;
+        label->Lines->AddWide(QStringLiteral("WW"));
+        label->Font->SetName("Arial");
+        label->Font->SetSize(30);
+        label->Font->SetColor(0x000000FF); // red
+        label->Alignment = c.alignment;
+        label->BiDiMode = c.bidi;
+        label->ColorOverride = c.override;
+        area->LabelDefs.Insert(std::move(label));
+        TRenderEngine engine;
+        QImage canvas = Canvas(60, 20);
+        Draw(engine, canvas, area.get());
+        int left = 0, right = 0, coloured = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb pixel = canvas.pixel(x, y);
+                if (Near(pixel, Qt::white, 40))
+                    continue;
+                (x < canvas.width() / 2 ? left : right) += 1;
+                coloured += Near(pixel, c.colour, 40);
+            }
+        }
+        EXPECT_GT(left + right, 20) << "the text is drawn inside the label";
+        EXPECT_EQ(c.right ? left : right, 0);
+        EXPECT_GT(coloured, 10);
+    }
+}
+
 TEST_F(RenderEngineTest, DecorationsAreStretchedIntoTheirBoxes)
 {
     auto area = Area(60, 40);

@@ -38,6 +38,32 @@ TEST(SnapList, BorderDragSnapsBothAxes)
     EXPECT_FALSE(empty.GetSnapOffset(Rect(0, 0, 1, 1), 1, 1, 0, 4, 0, 0, ox, oy));
 }
 
+TEST(SnapList, EqualDistancesGoToTheLeftmostAndTopmostCorner)
+{
+    // The neighbour's corners lie 1 mm inside the dragged element's on every side, so the
+    // leftmost and rightmost (topmost and bottommost) corners are equally far away, in opposite
+    // directions. The leftmost (topmost) one decides, also for an element turned half round,
+    // whose corner 0 is its bottom-right one.
+    TAutoAlignElementList list;
+    TAutoAlignEntry entry;
+    TAutoAlignElementList::OrderCorners(Rect(1, 1, 38, 28), entry.CornersByX, entry.CornersByY);
+    list.Entries.push_back(entry);
+    const std::array<QPointF, 4> upright = Rect(0, 0, 40, 30);
+    const std::array<QPointF, 4> turned = {upright[2], upright[3], upright[0], upright[1]};
+    struct Case {
+        const char* name;
+        std::array<QPointF, 4> corners;
+        double angle;
+    };
+    for (const Case& c : {Case{"upright", upright, 0}, Case{"turned half round", turned, M_PI}}) {
+        SCOPED_TRACE(c.name);
+        double ox = 0, oy = 0;
+        ASSERT_TRUE(list.GetSnapOffset(c.corners, 40, 30, c.angle, 4, 0, 0, ox, oy));
+        EXPECT_NEAR(ox, 1, 1e-9);
+        EXPECT_NEAR(oy, 1, 1e-9);
+    }
+}
+
 TEST(SnapList, CornerDragKeepsItsDirection)
 {
     const TAutoAlignElementList list = Neighbour();

@@ -346,6 +346,105 @@ TEST_F(PriceListTest, ThePricesPagesParametersFillTheGeneratorAndTheProtocolsOwn
     EXPECT_FALSE(html.contains(QStringLiteral("Posters"))) << "the group filter holds";
 }
 
+TEST_F(PriceListTest, KeyAccountNoticePackageAndSortedShippingRows)
+{
+    TPriceListProduct wedding = Product(QStringLiteral("Sets"), QStringLiteral("Wedding"), true,
+                                        {Row(QStringLiteral("Wedding set"), {0.0f}, {})});
+    wedding.Package = true;
+    wedding.Group.Description = QStringLiteral("Your <key account> prices");
+    wedding.Handling = {{2500.0f, QStringLiteral("Set price")}};
+    TPriceListProduct prints = Product(QStringLiteral("Prints"), QStringLiteral("Prints"), true,
+                                       {Row(QStringLiteral("9x13"), {0.19f}, {})});
+    prints.Handling = {{150.0f, QStringLiteral("Cutting")}};
+    prints.Deliveries = {Delivery(QStringLiteral("Pick-up"), true, {}, {0.0f}),
+                         Delivery(QStringLiteral("Courier"), false, {30.0f}, {5.9f, 0.0f})};
+    auto generator = MakeGenerator({wedding, prints});
+    generator.StyleSheet = QStringLiteral("td { color: navy }");
+    generator.ShowKeyAccountInfo = true;
+    generator.SeparateShippingInfo = true;
+    generator.ShowShippingInfoHeader = true;
+    generator.SortedDeliveryCharges = true;
+    m_app.Settings.SetValue("shippingfee_display_mode", "HideZero");
+    QStringList lines = Lines(generator);
+    lines.removeFirst(); // the document's head with the style sheet
+    ExpectLines(lines, Golden({
+             "<tr  class=\"header\" ><td colspan=\"4\"></td></tr>",
+             "<tr  class=\"ka_description\" ><td colspan=\"4\">Your &lt;key account&gt; prices</td></tr>",
+             "<tr  class=\"separator\" ><td width=200><br></td><td width=100><br></td><td width=100><br></td><td width=100><br></td></tr>",
+             "<tr  class=\"group_header\"  align=\"left\"><th colspan=3 valign=\"top\" {B}>Wedding</th><th align=\"right\" {B}>Price:</th>",
+             "</tr>",
+             "<tr  class=\"even\" ><td colspan=\"3\">Wedding set</td><td align=\"right\">25.00{E}</td></tr>",
+             "<tr  class=\"group_header\"  align=\"left\"><th colspan=3 valign=\"top\" {B}>Prints</th><th align=\"right\" {B}>Price:</th>",
+             "</tr>",
+             "<tr  class=\"even\" ><td colspan=\"3\">9x13</td>",
+             "<td align=\"right\">0.19{E}</td>",
+             "<tr  class=\"odd\" ><td colspan=\"3\">Cutting</td><td align=\"right\">1.50{E}</td></tr>",
+             "<tr  class=\"separator\" ><td width=200><br></td><td width=100><br></td><td width=100><br></td><td width=100><br></td></tr>",
+             "<tr  class=\"group_header\"  align=\"left\"><th colspan=\"4\" align=\"left\">Shipping charges per order</th>",
+             "<tr  class=\"shipping_even\" ><td colspan=\"3\">Courier CD order</td><td align=\"right\">5.90{E}</td></tr>",
+             "<tr  class=\"shipping_odd\" ><td colspan=\"3\" width=\"180\"> &nbsp; above an order value of 30.00{E}</td><td align=\"right\">0.00{E}</td></tr>",
+             "<tr  class=\"separator\" ><td width=200><br></td><td width=100><br></td><td width=100><br></td><td width=100><br></td></tr>",
+             "</table></body></html>"}));
+}
+
+TEST_F(PriceListTest, ShippingFeeDisplayModeDecidesOnHandlingAndShippingRows)
+{
+    TPriceListProduct prints = Product(QStringLiteral("Prints"), QStringLiteral("Prints"), true,
+                                       {Row(QStringLiteral("9x13"), {0.19f}, {})});
+    prints.Handling = {{150.0f, QStringLiteral("Cutting")}, {0.01f, QStringLiteral("A hundredth")}};
+    prints.Deliveries = {Delivery(QStringLiteral("Pick-up"), true, {}, {0.0f}),
+                         Delivery(QStringLiteral("Post"), false, {}, {3.95f})};
+    struct Case {
+        const char* mode;
+        bool handling;
+        bool freeDelivery;
+        bool paidDelivery;
+    };
+    const Case cases[] = {
+        {"Off", false, false, false},
+        {"HideZero", true, false, true},
+        {"Always", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_app.Settings.SetValue("shippingfee_display_mode", c.mode);
+        auto generator = MakeGenerator({prints});
+        QByteArray text;
+        generator.Generate(text);
+        const QString html = Utf8ToWide(text);
+        EXPECT_EQ(html.contains(QStringLiteral(">Cutting<")), c.handling);
+        EXPECT_FALSE(html.contains(QStringLiteral("A hundredth"))) << "fees of 0.01 cents or less are never listed";
+        EXPECT_EQ(html.contains(QStringLiteral("Pick-up")), c.freeDelivery);
+        EXPECT_EQ(html.contains(QStringLiteral("Post")), c.paidDelivery);
+    }
+}
+
+TEST_F(PriceListTest, DiscountNoticeOnlyWhenEveryRowsDiscountStartsAlike)
+{
+    struct Case {
+        const char* name;
+        int secondStart;
+        bool marked;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"same start, a marked price", 50, true, true},
+        {"other start", 100, true, false},
+        {"no marked price", 50, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPriceListProducts products = {Product(
+            QStringLiteral("Prints"), QStringLiteral("Prints"), true,
+            {Row(QStringLiteral("9x13"), {0.19f, 0.15f}, {{1, 50}}, {false, c.marked}),
+             Row(QStringLiteral("10x15"), {0.25f, 0.20f}, {{1, c.secondStart}})})};
+        auto generator = MakeGenerator(products);
+        QByteArray text;
+        generator.Generate(text);
+        EXPECT_EQ(Utf8ToWide(text).contains(QStringLiteral("If you order more than 50 prints")), c.notice);
+    }
+}
+
 TEST(PriceListHelpers, VersionStringsCompareByNumericParts)
 {
     struct Case {

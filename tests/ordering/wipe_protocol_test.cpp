@@ -628,6 +628,50 @@ TEST_F(WIPEProtocolTest, AStaleSessionIsRefusedAsNoSession)
     EXPECT_FALSE(GetCurrentWIPESession());
 }
 
+TEST_F(WIPEProtocolTest, AnAnswerThatHoldsNoFittingContainerFailsTheRequestAndKeepsNoSession)
+{
+    test::LoadDebugConfigText(m_temp.path(), "EnableProtocolLog=1\n");
+    ASSERT_TRUE(IsProtocolLogEnabled());
+    // The service address answers what each case sets, whatever is asked.
+    const std::unique_ptr<TXMLDocument> settings = TXMLDocument::Parse(
+        "<xchgdef><protocol_config type=\"wipe\" version=\"1.4\"><servers><server service_url=\"" +
+        s_server->Url("/canned/wipe_service") + "\" upload_url=\"" + s_server->Url("/canned/wipe_upload") +
+        "\"/></servers><operator id=\"4711\" locale=\"de_DE\"/></protocol_config></xchgdef>");
+    TWIPE wipe;
+    wipe.Initialize(settings.get());
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        int32_t code;
+        QByteArray detailPart;
+    };
+    const Case cases[] = {
+        {"not well-formed", "<wipeResponse><TSession><errorCode>0</errorCode></TSession", kErrorUnexpected, ""},
+        {"no container", "<wipeResponse/>", kErrorCommunication, "no container"},
+        {"an unknown container", "<wipeResponse><TNoSuchThing/></wipeResponse>", kErrorUnexpected,
+         "No class for WIPE container found: TNoSuchThing. Probably this class was not registered."},
+        {"another container", "<wipeResponse><TError><errorCode>0</errorCode></TError></wipeResponse>",
+         kErrorCommunication, "Unexpected answer container TError"},
+        {"an unreadable value", "<wipeResponse><TSession><opID>viele</opID></TSession></wipeResponse>",
+         kErrorUnexpected, "Couldn not set value for property: TSession.opID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_server->SetAnswer("wipe_service", c.answer);
+        try {
+            wipe.CreateSession(true, false);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), c.code);
+            EXPECT_EQ(e.Error().SourceTag, "WIPE.TWIPE.CreateSession");
+            EXPECT_TRUE(e.Error().Detail.contains(c.detailPart)) << e.Error().Detail.constData();
+        }
+        EXPECT_FALSE(GetCurrentWIPESession());
+    }
+    // An answer that is no XML is logged as it came.
+    EXPECT_TRUE(ProtocolLog().contains(cases[0].answer));
+}
+
 TEST_F(WIPEProtocolTest, TheCountryListComesFromTheOperatorConfigurationFetchedOnce)
 {
     TWOCCountryList countries;

@@ -170,6 +170,14 @@ TEST_F(XTCICartTest, PictureLimitAndCompatibilityTexts)
                                   "must remove 10 product(s) from the shopping cart before you can continue with your "
                                   "order."));
 
+    // The last item's product sets the limit; Prints.10 names no maximum, so nothing is too many.
+    Add(m_p10, 1000);
+    for (const bool adding : {false, true}) {
+        SCOPED_TRACE(adding);
+        m_xtci.CheckCartPictureLimit(m_cart, adding, message);
+        EXPECT_TRUE(message.isEmpty()) << message.constData();
+    }
+
     TPrintCartItemData same;
     same.OrderSequenceKey = "prints";
     m_xtci.CheckCartCompatibility(m_cart, &same, message, {});

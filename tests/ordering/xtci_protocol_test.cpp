@@ -168,6 +168,38 @@ TEST_F(XTCIProtocolTest, RegistrationLoginAndUserDataRoundTripWithoutSecretsInTh
     test::LoadDebugConfigText(temp.path(), {});
 }
 
+TEST_F(XTCIProtocolTest, UserDataReplacesTheServersFieldsAndKeepsTheCustomersOwn)
+{
+    Start(true);
+    auto xtci = Make({m_lab}, true);
+    TWOCUser user;
+    user.Login = "eva@example.org";
+    user.Password = "Sommer2026";
+    user.AutoLogin = true;
+    user.SaveAddressLocally = true;
+    user.SeparateShippingAddress = true;
+    user.AcceptPromotion = true;
+    user.PaybackId = "PB-9";
+    user.RequestTrackingInfo = true;
+    user.CustomerCardId = "K-alt"; // the server holds none for her
+    user.Addresses.resize(3);
+    user.Addresses[2].City = "Altona";
+    xtci->UserLogin(user.Login, user.Password, false);
+    xtci->GetUserData(user, nullptr);
+
+    EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
+    EXPECT_TRUE(user.CustomerCardId.isEmpty());
+    EXPECT_EQ(user.Addresses.size(), 2u);
+    // what only the program keeps for the customer survives the login
+    EXPECT_EQ(user.Password, QByteArray("Sommer2026"));
+    EXPECT_TRUE(user.AutoLogin);
+    EXPECT_TRUE(user.SaveAddressLocally);
+    EXPECT_TRUE(user.SeparateShippingAddress);
+    EXPECT_TRUE(user.AcceptPromotion);
+    EXPECT_EQ(user.PaybackId, QByteArray("PB-9"));
+    EXPECT_TRUE(user.RequestTrackingInfo);
+}
+
 TEST_F(XTCIProtocolTest, UpdateUserDataRaisesItsFailure)
 {
     Start(true);

@@ -1,6 +1,6 @@
 // /xtci: the XTCI side of the demo lab. It reads each posted request as the client writes it
-// (declaration, DOCTYPE naming the root, the root's items in the order of the protocol, a known
-// session id), and answers from its demo data: key accounts 100 (prints, wall decor, calendars,
+// (declaration, DOCTYPE naming the root, the root's items in the order of the protocol, the flags
+// and modes on the root, a known session id), and answers from its demo data: key accounts 100 (prints, wall decor, calendars,
 // books) and 200 (the special offer), customers, pickup stores, payment and card types, coupons
 // and the two price lists. A request it refuses is answered with a server_error (code 5555,
 // the reason as its text).
@@ -106,6 +106,22 @@ const std::map<std::string, std::vector<std::string>>& Vocabulary()
         {"secanswer_request", {"login", "sec_answer"}},
     };
     return v;
+}
+
+// The attributes each request carries on its root and the values they may take; a request named
+// here carries no other attribute.
+const std::map<std::string, std::map<std::string, std::set<std::string>>>& RootAttributes()
+{
+    static const std::set<std::string> flag = {"yes", "no"};
+    static const std::map<std::string, std::map<std::string, std::set<std::string>>> a = {
+        {"endsession_request", {{"mode", {"normal", "abort"}}}},
+        {"userinfo_request", {{"ordertxt", flag}}},
+        {"addressinfo_request", {{"type", {"billing", "shipping"}}}},
+        {"articlelist_request", {{"ordertxt", flag}, {"advanced", flag}, {"nonprint", flag}}},
+        {"transferlist_request", {{"ordertxt", flag}, {"discountWanted", flag}}},
+        {"couponcheck_request", {{"condition", flag}}},
+    };
+    return a;
 }
 
 std::string Answer(const std::string& root, const std::string& content, const std::string& code = "0",
@@ -444,6 +460,16 @@ std::string CheckItems(const TXtciDocument& doc)
         return "unknown request " + root;
     if (names != it->second)
         return root + " items out of order";
+    if (const auto attrs = RootAttributes().find(root); attrs != RootAttributes().end()) {
+        for (const auto& [name, value] : doc.Root.Attributes)
+            if (!attrs->second.count(name))
+                return root + " with the attribute " + name;
+        for (const auto& [name, allowed] : attrs->second) {
+            const auto value = doc.Root.Attributes.find(name);
+            if (value == doc.Root.Attributes.end() || !allowed.count(value->second))
+                return root + " without a valid " + name;
+        }
+    }
     return {};
 }
 
