@@ -68,6 +68,14 @@ int32_t AttributeInt(const TXMLNode& node, const char* name)
     return GetAttrIntDef(node, name, 0);
 }
 
+TXMLNode RequiredChild(const TXMLNode& root, const char* name)
+{
+    const TXMLNode child = root.FindChild(name);
+    if (!child)
+        throw std::runtime_error(std::string("resume file without \"") + name + "\"");
+    return child;
+}
+
 } // namespace
 
 uint8_t PaymentTypeFromResumeCode(const QByteArray& code)
@@ -120,21 +128,21 @@ TWOCOrderResume TWOCOrderResume::CreateFromFolder(const QString& folder)
         throw EIncompatibleResumeFile();
     }
 
-    if (const TXMLNode session = root.FindChild("session"))
-        resume.SessionId = WideToUtf8(session.GetAttribute("id"));
-    if (const TXMLNode files = root.FindChild("files")) {
-        resume.TotalQuantity = AttributeInt(files, "total_qnty");
-        resume.DoneQuantity = AttributeInt(files, "done_qnty");
-        resume.LastName = files.GetAttribute("last_name");
-    }
-    if (const TXMLNode order = root.FindChild("order")) {
-        resume.Date = WideToUtf8(order.GetAttribute("date"));
-        resume.TotalPrice = SystemTextToFloat(order.GetAttribute("total_price"), "total_price");
-        resume.ItemQuantity = AttributeInt(order, "item_qnty");
-        resume.PaymentType = PaymentTypeFromResumeCode(order.GetAttribute("payment_type").toLatin1());
-        resume.DeliveryType = DeliveryTypeFromResumeCode(order.GetAttribute("delivery_type").toLatin1());
-        resume.ShippingFee = SystemTextToFloat(order.GetAttribute("shipping_fee"), "shipping_fee");
-    }
+    // A file without one of its parts is damaged: resuming it would continue the upload with an
+    // order of no value, payment or session.
+    const TXMLNode session = RequiredChild(root, "session");
+    const TXMLNode files = RequiredChild(root, "files");
+    const TXMLNode order = RequiredChild(root, "order");
+    resume.SessionId = WideToUtf8(session.GetAttribute("id"));
+    resume.TotalQuantity = AttributeInt(files, "total_qnty");
+    resume.DoneQuantity = AttributeInt(files, "done_qnty");
+    resume.LastName = files.GetAttribute("last_name");
+    resume.Date = WideToUtf8(order.GetAttribute("date"));
+    resume.TotalPrice = SystemTextToFloat(order.GetAttribute("total_price"), "total_price");
+    resume.ItemQuantity = AttributeInt(order, "item_qnty");
+    resume.PaymentType = PaymentTypeFromResumeCode(order.GetAttribute("payment_type").toLatin1());
+    resume.DeliveryType = DeliveryTypeFromResumeCode(order.GetAttribute("delivery_type").toLatin1());
+    resume.ShippingFee = SystemTextToFloat(order.GetAttribute("shipping_fee"), "shipping_fee");
     return resume;
 }
 

@@ -11,7 +11,7 @@
 //            shipping_fee="3,9"/>
 //   </order_resume>
 //
-// Prices are written and read with the locale's (the system's)'s decimal separator, as the files this
+// Prices are written and read with the locale's (the system's) decimal separator, as the files this
 // program always wrote; a reader accepts what the same system wrote. The file is stored
 // scrambled (plain under DisableEncrypting). The session id in it continues the upload: the
 // scrambling keeps it from a casual look, nothing more.
@@ -44,7 +44,8 @@ public:
     TWOCOrderResume() = default;
     // Reads Folder + "resume.dat" (folder with a trailing separator). Raises
     // EIncompatibleResumeFile for a wrong or missing version, the reader's error for a file that
-    // is no XML, std::runtime_error for unknown codes or numbers that do not read.
+    // is no XML, std::runtime_error for a missing "session", "files" or "order", unknown codes or
+    // numbers that do not read.
     static TWOCOrderResume CreateFromFolder(const QString& folder);
     // Writes Folder + "resume.dat", replacing it. Raises std::runtime_error for a type without a
     // code, the writer's EWOCException otherwise.

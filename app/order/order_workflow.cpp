@@ -233,9 +233,9 @@ void TOrderWorkflow::StartCDOrder(uint8_t mode, const QString& folder)
     auto completion = Begin(osCDOrder, osCDOrderDone);
     CDOrderMode = mode;
     Order.OnlineOrder = false;
-    PrepareOrderFiles(folder);
-    if (IOrderInterface* oi = Interface())
-        oi->WriteOrderOnCD(Order, mode != 0, completion);
+    StartWithOrderFiles(folder, std::move(completion), [this, mode](IOrderInterface& oi, TOrderCompletion done) {
+        oi.WriteOrderOnCD(Order, mode != 0, std::move(done));
+    });
 }
 
 void TOrderWorkflow::StartOfflineOrder(uint8_t mode, const QString& folder)
@@ -243,9 +243,34 @@ void TOrderWorkflow::StartOfflineOrder(uint8_t mode, const QString& folder)
     auto completion = Begin(osOfflineOrder, osCDOrderDone);
     CDOrderMode = mode;
     Order.OnlineOrder = false;
-    PrepareOrderFiles(folder);
-    if (IOrderInterface* oi = Interface())
-        oi->CreateOPTOrderOffline(Order, mode != 0, true, completion);
+    StartWithOrderFiles(folder, std::move(completion), [this, mode](IOrderInterface& oi, TOrderCompletion done) {
+        oi.CreateOPTOrderOffline(Order, mode != 0, true, std::move(done));
+    });
+}
+
+void TOrderWorkflow::StartWithOrderFiles(const QString& folder, std::function<void(TWOCError&)> completion,
+                                         const std::function<void(IOrderInterface&, TOrderCompletion)>& start)
+{
+    // The order interface drops the completion of an order it refuses (the online update's check
+    // said no) and never reports; nor does an order that failed before it started. Its files are
+    // no longer being made then, or the program could never be closed again.
+    auto ran = std::make_shared<bool>(false);
+    auto token = std::make_shared<char>();
+    const std::weak_ptr<char> kept = token;
+    try {
+        PrepareOrderFiles(folder);
+        if (IOrderInterface* oi = Interface())
+            start(*oi, [completion = std::move(completion), ran, token](TWOCError& error) {
+                *ran = true;
+                completion(error);
+            });
+    } catch (...) {
+        CDOrderEnded();
+        throw;
+    }
+    token.reset();
+    if (kept.expired() && !*ran)
+        CDOrderEnded();
 }
 
 void TOrderWorkflow::WriteOrderToFolder(const QString& folder)

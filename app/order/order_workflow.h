@@ -261,6 +261,9 @@ public:
 private:
     // Sets the step codes and gives the completion that restores them for this exchange.
     std::function<void(TWOCError&)> Begin(int32_t retry, int32_t next);
+    // Makes the order files of a CD or offline order and starts its operation with `start`.
+    void StartWithOrderFiles(const QString& folder, std::function<void(TWOCError&)> completion,
+                             const std::function<void(IOrderInterface&, std::function<void(TWOCError&)>)>& start);
     void ShowNewPasswordMessage();
     IOrderInterface* Interface() const;
     TProtocolFeatures Features() const;

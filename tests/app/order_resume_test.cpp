@@ -175,3 +175,50 @@ TEST_F(OrderResumeFile, ForeignVersionsAreRefusedAsIncompatible)
               "shipping_fee=\"1\"/></order_resume>");
     EXPECT_THROW(TWOCOrderResume::CreateFromFolder(m_folder), std::runtime_error);
 }
+
+TEST_F(OrderResumeFile, AFileMissingOneOfItsPartsIsRefused)
+{
+    const QByteArray session = "<session id=\"SID-1\"/>";
+    const QByteArray files = "<files total_qnty=\"4\" done_qnty=\"2\" last_name=\"\"/>";
+    const QByteArray order = "<order date=\"12.12.2026\" total_price=\"9,5\" item_qnty=\"2\" payment_type=\"1\" "
+                             "delivery_type=\"0\" shipping_fee=\"0\"/>";
+    struct Case {
+        const char* name;
+        QByteArray children;
+    };
+    const Case cases[] = {
+        {"no parts", {}},
+        {"no session", files + order},
+        {"no files", session + order},
+        {"no order", session + files},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("<order_resume version=\"1.0\">" + c.children + "</order_resume>");
+        EXPECT_THROW(TWOCOrderResume::CreateFromFolder(m_folder), std::runtime_error);
+    }
+    WriteFile("<order_resume version=\"1.0\">" + session + files + order + "</order_resume>");
+    const TWOCOrderResume complete = TWOCOrderResume::CreateFromFolder(m_folder);
+    EXPECT_EQ(complete.SessionId, "SID-1");
+    EXPECT_EQ(complete.DoneQuantity, 2);
+    EXPECT_FLOAT_EQ(complete.TotalPrice, 9.5f);
+}
+
+TEST_F(OrderResumeFile, PricesOfAnyMagnitudeReadBackUnderTheSameSystem)
+{
+    // The shortest float text turns into exponent form for round large values ("1e+05").
+    const float prices[] = {0.0f, 0.1f, 23.45f, 100000.0f, 1e7f, 1234567.9f};
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (float price : prices) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale.name()).arg(double(price)).toStdString());
+            TWOCOrderResume resume = Sample();
+            resume.TotalPrice = price;
+            resume.ShippingFee = price;
+            resume.Save();
+            const TWOCOrderResume read = TWOCOrderResume::CreateFromFolder(m_folder);
+            EXPECT_EQ(read.TotalPrice, price);
+            EXPECT_EQ(read.ShippingFee, price);
+        }
+    }
+}

@@ -100,8 +100,18 @@ public:
     void CheckCoupon(TWOCCoupon&, TOrderCompletion c) override { Add("CheckCoupon", c); }
     void CheckComplexCoupon(TComplexCouponCheck&, TOrderCompletion c) override { Add("CheckComplexCoupon", c); }
     void CreateOnlineOrder(TWOCOrder&, TOrderCompletion c) override { Add("CreateOnlineOrder", c); }
-    void WriteOrderOnCD(TWOCOrder&, bool, TOrderCompletion c) override { Add("WriteOrderOnCD", c); }
-    void CreateOPTOrderOffline(TWOCOrder&, bool, bool, TOrderCompletion c) override { Add("CreateOPTOrderOffline", c); }
+    // The online update refuses orders: the interface drops the completion, as the real one does.
+    bool RefuseOrders = false;
+    void WriteOrderOnCD(TWOCOrder&, bool, TOrderCompletion c) override
+    {
+        if (!RefuseOrders)
+            Add("WriteOrderOnCD", c);
+    }
+    void CreateOPTOrderOffline(TWOCOrder&, bool, bool, TOrderCompletion c) override
+    {
+        if (!RefuseOrders)
+            Add("CreateOPTOrderOffline", c);
+    }
     void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion c) override
     {
         Add("UpdateProducts", c);
@@ -443,6 +453,37 @@ TEST_F(OrderWorkflowTest, CDOrdersClearTheirOrderFilesMarkWhenTheyEnd)
     oi.Complete(0);
     EXPECT_FALSE(flow->OrderFilesMade);
     EXPECT_EQ(actions.count(QStringLiteral("16()")), 2);
+}
+
+TEST_F(OrderWorkflowTest, ACDOrderThatNeverStartsLeavesNoOrderFilesMark)
+{
+    struct Case {
+        const char* name;
+        bool withInterface;
+        bool offline;
+    };
+    const Case cases[] = {
+        {"CD order refused by the update", true, false},
+        {"offline order refused by the update", true, true},
+        {"no order interface", false, false},
+    };
+    oi.RefuseOrders = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withInterface)
+            app.OrderInterface.reset();
+        if (c.offline)
+            flow->StartOfflineOrder(0, m_dir.path());
+        else
+            flow->StartCDOrder(0, m_dir.path());
+        EXPECT_TRUE(oi.Started.empty());
+        EXPECT_FALSE(flow->OrderFilesMade);
+    }
+    // A started order keeps the mark until it reports.
+    app.OrderInterface = TOwnedPtr<IOrderInterface>(&oi, [](IOrderInterface*) {});
+    oi.RefuseOrders = false;
+    flow->StartCDOrder(0, m_dir.path());
+    EXPECT_TRUE(flow->OrderFilesMade);
 }
 
 TEST_F(OrderWorkflowTest, Error140DeletesTheTemporaryStoresFile)
