@@ -114,8 +114,9 @@ void TPhotoBookDef::WriteXML(const TXMLNode& node, bool writeVersion)
         TMultiPageDef::WriteXML(node, writeVersion);
         SetAttrInt(node, "min_page_count", MinPageCount, true);
         SetAttrInt(node, "max_page_count", MaxPageCount, true);
-        SetAttrInt(node, "inner_page_overlay_options", InnerPageOverlayOptions, true);
-        SetAttrInt(node, "cover_page_overlay_options", CoverPageOverlayOptions, true);
+        // No overlays (0) is a value of its own: left out it would read back as the default 4.
+        SetAttrInt(node, "inner_page_overlay_options", InnerPageOverlayOptions);
+        SetAttrInt(node, "cover_page_overlay_options", CoverPageOverlayOptions);
         SetAttrBool(node, "count_cover_as_pages", CountCoverAsPages, true);
         SetAttrFloat(node, "pdf_h_size", PdfHSize, 2, true);
         SetAttrFloat(node, "pdf_v_size", PdfVSize, 2, true);

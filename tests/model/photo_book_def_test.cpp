@@ -82,6 +82,22 @@ TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
     EXPECT_EQ(root.GetAttribute("document_class"), QStringLiteral("TPhotoBookDef"));
     EXPECT_EQ(root.GetAttribute("spine_width"), QStringLiteral("6.5"));
     EXPECT_EQ(root.GetAttribute("min_page_count"), QStringLiteral("24"));
+
+    // Overlay options come back as saved, none (0) included.
+    for (const int32_t options : {0, 4, 5}) {
+        SCOPED_TRACE(options);
+        demo->CoverPageOverlayOptions = options;
+        demo->InnerPageOverlayOptions = options;
+        TXMLDocument saved;
+        const TXMLNode node = saved.AddChild("product_def");
+        demo->SaveTo(node, {});
+        RemoveEmptyXMLNodes(node);
+        TPhotoBookDef back;
+        int64_t version = 10000;
+        back.LoadFrom(node, {}, version, -1, -1, {});
+        EXPECT_EQ(back.CoverPageOverlayOptions, options);
+        EXPECT_EQ(back.InnerPageOverlayOptions, options);
+    }
 }
 
 TEST(PhotoBookDef, LinkedPicturesAreTheTaggedFrames)
