@@ -86,8 +86,14 @@ void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params
         workCounter += 1;
         if (params.WriteFile) {
             fileName = WithExtension(fileName, QLatin1Char('.') + QFileInfo(photo->File).suffix());
-            QFile::remove(fileName);
-            if (!QFile::copy(photo->File, fileName))
+            // A target that is the photo file itself already holds the picture; removing it
+            // first would destroy the photo.
+            const QFileInfo source(photo->File), target(fileName);
+            const bool sameFile = target.exists() && source.exists()
+                                  && source.canonicalFilePath() == target.canonicalFilePath();
+            if (!sameFile)
+                QFile::remove(fileName);
+            if (!sameFile && !QFile::copy(photo->File, fileName))
                 throw EWOCException::CreateCode(kErrorSaveImage, "AreaDef.ExtractPictureTo", "Error copying file",
                                                 fileName);
         }

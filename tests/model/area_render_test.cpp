@@ -383,6 +383,26 @@ TEST_F(AreaRenderTest, CopyModeCopiesThePhotoFileUnderItsOwnExtension)
     EXPECT_EQ(target, dir.filePath("copy.png"));
     EXPECT_EQ(QImageReader(target).size(), QSize(30, 20));
     EXPECT_FLOAT_EQ(work, 1);
+
+    // An existing file is overwritten; a target that is the photo file itself keeps the photo.
+    struct Case {
+        const char* name;
+        QString target;
+    };
+    const Case cases[] = {
+        {"existing copy", dir.filePath("copy.jpg")},
+        {"the photo itself", dir.filePath("source.jpg")},
+        {"the photo through another path", dir.filePath("sub/../source.gif")},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString name = c.target;
+        ExtractPictureTo(frame.get(), name, params, error, work, result);
+        EXPECT_EQ(QFileInfo(name).suffix(), "png");
+        EXPECT_EQ(QImageReader(name).size(), QSize(30, 20));
+        EXPECT_EQ(QImageReader(file).size(), QSize(30, 20)) << "the photo file is still there";
+    }
 }
 
 TEST_F(AreaRenderTest, InstalledExtractorRendersThePhotosTransfer)
