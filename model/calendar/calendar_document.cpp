@@ -34,6 +34,16 @@ bool TryMonth(const QString& text, int32_t& month)
     return true;
 }
 
+// Years the grids can show; anything else would make every later rebuild fail.
+bool TryYear(const QString& text, int32_t& year)
+{
+    int32_t value = 0;
+    if (!TryStrToInt32(text, value) || value < 1 || value > 9999)
+        return false;
+    year = value;
+    return true;
+}
+
 // "true"/"false" in any case, or a number (0 false, any other true).
 bool TryBoolText(const QString& text, bool& value)
 {
@@ -177,7 +187,10 @@ void TCalendarDocument::ReadParamValues(const TXMLNode& node)
 {
     QString text;
     GetParamDefault(QStringLiteral("StartYear"), text);
-    StartYear = RequiredInteger(text, "StartYear");
+    const int32_t year = RequiredInteger(text, "StartYear");
+    if (year < 1 || year > 9999)
+        throw std::invalid_argument(QStringLiteral("%1 is not a year for StartYear").arg(year).toStdString());
+    StartYear = year;
     text.clear();
     GetParamDefault(QStringLiteral("StartMonth"), text);
     const int32_t month = RequiredInteger(text, "StartMonth");
@@ -223,7 +236,7 @@ void TCalendarDocument::ReadParamValue(const QByteArray& name, const QString& va
     const QString key = QString::fromUtf8(name);
     if (SameName(key, "StartYear")) {
         int32_t year = 0;
-        if (TryStrToInt32(value, year))
+        if (TryYear(value, year))
             StartYear = year;
     } else if (SameName(key, "StartMonth")) {
         int32_t month = 0;
@@ -247,7 +260,7 @@ void TCalendarDocument::SetParamValue(int declarationId, const QString& value)
     const QString name = Utf8ToWide(declaration->Name);
     if (SameName(name, "StartYear")) {
         int32_t year = 0;
-        if (TryStrToInt32(value, year))
+        if (TryYear(value, year))
             StartYear = year;
     } else if (SameName(name, "StartMonth")) {
         int32_t month = 0;

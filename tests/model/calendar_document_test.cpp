@@ -119,10 +119,19 @@ TEST_F(CalendarDocumentTest, StoredValuesOverrideDefaultsExceptFontsAndNonNumber
     EXPECT_FALSE(document->GetUseShortDayNames());
     EXPECT_DOUBLE_EQ(document->TextBoxPaddingTop, 1.5);
 
-    // A stored month outside the year is no month either.
-    auto thirteen = Read("<product_def>" + kDeclarations
-                         + "<param_values><param name=\"StartMonth\" value=\"13\"/></param_values></product_def>");
-    EXPECT_EQ(thirteen->StartMonth, 1);
+    // Stored months and years the calendar cannot show keep the defaults.
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c : {Case{"StartMonth", "13"}, Case{"StartYear", "0"}, Case{"StartYear", "10000"},
+                          Case{"StartYear", "-2027"}}) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        auto outside = Read("<product_def>" + kDeclarations + "<param_values><param name=\"" + c.name + "\" value=\""
+                            + c.value + "\"/></param_values></product_def>");
+        EXPECT_EQ(outside->StartMonth, 1);
+        EXPECT_EQ(outside->StartYear, 2027);
+    }
 }
 
 TEST_F(CalendarDocumentTest, MissingOrBrokenRequiredDefaultsCannotBeRead)
@@ -132,6 +141,8 @@ TEST_F(CalendarDocumentTest, MissingOrBrokenRequiredDefaultsCannotBeRead)
           QByteArray("<param_declarations><param name=\"StartYear\" default_value=\"soon\"/><param name=\"StartMonth\"/>"
                      "<param name=\"GlobalFontSize\"/></param_declarations>"),
           QByteArray("<param_declarations><param name=\"StartYear\"/><param name=\"StartMonth\" default_value=\"13\"/>"
+                     "<param name=\"GlobalFontSize\"/></param_declarations>"),
+          QByteArray("<param_declarations><param name=\"StartYear\" default_value=\"0\"/><param name=\"StartMonth\"/>"
                      "<param name=\"GlobalFontSize\"/></param_declarations>")}) {
         SCOPED_TRACE(declarations.toStdString());
         try {
@@ -312,8 +323,18 @@ TEST_F(CalendarDocumentTest, SettingParametersRebuildsOnlyForKnownDeclarations)
     document->GetParamValue(QStringLiteral("GlobalDrawingStyle"), value);
     EXPECT_EQ(value, QStringLiteral("Classic"));
 
-    document->SetParamValue(IdOf(*document, "StartMonth"), QStringLiteral("0"));
-    EXPECT_GE(document->StartMonth, 1) << "no month 0";
+    // A month or year the calendar cannot show is refused; the grids stay buildable.
+    const int startMonth = document->StartMonth;
+    const int startYear = document->StartYear;
+    const std::pair<const char*, const char*> refused[] = {
+        {"StartMonth", "0"}, {"StartMonth", "13"}, {"StartYear", "0"}, {"StartYear", "10000"}};
+    for (const auto& [name, value] : refused) {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        document->SetParamValue(IdOf(*document, name), QString::fromLatin1(value));
+        EXPECT_EQ(document->StartMonth, startMonth);
+        EXPECT_EQ(document->StartYear, startYear);
+    }
+    EXPECT_NO_THROW(document->RebuildCalendarGrids());
 
     document->GlobalFontName = "Times New Roman";
     document->GlobalFontSize = 11;
