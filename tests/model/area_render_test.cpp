@@ -369,6 +369,37 @@ TEST_F(AreaRenderTest, ExtractionFailuresCarryTheirCodes)
     }
 }
 
+TEST_F(AreaRenderTest, AreaOrPhotoWithoutSizeProducesNothing)
+{
+    const QString file = Picture("sized.jpg", 100, 100, Qt::red, Qt::blue);
+    struct Case {
+        const char* name;
+        double frameW, frameH, photoW, photoH;
+    };
+    const Case cases[] = {
+        {"frame without width", 0, 40, 40, 40},
+        {"frame without height", 40, 0, 40, 40},
+        {"photo without width", 40, 40, 0, 40},
+        {"photo of negative height", 40, 40, 40, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = Frame(c.frameW, c.frameH, file, 0, 0, c.photoW, c.photoH);
+        QString target = dir.filePath("nothing.jpg");
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        result.Placement = QRectF(1, 2, 3, 4);
+        result.PixelSize = QSize(5, 6);
+        EXPECT_NO_THROW(ExtractPictureTo(frame.get(), target, TExtractParams(), error, work, result));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(result.Placement, QRectF()) << "the placement is zeros";
+        EXPECT_TRUE(result.PixelSize.isEmpty());
+        EXPECT_FLOAT_EQ(work, 0);
+        EXPECT_EQ(error.Code, 0);
+    }
+}
+
 TEST_F(AreaRenderTest, CopyModeCopiesThePhotoFileUnderItsOwnExtension)
 {
     const QString file = Picture("source.png", 30, 20, Qt::red, Qt::blue);
