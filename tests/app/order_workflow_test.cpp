@@ -608,6 +608,7 @@ TEST_F(OrderWorkflowTest, ConnectionCheckPasses)
          3, {}},
         {"no internet at all", {}, false, false, {kMrCancel}, false, 46, 1, 1, {}},
         {"silent: one pass, no dialog", {}, false, true, {}, false, 46, 1, 0, {}},
+        {"silent behind a proxy: 45 without a dialog", {"www.example.org"}, true, true, {}, false, 45, 1, 0, {}},
         {"a dialog that cannot be shown ends the check", {}, false, false, {}, false, 46, 1, 1, {}},
     };
     for (const Case& c : cases) {
