@@ -80,8 +80,11 @@ bool TOrderWorkflow::CheckInternetConnection(bool silent)
             }
             HideProgress();
             if (proxy) {
-                // Through a proxy the general test says nothing about the internet.
-                ShowWOCError(SetLastWOCError(45, kConnectionTag));
+                // Through a proxy the general test says nothing about the internet. A silent check
+                // (the background update) only sets the error: it never shows a dialog.
+                const TWOCError error = SetLastWOCError(45, kConnectionTag);
+                if (!silent)
+                    ShowWOCError(error);
                 break;
             }
             const bool online = m_host.ConnectTest(ExtractUrlHost(m_app.Settings.Value("connection_check_url")));

@@ -135,8 +135,10 @@ void TOrderWorkflow::FillPaymentTypes(QComboBox& box)
             continue;
         if (type == preferred)
             selected = box.count();
-        box.addItem(Utf8ToWide(info.Name));
+        // The code first: adding the first item selects it, and a page that reads the code of the
+        // selected item on that signal must find it.
         PaymentTypeCodes.append(QString::number(type));
+        box.addItem(Utf8ToWide(info.Name));
     }
     box.setCurrentIndex(box.count() > 0 ? selected : -1);
     box.setUpdatesEnabled(true);

@@ -140,6 +140,25 @@ TEST_F(OrderCustomerTest, PaymentChoiceFitsTheDeliveryAndPreselectsTheDefault)
     EXPECT_EQ(flow->PaymentTypeByName("PayPal"), 1);
 }
 
+TEST_F(OrderCustomerTest, EverySelectionThePaymentChoiceSignalsHasItsCode)
+{
+    flow->PaymentInfos = {
+        {"p1", "Kreditkarte", 1, {dtPostalDelivery}},
+        {"p3", "Rechnung", 3, {dtPostalDelivery}},
+    };
+    flow->Order.ShippingCharges.DeliveryType = dtPostalDelivery;
+    app.Settings.SetValue("payment_type_default", "3");
+    QComboBox box;
+    // The order overview shows the fee of the selected payment type as the selection changes.
+    QStringList seen;
+    QObject::connect(&box, &QComboBox::currentIndexChanged, [&](int index) {
+        if (index >= 0)
+            seen << (index < flow->PaymentTypeCodes.size() ? flow->PaymentTypeCodes.at(index) : QStringLiteral("none"));
+    });
+    flow->FillPaymentTypes(box);
+    EXPECT_EQ(seen, (QStringList{"1", "3"}));
+}
+
 TEST_F(OrderCustomerTest, ShippingChoiceFollowsTheKindOfOrder)
 {
     flow->Order.ShippingChargesList = {

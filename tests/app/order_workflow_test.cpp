@@ -197,8 +197,14 @@ public:
     // Whether each connect test ran under the wait cursor.
     std::vector<bool> WaitCursor;
     bool ConnectFails = false;
-    void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
-    void ClearProxy() override {}
+    // The proxy the transport was given: host, port, login, password; empty after ClearProxy.
+    QStringList Proxy;
+    void SetProxy(const QByteArray& host, int32_t port, const QByteArray& login, const QByteArray& password) override
+    {
+        Proxy = {QString::fromLatin1(host), QString::number(port), QString::fromLatin1(login),
+                 QString::fromLatin1(password)};
+    }
+    void ClearProxy() override { Proxy.clear(); }
 };
 
 // Answers message 1398 with scripted results and records the requests.
@@ -608,6 +614,7 @@ TEST_F(OrderWorkflowTest, ConnectionCheckPasses)
          3, {}},
         {"no internet at all", {}, false, false, {kMrCancel}, false, 46, 1, 1, {}},
         {"silent: one pass, no dialog", {}, false, true, {}, false, 46, 1, 0, {}},
+        {"silent behind a proxy: 45 without a dialog", {"www.example.org"}, true, true, {}, false, 45, 1, 0, {}},
         {"a dialog that cannot be shown ends the check", {}, false, false, {}, false, 46, 1, 1, {}},
     };
     for (const Case& c : cases) {
@@ -627,6 +634,30 @@ TEST_F(OrderWorkflowTest, ConnectionCheckPasses)
         if (c.proxy) {
             EXPECT_FALSE(host.Tested.contains(QStringLiteral("www.example.org")));
         }
+    }
+}
+
+TEST_F(OrderWorkflowTest, TheTransportGetsTheStoredProxyOrNone)
+{
+    TRegConfiguration& reg = *app.RegConfig;
+    reg.WriteElement("ProxyHostname", "proxy.lab.example");
+    reg.WriteElementInt("ProxyPort", 3128);
+    reg.WriteElement("ProxyLogin", "customer");
+    reg.SaveProxyPassword("s3cret");
+    struct Case {
+        bool on;
+        QStringList proxy;
+    };
+    const Case cases[] = {
+        {true, {"proxy.lab.example", "3128", "customer", "s3cret"}},
+        {false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        reg.WriteElementBool("UseProxyServer", c.on);
+        host.Proxy = {"stale"};
+        flow->ApplyProxySettings();
+        EXPECT_EQ(host.Proxy, c.proxy);
     }
 }
 
