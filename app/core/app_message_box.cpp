@@ -158,6 +158,11 @@ TAppMessageBox::TAppMessageBox(const QString& text, const TMessageDialogParams& 
     resize(size);
 }
 
+void TAppMessageBox::reject()
+{
+    done(kMrCancel);
+}
+
 void SetModalRunner(TModalRunner runner)
 {
     Runner() = std::move(runner);

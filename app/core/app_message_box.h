@@ -9,7 +9,7 @@
 // arranged by the application (reversed on request) and followed by the custom buttons, named
 // "CustomButton_<index>"; the don't-show-again box appears only with a key, a stored answer for
 // the key is returned without showing anything, and a new answer is stored when the box is
-// ticked, none is stored yet and the answer is not cancel.
+// ticked, none is stored yet and the answer is not cancel. Closing the box answers cancel.
 //
 // Tests install a modal runner, so that no test waits on a modal box. Main thread.
 
@@ -40,6 +40,10 @@ public:
     // `buttons` are already arranged.
     TAppMessageBox(const QString& text, const TMessageDialogParams& params, const std::vector<TAppMsgDlgBtn>& buttons,
                    QWidget* parent = nullptr);
+
+    // Closing the box without a button (Escape, the window's close button) answers cancel, so
+    // it is never stored as a don't-show answer and callers take it as a refusal.
+    void reject() override;
 
     QTextBrowser* TextView = nullptr;
     QCheckBox* DontShowBox = nullptr; // only with a don't-show key

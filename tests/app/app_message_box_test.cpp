@@ -52,7 +52,10 @@ protected:
             s.Size = box.size();
             s.Html = box.TextView->toPlainText();
             seen.push_back(s);
-            box.Buttons.at(static_cast<size_t>(press))->click();
+            if (press < 0)
+                box.reject(); // Escape or the window's close button
+            else
+                box.Buttons.at(static_cast<size_t>(press))->click();
             return box.result();
         });
         InstallAppMessageBox(app, nullptr);
@@ -66,7 +69,7 @@ protected:
     QTemporaryDir m_dir;
     TWOCApp app;
     std::vector<TSeenBox> seen;
-    int press = 0;
+    int press = 0; // the button to press; below 0 the box is closed without one
     bool tick = false;
 };
 
@@ -181,6 +184,18 @@ TEST_F(AppMessageBoxTest, StoredAnswersSkipTheBoxAndTickedAnswersAreStored)
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(ask(), kMrNo);
     EXPECT_EQ(seen.size(), 3u);
+
+    // Closed without a button, the box answers cancel, which is never stored: a later ask
+    // shows the question again instead of answering "no button" for ever.
+    const QByteArray other = "MsgClosedBox";
+    seen.clear();
+    press = -1;
+    for (const std::vector<B>& buttons : {std::vector<B>{B::bOK}, std::vector<B>{B::bSave, B::bNotSave, B::bCancel}}) {
+        SCOPED_TRACE(buttons.size());
+        EXPECT_EQ(app.ShowMessageDialog("text", mlLeft, mkInformation, buttons, 0, 0, {}, other), kMrCancel);
+        EXPECT_FALSE(app.RegConfig->HasMessageAnswer(other));
+    }
+    EXPECT_EQ(seen.size(), 2u);
 
     // A caption of its own.
     seen.clear();
