@@ -102,6 +102,94 @@ TEST_F(XTCIProtocolTest, PlainDiscoveryRefusesAForeignHost)
     EXPECT_FALSE(xtci->GetSessionId().isEmpty());
 }
 
+// An answer with the error code 0 around `content`.
+QByteArray Answered(const QByteArray& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><head><errorcode>0</errorcode><errortext/></head>"
+           "<content>" + content + "</content></a>";
+}
+
+TEST_F(XTCIProtocolTest, ADiscoveryAnswerThatDoesNotReadKeepsTheConfiguredServers)
+{
+    Start(true);
+    const QByteArray canned = m_server->Url("/canned/").mid(8); // without scheme
+    const QByteArray servers = "<xtci_servers><s><url>" + canned + "main</url><dtd_url>d</dtd_url></s></xtci_servers>";
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"names no server", Answered("<dtd_url>d</dtd_url><xtci_servers/>")},
+        {"no server list", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url>")},
+        {"no error code", "<a><head/><content><url>" + canned + "main</url>" + servers + "</content></a>"},
+        {"not XML", "<a><head><errorcode>0</errorcode>"},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto xtci = Make({canned + "xtci2"}, true);
+        m_server->SetAnswer("xtci2", c.answer);
+        try {
+            xtci->CreateSession(false, false);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.CreateSession"));
+        }
+        EXPECT_TRUE(xtci->XtciConfig->CurrentServer.ControllerURL.isEmpty());
+        ASSERT_EQ(xtci->XtciConfig->Servers.size(), 1u);
+        EXPECT_EQ(xtci->XtciConfig->Servers[0].ControllerURL, canned + "xtci2");
+
+        // Once the server answers properly, discovery runs again from the configured server.
+        m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url>" + servers));
+        m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
+        xtci->CreateSession(false, false);
+        EXPECT_EQ(xtci->GetSessionId(), QByteArray("S-1"));
+    }
+}
+
+TEST_F(XTCIProtocolTest, AUserDataAnswerThatDoesNotReadLeavesTheCustomerAsHeWas)
+{
+    Start(true);
+    const QByteArray canned = m_server->Url("/canned/").mid(8);
+    auto xtci = Make({canned + "xtci2"}, true);
+    m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>"));
+    m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
+    xtci->CreateSession(false, false);
+
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"no content", "<a><head><errorcode>0</errorcode></head></a>"},
+        {"no error code", "<a><content><email>x@example.org</email></content></a>"},
+        {"not XML", "<a><head><errorcode>0</errorcode></head><content><email>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWOCUser user;
+        user.Login = "eva@example.org";
+        user.SecurityQuestion = "Name des Hundes?";
+        user.CustomerCardId = "K-7";
+        user.Addresses.resize(2);
+        user.Addresses[0].City = "Hamburg";
+        user.Addresses[1].City = "Altona";
+        m_server->SetAnswer("main", c.answer);
+        try {
+            xtci->GetUserData(user, nullptr);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.GetUserData.UserInfoRequest"));
+        }
+        EXPECT_EQ(user.Login, QByteArray("eva@example.org"));
+        EXPECT_EQ(user.SecurityQuestion, QByteArray("Name des Hundes?"));
+        EXPECT_EQ(user.CustomerCardId, QByteArray("K-7"));
+        ASSERT_EQ(user.Addresses.size(), 2u);
+        EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
+        EXPECT_EQ(user.Addresses[1].City, QByteArray("Altona"));
+    }
+}
+
 TEST_F(XTCIProtocolTest, LoginAnswers)
 {
     Start(true);
