@@ -23,6 +23,13 @@ namespace {
 // A port nothing listens on: the connection is refused at once.
 const QByteArray kDeadServer = "127.0.0.1:1/xtci";
 
+// An answer with the error code 0 around `content`.
+QByteArray Answered(const QByteArray& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><head><errorcode>0</errorcode><errortext/></head>"
+           "<content>" + content + "</content></a>";
+}
+
 class XTCIProtocolTest : public ::testing::Test {
 protected:
     void Start(bool https)
@@ -48,6 +55,17 @@ protected:
         auto protocol = std::make_unique<TXTCI>();
         protocol->Initialize(m_settings.get());
         return protocol;
+    }
+
+    // A protocol with a session whose later requests all get the canned answer "main".
+    std::unique_ptr<TXTCI> CannedSession()
+    {
+        const QByteArray canned = m_server->Url("/canned/").mid(8); // without scheme
+        m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>"));
+        m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
+        auto xtci = Make({canned + "xtci2"}, true);
+        xtci->CreateSession(false, false);
+        return xtci;
     }
 
     void Control(const QByteArray& path, const QByteArray& body = {})
@@ -102,13 +120,6 @@ TEST_F(XTCIProtocolTest, PlainDiscoveryRefusesAForeignHost)
     EXPECT_FALSE(xtci->GetSessionId().isEmpty());
 }
 
-// An answer with the error code 0 around `content`.
-QByteArray Answered(const QByteArray& content)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><head><errorcode>0</errorcode><errortext/></head>"
-           "<content>" + content + "</content></a>";
-}
-
 TEST_F(XTCIProtocolTest, ADiscoveryAnswerThatDoesNotReadKeepsTheConfiguredServers)
 {
     Start(true);
@@ -150,11 +161,7 @@ TEST_F(XTCIProtocolTest, ADiscoveryAnswerThatDoesNotReadKeepsTheConfiguredServer
 TEST_F(XTCIProtocolTest, AUserDataAnswerThatDoesNotReadLeavesTheCustomerAsHeWas)
 {
     Start(true);
-    const QByteArray canned = m_server->Url("/canned/").mid(8);
-    auto xtci = Make({canned + "xtci2"}, true);
-    m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>"));
-    m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
-    xtci->CreateSession(false, false);
+    auto xtci = CannedSession();
 
     struct Case {
         const char* name;
@@ -188,6 +195,26 @@ TEST_F(XTCIProtocolTest, AUserDataAnswerThatDoesNotReadLeavesTheCustomerAsHeWas)
         EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
         EXPECT_EQ(user.Addresses[1].City, QByteArray("Altona"));
     }
+}
+
+TEST_F(XTCIProtocolTest, AShippingAddressLackingACityLeavesTheSecondAddressEmpty)
+{
+    Start(true);
+    auto xtci = CannedSession();
+    // One answer serves both requests: the customer's data and the shipping address.
+    m_server->SetAnswer("main", Answered("<email>eva@example.org</email><firstname>Eva</firstname><city>Hamburg</city>"
+                                         "<addresses><address><address_data firstname=\"Jan\" lastname=\"Berg\" "
+                                         "street=\"Am Kai 2\" zip=\"20457\"/></address></addresses>"));
+    TWOCUser user;
+    user.Addresses.resize(2);
+    user.Addresses[1].FirstName = "alt";
+    xtci->GetUserData(user, nullptr);
+    ASSERT_EQ(user.Addresses.size(), 2u);
+    EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
+    EXPECT_EQ(user.Addresses[0].FirstName, QByteArray("Eva"));
+    EXPECT_TRUE(user.Addresses[1].FirstName.isEmpty());
+    EXPECT_TRUE(user.Addresses[1].Street.isEmpty());
+    EXPECT_TRUE(user.Addresses[1].ZipCode.isEmpty());
 }
 
 TEST_F(XTCIProtocolTest, LoginAnswers)
