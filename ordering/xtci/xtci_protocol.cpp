@@ -263,7 +263,12 @@ void TXTCI::NewSession(bool showProgress)
     if (!response)
         return;
     response->CheckError();
-    SetSessionId(response->ReadOcsid());
+    // Without an id no session was opened: every later request would go out without one.
+    const QByteArray sessionId = response->ReadOcsid();
+    if (sessionId.isEmpty())
+        throw EWOCException::CreateCode(kErrorCommunication, "XTCI.TXTCI.NewSession",
+                                        "the session answer holds no session id");
+    SetSessionId(sessionId);
 }
 
 void TXTCI::CreateSession(bool renew, bool showProgress)

@@ -158,6 +158,39 @@ TEST_F(XTCIProtocolTest, ADiscoveryAnswerThatDoesNotReadKeepsTheConfiguredServer
     }
 }
 
+TEST_F(XTCIProtocolTest, ASessionAnswerWithoutASessionIdFailsAndNoLoginIsSent)
+{
+    Start(true);
+    const QByteArray canned = m_server->Url("/canned/").mid(8);
+    const QByteArray discovery = Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>");
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"no session id", Answered("<other>1</other>")},
+        {"empty session id", Answered("<ocsid/>")},
+        {"no content", "<a><head><errorcode>0</errorcode></head></a>"},
+        {"refused", "<a><head><errorcode>1</errorcode><errortext>busy</errortext></head><content/></a>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->Reset();
+        m_server->SetAnswer("xtci2", discovery);
+        m_server->SetAnswer("main", c.answer);
+        auto xtci = Make({canned + "xtci2"}, true);
+        try {
+            xtci->UserLogin("eva@example.org", "Sommer2026", false);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.UserLogin"));
+        }
+        EXPECT_TRUE(xtci->GetSessionId().isEmpty());
+        // discovery and the session request; the login was not posted
+        EXPECT_EQ(m_server->Log().count("POST /canned/main"), 1);
+    }
+}
+
 TEST_F(XTCIProtocolTest, AUserDataAnswerThatDoesNotReadLeavesTheCustomerAsHeWas)
 {
     Start(true);
