@@ -158,7 +158,15 @@ bool ReadUpdateCache(TXMLNode& root, const QString& cacheFile)
 {
     if (cacheFile.isEmpty() || !QFileInfo(cacheFile).isFile())
         return false;
-    const std::unique_ptr<TXMLDocument> cache = ReadXMLDocumentFromFile(cacheFile);
+    std::unique_ptr<TXMLDocument> cache;
+    try {
+        cache = ReadXMLDocumentFromFile(cacheFile);
+    } catch (...) {
+        // Only a download removes the cache otherwise, and no request gets that far while it
+        // stays: the next request scans the folders again.
+        QFile::remove(cacheFile);
+        throw;
+    }
     const TXMLNode cached = cache->DocumentElement();
     if (cached) {
         for (const TXMLNode& child : cached.ChildNodes()) {

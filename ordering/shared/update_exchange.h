@@ -130,7 +130,7 @@ QByteArray BuildUpdateRequest(const TUpdateRequestInfo& info, const std::atomic<
 void ScanUpdateFolder(TXMLNode& parent, const QString& folder, const QString& key, bool recurse,
                       const QString& relativePath, const std::atomic<bool>* stop = nullptr);
 // Appends the cached "dir" elements to `root`; false when there is no cache file. A cache file
-// that does not read raises.
+// that does not read raises and is removed, so that the next request scans.
 bool ReadUpdateCache(TXMLNode& root, const QString& cacheFile);
 // Writes the "dir" children of `root` as the cache file.
 void WriteUpdateCache(const TXMLNode& root, const QString& cacheFile);

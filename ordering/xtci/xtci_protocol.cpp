@@ -222,6 +222,11 @@ void TXTCI::InitXtciServers(bool showProgress)
             TXTCIServerList list;
             response->ReadServerInfo(current);
             response->ReadServerList(list);
+            // An answer naming no server would leave nothing to send to, and its list would
+            // replace the configured servers for every later discovery.
+            if (current.ControllerURL.isEmpty())
+                throw EWOCException::CreateCode(kErrorCommunication, "XTCI.TXTCI.InitXtciServers",
+                                                "the discovery answer names no server");
             if (!useSSL) {
                 QByteArrayList named{current.ControllerURL};
                 for (const TXTCIServer& server : list)
@@ -258,7 +263,12 @@ void TXTCI::NewSession(bool showProgress)
     if (!response)
         return;
     response->CheckError();
-    SetSessionId(response->ReadOcsid());
+    // Without an id no session was opened: every later request would go out without one.
+    const QByteArray sessionId = response->ReadOcsid();
+    if (sessionId.isEmpty())
+        throw EWOCException::CreateCode(kErrorCommunication, "XTCI.TXTCI.NewSession",
+                                        "the session answer holds no session id");
+    SetSessionId(sessionId);
 }
 
 void TXTCI::CreateSession(bool renew, bool showProgress)
@@ -426,12 +436,14 @@ void TXTCI::GetUserData(TWOCUser& user, void*)
         if (!response)
             return;
         response->CheckError();
-        ClearServerUserData(user);
-        user.Login = response->ReadUserText("email");
-        user.SecurityQuestion = response->ReadUserText("sec_question");
-        user.SecurityAnswer = response->ReadUserText("sec_answer");
-        EnsureAddresses(user, 2);
-        TWOCUserAddress& a = user.Addresses[0];
+        // Filled in a copy: an answer that fails half-way leaves the customer's record as it was.
+        TWOCUser read = user;
+        ClearServerUserData(read);
+        read.Login = response->ReadUserText("email");
+        read.SecurityQuestion = response->ReadUserText("sec_question");
+        read.SecurityAnswer = response->ReadUserText("sec_answer");
+        EnsureAddresses(read, 2);
+        TWOCUserAddress& a = read.Addresses[0];
         a.Salutation = response->ReadUserText("salutation");
         a.FirstName = response->ReadUserText("firstname");
         a.LastName = response->ReadUserText("lastname");
@@ -448,11 +460,12 @@ void TXTCI::GetUserData(TWOCUser& user, void*)
         a.MobilePhone = response->ReadUserText("cellularphone");
         a.Fax = response->ReadUserText("fax");
         a.StateProvince = response->ReadUserText("state_province");
-        user.AcceptNewsletter = response->ReadUserAcceptNewsLetter();
-        user.CustomerCardId = response->ReadUserText("customer_card");
-        user.Imei = response->ReadUserText("imei");
-        user.FavoriteLocationId = response->ReadUserText("favorite_loc_id");
-        user.UserId = response->ReadUserText("user_id");
+        read.AcceptNewsletter = response->ReadUserAcceptNewsLetter();
+        read.CustomerCardId = response->ReadUserText("customer_card");
+        read.Imei = response->ReadUserText("imei");
+        read.FavoriteLocationId = response->ReadUserText("favorite_loc_id");
+        read.UserId = response->ReadUserText("user_id");
+        user = read;
     } catch (...) {
         ReraiseTagged("XTCI.TXTCI.GetUserData.UserInfoRequest");
     }

@@ -160,7 +160,7 @@ TEST_F(UpdateRequestTest, AStoppedScanIsNotCached)
     EXPECT_FALSE(QFileInfo::exists(m_info.CacheFile));
 }
 
-TEST_F(UpdateRequestTest, UnreadableCacheFailsTheRequest)
+TEST_F(UpdateRequestTest, UnreadableCacheFailsTheRequestOnceAndTheNextOneScans)
 {
     WriteFile(m_info.CacheFile, "<CachedFileList><dir");
     try {
@@ -169,6 +169,10 @@ TEST_F(UpdateRequestTest, UnreadableCacheFailsTheRequest)
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Code(), kErrorUpdateRequest);
     }
+    // No download can follow a failed request, and only a download removed the cache before.
+    bool fromCache = true;
+    EXPECT_TRUE(BuildUpdateRequest(m_info, nullptr, &fromCache).contains("Products.dat"));
+    EXPECT_FALSE(fromCache);
 }
 
 TEST(UpdateExchange, LanguageKeyAndOperatorText)

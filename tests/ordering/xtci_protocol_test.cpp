@@ -23,6 +23,13 @@ namespace {
 // A port nothing listens on: the connection is refused at once.
 const QByteArray kDeadServer = "127.0.0.1:1/xtci";
 
+// An answer with the error code 0 around `content`.
+QByteArray Answered(const QByteArray& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><head><errorcode>0</errorcode><errortext/></head>"
+           "<content>" + content + "</content></a>";
+}
+
 class XTCIProtocolTest : public ::testing::Test {
 protected:
     void Start(bool https)
@@ -48,6 +55,17 @@ protected:
         auto protocol = std::make_unique<TXTCI>();
         protocol->Initialize(m_settings.get());
         return protocol;
+    }
+
+    // A protocol with a session whose later requests all get the canned answer "main".
+    std::unique_ptr<TXTCI> CannedSession()
+    {
+        const QByteArray canned = m_server->Url("/canned/").mid(8); // without scheme
+        m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>"));
+        m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
+        auto xtci = Make({canned + "xtci2"}, true);
+        xtci->CreateSession(false, false);
+        return xtci;
     }
 
     void Control(const QByteArray& path, const QByteArray& body = {})
@@ -100,6 +118,136 @@ TEST_F(XTCIProtocolTest, PlainDiscoveryRefusesAForeignHost)
     Control("reset");
     xtci->CreateSession(false, false); // its own host is fine
     EXPECT_FALSE(xtci->GetSessionId().isEmpty());
+}
+
+TEST_F(XTCIProtocolTest, ADiscoveryAnswerThatDoesNotReadKeepsTheConfiguredServers)
+{
+    Start(true);
+    const QByteArray canned = m_server->Url("/canned/").mid(8); // without scheme
+    const QByteArray servers = "<xtci_servers><s><url>" + canned + "main</url><dtd_url>d</dtd_url></s></xtci_servers>";
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"names no server", Answered("<dtd_url>d</dtd_url><xtci_servers/>")},
+        {"no server list", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url>")},
+        {"no error code", "<a><head/><content><url>" + canned + "main</url>" + servers + "</content></a>"},
+        {"not XML", "<a><head><errorcode>0</errorcode>"},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto xtci = Make({canned + "xtci2"}, true);
+        m_server->SetAnswer("xtci2", c.answer);
+        try {
+            xtci->CreateSession(false, false);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.CreateSession"));
+        }
+        EXPECT_TRUE(xtci->XtciConfig->CurrentServer.ControllerURL.isEmpty());
+        ASSERT_EQ(xtci->XtciConfig->Servers.size(), 1u);
+        EXPECT_EQ(xtci->XtciConfig->Servers[0].ControllerURL, canned + "xtci2");
+
+        // Once the server answers properly, discovery runs again from the configured server.
+        m_server->SetAnswer("xtci2", Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url>" + servers));
+        m_server->SetAnswer("main", Answered("<ocsid>S-1</ocsid>"));
+        xtci->CreateSession(false, false);
+        EXPECT_EQ(xtci->GetSessionId(), QByteArray("S-1"));
+    }
+}
+
+TEST_F(XTCIProtocolTest, ASessionAnswerWithoutASessionIdFailsAndNoLoginIsSent)
+{
+    Start(true);
+    const QByteArray canned = m_server->Url("/canned/").mid(8);
+    const QByteArray discovery = Answered("<url>" + canned + "main</url><dtd_url>d</dtd_url><xtci_servers/>");
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"no session id", Answered("<other>1</other>")},
+        {"empty session id", Answered("<ocsid/>")},
+        {"no content", "<a><head><errorcode>0</errorcode></head></a>"},
+        {"refused", "<a><head><errorcode>1</errorcode><errortext>busy</errortext></head><content/></a>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->Reset();
+        m_server->SetAnswer("xtci2", discovery);
+        m_server->SetAnswer("main", c.answer);
+        auto xtci = Make({canned + "xtci2"}, true);
+        try {
+            xtci->UserLogin("eva@example.org", "Sommer2026", false);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.UserLogin"));
+        }
+        EXPECT_TRUE(xtci->GetSessionId().isEmpty());
+        // discovery and the session request; the login was not posted
+        EXPECT_EQ(m_server->Log().count("POST /canned/main"), 1);
+    }
+}
+
+TEST_F(XTCIProtocolTest, AUserDataAnswerThatDoesNotReadLeavesTheCustomerAsHeWas)
+{
+    Start(true);
+    auto xtci = CannedSession();
+
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"no content", "<a><head><errorcode>0</errorcode></head></a>"},
+        {"no error code", "<a><content><email>x@example.org</email></content></a>"},
+        {"not XML", "<a><head><errorcode>0</errorcode></head><content><email>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWOCUser user;
+        user.Login = "eva@example.org";
+        user.SecurityQuestion = "Name des Hundes?";
+        user.CustomerCardId = "K-7";
+        user.Addresses.resize(2);
+        user.Addresses[0].City = "Hamburg";
+        user.Addresses[1].City = "Altona";
+        m_server->SetAnswer("main", c.answer);
+        try {
+            xtci->GetUserData(user, nullptr);
+            FAIL() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Error().SourceTag, QByteArray("XTCI.TXTCI.GetUserData.UserInfoRequest"));
+        }
+        EXPECT_EQ(user.Login, QByteArray("eva@example.org"));
+        EXPECT_EQ(user.SecurityQuestion, QByteArray("Name des Hundes?"));
+        EXPECT_EQ(user.CustomerCardId, QByteArray("K-7"));
+        ASSERT_EQ(user.Addresses.size(), 2u);
+        EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
+        EXPECT_EQ(user.Addresses[1].City, QByteArray("Altona"));
+    }
+}
+
+TEST_F(XTCIProtocolTest, AShippingAddressLackingACityLeavesTheSecondAddressEmpty)
+{
+    Start(true);
+    auto xtci = CannedSession();
+    // One answer serves both requests: the customer's data and the shipping address.
+    m_server->SetAnswer("main", Answered("<email>eva@example.org</email><firstname>Eva</firstname><city>Hamburg</city>"
+                                         "<addresses><address><address_data firstname=\"Jan\" lastname=\"Berg\" "
+                                         "street=\"Am Kai 2\" zip=\"20457\"/></address></addresses>"));
+    TWOCUser user;
+    user.Addresses.resize(2);
+    user.Addresses[1].FirstName = "alt";
+    xtci->GetUserData(user, nullptr);
+    ASSERT_EQ(user.Addresses.size(), 2u);
+    EXPECT_EQ(user.Addresses[0].City, QByteArray("Hamburg"));
+    EXPECT_EQ(user.Addresses[0].FirstName, QByteArray("Eva"));
+    EXPECT_TRUE(user.Addresses[1].FirstName.isEmpty());
+    EXPECT_TRUE(user.Addresses[1].Street.isEmpty());
+    EXPECT_TRUE(user.Addresses[1].ZipCode.isEmpty());
 }
 
 TEST_F(XTCIProtocolTest, LoginAnswers)
