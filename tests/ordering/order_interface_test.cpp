@@ -136,6 +136,8 @@ public:
     static inline std::function<void()> OnMainThreadRebuild;
     static inline QByteArray MainThreadRebuildGroup;
     void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
+    // Throws something that is no exception object.
+    void CheckComplexCoupon(TComplexCouponCheck&) override { throw 7; }
     // Runs until the interface is being destroyed, then needs the main thread once.
     void GetUserSecurityQuestion(TWOCUser& user) override
     {
@@ -375,11 +377,16 @@ TEST_F(OrderInterfaceTest, WorkerErrorsReachTheCallbackAndNeverReadAsSuccess)
     TWOCCoupon coupon;
     TReports coupons;
     m_oi->CheckCoupon(coupon, coupons.Callback());
+    // Something thrown that is no exception object fails as well.
+    TComplexCouponCheck check;
+    TReports complex;
+    m_oi->CheckComplexCoupon(check, complex.Callback());
     Settle();
     EXPECT_EQ(login.Codes, std::vector<int32_t>{kErrorGeneral});
     EXPECT_FALSE(user.LoggedIn);
     EXPECT_EQ(update.Codes, std::vector<int32_t>{kErrorUnexpected});
     EXPECT_EQ(coupons.Codes, std::vector<int32_t>{kErrorNotSupported});
+    EXPECT_EQ(complex.Codes, std::vector<int32_t>{kErrorUnexpected});
     EXPECT_EQ(Requests(s_http->Log(), "userdata"), 0);
 }
 
