@@ -527,8 +527,16 @@ void TWOCOrderInterface::CancelAll(int32_t flag)
             thread->Completion = nullptr;
             thread->Terminate();
             thread->requestInterruption();
-            if (const std::function<void()> step = thread->CancelStep)
-                step();
+            if (const std::function<void()> step = thread->CancelStep) {
+                // The cancel is called from event handlers (the progress display's button),
+                // where nothing could take a failure: it is noted, and the other threads are
+                // cancelled all the same.
+                try {
+                    step();
+                } catch (const std::exception& e) {
+                    SetLastWOCErrorFromException(e, "TWOCOrderInterface.CancelAll");
+                }
+            }
         }
     } catch (...) {
         PostWOCMessage(QByteArray(kMainWindowReceiverName), kOrderCancelledMessage);

@@ -674,6 +674,32 @@ TEST_F(OrderInterfaceTest, EndsHandledWhileTheCancelRebuildsTheProductListLeaveT
     }
 }
 
+TEST_F(OrderInterfaceTest, AFailingListRebuildInTheCancelStillCancelsEveryRequest)
+{
+    // The cancel comes from event handlers, which cannot take a failure: a rebuild that fails
+    // is noted, and the request listed after the product update is cancelled all the same.
+    g_pricesGate.Close();
+    g_countryGate.Close();
+    TProductItemList products;
+    TReports update;
+    m_oi->UpdateProducts(products, true, false, {}, update.Callback());
+    TWOCCountryList countries;
+    TReports country;
+    m_oi->GetCountryList(countries, country.Callback());
+    TLabProtocol::OnMainThreadRebuild = [] {
+        throw EWOCException::CreateCode(kErrorIncompleteProduct, "LAB.Articles", "price model unreadable");
+    };
+    EXPECT_NO_THROW(m_oi->CancelAll(0));
+    EXPECT_EQ(GetLastWOCError().Code, kErrorIncompleteProduct);
+    g_pricesGate.Open();
+    g_countryGate.Open();
+    Settle();
+    EXPECT_EQ(update.Count, 0);
+    EXPECT_EQ(country.Count, 0);
+    EXPECT_FALSE(m_oi->ProductUpdateBusy());
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
+}
+
 TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)
 {
     int cleared = 0;
