@@ -23,6 +23,9 @@ void TOIThread::Execute()
         // A failure must never read as success.
         if (Error.Code == kErrorNone)
             Error.Code = kErrorGeneral;
+    } catch (...) {
+        // Something thrown that is no exception object: still a failure, never a success.
+        Error = SetLastWOCErrorFromException(std::current_exception(), "WOCOrderInterface.TOIThread.Execute");
     }
 }
 

@@ -517,12 +517,26 @@ void TWOCOrderInterface::CancelAll(int32_t flag)
             d->SequenceCompletion = d->CancelCompletion;
             d->CompletionSwapped = true;
         }
-        for (TOIThread* thread : d->Threads) {
+        // The product list's rebuild may run pending events (a progress display does), and an
+        // end handled then removes and frees its thread: walk a copy of the list, pass over the
+        // threads gone meanwhile, and call a copy of the step its own thread's end could free.
+        const std::vector<TOIThread*> threads = d->Threads;
+        for (TOIThread* thread : threads) {
+            if (std::find(d->Threads.begin(), d->Threads.end(), thread) == d->Threads.end())
+                continue;
             thread->Completion = nullptr;
             thread->Terminate();
             thread->requestInterruption();
-            if (thread->CancelStep)
-                thread->CancelStep();
+            if (const std::function<void()> step = thread->CancelStep) {
+                // The cancel is called from event handlers (the progress display's button),
+                // where nothing could take a failure: it is noted, and the other threads are
+                // cancelled all the same.
+                try {
+                    step();
+                } catch (const std::exception& e) {
+                    SetLastWOCErrorFromException(e, "TWOCOrderInterface.CancelAll");
+                }
+            }
         }
     } catch (...) {
         PostWOCMessage(QByteArray(kMainWindowReceiverName), kOrderCancelledMessage);

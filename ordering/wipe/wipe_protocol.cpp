@@ -256,7 +256,13 @@ TWIPEContainerPtr TWIPE::InvokeRemoteMethod(const QByteArray& action, const TWIP
             throw EWOCException::CreateCode(kErrorCommunication, kSendRequestTag, "The answer holds no container");
         return TSWPDeserializer(response->Payload).Result;
     });
-    CheckWIPEError(dynamic_cast<const wipe::TWIPEMainContainer*>(answer.get()));
+    // Only a main container carries the server's answer code: any other answer would pass
+    // every request unchecked as a success.
+    const auto* checked = dynamic_cast<const wipe::TWIPEMainContainer*>(answer.get());
+    if (!checked)
+        throw EWOCException::CreateCode(kErrorCommunication, kSendRequestTag,
+                                        "Unexpected answer container " + answer->ClassInfo().ClassName);
+    CheckWIPEError(checked);
     return answer;
 }
 

@@ -80,6 +80,7 @@ private:
 TGate g_countryGate;
 TGate g_articleGate;
 TGate g_cardsGate;
+TGate g_pricesGate;
 
 // Posts every operation to /canned/<operation>; an answer with a "code" attribute is that
 // error. Slots it does not override stay abstract.
@@ -114,15 +115,29 @@ public:
         g_cardsGate.Pass();
         Ask("cards");
     }
-    void DownloadPriceData(bool, const QByteArray&, bool) override { Ask("prices"); }
-    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray&) override
+    void DownloadPriceData(bool, const QByteArray&, bool) override
+    {
+        g_pricesGate.Pass();
+        Ask("prices");
+    }
+    void GetArticleList(TXchgList& articles, bool, bool, const QByteArray& productGroupId) override
     {
         ArticleCalls.fetch_add(1);
         g_articleGate.Pass();
+        // In the main thread the rebuild may run pending events, as a progress display does;
+        // the group is read after that, as the real protocols read it.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() && OnMainThreadRebuild) {
+            std::exchange(OnMainThreadRebuild, nullptr)();
+            MainThreadRebuildGroup = productGroupId;
+        }
         articles.clear();
     }
     static inline std::atomic<int> ArticleCalls{0};
+    static inline std::function<void()> OnMainThreadRebuild;
+    static inline QByteArray MainThreadRebuildGroup;
     void CheckCoupon(TWOCCoupon&) override { RaiseNotSupported("LAB.CC"); }
+    // Throws something that is no exception object.
+    void CheckComplexCoupon(TComplexCouponCheck&) override { throw 7; }
     // Runs until the interface is being destroyed, then needs the main thread once.
     void GetUserSecurityQuestion(TWOCUser& user) override
     {
@@ -255,6 +270,8 @@ protected:
         g_countryGate.Open();
         g_articleGate.Open();
         g_cardsGate.Open();
+        g_pricesGate.Open();
+        TLabProtocol::OnMainThreadRebuild = nullptr;
         SetAppProgressWindow(nullptr);
         m_progress.OnHide = nullptr;
         m_oi.reset();
@@ -360,11 +377,16 @@ TEST_F(OrderInterfaceTest, WorkerErrorsReachTheCallbackAndNeverReadAsSuccess)
     TWOCCoupon coupon;
     TReports coupons;
     m_oi->CheckCoupon(coupon, coupons.Callback());
+    // Something thrown that is no exception object fails as well.
+    TComplexCouponCheck check;
+    TReports complex;
+    m_oi->CheckComplexCoupon(check, complex.Callback());
     Settle();
     EXPECT_EQ(login.Codes, std::vector<int32_t>{kErrorGeneral});
     EXPECT_FALSE(user.LoggedIn);
     EXPECT_EQ(update.Codes, std::vector<int32_t>{kErrorUnexpected});
     EXPECT_EQ(coupons.Codes, std::vector<int32_t>{kErrorNotSupported});
+    EXPECT_EQ(complex.Codes, std::vector<int32_t>{kErrorUnexpected});
     EXPECT_EQ(Requests(s_http->Log(), "userdata"), 0);
 }
 
@@ -609,6 +631,73 @@ TEST_F(OrderInterfaceTest, ACancelDuringTheListRebuildLeavesTheRebuildToTheWorke
     EXPECT_EQ(TLabProtocol::ArticleCalls.load(), 1);
     EXPECT_EQ(update.Count, 0); // the cancel cleared its callback
     EXPECT_FALSE(m_oi->ProductUpdateBusy());
+}
+
+TEST_F(OrderInterfaceTest, EndsHandledWhileTheCancelRebuildsTheProductListLeaveTheCancelSound)
+{
+    // The cancel rebuilds the product list in the main thread while the worker still downloads;
+    // the rebuild may run pending events, and an end handled then removes and frees its thread:
+    // another request's, or the product update's own.
+    struct Case {
+        const char* name;
+        bool updateEndsMeanwhile;
+    };
+    const Case cases[] = {{"another request ends", false}, {"the product update ends", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_pricesGate.Close();
+        TProductItemList products;
+        TReports update;
+        m_oi->UpdateProducts(products, true, false, "G7", update.Callback());
+        TWOCCountryList countries;
+        TReports country;
+        m_oi->GetCountryList(countries, country.Callback());
+        bool endedMeanwhile = false;
+        TLabProtocol::MainThreadRebuildGroup.clear();
+        TLabProtocol::OnMainThreadRebuild = [&] {
+            if (c.updateEndsMeanwhile) {
+                g_pricesGate.Open();
+                endedMeanwhile = test::WaitUntil([&] { return !m_oi->ProductUpdateBusy(); }, 60000);
+            } else {
+                endedMeanwhile = test::WaitUntil([&] { return country.Count > 0; }, 60000);
+            }
+        };
+        m_oi->CancelAll(0);
+        EXPECT_TRUE(endedMeanwhile);
+        EXPECT_EQ(TLabProtocol::MainThreadRebuildGroup, "G7");
+        g_pricesGate.Open();
+        Settle();
+        EXPECT_EQ(update.Count, 0);
+        EXPECT_FALSE(m_oi->ProductUpdateBusy());
+        ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
+        m_mainWindow.Cancelled = 0;
+    }
+}
+
+TEST_F(OrderInterfaceTest, AFailingListRebuildInTheCancelStillCancelsEveryRequest)
+{
+    // The cancel comes from event handlers, which cannot take a failure: a rebuild that fails
+    // is noted, and the request listed after the product update is cancelled all the same.
+    g_pricesGate.Close();
+    g_countryGate.Close();
+    TProductItemList products;
+    TReports update;
+    m_oi->UpdateProducts(products, true, false, {}, update.Callback());
+    TWOCCountryList countries;
+    TReports country;
+    m_oi->GetCountryList(countries, country.Callback());
+    TLabProtocol::OnMainThreadRebuild = [] {
+        throw EWOCException::CreateCode(kErrorIncompleteProduct, "LAB.Articles", "price model unreadable");
+    };
+    EXPECT_NO_THROW(m_oi->CancelAll(0));
+    EXPECT_EQ(GetLastWOCError().Code, kErrorIncompleteProduct);
+    g_pricesGate.Open();
+    g_countryGate.Open();
+    Settle();
+    EXPECT_EQ(update.Count, 0);
+    EXPECT_EQ(country.Count, 0);
+    EXPECT_FALSE(m_oi->ProductUpdateBusy());
+    ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
 }
 
 TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)

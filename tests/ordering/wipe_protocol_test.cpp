@@ -670,6 +670,20 @@ TEST_F(WIPEProtocolTest, AnAnswerThatHoldsNoFittingContainerFailsTheRequestAndKe
     }
     // An answer that is no XML is logged as it came.
     EXPECT_TRUE(ProtocolLog().contains(cases[0].answer));
+
+    // Requests whose answer is not read further: only a main container carries an answer code,
+    // so a part of one fails the request instead of passing unchecked.
+    s_server->SetAnswer("wipe_service", "<wipeResponse><TSession><sessionID>S1</sessionID></TSession></wipeResponse>");
+    ASSERT_NO_THROW(wipe.CreateSession(true, false));
+    s_server->SetAnswer("wipe_service", "<wipeResponse><TOpCountry><isoCode>DE</isoCode></TOpCountry></wipeResponse>");
+    try {
+        wipe.RequestNewUserPassword(kCustomer, {});
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorCommunication);
+        EXPECT_EQ(e.Error().SourceTag, "WIPE.TWIPE.RequestNewUserPassword");
+        EXPECT_TRUE(e.Error().Detail.contains("Unexpected answer container TOpCountry")) << e.Error().Detail.constData();
+    }
 }
 
 TEST_F(WIPEProtocolTest, TheCountryListComesFromTheOperatorConfigurationFetchedOnce)
