@@ -306,6 +306,10 @@ TEST(PrintCartItemTest, TheWorkingCopyGoesWithTheLastItemThatUsesIt)
 
     first.reset();
     EXPECT_EQ(counter->Count, 1);
+    // Handing the last user its own counter again keeps the working copy.
+    second->SetFileCounter(counter);
+    ASSERT_EQ(second->GetFileCounter(), counter);
+    EXPECT_EQ(counter->Count, 1);
     EXPECT_TRUE(QFileInfo::exists(copy));
     second.reset();
     EXPECT_FALSE(QFileInfo::exists(copy));
