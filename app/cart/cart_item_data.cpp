@@ -305,7 +305,12 @@ int TCartItemData::SaveTemporaryPermanently()
         const uint8_t defaultMode = Product && Product->GetDocumentClass() == TDocumentClass::PhotoBookDef ? 1 : 2;
         SaveMultiPageDef(document.get(), target, TXMLNode(), Product ? Product->GetDotsPerMM() : 0, {}, 0, 1, false,
                          false, true, true, 0, 0, Product ? Product->DimensionCalculationMode : 0, defaultMode);
-        DiscardTemporaryFile();
+        // Saved over the temporary file itself: that file is the permanent one now.
+        const QString savedPath = QFileInfo(BackslashToSlash(target)).canonicalFilePath();
+        if (!savedPath.isEmpty() && savedPath == QFileInfo(BackslashToSlash(source)).canonicalFilePath())
+            TemporaryDocument = false;
+        else
+            DiscardTemporaryFile();
         DocumentFileName = target;
         return 0;
     } catch (const std::exception& e) {

@@ -111,8 +111,9 @@ QImage* TPhotoBookRefCartItemData::GetPreviewBitmap()
             QPainter painter(&whole);
             RenderAreaAtZoom(painter, page, whole.width() / w);
         }
+        // The front cover: the right half of the spread, its width rounded down.
         const int half = whole.width() / 2;
-        PreviewBitmap = whole.copy(half, 0, std::max(1, whole.width() - half), whole.height());
+        PreviewBitmap = whole.copy(half, 0, std::max(1, half), whole.height());
     } catch (const std::exception& e) {
         LogMessage(QByteArray("photo book preview: ") + e.what());
         PreviewBitmap = QImage();

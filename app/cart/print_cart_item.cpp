@@ -190,11 +190,12 @@ QString TPrintCartItemData::GetPictureFileName() const
 
 void TPrintCartItemData::SetFileCounter(TFileWrapperCounter* counter)
 {
+    // Counted before the old one is released: handing an item its own counter must not free it.
+    if (counter)
+        counter->AddRef();
     if (FileCounter)
         FileCounter->Release();
     FileCounter = counter;
-    if (FileCounter)
-        FileCounter->AddRef();
 }
 
 // ---- Fitting ----

@@ -26,8 +26,6 @@ constexpr int kShadowTop = 5;
 constexpr int kShadowRight = 7;
 constexpr int kShadowBottom = 7;
 constexpr uint32_t kNoPreviewColor = 0x1FFFFFFF;
-// The marker put into the corner pixel to learn whether the drawing covered it.
-const QRgb kMarker = qRgb(0, 255, 0);
 
 QImage LoadShadowPicture()
 {
@@ -148,20 +146,31 @@ bool TPrintCartItemData::DrawPreview(const QRect& rect, uint32_t backgroundColor
         target.adjust(kShadowLeft, kShadowTop, -kShadowRight, -kShadowBottom);
     const QRect fitted = FitAreaInRect(*area, target);
 
-    QRgb corner = 0;
+    if (shadow && !fitted.isEmpty()) {
+        QPainter painter(&PreviewBitmap);
+        DrawShadow(painter, fitted.x(), fitted.height(), fitted.width(), fitted.y());
+    }
+    // Without paper, the corner's colour (shadow included) becomes transparent when the area's
+    // drawing leaves the corner free. Whether it does is learnt from the same drawing on a
+    // one-pixel surface, not from a marker in the picture: an edge drawn smoothly would blend a
+    // marker into the corner instead of covering it.
+    const QRgb corner = PreviewBitmap.pixel(0, 0);
+    bool cornerFree = false;
     if (!paper) {
-        corner = PreviewBitmap.pixel(0, 0);
-        PreviewBitmap.setPixel(0, 0, kMarker);
+        QImage probe(1, 1, QImage::Format_ARGB32);
+        probe.fill(Qt::transparent);
+        {
+            QPainter painter(&probe);
+            RenderAreaFitted(painter, *area, target, false);
+        }
+        cornerFree = qAlpha(probe.pixel(0, 0)) == 0;
     }
     {
         QPainter painter(&PreviewBitmap);
-        if (shadow && !fitted.isEmpty())
-            DrawShadow(painter, fitted.x(), fitted.height(), fitted.width(), fitted.y());
         RenderAreaFitted(painter, *area, target, paper);
     }
-    if (!paper && PreviewBitmap.pixel(0, 0) == kMarker) {
-        // The drawing left the corner free: what has the corner's colour becomes transparent.
-        PreviewBitmap.setPixel(0, 0, corner);
+    if (cornerFree) {
+        // What has the corner's colour becomes transparent.
         for (int y = 0; y < PreviewBitmap.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(PreviewBitmap.scanLine(y));
             for (int x = 0; x < PreviewBitmap.width(); ++x) {

@@ -339,6 +339,26 @@ TEST_F(TemporaryDocumentTest, SaveTemporaryPermanentlyAnswersByTheUsersChoice)
     }
 }
 
+TEST_F(TemporaryDocumentTest, SavingUnderTheTemporaryFilesOwnNameKeepsIt)
+{
+    test::TCartTestApp app;
+    app.Answers = {kMrSave};
+    const QString file = WriteTemporaryDocument(GetCartVirtualSaveFolder(), QStringLiteral("{E}.pbf"));
+    SetProductSaveDialog([&](const TProductItem*, bool, bool, QString& fileName) {
+        // The same file, spelt through its folder's "." entry.
+        fileName = QFileInfo(file).absolutePath() + QStringLiteral("/./") + QFileInfo(file).fileName();
+        return true;
+    });
+    TCartItemData item;
+    item.SetProduct(app.Find("Books.A4"));
+    item.DocumentFileName = file;
+    item.SetTemporaryDocument(true);
+    EXPECT_EQ(item.SaveTemporaryPermanently(), 0);
+    EXPECT_FALSE(item.TemporaryDocument);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QDir(GetDocumentFilesFolder(file, false)).exists());
+}
+
 TEST_F(TemporaryDocumentTest, AFailedPermanentSaveIsReportedAndKeepsTheTemporaryFile)
 {
     test::TCartTestApp app;

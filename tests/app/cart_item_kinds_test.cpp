@@ -445,6 +445,17 @@ TEST_F(CartItemKindsTest, PhotoBookReferencesFollowThePageCountAndTheDefinition)
     ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
     // The preview is the front cover: the right half of the cover spread, 150 pixels high.
     EXPECT_EQ(item.GetPreviewBitmap()->size(), QSize(150, 150));
+    {
+        // An odd rendered width (303): the front cover is its half, rounded down.
+        TPhotoBookDef odd;
+        auto spread = std::make_unique<TPageDef>(&odd);
+        spread->SetHSize(101);
+        spread->SetVSize(50);
+        odd.InsertPage(std::move(spread), -1);
+        ASSERT_TRUE(odd.SaveTo(item.DocumentFileName, TSaveParams(), false));
+        EXPECT_EQ(item.GetPreviewBitmap()->size(), QSize(151, 150));
+        ASSERT_TRUE(book.SaveTo(item.DocumentFileName, TSaveParams(), false));
+    }
     ASSERT_TRUE(book.SaveTo(Path(QStringLiteral("Default.pbd")), TSaveParams(), false));
     std::vector<bool> flags;
     SetPhotoBookDefinitionChecks({[&](TPhotoBookDef&, TPhotoBookDef&, bool missing) {

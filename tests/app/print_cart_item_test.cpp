@@ -306,6 +306,10 @@ TEST(PrintCartItemTest, TheWorkingCopyGoesWithTheLastItemThatUsesIt)
 
     first.reset();
     EXPECT_EQ(counter->Count, 1);
+    // Handing the last user its own counter again keeps the working copy.
+    second->SetFileCounter(counter);
+    ASSERT_EQ(second->GetFileCounter(), counter);
+    EXPECT_EQ(counter->Count, 1);
     EXPECT_TRUE(QFileInfo::exists(copy));
     second.reset();
     EXPECT_FALSE(QFileInfo::exists(copy));
@@ -404,10 +408,15 @@ TEST_F(PrintPreviewTest, WithoutPaperTheCornerDecidesTransparency)
     struct Row {
         const char* name;
         double w, h;
+        bool shadow;
         bool transparent;
     };
-    for (const Row& row : std::vector<Row>{{"area leaves the corner free", 100, 100, true},
-                                           {"area covers the bitmap", 150, 100, false}}) {
+    InstallShadowPicture();
+    // 108 x 68 fills the rectangle inside the shadow margins, so the shadow's corner piece lies
+    // on the corner pixel: the shadow is no part of the drawing that decides.
+    for (const Row& row : std::vector<Row>{{"area leaves the corner free", 100, 100, false, true},
+                                           {"area covers the bitmap", 150, 100, false, false},
+                                           {"shadow reaches the corner", 108, 68, true, true}}) {
         SCOPED_TRACE(row.name);
         auto item = PreviewItem(row.w, row.h);
         // A photo covering the print area: the drawing fills the area's rectangle.
@@ -416,9 +425,12 @@ TEST_F(PrintPreviewTest, WithoutPaperTheCornerDecidesTransparency)
         grey.fill(Qt::gray);
         ASSERT_TRUE(grey.save(picture, "JPG"));
         item->GetPrintArea()->Photo->SetPhotoFile(picture, picture, false, QString(), paOutsideDefault, false);
-        ASSERT_TRUE(item->DrawPreview(QRect(0, 0, 120, 80), 0x00FF0000, false, false));
+        ASSERT_TRUE(item->DrawPreview(QRect(0, 0, 120, 80), 0x00FF0000, false, row.shadow));
         const QImage& preview = item->PreviewBitmap;
         EXPECT_EQ(qAlpha(preview.pixel(0, 0)) == 0, row.transparent);
+        // The corner marker never stays in the picture.
+        const QRgb c = preview.pixel(0, 0);
+        EXPECT_FALSE(qGreen(c) > qRed(c) + 64 && qGreen(c) > qBlue(c) + 64) << std::hex << c;
     }
 }
 
