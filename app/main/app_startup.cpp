@@ -688,12 +688,14 @@ void TAppStartup::Shutdown()
     SetUploadProgressWindow(nullptr);
     SetAppProgressWindow(nullptr);
     SetAppMessageWindow(nullptr);
+    // The order interface waits for its workers when it goes, and they write into the catalogue,
+    // the cart and the settings: it goes before them.
+    app.OrderInterface.reset();
     app.PatentRestrictions.reset();
     app.RegConfig.reset();
     app.Cart.reset();
     app.Settings.Clear();
     app.Products.reset();
-    app.OrderInterface.reset();
     // The order interface's workers filled the workflow's records: it goes after them, and the
     // catalogues its host kept with it.
     if (d->Workflow != nullptr)

@@ -236,7 +236,11 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs.front().contains("terminate the connection")) << dialogs.front().toStdString();
 
+    // The order interface goes before the catalogue and cart its workers may still fill.
+    bool dataAliveWhenInterfaceWent = false;
+    orderInterface->OnDestroy = [&] { dataAliveWhenInterfaceWent = app.Products != nullptr && app.Cart != nullptr; };
     startup.Shutdown();
+    EXPECT_TRUE(dataAliveWhenInterfaceWent);
     EXPECT_EQ(GetSmartHintAnchor(), nullptr);
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);

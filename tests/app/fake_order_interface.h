@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <vector>
 
 namespace woc::test {
@@ -26,6 +28,14 @@ public:
     // Logins started and sequence callbacks restored.
     int Logins = 0;
     int Restored = 0;
+    // Called when the interface goes.
+    std::function<void()> OnDestroy;
+
+    ~TFakeOrderInterface() override
+    {
+        if (OnDestroy)
+            OnDestroy();
+    }
 
     float GetBaseFee(int32_t, const QByteArray& productGroupId) override { return BaseFees.value(productGroupId); }
     void GetPackPrice(const TXchg*, int32_t printCount, TPackPrice& pack) override
