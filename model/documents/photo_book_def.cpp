@@ -208,11 +208,14 @@ void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
     const auto* book = dynamic_cast<const TPhotoBookDef*>(source);
     if (!source)
         return;
-    ReleaseLinkedFrames();
     if (!book) {
+        // Flag 16 keeps the pages, and with them the frames the links name.
+        if (!(flags & 16))
+            ReleaseLinkedFrames();
         TMultiPageDef::Assign(source, flags);
         return;
     }
+    ReleaseLinkedFrames();
     Pages.Clear();
     for (int i = 0; i < book->Pages.Count(); ++i) {
         auto page = std::make_unique<TProductPageDef>(this);

@@ -442,6 +442,12 @@ TEST(PhotoBookLinks, ReplacedPagesTakeTheirLinksAlong)
              book.Assign(&product, 0);
          },
          false},
+        {"a document of another kind, pages kept",
+         [](TPhotoBookDef& book) {
+             TProductMultiPageDef product;
+             book.Assign(&product, 16);
+         },
+         true},
         {"a file without linked frames",
          [](TPhotoBookDef& book) {
              auto xml = TXMLDocument::Parse("<product_def><page_def/><page_def/></product_def>");
