@@ -192,6 +192,7 @@ bool TPhotoBookDef::LoadFromFile(const QString& fileName, const QString& picture
 bool TPhotoBookDef::LoadFrom(const TXMLNode& node, const QString& picturePath, int64_t& version, float progressFrom,
                              float progressTo, const TFileCheck& check)
 {
+    ReleaseLinkedFrames();
     try {
         TMultiPageDef::LoadFrom(node, picturePath, version, progressFrom, progressTo, check);
         ReducedDef = GetAttrBoolDef(node, "reduced_def", false);
@@ -205,10 +206,16 @@ bool TPhotoBookDef::LoadFrom(const TXMLNode& node, const QString& picturePath, i
 void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
 {
     const auto* book = dynamic_cast<const TPhotoBookDef*>(source);
+    if (!source)
+        return;
     if (!book) {
+        // Flag 16 keeps the pages, and with them the frames the links name.
+        if (!(flags & 16))
+            ReleaseLinkedFrames();
         TMultiPageDef::Assign(source, flags);
         return;
     }
+    ReleaseLinkedFrames();
     Pages.Clear();
     for (int i = 0; i < book->Pages.Count(); ++i) {
         auto page = std::make_unique<TProductPageDef>(this);
@@ -244,6 +251,16 @@ void TPhotoBookDef::Assign(const TMultiPageDef* source, uint32_t flags)
         MaskScaleFactor = book->MaskScaleFactor;
     } else if (OnChange) {
         OnChange(this);
+    }
+}
+
+void TPhotoBookDef::ReleaseLinkedFrames()
+{
+    // The linked pictures name frames of the pages about to be replaced; kept, they would name
+    // freed frames (a copy with flag 1 keeps the links, a load binds only the frames it finds).
+    for (TPictureReference* reference : {LinkedPicture1.get(), LinkedPicture2.get()}) {
+        if (reference && !reference->IsLocked())
+            reference->Picture = nullptr;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/elements/picture_def.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 
 namespace woc {
@@ -244,8 +245,11 @@ void TPictureReference::Lock(TMultiPageDef* document)
     TPageDef* page = area ? area->GetOwnerPage() : nullptr;
     PrintDefIndex = page ? page->PrintDefs.IndexOf(area) : -1;
     PageIndex = page && document ? document->Pages.IndexOf(page) : -1;
-    if (PrintDefIndex < 0 || PictureIndex < 0)
+    if (PrintDefIndex < 0 || PictureIndex < 0) {
+        // A refused lock is no lock: left counted, the reference would refuse every later use.
+        --LockCount;
         throw std::runtime_error("Error during reference locking.");
+    }
 }
 
 void TPictureReference::Unlock(TMultiPageDef* document)
@@ -262,8 +266,12 @@ void TPictureReference::Unlock(TMultiPageDef* document)
     const TPageDef* page = document ? document->Pages.GetItem(PageIndex) : nullptr;
     const TPrintDef* area = page ? page->PrintDefs.GetItem(PrintDefIndex) : nullptr;
     TPictureDef* frame = area ? area->PictureDefs.GetItem(PictureIndex) : nullptr;
-    if (!frame)
+    if (!frame) {
+        // The frame it named may have gone with its page: the reference must not keep naming it.
+        if (LockCount == 0)
+            Picture = nullptr;
         throw std::runtime_error("Error: cannot unlock reference.");
+    }
     if (LockCount == 0)
         Picture = frame;
 }
@@ -281,14 +289,34 @@ void TPictureReference::Assign(const TPictureReference& source)
 
 void AttachDocument(const TPictureReferenceList& references, TMultiPageDef* document)
 {
-    for (TPictureReference* reference : references)
-        reference->Lock(document);
+    size_t locked = 0;
+    try {
+        for (; locked < references.size(); ++locked)
+            references[locked]->Lock(document);
+    } catch (...) {
+        // All or none: the caller does not detach after a failed attach, so the references
+        // locked so far are released again (their lock changed nothing else).
+        for (size_t i = 0; i < locked; ++i)
+            --references[i]->LockCount;
+        throw;
+    }
 }
 
 void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* document)
 {
-    for (TPictureReference* reference : references)
-        reference->Unlock(document);
+    // Every reference is unlocked even when one cannot be resolved; the first failure is raised
+    // afterwards.
+    std::exception_ptr failure;
+    for (TPictureReference* reference : references) {
+        try {
+            reference->Unlock(document);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace woc

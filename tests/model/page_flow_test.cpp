@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -163,6 +165,66 @@ TEST(PageSequence, LastAreaFromTheEnd)
     EXPECT_EQ(book->FindLastAreaFromEnd(), book->Pages.GetItem(last - 1)->GetPrintDefAt(1, true));
     TProductMultiPageDef empty;
     EXPECT_EQ(empty.FindLastAreaFromEnd(), nullptr);
+}
+
+TEST(PageSequence, MisplacedAreasAreRefusedWithTheirTags)
+{
+    auto book = DemoBook();
+    auto other = DemoBook();
+    TPrintDef* foreign = other->Pages.GetItem(2)->PrintDefs.GetItem(0);
+    TPrintDef loose(nullptr);
+    loose.Tag = 1;
+    // A page of three right halves, and one of two right halves.
+    auto pageOf = [&book](int areas) {
+        auto page = std::make_unique<TProductPageDef>(book.get());
+        page->Tag = 2;
+        for (int i = 0; i < areas; ++i) {
+            auto area = std::make_unique<TPrintDef>(page.get());
+            area->Tag = 2;
+            page->InsertPrintDef(std::move(area), -1);
+        }
+        return page;
+    };
+    auto three = pageOf(3);
+    auto two = pageOf(2);
+    const int bare = book->InsertPage(pageOf(0), -1);
+    const int pages = book->Pages.Count();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        QByteArray tag, message;
+    };
+    const Case cases[] = {
+        {"next of another book's area", [&] { book->GetNextPrintDef(foreign); }, "MPDNPD", {}},
+        {"previous of another book's area", [&] { book->GetPreviousPrintDef(foreign); }, "MPDPPD", {}},
+        {"reflow from an area on no page", [&] { book->ReflowFrom(&loose); }, "COSSPD", "invalid tag"},
+        {"a side of a page without areas", [&] { book->RemoveSidePrintDef(0, bare); }, "RSPPDARPRPD", "no pd"},
+        {"a relayout onto three areas",
+         [&] {
+             TPrintDef* area = &loose;
+             book->RecalcLayoutIfNeeded(area, three.get(), true);
+         },
+         "ProductDef.TMultiPageDef.RecalcLayoutIfNeeded", "Pagedef has less than 1 or more than 2 Printdefs"},
+        {"a left relayout onto two right halves",
+         [&] {
+             TPrintDef* area = &loose;
+             book->RecalcLayoutIfNeeded(area, two.get(), true);
+         },
+         "ProductDef.TMultiPageDef.RecalcLayoutIfNeeded", "Could not find matching printdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const EWOCException& e) {
+            const QByteArray text(e.what());
+            EXPECT_NE(text.indexOf(c.tag), -1) << text.constData();
+            EXPECT_NE(text.indexOf(c.message), -1) << text.constData();
+        }
+        EXPECT_EQ(book->Pages.Count(), pages);
+        EXPECT_EQ(book->Pages.GetItem(bare)->PrintDefs.Count(), 0);
+    }
 }
 
 TEST(LayoutRecalcMode, AnUnknownValueIsReportedAndMeansCompatibility)

@@ -280,6 +280,43 @@ TEST(PictureReference, LockAndUnlock)
     EXPECT_EQ(unset.GetPicture(), nullptr);
 }
 
+TEST(PictureReference, FailedRearrangementLeavesNoReferenceLocked)
+{
+    auto book = DemoBook();
+    TPictureDef* onLastPage = book->Pages.GetItem(book->Pages.Count() - 1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+    TPictureDef* onSecondPage = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
+    ASSERT_TRUE(onLastPage && onSecondPage);
+
+    // The page of the first reference goes: it is reported, the second one is still resolved
+    // and neither stays locked nor names the freed frame.
+    TPictureReference gone(book.get());
+    gone.SetPicture(onLastPage);
+    TPictureReference kept(book.get());
+    kept.SetPicture(onSecondPage);
+    const TPictureReferenceList both = {&gone, &kept};
+    AttachDocument(both, book.get());
+    book->DeletePage(book->Pages.Count() - 1);
+    EXPECT_THROW(DetachDocument(both, book.get()), std::runtime_error);
+    EXPECT_FALSE(kept.IsLocked());
+    EXPECT_EQ(kept.GetPicture(), onSecondPage);
+    EXPECT_FALSE(gone.IsLocked());
+    EXPECT_EQ(gone.GetPicture(), nullptr);
+
+    // A frame outside every page cannot be locked: the attach is refused as a whole.
+    TPrintDef loose(nullptr);
+    auto frame = std::make_unique<TPictureDef>(&loose);
+    TPictureDef* looseFrame = frame.get();
+    loose.InsertPictureDef(std::move(frame), -1);
+    TPictureReference unlockable(book.get());
+    unlockable.SetPicture(looseFrame);
+    const TPictureReferenceList mixed = {&kept, &unlockable};
+    EXPECT_THROW(AttachDocument(mixed, book.get()), std::runtime_error);
+    EXPECT_FALSE(kept.IsLocked());
+    EXPECT_FALSE(unlockable.IsLocked());
+    EXPECT_EQ(kept.GetPicture(), onSecondPage);
+    EXPECT_EQ(unlockable.GetPicture(), looseFrame);
+}
+
 TEST(ProductPageDef, Defaults)
 {
     auto document = FromText<TProductMultiPageDef>(

@@ -19,6 +19,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -419,6 +421,59 @@ TEST(PhotoBookLinks, ACopyLinksItsOwnFrames)
     TPictureDef pageCopy(nullptr);
     pageCopy.Assign(linked, 2);
     EXPECT_FALSE(pageCopy.PictureReference);
+}
+
+TEST(PhotoBookLinks, ReplacedPagesTakeTheirLinksAlong)
+{
+    // Every way of replacing a linked book's pages: its links must name frames of the new
+    // pages or none, never a frame that went with the old ones.
+    struct Case {
+        const char* name;
+        std::function<void(TPhotoBookDef&)> replace;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"a copy of another book", [](TPhotoBookDef& book) { book.Assign(DemoBook().get(), 0); }, true},
+        {"a copy that keeps the links", [](TPhotoBookDef& book) { book.Assign(DemoBook().get(), 1); }, false},
+        {"a document of another kind",
+         [](TPhotoBookDef& book) {
+             TProductMultiPageDef product;
+             product.InsertPage(std::make_unique<TProductPageDef>(&product), -1);
+             book.Assign(&product, 0);
+         },
+         false},
+        {"a document of another kind, pages kept",
+         [](TPhotoBookDef& book) {
+             TProductMultiPageDef product;
+             book.Assign(&product, 16);
+         },
+         true},
+        {"a file without linked frames",
+         [](TPhotoBookDef& book) {
+             auto xml = TXMLDocument::Parse("<product_def><page_def/><page_def/></product_def>");
+             int64_t version = 10000;
+             book.LoadFrom(book.FindRootNode(*xml), {}, version, -1, -1, {});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto book = DemoBook();
+        ASSERT_TRUE(book->LinkedPicture1 && book->LinkedPicture2);
+        c.replace(*book);
+        for (const auto& link : {book->LinkedPicture1, book->LinkedPicture2}) {
+            ASSERT_TRUE(link);
+            TPictureDef* frame = link->GetPicture();
+            if (!c.linked) {
+                EXPECT_EQ(frame, nullptr);
+                continue;
+            }
+            ASSERT_TRUE(frame);
+            const TPageDef* page = frame->GetOwnerPage();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(book->Pages.IndexOf(page), link == book->LinkedPicture1 ? book->LinkedPage1 : book->LinkedPage2);
+        }
+    }
 }
 
 TEST(PhotoBookLinks, FilledLinkedFramesRefuseAMask)
