@@ -41,6 +41,17 @@ bool Near(QRgb pixel, const QColor& expected, int tolerance = 16)
            && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
+// A 40 x 20 mm print area with its origin at the top left.
+std::unique_ptr<TPrintDef> MakeArea40x20()
+{
+    auto area = std::make_unique<TPrintDef>(nullptr);
+    area->HSize = 40;
+    area->VSize = 20;
+    area->HCenter = 20;
+    area->VCenter = 10;
+    return area;
+}
+
 // The first value of the JPEG file's luminance quantisation table (0 when there is none). The
 // encoder scales the standard table's 16 by the quality: 7 at quality 77, 3 at 90, 1 at 100.
 int FirstLuminanceQuantizer(const QString& fileName)
@@ -500,11 +511,7 @@ TEST_F(AreaRenderTest, RenderedJpegShrinksUntilBothSidesFitTwelveThousand)
 
 TEST_F(AreaRenderTest, RenderToJpegFileWritesTheArea)
 {
-    auto area = std::make_unique<TPrintDef>(nullptr);
-    area->HSize = 40;
-    area->VSize = 20;
-    area->HCenter = 20;
-    area->VCenter = 10;
+    auto area = MakeArea40x20();
     TRenderInfo info;
     info.PrintAreaColor = 0x0000FF00;
     QString target = dir.filePath("area.jpg");
@@ -524,11 +531,7 @@ TEST_F(AreaRenderTest, RenderToJpegFileWritesTheArea)
 
 TEST_F(AreaRenderTest, RenderToJpegFileAsJpeg2000KeepsASquareThumbnail)
 {
-    auto area = std::make_unique<TPrintDef>(nullptr);
-    area->HSize = 40;
-    area->VSize = 20;
-    area->HCenter = 20;
-    area->VCenter = 10;
+    auto area = MakeArea40x20();
     TRenderInfo info;
     info.PrintAreaColor = 0x0000FF00;
     QString target = dir.filePath("area.jp2");
@@ -547,11 +550,7 @@ TEST_F(AreaRenderTest, RenderToJpegFileAsJpeg2000KeepsASquareThumbnail)
 // An area of two frames in a row, red and blue, 40 x 20 mm.
 std::unique_ptr<TPrintDef> TwoFrameArea(const QString& red, const QString& blue, TPictureDef** first = nullptr)
 {
-    auto area = std::make_unique<TPrintDef>(nullptr);
-    area->HSize = 40;
-    area->VSize = 20;
-    area->HCenter = 20;
-    area->VCenter = 10;
+    auto area = MakeArea40x20();
     for (int i = 0; i < 2; ++i) {
         auto frame = std::make_unique<TPictureDef>(area.get());
         frame->HSize = 20;
