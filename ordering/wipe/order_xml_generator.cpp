@@ -259,6 +259,25 @@ TOrderXMLGenerator::TOrderXMLGenerator(int32_t operatorId, TProtocol& protocol)
 
 TOrderXMLGenerator::~TOrderXMLGenerator() = default;
 
+TCalculatePictureParams TOrderXMLGenerator::ProductPictureParams(const TProductItem& product, uint8_t renderChoice,
+                                                                 uint8_t defaultFitMode, bool optimize, bool write,
+                                                                 float progressCounter)
+{
+    TCalculatePictureParams params;
+    params.RenderChoice = renderChoice;
+    params.Optimize = optimize;
+    params.DefaultFitMode = defaultFitMode;
+    params.FitMode = product.DimensionCalculationMode;
+    params.Size1MM = product.GetHeightMM();
+    params.Size2MM = product.GetWidthMM();
+    params.OnCancel = [this](QObject* sender) { CancelCallback(sender); };
+    params.ReportProgress = write;
+    params.ProgressCounter = static_cast<int32_t>(progressCounter);
+    params.ProgressTotal = static_cast<int32_t>(Total);
+    params.Real = product.GetDotsPerMM();
+    return params;
+}
+
 void TOrderXMLGenerator::CancelCallback(QObject*)
 {
     m_protocol.SetCancelled(true);
@@ -454,19 +473,10 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
         if (!picture)
             throw EWOCException::CreateCode(kErrorGeneral, kPrintTag, "The print has no picture");
         const TWOCApp* app = GetWOCApp();
-        TCalculatePictureParams params;
-        params.RenderChoice = kPictureRenderAsArea;
-        params.Optimize = app && app->IsPrintTransferOptimized();
-        params.DefaultFitMode = 1;
-        params.FitMode = product->DimensionCalculationMode;
-        params.Size1MM = product->GetHeightMM();
-        params.Size2MM = product->GetWidthMM();
+        TCalculatePictureParams params =
+            ProductPictureParams(*product, kPictureRenderAsArea, 1, app && app->IsPrintTransferOptimized(), write,
+                                 progressCounter);
         params.Flag = item.GetFittingMode() == pfoAddBorders;
-        params.OnCancel = [this](QObject* sender) { CancelCallback(sender); };
-        params.ReportProgress = write;
-        params.ProgressCounter = static_cast<int32_t>(progressCounter);
-        params.ProgressTotal = static_cast<int32_t>(Total);
-        params.Real = product->GetDotsPerMM();
         TWOCError error;
         CalculatePicture(m_protocol, order, *picture, target, error, params);
         progressCounter += 1;
@@ -559,18 +569,9 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                     name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
                     target = folder + name;
                     const bool whole = item.IsAreaTransferredWhole(*area);
-                    TCalculatePictureParams params;
-                    params.RenderChoice = whole ? kPictureRender : kPictureExtract;
-                    params.Optimize = true;
-                    params.DefaultFitMode = 3;
-                    params.FitMode = product->DimensionCalculationMode;
-                    params.Size1MM = product->GetHeightMM();
-                    params.Size2MM = product->GetWidthMM();
-                    params.OnCancel = [this](QObject* sender) { CancelCallback(sender); };
-                    params.ReportProgress = write;
-                    params.ProgressCounter = static_cast<int32_t>(progressCounter);
-                    params.ProgressTotal = static_cast<int32_t>(Total);
-                    params.Real = product->GetDotsPerMM();
+                    TCalculatePictureParams params =
+                        ProductPictureParams(*product, whole ? kPictureRender : kPictureExtract, 3, true, write,
+                                             progressCounter);
                     TWOCError error;
                     CalculatePicture(m_protocol, order, whole ? static_cast<TAreaDef&>(*area) : *frame, target, error,
                                      params);
@@ -676,18 +677,8 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
                 object = area;
                 done = true;
             }
-            TCalculatePictureParams params;
-            params.RenderChoice = kPictureRenderAsArea;
-            params.Optimize = true;
-            params.DefaultFitMode = 2;
-            params.FitMode = product->DimensionCalculationMode;
-            params.Size1MM = product->GetHeightMM();
-            params.Size2MM = product->GetWidthMM();
-            params.OnCancel = [this](QObject* sender) { CancelCallback(sender); };
-            params.ReportProgress = write;
-            params.ProgressCounter = static_cast<int32_t>(progressCounter);
-            params.ProgressTotal = static_cast<int32_t>(Total);
-            params.Real = product->GetDotsPerMM();
+            TCalculatePictureParams params =
+                ProductPictureParams(*product, kPictureRenderAsArea, 2, true, write, progressCounter);
             TWOCError error;
             CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params);
             progressCounter += 1;

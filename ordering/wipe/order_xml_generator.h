@@ -32,9 +32,11 @@ class TPageDef;
 class TPhotoBookRefCartItemData;
 class TPrintCartItemData;
 class TProductCartItemData;
+class TProductItem;
 class TProtocol;
 class TXMLDocument;
 class TXMLNode;
+struct TCalculatePictureParams;
 
 // The standard CRC-32 (reflected polynomial 0xEDB88320, as zlib computes it) folded over the
 // bytes; start with 0.
@@ -102,6 +104,11 @@ public:
 
 private:
     struct TCalendarPass;
+    // The preparation values every picture of a product shares: its fit mode, sizes and
+    // resolution, the customer's cancel and the progress.
+    TCalculatePictureParams ProductPictureParams(const TProductItem& product, uint8_t renderChoice,
+                                                 uint8_t defaultFitMode, bool optimize, bool write,
+                                                 float progressCounter);
     void AddCalendarPageFiles(TWOCOrder& order, TProductCartItemData& item, TPageDef& page, TCalendarPass& pass,
                               bool write, float& progressCounter, const TXMLNode& article);
 
