@@ -23,39 +23,14 @@ using test::MakeShopProduct;
 
 // ---- Against the lab server ----
 
-class WIPECouponAndStoreTest : public test::TWIPEShopTest {
+class WIPECouponAndStoreTest : public test::TWIPEShopServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::TWIPEShopTest::SetUpTestSuite();
-        s_server = std::make_unique<test::TLabServerProcess>(true);
-        if (s_server->Started())
-            SetINATrustedCertificates(s_server->CertificatePem());
-    }
-    static void TearDownTestSuite()
-    {
-        SetINATrustedCertificates({});
-        s_server.reset();
-        test::TWIPEShopTest::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        test::TWIPEShopTest::SetUp();
-        ASSERT_TRUE(s_server->Started());
-        GetINA()->PostXML(s_server->Url("/wipe/control/reset"), {});
-        InitializeProtocol(m_online, s_server->Url("/wipe/service"));
-    }
     static QByteArray Actions()
     {
         const std::unique_ptr<QBuffer> answer = GetINA()->DownloadToStream(s_server->Url("/wipe/control/actions"), true);
         return answer ? answer->data() : QByteArray();
     }
-
-    static std::unique_ptr<test::TLabServerProcess> s_server;
-    TWIPE m_online;
 };
-
-std::unique_ptr<test::TLabServerProcess> WIPECouponAndStoreTest::s_server;
 
 TEST_F(WIPECouponAndStoreTest, CouponAnswersSetTargetsAndValueOrBecomeTheProgramsCodes)
 {

@@ -8,6 +8,7 @@
 #include "app/core/woc_app.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/net/ina.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/wipe/wipe_containers.h"
@@ -15,6 +16,7 @@
 #include "ordering/wipe/wipe_shop_model.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "tests/common/test_util.h"
+#include "tests/ordering/lab_server_process.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,35 @@ protected:
     TWOCApp m_app;
     std::vector<std::unique_ptr<TXMLDocument>> m_settings;
     TWIPE m_wipe;
+};
+
+// A shop test against the lab server's WIPE side (HTTPS), reset for every test, with a protocol
+// object that talks to it.
+class TWIPEShopServerTest : public TWIPEShopTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        TWIPEShopTest::SetUpTestSuite();
+        s_server = std::make_unique<TLabServerProcess>(true);
+        if (s_server->Started())
+            SetINATrustedCertificates(s_server->CertificatePem());
+    }
+    static void TearDownTestSuite()
+    {
+        SetINATrustedCertificates({});
+        s_server.reset();
+        TWIPEShopTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        TWIPEShopTest::SetUp();
+        ASSERT_TRUE(s_server->Started());
+        GetINA()->PostXML(s_server->Url("/wipe/control/reset"), {});
+        InitializeProtocol(m_online, s_server->Url("/wipe/service"));
+    }
+
+    static inline std::unique_ptr<TLabServerProcess> s_server;
+    TWIPE m_online;
 };
 
 } // namespace woc::test

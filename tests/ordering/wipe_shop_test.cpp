@@ -203,34 +203,7 @@ TEST_F(WIPEShippingChargesTest, PossibleFeesOfferTheSharedFeesTheExpressChoiceAn
 
 // ---- The cache file ----
 
-class WIPEShopModelFileTest : public test::TWIPEShopTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        test::TWIPEShopTest::SetUpTestSuite();
-        s_server = std::make_unique<test::TLabServerProcess>(true);
-        if (s_server->Started())
-            SetINATrustedCertificates(s_server->CertificatePem());
-    }
-    static void TearDownTestSuite()
-    {
-        SetINATrustedCertificates({});
-        s_server.reset();
-        test::TWIPEShopTest::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        test::TWIPEShopTest::SetUp();
-        ASSERT_TRUE(s_server->Started());
-        GetINA()->PostXML(s_server->Url("/wipe/control/reset"), {});
-        InitializeProtocol(m_online, s_server->Url("/wipe/service"));
-    }
-
-    static std::unique_ptr<test::TLabServerProcess> s_server;
-    TWIPE m_online;
-};
-
-std::unique_ptr<test::TLabServerProcess> WIPEShopModelFileTest::s_server;
+class WIPEShopModelFileTest : public test::TWIPEShopServerTest {};
 
 TEST_F(WIPEShopModelFileTest, TheServersModelIsCachedProtectedAndReadBackAsTheDemoDataHoldIt)
 {
