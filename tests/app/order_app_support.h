@@ -8,6 +8,7 @@
 #include "app/order/order_workflow.h"
 #include "cart_support.h"
 #include "fake_order_interface.h"
+#include "quiet_workflow_host.h"
 
 #include <QHash>
 #include <QStringList>
@@ -41,25 +42,6 @@ public:
     void CalculateCart(TWOCOrder&) override { Calls << QStringLiteral("CalculateCart"); }
     void CalculateCartLocal(TWOCOrder&) override { Calls << QStringLiteral("CalculateCartLocal"); }
     bool UsesShippingAddress(TWOCOrder) override { return UsesShipping; }
-};
-
-class TQuietHost : public IOrderWorkflowHost {
-public:
-    int CartItemCount() const override { return 0; }
-    QByteArray FirstCartItemProductId() const override { return {}; }
-    void NoteCartOrderData() override {}
-    void RecalculateCart() override {}
-    float CalcOrderTotal() override { return 0; }
-    void UpdateDone(bool, bool) override {}
-    void StartUpdate(uint32_t) override {}
-    bool IsUpdateBusy() const override { return false; }
-    bool IsProductUpdateRunning() const override { return false; }
-    void ReadProductData() override {}
-    void ReleaseImageCaches() override {}
-    void FreeDiscRecorder() override {}
-    bool ConnectTest(const QByteArray&) override { return false; }
-    void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
-    void ClearProxy() override {}
 };
 
 // The application object with cart, order interface and workflow installed.

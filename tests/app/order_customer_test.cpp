@@ -12,6 +12,7 @@
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "quiet_workflow_host.h"
 #include "tests/common/test_util.h"
 
 #include <QComboBox>
@@ -23,26 +24,6 @@
 using namespace woc;
 
 namespace {
-
-// The host parts these services never reach.
-class TIdleHost : public IOrderWorkflowHost {
-public:
-    int CartItemCount() const override { return 0; }
-    QByteArray FirstCartItemProductId() const override { return {}; }
-    void NoteCartOrderData() override {}
-    void RecalculateCart() override {}
-    float CalcOrderTotal() override { return 0; }
-    void UpdateDone(bool, bool) override {}
-    void StartUpdate(uint32_t) override {}
-    bool IsUpdateBusy() const override { return false; }
-    bool IsProductUpdateRunning() const override { return false; }
-    void ReadProductData() override {}
-    void ReleaseImageCaches() override {}
-    void FreeDiscRecorder() override {}
-    bool ConnectTest(const QByteArray&) override { return false; }
-    void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
-    void ClearProxy() override {}
-};
 
 TWOCCreditCardData Card(const char* brand, const char* holder, const char* number, const char* code,
                         const char* month, const char* year, const char* birth = "")
@@ -107,7 +88,7 @@ protected:
 
     QTemporaryDir m_dir;
     TWOCApp app;
-    TIdleHost host;
+    test::TQuietHost host;
     std::unique_ptr<TOrderWorkflow> flow;
 };
 

@@ -4,6 +4,7 @@
 #include "app/cart/cart.h"
 #include "app/cart_file_support.h"
 #include "app/fake_order_interface.h"
+#include "app/quiet_workflow_host.h"
 #include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
 #include "ordering/wipe/merlo_order_host.h"
@@ -22,27 +23,13 @@ namespace woc {
 namespace {
 
 // The workflow's host: counts the cache releases and where they ran.
-class TCountingHost : public IOrderWorkflowHost {
+class TCountingHost : public test::TQuietHost {
 public:
-    int CartItemCount() const override { return 0; }
-    QByteArray FirstCartItemProductId() const override { return {}; }
-    void NoteCartOrderData() override {}
-    void RecalculateCart() override {}
-    float CalcOrderTotal() override { return 0; }
-    void UpdateDone(bool, bool) override {}
-    void StartUpdate(uint32_t) override {}
-    bool IsUpdateBusy() const override { return false; }
-    bool IsProductUpdateRunning() const override { return false; }
-    void ReadProductData() override {}
     void ReleaseImageCaches() override
     {
         ++Releases;
         OnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     }
-    void FreeDiscRecorder() override {}
-    bool ConnectTest(const QByteArray&) override { return false; }
-    void SetProxy(const QByteArray&, int32_t, const QByteArray&, const QByteArray&) override {}
-    void ClearProxy() override {}
 
     int Releases = 0;
     bool OnMainThread = false;
