@@ -722,19 +722,9 @@ void TOrderXMLGenerator::GenerateOrderXMLDocument(TWOCOrder&, TCartItemData& ite
     if (document->CollectMissingFiles(nullptr))
         throw EWOCException::CreateCode(kErrorMissingPicture, "W.OXG.GOXP");
 
-    auto* calendar = dynamic_cast<TCalendarDocument*>(document);
-    const bool calendarDocument = calendar && dynamic_cast<TProductCartItemData*>(&item);
-    QString name;
-    if (calendarDocument) {
-        ++CalendarNumber;
-        name = QStringLiteral("calendar%1.pcf").arg(CalendarNumber);
-        if (TWOCApp* app = GetWOCApp())
-            app->LoadVPStyles(true);
-        calendar->RebuildCalendarGrids();
-    } else {
-        ++PhotoBookNumber;
-        name = QStringLiteral("photobook%1.pbf").arg(PhotoBookNumber);
-    }
+    const bool calendarDocument =
+        dynamic_cast<TCalendarDocument*>(document) && dynamic_cast<TProductCartItemData*>(&item);
+    const QString name = NameDocumentForTransfer(*document, item, CalendarNumber, PhotoBookNumber);
     const QString documentFile = folder + name;
     const QString pictureFolder = WithSlash(GetDocumentFilesFolder(documentFile, true));
     const QString prefix = GetDocumentFilesFolder(name, true);

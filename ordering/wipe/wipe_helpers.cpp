@@ -1,10 +1,12 @@
 #include "ordering/wipe/wipe_helpers.h"
 
+#include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_options.h"
 #include "app/core/woc_app.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/calendar/calendar_document.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -161,6 +163,21 @@ QByteArray MakeDummyMailAddress(const QByteArray& address)
 {
     const TWOCApp* app = GetWOCApp();
     return MakeDummyMailAddress(address, app ? app->ClientID : QByteArray());
+}
+
+QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, int32_t& calendars,
+                                int32_t& photoBooks)
+{
+    auto* calendar = dynamic_cast<TCalendarDocument*>(&document);
+    if (calendar && dynamic_cast<const TProductCartItemData*>(&item)) {
+        ++calendars;
+        if (TWOCApp* app = GetWOCApp())
+            app->LoadVPStyles(true);
+        calendar->RebuildCalendarGrids();
+        return QStringLiteral("calendar%1.pcf").arg(calendars);
+    }
+    ++photoBooks;
+    return QStringLiteral("photobook%1.pbf").arg(photoBooks);
 }
 
 } // namespace woc

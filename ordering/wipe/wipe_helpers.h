@@ -17,6 +17,8 @@
 
 namespace woc {
 
+class TCartItemData;
+class TMultiPageDef;
 class TOptionList;
 class TXMLNode;
 
@@ -55,6 +57,11 @@ QByteArray NewGUIDText();
 QString PictureFileName(int32_t number, bool jpeg2000);
 // "ItemConf_<n>.pcf" with the smallest n from 0 up whose file the folder does not hold.
 QString FreeItemConfName(const QString& folder);
+// The name an item's document travels under in an order: "calendar<n>.pcf" for a product item's
+// calendar, whose grids are rebuilt from the current drawing styles first; else
+// "photobook<n>.pbf". The matching count goes up by one.
+QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, int32_t& calendars,
+                                int32_t& photoBooks);
 // Of the tiers whose quantity is above the given one, the one with the smallest quantity (the
 // first of equal ones); none when there is none. Walking from -1 lists the tiers ascending.
 std::shared_ptr<wipe::TProductPrice> NextPriceTier(int32_t quantity, const wipe::TProductPriceArray& tiers);

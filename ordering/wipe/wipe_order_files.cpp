@@ -474,18 +474,7 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         if (document->CollectMissingFiles(nullptr))
             throw EWOCException::CreateCode(kErrorMissingPicture, "W.PPOI");
 
-        QString name;
-        auto* calendar = dynamic_cast<TCalendarDocument*>(document.get());
-        if (calendar && dynamic_cast<TProductCartItemData*>(&item)) {
-            ++CalendarCount;
-            name = QStringLiteral("calendar%1.pcf").arg(CalendarCount);
-            if (TWOCApp* app = GetWOCApp())
-                app->LoadVPStyles(true);
-            calendar->RebuildCalendarGrids();
-        } else {
-            ++PhotoBookCount;
-            name = QStringLiteral("photobook%1.pbf").arg(PhotoBookCount);
-        }
+        const QString name = NameDocumentForTransfer(*document, item, CalendarCount, PhotoBookCount);
         const QString path = InFolder(order.OrderFolder, name);
         const QString pictureFolder = GetDocumentFilesFolder(path, true);
         const QString relativeFolder = QFileInfo(pictureFolder).fileName();
