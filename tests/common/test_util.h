@@ -36,4 +36,9 @@ private:
 // Writes `content` as Debug.cfg into `folder` and reads it as the debug switches.
 void LoadDebugConfigText(const QString& folder, const QByteArray& content);
 
+// Writes `content` to `path`, making its folder; a file that cannot be opened fails the test.
+void WriteFile(const QString& path, const QByteArray& content);
+// The file's bytes, or "(missing)" when it cannot be read.
+QByteArray ReadFile(const QString& path);
+
 } // namespace woc::test

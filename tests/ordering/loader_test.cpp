@@ -1,4 +1,6 @@
 // The updater program moves a staged program update into place before it starts the client.
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,11 +17,7 @@ bool WriteFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using woc::test::ReadFile;
 
 // A program folder with a copy of the updater and a stand-in client that writes its arguments.
 struct TProgramFolder {

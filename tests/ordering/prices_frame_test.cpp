@@ -31,13 +31,7 @@
 namespace woc {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using test::WriteFile;
 
 // The protocol's price list: the data folder's "Prices.dat" as it is now.
 class TPriceListProtocol : public test::TFakeOrderInterface {

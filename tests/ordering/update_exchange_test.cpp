@@ -5,6 +5,7 @@
 #include "foundation/files/md5.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
+#include "common/test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,7 @@
 namespace woc {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using test::WriteFile;
 
 QByteArray Md5(const QByteArray& content)
 {

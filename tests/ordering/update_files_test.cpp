@@ -4,6 +4,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/md5.h"
 #include "ordering/update/update_files.h"
+#include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ bool WriteFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using test::ReadFile;
 
 // A patch that turns `source` into `result` by adding all of it, with both digests.
 QByteArray MakeDiff(const QByteArray& source, const QByteArray& result)

@@ -18,13 +18,7 @@
 namespace woc {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using test::WriteFile;
 
 const QString kPrice = QStringLiteral("\u041f\u0440\u0430\u0439\u0441.dat");
 

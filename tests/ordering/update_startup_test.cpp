@@ -32,13 +32,7 @@
 namespace woc {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using test::WriteFile;
 
 class UpdateStartupTest : public ::testing::Test {
 protected:
