@@ -20,14 +20,6 @@ namespace {
 constexpr char kCustomer[] = "anna.berg@example.com";
 constexpr char kCustomerPassword[] = "Sommer2026";
 
-// The cart keeps the sequences the test gives it: the pricing is the shop model's.
-class TDiscWIPE : public TWIPE {
-public:
-    void CalculateCart(TWOCOrder& order) override { order.Cart->SequenceCount = Sequences; }
-    bool UsesShippingAddress(TWOCOrder) override { return false; }
-    int32_t Sequences = 1;
-};
-
 class WIPEDiscOrderTest : public test::TWIPEServerTest {
 protected:
     void SetUp() override
@@ -50,7 +42,7 @@ protected:
     test::TOrderTestApp m_app;
     std::unique_ptr<TXMLDocument> m_settings;
     TCart m_cart{nullptr, 1, 1, false};
-    TDiscWIPE m_wipe;
+    test::TSequenceWIPE m_wipe;
 };
 
 TEST_F(WIPEDiscOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndItsIdStampedIntoEachOrderFile)

@@ -58,15 +58,6 @@ public:
     TProtocol* CancelTarget = nullptr;
 };
 
-// The cart calculation and the payment rules are the shop model's; here the cart keeps the
-// sequences the test gives it.
-class TTestWIPE : public TWIPE {
-public:
-    void CalculateCart(TWOCOrder& order) override { order.Cart->SequenceCount = Sequences; }
-    bool UsesShippingAddress(TWOCOrder) override { return false; }
-    int32_t Sequences = 1;
-};
-
 class WIPEOnlineOrderTest : public test::TWIPEServerTest {
 protected:
     void SetUp() override
@@ -165,7 +156,7 @@ protected:
     TPaymentPageSpy m_mainWindow;
     TCart m_cart{nullptr, 1, 0, false};
     TWOCOrder m_order;
-    TTestWIPE m_wipe;
+    test::TSequenceWIPE m_wipe;
 };
 
 

@@ -3,7 +3,9 @@
 // picture, as the render engine would, and the lab server a test suite orders from.
 
 #include "foundation/net/ina.h"
+#include "app/cart/cart.h"
 #include "ordering/base/protocol.h"
+#include "ordering/wipe/wipe_protocol.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "tests/ordering/lab_server_process.h"
 
@@ -44,6 +46,15 @@ protected:
     }
 
     static inline std::unique_ptr<TLabServerProcess> s_server;
+};
+
+// The cart calculation and the payment rules are the shop model's; here the cart keeps the
+// sequences the test gives it.
+class TSequenceWIPE : public TWIPE {
+public:
+    void CalculateCart(TWOCOrder& order) override { order.Cart->SequenceCount = Sequences; }
+    bool UsesShippingAddress(TWOCOrder) override { return false; }
+    int32_t Sequences = 1;
 };
 
 // Writes a few bytes per picture, as the render engine would write the picture.
