@@ -33,11 +33,12 @@ void TPictureDef::ComputePrintAreaSizeLimits()
     const auto properties = GetPhotoProductProperties();
     if (!area || !properties || properties->DotsPerMM <= 0)
         return;
-    // The printed width of the print area: the product's output width when it has a fixed one,
-    // else the area's own width.
-    double printed = area->HSize;
-    if (properties->DimensionCalculationMode == 2 && properties->OutputWidth > 0)
-        printed = properties->OutputWidth;
+    // The printed width of the print area, by the product's way of converting sizes (its fixed
+    // output size, or the area scaled to it); the area's own width when that gives none.
+    double printed = 0, printedHeight = 0;
+    properties->GetOutputSize(area, area->HSize, area->VSize, printed, printedHeight);
+    if (printed <= 0)
+        printed = area->HSize;
     if (printed <= 0)
         return;
     // The size that 5000 pixels cover at the product's resolution, but never below the area.
@@ -46,21 +47,16 @@ void TPictureDef::ComputePrintAreaSizeLimits()
     MaxVSize = std::max(limit, area->VSize);
 }
 
+// The photo answers for itself: in an area sent as one picture it uses the area's shared flag,
+// so the frame, its photo, the saved file and the order agree.
 bool TPictureDef::GetBackendImageOptimization() const
 {
-    const TPrintDef* area = GetPrintDef();
-    if (area && area->BackendPictureUnit)
-        return area->Photo->BackendImageOptimization;
     return Photo->GetBackendImageOptimization();
 }
 
 void TPictureDef::SetBackendImageOptimization(bool value)
 {
-    TPrintDef* area = GetPrintDef();
-    if (area && area->BackendPictureUnit)
-        area->Photo->BackendImageOptimization = value;
-    else
-        Photo->SetBackendImageOptimization(value);
+    Photo->SetBackendImageOptimization(value);
 }
 
 void TPictureDef::FillPrintArea()

@@ -4,6 +4,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
+#include "imaging/files/exif_helpers.h"
 #include "model/elements/deco_def.h"
 #include "model/elements/picture_mask.h"
 #include "model/elements/vector_graphic.h"
@@ -23,17 +24,6 @@ namespace {
 std::atomic<uint8_t> g_applicationBiDiMode{0};
 
 const char* const kLayoutVariantNames[] = {"", "default_symmetric", "withtext_symmetric", "experimental", "relaxed"};
-
-QStringList FromCommaText(const QString& text)
-{
-    QStringList list;
-    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
-        const QString trimmed = item.trimmed();
-        if (!trimmed.isEmpty())
-            list << trimmed;
-    }
-    return list;
-}
 
 } // namespace
 
@@ -70,8 +60,9 @@ void TPrintDef::ReadXML(const TXMLNode& node, int64_t& version)
         IsDefaultLayout = GetAttrBoolDef(node, "is_default_layout", false);
         LayoutId = GetAttrIntDef(node, "layout_id", -1);
         RightToLeftCover = GetAttrBoolDef(node, "right_to_left_cover", false);
-        Keywords = FromCommaText(GetAttrWideStrDef(node, "keywords", {}));
-        ExclusiveProductIds = FromCommaText(GetAttrWideStrDef(node, "exclusive_product_ids", {}));
+        // Comma texts: an item with a blank or a comma is quoted, so "new york" stays one keyword.
+        Keywords = CommaTextToKeywords(GetAttrWideStrDef(node, "keywords", {}));
+        ExclusiveProductIds = CommaTextToKeywords(GetAttrWideStrDef(node, "exclusive_product_ids", {}));
         OstrevoCreated = GetAttrBoolDef(node, "ostrevo_created", false);
         BrPAr = float(GetAttrIntDef(node, "br_p_ar", 0));
         OstrevoEnabled = GetAttrBoolDef(node, "ostrevo_enabled", false);
@@ -115,8 +106,8 @@ void TPrintDef::WriteXML(const TXMLNode& node, bool writeVersion)
         if (LayoutId >= 0)
             SetAttrInt(node, "layout_id", LayoutId);
         SetAttrBool(node, "right_to_left_cover", RightToLeftCover, true);
-        SetAttrWideStr(node, "keywords", Keywords.join(u','), true);
-        SetAttrWideStr(node, "exclusive_product_ids", ExclusiveProductIds.join(u','), true);
+        SetAttrWideStr(node, "keywords", KeywordsToCommaText(Keywords), true);
+        SetAttrWideStr(node, "exclusive_product_ids", KeywordsToCommaText(ExclusiveProductIds), true);
         for (const auto& rect : CutRects) {
             if (rect)
                 rect->ToXML(node);
@@ -140,7 +131,9 @@ void TPrintDef::InternalSaveTo(const TXMLNode& node, const TSaveParams& params)
     try {
         WriteXML(node, params.WriteVersion);
         const TSaveParams children = ChildSaveParams(params);
-        if (Photo->Valid)
+        // A background whose file is away (a drive not mounted) keeps its node, as a frame's
+        // photo does; only an area without any background photo writes none.
+        if (Photo->Valid || !Photo->File.isEmpty())
             Photo->InternalSaveTo(TXMLNode(node).AddChild("photo_def"), children);
         const bool printReady = params.TransferFlags & 0x4;
         for (int i = 0; i < PictureDefs.Count(); ++i) {

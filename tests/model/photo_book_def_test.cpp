@@ -14,6 +14,8 @@
 #include "model/elements/picture_def.h"
 #include "model/pages/cut_rect.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -97,6 +99,104 @@ TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
         back.LoadFrom(node, {}, version, -1, -1, {});
         EXPECT_EQ(back.CoverPageOverlayOptions, options);
         EXPECT_EQ(back.InnerPageOverlayOptions, options);
+    }
+}
+
+TEST(PhotoBookDef, BookAttributesRoundTrip)
+{
+    struct Row {
+        const char* attribute;
+        const char* written;
+        std::function<void(TPhotoBookDef&)> set;
+        std::function<bool(const TPhotoBookDef&)> check;
+    };
+    const Row rows[] = {
+        {"single_print_def", "true", [](TPhotoBookDef& b) { b.SinglePrintDef = true; },
+         [](const TPhotoBookDef& b) { return b.SinglePrintDef; }},
+        {"expand_inner_pages_as_doublepages", "true", [](TPhotoBookDef& b) { b.ExpandInnerPagesAsDoublePages = true; },
+         [](const TPhotoBookDef& b) { return b.ExpandInnerPagesAsDoublePages; }},
+        {"editable_inner_cover_front", "true", [](TPhotoBookDef& b) { b.EditableInnerCoverFront = true; },
+         [](const TPhotoBookDef& b) { return b.EditableInnerCoverFront; }},
+        {"editable_inner_cover_back", "true", [](TPhotoBookDef& b) { b.EditableInnerCoverBack = true; },
+         [](const TPhotoBookDef& b) { return b.EditableInnerCoverBack; }},
+        {"pdf_h_size", "303.25", [](TPhotoBookDef& b) { b.PdfHSize = 303.25f; },
+         [](const TPhotoBookDef& b) { return b.PdfHSize == 303.25f; }},
+        {"pdf_v_size", "216.5", [](TPhotoBookDef& b) { b.PdfVSize = 216.5f; },
+         [](const TPhotoBookDef& b) { return b.PdfVSize == 216.5f; }},
+        {"leading_empty_pages", "2", [](TPhotoBookDef& b) { b.LeadingEmptyPages = 2; },
+         [](const TPhotoBookDef& b) { return b.LeadingEmptyPages == 2; }},
+        {"trailing_empty_pages", "3", [](TPhotoBookDef& b) { b.TrailingEmptyPages = 3; },
+         [](const TPhotoBookDef& b) { return b.TrailingEmptyPages == 3; }},
+        {"binding_type", "layflat", [](TPhotoBookDef& b) { b.BindingType = "layflat"; },
+         [](const TPhotoBookDef& b) { return b.BindingType == "layflat"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.attribute);
+        TPhotoBookDef book;
+        TXMLDocument plain;
+        book.WriteXML(plain.AddChild("product_def"), false);
+        EXPECT_FALSE(plain.DocumentElement().HasAttribute(row.attribute)) << "the default is not written";
+        row.set(book);
+        TXMLDocument saved;
+        const TXMLNode node = saved.AddChild("product_def");
+        book.WriteXML(node, false);
+        EXPECT_EQ(node.GetAttribute(row.attribute), QString::fromLatin1(row.written));
+        TPhotoBookDef back;
+        EXPECT_FALSE(row.check(back));
+        int64_t version = 10000;
+        back.ReadXML(node, version);
+        EXPECT_TRUE(row.check(back));
+    }
+}
+
+TEST(PhotoBookDef, SwitchingAnAreasAutomaticLayoutTellsTheDocument)
+{
+    auto book = DemoBook();
+    book->OstrevoAvailable = true;
+    TPrintDef* area = book->Pages.GetItem(2)->PrintDefs.GetItem(0);
+    std::vector<TMultiPageDef*> notified;
+    book->OnChange = [&notified](TMultiPageDef* document) { notified.push_back(document); };
+    const bool was = area->OstrevoEnabled;
+    area->SetOstrevoEnabled(was);
+    EXPECT_TRUE(notified.empty()) << "no change, no notice";
+    area->SetOstrevoEnabled(!was);
+    EXPECT_EQ(area->OstrevoEnabled, !was);
+    EXPECT_EQ(notified, std::vector<TMultiPageDef*>{book.get()});
+    area->SetOstrevoEnabled(was);
+    EXPECT_EQ(notified.size(), 2u);
+}
+
+TEST(PhotoBookDef, FrameSizeLimitFollowsTheProductsSizeConversion)
+{
+    // A frame on a 300 x 210 mm page half of a product printed at 10 dots per millimetre: the
+    // limit is what 5000 dots cover at the printed size, never below the area.
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        double outputWidth, outputHeight;
+        double maxWidth, maxHeight;
+    };
+    const Case cases[] = {
+        {"the given size", 1, 150, 105, 500, 500},
+        {"a fixed output size", 2, 150, 105, 1000, 1000},
+        {"scaled to a smaller output", 3, 150, 105, 1000, 1000},
+        {"scaled to a larger output", 3, 600, 420, 300, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto book = DemoBook();
+        auto properties = std::make_unique<TPhotoProductProperties>();
+        properties->DotsPerMM = 10;
+        properties->DimensionCalculationMode = c.mode;
+        properties->OutputWidth = c.outputWidth;
+        properties->OutputHeight = c.outputHeight;
+        book->PhotoProductProperties = std::move(properties);
+        TPrintDef* area = book->Pages.GetItem(2)->PrintDefs.GetItem(0);
+        ASSERT_DOUBLE_EQ(area->HSize, 300);
+        ASSERT_DOUBLE_EQ(area->VSize, 210);
+        TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+        EXPECT_NEAR(frame->GetMaxHSize(), c.maxWidth, 1e-9);
+        EXPECT_NEAR(frame->GetMaxVSize(), c.maxHeight, 1e-9);
     }
 }
 
@@ -227,6 +327,20 @@ TEST(PhotoBookDef, InsertedPageTakesThePageNumberLabels)
     EXPECT_EQ(inserted->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Tag, 257);
     ASSERT_EQ(inserted->PrintDefs.GetItem(1)->LabelDefs.Count(), 1);
     EXPECT_EQ(inserted->PrintDefs.GetItem(1)->LabelDefs.GetItem(0)->Tag, 258);
+    // The copies stand where the document's labels stand on the spread: a right page's copy is
+    // moved by the page's left edge (300 mm), a left page's stays.
+    const TPrintDef* elements = book->DocumentElements.get();
+    ASSERT_TRUE(elements);
+    auto sourceCentre = [&](int32_t tag) {
+        for (int i = 0; i < elements->LabelDefs.Count(); ++i) {
+            if (elements->LabelDefs.GetItem(i)->Tag == tag)
+                return elements->LabelDefs.GetItem(i)->HCenter;
+        }
+        ADD_FAILURE() << "no document label " << tag;
+        return 0.0;
+    };
+    EXPECT_DOUBLE_EQ(inserted->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->HCenter, sourceCentre(257));
+    EXPECT_DOUBLE_EQ(inserted->PrintDefs.GetItem(1)->LabelDefs.GetItem(0)->HCenter, sourceCentre(258) - 300);
 
     book->HasPageNumbers = false;
     inserted->PrintDefs.GetItem(0)->SyncTemplateLabels();

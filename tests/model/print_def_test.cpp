@@ -111,6 +111,96 @@ TEST(PrintDefTest, AttributesRoundTripAndKeepTheirDefaults)
     EXPECT_EQ(plainCopy->LayoutId, -1);
 }
 
+TEST(PrintDefTest, KeywordsAndProductIdsAreCommaTexts)
+{
+    // Lists written and read back whole: an item with a blank or a comma stays one item.
+    const std::vector<QStringList> lists = {{"new york", "a,b"}, {"x y", "z"}, {"PB-A4"}};
+    for (const QStringList& list : lists) {
+        SCOPED_TRACE(list.join(u'|').toStdString());
+        auto area = Area(200, 100);
+        area->Keywords = list;
+        area->ExclusiveProductIds = list;
+        const auto copy = RoundTrip(*area);
+        EXPECT_EQ(copy->Keywords, list);
+        EXPECT_EQ(copy->ExclusiveProductIds, list);
+    }
+    // Texts from layout files: blanks separate unquoted items, quotes are taken off.
+    struct Row {
+        QByteArray text;
+        QStringList items;
+    };
+    const Row rows[] = {
+        {"summer beach", {"summer", "beach"}},
+        {"\"x y\",z", {"x y", "z"}},
+        {"\"new york\",\"a,b\"", {"new york", "a,b"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.constData());
+        const QByteArray attribute = QString::fromUtf8(row.text).toHtmlEscaped().toUtf8();
+        const auto document =
+            Parse("<print_def keywords=\"" + attribute + "\" exclusive_product_ids=\"" + attribute + "\"/>");
+        TPrintDef area(nullptr);
+        int64_t version = 0;
+        area.ReadXML(document->DocumentElement(), version);
+        EXPECT_EQ(area.Keywords, row.items);
+        EXPECT_EQ(area.ExclusiveProductIds, row.items);
+    }
+}
+
+TEST(PrintDefTest, BackgroundWhoseFileIsAwayIsKeptOnSave)
+{
+    // Read while the drive holding the picture is away: the photo has a name but no image.
+    const QString away = QStringLiteral("/media/woc-drive-away/holiday/beach.jpg");
+    const auto document = Parse("<print_def><photo_def><file filename=\"" + away.toUtf8()
+                                + "\" original_filename=\"" + away.toUtf8() + "\"/></photo_def></print_def>");
+    TPrintDef area(nullptr);
+    int64_t version = 0;
+    area.LoadFrom(document->DocumentElement(), QString(), version, TFileCheck());
+    ASSERT_FALSE(area.Photo->Valid);
+    ASSERT_EQ(area.Photo->File, away);
+    const auto copy = RoundTrip(area);
+    EXPECT_EQ(copy->Photo->File, away);
+    EXPECT_EQ(copy->Photo->OriginalFileName, away);
+
+    // An area without any background writes no photo node.
+    auto plain = Area(200, 100);
+    QByteArray text;
+    RoundTrip(*plain, &text);
+    EXPECT_FALSE(text.contains("photo_def")) << text.constData();
+}
+
+TEST(PrintDefTest, FramesOfAPictureUnitShareTheAreasOptimisationFlag)
+{
+    for (const bool unit : {true, false}) {
+        SCOPED_TRACE(unit);
+        auto area = Area(200, 100);
+        area->BackendPictureUnit = unit;
+        area->InsertPictureDef(nullptr, -1);
+        area->InsertPictureDef(nullptr, -1);
+        TPictureDef* first = area->PictureDefs.GetItem(0);
+        TPictureDef* second = area->PictureDefs.GetItem(1);
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on);
+            first->SetBackendImageOptimization(on);
+            EXPECT_EQ(first->GetBackendImageOptimization(), on);
+            EXPECT_EQ(first->Photo->GetBackendImageOptimization(), on) << "the frame and its photo agree";
+            if (unit) {
+                EXPECT_EQ(area->SharedImageOptimization, on);
+                EXPECT_EQ(second->GetBackendImageOptimization(), on) << "one flag for the whole unit";
+                EXPECT_EQ(area->Photo->GetBackendImageOptimization(), on);
+            }
+            // The saved file says what the frame says.
+            TXMLDocument document;
+            TXMLNode node = document.AddChild("picture_def");
+            first->Photo->File = QStringLiteral("/media/woc-drive-away/a.jpg");
+            first->InternalSaveTo(node, TSaveParams());
+            const TXMLNode file = node.FindChild("photo_def").FindChild("file");
+            ASSERT_FALSE(file.IsNull());
+            EXPECT_EQ(file.HasAttribute("backend_image_optimization"), on);
+        }
+    }
+}
+
 TEST(PrintDefTest, ReadingRefusesUnknownCutTypesAndTakesTheVectorPanel)
 {
     const auto bad = Parse("<print_def><cut_area type=\"cover_middle\" cut_left=\"1\"/></print_def>");
