@@ -29,6 +29,17 @@ QString Translated(const QByteArray& text) { return GetResourceManager().Transla
 constexpr double kDensityArea[3] = {11700, 15000, 23400};
 const char* const kDensityNames[4] = {"Small", "Medium", "Large", "Standard"};
 
+// The density an entry of the choice list stands for, read from the name it starts with: the
+// list is plain text, and the caller's list may not be the last one built.
+int DensityOfChoice(const QString& entry)
+{
+    for (int index = 0; index < 3; ++index) {
+        if (entry.startsWith(Translated(kDensityNames[index]) + QStringLiteral(" (")))
+            return index;
+    }
+    return -1;
+}
+
 bool SameSize(double a, double b) { return std::fabs(a - b) <= 0.1; }
 
 // No print area of the page has content.
@@ -434,11 +445,8 @@ std::unique_ptr<QStringList> TPhotoBookDef::GetPageCountChoices()
         }
     }
     auto list = std::make_unique<QStringList>();
-    m_choiceIndexes.clear();
-    for (const Entry& entry : entries) {
+    for (const Entry& entry : entries)
         list->append(Translated(kDensityNames[entry.Index]) + entry.Text);
-        m_choiceIndexes.push_back(entry.Index);
-    }
     return list;
 }
 
@@ -455,13 +463,15 @@ int TPhotoBookDef::GetDefaultDensityChoice()
 {
     int index = -1;
     const auto list = GetPageCountChoicesWithDefault(index);
-    return index >= 0 && index < static_cast<int>(m_choiceIndexes.size()) ? m_choiceIndexes[size_t(index)] : -1;
+    return index >= 0 && index < list->size() ? DensityOfChoice(list->at(index)) : -1;
 }
 
-int TPhotoBookDef::IndexOfPageCountChoice(int value, const QStringList&) const
+int TPhotoBookDef::IndexOfPageCountChoice(int value, const QStringList& list) const
 {
-    for (size_t i = 0; i < m_choiceIndexes.size(); ++i) {
-        if (m_choiceIndexes[i] == value)
+    if (value < 0)
+        return -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (DensityOfChoice(list.at(i)) == value)
             return static_cast<int>(i);
     }
     return -1;
@@ -821,8 +831,11 @@ void TPhotoBookDef::BuildInnerCoverPages(const TPrintDef* coverArea)
                 addArea(built, 1);
                 addArea(built, 2);
             }
-        } else if (!SinglePrintDef) {
-            addArea(built, otherSide);
+        } else {
+            // A book of single areas has its back inner cover editable (set above), so its last
+            // page still gets the half on the single side.
+            if (!SinglePrintDef)
+                addArea(built, otherSide);
             if (EditableInnerCoverBack)
                 addArea(built, singleSide);
         }

@@ -147,8 +147,6 @@ private:
     // The linked pictures of another book, bound to the same frames of this book's pages.
     void CopyLinkedPicturesFrom(const TPhotoBookDef& book);
     void ReleaseLinkedFrames();
-    // The density index of each entry of the last choice list.
-    std::vector<int> m_choiceIndexes;
 };
 
 } // namespace woc

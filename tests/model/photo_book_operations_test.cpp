@@ -116,6 +116,23 @@ TEST(PhotoBookPageCount, DensityChoicesFromTheLayoutDatabase)
     EXPECT_EQ(book->GetDefaultDensityChoice(), 2);
     EXPECT_EQ(book->IndexOfPageCountChoice(0, *choices), 2);
     EXPECT_EQ(book->IndexOfPageCountChoice(3, *choices), -1);
+    // The answer comes from the list asked about, not from the last list built.
+    struct Lookup {
+        int value;
+        QStringList list;
+        int index;
+    };
+    const Lookup lookups[] = {
+        {0, {}, -1},
+        {0, {QStringLiteral("Large (1 Image/Page)")}, -1},
+        {2, {QStringLiteral("Large (1 Image/Page)")}, 0},
+        {1, {QStringLiteral("Small (3 - 5 Images/Page)"), QStringLiteral("Medium (2 - 4 Images/Page)")}, 1},
+        {-1, {QStringLiteral("Large (1 Image/Page)")}, -1},
+    };
+    for (const Lookup& lookup : lookups) {
+        SCOPED_TRACE(lookup.value * 10 + int(lookup.list.size()));
+        EXPECT_EQ(book->IndexOfPageCountChoice(lookup.value, lookup.list), lookup.index);
+    }
 
     // A page so small that every density promises one picture keeps the large one only.
     TPhotoBookDef small;
@@ -198,7 +215,10 @@ TEST(PhotoBookPages, PagesAfterTheCoverFollowTheBookKind)
         {"editable covers", true, true, false, false, false, {{1, 2}, {1, 2}, {1, 2}}, {7, 7, 7}},
         {"right to left", false, false, false, false, true, {{1}, {1, 2}, {2}}, {1, 7, 2}},
         {"double inner pages", false, false, false, true, false, {{2}, {4}, {1}}, {2, 7, 1}},
-        {"single areas", false, false, true, false, false, {{2}, {2}, {}}, {2, 2, 0}},
+        // One area per page, the last one included: its editable back inner cover is the half
+        // on the single side.
+        {"single areas", false, false, true, false, false, {{2}, {2}, {2}}, {2, 2, 2}},
+        {"single areas right to left", false, false, true, false, true, {{1}, {1}, {1}}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
