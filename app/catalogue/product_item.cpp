@@ -686,7 +686,10 @@ void TProductItem::ResolveDefaultChild(const QByteArray& context)
     }
     if (IsDebugMode() && !MaintenanceMode())
         throw EWOCException(MakeWOCError(kErrorDefaultChildMissing, "PI.VDC", "DefaultChild " + context + " for " + GetFullId() + " not found"));
-    DefaultChild = ResolveProduct(GetAtLevel(1), GetFullId());
+    // The first-child chain below this node. The walk starts here, not at the group: a child
+    // reads its subgroup in its constructor, before its parent lists it, so a walk from the top
+    // would pass by it (to a sibling's product, or back up to an ancestor and round for ever).
+    DefaultChild = ResolveProduct(this, GetFullId());
 }
 
 std::unique_ptr<TProductItem> TProductItem::CreateCopy(TProductItem* parent, const TProductItem& s)

@@ -226,6 +226,47 @@ TEST_F(ProductCatalogueTest, DefaultChildMissingFailsOnlyInDebugMode)
     }
 }
 
+TEST_F(ProductCatalogueTest, AMissingDefaultChildBelowAGroupGivesTheFirstChildChainBelowTheNode)
+{
+    struct Row {
+        const char* name;
+        QByteArray text;
+        QByteArray node, leaf;
+    };
+    // Groups are level 0 and products level 1; the items below a product are what can miss.
+    const Row rows[] = {
+        {"an item that is its product's first child",
+         R"(<productsdef version="1.0"><group id="g"><subgroup defchild="p"/>
+            <product id="p"><subgroup defchild="i"/>
+              <item id="i"><subgroup defchild="typo"/><item id="i1"/><item id="i2"/></item></product></group></productsdef>)",
+         "g.p.i", "g.p.i.i1"},
+        {"an item after a sibling",
+         R"(<productsdef version="1.0"><group id="g"><subgroup defchild="p"/>
+            <product id="p"><subgroup defchild="a"/>
+              <item id="a"><subgroup defchild="a1"/><item id="a1"/></item>
+              <item id="q"><subgroup defchild="typo"/><item id="q1"/><item id="q2"/></item></product></group></productsdef>)",
+         "g.p.q", "g.p.q.q1"},
+        {"an item whose first child has children",
+         R"(<productsdef version="1.0"><group id="g"><subgroup defchild="p"/>
+            <product id="p"><subgroup defchild="i"/>
+              <item id="i"><subgroup defchild="typo"/>
+                <item id="j"><subgroup defchild="j1"/><item id="j1"/></item></item></product></group></productsdef>)",
+         "g.p.i", "g.p.i.j.j1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto list = Read(row.text);
+        ASSERT_TRUE(list);
+        TProductItem* node = Find(*list, row.node);
+        const TProductItem* leaf = Find(*list, row.leaf);
+        ASSERT_NE(node, nullptr);
+        // Checked before any walk: a default child above the node would make the walks go round.
+        ASSERT_EQ(node->DefaultChild, leaf);
+        EXPECT_EQ(node->GetFirstLeafProduct(), leaf);
+        EXPECT_EQ(TProductItem::ResolveProduct(node, node->GetFullId()), leaf);
+    }
+}
+
 TEST_F(ProductCatalogueTest, UnknownLayoutTextsFailOnlyInDebugMode)
 {
     const QByteArray text =
