@@ -103,6 +103,25 @@ TEST_F(CartItemKindsTest, ChangingToASiblingProductKeepsPicturesPageByPage)
     EXPECT_TRUE(Frame(*item, 0, 1)->Photo->File.isEmpty());
 }
 
+TEST_F(CartItemKindsTest, OptimiseAllReachesAreasSentAsOnePicture)
+{
+    auto made = CreateProductCartItem(Find("Products.Card.Red"));
+    TPrintDef* area = made->Document->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    area->BackendPictureUnit = true;
+    TPictureDef* frame = area->PictureDefs.GetItem(0);
+    TCart cart(nullptr, 1, 0, false);
+    std::unique_ptr<TCartItemData> item = std::move(made);
+    cart.AddItem(item, false);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        cart.SetImageOptimizationForAll(false, on, {});
+        EXPECT_EQ(area->SharedImageOptimization, on);
+        EXPECT_EQ(frame->GetBackendImageOptimization(), on);
+        EXPECT_EQ(frame->Photo->GetBackendImageOptimization(), on);
+        EXPECT_EQ(area->Photo->GetBackendImageOptimization(), on) << "what the order says for the area";
+    }
+}
+
 // A product change carries each photo with its placement: the user's crop stays in a frame of
 // the same size, is scaled with a frame of another size, and a page with a fixed layout places
 // its photo again where its frame changed size.
