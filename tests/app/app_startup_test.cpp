@@ -1,5 +1,7 @@
 // The start-up sequence on a copy of the demo data, with a recording main window, splash and
 // order interface in place of the units above the application core.
+#include "app/cart/cart.h"
+#include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
@@ -245,6 +247,29 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);
     EXPECT_EQ(app.OrderWorkflow, nullptr);
+}
+
+TEST_F(AppStartupTest, TheEndKeepsASavedCartsFileAndPictures)
+{
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    ASSERT_NE(app.Cart, nullptr);
+    // The cart the user saved: its file and the folder of pictures beside it.
+    const QString cartFile = dir.filePath(QStringLiteral("Saved/holiday.psc"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cartFile).absolutePath()));
+    Write(QStringLiteral("Saved/holiday.psc"), "<cart/>");
+    app.Cart->FileName = cartFile;
+    const QString pictures = GetDocumentFilesFolder(cartFile, false, app.Cart->PictureFolderName);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QString picture = pictures + QStringLiteral("/beach.jpg");
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+    }
+    startup.Shutdown();
+    EXPECT_TRUE(QFile::exists(cartFile));
+    EXPECT_TRUE(QFile::exists(picture));
 }
 
 TEST_F(AppStartupTest, ThePictureEditorReadsTheApplicationsSettingsWhileItRuns)

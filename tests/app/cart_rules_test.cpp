@@ -4,6 +4,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/cart/print_cart_item.h"
+#include "app/core/app_clock.h"
 #include "app/order/cart_summary.h"
 #include "cart_support.h"
 #include "fake_order_interface.h"
@@ -61,13 +62,13 @@ const QByteArray kRulesCatalogue = R"(<productsdef version="1.0">
 </productsdef>)";
 
 const QByteArray kRulesArticles = R"(<xchgdef>
-  <xchg id="Glossy.10" type="xtci"/><xchg id="Glossy.13" type="xtci"/>
+  <xchg id="Glossy.10" type="xtci" delivery_hours="30"/><xchg id="Glossy.13" type="xtci"/>
   <xchg id="Matte.10" type="xtci"/><xchg id="Matte.13" type="xtci"/>
   <xchg id="Poster.A3" type="xtci"/><xchg id="Canvas.A3" type="xtci"/>
   <xchg id="Pocket.Mini" type="xtci"/>
   <xchg id="Mugs.White" type="xtci"/><xchg id="Mugs.Black" type="xtci"/>
   <xchg id="Photo.10.Silk" type="xtci"/><xchg id="Photo.10.Pearl" type="xtci"/>
-  <xchg id="Books.A4" type="xtci" min_pages="24" max_pages="60"/>
+  <xchg id="Books.A4" type="xtci" min_pages="24" max_pages="60" delivery_hours="80"/>
   <xchg id="Albums.Square" type="xtci" min_pages="24" max_pages="60"/>
 </xchgdef>)";
 
@@ -239,6 +240,25 @@ TEST_F(CartRulesTest, BaseFeesAddUpPerGroupWithPartialDeliveryElseTheLargest)
     EXPECT_FLOAT_EQ(GetBaseFees(m_cart, orders, kPriceModelOnline), 4.0f);
     m_cart.PartialDelivery = true;
     EXPECT_FLOAT_EQ(GetBaseFees(m_cart, orders, kPriceModelOnline), 5.5f);
+}
+
+TEST_F(CartRulesTest, DeliveryDaysAreTheLongestOfTheItemsAskedAbout)
+{
+    // At 06:00 a quarter of the day is gone: 30 hours end on the next day, 80 on the third.
+    SetAppClock([] { return QDateTime(QDate(2026, 3, 10), QTime(6, 0)); });
+    EXPECT_EQ(m_cart.GetMaxDeliveryDays({}), 0) << "an empty cart";
+    Add("Glossy.13");
+    Add("Glossy.10");
+    Add("Books.A4");
+    struct Row {
+        QByteArray group;
+        int days;
+    };
+    for (const Row& row : std::vector<Row>{{"", 3}, {"Glossy", 1}, {"gLOSSY", 1}, {"Books", 3}, {"Matte", 0}}) {
+        SCOPED_TRACE(row.group.constData());
+        EXPECT_EQ(m_cart.GetMaxDeliveryDays(row.group), row.days);
+    }
+    SetAppClock({});
 }
 
 TEST_F(CartRulesTest, AnEmptyCartFailsTheOrderCheck)

@@ -591,6 +591,33 @@ TEST_F(OrderWorkflowTest, CleanupNeverDeletesWithAnEmptyFolder)
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+TEST_F(OrderWorkflowTest, AnOrderWrittenToDiscKeepsItsFolder)
+{
+    // The folder of an order for a memory card or disc is what the customer takes to the lab.
+    struct Row {
+        const char* name;
+        bool online;
+        uint8_t cdMode;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"memory card", false, 1, true},
+        {"online order in memory-card mode", true, 1, false},
+        {"offline order without memory card", false, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = m_dir.path() + QStringLiteral("/order_cd");
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/pictures")));
+        flow->Order.OnlineOrder = row.online;
+        flow->CDOrderMode = row.cdMode;
+        flow->Order.OrderFolder = folder;
+        flow->CleanupOrderFolder();
+        EXPECT_EQ(QDir(folder).exists(), row.kept);
+        QDir(folder).removeRecursively();
+    }
+}
+
 TEST_F(OrderWorkflowTest, ConnectionCheckPasses)
 {
     struct Case {
