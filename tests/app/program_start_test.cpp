@@ -138,6 +138,12 @@ TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
     EXPECT_TRUE(reached) << log.toStdString();
     EXPECT_TRUE(running) << errors.toStdString();
     EXPECT_TRUE(log.contains(kStartupCompleteLogLine)) << log.toStdString();
+    // The demo lab's design was read whole: styles, and no error on the way.
+    const int designLine = log.indexOf(kDesignStylesLogLine);
+    ASSERT_GE(designLine, 0) << log.toStdString();
+    const QByteArray count = log.mid(designLine + int(qstrlen(kDesignStylesLogLine))).split('\n').first().trimmed();
+    EXPECT_GT(count.toInt(), 0) << count.toStdString();
+    EXPECT_FALSE(log.contains("Design error")) << log.toStdString();
     for (const char* line : kStartFailureLines)
         EXPECT_FALSE(log.contains(line)) << log.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
