@@ -13,7 +13,7 @@
 namespace woc {
 namespace {
 
-struct TChildSpec {
+struct TChildRow {
     const char* Name;
     TAlign Align;
     QRect Start;
@@ -23,7 +23,7 @@ struct TChildSpec {
 
 struct TAlignCase {
     const char* Title;
-    std::vector<TChildSpec> Children; // in creation order
+    std::vector<TChildRow> Children; // in creation order
 };
 
 TEST(ControlGeometryTest, AlignsKindByKindByPositionWithTiesInCreationOrder)
@@ -51,11 +51,11 @@ TEST(ControlGeometryTest, AlignsKindByKindByPositionWithTiesInCreationOrder)
         QWidget parent;
         parent.resize(200, 100);
         std::vector<QWidget*> children;
-        for (const TChildSpec& spec : c.Children) {
+        for (const TChildRow& row : c.Children) {
             auto* child = new QWidget(&parent);
-            child->setObjectName(QString::fromLatin1(spec.Name));
-            child->setGeometry(spec.Start);
-            if (spec.Hidden)
+            child->setObjectName(QString::fromLatin1(row.Name));
+            child->setGeometry(row.Start);
+            if (row.Hidden)
                 child->hide();
             children.push_back(child);
         }
