@@ -492,3 +492,6 @@ with open(os.path.join('..', '..', 'data', 'HTML', 'ShippingInfoTemplate.html'),
     put('shipping_info_template', 'demo-shippinginfotemplate.html', f.read())
 put('shipping_info_template', 'unclosed.html', '<!--SHIPPINGADDRESS-->%SHIPPINGADDRESS_CITY%<!--PICKUPSTORE_END-->'
     '<!--PICKUPSTORE-->%PICKUPSTORE_NAME%<!--USER_HAS_COMPANY-->%COMPANY%{[lang]Address}')
+# --- the file list of a drop from another program (text/uri-list)
+put('drop_file_names', 'files.txt', 'file:///home/user/Pictures/a.jpg\r\nfile:///home/user/Pictures/b%20c.JPG\r\n')
+put('drop_file_names', 'mixed.txt', '# comment\r\nhttps://example.com/x.jpg\r\nfile://host/share/y.jpg\r\nfile:///z.png')

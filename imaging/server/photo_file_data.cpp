@@ -1,29 +1,92 @@
 #include "imaging/server/photo_file_data.h"
 
-#include <QDataStream>
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+
 #include <QDrag>
-#include <QIODevice>
 #include <QUrl>
 #include <QWidget>
 
 namespace woc {
 
-namespace {
-
-constexpr quint32 kStreamVersion = 1;
-
-} // namespace
-
-TPhotoFileData::TPhotoFileData(const QString& fileName, const QString& secondName, const QString& text,
-                               uint8_t flag1, uint8_t flag2, uint8_t flag3)
-    : FileName(fileName), SecondName(secondName), Text(text), Flag1(flag1), Flag2(flag2), Flag3(flag3)
+TPhotoFileData::TPhotoFileData(const QString& fileName, const QString& originalName, const QString& transferName,
+                               uint8_t isTemporary, uint8_t canDrag, uint8_t reserved, int32_t tag,
+                               int32_t photoNumber)
+    : FileName(fileName), OriginalName(originalName), TransferName(transferName), IsTemporary(isTemporary),
+      CanDrag(canDrag), Reserved(reserved), Tag(tag), PhotoNumber(photoNumber)
 {
 }
+
+std::unique_ptr<TPhotoFileData> TPhotoFileData::Clone() const
+{
+    return std::make_unique<TPhotoFileData>(*this);
+}
+
+// ---- TPhotoFileList ----
 
 int TPhotoFileList::Add(std::unique_ptr<TPhotoFileData> data)
 {
     Items.push_back(std::move(data));
     return Count() - 1;
+}
+
+TPhotoFileData* TPhotoFileList::Add(const QString& fileName, const QString& originalName,
+                                    const QString& transferName, uint8_t isTemporary, uint8_t canDrag,
+                                    uint8_t reserved, int32_t tag, int32_t photoNumber)
+{
+    auto entry = std::make_unique<TPhotoFileData>(fileName, originalName, transferName, isTemporary, canDrag,
+                                                  reserved, tag, photoNumber);
+    TPhotoFileData* added = entry.get();
+    Add(std::move(entry));
+    return added;
+}
+
+TPhotoFileData* TPhotoFileList::AddCopy(const TPhotoFileData& entry)
+{
+    std::unique_ptr<TPhotoFileData> copy = entry.Clone();
+    TPhotoFileData* added = copy.get();
+    Add(std::move(copy));
+    return added;
+}
+
+void TPhotoFileList::Assign(const TPhotoFileList& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    for (const auto& entry : source.Items)
+        AddCopy(*entry);
+}
+
+std::unique_ptr<TPhotoFileList> TPhotoFileList::Clone() const
+{
+    auto copy = std::make_unique<TPhotoFileList>();
+    copy->Assign(*this);
+    return copy;
+}
+
+void TPhotoFileList::RemoveEmptyEntries()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (Items[static_cast<size_t>(i)]->FileName.isEmpty())
+            Items.erase(Items.begin() + i);
+}
+
+QStringList TPhotoFileList::GetFileNames() const
+{
+    QStringList names;
+    for (const auto& entry : Items)
+        names << entry->FileName;
+    return names;
+}
+
+int TPhotoFileList::IndexOfFile(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items[static_cast<size_t>(i)]->FileName == name)
+            return i;
+    return -1;
 }
 
 TPhotoFileData* TPhotoFileList::GetItem(int index) const
@@ -33,66 +96,170 @@ TPhotoFileData* TPhotoFileList::GetItem(int index) const
     return Items[static_cast<size_t>(index)].get();
 }
 
-void TPhotoFileDataObject::AddFile(const QString& fileName, const QString& secondName, uint8_t flag1,
-                                   uint8_t flag2, const QString& text)
+// ---- TPhotoFileDataObject ----
+
+std::shared_ptr<TPhotoFileDataObject> TPhotoFileDataObject::CreateForView(QObject* view)
 {
-    Files.Add(std::make_unique<TPhotoFileData>(fileName, secondName, text, flag1, flag2));
-    UpdateFormats();
+    auto data = std::make_shared<TPhotoFileDataObject>();
+    data->SourceView = view;
+    return data;
 }
 
-void TPhotoFileDataObject::UpdateFormats()
+void TPhotoFileDataObject::AddFile(const QString& fileName, const QString& originalName,
+                                   const QString& transferName, uint8_t isTemporary, uint8_t canDrag)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kStreamVersion << static_cast<qint32>(Files.Count());
+    Items.Add(fileName, originalName, transferName, isTemporary, canDrag, 0, 0, 0);
+    FileNames << fileName;
+}
+
+QString TPhotoFileDataObject::GetFileName(int index) const
+{
+    return index >= 0 && index < FileNames.size() ? FileNames.at(index) : QString();
+}
+
+// ---- Drop data ----
+
+TPhotoFileMimeData::TPhotoFileMimeData(std::shared_ptr<TPhotoFileDataObject> data) : m_data(std::move(data))
+{
     QList<QUrl> urls;
-    for (int i = 0; i < Files.Count(); ++i) {
-        const TPhotoFileData* data = Files.GetItem(i);
-        out << data->FileName << data->SecondName << data->Text << data->Flag1 << data->Flag2 << data->Flag3;
-        urls << QUrl::fromLocalFile(data->FileName);
-    }
-    setData(QString::fromLatin1(kMimeType), bytes);
+    if (m_data)
+        for (const QString& name : m_data->FileNames)
+            if (!name.isEmpty())
+                urls << QUrl::fromLocalFile(name);
     setUrls(urls);
 }
 
-std::unique_ptr<TPhotoFileList> TPhotoFileDataObject::ReadFiles(const QMimeData* data)
+std::shared_ptr<TPhotoFileDataObject> GetDroppedObject(const QMimeData* data)
 {
-    auto list = std::make_unique<TPhotoFileList>();
-    if (!data)
-        return list;
-    if (data->hasFormat(QString::fromLatin1(kMimeType))) {
-        const QByteArray bytes = data->data(QString::fromLatin1(kMimeType));
-        QDataStream in(bytes);
-        quint32 version = 0;
-        qint32 count = 0;
-        in >> version >> count;
-        if (version == kStreamVersion && count >= 0) {
-            for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-                auto item = std::make_unique<TPhotoFileData>();
-                in >> item->FileName >> item->SecondName >> item->Text >> item->Flag1 >> item->Flag2 >> item->Flag3;
-                if (in.status() == QDataStream::Ok)
-                    list->Add(std::move(item));
-            }
-            return list;
-        }
-    }
+    // Only an object made in this process is ours; a format name proves nothing.
+    if (const auto* own = qobject_cast<const TPhotoFileMimeData*>(data))
+        return own->GetDataObject();
+    return nullptr;
+}
+
+QStringList GetDroppedFileNames(const QMimeData* data)
+{
+    QStringList names;
+    if (data == nullptr || !data->hasUrls())
+        return names;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            list->Add(std::make_unique<TPhotoFileData>(url.toLocalFile(), url.toLocalFile(), QString(), 0, 0));
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            names << url.toLocalFile();
+    return names;
+}
+
+std::unique_ptr<TPhotoFileList> ReadDroppedFiles(const QMimeData* data)
+{
+    if (const auto own = GetDroppedObject(data))
+        return own->Items.Clone();
+    auto list = std::make_unique<TPhotoFileList>();
+    for (const QString& name : GetDroppedFileNames(data))
+        list->Add(name, name, QString(), 0, 0, 0, 0, 0);
     return list;
 }
 
+// ---- TPhotoFileDragObject ----
+
 TPhotoFileDragObject::TPhotoFileDragObject(QWidget* sourceControl)
-    : SourceControl(sourceControl), DataObject(std::make_unique<TPhotoFileDataObject>())
+    : TDragObject(sourceControl), Data(std::make_shared<TPhotoFileDataObject>())
 {
+}
+
+TPhotoFileDragObject::~TPhotoFileDragObject() = default;
+
+int TPhotoFileDragObject::GetDragCursor(bool accepted, int, int)
+{
+    if (!accepted)
+        return kNoDropScreenCursor;
+    if (QWidget* target = GetDragTarget(); target && dynamic_cast<IDesignerDragArea*>(target))
+        LastDesignerArea = target;
+    if (!SourceNotified && Data->FromDesigner && GetControl()) {
+        SourceNotified = true;
+        try {
+            SendWOCMessage(GetControl(), kDragSourceNotifyMessage, 0, 0);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("Drag source notification failed: ") + e.what());
+        }
+    }
+    if (AlwaysCopyCursor)
+        return kCopyScreenCursor;
+    int cursor = Data->DropOperation < 2 ? crDrag : kCopyScreenCursor;
+    if (GetShiftState() & Qt::ShiftModifier)
+        cursor = crDrag;
+    if (GetShiftState() & Qt::ControlModifier)
+        cursor = kCopyScreenCursor;
+    return cursor;
+}
+
+QWidget* TPhotoFileDragObject::RetargetToPrintArea()
+{
+    QWidget* target = GetDragTarget();
+    const auto* area = dynamic_cast<IDesignerDragArea*>(target);
+    if (area && area->IsDesignerGraphicArea() && target->parentWidget()) {
+        target = target->parentWidget();
+        SetDragTarget(target);
+    }
+    return target;
+}
+
+void TPhotoFileDragObject::WndProc(TDragMessage& message)
+{
+    message.Result = 0;
+    if (GetDragTarget() == nullptr)
+        return; // the class library's own handling
+    const auto items = reinterpret_cast<intptr_t>(&Data->Items);
+    try {
+        switch (message.Kind) {
+        case TDragMessage::KeyDown:
+        case TDragMessage::KeyUp: {
+            const int key = message.Key;
+            if (key != kVirtualKeyControl && key != kVirtualKeyEscape && key != kVirtualKeySpace &&
+                key != kVirtualKeyUp && key != kVirtualKeyDown)
+                return;
+            if (key == kVirtualKeySpace || key == kVirtualKeyUp || key == kVirtualKeyDown)
+                LastDesignerArea = nullptr;
+            QWidget* target = RetargetToPrintArea();
+            message.Result = 1;
+            if (message.Kind == TDragMessage::KeyDown || key == kVirtualKeyControl)
+                SendWOCMessage(target, kDragKeyMessage, key, items);
+            break;
+        }
+        case TDragMessage::RightButtonDown:
+            message.Result = 1;
+            SendWOCMessage(RetargetToPrintArea(), kDragKeyMessage, kVirtualKeyDown, items);
+            break;
+        case TDragMessage::RightButtonUp:
+            message.Result = 1;
+            break;
+        }
+    } catch (const std::exception& e) {
+        // A fault in a target's handler must not break the running drag.
+        LogMessage(QByteArray("Drag key relay failed: ") + e.what());
+    }
+}
+
+void TPhotoFileDragObject::Finished(QWidget* target, int x, int y, bool accepted)
+{
+    try {
+        if (!Data->FromDesigner && LastDesignerArea && (!accepted || target != LastDesignerArea)) {
+            const auto* area = dynamic_cast<IDesignerDragArea*>(LastDesignerArea.data());
+            if (area == nullptr || !area->IsBeingDestroyed())
+                SendWOCMessage(LastDesignerArea, kDragKeyMessage, kVirtualKeyEscape,
+                               reinterpret_cast<intptr_t>(&Data->Items));
+        }
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Drag end notification failed: ") + e.what());
+    }
+    TDragObject::Finished(target, x, y, accepted);
 }
 
 Qt::DropAction TPhotoFileDragObject::Execute(Qt::DropActions actions, Qt::DropAction defaultAction)
 {
-    if (!DataObject || !SourceControl)
+    QWidget* source = GetControl();
+    if (!Data || !source)
         return Qt::IgnoreAction;
-    auto* drag = new QDrag(SourceControl); // the source control owns it; the drag owns the data
-    drag->setMimeData(DataObject.release());
+    auto* drag = new QDrag(source); // the source control owns it; the drag owns the mime data
+    drag->setMimeData(new TPhotoFileMimeData(Data));
     return drag->exec(actions, defaultAction);
 }
 

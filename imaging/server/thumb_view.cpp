@@ -581,7 +581,7 @@ void TThumbView::FillDragData(TPhotoFileDataObject& data) const
         if (!entry->isSelected())
             continue;
         const QString path = entry->data(kPathRole).toString();
-        data.AddFile(path, path, 0, 0, QString());
+        data.AddFile(path, path, QString(), 0, 0);
     }
 }
 
@@ -592,8 +592,8 @@ void TThumbView::startDrag(Qt::DropActions supportedActions)
         return;
     }
     TPhotoFileDragObject drag(this);
-    FillDragData(*drag.GetDataObject());
-    if (drag.GetDataObject()->GetFiles().Count() > 0)
+    FillDragData(*drag.Data);
+    if (drag.Data->GetCount() > 0)
         drag.Execute(supportedActions, Qt::CopyAction);
 }
 

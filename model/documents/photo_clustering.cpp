@@ -48,7 +48,7 @@ TPhotoFileDataEx* TPhotoFileListEx::AddFileWithData(const QString& path, void* d
 {
     auto record = std::make_unique<TPhotoFileDataEx>();
     record->FileName = path;
-    record->SecondName = path;
+    record->OriginalName = path;
     record->Data = data;
     if (!path.isEmpty()) {
         TMetaDataRef entry;

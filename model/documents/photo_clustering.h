@@ -22,6 +22,8 @@ class TMetaDataSource;
 
 class TPhotoFileDataEx : public TPhotoFileData {
 public:
+    std::unique_ptr<TPhotoFileData> Clone() const override { return std::make_unique<TPhotoFileDataEx>(*this); }
+
     // The EXIF capture date when there is one, else the file's modification date (days).
     double Date = 0;
     // Bytes, the low 32 bits of the file size.

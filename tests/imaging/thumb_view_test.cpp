@@ -381,24 +381,27 @@ TEST_F(ThumbViewTest, DragDataCarriesTheSelectedPaths)
     TThumbView& view = five.View;
     view.item(3)->setSelected(true);
     view.item(1)->setSelected(true);
-    TPhotoFileDataObject data;
-    view.FillDragData(data);
-    ASSERT_EQ(data.GetFiles().Count(), 2);
-    const TPhotoFileData* first = data.GetFiles().GetItem(0);
+    auto data = std::make_shared<TPhotoFileDataObject>();
+    view.FillDragData(*data);
+    ASSERT_EQ(data->Items.Count(), 2);
+    const TPhotoFileData* first = data->Items.GetItem(0);
     EXPECT_EQ(first->FileName, "/p/1.jpg");
-    EXPECT_EQ(first->SecondName, "/p/1.jpg");
-    EXPECT_EQ(first->Flag1 + first->Flag2 + first->Flag3, 0);
-    EXPECT_TRUE(first->Text.isEmpty());
-    EXPECT_EQ(data.urls(), QList<QUrl>({QUrl::fromLocalFile("/p/1.jpg"), QUrl::fromLocalFile("/p/3.jpg")}));
+    EXPECT_EQ(first->OriginalName, "/p/1.jpg");
+    EXPECT_EQ(first->IsTemporary + first->CanDrag + first->Reserved + first->Tag + first->PhotoNumber, 0);
+    EXPECT_TRUE(first->TransferName.isEmpty());
+    EXPECT_EQ(data->FileNames, QStringList({"/p/1.jpg", "/p/3.jpg"}));
 
-    const auto read = TPhotoFileDataObject::ReadFiles(&data);
+    // Inside the program the drop carries the object; others see the files as URLs.
+    const TPhotoFileMimeData mime(data);
+    EXPECT_EQ(mime.urls(), QList<QUrl>({QUrl::fromLocalFile("/p/1.jpg"), QUrl::fromLocalFile("/p/3.jpg")}));
+    const auto read = ReadDroppedFiles(&mime);
     ASSERT_EQ(read->Count(), 2);
     EXPECT_EQ(read->GetItem(1)->FileName, "/p/3.jpg");
     QMimeData foreign;
     foreign.setUrls({QUrl::fromLocalFile("/q/x.jpg"), QUrl("https://example.com/y.jpg")});
-    const auto fromUrls = TPhotoFileDataObject::ReadFiles(&foreign);
+    const auto fromUrls = ReadDroppedFiles(&foreign);
     ASSERT_EQ(fromUrls->Count(), 1);
-    EXPECT_EQ(fromUrls->GetItem(0)->SecondName, "/q/x.jpg");
+    EXPECT_EQ(fromUrls->GetItem(0)->OriginalName, "/q/x.jpg");
 }
 
 TEST(CustomListViewExTest, AutoScrollSpeedFollowsTheEdgeBands)

@@ -28,7 +28,7 @@ TPhotoFileDataEx Photo(const QString& path, double date, uint32_t size = 0, floa
 {
     TPhotoFileDataEx record;
     record.FileName = path;
-    record.SecondName = path;
+    record.OriginalName = path;
     record.Date = date;
     record.FileSize = size;
     record.Megapixels = megapixels;
@@ -210,7 +210,7 @@ TEST(PhotoClustering, RecordsReadTheMetadataDatabase)
     int tag = 0;
     const TPhotoFileDataEx* record = list.AddFileWithData(photo, &tag);
     EXPECT_EQ(record->FileName, photo);
-    EXPECT_EQ(record->SecondName, photo);
+    EXPECT_EQ(record->OriginalName, photo);
     EXPECT_EQ(record->Data, &tag);
     EXPECT_EQ(record->ClusterNumber, -1);
     EXPECT_EQ(record->FileSize, uint32_t(QFileInfo(photo).size()));

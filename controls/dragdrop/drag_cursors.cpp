@@ -1,0 +1,46 @@
+#include "controls/dragdrop/drag_cursors.h"
+
+#include "foundation/ui/drag_object.h"
+
+#include <map>
+
+namespace woc {
+
+namespace {
+
+std::map<int, QCursor> DefaultTable()
+{
+    return {
+        {crDefault, QCursor(Qt::ArrowCursor)},
+        {crDrag, QCursor(Qt::DragMoveCursor)},
+        {crNoDrop, QCursor(Qt::ForbiddenCursor)},
+        {kNoDropScreenCursor, QCursor(Qt::ForbiddenCursor)},
+        {kCopyScreenCursor, QCursor(Qt::DragCopyCursor)},
+    };
+}
+
+std::map<int, QCursor>& Table()
+{
+    static std::map<int, QCursor> table = DefaultTable();
+    return table;
+}
+
+} // namespace
+
+QCursor GetDragCursorShape(int id)
+{
+    const auto found = Table().find(id);
+    return found != Table().end() ? found->second : QCursor(Qt::ArrowCursor);
+}
+
+void SetDragCursorShape(int id, const QCursor& cursor)
+{
+    Table()[id] = cursor;
+}
+
+void ResetDragCursorShapes()
+{
+    Table() = DefaultTable();
+}
+
+} // namespace woc
