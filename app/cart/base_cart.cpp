@@ -20,12 +20,6 @@ TCartHandlingHandler& Handler()
     return handler;
 }
 
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 // A menu item that shows the action's caption and state and runs it when clicked.
 TECMenuItem* BindMenuItem(QAction* action, const char* name, TECPopupMenu* menu)
 {
@@ -57,7 +51,7 @@ TBaseCart::TBaseCart(QObject* parent) : QObject(parent)
     CartMenu->setObjectName(QStringLiteral("CartMenu"));
     CartMenu->MenuAnimation = maBottomToTop;
     const auto make = [this](const char* name, const QByteArray& caption, void (TBaseCart::*handler)(QObject*)) {
-        auto* action = new QAction(Text(caption), this);
+        auto* action = new QAction(LanguageTextOrKey(caption), this);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, action, handler] { (this->*handler)(action); });
         return action;

@@ -42,12 +42,6 @@ namespace {
 
 constexpr char kSaveTag[] = "Base_Cart.TCart.Save";
 
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 int32_t IntSetting(const QByteArray& key, int32_t def)
 {
     const TWOCApp* app = GetWOCApp();
@@ -226,7 +220,7 @@ private:
 
 QString FormatRemovedItemsList(const QStringList& names)
 {
-    QString text = Text("Some items had to be removed: ") + QStringLiteral("<ul>");
+    QString text = LanguageTextOrKey("Some items had to be removed: ") + QStringLiteral("<ul>");
     for (const QString& name : names)
         text += QStringLiteral("<li>") + name.toHtmlEscaped() + QStringLiteral("</li>");
     return text + QStringLiteral("</ul>");
@@ -475,7 +469,7 @@ QString TCart::GetDefaultCartFolder()
 
 QString TCart::GetDefaultCartFileName()
 {
-    return GetDefaultCartFolder() + CleanFileName(Text("Shopping cart")) + QStringLiteral(".psc");
+    return GetDefaultCartFolder() + CleanFileName(LanguageTextOrKey("Shopping cart")) + QStringLiteral(".psc");
 }
 
 // The file a load reads: the given one, unless a cart of the single fixed file has no file yet.
@@ -530,7 +524,7 @@ int64_t TCart::Save(bool silent, uint8_t flags, int32_t lowestSequence)
         PictureFolderName = previousFolderName;
         if (!silent) {
             if (TWOCApp* app = GetWOCApp())
-                app->ShowMessageDialog(Text("Failure saving the file %s.").replace(QLatin1String("%s"), FileName)
+                app->ShowMessageDialog(LanguageTextOrKey("Failure saving the file %s.").replace(QLatin1String("%s"), FileName)
                                            .toUtf8(),
                                        mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         }
@@ -542,7 +536,7 @@ int64_t TCart::WriteFile(bool silent, uint8_t flags, int32_t lowestSequence)
 {
     const bool progress = !silent && Count() > 5;
     if (progress)
-        PostAppProgress(9, Text("The photo files have been saved to the shopping cart. ").toUtf8(), {}, 0);
+        PostAppProgress(9, LanguageTextOrKey("The photo files have been saved to the shopping cart. ").toUtf8(), {}, 0);
     struct TProgressCloser {
         bool Active;
         ~TProgressCloser()
@@ -641,14 +635,14 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
         Changed = true;
         if (IntSetting("notify_incomplete_item_load", 1) == 1 && incomplete > 0) {
             result = false;
-            message = Text("There is an incomplete order found in your shopping cart. Please review the products "
+            message = LanguageTextOrKey("There is an incomplete order found in your shopping cart. Please review the products "
                            "you have chosen.");
         }
         if (missingReprints > 0) {
             result = false;
             if (!message.isEmpty())
                 message += QStringLiteral("<br/><br/>");
-            message += Text("While loading the shopping cart, the pictures for reprint were not found. The "
+            message += LanguageTextOrKey("While loading the shopping cart, the pictures for reprint were not found. The "
                             "associated entries were deleted.");
         }
         if (!removed.isEmpty())
@@ -668,7 +662,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
             const int children = cart.ChildCount();
             if (!silent && children > 5) {
                 progress = true;
-                PostAppProgress(9, Text("Loading the shopping cart...").toUtf8(),
+                PostAppProgress(9, LanguageTextOrKey("Loading the shopping cart...").toUtf8(),
                                 [this](QObject*) { RequestAbort(); }, 0);
             }
             for (int index = 0; index < children && !Aborted && !cancelled; ++index) {
@@ -698,7 +692,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                     if (last.Code != kErrorLoadImage)
                         return false;
                     ClearLastWOCError();
-                    const int answer = ShowDialog(Text("A picture in the cart is locked. Please remove the lock and "
+                    const int answer = ShowDialog(LanguageTextOrKey("A picture in the cart is locked. Please remove the lock and "
                                                        "try again."),
                                                   mkError,
                                                   {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bIgnore,
@@ -727,7 +721,7 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
                                              : fixed && !fixed->DisplayName.isEmpty() ? fixed->DisplayName
                                                                                         : QString::fromUtf8(productId);
                         if (!fixed)
-                            ShowDialog(Text("The product %s that is contained in the saved cart is currently not "
+                            ShowDialog(LanguageTextOrKey("The product %s that is contained in the saved cart is currently not "
                                             "supported by the service and was deleted.")
                                            .replace(QLatin1String("%s"), name.toHtmlEscaped()),
                                        mkError, {TAppMsgDlgBtn::bOK});
@@ -946,7 +940,7 @@ void TCart::CheckPhotoBookRefs()
     if (names.isEmpty())
         return;
     QString text = QStringLiteral("<html><body>")
-                   + Text("The software has detected some possible problems with one or more of your photobooks. "
+                   + LanguageTextOrKey("The software has detected some possible problems with one or more of your photobooks. "
                           "Please review the following photobooks in the product editor by pressing the edit button "
                           "in the basket: <br>");
     for (const QString& name : names)
@@ -972,11 +966,11 @@ void TCart::CheckPhotoBookRefPageCounts()
     }
     if (names.isEmpty())
         return;
-    QString text = QStringLiteral("<html><body>") + Text("The software has detected an invalid page count.")
+    QString text = QStringLiteral("<html><body>") + LanguageTextOrKey("The software has detected an invalid page count.")
                    + QStringLiteral("<ul>");
     for (const QString& name : names)
         text += QStringLiteral("<li>") + name.toHtmlEscaped();
-    text += QStringLiteral("</ul>") + Text("Please review your book(s) before ordering.")
+    text += QStringLiteral("</ul>") + LanguageTextOrKey("Please review your book(s) before ordering.")
             + QStringLiteral("</body></html>");
     ShowDialog(text, mkWarning, {TAppMsgDlgBtn::bOK}, mlHtml);
 }

@@ -21,12 +21,6 @@ namespace {
 
 constexpr char kCartExtension[] = "psc";
 
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 int Ask(const QString& text, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons)
 {
     TWOCApp* app = GetWOCApp();
@@ -85,7 +79,7 @@ QString CartFilter(bool withAlternative)
     QString patterns = QStringLiteral("*.") + QLatin1String(kCartExtension);
     if (withAlternative && HasAlternativeHandler())
         patterns += QStringLiteral(" *.") + QString::fromUtf8(State().AlternativeExtension);
-    return Text("Vantilo shopping cart") + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    return LanguageTextOrKey("Vantilo shopping cart") + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
 int32_t IntSetting(const QByteArray& key, int32_t def)
@@ -179,7 +173,7 @@ int AskSaveTemporaryFiles(TCart& cart)
         anyTemporary = anyTemporary || item->TemporaryDocument;
     if (!app || app->VirtualSaveMode != 2 || !anyTemporary)
         return 2;
-    const int answer = Ask(Text("Save all temporary files permanently?"), mkConfirmation,
+    const int answer = Ask(LanguageTextOrKey("Save all temporary files permanently?"), mkConfirmation,
                            {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave, TAppMsgDlgBtn::bCancel});
     if (answer == kMrCancel)
         return 4;
@@ -207,7 +201,7 @@ bool HasEnoughDiskSpace(TCart& cart, const QString& fileName)
 {
     const bool progress = cart.Count() > 10;
     if (progress)
-        PostAppProgress(13, Text("Evaluate necessary disk space.").toUtf8(), {}, 0);
+        PostAppProgress(13, LanguageTextOrKey("Evaluate necessary disk space.").toUtf8(), {}, 0);
     const int64_t need = cart.Save(true, csfCount, -1);
     const QString folder = QFileInfo(fileName).absolutePath();
     const int64_t free = State().DiskFreeBytes ? State().DiskFreeBytes(folder) : GetDiskFreeBytes(folder);
@@ -221,19 +215,19 @@ bool SaveCartWithDialog(TCart& cart)
 {
     const int temporary = AskSaveTemporaryFiles(cart);
     if (temporary == 1 || temporary == 3 || temporary == 4) {
-        Ask(Text("Some temporary files could not be saved permanently. As this is required for saving the cart, you "
+        Ask(LanguageTextOrKey("Some temporary files could not be saved permanently. As this is required for saving the cart, you "
                  "cannot save the cart."),
             mkError, {TAppMsgDlgBtn::bOK});
         return false;
     }
     if (cart.HandlingMode == 1) {
-        QString chosen = Text("Shopping cart");
+        QString chosen = LanguageTextOrKey("Shopping cart");
         for (;;) {
             if (!Chooser().ChooseSaveFile(CartFilter(false), QString::fromLatin1(kCartExtension), chosen))
                 return false;
             const QString folder = QFileInfo(chosen).absolutePath();
             if (IsFolderWriteProtected(folder)) {
-                Ask(Text("Cannot copy to this file path (%s). Please choose another location. ")
+                Ask(LanguageTextOrKey("Cannot copy to this file path (%s). Please choose another location. ")
                         .replace(QLatin1String("%s"), QDir::toNativeSeparators(folder)),
                     mkWarning, {TAppMsgDlgBtn::bOK});
                 continue;
@@ -242,14 +236,14 @@ bool SaveCartWithDialog(TCart& cart)
                 break;
             const QString drive = QStorageInfo(folder).rootPath();
             // Cancel goes on with the chosen file: the save itself reports a real lack of space.
-            if (Ask(Text("The drive %s does not have enough free space to save your shopping cart. Please choose an "
+            if (Ask(LanguageTextOrKey("The drive %s does not have enough free space to save your shopping cart. Please choose an "
                          "alternative storage medium.")
                         .replace(QLatin1String("%s"), drive),
                     mkWarning, {TAppMsgDlgBtn::bOK, TAppMsgDlgBtn::bCancel}) == kMrCancel)
                 break;
         }
         if (QFileInfo::exists(chosen)) {
-            if (Ask(chosen + Text("already exists. Would you like to replace it?"), mkConfirmation,
+            if (Ask(chosen + LanguageTextOrKey("already exists. Would you like to replace it?"), mkConfirmation,
                     {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}) != kMrYes)
                 return false;
             // Only another cart's own pictures go with it; a file that is no cart keeps what

@@ -34,13 +34,6 @@ TProductSaveDialog& SaveDialog()
     return dialog;
 }
 
-// A language text, or the key itself while the texts hold none for it.
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 int32_t IntSetting(const QByteArray& key, int32_t def)
 {
     const TWOCApp* app = GetWOCApp();
@@ -51,7 +44,7 @@ int32_t IntSetting(const QByteArray& key, int32_t def)
 QString CanonicalFolder(const QString& folder)
 {
     const QString path = QFileInfo(folder).canonicalFilePath();
-    return path.isEmpty() ? QString() : IncludeTrailingSlash(path);
+    return IncludeTrailingSlash(path);
 }
 
 // The file lies (at any depth) inside one of the folders where temporary documents are kept.
@@ -183,7 +176,7 @@ bool TCartItemData::EvaluateErrors(bool revalidate, int32_t blockingThreshold, b
     if (showMessage && messageThreshold < worst) {
         if (TWOCApp* app = GetWOCApp()) {
             const QString text =
-                Text("One or more errors occured on your product. Please correct them before ordering.")
+                LanguageTextOrKey("One or more errors occured on your product. Please correct them before ordering.")
                 + QStringLiteral("<br/>") + Errors->GetHtmlList();
             app->ShowMessageDialogW(text, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         }
@@ -196,7 +189,7 @@ void TCartItemData::SetProduct(TProductItem* product)
     Product = product;
     if (!product)
         return;
-    const TProductItem* root = product->Root ? product->Root : product;
+    const TProductItem* root = RootOf(product);
     OrderSequenceKey = root->GetFullId();
     ProductFullId = product->GetFullId();
     DisplayName = product->FindXchgOwner()->DisplayName;
@@ -283,7 +276,7 @@ int TCartItemData::SaveTemporaryPermanently()
         return 3;
     const QString name = TopGroupDisplayName();
     const int answer = app->ShowMessageDialogW(
-        Text("Save %s permanently?").replace(QLatin1String("%s"), name), mlLeft, mkConfirmation,
+        LanguageTextOrKey("Save %s permanently?").replace(QLatin1String("%s"), name), mlLeft, mkConfirmation,
         {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave, TAppMsgDlgBtn::bCancel}, 0, 0);
     if (answer == kMrCancel)
         return 4;
@@ -316,7 +309,7 @@ int TCartItemData::SaveTemporaryPermanently()
     } catch (const std::exception& e) {
         LogMessage(QByteArray("SaveTemporaryPermanently: ") + e.what());
         app->ShowMessageDialogW(
-            Text("Temporary file for %s could not be saved permanently.").replace(QLatin1String("%s"), name),
+            LanguageTextOrKey("Temporary file for %s could not be saved permanently.").replace(QLatin1String("%s"), name),
             mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         return 3;
     }

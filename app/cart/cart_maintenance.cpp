@@ -39,12 +39,6 @@ QByteArray LevelOneFullId(const TProductItem* product)
     return node ? node->GetFullId() : QByteArray();
 }
 
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 IPrintsDocumentEditor*& PrintsDocumentEditor()
 {
     static IPrintsDocumentEditor* editor = nullptr;
@@ -82,12 +76,12 @@ IProductPanelDocumentEditor* GetProductPanelDocumentEditor()
 bool TCart::OpenProductFile(const QString& fileName)
 {
     TWOCApp* app = GetWOCApp();
-    PostAppProgress(5, WideToUtf8(Text("Editor is loading\r\n\r\nPlease wait a minute...")), {}, 0);
+    PostAppProgress(5, WideToUtf8(LanguageTextOrKey("Editor is loading\r\n\r\nPlease wait a minute...")), {}, 0);
     // The progress goes with the failure message: no editor comes to close it.
     const auto refuse = [app](const QByteArray& key) {
         PostAppProgress(kAppProgressHide, {}, {}, -1);
         if (app)
-            app->ShowMessageDialogW(Text(key), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+            app->ShowMessageDialogW(LanguageTextOrKey(key), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     };
     // As a multi-page document: of the class its product names (a collage, a calendar), so a
@@ -148,10 +142,10 @@ void TCart::OpenCartItem(TCartItemData* item, TProductItem* product)
         }
         // The names go into HTML: escaped.
         const QString missing =
-            Text("The photo album file \r\n\r\n'%s'\r\n\r\ncannot be found. Please check the file path or delete the "
+            LanguageTextOrKey("The photo album file \r\n\r\n'%s'\r\n\r\ncannot be found. Please check the file path or delete the "
                  "photo album from the shopping cart.")
                 .replace(QLatin1String("%s"), file.fileName().toHtmlEscaped());
-        const QString move = Text("Move the Photobook file into this directory, using the file manager: \"%s\"<br><br>The "
+        const QString move = LanguageTextOrKey("Move the Photobook file into this directory, using the file manager: \"%s\"<br><br>The "
                                   "Photobook will than be loaded and can be edited. If the file can not be found please "
                                   "delete the Photobook from your cart.")
                                  .replace(QLatin1String("%s"), QDir::toNativeSeparators(file.absolutePath()).toHtmlEscaped());

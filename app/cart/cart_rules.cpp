@@ -28,12 +28,6 @@ namespace woc {
 
 namespace {
 
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
-}
-
 // Fills the "%s" and "%d" places in order.
 QString Fill(QString text, const QStringList& args)
 {
@@ -54,13 +48,6 @@ int Ask(const QString& text, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons, u
 {
     TWOCApp* app = GetWOCApp();
     return app ? app->ShowMessageDialogW(text, layout, kind, std::move(buttons), 0, 0) : 0;
-}
-
-TProductItem* RootOf(TProductItem* product)
-{
-    if (!product)
-        return nullptr;
-    return product->Root ? product->Root : product;
 }
 
 bool IsFixed(const TCartItemData* item)
@@ -106,13 +93,13 @@ bool TCart::CheckFormatConflict(const TCartItemData& item)
     TProductItem* e = GetConvertibleGroup(g->GroupConvertibilityId);
     if (!e || e == g)
         return false;
-    const QString first = Fill(Text("Your cart contains %s that cannot be combined with %s."),
+    const QString first = Fill(LanguageTextOrKey("Your cart contains %s that cannot be combined with %s."),
                                {e->GetDisplayNamePlural(), g->GetDisplayNamePlural()});
     if (e->GroupConvertibilityForbidden) {
         Ask(first, mkError, {TAppMsgDlgBtn::bOK});
         return true;
     }
-    QString question = Fill(Text("Your cart contains %s that cannot be combined with %s. Do you want the %s to be "
+    QString question = Fill(LanguageTextOrKey("Your cart contains %s that cannot be combined with %s. Do you want the %s to be "
                                  "automatically converted to %s?"),
                             {e->GetDisplayNamePlural(), g->GetDisplayNamePlural(), e->GetDisplayNamePlural(),
                              g->GetDisplayNamePlural()});
@@ -198,7 +185,7 @@ bool TCart::CheckMaxCartItemCount(TProductItem* product, QString& message) const
             LogMessage(product->GetFullId() + " could not get inserted because of " + n->GetFullId() +
                        " having MaxCartItemCount of " + QByteArray::number(n->MaxCartItemCount) +
                        " and we already have " + QByteArray::number(count) + " of it");
-        message = Fill(Text("Sorry, you may only order %d item of product %s."),
+        message = Fill(LanguageTextOrKey("Sorry, you may only order %d item of product %s."),
                        {QString::number(n->MaxCartItemCount), product->DisplayName});
         result = false;
     }
@@ -217,7 +204,7 @@ bool TCart::ValidateForOrder()
     }
     const bool result = passed && !IsEmpty();
     if (!result) {
-        Ask(Text("One or more errors occured in the configuration of your products. Please correct them before "
+        Ask(LanguageTextOrKey("One or more errors occured in the configuration of your products. Please correct them before "
                  "ordering.") +
                 QLatin1String("<br/><br/>") + texts,
             mkWarning, {TAppMsgDlgBtn::bOK});
@@ -240,8 +227,8 @@ void TCart::SetFittingForAll(uint8_t fittingMode, const QByteArray& groupId, flo
     }
     if (fittingMode == pfoCut && Count() > 1) {
         if (TWOCApp* app = GetWOCApp()) {
-            app->ShowTitledMessageDialogW(WideToUtf8(Text("Trimming note")),
-                                          Text("Parts of your pictures will be cut during production. Please check "
+            app->ShowTitledMessageDialogW(WideToUtf8(LanguageTextOrKey("Trimming note")),
+                                          LanguageTextOrKey("Parts of your pictures will be cut during production. Please check "
                                                "in preview, whether there is an important part missing and apply "
                                                "those with the manual crop function."),
                                           mlLeft, mkWarning, {TAppMsgDlgBtn::bOK});

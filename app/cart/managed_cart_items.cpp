@@ -4,6 +4,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/name_registry.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -19,14 +20,9 @@ namespace woc {
 
 namespace {
 
-struct TRegistryEntry {
-    QByteArray Name;
-    TManagedCartItemFactory Factory;
-};
-
-std::vector<TRegistryEntry>& Registry()
+TNameRegistry<TManagedCartItemFactory>& Registry()
 {
-    static std::vector<TRegistryEntry> registry;
+    static TNameRegistry<TManagedCartItemFactory> registry;
     return registry;
 }
 
@@ -41,12 +37,6 @@ bool IsProgramClassName(const QByteArray& name)
             return true;
     }
     return false;
-}
-
-QString Text(const QByteArray& key)
-{
-    const QString text = GetLanguageText(key);
-    return text.isEmpty() ? QString::fromUtf8(key) : text;
 }
 
 bool ReadCartBool(const TXMLNode& node, const QByteArray& name, bool def)
@@ -124,7 +114,7 @@ void TImageDVDCartItemData::SetDefaultQuantity()
     Selected = false;
     SortOrder = dsoChronological;
     SecondsPerPicture = 0;
-    Title = Text("My pictures");
+    Title = LanguageTextOrKey("My pictures");
 }
 
 QList<QString>& TImageDVDCartItemData::ThemeList()
@@ -238,7 +228,7 @@ bool TImageDVDCartItemData::LoadFrom(const TXMLNode& node, const QString& pictur
     // file is written back as it was read.
     int32_t seconds = 0;
     SecondsPerPicture = TryStrToInt32(node.GetAttribute("seconds_per_picture"), seconds) ? seconds : 0;
-    Title = node.HasAttribute("title") ? node.GetAttribute("title") : Text("My pictures");
+    Title = node.HasAttribute("title") ? node.GetAttribute("title") : LanguageTextOrKey("My pictures");
     Theme = node.GetAttribute("theme");
     if (!node.HasAttribute("theme")) {
         Theme.clear();
@@ -270,18 +260,13 @@ void TImageDVDCartItemData::SaveTo(const TXMLNode& node, const QString& pictureF
 
 void RegisterManagedCartItemClass(const QByteArray& name, TManagedCartItemFactory factory)
 {
-    if (IsProgramClassName(name) || FindManagedCartItemClass(name))
+    if (IsProgramClassName(name) || !Registry().Add(name, std::move(factory)))
         throw EWOCException::CreateCode(kErrorGeneral, "RegisterManagedCartItemClass", "duplicate class name");
-    Registry().push_back({name, std::move(factory)});
 }
 
 TManagedCartItemFactory FindManagedCartItemClass(const QByteArray& name)
 {
-    for (const TRegistryEntry& entry : Registry()) {
-        if (entry.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return entry.Factory;
-    }
-    return {};
+    return Registry().Find(name).value_or(TManagedCartItemFactory{});
 }
 
 void RegisterBuiltInManagedCartItemClasses()

@@ -161,7 +161,7 @@ QString TPhotoBookRefCartItemData::GetDefinitionFolder() const
     if (!Product)
         return {};
     const QString folder = ExpandPathMacros(Product->GetTopGroup()->ResourceFolder);
-    return folder.isEmpty() ? QString() : IncludeTrailingSlash(folder);
+    return IncludeTrailingSlash(folder);
 }
 
 bool TPhotoBookRefCartItemData::CheckDefinition()

@@ -231,7 +231,7 @@ std::vector<TProductItem*> TPrintCartItemData::GetCompatibleFormats() const
     std::vector<TProductItem*> list;
     if (!Product)
         return list;
-    TProductItem* root = Product->Root ? Product->Root : Product;
+    TProductItem* root = RootOf(Product);
     if (!root->HasChildren())
         return list;
     const QByteArray fullId = Product->GetFullId();
@@ -269,7 +269,7 @@ bool TPrintCartItemData::GroupHasVariableLengthFormats() const
 {
     if (!Product)
         return false;
-    const TProductItem* root = Product->Root ? Product->Root : Product;
+    const TProductItem* root = RootOf(Product);
     if (!root->HasChildList())
         return false;
     for (int i = 0; i < root->Children->GetCount(); ++i) {

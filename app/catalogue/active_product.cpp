@@ -238,7 +238,7 @@ bool SelectProductByFullId(const TProductItemList* catalogue, const QByteArray& 
         return false;
     if (checkCartCompatibility && !checkCartCompatibility(*product))
         return false;
-    TProductItem* group = product->Root != nullptr ? product->Root : product;
+    TProductItem* group = RootOf(product);
     switch (product->EditKind) {
     case ekPrints:
         SetCurrentProduct(group);

@@ -1576,4 +1576,15 @@ TProductItem* FindBookProductForPageCount(TProductItem& product, int32_t pages)
     return parent->GetFirstLeafProduct();
 }
 
+TProductItem* RootOf(TProductItem* product)
+{
+    if (product && product->Root)
+        return product->Root;
+    while (product && product->Parent)
+        product = product->Parent;
+    return product;
+}
+
+const TProductItem* RootOf(const TProductItem* product) { return RootOf(const_cast<TProductItem*>(product)); }
+
 } // namespace woc

@@ -327,4 +327,9 @@ std::unique_ptr<TPhotoProductProperties> MakePhotoProductProperties(const TProdu
 std::pair<int32_t, int32_t> GetBookPageRange(TProductItem& product);
 TProductItem* FindBookProductForPageCount(TProductItem& product, int32_t pages);
 
+// The top-level group (level 0) of the product: its Root, or the top of its Parent chain for a
+// node whose Root is not set (one made by hand rather than read); null for null.
+TProductItem* RootOf(TProductItem* product);
+const TProductItem* RootOf(const TProductItem* product);
+
 } // namespace woc

@@ -95,6 +95,12 @@ QString GetLanguageText(const QByteArray& key)
     return g_languageTexts.Value(name);
 }
 
+QString LanguageTextOrKey(const QByteArray& key)
+{
+    const QString text = GetLanguageText(key);
+    return text.isEmpty() ? QString::fromUtf8(key) : text;
+}
+
 QByteArray GetLanguageTextA(const QByteArray& key)
 {
     return WideToAnsi(GetLanguageText(key));

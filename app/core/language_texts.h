@@ -36,6 +36,9 @@ void SetTextOverride(const QByteArray& name, const QString& value);
 // The override of the key when it has a value, else the language text, else empty.
 QString GetLanguageText(const QByteArray& key);
 QByteArray GetLanguageTextA(const QByteArray& key);
+// The language text of the key, or the key itself (as UTF-8) while the texts hold none for it,
+// so a missing text still shows something a reader can report.
+QString LanguageTextOrKey(const QByteArray& key);
 // The language text whose key is the text (through the ANSI code page); the text itself when it
 // is empty or has none.
 QString TranslateText(const QByteArray& text);

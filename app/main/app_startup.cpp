@@ -44,7 +44,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -59,19 +58,6 @@ namespace woc {
 namespace {
 
 constexpr char kInitializeOrderInterfaceTag[] = "WOC_Cls_2_0.TWOCApp.InitializeOrderInterface";
-
-int64_t SystemMilliseconds()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
-}
-
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 } // namespace
 
@@ -422,7 +408,7 @@ void TAppStartup::ReadSettings()
     app.HelpFileExists = help.Exists;
     app.HelpContextSensitive = help.ContextSensitive;
 
-    QFile text(WithSlash(QDir::currentPath()) + QStringLiteral("AppIni.txt"));
+    QFile text(IncludeTrailingSlash(QDir::currentPath()) + QStringLiteral("AppIni.txt"));
     if (text.open(QIODevice::ReadOnly))
         AppendSettingsLines(app.Settings, text.readAll());
 
@@ -544,7 +530,7 @@ void TAppStartup::ReadProductData()
 {
     TWOCApp& app = d->App;
     std::unique_ptr<TProductItemList> products =
-        ReadProductsXML(WithSlash(d->Resources.GetDataFolderPath()) + QStringLiteral("Products.dat"));
+        ReadProductsXML(IncludeTrailingSlash(d->Resources.GetDataFolderPath()) + QStringLiteral("Products.dat"));
     if (app.Cart != nullptr) {
         // The cart lists fixed items of the old catalogue without owning them: they go first.
         for (const auto& fixed : app.Cart->FixedItems)

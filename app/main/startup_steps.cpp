@@ -32,8 +32,6 @@
 
 namespace woc {
 
-namespace {
-
 int64_t SystemMilliseconds()
 {
     static QElapsedTimer timer;
@@ -42,10 +40,7 @@ int64_t SystemMilliseconds()
     return timer.elapsed();
 }
 
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
+namespace {
 
 bool Is(const QString& argument, const char* text)
 {
@@ -110,7 +105,7 @@ THelpFile LocateHelpFile(const QByteArray& fileNameSetting, const QByteArray& pa
     } else {
         folder = QFileInfo(programFile).absolutePath();
     }
-    help.FileName = WithSlash(folder) + name;
+    help.FileName = IncludeTrailingSlash(folder) + name;
     help.Exists = QFileInfo(help.FileName).isFile();
     return help;
 }
@@ -118,12 +113,12 @@ THelpFile LocateHelpFile(const QByteArray& fileNameSetting, const QByteArray& pa
 bool IsCrucialUpdatePending(const QString& dataFolder, const QString& programFileName)
 {
     const QString name = QFileInfo(programFileName).fileName();
-    return !name.isEmpty() && QFileInfo(WithSlash(dataFolder) + name).isFile();
+    return !name.isEmpty() && QFileInfo(IncludeTrailingSlash(dataFolder) + name).isFile();
 }
 
 QByteArray ReadAffiliateID(const QByteArray& setting, const QString& dataFolder)
 {
-    QFile file(WithSlash(dataFolder) + QStringLiteral("al3241.bin"));
+    QFile file(IncludeTrailingSlash(dataFolder) + QStringLiteral("al3241.bin"));
     if (!file.open(QIODevice::ReadOnly))
         return setting;
     return file.readAll().trimmed();
@@ -244,7 +239,7 @@ QString LocateDataFolder(const QString& dataFolderRegKey, const QString& program
             folder = named;
     }
     if (folder.isEmpty()) {
-        folder = WithSlash(programFolder) + QStringLiteral("Data");
+        folder = IncludeTrailingSlash(programFolder) + QStringLiteral("Data");
         if (!QFileInfo(folder).isDir())
             throw EStartupFailure(kDataFolderNotFoundText);
     }

@@ -68,6 +68,10 @@ inline constexpr std::array<const char*, 7> kStartupStepTexts = {
     "Initializing the protocols...",
 };
 
+// The program's monotonic clock in milliseconds, counted from its first reading; one epoch for
+// every caller, so times taken in different steps compare.
+int64_t SystemMilliseconds();
+
 // Shows step texts in the splash window's control "StepLabel" (found once). In debug mode the
 // control is made visible; a hidden control shows nothing. Outside debug mode each shown step
 // stays at least 150 ms, waited for in 30 ms sleeps, so that the customer can read it.

@@ -37,7 +37,7 @@ float PackPrice(IOrderInterface& orders, const TProductItem* product, int32_t co
 
 bool GroupLimitReached(const TCart& cart, const TProductItem* product)
 {
-    const TProductItem* root = product ? (product->Root ? product->Root : product) : nullptr;
+    const TProductItem* root = RootOf(product);
     const int32_t limit = root ? root->GetMaxProducts() : -1;
     return limit >= 0 && cart.GetTotalQuantity() >= limit;
 }

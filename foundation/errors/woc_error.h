@@ -208,12 +208,12 @@ protected:
 
 // Runs the step; anything it raises goes on under the tag, as ReraiseTagged does.
 template <class F>
-auto RunTagged(const char* tag, F&& step) -> decltype(step())
+auto RunTagged(const QByteArray& tag, F&& step) -> decltype(step())
 {
     try {
         return step();
     } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
+        throw EWOCException::CreateFromException(e, tag);
     }
 }
 

@@ -321,7 +321,9 @@ QString BackslashToSlash(const QString& text)
 QString IncludeTrailingSlash(const QString& path)
 {
     QString s = BackslashToSlash(path);
-    if (!s.endsWith(u'/'))
+    // No folder stays no folder: a "/" here would turn a name joined to it into one under the
+    // file-system root.
+    if (!s.isEmpty() && !s.endsWith(u'/'))
         s += u'/';
     return s;
 }
@@ -456,7 +458,7 @@ QString GetSpecialFolderPath(int csidl)
     default: return {};
     }
     const QString path = QStandardPaths::writableLocation(location);
-    return path.isEmpty() ? QString() : IncludeTrailingSlash(path);
+    return IncludeTrailingSlash(path);
 }
 
 QString GetAppDataSubFolder(const QString& name, bool create)

@@ -24,7 +24,8 @@ namespace woc {
 
 QString SlashToBackslash(const QString& text);
 QString BackslashToSlash(const QString& text);
-// The path with '\' read as '/' and one '/' at the end.
+// The path with '\' read as '/' and one '/' at the end; an empty path stays empty (it is
+// no folder, and "/" would be the file-system root).
 QString IncludeTrailingSlash(const QString& path);
 QString ExcludeTrailingSlash(const QString& path);
 

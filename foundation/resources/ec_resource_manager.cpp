@@ -311,7 +311,7 @@ void TECResourceManager::SetLanguageExt(const QByteArray& ext)
 
 void TECResourceManager::SetProjectDirectory(const QString& folder)
 {
-    m_projectDirectory = folder.isEmpty() ? QString() : IncludeTrailingSlash(folder);
+    m_projectDirectory = IncludeTrailingSlash(folder);
     // Root 0 is the project folder in design mode.
     if (m_designMode && m_rootsResolved)
         ResolveRoots();

@@ -1,6 +1,7 @@
 #include "foundation/ui/form_utils.h"
 
 #include "foundation/messages/messages.h"
+#include "foundation/text/name_registry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -96,18 +97,13 @@ void SetControlTag(QObject* control, int tag)
 
 namespace {
 
-std::mutex& FactoryLock()
+// By the meta-object's class name, which is case-sensitive.
+TNameRegistry<TWidgetFactory>& Factories()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-QHash<QByteArray, TWidgetFactory>& Factories()
-{
-    static QHash<QByteArray, TWidgetFactory> factories = [] {
-        QHash<QByteArray, TWidgetFactory> f;
-        auto add = [&f]<class T>(T*) {
-            f.insert(T::staticMetaObject.className(), [](QWidget* parent) -> QWidget* { return new T(parent); });
+    static TNameRegistry<TWidgetFactory> factories(Qt::CaseSensitive);
+    static const bool common = [] {
+        auto add = []<class T>(T*) {
+            factories.Set(T::staticMetaObject.className(), [](QWidget* parent) -> QWidget* { return new T(parent); });
         };
         add(static_cast<QWidget*>(nullptr));
         add(static_cast<QFrame*>(nullptr));
@@ -125,18 +121,15 @@ QHash<QByteArray, TWidgetFactory>& Factories()
         add(static_cast<QGroupBox*>(nullptr));
         add(static_cast<QProgressBar*>(nullptr));
         add(static_cast<QSlider*>(nullptr));
-        return f;
+        return true;
     }();
+    (void)common;
     return factories;
 }
 
 QWidget* NewWidgetOfClass(const QMetaObject* metaObject, QWidget* parent)
 {
-    TWidgetFactory factory;
-    {
-        std::lock_guard guard(FactoryLock());
-        factory = Factories().value(metaObject->className());
-    }
+    const TWidgetFactory factory = Factories().Find(metaObject->className()).value_or(TWidgetFactory{});
     if (factory)
         return factory(parent);
     QObject* made = metaObject->newInstance(Q_ARG(QWidget*, parent));
@@ -253,8 +246,7 @@ void CloneChildren(QWidget* source, QWidget* target, std::vector<TChildKey> made
 
 void RegisterCloneableClass(const QMetaObject& metaObject, TWidgetFactory factory)
 {
-    std::lock_guard guard(FactoryLock());
-    Factories().insert(metaObject.className(), std::move(factory));
+    Factories().Set(metaObject.className(), std::move(factory));
 }
 
 QWidget* CloneComponent(QWidget* component, QWidget* newParent)

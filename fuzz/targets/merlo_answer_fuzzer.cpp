@@ -4,7 +4,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "ordering/wipe/merlo_messages.h"
-#include "ordering/wipe/wipe_uploadctrl_info.h"
+#include "ordering/shared/upload_name.h"
 
 #include <QDir>
 

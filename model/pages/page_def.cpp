@@ -1,6 +1,7 @@
 #include "model/pages/page_def.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/name_registry.h"
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/elements/deco_def.h"
@@ -23,15 +24,9 @@ struct TPageEditorClass {
     TPageDef::TPageEditorDataFactory Factory;
 };
 
-std::mutex& RegisterLock()
+TNameRegistry<TPageEditorClass>& PageEditorRegister()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<QByteArray, TPageEditorClass>& PageEditorRegister()
-{
-    static std::map<QByteArray, TPageEditorClass> classes;
+    static TNameRegistry<TPageEditorClass> classes;
     return classes;
 }
 
@@ -64,14 +59,12 @@ bool LiesUnderProgramFolder(const QString& file)
 void TPageDef::RegisterPageEditorClass(const QByteArray& editorClass, const QByteArray& dataClass,
                                        TPageEditorDataFactory factory)
 {
-    std::lock_guard guard(RegisterLock());
-    PageEditorRegister()[editorClass.toLower()] = {dataClass, std::move(factory)};
+    PageEditorRegister().Set(editorClass, {dataClass, std::move(factory)});
 }
 
 void TPageDef::UnregisterPageEditorClass(const QByteArray& editorClass)
 {
-    std::lock_guard guard(RegisterLock());
-    PageEditorRegister().erase(editorClass.toLower());
+    PageEditorRegister().Remove(editorClass);
 }
 
 TPageDef::TPageDef(TModelObject* owner) : TAreaDef(owner) {}
@@ -98,14 +91,10 @@ void TPageDef::ReadXML(const TXMLNode& node, int64_t& version)
             FixedLayoutMode = uint8_t(GetAttrIntDef(node, "fixed_layout_mode", 0));
         const TXMLNode editorData = node.FindChild("editor_data");
         if (!editorData.IsNull() && !PageEditor.isEmpty()) {
-            TPageEditorClass editor;
-            {
-                std::lock_guard guard(RegisterLock());
-                const auto found = PageEditorRegister().find(PageEditor.toLower());
-                if (found == PageEditorRegister().end())
-                    throw EWOCException::CreateCode(kErrorNone, {}, "Can't find editor class for " + PageEditor);
-                editor = found->second;
-            }
+            const std::optional<TPageEditorClass> found = PageEditorRegister().Find(PageEditor);
+            if (!found)
+                throw EWOCException::CreateCode(kErrorNone, {}, "Can't find editor class for " + PageEditor);
+            const TPageEditorClass& editor = *found;
             if (editor.DataClass.isEmpty() || !editor.Factory)
                 throw EWOCException::CreateCode(kErrorNone, {}, "Can't find Data class for editor" + PageEditor);
             EditorClass = PageEditor;

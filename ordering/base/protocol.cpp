@@ -8,6 +8,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/net/ina.h"
+#include "foundation/text/name_registry.h"
 #include "foundation/xml/value_types.h"
 #include "model/elements/area_def.h"
 
@@ -25,9 +26,14 @@ namespace {
     throw EAbstractError();
 }
 
-// The registry: made on first registration, names are the numbers as decimal text.
-std::mutex g_registryLock;
-std::unique_ptr<TClassList<TProtocolClass>> g_registry;
+// The registry: names are the numbers as decimal text. Whether anything was ever registered
+// decides what a lookup of a missing number does.
+TNameRegistry<TProtocolClass>& Registry()
+{
+    static TNameRegistry<TProtocolClass> registry;
+    return registry;
+}
+std::atomic<bool> g_everRegistered{false};
 
 std::atomic<IPicturePreparer*> g_preparer{nullptr};
 
@@ -133,43 +139,29 @@ void TProtocol::GetPackPrice(const TXchg*, int32_t, TPackPrice&) { Abstract(); }
 
 void RegisterProtocolClass(uint8_t number, TProtocolClass protocolClass)
 {
-    std::lock_guard guard(g_registryLock);
-    if (!g_registry)
-        g_registry = std::make_unique<TClassList<TProtocolClass>>();
-    g_registry->Add(QByteArray::number(number), std::move(protocolClass));
+    g_everRegistered = true;
+    if (!Registry().Add(QByteArray::number(number), std::move(protocolClass)))
+        throw EListError("String list does not allow duplicates");
 }
 
 TProtocolClass FindProtocolClass(uint8_t number)
 {
-    std::lock_guard guard(g_registryLock);
-    if (!g_registry)
+    const QByteArray name = QByteArray::number(number);
+    std::optional<TProtocolClass> found = Registry().Find(name);
+    if (found)
+        return std::move(*found);
+    if (!g_everRegistered)
         return {};
-    return g_registry->GetObjectByName(QByteArray::number(number));
+    throw EAppException(1, 2, QString::fromLatin1(name));
 }
 
 bool IsProtocolClassRegistered(uint8_t number)
 {
-    try {
-        return static_cast<bool>(FindProtocolClass(number));
-    } catch (const EAppException&) {
-        return false;
-    }
+    const std::optional<TProtocolClass> found = Registry().Find(QByteArray::number(number));
+    return found && *found;
 }
 
-void UnregisterProtocolClass(uint8_t number)
-{
-    std::lock_guard guard(g_registryLock);
-    if (!g_registry)
-        return;
-    // The list refuses removal: rebuild it without the entry.
-    auto rebuilt = std::make_unique<TClassList<TProtocolClass>>();
-    const QByteArray name = QByteArray::number(number);
-    for (qsizetype i = 0; i < g_registry->Count(); ++i) {
-        if (g_registry->Name(i) != name)
-            rebuilt->Add(g_registry->Name(i), g_registry->Object(i));
-    }
-    g_registry = std::move(rebuilt);
-}
+void UnregisterProtocolClass(uint8_t number) { Registry().Remove(QByteArray::number(number)); }
 
 // ---- Order tracker ----
 

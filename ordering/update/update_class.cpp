@@ -1,6 +1,7 @@
 #include "ordering/update/update_class.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/files/md5.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -19,11 +20,6 @@ namespace woc {
 
 namespace {
 
-QString WithSlash(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
 // "InfoWndWidth=" and "InfoWndHeight=" in a server text give its window size.
 int ReadInfoWindowValue(const QByteArray& text, const char* key, int defaultValue)
 {
@@ -38,12 +34,12 @@ int ReadInfoWindowValue(const QByteArray& text, const char* key, int defaultValu
 
 TUpdateClass::TUpdateClass(TUpdateEnvironment environment) : m_env(std::move(environment))
 {
-    m_languageKey = m_env.LanguageFolder.isEmpty() ? QString() : LanguageFolderKey(WithSlash(m_env.LanguageFolder));
-    m_folders[QString::fromLatin1(kUpdateRootApp)] = WithSlash(m_env.ProgramFolder);
+    m_languageKey = m_env.LanguageFolder.isEmpty() ? QString() : LanguageFolderKey(IncludeTrailingSlash(m_env.LanguageFolder));
+    m_folders[QString::fromLatin1(kUpdateRootApp)] = IncludeTrailingSlash(m_env.ProgramFolder);
     if (!m_languageKey.isEmpty())
-        m_folders[m_languageKey] = WithSlash(m_env.LanguageFolder);
-    m_folders[QString::fromLatin1(kUpdateRootData)] = WithSlash(m_env.DataFolder);
-    m_folders[QString::fromLatin1(kUpdateRootInfo)] = WithSlash(m_env.TempFolder) + QStringLiteral("info/");
+        m_folders[m_languageKey] = IncludeTrailingSlash(m_env.LanguageFolder);
+    m_folders[QString::fromLatin1(kUpdateRootData)] = IncludeTrailingSlash(m_env.DataFolder);
+    m_folders[QString::fromLatin1(kUpdateRootInfo)] = IncludeTrailingSlash(m_env.TempFolder) + QStringLiteral("info/");
     QDir().mkpath(m_folders[QString::fromLatin1(kUpdateRootInfo)]);
     const QByteArray behaviour = m_env.RestartBehaviour.isEmpty() ? QByteArray("critical") : m_env.RestartBehaviour.toLower();
     RestartBehaviour = behaviour == "never" ? 1 : behaviour == "always" ? 2 : 0;

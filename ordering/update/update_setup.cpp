@@ -12,6 +12,7 @@
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/program_folders.h"
@@ -32,11 +33,6 @@ namespace {
 
 constexpr char kStartupModeValue[] = "CustomUpdateAtStartupMode";
 constexpr int kMrOK = 1;
-
-QString WithSlash(const QString& folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 QString SettingPath(const TWOCApp& app, const char* key)
 {
@@ -100,8 +96,8 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
 
     auto operatorID = [&app]() -> int32_t { return app.OrderInterface ? app.OrderInterface->GetOperatorID() : 0; };
     env.OperatorID = operatorID;
-    const QString languageFolder = WithSlash(env.LanguageFolder);
-    const QString programFolder = WithSlash(m_programFolder);
+    const QString languageFolder = IncludeTrailingSlash(env.LanguageFolder);
+    const QString programFolder = IncludeTrailingSlash(m_programFolder);
     env.RequestInfo = [&app, operatorID, programFolder, languageFolder, languageExt] {
         TUpdateRequestInfo info;
         const TSettingsList& values = app.Settings;
@@ -119,7 +115,7 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
         info.ExternalStoreId = CurrentStoreExternalBranchID();
         info.AffiliateID = app.AffiliateID;
         info.ProgramFolder = programFolder;
-        info.DataFolder = WithSlash(app.DataFolder);
+        info.DataFolder = IncludeTrailingSlash(app.DataFolder);
         info.LanguageFolder = languageFolder;
         info.CacheFile = GetUpdateCacheFileName(QString::fromUtf8(app.AppTitle), info.OperatorID);
         return info;

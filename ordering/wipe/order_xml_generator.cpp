@@ -89,11 +89,6 @@ bool BoolSetting(const char* key, bool def)
     return app ? app->GetBoolSetting(QByteArray(key), def) : def;
 }
 
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 QString FileNamePart(const QString& path)
 {
     const QString normal = BackslashToSlash(path);
@@ -156,17 +151,6 @@ QString TagText(const TPhotoDef* photo)
     return photo && photo->Tag != 0 ? QString::number(photo->Tag) : QString();
 }
 
-// Runs a step; anything it raises goes on under the tag, keeping an EWOCException's code and texts.
-template <class F>
-void Tagged(const char* tag, F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
-    }
-}
-
 } // namespace
 
 // ---- Free functions ----
@@ -225,7 +209,7 @@ QByteArray OrderXMLProductText(const QByteArray& software, const QByteArray& aff
 QString OrderSequenceFolder(const QString& orderFolder, int32_t sequenceIndex, int32_t sequenceCount,
                             bool allowMultisession)
 {
-    const QString base = WithSlash(BackslashToSlash(orderFolder));
+    const QString base = IncludeTrailingSlash(BackslashToSlash(orderFolder));
     if (allowMultisession || sequenceCount > 1)
         return base + QStringLiteral("CD-order%1/").arg(sequenceIndex);
     return base;
@@ -292,7 +276,7 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
     if (order.User.Addresses.empty())
         throw EWOCException::CreateCode(kErrorGeneral, kGenerateTag, "The order's customer has no address");
     const QString folder = OrderSequenceFolder(order, order.SequenceIndex);
-    if (folder != WithSlash(BackslashToSlash(order.OrderFolder)))
+    if (folder != IncludeTrailingSlash(BackslashToSlash(order.OrderFolder)))
         EnsureFolder(folder, kGenerateTag);
 
     const TWOCApp* app = GetWOCApp();
@@ -444,7 +428,7 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
                                                bool write, float& progressCounter, int32_t& fileNumber,
                                                const TXMLNode& items)
 {
-    Tagged(kPrintTag, [&] {
+    RunTagged(kPrintTag, [&] {
         TProductItem* product = item.GetProduct();
         if (!product)
             throw EWOCException::CreateCode(kErrorGeneral, kPrintTag, "Product not found");
@@ -504,7 +488,7 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                                                  bool write, float& progressCounter, int32_t& fileNumber,
                                                  const TXMLNode& items)
 {
-    Tagged(kProductTag, [&] {
+    RunTagged(kProductTag, [&] {
         TProductItem* product = item.GetProduct();
         if (!product)
             throw EWOCException::CreateCode(kErrorGeneral, kProductTag, "Product not found");
@@ -537,7 +521,7 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
             if (!BoolSetting("store_product_pictures_in_common_dir_at_order", false)) {
                 const QString companion = GetDocumentFilesFolder(folder + definition, true);
                 EnsureFolder(companion, "TOrderXMLGenerator.GenerateOrderXMLProduct");
-                pictureFolder = WithSlash(companion);
+                pictureFolder = IncludeTrailingSlash(companion);
                 prefix = GetDocumentFilesFolder(definition, true) + QLatin1Char('/');
             }
             product->WriteProductDefinition(folder + definition, pictureFolder, 3, product->DimensionCalculationMode,
@@ -592,7 +576,7 @@ void TOrderXMLGenerator::GenerateOrderXMLCalendar(TWOCOrder& order, TProductCart
                                                   bool write, float& progressCounter, int32_t&,
                                                   const TXMLNode& items)
 {
-    Tagged(kCalendarTag, [&] {
+    RunTagged(kCalendarTag, [&] {
         TProductItem* product = item.GetProduct();
         TPageDef* page = item.GetFirstPage();
         if (!product || !page)
@@ -603,7 +587,7 @@ void TOrderXMLGenerator::GenerateOrderXMLCalendar(TWOCOrder& order, TProductCart
         pass.Prefix = GetDocumentFilesFolder(base, true) + QLatin1Char('/');
         const QString companion = GetDocumentFilesFolder(folder + base, true);
         EnsureFolder(companion, kCalendarTag);
-        pass.Folder = WithSlash(companion);
+        pass.Folder = IncludeTrailingSlash(companion);
 
         const bool complete = product->TransferCompleteDefFile;
         if (complete && page->CollectMissingFiles(nullptr))
@@ -726,7 +710,7 @@ void TOrderXMLGenerator::GenerateOrderXMLDocument(TWOCOrder&, TCartItemData& ite
         dynamic_cast<TCalendarDocument*>(document) && dynamic_cast<TProductCartItemData*>(&item);
     const QString name = NameDocumentForTransfer(*document, item, CalendarNumber, PhotoBookNumber);
     const QString documentFile = folder + name;
-    const QString pictureFolder = WithSlash(GetDocumentFilesFolder(documentFile, true));
+    const QString pictureFolder = IncludeTrailingSlash(GetDocumentFilesFolder(documentFile, true));
     const QString prefix = GetDocumentFilesFolder(name, true);
     const bool show = product->IsDVDShow();
     const QString showFile = folder + QStringLiteral("photoshowOrder%1.xml").arg(PhotoBookNumber);

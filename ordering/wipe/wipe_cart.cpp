@@ -36,13 +36,6 @@ const TWIPEProtocolConfig& EmptyConfig()
     return config;
 }
 
-const TProductItem* RootOf(const TProductItem* product)
-{
-    while (product && product->Parent)
-        product = product->Parent;
-    return product;
-}
-
 // Replaces the "%s" in order; arguments beyond them are not used.
 QString FormatStrings(QString text, std::initializer_list<QString> values)
 {

@@ -1,12 +1,12 @@
 #include "ordering/wipe/wipe_container.h"
 
+#include "foundation/text/name_registry.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
 #include <QHash>
 
 #include <mutex>
-#include <shared_mutex>
 
 namespace woc {
 
@@ -22,14 +22,9 @@ std::vector<const TWIPEClassInfo*> Lineage(const TWIPEClassInfo& info)
 
 bool SameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-struct TRegistry {
-    std::shared_mutex Lock;
-    QHash<QByteArray, const TWIPEClassInfo*> Classes; // by lower-case name
-};
-
-TRegistry& Registry()
+TNameRegistry<const TWIPEClassInfo*>& Registry()
 {
-    static TRegistry registry;
+    static TNameRegistry<const TWIPEClassInfo*> registry;
     return registry;
 }
 
@@ -85,33 +80,15 @@ const TWIPEClassInfo& TWIPEContainer::StaticClassInfo()
 
 void RegisterWIPEContainerClass(const TWIPEClassInfo& info)
 {
-    TRegistry& registry = Registry();
-    const std::unique_lock lock(registry.Lock);
-    const QByteArray key = info.ClassName.toLower();
-    const auto it = registry.Classes.constFind(key);
-    if (it != registry.Classes.constEnd()) {
-        if (it.value() == &info)
-            return;
+    if (!Registry().Add(info.ClassName, &info) && Registry().Find(info.ClassName) != &info)
         throw ESWPError("A WIPE container class is already registered under the name " + info.ClassName.toStdString());
-    }
-    registry.Classes.insert(key, &info);
 }
 
-void UnregisterWIPEContainerClass(const TWIPEClassInfo& info)
-{
-    TRegistry& registry = Registry();
-    const std::unique_lock lock(registry.Lock);
-    const QByteArray key = info.ClassName.toLower();
-    const auto it = registry.Classes.find(key);
-    if (it != registry.Classes.end() && it.value() == &info)
-        registry.Classes.erase(it);
-}
+void UnregisterWIPEContainerClass(const TWIPEClassInfo& info) { Registry().RemoveIf(info.ClassName, &info); }
 
 const TWIPEClassInfo* FindWIPEContainerClass(const QByteArray& name)
 {
-    TRegistry& registry = Registry();
-    const std::shared_lock lock(registry.Lock);
-    return registry.Classes.value(name.toLower(), nullptr);
+    return Registry().Find(name).value_or(nullptr);
 }
 
 // ---- Scalar wire texts ----

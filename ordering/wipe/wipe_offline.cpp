@@ -47,11 +47,6 @@ IDiscRecorder* GetOrderDiscRecorder()
     return app && app->GetDiscRecorder ? dynamic_cast<IDiscRecorder*>(app->GetDiscRecorder()) : nullptr;
 }
 
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 int32_t SequenceCountOf(const TWOCOrder& order)
 {
     // A cart never priced names no sequences; its items form the one sequence.
@@ -70,7 +65,7 @@ void MakeFolder(const QString& folder, const char* detail, const char* tag)
 void AddFolderFiles(IDiscRecorder& recorder, const QString& base, const QString& sub, const QString& discBase,
                     bool recursive, const QString& extension, QSet<QString>* added)
 {
-    const QString local = WithSlash(WithSlash(base) + sub);
+    const QString local = IncludeTrailingSlash(IncludeTrailingSlash(base) + sub);
     const QString disc = sub.isEmpty() ? discBase : discBase + sub + QLatin1Char('/');
     const QDir folder(local);
     const QStringList files = folder.entryList({QLatin1Char('*') + extension},
@@ -102,7 +97,7 @@ void SetOfflineDiskFreeQuery(TDiskFreeQuery query)
 
 QString NextMemoryCardFolder(const QString& cardFolder)
 {
-    const QString base = WithSlash(BackslashToSlash(cardFolder));
+    const QString base = IncludeTrailingSlash(BackslashToSlash(cardFolder));
     for (int n = 1;; ++n) {
         const QString candidate = base + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
         if (!QFileInfo::exists(candidate))
@@ -276,7 +271,7 @@ void TWIPE::AddFolderToDisc(const QString& base, const QString& sub, const QStri
     IDiscRecorder* recorder = GetOrderDiscRecorder();
     if (!recorder)
         throw EWOCException::CreateCode(kErrorGeneral, kWriteOnCDTag, {}, QStringLiteral("No CD Writer"));
-    AddFolderFiles(*recorder, base, sub, discBase.isEmpty() ? QString() : WithSlash(discBase), recursive, extension,
+    AddFolderFiles(*recorder, base, sub, discBase.isEmpty() ? QString() : IncludeTrailingSlash(discBase), recursive, extension,
                    nullptr);
 }
 

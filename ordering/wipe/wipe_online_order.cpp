@@ -18,6 +18,7 @@
 #include "foundation/net/ina.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/url_opener.h"
+#include "ordering/shared/upload_name.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ordering/wipe/wipe_helpers.h"
 #include "ordering/wipe/wipe_protocol_config.h"
@@ -78,28 +79,6 @@ void PostPaymentPageMessage(bool show, const QByteArray& url)
     // The event queue takes the message over.
     auto message = std::make_unique<TPaymentPageMessage>(show, url);
     QCoreApplication::postEvent(receiver, message.release());
-}
-
-// The local file of a name the server lists: only a relative name with "/" separators whose
-// parts are plain names (no "..", "." or empty parts), so it resolves inside the order folder.
-bool ResolveUploadName(const QString& orderFolder, const QString& name, QString& localFile)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')) || QDir::isAbsolutePath(name))
-        return false;
-    for (const QString& part : name.split(QLatin1Char('/'))) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        for (const QChar c : part)
-            if (c.unicode() < 0x20)
-                return false;
-    }
-    const QString folder = QDir::cleanPath(QDir(orderFolder).absolutePath());
-    const QString file = QDir::cleanPath(folder + QLatin1Char('/') + name);
-    if (!file.startsWith(folder + QLatin1Char('/')))
-        return false;
-    localFile = file;
-    return true;
 }
 
 // ---- The order ----

@@ -94,16 +94,6 @@ QStringList FolderFiles(const QString& folder, const QString& pattern)
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-template <class F>
-void Tagged(const char* tag, F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, QByteArray(tag));
-    }
-}
-
 // The product's sizes and mode as the picture preparation takes them.
 TCalculatePictureParams PictureParams(const TProductItem& product, uint8_t renderChoice, bool optimize,
                                       uint8_t defaultFitMode, bool flag)
@@ -188,7 +178,7 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
                                   float& counter, int32_t& fileNumber, TPrintCartItemData& item)
 {
     // The tag has always been the XTCI one; the lab's error reports know it by that.
-    Tagged("XTCI.TXTCIOrderdeclarationRequest.CreatePrintOrder", [&] {
+    RunTagged("XTCI.TXTCIOrderdeclarationRequest.CreatePrintOrder", [&] {
         TProductItem* product = item.GetProduct();
         if (!product)
             return;
@@ -352,7 +342,7 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
 void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
                                         float& counter, int32_t& fileNumber, TProductCartItemData& item)
 {
-    Tagged("WIPE.TWIPE.ProcessProductOrderCalendar", [&] {
+    RunTagged("WIPE.TWIPE.ProcessProductOrderCalendar", [&] {
         TProductItem* product = item.GetProduct();
         TPageDef* page = item.GetFirstPage();
         if (!product || !page)
@@ -445,7 +435,7 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
 void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
                                   float&, int32_t& fileNumber, TCartItemData& item)
 {
-    Tagged("WIPE.TWIPE.ProcessPbRefOrderItem", [&] {
+    RunTagged("WIPE.TWIPE.ProcessPbRefOrderItem", [&] {
         TProductItem* product = item.GetProduct();
         if (!product)
             return;

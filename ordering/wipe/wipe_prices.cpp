@@ -48,13 +48,6 @@ void CheckWalk(size_t walked, size_t tiers, const TProductItem* item)
                                         "The price data is invalid. Please check " + (item ? item->GetFullId() : QByteArray()));
 }
 
-const TProductItem* RootOf(const TProductItem* product)
-{
-    while (product && product->Parent)
-        product = product->Parent;
-    return product;
-}
-
 QByteArray SettingValue(const char* key)
 {
     const TWOCApp* app = GetWOCApp();

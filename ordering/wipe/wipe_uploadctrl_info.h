@@ -14,12 +14,6 @@
 
 namespace woc {
 
-// The local file of a name the server lists for the upload: a relative name with "/"
-// separators whose parts are plain names resolves inside the order folder; anything else (an
-// absolute path, "..", ".", empty parts, "\", ":") is refused (false), so a server answer can
-// never make the client read and send another file of the customer's.
-bool ResolveUploadName(const QString& orderFolder, const QString& name, QString& localFile);
-
 class TWIPEUploadctrlInfo {
 public:
     // Files := files, NextIndex := 0, TotalBytes := the sum of their sizes. DoneBytes stays.

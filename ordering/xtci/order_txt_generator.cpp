@@ -49,17 +49,6 @@ const QByteArray kTagImageDVDFiles = "XTCI.OTG.GIVD.CCFD";
 
 constexpr uint8_t kAppProgressOrderText = 6;
 
-// Runs the step; any failure is raised again under the step's tag, keeping code and detail.
-template <class Step>
-void Tagged(const QByteArray& tag, Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        throw EWOCException::CreateFromException(e, tag);
-    }
-}
-
 QString Text(const QByteArray& text)
 {
     return Utf8ToWide(text);
@@ -109,7 +98,7 @@ void TOrderTXTGenerator::GenerateOrderTXT(TWOCOrder& order, int32_t& progressCou
     d->FileCounter = 0;
     TOrderTxtLines& lines = *d->Lines;
 
-    Tagged(kTagGenerate, [&] {
+    RunTagged(kTagGenerate, [&] {
         if (!order.Cart)
             throw EWOCException::CreateCode(kErrorGeneral, kTagGenerate, {}, QStringLiteral("ShoppingList not Found"));
         d->WriteHeader();
@@ -161,7 +150,7 @@ TNotifyEvent TOrderTXTGenerator::TPrivate::CancelHandler() const
 
 void TOrderTXTGenerator::TPrivate::WriteHeader()
 {
-    Tagged(kTagHeader, [&] {
+    RunTagged(kTagHeader, [&] {
         const TWOCOrder& order = *Order;
         TOrderTxtLines& lines = *Lines;
         const auto* xtci = dynamic_cast<const TXTCI*>(&Protocol);
@@ -273,7 +262,7 @@ const TXTCIArticle& TOrderTXTGenerator::TPrivate::ArticleOf(const TCartItemData&
 
 void TOrderTXTGenerator::TPrivate::WriteProductHeader(TCartItemData& item)
 {
-    Tagged(kTagProductHeader, [&] {
+    RunTagged(kTagProductHeader, [&] {
         TOrderTxtLines& lines = *Lines;
         const TXTCIArticle& article = ArticleOf(item);
         lines.AddEmpty();
@@ -350,7 +339,7 @@ TOrderTXTGenerator::TPrivate::TPicture TOrderTXTGenerator::TPrivate::PreparePict
 
 void TOrderTXTGenerator::TPrivate::WritePrint(TCartItemData& item)
 {
-    Tagged(kTagPrint, [&] {
+    RunTagged(kTagPrint, [&] {
         auto& print = static_cast<TPrintCartItemData&>(item);
         const TProductItem& product = ProductOf(item);
         TOrderTxtLines& lines = *Lines;
@@ -403,13 +392,13 @@ void TOrderTXTGenerator::TPrivate::WritePrint(TCartItemData& item)
 
 void TOrderTXTGenerator::TPrivate::WriteProduct(TCartItemData& item)
 {
-    Tagged(kTagProduct, [&] {
+    RunTagged(kTagProduct, [&] {
         const TProductItem& product = ProductOf(item);
         TOrderTxtLines& lines = *Lines;
         WriteProductHeader(item);
 
         if (product.CalMonth > 0) {
-            Tagged(kTagCalendar, [&] {
+            RunTagged(kTagCalendar, [&] {
                 if (product.CalMonth > 12)
                     throw EWOCException::CreateCode(kErrorGeneral, kTagCalendar, {},
                                                     QStringLiteral("Wrong Start-Month"));
@@ -420,7 +409,7 @@ void TOrderTXTGenerator::TPrivate::WriteProduct(TCartItemData& item)
             });
         }
 
-        Tagged(kTagPictures, [&] {
+        RunTagged(kTagPictures, [&] {
             std::vector<TPageDef*> pages;
             if (product.Pages && item.Document) {
                 for (int i = 0; i < item.Document->Pages.Count(); ++i)
@@ -455,14 +444,14 @@ void TOrderTXTGenerator::TPrivate::WriteProduct(TCartItemData& item)
 
 void TOrderTXTGenerator::TPrivate::WriteImageDVD(TCartItemData& item)
 {
-    Tagged(kTagImageDVD, [&] {
+    RunTagged(kTagImageDVD, [&] {
         auto& dvd = static_cast<TImageDVDCartItemData&>(item);
         TOrderTxtLines& lines = *Lines;
         WriteProductHeader(item);
         lines.Add(QStringLiteral("DVDSTYLE=1"));
         lines.Add(QStringLiteral("MFILE1"), dvd.GetTheme());
         lines.Add(QStringLiteral("DVDTITLE"), dvd.Title);
-        Tagged(kTagImageDVDFiles, [&] {
+        RunTagged(kTagImageDVDFiles, [&] {
             const std::vector<TPrintCartItemData*> prints = dvd.GetSortedPrints(Order->Cart->Items());
             const QString seconds = QString::number(dvd.GetSecondsPerPicture());
             int i = 0;

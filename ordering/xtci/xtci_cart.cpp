@@ -36,13 +36,6 @@ const TXTCIArticle& RequireArticle(const TCartItemData* item)
     return *article;
 }
 
-const TProductItem* RootOf(const TProductItem* product)
-{
-    while (product && product->Parent)
-        product = product->Parent;
-    return product;
-}
-
 // printf-style with %d, in the program's UTF-8.
 QString FormatCounts(QString text, std::initializer_list<int> values)
 {

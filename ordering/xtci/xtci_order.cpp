@@ -2,10 +2,10 @@
 // resuming an interrupted upload, as a CD order whose order text the server gives, and as an
 // offline order whose order text the program writes itself.
 //
-// The server names the next file to upload; only a plain name of a file in the order folder is
-// accepted (no separator, no ".."), and the upload address must be HTTP(S) (HTTPS when the
-// protocol uses TLS): anything else fails the upload before a byte is sent. Disc folder names
-// made from the server's texts are single names too.
+// The server names the next file to upload; only a file the upload-name rule keeps inside the
+// order folder is accepted (ordering/shared/upload_name.h), and the upload address must be
+// HTTP(S) (HTTPS when the protocol uses TLS): anything else fails the upload before a byte is
+// sent. Disc folder names made from the server's texts are single names.
 #include "ordering/xtci/xtci_protocol.h"
 
 #include "app/cart/cart.h"
@@ -24,8 +24,10 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "ordering/shared/html_price_list_generator.h"
+#include "ordering/shared/upload_name.h"
 #include "ordering/xtci/order_txt_generator.h"
 #include "ordering/xtci/xtci_order_declaration.h"
+#include "ordering/xtci/xtci_exchange.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -47,14 +49,6 @@ constexpr char kResumeKeyAccount[] = "DummyForResume";
 constexpr char kOrderTextFile[] = "order.txt";
 constexpr char kOrderTextCopy[] = "00000000.txt";
 
-QString FolderWithSeparator(const QString& folder)
-{
-    QString result = QDir::fromNativeSeparators(folder);
-    if (!result.endsWith(QLatin1Char('/')))
-        result += QLatin1Char('/');
-    return result;
-}
-
 void EnsureFolder(const QString& folder, const char* detail, const QByteArray& tag)
 {
     if (QDir(folder).exists() || QDir().mkpath(folder))
@@ -62,7 +56,7 @@ void EnsureFolder(const QString& folder, const char* detail, const QByteArray& t
     throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QString::fromLatin1(detail));
 }
 
-// A name the server gives for a file or folder: one plain name, nothing that leaves the folder.
+// A name made of the server's texts for a folder: one plain name, nothing that leaves the folder.
 bool IsPlainName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
@@ -73,9 +67,8 @@ bool IsPlainName(const QString& name)
 // The file of the order folder the server asks for; raises for anything else.
 QString CheckedUploadFile(const QString& orderFolder, const QByteArray& serverName)
 {
-    const QString name = Utf8ToWide(serverName).trimmed();
-    const QString path = FolderWithSeparator(orderFolder) + name;
-    if (!IsPlainName(name) || !QFileInfo(path).isFile())
+    QString path;
+    if (!ResolveUploadName(orderFolder, Utf8ToWide(serverName).trimmed(), path) || !QFileInfo(path).isFile())
         throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload",
                                         "the server asks for a file that is not in the order folder: " + serverName);
     return path;
@@ -213,37 +206,24 @@ void TXTCI::CreateOnlineOrder(TWOCOrder& order)
 
 void TXTCI::OrderDeclaration(TWOCOrder& order)
 {
-    try {
-        TXTCIOrderdeclarationRequest request(DtdBase(), *this);
-        request.SetOcsid(Utf8ToWide(GetSessionId()));
-        request.SetOrderData(order, true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (response && !IsAborted())
-            response->CheckError();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.CreateOnlineOrder.OrderDeclaration");
-    }
+    XTCIExchange<TXTCIOrderdeclarationRequest>(
+        *this, {"XTCI.TXTCI.CreateOnlineOrder.OrderDeclaration", TXTCISessionUse::Current},
+        [&](TXTCIOrderdeclarationRequest& request) { request.SetOrderData(order, true); }, [](TXTCIResponse&) {});
 }
 
 void TXTCI::OrderFinish(TWOCOrder& order)
 {
-    try {
-        if (!ExpoFolder.isEmpty()) {
-            order.OrderId = kExpoOrderId;
-            return;
-        }
-        TXTCIOrderfinishRequest request(DtdBase());
-        request.SetOcsid(Utf8ToWide(GetSessionId()));
-        request.SetModeNormal();
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response || IsAborted())
-            return;
-        response->CheckError();
-        order.OrderId = response->ReadOrderId();
-        NotifyOrderTracker(order.OrderId, order.OrderValue);
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.OrderFinish");
+    if (!ExpoFolder.isEmpty()) {
+        order.OrderId = kExpoOrderId;
+        return;
     }
+    XTCIExchange<TXTCIOrderfinishRequest>(
+        *this, {"XTCI.TXTCI.OrderFinish", TXTCISessionUse::Current},
+        [](TXTCIOrderfinishRequest& request) { request.SetModeNormal(); },
+        [&](TXTCIResponse& response) {
+            order.OrderId = response.ReadOrderId();
+            NotifyOrderTracker(order.OrderId, order.OrderValue);
+        });
 }
 
 void TXTCI::PrepareResume(TWOCOrder& order)
@@ -252,7 +232,7 @@ void TXTCI::PrepareResume(TWOCOrder& order)
         return; // a resumed upload goes on with the application's record
     m_ownResume = std::make_unique<TWOCOrderResume>();
     Resume = m_ownResume.get();
-    Resume->Folder = FolderWithSeparator(order.OrderFolder);
+    Resume->Folder = IncludeTrailingSlash(order.OrderFolder);
     Resume->TotalQuantity = CountMatchingFiles(Resume->Folder,
                                                order.Jpeg2000Transfer ? QStringLiteral("*.jp2") : QStringLiteral("*.jpg"),
                                                false);
@@ -269,20 +249,14 @@ void TXTCI::PrepareResume(TWOCOrder& order)
 
 bool TXTCI::UploadControl(TXTCIUploadctrlResponseInfo& info)
 {
-    TXTCIUploadctrlRequest request(DtdBase());
-    request.SetOcsid(Utf8ToWide(GetSessionId()));
-    request.SetActionStart();
-    const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, false);
-    if (!response || IsAborted())
-        return false;
-    TWOCError error;
-    response->ReadErrorRecord(error);
-    if (error.Code == kErrorUploadComplete)
-        return false;
-    response->CheckError();
-    info = TXTCIUploadctrlResponseInfo{};
-    response->ReadUploadInfo(info);
-    return true;
+    const TXTCIAnswer answer = XTCIExchange<TXTCIUploadctrlRequest>(
+        *this, {"XTCI.TXTCI.UploadControl", TXTCISessionUse::Current, false, kErrorUploadComplete},
+        [](TXTCIUploadctrlRequest& request) { request.SetActionStart(); },
+        [&](TXTCIResponse& response) {
+            info = TXTCIUploadctrlResponseInfo{};
+            response.ReadUploadInfo(info);
+        });
+    return answer == TXTCIAnswer::Read;
 }
 
 void TXTCI::Upload(TWOCOrder& order)
@@ -319,7 +293,7 @@ void TXTCI::Upload(TWOCOrder& order)
             if (!answer)
                 throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload", info.FileName);
             if (!ExpoFolder.isEmpty()) {
-                const QString target = FolderWithSeparator(Utf8ToWide(ExpoFolder))
+                const QString target = IncludeTrailingSlash(Utf8ToWide(ExpoFolder))
                                        + ReplaceStarWithGuid(QStringLiteral("*.") + QFileInfo(upload.FileName).suffix());
                 QFile::remove(target);
                 if (!QFile::copy(upload.FileName, target))
@@ -408,35 +382,31 @@ void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
 
 void TXTCI::CDOrderDeclaration(TWOCOrder& order)
 {
-    try {
-        TXTCICDOrderdeclarationRequest request(DtdBase(), *this);
-        request.SetOrderTxt(true);
-        request.SetOcsid(Utf8ToWide(GetSessionId()));
-        request.SetOrderData(order, true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response || IsAborted())
-            return;
-        response->CheckError();
-        const QByteArray encoded = WideToUtf8(response->ReadOrderTxt().join(QLatin1Char('\n'))).trimmed();
-        if (encoded.isEmpty())
-            throw EWOCException::CreateCode(kErrorNoOrderText, "XTCI.TX.COOO", {}, QStringLiteral("no OrderTXT"));
-        order.OrderTextLines = DecodeXTCIOrderText(encoded, m_orderTextUtf8);
-        order.PaymentNumber = response->ReadPaymentNumber();
-        order.OrderId = response->ReadOrderId();
-        NotifyOrderTracker(order.OrderId, order.OrderValue);
-
-        TXTCIMailorderlocationRequest locationRequest(DtdBase());
-        locationRequest.SetOcsid(Utf8ToWide(GetSessionId()));
-        const auto location = SendXTCIRequest(XtciConfig->UseSSL, locationRequest, true);
-        if (!location || IsAborted())
-            return;
-        location->CheckError();
-        TWOCPickupStore store;
-        location->ReadMailOrderLocation(store);
-        order.MailOrderLocation = store.merchantID;
-    } catch (...) {
-        ReraiseTagged("XTCI.TX.COOO.COD");
-    }
+    static const char tag[] = "XTCI.TX.COOO.COD";
+    const TXTCIAnswer declared = XTCIExchange<TXTCICDOrderdeclarationRequest>(
+        *this, {tag, TXTCISessionUse::Current},
+        [&](TXTCICDOrderdeclarationRequest& request) {
+            request.SetOrderTxt(true);
+            request.SetOrderData(order, true);
+        },
+        [&](TXTCIResponse& response) {
+            const QByteArray encoded = WideToUtf8(response.ReadOrderTxt().join(QLatin1Char('\n'))).trimmed();
+            if (encoded.isEmpty())
+                throw EWOCException::CreateCode(kErrorNoOrderText, "XTCI.TX.COOO", {}, QStringLiteral("no OrderTXT"));
+            order.OrderTextLines = DecodeXTCIOrderText(encoded, m_orderTextUtf8);
+            order.PaymentNumber = response.ReadPaymentNumber();
+            order.OrderId = response.ReadOrderId();
+            NotifyOrderTracker(order.OrderId, order.OrderValue);
+        });
+    if (declared != TXTCIAnswer::Read)
+        return;
+    XTCIExchange<TXTCIMailorderlocationRequest>(
+        *this, {tag, TXTCISessionUse::Current}, [](TXTCIMailorderlocationRequest&) {},
+        [&](TXTCIResponse& response) {
+            TWOCPickupStore store;
+            response.ReadMailOrderLocation(store);
+            order.MailOrderLocation = store.merchantID;
+        });
 }
 
 void TXTCI::BurnOrderCD(TWOCOrder& order)
@@ -446,7 +416,7 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
     if (!recorder)
         throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("No CD Writer"));
     EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
-    const QString folder = FolderWithSeparator(order.OrderFolder);
+    const QString folder = IncludeTrailingSlash(order.OrderFolder);
     const QString orderText = folder + QLatin1String(kOrderTextFile);
     WriteOrderTextFile(orderText, order.OrderTextLines, m_orderTextUtf8);
     order.OrderTextLines.clear();
@@ -513,7 +483,7 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
                     throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
                 BurnOrderCD(order);
             } else {
-                WriteOrderTextFile(FolderWithSeparator(order.OrderFolder) + QLatin1String(kOrderTextFile),
+                WriteOrderTextFile(IncludeTrailingSlash(order.OrderFolder) + QLatin1String(kOrderTextFile),
                                    order.OrderTextLines, true);
             }
         }

@@ -22,6 +22,7 @@
 #include "foundation/xml/xml_dom.h"
 #include "ordering/shared/html_price_list_generator.h"
 #include "ordering/shared/price_list_texts.h"
+#include "ordering/xtci/xtci_exchange.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -156,51 +157,33 @@ void TXTCI::DownloadKeyAccPriceLists(bool onlyCurrent, bool showProgress)
 
 void TXTCI::DownloadTransferList(bool showProgress)
 {
-    try {
-        CreateSession(false, showProgress);
-        if (IsAborted())
-            return;
-        TXTCITransferListRequest request(DtdBase());
-        request.SetOcsid(Utf8ToWide(GetSessionId()));
-        request.SetOrderTxt(true);
-        request.SetDiscountWanted(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, showProgress);
-        if (!response || IsAborted())
-            return;
-        response->CheckError();
-        const QByteArray current = XtciConfig->CurrentKeyAccount.Id;
-        const int32_t discounted = response->ReadTransferDiscounted() ? 1 : 0;
-        for (TXTCIKeyAccount& account : XtciConfig->KeyAccounts)
-            if (account.Id == current)
-                account.Discounted = discounted;
-        XtciConfig->CurrentKeyAccount.Discounted = discounted;
-        SaveCacheFile(*response, CacheFile('t', current));
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadTransferList");
-    }
+    XTCIExchange<TXTCITransferListRequest>(
+        *this, {"XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadTransferList", TXTCISessionUse::Open, showProgress},
+        [](TXTCITransferListRequest& request) {
+            request.SetOrderTxt(true);
+            request.SetDiscountWanted(true);
+        },
+        [&](TXTCIResponse& response) {
+            const QByteArray current = XtciConfig->CurrentKeyAccount.Id;
+            const int32_t discounted = response.ReadTransferDiscounted() ? 1 : 0;
+            for (TXTCIKeyAccount& account : XtciConfig->KeyAccounts)
+                if (account.Id == current)
+                    account.Discounted = discounted;
+            XtciConfig->CurrentKeyAccount.Discounted = discounted;
+            SaveCacheFile(response, CacheFile('t', current));
+        });
 }
 
 void TXTCI::DownloadArticleList(bool showProgress)
 {
-    try {
-        CreateSession(false, showProgress);
-        if (IsAborted())
-            return;
-        TXTCIArticleListRequest request(DtdBase());
-        request.SetOcsid(Utf8ToWide(GetSessionId()));
-        request.SetOrderTxt(true);
-        request.SetAdvanced(true);
-        request.SetNonPrint(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, showProgress);
-        if (!response)
-            return;
-        response->CheckError();
-        if (IsAborted())
-            return;
-        SaveCacheFile(*response, CacheFile('a', XtciConfig->CurrentKeyAccount.Id));
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadArticleList");
-    }
+    XTCIExchange<TXTCIArticleListRequest>(
+        *this, {"XTCI.TXTCI.DownloadKeyAccPriceLists.DownloadArticleList", TXTCISessionUse::Open, showProgress},
+        [](TXTCIArticleListRequest& request) {
+            request.SetOrderTxt(true);
+            request.SetAdvanced(true);
+            request.SetNonPrint(true);
+        },
+        [&](TXTCIResponse& response) { SaveCacheFile(response, CacheFile('a', XtciConfig->CurrentKeyAccount.Id)); });
 }
 
 // ---- Models ----

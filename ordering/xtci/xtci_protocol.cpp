@@ -13,6 +13,7 @@
 #include "foundation/xml/xml_dom.h"
 #include "ordering/shared/protocol_log_mask.h"
 #include "ordering/xtci/order_txt_generator.h"
+#include "ordering/xtci/xtci_exchange.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -297,42 +298,25 @@ void TXTCI::CreateSession(bool renew, bool showProgress)
 
 void TXTCI::CloseSession(bool normal)
 {
-    try {
-        TXTCIEndSessionRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetMode(normal);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
+    const TXTCIAnswer answer = XTCIExchange<TXTCIEndSessionRequest>(
+        *this, {"XTCI.TXTCI.CloseSession", TXTCISessionUse::Current, true, 0, TXTCIFailure::KeepOnly},
+        [&](TXTCIEndSessionRequest& request) { request.SetMode(normal); }, [](TXTCIResponse&) {});
+    if (answer == TXTCIAnswer::Read)
         ClearSession();
-    } catch (...) {
-        SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.CloseSession");
-    }
 }
 
 // ---- Account operations ----
 
 void TXTCI::UserLogin(const QByteArray& login, const QByteArray& password, bool)
 {
-    try {
-        CreateSession(true, true);
-        if (IsAborted())
-            return;
-        TXTCILoginRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetLogin(W(login));
-        request.SetPwd(W(password));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        TWOCError error;
-        response->ReadErrorRecord(error);
-        if (error.Code != kErrorAlreadyLoggedIn)
-            response->CheckError();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.UserLogin");
-    }
+    // A customer already logged in is no failure.
+    XTCIExchange<TXTCILoginRequest>(
+        *this, {"XTCI.TXTCI.UserLogin", TXTCISessionUse::Renew, true, kErrorAlreadyLoggedIn},
+        [&](TXTCILoginRequest& request) {
+            request.SetLogin(W(login));
+            request.SetPwd(W(password));
+        },
+        [](TXTCIResponse&) {});
 }
 
 namespace {
@@ -396,286 +380,200 @@ void EnsureAddresses(TWOCUser& user, size_t count)
 
 void TXTCI::UserRegistration(TWOCUser& user)
 {
-    try {
-        CreateSession(true, true);
-        if (IsAborted())
-            return;
-        TXTCIUseraddRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        FillUserRequest(request, user);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (response)
-            response->CheckError();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.UserRegistration");
-    }
+    XTCIExchange<TXTCIUseraddRequest>(
+        *this, {"XTCI.TXTCI.UserRegistration", TXTCISessionUse::Renew},
+        [&](TXTCIUseraddRequest& request) { FillUserRequest(request, user); }, [](TXTCIResponse&) {});
 }
 
 void TXTCI::UpdateUserData(TWOCUser& user)
 {
     // A failed change is raised: the customer must not believe the data were stored.
-    try {
-        TXTCIUserchangeRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        FillUserRequest(request, user);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (response)
-            response->CheckError();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.UpdateUserData");
-    }
+    XTCIExchange<TXTCIUserchangeRequest>(
+        *this, {"XTCI.TXTCI.UpdateUserData", TXTCISessionUse::Current},
+        [&](TXTCIUserchangeRequest& request) { FillUserRequest(request, user); }, [](TXTCIResponse&) {});
 }
 
 void TXTCI::GetUserData(TWOCUser& user, void*)
 {
-    try {
-        TXTCIUserInfoRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetOrderTxt(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        // Filled in a copy: an answer that fails half-way leaves the customer's record as it was.
-        TWOCUser read = user;
-        ClearServerUserData(read);
-        read.Login = response->ReadUserText("email");
-        read.SecurityQuestion = response->ReadUserText("sec_question");
-        read.SecurityAnswer = response->ReadUserText("sec_answer");
-        EnsureAddresses(read, 2);
-        TWOCUserAddress& a = read.Addresses[0];
-        a.Salutation = response->ReadUserText("salutation");
-        a.FirstName = response->ReadUserText("firstname");
-        a.LastName = response->ReadUserText("lastname");
-        a.CompanyName = response->ReadUserText("company_name");
-        a.Street = response->ReadUserText("street");
-        a.StreetName = ExtractStreetName(a.Street);
-        a.HouseNumber = ExtractHouseNumber(a.Street);
-        a.ZipCode = response->ReadUserText("zip");
-        a.City = response->ReadUserText("city");
-        a.Country = response->ReadUserText("country");
-        a.CountryIsoCode = response->ReadUserText("iso_country");
-        a.EMail = response->ReadUserText("email");
-        a.Phone = response->ReadUserText("phone");
-        a.MobilePhone = response->ReadUserText("cellularphone");
-        a.Fax = response->ReadUserText("fax");
-        a.StateProvince = response->ReadUserText("state_province");
-        read.AcceptNewsletter = response->ReadUserAcceptNewsLetter();
-        read.CustomerCardId = response->ReadUserText("customer_card");
-        read.Imei = response->ReadUserText("imei");
-        read.FavoriteLocationId = response->ReadUserText("favorite_loc_id");
-        read.UserId = response->ReadUserText("user_id");
-        user = read;
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.GetUserData.UserInfoRequest");
-    }
-    try {
-        EnsureAddresses(user, 2);
-        TXTCIAddressInfoRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetType(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        const QByteArray first = response->ReadAddressText("firstname");
-        const QByteArray last = response->ReadAddressText("lastname");
-        const QByteArray street = response->ReadAddressText("street");
-        const QByteArray city = response->ReadAddressText("city");
-        if (first.isEmpty() || last.isEmpty() || street.isEmpty() || city.isEmpty())
-            return;
-        TWOCUserAddress& a = user.Addresses[1];
-        a.Salutation = response->ReadAddressText("salutation");
-        a.FirstName = first;
-        a.LastName = last;
-        a.CompanyName = response->ReadAddressText("company_name");
-        a.Street = street;
-        a.StreetName = ExtractStreetName(street);
-        a.HouseNumber = ExtractHouseNumber(street);
-        a.ZipCode = response->ReadAddressText("zip");
-        a.City = city;
-        a.Country = response->ReadAddressText("country");
-        a.CountryIsoCode = response->ReadAddressText("iso_country");
-        a.Phone = response->ReadAddressText("phone");
-        a.MobilePhone = response->ReadAddressText("cellularphone");
-        a.Fax = response->ReadAddressText("fax");
-        a.StateProvince = response->ReadAddressText("state_province");
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.GetUserData.AddressInfoRequest");
-    }
+    const TXTCIAnswer info = XTCIExchange<TXTCIUserInfoRequest>(
+        *this, {"XTCI.TXTCI.GetUserData.UserInfoRequest", TXTCISessionUse::Current},
+        [](TXTCIUserInfoRequest& request) { request.SetOrderTxt(true); },
+        [&](TXTCIResponse& response) {
+            // Filled in a copy: an answer that fails half-way leaves the customer's record as it was.
+            TWOCUser read = user;
+            ClearServerUserData(read);
+            read.Login = response.ReadUserText("email");
+            read.SecurityQuestion = response.ReadUserText("sec_question");
+            read.SecurityAnswer = response.ReadUserText("sec_answer");
+            EnsureAddresses(read, 2);
+            TWOCUserAddress& a = read.Addresses[0];
+            a.Salutation = response.ReadUserText("salutation");
+            a.FirstName = response.ReadUserText("firstname");
+            a.LastName = response.ReadUserText("lastname");
+            a.CompanyName = response.ReadUserText("company_name");
+            a.Street = response.ReadUserText("street");
+            a.StreetName = ExtractStreetName(a.Street);
+            a.HouseNumber = ExtractHouseNumber(a.Street);
+            a.ZipCode = response.ReadUserText("zip");
+            a.City = response.ReadUserText("city");
+            a.Country = response.ReadUserText("country");
+            a.CountryIsoCode = response.ReadUserText("iso_country");
+            a.EMail = response.ReadUserText("email");
+            a.Phone = response.ReadUserText("phone");
+            a.MobilePhone = response.ReadUserText("cellularphone");
+            a.Fax = response.ReadUserText("fax");
+            a.StateProvince = response.ReadUserText("state_province");
+            read.AcceptNewsletter = response.ReadUserAcceptNewsLetter();
+            read.CustomerCardId = response.ReadUserText("customer_card");
+            read.Imei = response.ReadUserText("imei");
+            read.FavoriteLocationId = response.ReadUserText("favorite_loc_id");
+            read.UserId = response.ReadUserText("user_id");
+            user = read;
+        });
+    if (info != TXTCIAnswer::Read)
+        return;
+    EnsureAddresses(user, 2);
+    XTCIExchange<TXTCIAddressInfoRequest>(
+        *this, {"XTCI.TXTCI.GetUserData.AddressInfoRequest", TXTCISessionUse::Current},
+        [](TXTCIAddressInfoRequest& request) { request.SetType(true); },
+        [&](TXTCIResponse& response) {
+            const QByteArray first = response.ReadAddressText("firstname");
+            const QByteArray last = response.ReadAddressText("lastname");
+            const QByteArray street = response.ReadAddressText("street");
+            const QByteArray city = response.ReadAddressText("city");
+            if (first.isEmpty() || last.isEmpty() || street.isEmpty() || city.isEmpty())
+                return;
+            TWOCUserAddress& a = user.Addresses[1];
+            a.Salutation = response.ReadAddressText("salutation");
+            a.FirstName = first;
+            a.LastName = last;
+            a.CompanyName = response.ReadAddressText("company_name");
+            a.Street = street;
+            a.StreetName = ExtractStreetName(street);
+            a.HouseNumber = ExtractHouseNumber(street);
+            a.ZipCode = response.ReadAddressText("zip");
+            a.City = city;
+            a.Country = response.ReadAddressText("country");
+            a.CountryIsoCode = response.ReadAddressText("iso_country");
+            a.Phone = response.ReadAddressText("phone");
+            a.MobilePhone = response.ReadAddressText("cellularphone");
+            a.Fax = response.ReadAddressText("fax");
+            a.StateProvince = response.ReadAddressText("state_province");
+        });
 }
 
 void TXTCI::GetUserSecurityQuestion(TWOCUser& user)
 {
-    try {
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCISecQuestionRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetLogin(W(user.Login));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        user.SecurityQuestion = response->ReadSecurityQuestion();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.GetUserSecurityQuestion");
-    }
+    XTCIExchange<TXTCISecQuestionRequest>(
+        *this, {"XTCI.TXTCI.GetUserSecurityQuestion", TXTCISessionUse::Open},
+        [&](TXTCISecQuestionRequest& request) { request.SetLogin(W(user.Login)); },
+        [&](TXTCIResponse& response) { user.SecurityQuestion = response.ReadSecurityQuestion(); });
 }
 
 void TXTCI::RequestNewUserPassword(const QByteArray& loginName, const QByteArray& answer)
 {
-    try {
-        CreateSession(true, true);
-        if (IsAborted())
-            return;
-        TXTCISecAnswerRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetLogin(W(loginName));
-        request.SetSecAnswer(W(answer));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (response)
-            response->CheckError();
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.RequestNewUserPassword");
-    }
+    XTCIExchange<TXTCISecAnswerRequest>(
+        *this, {"XTCI.TXTCI.RequestNewUserPassword", TXTCISessionUse::Renew},
+        [&](TXTCISecAnswerRequest& request) {
+            request.SetLogin(W(loginName));
+            request.SetSecAnswer(W(answer));
+        },
+        [](TXTCIResponse&) {});
 }
 
 // ---- List queries and the coupon check ----
 
 void TXTCI::GetCountryList(TWOCCountryList& countries)
 {
-    try {
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCICountryListRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        TWOCCountryList list;
-        response->ReadCountryList(list);
-        countries = list;
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.GetCountryList");
-    }
+    XTCIExchange<TXTCICountryListRequest>(
+        *this, {"XTCI.TXTCI.GetCountryList", TXTCISessionUse::Open},
+        [](TXTCICountryListRequest&) {},
+        [&](TXTCIResponse& response) {
+            TWOCCountryList list;
+            response.ReadCountryList(list);
+            countries = list;
+        });
 }
 
 void TXTCI::GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zipCode, const QByteArray&,
                                const QByteArray&, const QByteArray&, const QByteArray& city)
 {
     // A failure is raised (and kept as the last error): an empty list is no answer.
-    try {
-        const TWOCApp* app = GetWOCApp();
-        const bool allowEmpty =
-            app && ReadBoolSetting(app->Settings, "storesearch_allow_empty_searchstring", false);
-        if (zipCode.isEmpty() && city.isEmpty() && !allowEmpty)
-            throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.GetPickupStoreList", {},
-                                            QStringLiteral("\"Zip\" or \"Country\" Empty"));
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCILocationListRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        if (!zipCode.isEmpty())
-            request.SetZip(W(zipCode));
-        else if (!city.isEmpty())
-            request.SetCity(W(city));
-        else
-            request.SetAll(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        TWOCPickupStoreList list;
-        response->ReadPickupStoreList(list);
-        stores = list;
-    } catch (...) {
-        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetPickupStoreList");
+    static const char tag[] = "XTCI.TXTCI.GetPickupStoreList";
+    const TWOCApp* app = GetWOCApp();
+    const bool allowEmpty = app && ReadBoolSetting(app->Settings, "storesearch_allow_empty_searchstring", false);
+    if (zipCode.isEmpty() && city.isEmpty() && !allowEmpty) {
+        const TWOCError error = SetLastWOCErrorFromException(
+            EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("\"Zip\" or \"Country\" Empty")), tag);
         throw EWOCException::CreateFromError(error);
     }
+    XTCIExchange<TXTCILocationListRequest>(
+        *this, {tag, TXTCISessionUse::Open, true, 0, TXTCIFailure::RaiseAndKeep},
+        [&](TXTCILocationListRequest& request) {
+            if (!zipCode.isEmpty())
+                request.SetZip(W(zipCode));
+            else if (!city.isEmpty())
+                request.SetCity(W(city));
+            else
+                request.SetAll(true);
+        },
+        [&](TXTCIResponse& response) {
+            TWOCPickupStoreList list;
+            response.ReadPickupStoreList(list);
+            stores = list;
+        });
 }
 
 void TXTCI::GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder&)
 {
-    try {
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCIPaymentinfoRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        TWOCPaymentInfoList list;
-        response->ReadPaymentInfoList(list);
-        payments = list;
-    } catch (...) {
-        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetPaymentInfoList");
-        throw EWOCException::CreateFromError(error);
-    }
+    XTCIExchange<TXTCIPaymentinfoRequest>(
+        *this, {"XTCI.TXTCI.GetPaymentInfoList", TXTCISessionUse::Open, true, 0, TXTCIFailure::RaiseAndKeep},
+        [](TXTCIPaymentinfoRequest&) {},
+        [&](TXTCIResponse& response) {
+            TWOCPaymentInfoList list;
+            response.ReadPaymentInfoList(list);
+            payments = list;
+        });
 }
 
 void TXTCI::GetCreditCardTypeList(TWOCCreditCardTypeList& cardTypes)
 {
-    try {
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCICreditcardsRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        TWOCError error;
-        response->ReadErrorRecord(error);
-        if (error.Code == kErrorNoCreditCards) {
-            cardTypes.clear();
-            return;
-        }
-        response->CheckError();
-        TWOCCreditCardTypeList list;
-        response->ReadCreditCardTypeList(list);
-        cardTypes = list;
-    } catch (...) {
-        const TWOCError error =
-            SetLastWOCErrorFromException(std::current_exception(), "XTCI.TXTCI.GetCreditCardTypeList");
-        throw EWOCException::CreateFromError(error);
-    }
+    // "No credit cards" is an answer: the list is empty.
+    const TXTCIAnswer answer = XTCIExchange<TXTCICreditcardsRequest>(
+        *this,
+        {"XTCI.TXTCI.GetCreditCardTypeList", TXTCISessionUse::Open, true, kErrorNoCreditCards,
+         TXTCIFailure::RaiseAndKeep},
+        [](TXTCICreditcardsRequest&) {},
+        [&](TXTCIResponse& response) {
+            TWOCCreditCardTypeList list;
+            response.ReadCreditCardTypeList(list);
+            cardTypes = list;
+        });
+    if (answer == TXTCIAnswer::Tolerated)
+        cardTypes.clear();
 }
 
 void TXTCI::CheckCoupon(TWOCCoupon& coupon)
 {
-    try {
-        CreateSession(false, true);
-        if (IsAborted())
-            return;
-        TXTCICouponcheckRequest request(DtdBase());
-        request.SetOcsid(W(GetSessionId()));
-        request.SetCouponId(W(coupon.Code));
-        request.SetCondition(true);
-        const auto response = SendXTCIRequest(XtciConfig->UseSSL, request, true);
-        if (!response)
-            return;
-        response->CheckError();
-        std::unique_ptr<TXTCIArticle> article = response->ReadCoupons();
-        if (!article || article->PriceInfos.empty())
-            throw EWOCException::CreateCode(kErrorCouponUnknown, "XTCI.TXTCI.CheckCoupon", "no article");
-        article->CurrentPriceInfo = article->PriceInfos.front();
-        coupon.Value = article->CurrentPriceInfo.Price;
-        coupon.ResetMark = false;
-        coupon.Validated = true;
-        coupon.PlainValue = article->CouponProperties == nullptr;
-        std::lock_guard guard(Lock);
-        coupon.Article = article.get();
-        m_couponArticles.push_back(std::move(article)); // the coupon refers to it while the protocol lives
-    } catch (...) {
-        ReraiseTagged("XTCI.TXTCI.CheckCoupon");
-    }
+    XTCIExchange<TXTCICouponcheckRequest>(
+        *this, {"XTCI.TXTCI.CheckCoupon"},
+        [&](TXTCICouponcheckRequest& request) {
+            request.SetCouponId(W(coupon.Code));
+            request.SetCondition(true);
+        },
+        [&](TXTCIResponse& response) {
+            std::unique_ptr<TXTCIArticle> article = response.ReadCoupons();
+            if (!article || article->PriceInfos.empty())
+                throw EWOCException::CreateCode(kErrorCouponUnknown, "XTCI.TXTCI.CheckCoupon", "no article");
+            article->CurrentPriceInfo = article->PriceInfos.front();
+            coupon.Value = article->CurrentPriceInfo.Price;
+            coupon.ResetMark = false;
+            coupon.Validated = true;
+            coupon.PlainValue = article->CouponProperties == nullptr;
+            std::lock_guard guard(Lock);
+            coupon.Article = article.get();
+            m_couponArticles.push_back(std::move(article)); // the coupon refers to it while the protocol lives
+        });
 }
 
 void TXTCI::CheckComplexCoupon(TComplexCouponCheck&)

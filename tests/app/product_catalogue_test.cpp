@@ -144,6 +144,23 @@ TEST_F(ProductCatalogueTest, InheritanceAndModesByFullId)
     EXPECT_FALSE(years->TabOverrides[1].Selected);
 }
 
+TEST_F(ProductCatalogueTest, EveryNodeFindsItsTopLevelGroup)
+{
+    const auto list = Read(kCatalogue);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Books", "Books"}, {"Books.Square", "Books"}, {"Books.Square.P24", "Books"},
+        {"Books.Square.Linked", "Books"}, {"Cal.Desk2", "Cal"}, {"Cal.Wall2", "Cal"}, // copies
+    };
+    for (const auto& [id, top] : cases) {
+        SCOPED_TRACE(id);
+        TProductItem* product = Find(*list, id);
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(RootOf(product), Find(*list, top));
+        EXPECT_EQ(RootOf(static_cast<const TProductItem*>(product)), Find(*list, top));
+    }
+    EXPECT_EQ(RootOf(static_cast<TProductItem*>(nullptr)), nullptr);
+}
+
 TEST_F(ProductCatalogueTest, CalendarStartOptions)
 {
     const auto list = Read(kCatalogue);

@@ -157,6 +157,16 @@ TEST_F(TextsTest, OverrideWithAValueHidesTheLanguageText)
     EXPECT_EQ(GetLanguageTextA("Greeting"), QByteArray("Hey"));
 }
 
+TEST_F(TextsTest, AMissingTextShowsItsKey)
+{
+    Write("Data/Texts.dat", "<ini><text id=\"Greeting\">Hi</text></ini>");
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    EXPECT_EQ(LanguageTextOrKey("Greeting"), QStringLiteral("Hi"));
+    EXPECT_EQ(LanguageTextOrKey("Gr\xc3\xb6\xc3\x9f""e %s"), QStringLiteral("Gr\u00f6\u00dfe %s")); // the key read as UTF-8
+    SetTextOverride("Greeting", QStringLiteral("Hey"));
+    EXPECT_EQ(LanguageTextOrKey("Greeting"), QStringLiteral("Hey"));
+}
+
 TEST_F(TextsTest, ExpandsTagsOnceFromLeftToRight)
 {
     Write("Data/Texts.dat", "<ini><text id=\"Greeting\">Hi</text><text id=\"[Lang]Greeting\">odd key</text>"

@@ -249,6 +249,28 @@ TEST_F(ErrorsTest, CreateFromException)
     EXPECT_NE(dynamic_cast<const EWOCException*>(&debug), nullptr);
 }
 
+TEST_F(ErrorsTest, ATaggedStepReturnsItsValueOrRaisesUnderItsTag)
+{
+    EXPECT_EQ(RunTagged("Step.Value", [] { return 7; }), 7);
+    const QByteArray tag = "Step.Own";
+    try {
+        RunTagged(tag, [] { throw EWOCException::CreateCode(217, "Inner.Tag", "d"); });
+        FAIL() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 217); // the step's code and detail stay
+        EXPECT_EQ(e.Error().SourceTag, tag);
+        EXPECT_EQ(e.Error().Detail, "d");
+    }
+    try {
+        RunTagged("Step.Foreign", [] { throw std::runtime_error("broken"); });
+        FAIL() << "no exception";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), 2);
+        EXPECT_EQ(e.Error().SourceTag, "Step.Foreign");
+        EXPECT_EQ(e.Error().Detail, "broken");
+    }
+}
+
 TEST_F(ErrorsTest, SetLastWOCErrorFromException)
 {
     const TWOCError foreign = SetLastWOCErrorFromException(std::logic_error("bad"), "T.A");

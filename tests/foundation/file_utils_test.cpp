@@ -102,6 +102,29 @@ TEST(FilePaths, Parts)
     EXPECT_EQ(absolute, QStringLiteral("/abs"));
 }
 
+TEST(FilePaths, TrailingSlashIsAddedOnceAndNeverMakesNoFolderTheRoot)
+{
+    struct Case {
+        const char* Path;
+        const char* Included;
+    };
+    const Case cases[] = {
+        {"", ""}, // no folder: a name joined to it stays relative, not under "/"
+        {"/", "/"},
+        {"/a", "/a/"},
+        {"/a/", "/a/"},
+        {"a", "a/"},
+        {"C:\\data", "C:/data/"},
+        {"\\data\\", "/data/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(IncludeTrailingSlash(QString::fromLatin1(c.Path)), QString::fromLatin1(c.Included));
+    }
+    EXPECT_EQ(IncludeTrailingSlash(QString()) + QStringLiteral("name"), QStringLiteral("name"));
+    EXPECT_FALSE(SameFolderPath(QString(), QStringLiteral("/")));
+}
+
 TEST(FilePaths, RelativeFolderPath)
 {
     // The base is a folder with or without its trailing separator, also when the destination

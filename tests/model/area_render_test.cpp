@@ -2,6 +2,7 @@
 // background bands of fit-to-frame output, JPEG and JPEG 2000 files with their thumbnails, the
 // retry without EXIF, the dimension-mode guard of masked frames and the size of rendered JPEGs.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
@@ -665,12 +666,9 @@ TEST_F(AreaRenderTest, RenderToBitmapPassesOnlyItsOwnCodesThrough)
 
 TEST_F(AreaRenderTest, CoverThumbnailIsAReadOnlyJpeg)
 {
-    TPhotoBookDef book;
-    int64_t version = 10000;
-    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
-    ASSERT_TRUE(book.LoadFromFile(file, file, version, -1, -1, {}));
+    const auto book = test::LoadDemoBook();
     const QString target = dir.filePath("cover.jpg");
-    ASSERT_TRUE(SaveCoverThumbnail(&book, 300, target));
+    ASSERT_TRUE(SaveCoverThumbnail(book.get(), 300, target));
     const QSize size = QImageReader(target).size();
     EXPECT_EQ(std::max(size.width(), size.height()), 300);
     EXPECT_EQ(QImageReader(target).format(), "jpeg");

@@ -2,6 +2,7 @@
 // takes, the lab's image optimisation for the customer's own photos, and the bounds a frame must
 // stay within on a photo book page.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -16,15 +17,6 @@
 
 namespace woc {
 namespace {
-
-std::unique_ptr<TPhotoBookDef> DemoBook()
-{
-    auto book = std::make_unique<TPhotoBookDef>();
-    int64_t version = 10000;
-    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
-    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
-    return book;
-}
 
 // A picture of 400 x 300 pixels, its size answered in place of the metadata database.
 class DocumentDefaultsTest : public ::testing::Test {
@@ -58,7 +50,7 @@ protected:
 
 TEST_F(DocumentDefaultsTest, DefaultFitModeComesFromTheDocument)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPictureDef* inner = book->Pages.GetItem(2)->PrintDefs.GetItem(1)->PictureDefs.GetItem(0);
     TPictureDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
     TPictureDef* linked = book->LinkedPicture2->GetPicture();
@@ -90,7 +82,7 @@ TEST_F(DocumentDefaultsTest, DefaultFitModeComesFromTheDocument)
 
 TEST_F(DocumentDefaultsTest, CustomersPhotosTakeTheDocumentsOptimisation)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPictureDef* frame = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
     for (bool optimise : {true, false}) {
         SCOPED_TRACE(optimise);
@@ -102,7 +94,7 @@ TEST_F(DocumentDefaultsTest, CustomersPhotosTakeTheDocumentsOptimisation)
 
 TEST(DocumentCutBounds, FramesStayWithinTheCutOfTheirPage)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     struct Case {
         const char* what;
         int page, area;

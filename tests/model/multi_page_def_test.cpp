@@ -1,6 +1,7 @@
 // Documents and their product files: reading and writing the demo photo book in every stored
 // form, the root attributes, the picture folder beside the file, and a save that is stopped.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_string_list.h"
@@ -30,8 +31,6 @@ protected:
     void SetUp() override { SetDefaultPassphrase("document test key"); }
     void TearDown() override { SetDefaultPassphrase({}); }
 };
-
-QString DemoBook() { return test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf")); }
 
 std::unique_ptr<TProductMultiPageDef> Load(const QString& file)
 {
@@ -88,17 +87,9 @@ QStringList ObjectState(const TPhotoBookDef& book)
     return state;
 }
 
-std::unique_ptr<TPhotoBookDef> LoadBook(const QString& file)
-{
-    auto book = std::make_unique<TPhotoBookDef>();
-    int64_t version = 10000;
-    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
-    return book;
-}
-
 TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
 {
-    auto original = LoadBook(DemoBook());
+    auto original = test::LoadDemoBook();
     ASSERT_EQ(original->Pages.Count(), 4);
     EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
     EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
@@ -138,7 +129,7 @@ TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         const QByteArray bytes = stored.readAll();
         EXPECT_EQ(bytes.contains("<product_def"), form.clear);
-        auto reloaded = LoadBook(file);
+        auto reloaded = test::LoadDemoBook(file);
         EXPECT_EQ(Canonical(*reloaded), expected);
         EXPECT_EQ(ObjectState(*reloaded), state);
         EXPECT_EQ(reloaded->GetPageNumberTag(), 256);
@@ -148,7 +139,7 @@ TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
 
 TEST_F(MultiPageDefFile, DemoBookLabelsCarryTheirTexts)
 {
-    auto book = LoadBook(DemoBook());
+    auto book = test::LoadDemoBook();
     EXPECT_TRUE(book->HasCoverTexts());
     const TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
     ASSERT_EQ(cover->LabelDefs.Count(), 1);
@@ -218,7 +209,7 @@ QStringList VersionedBelow(const TXMLNode& node)
 
 TEST_F(MultiPageDefFile, VersionOnTheRoot)
 {
-    auto document = LoadBook(DemoBook());
+    auto document = test::LoadDemoBook();
     TXMLDocument xml;
     const TXMLNode root = xml.AddChild("product_def");
     document->SaveTo(root, {});
@@ -233,7 +224,7 @@ TEST_F(MultiPageDefFile, VersionOnTheRoot)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("book.pbf"));
     ASSERT_TRUE(document->SaveTo(file, {}, false));
-    auto reloaded = LoadBook(file);
+    auto reloaded = test::LoadDemoBook(file);
     EXPECT_EQ(reloaded->Pages.GetItem(0)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Text->GetWide(0),
               QStringLiteral("Summer 2026"));
 
@@ -337,7 +328,7 @@ TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
     // The queries: before page 0, before the cover's frame, before page 1, ...
     for (const Case c : {Case{"between pages", 3}, Case{"inside a print area", 2}}) {
         SCOPED_TRACE(c.name);
-        auto document = LoadBook(DemoBook());
+        auto document = test::LoadDemoBook();
         ASSERT_TRUE(document->SaveTo(file, {}, false));
         QFile stored(file);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
@@ -352,13 +343,13 @@ TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
         EXPECT_TRUE(document->SaveAborted);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         EXPECT_EQ(stored.readAll(), before);
-        EXPECT_EQ(LoadBook(file)->Pages.Count(), 4);
+        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), 4);
 
         // Not stopped, the next save writes the file and clears the mark.
         document->OnQueryAbort = nullptr;
         EXPECT_TRUE(document->SaveTo(file, {}, false));
         EXPECT_FALSE(document->SaveAborted);
-        EXPECT_EQ(LoadBook(file)->Pages.Count(), 3);
+        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), 3);
     }
 }
 
@@ -373,7 +364,7 @@ TEST_F(MultiPageDefFile, MissingFileIsNoError)
 
 TEST(MultiPageDef, AssignCopiesPagesAndFires)
 {
-    auto source = Load(DemoBook());
+    auto source = Load(test::DemoBookPath());
     source->PageSources = std::make_unique<QStringList>(QStringList{QStringLiteral("conf")});
     TProductMultiPageDef copy;
     int fired = 0;

@@ -2,6 +2,7 @@
 // occupied place takes the spare page at the end of the book first. Also the last area from the
 // end and the warning for an unknown recalculation mode.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -19,15 +20,6 @@
 
 namespace woc {
 namespace {
-
-std::unique_ptr<TPhotoBookDef> DemoBook()
-{
-    auto book = std::make_unique<TPhotoBookDef>();
-    int64_t version = 10000;
-    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
-    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
-    return book;
-}
 
 // An empty spread appended to the book: the spare page the flow takes.
 void AppendSpareSpread(TPhotoBookDef& book)
@@ -80,7 +72,7 @@ void Fill(TPrintDef* area, const QString& file)
 
 TEST(InsertPrintDefAt, ASpreadOnAnEmptyPageReplacesItsHalves)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const int pages = book->Pages.Count();
     auto spread = Inserted(4, {QStringLiteral("wide.jpg")});
     book->InsertPrintDefAt(0, 2, spread.get());
@@ -94,7 +86,7 @@ TEST(InsertPrintDefAt, ASpreadOnAnEmptyPageReplacesItsHalves)
 
 TEST(InsertPrintDefAt, ASpreadOnAFilledPageTakesTheSpareSpread)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     Fill(book->Pages.GetItem(2)->PrintDefs.GetItem(0), QStringLiteral("left.jpg"));
     AppendSpareSpread(*book);
     const int pages = book->Pages.Count();
@@ -108,7 +100,7 @@ TEST(InsertPrintDefAt, ASpreadOnAFilledPageTakesTheSpareSpread)
 
 TEST(InsertPrintDefAt, AHalfOnAFilledHalfShiftsTheFollowingHalves)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPageDef* page = book->Pages.GetItem(2);
     Fill(page->PrintDefs.GetItem(0), QStringLiteral("left.jpg"));
     Fill(page->PrintDefs.GetItem(1), QStringLiteral("right.jpg"));
@@ -129,7 +121,7 @@ TEST(InsertPrintDefAt, AHalfOnAFilledHalfShiftsTheFollowingHalves)
 
 TEST(InsertPrintDefAt, AHalfOnAnEmptyHalfTakesItsPlace)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const int pages = book->Pages.Count();
     auto half = Inserted(2, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     book->InsertPrintDefAt(2, 2, half.get());
@@ -142,7 +134,7 @@ TEST(InsertPrintDefAt, AHalfOnAnEmptyHalfTakesItsPlace)
 
 TEST(InsertPrintDefAt, AnAreaOfNoSideRaisesButStillRefreshes)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     int fired = 0;
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
     auto nowhere = Inserted(0, {});
@@ -157,7 +149,7 @@ TEST(InsertPrintDefAt, AnAreaOfNoSideRaisesButStillRefreshes)
 
 TEST(PageSequence, LastAreaFromTheEnd)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const int last = book->Pages.Count() - 1;
     EXPECT_EQ(book->FindLastAreaFromEnd(), book->Pages.GetItem(last)->PrintDefs.GetItem(0));
     // A last page without areas is passed over; the spread before offers its right half.
@@ -169,8 +161,8 @@ TEST(PageSequence, LastAreaFromTheEnd)
 
 TEST(PageSequence, MisplacedAreasAreRefusedWithTheirTags)
 {
-    auto book = DemoBook();
-    auto other = DemoBook();
+    auto book = test::LoadDemoBook();
+    auto other = test::LoadDemoBook();
     TPrintDef* foreign = other->Pages.GetItem(2)->PrintDefs.GetItem(0);
     TPrintDef loose(nullptr);
     loose.Tag = 1;

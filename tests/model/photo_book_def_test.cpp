@@ -2,6 +2,7 @@
 // and captions, reading order, document-wide labels, picture references, product pages and the
 // offered book formats.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
@@ -20,15 +21,6 @@
 
 namespace woc {
 namespace {
-
-std::unique_ptr<TPhotoBookDef> DemoBook()
-{
-    auto book = std::make_unique<TPhotoBookDef>();
-    int64_t version = 10000;
-    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
-    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
-    return book;
-}
 
 template <class T>
 std::unique_ptr<T> FromText(const QByteArray& text)
@@ -70,7 +62,7 @@ TEST(PhotoBookDef, LimitsReadWithTheirDefaults)
         EXPECT_EQ(book.CoverPageOverlayOptions, 4);
     }
 
-    auto demo = DemoBook();
+    auto demo = test::LoadDemoBook();
     EXPECT_EQ(demo->MinPageCount, 24);
     EXPECT_EQ(demo->MaxPageCount, 120);
     EXPECT_TRUE(demo->CountCoverAsPages);
@@ -202,7 +194,7 @@ TEST(PhotoBookDef, FrameSizeLimitFollowsTheProductsSizeConversion)
 
 TEST(PhotoBookDef, LinkedPicturesAreTheTaggedFrames)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     ASSERT_TRUE(book->LinkedPicture1);
     ASSERT_TRUE(book->LinkedPicture2);
     EXPECT_EQ(book->LinkedPicture1->GetPicture()->Tag, 256);
@@ -241,7 +233,7 @@ TEST(PhotoBookDef, PageCountConversions)
 
 TEST(PhotoBookDef, Captions)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const char* expected[] = {"Cover", "3", "4 + 5", "6", ""};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -281,7 +273,7 @@ TEST(PhotoBookDef, PicturesPerPageEstimate)
 
 TEST(PhotoBookDef, ReadingOrderBothDirections)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     auto area = [&book](int page, int index) { return book->Pages.GetItem(page)->PrintDefs.GetItem(index); };
     const std::vector<TPrintDef*> leftToRight = {area(0, 0), area(1, 0), area(2, 0), area(2, 1), area(3, 0)};
     for (size_t i = 0; i + 1 < leftToRight.size(); ++i) {
@@ -304,7 +296,7 @@ TEST(PhotoBookDef, ReadingOrderBothDirections)
 
 TEST(PhotoBookDef, InsertedPageTakesThePageNumberLabels)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     auto page = std::make_unique<TProductPageDef>(book.get());
     page->HSize = 600;
     page->VSize = 210;
@@ -349,7 +341,7 @@ TEST(PhotoBookDef, InsertedPageTakesThePageNumberLabels)
 
 TEST(PhotoBookDef, AutomaticLayoutOnSpreadsFollowsTheDatabase)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     auto page = std::make_unique<TProductPageDef>(book.get());
     page->Tag = 4;
     auto area = std::make_unique<TPrintDef>(page.get());
@@ -366,7 +358,7 @@ TEST(PhotoBookDef, AutomaticLayoutOnSpreadsFollowsTheDatabase)
 
 TEST(PictureReference, LockAndUnlock)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPictureReference reference(book.get());
     TPictureDef* frame = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
     reference.SetPicture(frame);
@@ -396,7 +388,7 @@ TEST(PictureReference, LockAndUnlock)
 
 TEST(PictureReference, FailedRearrangementLeavesNoReferenceLocked)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPictureDef* onLastPage = book->Pages.GetItem(book->Pages.Count() - 1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
     TPictureDef* onSecondPage = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
     ASSERT_TRUE(onLastPage && onSecondPage);
@@ -630,7 +622,7 @@ std::unique_ptr<TPrintDef> SourceArea(double width, double height)
 
 TEST(LayoutRecalc, ANewSizeKeepsEveryElement)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->ConversionMode = 1;
     TPageDef* page = book->Pages.GetItem(2);
     page->DeletePrintDef(1);
@@ -674,7 +666,7 @@ namespace {
 
 TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     int fired = 0;
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
     // Sides that no longer fit the places of the halves are derived again even when the mode is
@@ -741,7 +733,7 @@ TEST(PageSequence, PositionsBecomeSidesByReadingDirection)
 
 TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     // Cover, first page, two spreads, last page; the first spread holds one double-page area.
     book->InsertPage(book->Pages.GetItem(2)->CreateCopy(book.get()), 3);
     ASSERT_EQ(book->Pages.Count(), 5);
@@ -770,7 +762,7 @@ TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
 
 TEST(PageSequence, KindsAndInsertion)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const int kinds[] = {0, 1, 3, 2, 5};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(book->GetPageKind(i), kinds[i]) << i;
@@ -791,7 +783,7 @@ namespace {
 
 TEST(PhotoBookDef, GrowingFromASingleLastPage)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     ASSERT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
     book->GrowTo(6);
     ASSERT_EQ(book->Pages.Count(), 6);
@@ -813,7 +805,7 @@ TEST(PhotoBookDef, GrowingFromASingleLastPage)
 
 TEST(PhotoBookDef, CoverSizes)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const double width = book->Pages.GetItem(0)->HSize;
     EXPECT_FALSE(book->SetCoverSizes(20, 700, 700, 0));
     EXPECT_DOUBLE_EQ(book->Pages.GetItem(0)->HSize, width);
@@ -833,13 +825,13 @@ namespace {
 
 TEST(PhotoBookDef, AdaptFromReportsNarrowerPages)
 {
-    auto book = DemoBook();
-    auto other = DemoBook();
+    auto book = test::LoadDemoBook();
+    auto other = test::LoadDemoBook();
     for (int p = 1; p < book->Pages.Count(); ++p)
         book->Pages.GetItem(p)->HSize -= 0.2;
     EXPECT_FALSE(book->AdaptFrom(other.get(), nullptr, 0));
     EXPECT_DOUBLE_EQ(book->Pages.GetItem(2)->HSize, 599.8);
-    auto same = DemoBook();
+    auto same = test::LoadDemoBook();
     EXPECT_TRUE(same->AdaptFrom(other.get(), nullptr, 0));
     TProductMultiPageDef product;
     EXPECT_TRUE(book->AdaptFrom(&product, nullptr, 1));
@@ -853,8 +845,8 @@ namespace {
 
 TEST(PhotoBookDef, DefinitionCheckAdaptsTheBookToTheDefinitionsSizes)
 {
-    auto definition = DemoBook();
-    auto book = DemoBook();
+    auto definition = test::LoadDemoBook();
+    auto book = test::LoadDemoBook();
     EXPECT_TRUE(book->CheckAgainstDefinition(*definition, nullptr, 1));
 
     // The lab made the inner pages wider since the book was designed: the check fails once and
@@ -866,14 +858,14 @@ TEST(PhotoBookDef, DefinitionCheckAdaptsTheBookToTheDefinitionsSizes)
     EXPECT_TRUE(book->CheckAgainstDefinition(*definition, nullptr, 1));
 
     // Without the adapt flag the book is only compared.
-    auto untouched = DemoBook();
+    auto untouched = test::LoadDemoBook();
     EXPECT_FALSE(untouched->CheckAgainstDefinition(*definition, nullptr, 0));
-    EXPECT_DOUBLE_EQ(untouched->Pages.GetItem(2)->HSize, DemoBook()->Pages.GetItem(2)->HSize);
+    EXPECT_DOUBLE_EQ(untouched->Pages.GetItem(2)->HSize, test::LoadDemoBook()->Pages.GetItem(2)->HSize);
 }
 
 TEST(PhotoBookDef, DefinitionProblemsNameAPageCountOutsideTheDefinitionsRange)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     const int pages = book->EntryCountToPageCount(book->Pages.Count());
     struct TCase {
         int Minimum;

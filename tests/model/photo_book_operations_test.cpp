@@ -2,6 +2,7 @@
 // cover, page numbers, the spine label, layouts fitted to other pages, conversions to another
 // book, linked pictures in copies and the cover thumbnail.
 
+#include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
@@ -26,15 +27,6 @@
 namespace woc {
 namespace {
 
-std::unique_ptr<TPhotoBookDef> DemoBook()
-{
-    auto book = std::make_unique<TPhotoBookDef>();
-    int64_t version = 10000;
-    const QString file = test::DemoDataPath(QStringLiteral("Documents/DemoPhotoBook.pbf"));
-    EXPECT_TRUE(book->LoadFromFile(file, file, version, -1, -1, {}));
-    return book;
-}
-
 template <class T>
 std::unique_ptr<T> FromText(const QByteArray& text)
 {
@@ -58,7 +50,7 @@ TLabelDef* AddText(TPrintDef* area, const char* text)
 
 TEST(PhotoBookPageCount, LimitsGrowBeforeTheLastPageAndShrinkFromTheEnd)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     ASSERT_EQ(book->Pages.Count(), 4);
     TPageDef* last = book->Pages.GetItem(3);
     // 24 printed pages with the cover counted: 13 entries.
@@ -102,7 +94,7 @@ TEST(PhotoBookPageCount, DensityBoundsAreThePictureCounts)
 TEST(PhotoBookPageCount, DensityChoicesFromTheLayoutDatabase)
 {
     ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBookA4Landscape");
     // The last page is 600 x 210 mm: v = 63000, 0.8 v = 50400; the database has layouts for one
     // to eight pictures.
@@ -148,7 +140,7 @@ TEST(PhotoBookPageCount, DensityChoicesFromTheLayoutDatabase)
 
 TEST(PhotoBookPages, EmptyInnerPagesBeforeContent)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->SetPageCountLimits(20, 120, true, false);
     const int count = book->Pages.Count();
     ASSERT_GE(count, 8);
@@ -165,7 +157,7 @@ TEST(PhotoBookPages, EmptyInnerPagesBeforeContent)
 
 TEST(PhotoBookPages, PageNumbersAloneLeaveAPageEmpty)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPageDef* last = book->Pages.GetItem(3);
     TPrintDef* half = last->PrintDefs.GetItem(0);
     ASSERT_EQ(half->LabelDefs.Count(), 1);
@@ -180,7 +172,7 @@ TEST(PhotoBookPages, PageNumbersAloneLeaveAPageEmpty)
 
 TEST(PhotoBookPages, TrailingEmptyPagesGoDownToTheMinimum)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->SetPageCountLimits(20, 120, true, false);
     AddText(book->Pages.GetItem(3)->PrintDefs.GetItem(1), "kept");
     const int before = book->Pages.Count();
@@ -192,7 +184,7 @@ TEST(PhotoBookPages, TrailingEmptyPagesGoDownToTheMinimum)
     EXPECT_TRUE(book->Pages.GetItem(3)->HasContent());
 
     // A spread whose right half is empty before an empty last page becomes the last page.
-    auto shortBook = DemoBook();
+    auto shortBook = test::LoadDemoBook();
     AddText(shortBook->Pages.GetItem(2)->PrintDefs.GetItem(0), "left only");
     shortBook->DeleteTrailingEmptyPages(2);
     ASSERT_EQ(shortBook->Pages.Count(), 3);
@@ -222,7 +214,7 @@ TEST(PhotoBookPages, PagesAfterTheCoverFollowTheBookKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto book = DemoBook();
+        auto book = test::LoadDemoBook();
         book->EditableInnerCoverFront = c.front;
         book->EditableInnerCoverBack = c.back;
         book->SinglePrintDef = c.single;
@@ -255,7 +247,7 @@ TEST(PhotoBookPages, PagesAfterTheCoverFollowTheBookKind)
 
 TEST(PhotoBookNumbers, PlaceholdersTakeThePageNumbersOfTheArea)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     struct Case {
         int page, area;
         const char* expected;
@@ -276,7 +268,7 @@ TEST(PhotoBookNumbers, PlaceholdersTakeThePageNumbersOfTheArea)
 
 TEST(PhotoBookLabels, SpineLabelAndReadingDirection)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
     double left = 0, top = 0, right = 0, bottom = 0;
     book->CutRects[ctCoverSpine]->GetBounds(cover, nullptr, left, top, right, bottom);
@@ -311,7 +303,7 @@ TEST(PhotoBookLabels, SpineLabelAndReadingDirection)
 
 TEST(PhotoBookLabels, TransferLeavesTheSpineLabel)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
     book->CutRects[ctCoverSpine].reset();
     TLabelDef* automatic = AddText(cover, "auto");
@@ -334,7 +326,7 @@ TEST(PhotoBookLabels, TransferLeavesTheSpineLabel)
 
 TEST(PhotoBookLayouts, ANettoHalfFitsTheCutOfItsSide)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPageDef* page = book->Pages.GetItem(2);
     auto area = std::make_unique<TPrintDef>(nullptr);
     area->SetHSize(200);
@@ -356,8 +348,8 @@ TEST(PhotoBookLayouts, ANettoHalfFitsTheCutOfItsSide)
 
 TEST(PhotoBookConversion, AdaptFromTakesTheSpineOfTheSizeList)
 {
-    auto book = DemoBook();
-    auto other = DemoBook();
+    auto book = test::LoadDemoBook();
+    auto other = test::LoadDemoBook();
     TPhotobookSizeList sizes;
     auto size = std::make_unique<TPhotobookSize>();
     size->MinPageCount = 1;
@@ -381,8 +373,8 @@ TEST(PhotoBookConversion, AdaptFromTakesTheSpineOfTheSizeList)
 
 TEST(PhotoBookConversion, InnerSpreadsBecomeEditableHalves)
 {
-    auto book = DemoBook();
-    auto other = DemoBook();
+    auto book = test::LoadDemoBook();
+    auto other = test::LoadDemoBook();
     other->EditableInnerCoverFront = true;
     other->EditableInnerCoverBack = true;
     // An inner spread holding a spread area beside its left half.
@@ -412,7 +404,7 @@ TEST(PhotoBookConversion, InnerSpreadsBecomeEditableHalves)
     EXPECT_EQ(removed, QStringList{QStringLiteral("only-here.jpg")});
 
     // A book that needs nothing reports so and lists nothing.
-    auto same = DemoBook();
+    auto same = test::LoadDemoBook();
     messages.clear();
     EXPECT_TRUE(same->PrepareConversionFrom(other.get(), &messages, nullptr));
     EXPECT_TRUE(messages.isEmpty());
@@ -420,7 +412,7 @@ TEST(PhotoBookConversion, InnerSpreadsBecomeEditableHalves)
 
 TEST(PhotoBookLinks, ACopyLinksItsOwnFrames)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPhotoBookDef copy;
     copy.Assign(book.get(), 0);
     ASSERT_TRUE(copy.LinkedPicture1);
@@ -453,8 +445,8 @@ TEST(PhotoBookLinks, ReplacedPagesTakeTheirLinksAlong)
         bool linked;
     };
     const Case cases[] = {
-        {"a copy of another book", [](TPhotoBookDef& book) { book.Assign(DemoBook().get(), 0); }, true},
-        {"a copy that keeps the links", [](TPhotoBookDef& book) { book.Assign(DemoBook().get(), 1); }, false},
+        {"a copy of another book", [](TPhotoBookDef& book) { book.Assign(test::LoadDemoBook().get(), 0); }, true},
+        {"a copy that keeps the links", [](TPhotoBookDef& book) { book.Assign(test::LoadDemoBook().get(), 1); }, false},
         {"a document of another kind",
          [](TPhotoBookDef& book) {
              TProductMultiPageDef product;
@@ -478,7 +470,7 @@ TEST(PhotoBookLinks, ReplacedPagesTakeTheirLinksAlong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto book = DemoBook();
+        auto book = test::LoadDemoBook();
         ASSERT_TRUE(book->LinkedPicture1 && book->LinkedPicture2);
         c.replace(*book);
         for (const auto& link : {book->LinkedPicture1, book->LinkedPicture2}) {
@@ -498,7 +490,7 @@ TEST(PhotoBookLinks, ReplacedPagesTakeTheirLinksAlong)
 
 TEST(PhotoBookLinks, FilledLinkedFramesRefuseAMask)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     TPictureDef* first = book->LinkedPicture1->GetPicture();
     TPictureDef* second = book->LinkedPicture2->GetPicture();
     TPictureDef* other = book->Pages.GetItem(2)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
@@ -515,7 +507,7 @@ TEST(PhotoBookLinks, FilledLinkedFramesRefuseAMask)
 
 TEST(PhotoBookCover, ThumbnailIsAReadOnlyJpegOfTheLongerSide)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("cover.jpg"));
@@ -543,7 +535,7 @@ TEST(PhotoBookCover, ThumbnailIsAReadOnlyJpegOfTheLongerSide)
 
 TEST(PhotoBookCover, ARecalculatedCoverKeepsItsElements)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->ConversionMode = 1;
     TPrintDef* area = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
     const int frames = area->PictureDefs.Count();

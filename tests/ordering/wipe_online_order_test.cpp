@@ -366,38 +366,6 @@ TEST_F(WIPEOnlineOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndKeeps
     EXPECT_TRUE(RequestBody("startOrder").contains("<priceModelID>wipe_cd</priceModelID>"));
 }
 
-TEST(WIPEUploadNames, OnlyPlainRelativeNamesResolveInsideTheOrderFolder)
-{
-    QTemporaryDir dir;
-    const QString folder = dir.path();
-    struct Case {
-        const char* Name;
-        const char* Local; // relative to the folder; null: refused
-    };
-    const Case cases[] = {
-        {"File_0.jpg", "File_0.jpg"},
-        {"calendar1-files/File_1.jpg", "calendar1-files/File_1.jpg"},
-        {"../../x", nullptr},
-        {"calendar1-files/../../x", nullptr},
-        {"/etc/passwd", nullptr},
-        {"a//b.jpg", nullptr},
-        {"./a.jpg", nullptr},
-        {"a\\b.jpg", nullptr},
-        {"C:/x.jpg", nullptr},
-        {"", nullptr},
-        {"dir/", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        QString local;
-        const bool resolved = ResolveUploadName(folder, QString::fromUtf8(c.Name), local);
-        EXPECT_EQ(resolved, c.Local != nullptr);
-        if (c.Local) {
-            EXPECT_EQ(local, QDir(folder).absolutePath() + QLatin1Char('/') + QString::fromUtf8(c.Local));
-        }
-    }
-}
-
 TEST(WIPEUploadList, SharesTheAnswersFilesAndCountsTheirBytes)
 {
     wipe::TFileArray files;
