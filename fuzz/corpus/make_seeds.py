@@ -484,3 +484,9 @@ with open(os.path.join('..', '..', 'data', 'HTML', 'ShippingInfoTemplate.html'),
     put('shipping_info_template', 'demo-shippinginfotemplate.html', f.read())
 put('shipping_info_template', 'unclosed.html', '<!--SHIPPINGADDRESS-->%SHIPPINGADDRESS_CITY%<!--PICKUPSTORE_END-->'
     '<!--PICKUPSTORE-->%PICKUPSTORE_NAME%<!--USER_HAS_COMPANY-->%COMPANY%{[lang]Address}')
+# --- the protocol log's secret mask: requests and answers of both protocols, and broken ones
+put('protocol_log_mask', 'xtci-login.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<login_request><ocsid>S1</ocsid>'
+    '<login>eva</login><pwd><![CDATA[geheim]]></pwd><cc_info cc_number="4111" x=\'y\'/></login_request>')
+put('protocol_log_mask', 'wipe-user.xml', '<env:Envelope><TUser><ns:password>geheim</ns:password><number>4111'
+    '</number><accountNumber/></TUser><!-- <pwd>x</pwd> --></env:Envelope>')
+put('protocol_log_mask', 'broken.txt', '<a password="x>y\' <pwd><![CDATA[a]]>b<![CDATA[c <pwd x=1/>t<ccCode>1')
