@@ -113,6 +113,20 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 // The photo holds an image (its image information could be read).
 bool HoldsImage(const TPhotoDef* photo) { return photo && photo->HasContent(); }
 
+// The name a prepared picture goes by in the order file: that of the file preparation wrote,
+// which may differ from the planned one (a photo copied as it is keeps its own extension, a
+// JPEG 2000 file that could not be saved became JPEG). Taken with its letter case: on a file
+// system that tells "File_1.JPG" from "File_1.jpg" only the written name finds the file. A
+// picture of which no file was written (a photo without size) fails the item: the lab must
+// never get a list naming a file that is not there.
+QString WrittenPictureName(const QString& written, const TPhotoDef* photo, const char* tag)
+{
+    if (!QFileInfo(written).isFile())
+        throw EWOCException::CreateCode(kErrorPicturePreparation, tag, "no picture file was written",
+                                        photo ? photo->File : written);
+    return FileNamePart(written);
+}
+
 // The picture's pixel size through the image utilities, else the header Qt reads; 0 x 0 when
 // neither can tell.
 void ReadPixelSize(const QString& file, int& width, int& height)
@@ -467,8 +481,7 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
             }
         }
 
-        const QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
-        const QString target = folder + name;
+        QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
         TAreaDef* picture = item.GetPictureDef();
         if (!picture)
             throw EWOCException::CreateCode(kErrorGeneral, kPrintTag, "The print has no picture");
@@ -478,7 +491,10 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
                                  progressCounter);
         params.Flag = item.GetFittingMode() == pfoAddBorders;
         TWOCError error;
-        CalculatePicture(m_protocol, order, *picture, target, error, params);
+        const TPhotoDef* photo = frame ? frame->Photo.get() : picture->Photo.get();
+        name = WrittenPictureName(CalculatePicture(m_protocol, order, *picture, folder + name, error, params),
+                                  photo, kPrintTag);
+        const QString target = folder + name;
         progressCounter += 1;
 
         if (!write)
@@ -492,7 +508,6 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
         QByteArray crop;
         if (CropFlagText(item.GetFittingMode(), crop))
             AddOptionNode(article, "crop", crop);
-        const TPhotoDef* photo = frame ? frame->Photo.get() : picture->Photo.get();
         AddFileElement(article, target, item.ExtendedEditingMode, item.SaveInAlbum,
                        photo && photo->GetBackendImageOptimization(), false,
                        photo ? FileNamePart(photo->OriginalFileName) : QString(), name);
@@ -573,8 +588,11 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                         ProductPictureParams(*product, whole ? kPictureRender : kPictureExtract, 3, true, write,
                                              progressCounter);
                     TWOCError error;
-                    CalculatePicture(m_protocol, order, whole ? static_cast<TAreaDef&>(*area) : *frame, target, error,
-                                     params);
+                    name = WrittenPictureName(CalculatePicture(m_protocol, order,
+                                                               whole ? static_cast<TAreaDef&>(*area) : *frame, target,
+                                                               error, params),
+                                              frame->Photo.get(), kProductTag);
+                    target = folder + name;
                     progressCounter += 1;
                     done = whole;
                 }
@@ -670,7 +688,7 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
                 continue;
             ++pass.PictureNumber;
             // Twelve months first; the thirteenth picture (the title) is number 0.
-            const QString name =
+            QString name =
                 PictureFileName(pass.PictureNumber == 13 ? 0 : pass.PictureNumber, order.Jpeg2000Transfer);
             TAreaDef* object = frame;
             if (item.ExtendedEditingMode) {
@@ -680,7 +698,8 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
             TCalculatePictureParams params =
                 ProductPictureParams(*product, kPictureRenderAsArea, 2, true, write, progressCounter);
             TWOCError error;
-            CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params);
+            name = WrittenPictureName(CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params),
+                                      frame->Photo.get(), kCalendarTag);
             progressCounter += 1;
             if (write)
                 AddFileElement(article, pass.Folder + name, false, item.SaveInAlbum,
