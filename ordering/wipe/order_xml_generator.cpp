@@ -113,20 +113,6 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 // The photo holds an image (its image information could be read).
 bool HoldsImage(const TPhotoDef* photo) { return photo && photo->HasContent(); }
 
-// The name a prepared picture goes by in the order file: that of the file preparation wrote,
-// which may differ from the planned one (a photo copied as it is keeps its own extension, a
-// JPEG 2000 file that could not be saved became JPEG). Taken with its letter case: on a file
-// system that tells "File_1.JPG" from "File_1.jpg" only the written name finds the file. A
-// picture of which no file was written (a photo without size) fails the item: the lab must
-// never get a list naming a file that is not there.
-QString WrittenPictureName(const QString& written, const TPhotoDef* photo, const char* tag)
-{
-    if (!QFileInfo(written).isFile())
-        throw EWOCException::CreateCode(kErrorPicturePreparation, tag, "no picture file was written",
-                                        photo ? photo->File : written);
-    return FileNamePart(written);
-}
-
 // The picture's pixel size through the image utilities, else the header Qt reads; 0 x 0 when
 // neither can tell.
 void ReadPixelSize(const QString& file, int& width, int& height)
@@ -493,7 +479,7 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
         TWOCError error;
         const TPhotoDef* photo = frame ? frame->Photo.get() : picture->Photo.get();
         name = WrittenPictureName(CalculatePicture(m_protocol, order, *picture, folder + name, error, params),
-                                  photo, kPrintTag);
+                                  photo ? photo->File : QString(), kPrintTag);
         const QString target = folder + name;
         progressCounter += 1;
 
@@ -591,7 +577,7 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                     name = WrittenPictureName(CalculatePicture(m_protocol, order,
                                                                whole ? static_cast<TAreaDef&>(*area) : *frame, target,
                                                                error, params),
-                                              frame->Photo.get(), kProductTag);
+                                              frame->Photo->File, kProductTag);
                     target = folder + name;
                     progressCounter += 1;
                     done = whole;
@@ -699,7 +685,7 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
                 ProductPictureParams(*product, kPictureRenderAsArea, 2, true, write, progressCounter);
             TWOCError error;
             name = WrittenPictureName(CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params),
-                                      frame->Photo.get(), kCalendarTag);
+                                      frame->Photo->File, kCalendarTag);
             progressCounter += 1;
             if (write)
                 AddFileElement(article, pass.Folder + name, false, item.SaveInAlbum,
