@@ -378,7 +378,8 @@ TEST_F(WIPEOrderFilesTest, PicturesAreNamedByTheFileThePreparationWrote)
             const QFileInfo target(request.TargetFile);
             const QString written = target.path() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".PNG");
             Write(written);
-            request.Result->FileName = written;
+            if (request.Result)
+                request.Result->FileName = written;
         }
         bool WriteNothing = false;
     } renaming;
