@@ -78,6 +78,10 @@ public:
     // order record and the last error.
     virtual void CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc,
                                        TOrderCompletion completion) = 0;
+    // Reads the exchange settings file again (an online update may have replaced it): the
+    // articles the next product update joins to the catalogue come from it. When the file is
+    // gone the settings read before stay. Not while a product update runs.
+    virtual void ReadExchangeSettings() = 0;
     // Dropped without a callback while a product update runs. Without `download` it runs in
     // the caller's thread.
     virtual void UpdateProducts(TProductItemList& products, bool download, bool progress,

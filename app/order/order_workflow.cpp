@@ -204,8 +204,12 @@ void TOrderWorkflow::StartProductUpdate(int32_t next, bool flag)
     IOrderInterface* oi = Interface();
     if (!oi)
         return;
-    if (!m_host.IsProductUpdateRunning())
+    // An online update may have replaced the catalogue and the exchange settings: both are read
+    // again before the update joins them (not under a product update that is still running).
+    if (!m_host.IsProductUpdateRunning()) {
         m_host.ReadProductData();
+        oi->ReadExchangeSettings();
+    }
     if (m_app.Products)
         oi->UpdateProducts(*m_app.Products, true, flag, QByteArray(), completion);
 }

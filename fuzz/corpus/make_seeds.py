@@ -495,3 +495,9 @@ put('shipping_info_template', 'unclosed.html', '<!--SHIPPINGADDRESS-->%SHIPPINGA
 # --- the file list of a drop from another program (text/uri-list)
 put('drop_file_names', 'files.txt', 'file:///home/user/Pictures/a.jpg\r\nfile:///home/user/Pictures/b%20c.JPG\r\n')
 put('drop_file_names', 'mixed.txt', '# comment\r\nhttps://example.com/x.jpg\r\nfile://host/share/y.jpg\r\nfile:///z.png')
+# --- the protocol log's secret mask: requests and answers of both protocols, and broken ones
+put('protocol_log_mask', 'xtci-login.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<login_request><ocsid>S1</ocsid>'
+    '<login>eva</login><pwd><![CDATA[geheim]]></pwd><cc_info cc_number="4111" x=\'y\'/></login_request>')
+put('protocol_log_mask', 'wipe-user.xml', '<env:Envelope><TUser><ns:password>geheim</ns:password><number>4111'
+    '</number><accountNumber/></TUser><!-- <pwd>x</pwd> --></env:Envelope>')
+put('protocol_log_mask', 'broken.txt', '<a password="x>y\' <pwd><![CDATA[a]]>b<![CDATA[c <pwd x=1/>t<ccCode>1')

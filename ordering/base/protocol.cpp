@@ -239,8 +239,8 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
     return mode;
 }
 
-void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params)
+QString CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
+                         TWOCError& error, const TCalculatePictureParams& params)
 {
     static const QByteArray tag = "Protocol.CalculatePicture";
     if (protocol.Cancelled.load())
@@ -262,9 +262,11 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
         request.ProgressCounter = params.ProgressCounter;
         request.Value = params.Value;
         request.Real = params.Real;
-        if (params.Result)
-            *params.Result = TPictureResult{};
-        request.Result = params.Result;
+        // The preparer says which file it wrote: the caller's record, else one of our own.
+        TPictureResult ownResult;
+        TPictureResult* result = params.Result ? params.Result : &ownResult;
+        *result = TPictureResult{};
+        request.Result = result;
 
         bool render = false;
         if (params.RenderChoice == kPictureRenderAsArea)
@@ -280,24 +282,23 @@ void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, con
             preparer->ExtractPictureTo(area, request, 0xFFFFFF);
         }
 
-        if (params.Result) {
-            if (params.Result->FileName.isEmpty())
-                params.Result->FileName = targetFile;
-            if (params.Result->WidthMM < 0)
-                params.Result->WidthMM = area.GetHSize();
-        }
+        if (result->FileName.isEmpty())
+            result->FileName = targetFile;
+        if (result->WidthMM < 0)
+            result->WidthMM = area.GetHSize();
 
         if (params.ReportProgress && params.ProgressTotal != 0) {
             PostAppProgress(kAppProgressUpdate, {}, params.OnCancel,
                             static_cast<float>(params.ProgressCounter) / static_cast<float>(params.ProgressTotal));
         }
+        return result->FileName;
     } catch (const EWOCException& e) {
         order.PictureErrors += e.Error().Detail;
         error = e.Error();
         // The error-report test swallows one failure; taking the switch arms its one-shot
         // flag only when it was on, so a real failure never does.
         if (TakeClientInfoLogTest(true))
-            return;
+            return targetFile;
         throw EWOCException::CreateFromException(e, tag);
     }
 }

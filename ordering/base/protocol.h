@@ -238,7 +238,9 @@ uint8_t ChoosePictureFitMode(uint8_t fitMode, uint8_t defaultFitMode, double siz
 // Prepares the image file of one print of an order through the installed preparer. Raises
 // code 112 before anything is touched when the protocol's Cancelled is set. A failure appends
 // its detail to the order's PictureErrors and is raised again tagged "Protocol.CalculatePicture".
-void CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
-                      TWOCError& error, const TCalculatePictureParams& params);
+// Returns the file the preparation wrote: the target, or the target under another extension
+// (a photo copied as it is keeps its own; a JPEG 2000 file that could not be saved becomes JPEG).
+QString CalculatePicture(TProtocol& protocol, TWOCOrder& order, TAreaDef& area, const QString& targetFile,
+                         TWOCError& error, const TCalculatePictureParams& params);
 
 } // namespace woc

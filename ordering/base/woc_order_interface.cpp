@@ -9,6 +9,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "foundation/net/ina.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/base/oi_thread.h"
@@ -33,6 +34,9 @@ struct TWOCOrderInterface::Private {
     TConfirmCancelHandler ConfirmCancelHandler;
     TOrderCompletion CancelCompletion;
     TExchangeSettings Settings; // the document and the articles
+    TECResourceManager* Resources = nullptr; // where the exchange settings are read again
+    // The documents the protocol was initialised with, kept while it lives: it refers to them.
+    std::vector<std::unique_ptr<TXMLDocument>> ProtocolDocuments;
     std::vector<TOIThread*> Threads; // owned; deleted after their end handler
     mutable std::recursive_mutex ThreadLock;
     TOrderCompletion SequenceCompletion;
@@ -56,7 +60,8 @@ TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceChec
     d->Hooks = std::move(hooks);
     if (const TWOCApp* app = GetWOCApp())
         d->LoginWithDummyAccount = ReadBoolSetting(app->Settings, "login_with_dummyaccount", false);
-    ReadExchangeSettings(d->Settings, resources);
+    d->Resources = &resources;
+    woc::ReadExchangeSettings(d->Settings, resources);
     d->Transport = GetINA();
 
     TProtocolClass protocolClass;
@@ -129,6 +134,29 @@ TWOCOrderInterface::~TWOCOrderInterface()
     d->Settings.Articles.clear();
     d->Protocol.reset();
     d->Settings.Document.reset();
+    d->ProtocolDocuments.clear();
+}
+
+void TWOCOrderInterface::ReadExchangeSettings()
+{
+    if (d->ProductUpdateBusy || !d->Resources)
+        return;
+    // A new document replaces the interface's one; the one the protocol was made with stays
+    // alive, since the protocol keeps referring to it.
+    TExchangeSettings fresh;
+    try {
+        if (!d->Resources->ResourceExists(QString::fromLatin1(kExchangeSettingsFile)))
+            throw std::runtime_error("the file is gone");
+        woc::ReadExchangeSettings(fresh, *d->Resources);
+    } catch (const std::exception& e) {
+        // Gone or unreadable: the settings read before stay, their articles made anew.
+        LogMessage("XChg.dat not read again, the settings read before stay: " + QByteArray(e.what()));
+        ReadExchangeArticles(*d->Settings.Document, d->Settings.Articles);
+        return;
+    }
+    if (d->Settings.Document.get() == d->Protocol->Config)
+        d->ProtocolDocuments.push_back(std::move(d->Settings.Document));
+    d->Settings = std::move(fresh);
 }
 
 TProtocol& TWOCOrderInterface::Protocol() const

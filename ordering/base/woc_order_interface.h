@@ -65,6 +65,7 @@ public:
 
     // ---- IOrderInterface ----
     uint8_t GetProtocolNumber() const override;
+    void ReadExchangeSettings() override;
     void SetConfirmCancelHandler(TConfirmCancelHandler handler) override;
     void SetCancelCompletion(TOrderCompletion completion) override;
     int ThreadCount() const override;

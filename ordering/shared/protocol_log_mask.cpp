@@ -1,40 +1,199 @@
 #include "ordering/shared/protocol_log_mask.h"
 
+#include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
-
-#include <QRegularExpression>
 
 namespace woc {
 
 namespace {
 
-QString NameAlternatives()
-{
-    QStringList names;
-    for (const QByteArray& name : ProtocolLogSecretNames())
-        names << QRegularExpression::escape(QString::fromLatin1(name));
-    return names.join(QLatin1Char('|'));
-}
+// One forward pass over the bytes, never looking back: the time is linear in the line's length
+// whatever it holds, and there is no matcher that can give up. Where the text is not what XML
+// would be (a tag or a quote that breaks off, a CDATA section that never ends), the rest is taken
+// for the secret: a broken line may hide more than it should, never less.
+//
+// Every character the scanner looks at is ASCII; the bytes of a UTF-8 sequence never are, so
+// UTF-8 and ANSI text pass through unchanged.
+class TMaskScanner {
+public:
+    explicit TMaskScanner(const QByteArray& text) : m_text(text), m_size(text.size()) {}
 
-// <name attrs>value</name>, the value plain text or CDATA sections. A text that breaks off (an
-// answer that is no XML is logged as it came) is masked up to the next tag or its end.
-const QRegularExpression& ElementPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((<((?:[\w.-]+:)?(?:%1))(?:\s[^<>]*)?>)((?:<!\[CDATA\[[\s\S]*?\]\]>|[^<])*)(</\2\s*>|(?=<)|$))")
-            .arg(NameAlternatives()),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
+    // The masked text; `changed` tells whether anything was masked.
+    QByteArray Run(bool& changed)
+    {
+        m_out.reserve(m_size);
+        qsizetype i = 0;
+        while (i < m_size) {
+            const qsizetype tag = m_text.indexOf('<', i);
+            if (tag < 0) {
+                Copy(i, m_size);
+                break;
+            }
+            Copy(i, tag);
+            i = Tag(tag);
+        }
+        changed = m_changed;
+        return m_out;
+    }
 
-// name="value" or name='value' inside a tag.
-const QRegularExpression& AttributePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((\s(?:[\w.-]+:)?(?:%1)\s*=\s*)("[^"]*"|'[^']*'))").arg(NameAlternatives()),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+    // Where a name ends (XML names hold no blank, '/', '=', '>', '<' or quote).
+    static bool EndsName(char c) { return IsSpace(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\''; }
+
+    char At(qsizetype i) const { return m_text.at(i); }
+    void Copy(qsizetype from, qsizetype to) { m_out.append(m_text.constData() + from, to - from); }
+    void Mask()
+    {
+        m_out.append(kProtocolLogMask);
+        m_changed = true;
+    }
+
+    // Whether the name (a namespace prefix before the last ':' ignored) is a secret one.
+    bool IsSecretName(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = to - 1; i >= from; --i)
+            if (At(i) == ':') {
+                from = i + 1;
+                break;
+            }
+        const qsizetype length = to - from;
+        if (length <= 0)
+            return false;
+        for (const QByteArray& name : ProtocolLogSecretNames())
+            if (name.size() == length && qstrnicmp(m_text.constData() + from, name.constData(), length) == 0)
+                return true;
+        return false;
+    }
+
+    qsizetype SkipSpace(qsizetype i) const
+    {
+        while (i < m_size && IsSpace(At(i)))
+            ++i;
+        return i;
+    }
+    qsizetype NameEnd(qsizetype i) const
+    {
+        while (i < m_size && !EndsName(At(i)))
+            ++i;
+        return i;
+    }
+
+    // The tag at `start` ('<'): copied with its secret attribute values masked; the text of a
+    // secret element after it masked up to the next tag. Returns where the scan goes on.
+    qsizetype Tag(qsizetype start)
+    {
+        const qsizetype nameStart = start + 1;
+        const qsizetype nameEnd = NameEnd(nameStart);
+        Copy(start, nameEnd);
+        const bool opening = nameEnd > nameStart && At(nameStart) != '/' && At(nameStart) != '!' && At(nameStart) != '?';
+        const bool secret = opening && IsSecretName(nameStart, nameEnd);
+
+        qsizetype i = nameEnd;
+        bool selfClosing = false;
+        while (i < m_size) {
+            const char c = At(i);
+            if (c == '<')
+                return i; // the tag breaks off: what follows is scanned as a new one
+            if (c == '>') {
+                Copy(i, i + 1);
+                ++i;
+                if (secret && !selfClosing)
+                    return Text(i);
+                return i;
+            }
+            if (IsSpace(c) || c == '/') {
+                selfClosing = c == '/';
+                Copy(i, i + 1);
+                ++i;
+                continue;
+            }
+            selfClosing = false;
+            i = Attribute(i);
+        }
+        return i;
+    }
+
+    // One attribute inside a tag, from its name; returns the position after it.
+    qsizetype Attribute(qsizetype start)
+    {
+        qsizetype i = NameEnd(start);
+        if (i == start) // a stray '=' or quote: one character on
+            i = start + 1;
+        const bool secret = IsSecretName(start, i);
+        qsizetype afterEquals = SkipSpace(i);
+        if (afterEquals >= m_size || At(afterEquals) != '=') {
+            Copy(start, i);
+            return i;
+        }
+        const qsizetype valueStart = SkipSpace(afterEquals + 1);
+        Copy(start, valueStart);
+        if (valueStart >= m_size)
+            return valueStart;
+        const char quote = At(valueStart);
+        if (quote == '"' || quote == '\'') {
+            // A quoted value ends at its quote; a '<' before it ends it too, since no value holds
+            // one, and the rest is scanned as text again.
+            qsizetype end = valueStart + 1;
+            while (end < m_size && At(end) != quote && At(end) != '<')
+                ++end;
+            const bool closed = end < m_size && At(end) == quote;
+            m_out.append(quote);
+            if (secret && end > valueStart + 1)
+                Mask();
+            else
+                Copy(valueStart + 1, end);
+            if (closed) {
+                m_out.append(quote);
+                return end + 1;
+            }
+            return end;
+        }
+        // A value without quotes (no XML, but a log line may hold anything): up to a blank or
+        // the tag's end.
+        qsizetype end = valueStart;
+        while (end < m_size && !IsSpace(At(end)) && At(end) != '>' && At(end) != '<')
+            ++end;
+        if (secret && end > valueStart)
+            Mask();
+        else
+            Copy(valueStart, end);
+        return end;
+    }
+
+    // The text of a secret element: plain text and CDATA sections up to the next tag, masked
+    // when not empty. A CDATA section that never ends takes the rest of the line.
+    qsizetype Text(qsizetype start)
+    {
+        static const QByteArray cdataOpen("<![CDATA[");
+        static const QByteArray cdataClose("]]>");
+        qsizetype i = start;
+        while (i < m_size) {
+            const qsizetype tag = m_text.indexOf('<', i);
+            if (tag < 0) {
+                i = m_size;
+                break;
+            }
+            i = tag;
+            if (!QByteArrayView(m_text).sliced(i).startsWith(cdataOpen))
+                break;
+            const qsizetype close = m_text.indexOf(cdataClose, i + cdataOpen.size());
+            if (close < 0) {
+                i = m_size;
+                break;
+            }
+            i = close + cdataClose.size();
+        }
+        if (i > start)
+            Mask();
+        return i;
+    }
+
+    const QByteArray& m_text;
+    const qsizetype m_size;
+    QByteArray m_out;
+    bool m_changed = false;
+};
 
 } // namespace
 
@@ -49,81 +208,39 @@ const QByteArrayList& ProtocolLogSecretNames()
     return names;
 }
 
-QString MaskProtocolLogLineW(const QString& text)
+QByteArray MaskProtocolLogLine(const QByteArray& text)
 {
-    QString result;
-    result.reserve(text.size());
-    // Elements first.
-    qsizetype last = 0;
-    auto it = ElementPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(last, match.capturedStart() - last);
-        result += match.captured(1);
-        if (!match.captured(3).isEmpty())
-            result += QLatin1String(kProtocolLogMask);
-        result += match.captured(4);
-        last = match.capturedEnd();
-    }
-    result += QStringView(text).mid(last);
-
-    // Then attributes, inside tags only: a text between tags keeps its "name=" words.
-    QString masked;
-    masked.reserve(result.size());
-    bool inTag = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= result.size(); ++i) {
-        const bool end = i == result.size();
-        const QChar c = end ? QChar() : result.at(i);
-        if (end || (!inTag && c == QLatin1Char('<')) || (inTag && c == QLatin1Char('>'))) {
-            const QString piece = result.mid(start, i - start);
-            if (inTag) {
-                QString tag;
-                qsizetype tagLast = 0;
-                auto attrs = AttributePattern().globalMatch(piece);
-                while (attrs.hasNext()) {
-                    const QRegularExpressionMatch match = attrs.next();
-                    tag += QStringView(piece).mid(tagLast, match.capturedStart() - tagLast);
-                    tag += match.captured(1);
-                    const QString value = match.captured(2);
-                    const QChar quote = value.at(0);
-                    tag += quote;
-                    if (value.size() > 2)
-                        tag += QLatin1String(kProtocolLogMask);
-                    tag += quote;
-                    tagLast = match.capturedEnd();
-                }
-                tag += QStringView(piece).mid(tagLast);
-                masked += tag;
-            } else {
-                masked += piece;
-            }
-            if (end)
-                break;
-            inTag = c == QLatin1Char('<');
-            masked += c;
-            start = i + 1;
-        }
-    }
+    bool changed = false;
+    QByteArray masked = TMaskScanner(text).Run(changed);
+    if (!changed)
+        return text; // nothing secret: the bytes stay exactly as they were
     return masked;
 }
 
-QByteArray MaskProtocolLogLine(const QByteArray& text)
+QString MaskProtocolLogLineW(const QString& text)
 {
-    // The log lines are UTF-8 (a leading mark kept as it is); masking works on the decoded text.
-    const bool marked = text.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = marked ? text.mid(3) : text;
-    const QString decoded = QString::fromUtf8(body);
-    const QString maskedText = MaskProtocolLogLineW(decoded);
-    if (maskedText == decoded)
-        return text; // nothing secret: the bytes stay exactly as they were
-    const QByteArray result = maskedText.toUtf8();
-    return marked ? QByteArray("\xEF\xBB\xBF") + result : result;
+    const QByteArray bytes = text.toUtf8();
+    const QByteArray masked = MaskProtocolLogLine(bytes);
+    return masked.size() == bytes.size() && masked == bytes ? text : QString::fromUtf8(masked);
+}
+
+void LogProtocolMasked(const std::function<QByteArray()>& makeText)
+{
+    // The log is off in most runs: nothing is made or masked then.
+    if (!IsProtocolLogEnabled())
+        return;
+    QByteArray line;
+    try {
+        line = MaskProtocolLogLine(makeText());
+    } catch (...) {
+        return; // the line could not be made or masked: it is dropped, never logged unmasked
+    }
+    LogProtocol(line);
 }
 
 void LogProtocolMasked(const QByteArray& text)
 {
-    LogProtocol(MaskProtocolLogLine(text));
+    LogProtocolMasked([&text] { return text; });
 }
 
 } // namespace woc

@@ -451,8 +451,7 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
             }
         }
 
-        const QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
-        const QString target = folder + name;
+        QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
         TAreaDef* picture = item.GetPictureDef();
         if (!picture)
             throw EWOCException::CreateCode(kErrorGeneral, kPrintTag, "The print has no picture");
@@ -462,7 +461,10 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
                                  progressCounter);
         params.Flag = item.GetFittingMode() == pfoAddBorders;
         TWOCError error;
-        CalculatePicture(m_protocol, order, *picture, target, error, params);
+        const TPhotoDef* photo = frame ? frame->Photo.get() : picture->Photo.get();
+        name = WrittenPictureName(CalculatePicture(m_protocol, order, *picture, folder + name, error, params),
+                                  photo ? photo->File : QString(), kPrintTag);
+        const QString target = folder + name;
         progressCounter += 1;
 
         if (!write)
@@ -476,7 +478,6 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
         QByteArray crop;
         if (CropFlagText(item.GetFittingMode(), crop))
             AddOptionNode(article, "crop", crop);
-        const TPhotoDef* photo = frame ? frame->Photo.get() : picture->Photo.get();
         AddFileElement(article, target, item.ExtendedEditingMode, item.SaveInAlbum,
                        photo && photo->GetBackendImageOptimization(), false,
                        photo ? FileNamePart(photo->OriginalFileName) : QString(), name);
@@ -557,8 +558,11 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                         ProductPictureParams(*product, whole ? kPictureRender : kPictureExtract, 3, true, write,
                                              progressCounter);
                     TWOCError error;
-                    CalculatePicture(m_protocol, order, whole ? static_cast<TAreaDef&>(*area) : *frame, target, error,
-                                     params);
+                    name = WrittenPictureName(CalculatePicture(m_protocol, order,
+                                                               whole ? static_cast<TAreaDef&>(*area) : *frame, target,
+                                                               error, params),
+                                              frame->Photo->File, kProductTag);
+                    target = folder + name;
                     progressCounter += 1;
                     done = whole;
                 }
@@ -654,7 +658,7 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
                 continue;
             ++pass.PictureNumber;
             // Twelve months first; the thirteenth picture (the title) is number 0.
-            const QString name =
+            QString name =
                 PictureFileName(pass.PictureNumber == 13 ? 0 : pass.PictureNumber, order.Jpeg2000Transfer);
             TAreaDef* object = frame;
             if (item.ExtendedEditingMode) {
@@ -664,7 +668,8 @@ void TOrderXMLGenerator::AddCalendarPageFiles(TWOCOrder& order, TProductCartItem
             TCalculatePictureParams params =
                 ProductPictureParams(*product, kPictureRenderAsArea, 2, true, write, progressCounter);
             TWOCError error;
-            CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params);
+            name = WrittenPictureName(CalculatePicture(m_protocol, order, *object, pass.Folder + name, error, params),
+                                      frame->Photo->File, kCalendarTag);
             progressCounter += 1;
             if (write)
                 AddFileElement(article, pass.Folder + name, false, item.SaveInAlbum,

@@ -292,7 +292,11 @@ void TWIPE::CalculateCart(TWOCOrder& order)
             const std::shared_ptr<wipe::TProduct> product = productOf(item);
             const int32_t quantity = calc.QuantityOf(*product);
             const auto tier = TWIPEXchgShopModel::GetPrice(*product, quantity, single);
-            item->UnitPrice = tier ? static_cast<float>(tier->price / 100.0) : 0.0f;
+            // A product without a price tier has no price at all: 0 would sell it for nothing.
+            if (!tier)
+                throw EWOCException::CreateCode(kErrorIncompleteProduct, kCalculateCartTag,
+                                                "No price for " + item->ProductFullId);
+            item->UnitPrice = static_cast<float>(tier->price / 100.0);
             if (!dynamic_cast<TPrintCartItemData*>(item))
                 continue;
             item->PriceStepsApply = single;

@@ -3,6 +3,7 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_options.h"
 #include "app/core/woc_app.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -78,6 +79,15 @@ QByteArray NewGUIDText() { return QUuid::createUuid().toByteArray(QUuid::WithBra
 QString PictureFileName(int32_t number, bool jpeg2000)
 {
     return QStringLiteral("File_%1.%2").arg(number).arg(jpeg2000 ? QStringLiteral("jp2") : QStringLiteral("jpg"));
+}
+
+QString WrittenPictureName(const QString& written, const QString& photoFile, const char* tag)
+{
+    const QFileInfo file(written);
+    if (!file.isFile())
+        throw EWOCException::CreateCode(kErrorPicturePreparation, tag, "no picture file was written",
+                                        photoFile.isEmpty() ? written : photoFile);
+    return file.fileName();
 }
 
 QString FreeItemConfName(const QString& folder)

@@ -55,6 +55,13 @@ int32_t PaymentTypeToWIPEPaymentID(int32_t paymentType);
 QByteArray NewGUIDText();
 // "File_<number>.jp2" for JPEG 2000 pictures, "File_<number>.jpg" otherwise.
 QString PictureFileName(int32_t number, bool jpeg2000);
+// The name a prepared picture goes by in an order: that of the file preparation wrote (what
+// CalculatePicture returns), which may differ from the planned one (a photo copied as it is
+// keeps its own extension, a JPEG 2000 file that could not be saved became JPEG). Taken with its
+// letter case: on a file system that tells "File_1.JPG" from "File_1.jpg" only the written name
+// finds the file. When no file was written (a photo without size) it raises code 604 under the
+// tag, naming the photo's file: the lab must never get a list naming a file that is not there.
+QString WrittenPictureName(const QString& written, const QString& photoFile, const char* tag);
 // "ItemConf_<n>.pcf" with the smallest n from 0 up whose file the folder does not hold.
 QString FreeItemConfName(const QString& folder);
 // The name an item's document travels under in an order: "calendar<n>.pcf" for a product item's

@@ -203,8 +203,7 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         TAreaDef* element = item.GetPictureDef();
         if (!element)
             throw EWOCException::CreateCode(kErrorGeneral, "WIPE.TWIPE.ProcessPrintOrderItem", "The print has no picture");
-        const QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
-        const QString path = InFolder(order.OrderFolder, name);
+        QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
         const TWOCApp* app = GetWOCApp();
         TCalculatePictureParams params = PictureParams(*product, kPictureRenderAsArea,
                                                        app && app->IsPrintTransferOptimized(), 1,
@@ -214,7 +213,12 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         params.ProgressCounter = static_cast<int32_t>(counter);
         params.ProgressTotal = static_cast<int32_t>(ProgressCounter);
         TWOCError error;
-        CalculatePicture(*this, order, *element, path, error, params);
+        // In extended editing there is no frame: the print area holds the picture.
+        const TPhotoDef* photo = frame ? frame->Photo.get() : element->Photo.get();
+        name = WrittenPictureName(CalculatePicture(*this, order, *element, InFolder(order.OrderFolder, name), error,
+                                                   params),
+                                  photo ? photo->File : QString(), "WIPE.TWIPE.ProcessPrintOrderItem");
+        const QString path = InFolder(order.OrderFolder, name);
         counter += 1;
 
         if (pass != 1 && !WritingCD)
@@ -235,8 +239,6 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         if (OnlinePriceModel(order))
             file->filesize = LowSize(path);
         file->intoAlbum = item.SaveInAlbum;
-        // In extended editing there is no frame: the print area holds the picture.
-        const TPhotoDef* photo = frame ? frame->Photo.get() : element->Photo.get();
         if (photo) {
             file->orgFilename = photo->OriginalFileName;
             file->optimize = photo->GetBackendImageOptimization();
@@ -330,7 +332,9 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
                 params.ProgressCounter = static_cast<int32_t>(counter);
                 params.ProgressTotal = static_cast<int32_t>(ProgressCounter);
                 TWOCError error;
-                CalculatePicture(*this, order, *element, InFolder(order.OrderFolder, name), error, params);
+                name = WrittenPictureName(
+                    CalculatePicture(*this, order, *element, InFolder(order.OrderFolder, name), error, params),
+                    frame->Photo->File, "WIPE.TWIPE.ProcessProductOrderItem");
                 counter += 1;
             }
             if (build)
@@ -407,7 +411,7 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
                     if (!frame->IntersectsPrintArea() || !HasImage(frame->Photo.get()))
                         continue;
                     // Twelve months are File_1 to File_12; the thirteenth picture (the cover) File_0.
-                    const QString name = PictureFileName(index == 12 ? 0 : index + 1, order.Jpeg2000Transfer);
+                    QString name = PictureFileName(index == 12 ? 0 : index + 1, order.Jpeg2000Transfer);
                     TAreaDef* element = frame;
                     if (item.ExtendedEditingMode) {
                         element = area;
@@ -419,7 +423,9 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
                     params.ProgressCounter = static_cast<int32_t>(counter);
                     params.ProgressTotal = static_cast<int32_t>(ProgressCounter);
                     TWOCError error;
-                    CalculatePicture(*this, order, *element, InFolder(pictureFolder, name), error, params);
+                    name = WrittenPictureName(
+                        CalculatePicture(*this, order, *element, InFolder(pictureFolder, name), error, params),
+                        frame->Photo->File, "WIPE.TWIPE.ProcessProductOrderCalendar");
                     counter += 1;
                     if (build)
                         addPicture(name, frame->Photo.get(), QFileInfo(frame->Photo->OriginalFileName).fileName());

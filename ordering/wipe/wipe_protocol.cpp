@@ -227,18 +227,18 @@ std::unique_ptr<TSWPResponse> TWIPE::SendRequest(const TSWPRequest& request, con
         if (!ProtocolConfig)
             throw EWOCException::CreateCode(kErrorGeneral, kSendRequestTag, "The WIPE protocol has no settings");
         const QByteArray text = request.XMLText();
-        LogProtocolMasked(FormatXMLUtf8(text));
+        // The indented copies are made for the log only: not while it is off.
+        LogProtocolMasked([&text] { return FormatXMLUtf8(text); });
         TINA* transport = Transport ? Transport : GetINA();
         const std::unique_ptr<QBuffer> answer = transport->PostXML(ProtocolConfig->CurrentServer.ServiceURL, text);
         const QByteArray answerText = answer ? answer->data() : QByteArray();
-        QByteArray indented;
-        try {
-            indented = FormatXMLUtf8(answerText);
-        } catch (...) {
-            LogProtocolMasked(answerText);
-            throw;
-        }
-        LogProtocolMasked(indented);
+        LogProtocolMasked([&answerText] {
+            try {
+                return FormatXMLUtf8(answerText);
+            } catch (...) {
+                return answerText; // no XML: logged as it came, and refused just below
+            }
+        });
         return std::make_unique<TSWPResponse>(answerText);
     });
 }

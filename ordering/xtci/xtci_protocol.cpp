@@ -138,14 +138,14 @@ QByteArray TXTCI::GetSessionId()
     return {};
 }
 
-void TXTCI::SetSessionId(const QByteArray& sessionId)
+void TXTCI::SetSessionId(const QByteArray& keyAccountId, const QByteArray& sessionId)
 {
     for (TXTCISession& session : Sessions)
-        if (session.KeyAccountId == XtciConfig->CurrentKeyAccount.Id) {
+        if (session.KeyAccountId == keyAccountId) {
             session.SessionId = sessionId;
             return;
         }
-    Sessions.push_back(TXTCISession{sessionId, XtciConfig->CurrentKeyAccount.Id});
+    Sessions.push_back(TXTCISession{sessionId, keyAccountId});
 }
 
 void TXTCI::ClearSession()
@@ -201,8 +201,13 @@ void TXTCI::InitXtciServers(bool showProgress)
     try {
         // Over TLS when the settings ask for it; over plain HTTP the answer may only name the
         // configured hosts, since it redirects every later request (the login included).
-        const bool useSSL = XtciConfig->UseSSL;
-        const TXTCIServerList servers = XtciConfig->Servers;
+        bool useSSL = false;
+        TXTCIServerList servers;
+        {
+            std::lock_guard guard(Lock);
+            useSSL = XtciConfig->UseSSL;
+            servers = XtciConfig->Servers;
+        }
         for (size_t i = 0; i < servers.size(); ++i) {
             TXTCIXtci2Request request(servers[i].DtdURL);
             request.SetClientName(W(XtciConfig->SoftwareName));
@@ -237,6 +242,7 @@ void TXTCI::InitXtciServers(bool showProgress)
                         throw EWOCException::CreateCode(kErrorGeneral, "XTCI.TXTCI.InitXtciServers",
                                                         "the server list names a host not configured: " + address);
             }
+            std::lock_guard guard(Lock);
             XtciConfig->CurrentServer = current;
             XtciConfig->Servers = list;
             return;
@@ -248,8 +254,15 @@ void TXTCI::InitXtciServers(bool showProgress)
 
 void TXTCI::NewSession(bool showProgress)
 {
+    // The session is the key account's that is current now; the cart calculation may select
+    // another while the request is under way.
+    QByteArray keyAccountId;
+    {
+        std::lock_guard guard(Lock);
+        keyAccountId = XtciConfig->CurrentKeyAccount.Id;
+    }
     TXTCISessionRequest request(DtdBase());
-    request.SetKeyaccId(W(XtciConfig->CurrentKeyAccount.Id));
+    request.SetKeyaccId(W(keyAccountId));
     request.SetClientName(W(XtciConfig->SoftwareName));
     request.SetClientVersion(W(XtciConfig->SoftwareVersion));
     request.SetClientId(XtciConfig->ClientId);
@@ -269,7 +282,8 @@ void TXTCI::NewSession(bool showProgress)
     if (sessionId.isEmpty())
         throw EWOCException::CreateCode(kErrorCommunication, "XTCI.TXTCI.NewSession",
                                         "the session answer holds no session id");
-    SetSessionId(sessionId);
+    std::lock_guard guard(Lock);
+    SetSessionId(keyAccountId, sessionId);
 }
 
 void TXTCI::CreateSession(bool renew, bool showProgress)
@@ -277,12 +291,18 @@ void TXTCI::CreateSession(bool renew, bool showProgress)
     try {
         if (renew)
             ClearSession();
-        std::lock_guard guard(Lock);
-        if (XtciConfig->CurrentServer.ControllerURL.isEmpty()) {
+        // One creation at a time; Lock itself is taken only around the state, never over a
+        // request: the main thread's cart calculation takes it and must not wait for a server.
+        std::lock_guard creating(m_sessionCreation);
+        const auto noServer = [this] {
+            std::lock_guard guard(Lock);
+            return XtciConfig->CurrentServer.ControllerURL.isEmpty();
+        };
+        if (noServer()) {
             ClearLastWOCError();
             InitXtciServers(showProgress);
             // No server answered: its failure is the session's.
-            if (XtciConfig->CurrentServer.ControllerURL.isEmpty() && !IsAborted()) {
+            if (noServer() && !IsAborted()) {
                 TWOCError error = GetLastWOCError();
                 if (error.Code == 0)
                     error = MakeWOCError(kErrorCommunication, "XTCI.TXTCI.InitXtciServers", "no XTCI server answered");

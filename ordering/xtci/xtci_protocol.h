@@ -14,8 +14,10 @@
 // configure (an answer naming another host is refused), since it redirects every later request.
 //
 // Threads: the operations run on the order interface's workers, several at a time. Lock (a
-// recursive mutex) serialises discovery, the session list and session creation; the cart
-// calculation takes it too, because it writes the articles' current price rows.
+// recursive mutex) guards the discovered servers, the session list and the current key account;
+// the cart calculation takes it too, because it writes the articles' current price rows. It is
+// never held over a server request, so the main thread's calls that take it never wait for a
+// server; discovery and session creation run one at a time under a lock of their own.
 
 #include "ordering/base/protocol.h"
 #include "ordering/xtci/xtci_article.h"
@@ -146,7 +148,7 @@ public:
     void BurnOrderCD(TWOCOrder& order);
 
     QByteArray GetSessionId();
-    void SetSessionId(const QByteArray& sessionId); // Lock held
+    void SetSessionId(const QByteArray& keyAccountId, const QByteArray& sessionId); // Lock held
     void ClearSession();
     void InitXtciServers(bool showProgress);
     void NewSession(bool showProgress);
@@ -164,6 +166,8 @@ public:
     void ComputeEqualFormatLevel(const TXTCIArticleModel& model, const TCart& cart, int32_t& level, bool& equalFormats);
 
 private:
+    // Held by the one discovery and session creation under way (over its requests; Lock is not).
+    std::mutex m_sessionCreation;
     // The encoding the order text of the running CD or offline order is written in (order.txt).
     bool m_orderTextUtf8 = true;
     // Without TLS, discovery may only name the hosts (host:port) the settings configure.

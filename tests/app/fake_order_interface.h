@@ -28,6 +28,8 @@ public:
     // Logins started and sequence callbacks restored.
     int Logins = 0;
     int Restored = 0;
+    // The exchange-settings reads and product updates asked for, in order.
+    std::vector<QByteArray> Calls;
     // Called when the interface goes.
     std::function<void()> OnDestroy;
 
@@ -67,7 +69,11 @@ public:
     void CreateOnlineOrder(TWOCOrder&, TOrderCompletion) override {}
     void WriteOrderOnCD(TWOCOrder&, bool, TOrderCompletion) override {}
     void CreateOPTOrderOffline(TWOCOrder&, bool, bool, TOrderCompletion) override {}
-    void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion) override {}
+    void ReadExchangeSettings() override { Calls.push_back("ReadExchangeSettings"); }
+    void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion) override
+    {
+        Calls.push_back("UpdateProducts");
+    }
     void LoadProducts(TProductItemList&, bool) override {}
     void LoadOrderData(TWOCCountryList&, TWOCPaymentInfoList&, bool, const QByteArray&, const QByteArray&, const QByteArray&, TWOCPickupStoreList&, TWOCOrder&, TProductItemList&, TWOCCreditCardTypeList&, TOrderCompletion) override {}
     void CancelAll(int32_t) override {}

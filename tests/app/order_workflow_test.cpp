@@ -112,6 +112,7 @@ public:
         if (!RefuseOrders)
             Add("CreateOPTOrderOffline", c);
     }
+    void ReadExchangeSettings() override { Add("ReadExchangeSettings", {}); }
     void UpdateProducts(TProductItemList&, bool, bool, const QByteArray&, TOrderCompletion c) override
     {
         Add("UpdateProducts", c);
@@ -181,8 +182,10 @@ public:
     }
     void StartUpdate(uint32_t flags) override { UpdatesStarted.push_back(flags); }
     bool IsUpdateBusy() const override { return UpdateBusy; }
-    bool IsProductUpdateRunning() const override { return false; }
-    void ReadProductData() override {}
+    bool ProductUpdateRunning = false;
+    int ProductDataReads = 0;
+    bool IsProductUpdateRunning() const override { return ProductUpdateRunning; }
+    void ReadProductData() override { ++ProductDataReads; }
     void ReleaseImageCaches() override { ++CachesReleased; }
     void FreeDiscRecorder() override {}
     bool ConnectTest(const QByteArray& host) override
@@ -380,6 +383,20 @@ TEST_F(OrderWorkflowTest, CompletionsLeadToTheirNextOperationOrPage)
         EXPECT_EQ(oi.Names(), c.operations);
         EXPECT_EQ(actions, c.pages);
     }
+}
+
+TEST_F(OrderWorkflowTest, AProductUpdateReadsTheCatalogueAndTheExchangeSettingsAgainFirst)
+{
+    flow->StartProductUpdate(osProductUpdateDone, true);
+    EXPECT_EQ(oi.Names(), QStringList({QStringLiteral("ReadExchangeSettings"), QStringLiteral("UpdateProducts")}));
+    EXPECT_EQ(host.ProductDataReads, 1);
+
+    // Under a product update still running nothing is read again.
+    oi.Started.clear();
+    host.ProductUpdateRunning = true;
+    flow->StartProductUpdate(osProductUpdateDone, true);
+    EXPECT_EQ(oi.Names(), QStringList({QStringLiteral("UpdateProducts")}));
+    EXPECT_EQ(host.ProductDataReads, 1);
 }
 
 TEST_F(OrderWorkflowTest, CouponPathStartsTheUpdateWithFlagsTwo)

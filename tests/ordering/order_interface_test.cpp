@@ -3,6 +3,7 @@
 // answer, a delay), and the interface runs every request in a worker and reports in the main
 // thread.
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/xchg.h"
 #include "app/core/woc_app.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
@@ -698,6 +699,45 @@ TEST_F(OrderInterfaceTest, AFailingListRebuildInTheCancelStillCancelsEveryReques
     EXPECT_EQ(country.Count, 0);
     EXPECT_FALSE(m_oi->ProductUpdateBusy());
     ASSERT_TRUE(test::WaitUntil([&] { return m_mainWindow.Cancelled == 1; }));
+}
+
+TEST_F(OrderInterfaceTest, AnUpdatedExchangeSettingsFileIsReadAgainAndTheProtocolKeepsItsOwn)
+{
+    if (!IsXchgClassRegistered("oitest"))
+        RegisterXchgClass("oitest", [] { return std::make_unique<TXchg>(); });
+    const QString file = m_program.filePath(QStringLiteral("Data/XChg.dat"));
+    const auto ids = [this] {
+        QByteArrayList list;
+        for (const std::shared_ptr<TXchg>& article : m_oi->Articles())
+            list << article->Id;
+        return list;
+    };
+    test::WriteFile(file, "<xchgdef><xchg type=\"oitest\" id=\"Prints.10\"/></xchgdef>");
+    Make({});
+    ASSERT_EQ(ids(), QByteArrayList({"Prints.10"}));
+    const TXMLDocument* protocolDocument = m_oi->Protocol().Config;
+    ASSERT_NE(protocolDocument, nullptr);
+
+    // The online update brought a new file.
+    test::WriteFile(file, "<xchgdef><xchg type=\"oitest\" id=\"Prints.10\"/><xchg type=\"oitest\" id=\"Prints.13\"/>"
+                          "</xchgdef>");
+    m_oi->ReadExchangeSettings();
+    EXPECT_EQ(ids(), QByteArrayList({"Prints.10", "Prints.13"}));
+    EXPECT_EQ(m_oi->ExchangeSettings()->DocumentElement().ChildCount(), 2);
+    // The protocol was made with the first document, and it is still there to be read.
+    EXPECT_EQ(m_oi->Protocol().Config, protocolDocument);
+    EXPECT_EQ(protocolDocument->DocumentElement().ChildCount(), 1);
+
+    // A file that is gone or no XML: the settings read before stay.
+    for (const QByteArray& content : {QByteArray("<xchgdef><xchg"), QByteArray()}) {
+        SCOPED_TRACE(content.isEmpty() ? "gone" : "broken");
+        if (content.isEmpty())
+            ASSERT_TRUE(QFile::remove(file));
+        else
+            test::WriteFile(file, content);
+        m_oi->ReadExchangeSettings();
+        EXPECT_EQ(ids(), QByteArrayList({"Prints.10", "Prints.13"}));
+    }
 }
 
 TEST_F(OrderInterfaceTest, ARefusedOrderStartsNothing)

@@ -6,12 +6,14 @@
 
 #include "app/cart/document_files.h"
 #include "foundation/text/utf8_text.h"
+#include "ordering/base/model_picture_preparer.h"
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_protocol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +363,79 @@ TEST_F(OrderXMLTest, ABackendFittedPrintTakesThePhotosProportionsOnThePapersShor
         EXPECT_NEAR(frame->Photo->HCenter, row.frameWidth / 2, 1e-9);
         EXPECT_NEAR(frame->Photo->VCenter, row.frameHeight / 2, 1e-9);
     }
+}
+
+TEST_F(OrderXMLTest, EveryPrintIsListedUnderTheNameItsFileWasWrittenUnder)
+{
+    // The real preparation in copy mode: each photo is copied as it is, under its own extension.
+    TModelPicturePreparer preparer;
+    SetPicturePreparer(&preparer);
+    m_app.App.Settings.SetValue("transfer_prints_optimized", "0");
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(m_app.Path(QStringLiteral("beach.png")), "PNG"));
+    ASSERT_TRUE(picture.save(m_app.Path(QStringLiteral("IMG_7.JPG")), "JPG"));
+    struct Row {
+        const char* photo;
+        const char* listed;
+    };
+    const Row rows[] = {{"beach.png", "File_0.png"}, {"IMG_7.JPG", "File_1.JPG"}, {"holiday.jpg", "File_2.jpg"}};
+    TCart cart(nullptr, 0, 0, false);
+    for (const Row& row : rows) {
+        const QString photo = m_app.Path(QString::fromLatin1(row.photo));
+        if (!QFileInfo::exists(photo))
+            test::CopyFixturePicture(photo);
+        std::unique_ptr<TPrintCartItemData> print = m_app.Print("Prints.glossy", QStringLiteral("placeholder.jpg"));
+        // The paper's size, so that the photo placed in the frame has one.
+        TPictureDef* frame = print->GetFirstPictureDef();
+        frame->SetHSize(152);
+        frame->SetVSize(102);
+        test::TOrderTestApp::Put(*frame->Photo, photo);
+        std::unique_ptr<TCartItemData> item = std::move(print);
+        cart.AddItem(item, false);
+    }
+    const QString folder = m_app.Path(QStringLiteral("copied"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(cart, folder);
+    TWIPE protocol;
+    GenerateSequence(protocol, order);
+
+    const QString sequence = folder + QStringLiteral("/CD-order0/");
+    const std::unique_ptr<TXMLDocument> document = TXMLDocument::Parse(ReadFile(sequence + QStringLiteral("order.xml")));
+    const QList<TXMLNode> articles = document->DocumentElement().FindChild("items").ChildNodes();
+    ASSERT_EQ(articles.size(), qsizetype(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].photo);
+        const TXMLNode file = articles[qsizetype(i)].FindChild("file");
+        EXPECT_EQ(file.GetAttribute("name"), QString::fromLatin1(rows[i].listed));
+        EXPECT_TRUE(QFileInfo(sequence + QString::fromLatin1(rows[i].listed)).isFile());
+        EXPECT_TRUE(file.HasAttribute("crc")) << "the listed file is there to be summed";
+    }
+}
+
+TEST_F(OrderXMLTest, APrintWhoseFileWasNotWrittenFailsTheOrder)
+{
+    // A photo placed while its frame had no size has none: the preparation writes nothing for it.
+    TModelPicturePreparer preparer;
+    SetPicturePreparer(&preparer);
+    m_app.App.Settings.SetValue("transfer_prints_optimized", "0");
+    TCart cart(nullptr, 0, 0, false);
+    std::unique_ptr<TPrintCartItemData> print = m_app.Print("Prints.glossy", QStringLiteral("empty.jpg"));
+    ASSERT_EQ(print->GetFirstPictureDef()->Photo->HSize, 0);
+    std::unique_ptr<TCartItemData> item = std::move(print);
+    cart.AddItem(item, false);
+    const QString folder = m_app.Path(QStringLiteral("unwritten"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    TWOCOrder order = test::MakeOrder(cart, folder);
+    TWIPE protocol;
+    try {
+        GenerateSequence(protocol, order);
+        ADD_FAILURE() << "reported as success";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorPicturePreparation);
+        EXPECT_TRUE(e.Error().WideDetail.contains(QStringLiteral("empty.jpg"))) << e.Error().WideDetail.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/order.xml")));
 }
 
 TEST_F(OrderXMLTest, FailuresLeaveNoOrderFile)

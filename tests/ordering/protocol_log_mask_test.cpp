@@ -1,5 +1,13 @@
-// The protocol log filter: secrets of both protocols' documents never reach the log.
+// The protocol log filter: secrets of both protocols' documents never reach the log, whatever the
+// line holds, and nothing is masked while the log is off.
 #include "ordering/shared/protocol_log_mask.h"
+
+#include "common/test_util.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +54,16 @@ TEST(ProtocolLogMask, MasksTheSecretValuesOfBothProtocols)
         {"<broken><password>geheim", "<broken><password>***"},
         {"<password>geheim</password", "<password>***</password"},
         {"<accountNumber>532013000<next/>", "<accountNumber>***<next/>"},
+        // what breaks off inside a secret takes the rest of the line
+        {"<pwd><![CDATA[geheim", "<pwd>***"},
+        {"<pwd><![CDATA[a]]>b<![CDATA[c<x>", "<pwd>***"},
+        {"<user password=\"geheim", "<user password=\"***"},
+        {"<user password='geheim<next>", "<user password='***<next>"},
+        // a '>' inside a quoted value does not end the tag
+        {"<user password=\"a>b\" name=\"eva\">", "<user password=\"***\" name=\"eva\">"},
+        {"<user password=geheim name=eva>", "<user password=*** name=eva>"},
+        // a comment is no hiding place
+        {"<!-- <pwd>geheim</pwd> -->", "<!-- <pwd>***</pwd> -->"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -59,6 +77,50 @@ TEST(ProtocolLogMask, KeepsTheBytesOfALineWithoutSecrets)
     EXPECT_EQ(MaskProtocolLogLine(ansi), ansi);
     const QByteArray marked("\xEF\xBB\xBF<pwd>\xC3\xBC</pwd>");
     EXPECT_EQ(MaskProtocolLogLine(marked), QByteArray("\xEF\xBB\xBF<pwd>***</pwd>"));
+}
+
+TEST(ProtocolLogMask, MasksEverySecretOfALineWhateverItsLength)
+{
+    // A value far longer than any a matcher's stack holds, then more secrets after it.
+    const QByteArray longSecret(22000, 'g');
+    const QByteArray line = "<login_request><pwd>" + longSecret + "</pwd><sec_answer>Bello</sec_answer>"
+                            "<cc_number>4111</cc_number></login_request>";
+    EXPECT_EQ(MaskProtocolLogLine(line), QByteArray("<login_request><pwd>***</pwd><sec_answer>***</sec_answer>"
+                                                    "<cc_number>***</cc_number></login_request>"));
+
+    // An answer of 150 KB of sections that never end: the first one takes the rest.
+    QByteArray unclosed;
+    while (unclosed.size() < 150 * 1024)
+        unclosed += "<pwd><![CDATA[x";
+    EXPECT_EQ(MaskProtocolLogLine("<a>" + unclosed), QByteArray("<a><pwd>***"));
+}
+
+TEST(ProtocolLogMask, NothingIsMadeOrWrittenWhileTheProtocolLogIsOff)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const test::TTempFolderOverride tempFolder(temp.path());
+    const QByteArray line = "<login_request><login>eva</login><pwd>geheim</pwd></login_request>";
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return line;
+    };
+
+    test::LoadDebugConfigText(temp.path(), "EnableProtocolLog=0\n");
+    ASSERT_FALSE(IsProtocolLogEnabled());
+    LogProtocolMasked(make);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(QFileInfo::exists(GetProtocolLogFileName()));
+
+    test::LoadDebugConfigText(temp.path(), "EnableProtocolLog=1\n");
+    LogProtocolMasked(make);
+    LogProtocolMasked(line);
+    EXPECT_EQ(made, 1);
+    const QByteArray log = test::ReadFile(GetProtocolLogFileName());
+    EXPECT_EQ(log.count("<login>eva</login><pwd>***</pwd>"), 2) << log.constData();
+    EXPECT_FALSE(log.contains("geheim"));
+    ResetDebugConfig();
 }
 
 } // namespace

@@ -206,6 +206,57 @@ TEST_F(WIPECartTest, ADiscOrderCountsAndPricesUnderTheDiscPriceModel)
     }
 }
 
+TEST_F(WIPECartTest, TheOrderValueReachesTheFreeShippingTier)
+{
+    // Mail for class 1 costs 3.90 below an order value of 50.00 and nothing from it on, by
+    // either way of offering the fees.
+    struct Row {
+        int32_t prints;
+        bool possibleFeesRule;
+        float mail;
+    };
+    const Row rows[] = {
+        {30, false, 3.90f},  // 5.70
+        {333, false, 3.90f}, // 49.95
+        {334, false, 0.00f}, // 50.10
+        {400, false, 0.00f}, // 60.00
+        {333, true, 3.90f},
+        {400, true, 0.00f},
+    };
+    Join(BaseModel());
+    TCartItemData* prints = Add("Prints.10", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.prints) + (row.possibleFeesRule ? " possible fees" : ""));
+        m_app.Settings.SetValue("possible_shippingfees_tarvenholm_mode", row.possibleFeesRule ? "1" : "0");
+        prints->Quantity = row.prints;
+        TWOCOrder order = Order();
+        m_wipe.CalculateCart(order);
+        const TWOCShippingCharges* mail = nullptr;
+        for (const TWOCShippingCharges& charges : order.ShippingChargesList)
+            if (charges.DeliveryType == dtPostalDelivery && charges.ProductGroupId == "Prints")
+                mail = &charges;
+        ASSERT_NE(mail, nullptr);
+        EXPECT_FLOAT_EQ(mail->Price, row.mail);
+    }
+}
+
+TEST_F(WIPECartTest, AProductWithoutPriceTiersIsRefusedNotGivenAway)
+{
+    Join(BaseModel({}));
+    TCartItemData* prints = Add("Prints.10", 3);
+    prints->UnitPrice = 0.25f;
+    TWOCOrder order = Order();
+    try {
+        m_wipe.CalculateCart(order);
+        ADD_FAILURE() << "priced at " << prints->UnitPrice;
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorIncompleteProduct);
+        EXPECT_TRUE(e.Error().SourceTag.contains("WIPE.TWIPE.CalculateCart"));
+        EXPECT_TRUE(e.Error().Detail.contains("Prints.10")) << e.Error().Detail.constData();
+    }
+    EXPECT_FLOAT_EQ(prints->UnitPrice, 0.25f) << "no price of 0 was written";
+}
+
 TEST_F(WIPECartTest, AnEmptyCartHasNoShippingPrice)
 {
     Join(BaseModel());

@@ -363,6 +363,51 @@ TEST_F(WIPEOrderFilesTest, ACalendarNamesItsThirteenthPictureFileZeroAndSizesFol
     }
 }
 
+TEST_F(WIPEOrderFilesTest, PicturesAreNamedByTheFileThePreparationWrote)
+{
+    // The preparation writes under another extension (a photo copied as it is keeps its own),
+    // and says so; or writes nothing at all.
+    class TRenaming : public test::TStubPreparer {
+    public:
+        void ExtractPictureTo(TAreaDef&, const TRequest& request, uint32_t) override { Prepare(request); }
+        void RenderToJpegFile(TAreaDef&, const TRequest& request) override { Prepare(request); }
+        void Prepare(const TRequest& request)
+        {
+            if (WriteNothing)
+                return;
+            const QFileInfo target(request.TargetFile);
+            const QString written = target.path() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".PNG");
+            Write(written);
+            if (request.Result)
+                request.Result->FileName = written;
+        }
+        bool WriteNothing = false;
+    } renaming;
+    SetPicturePreparer(&renaming);
+    AddPrint();
+    AddProduct("Calendars.Wall", 2);
+    wipe::TOrderPositionArray positions = Build();
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(Names(*positions[0]), QStringList({QStringLiteral("File_0.PNG")}));
+    EXPECT_EQ(Names(*positions[1]), QStringList({QStringLiteral("calendar1-files/File_1.PNG"),
+                                                 QStringLiteral("calendar1-files/File_2.PNG")}));
+    for (const auto& position : positions)
+        for (const auto& file : position->pictures) {
+            SCOPED_TRACE(file->name.toStdString());
+            EXPECT_TRUE(QFileInfo(m_order.OrderFolder + QLatin1Char('/') + file->name).isFile());
+            EXPECT_EQ(file->filesize, uint32_t(test::TStubPreparer::kSize));
+        }
+
+    renaming.WriteNothing = true;
+    try {
+        Build();
+        ADD_FAILURE() << "an order naming files that are not there was built";
+    } catch (const EWOCException& e) {
+        EXPECT_EQ(e.Code(), kErrorPicturePreparation);
+        EXPECT_TRUE(e.Error().WideDetail.contains(QStringLiteral("p0.jpg"))) << e.Error().WideDetail.toStdString();
+    }
+}
+
 TEST_F(WIPEOrderFilesTest, ThumbnailsOfJpeg2000PicturesAreLeftOutOfABook)
 {
     AddBook(0);

@@ -2,6 +2,7 @@
 // sessions, the account operations, the list queries and the coupon check.
 #include "ordering/xtci/xtci_protocol.h"
 
+#include "app/cart/cart.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
@@ -15,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace woc {
@@ -384,6 +389,54 @@ TEST_F(XTCIProtocolTest, ACancelDuringTheSessionRequestSendsNoLogin)
     EXPECT_FALSE(failed);
     EXPECT_TRUE(xtci->GetSessionId().isEmpty());
     EXPECT_EQ(XtciLog(), QByteArray("xtci2_request\nsession_request\n"));
+}
+
+TEST_F(XTCIProtocolTest, TheCartIsCalculatedWhileTheServerHoldsTheSessionAnswer)
+{
+    Start(true);
+    auto xtci = Make({m_lab}, true);
+    Control("hold/session_request");
+    std::thread worker([&] {
+        try {
+            xtci->CreateSession(false, false);
+        } catch (const std::exception&) {
+        }
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return XtciLog().contains("session_request"); }, 30000));
+
+    // Should the calculation wait for the session, only this watchdog would end the wait: the
+    // test then fails instead of hanging.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<bool> releasedByWatchdog{false};
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (!finished.wait_for(guard, std::chrono::seconds(60), [&] { return done; })) {
+            releasedByWatchdog = true;
+            GetINA()->DownloadToStream(m_server->Url("/control/xtci/release"), true);
+        }
+    });
+
+    TCart cart(nullptr, 1, 0, false);
+    TWOCOrder order;
+    order.Cart = &cart;
+    order.ShippingCharges.Price = 3.9f;
+    xtci->CalculateCart(order);
+    const bool waited = releasedByWatchdog.load();
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(waited) << "the cart calculation waited for the server's session answer";
+    EXPECT_FLOAT_EQ(order.ShippingCharges.Price, 0.0f);
+
+    // The worker holds the program's one XML post: the release goes as a GET.
+    GetINA()->DownloadToStream(m_server->Url("/control/xtci/release"), true);
+    worker.join();
+    EXPECT_FALSE(xtci->GetSessionId().isEmpty()) << "the session was made all the same";
 }
 
 TEST_F(XTCIProtocolTest, ListQueriesAndCoupons)
