@@ -2,7 +2,7 @@
 
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QComboBox>

@@ -14,7 +14,7 @@
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "app/core/reg_configuration.h"
 #include "foundation/files/install_config.h"
 #include "foundation/files/registry.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "order_app_support.h"
 
 #include <QCheckBox>
