@@ -28,6 +28,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/ui/gdi_error_info_form.h"
 #include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
 #include "model/layout/quillmar.h"
@@ -66,6 +67,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     // Order pictures cut out of photos, and the photo book's cover thumbnail, draw through the
     // render engine.
     InstallPictureExtractor();
+    // The error layer's report window for drawing failures.
+    InstallGDIErrorInfoForm();
     SetCoverThumbnailRenderer([](TPageDef* page, int width, int height) {
         float work = 0;
         return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);

@@ -129,27 +129,27 @@ TProductItem* PickCloserFormat(TProductItem* current, TProductItem* candidate, d
     return current;
 }
 
-TProductItem* TWOCApp::GetDefaultPrintProduct() const
+TProductItem* TPrintItemFactory::GetDefaultPrintProduct() const
 {
     TProductItem* group = GetCurrentProduct();
     if (!group || !group->Uniformat)
         return nullptr;
-    if (Cart) {
+    if (m_app.Cart) {
         // A plain print item: the kinds derived from it carry formats of their own.
-        for (TCartItemData* item : Cart->Items()) {
+        for (TCartItemData* item : m_app.Cart->Items()) {
             if (typeid(*item) == typeid(TPrintCartItemData))
                 return item->Product;
         }
     }
     TProductItem* standard = nullptr;
-    const QByteArray standardId = RegConfig ? RegConfig->Value("StdFormatID") : QByteArray();
-    if (Products && Products->FindByFullId(standardId, standard))
+    const QByteArray standardId = m_app.RegConfig ? m_app.RegConfig->Value("StdFormatID") : QByteArray();
+    if (m_app.Products && m_app.Products->FindByFullId(standardId, standard))
         return TProductItem::ResolveProduct(group, standard->GetFullId());
     // A standard format the catalogue does not know: the group's first format.
     return group->GetFirstLeafProduct();
 }
 
-void TWOCApp::ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pictureFile)
+void TPrintItemFactory::ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pictureFile)
 {
     double ratio = 0;
     try {
@@ -165,10 +165,10 @@ void TWOCApp::ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pic
         item.SetProduct(best);
 }
 
-bool TWOCApp::CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormatRatioInfo& info) const
+bool TPrintItemFactory::CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormatRatioInfo& info) const
 {
     info = TPrintFormatRatioInfo();
-    info.ChangeAllowed = GetBoolSetting("edit_pic_support_change_of_print_format", false);
+    info.ChangeAllowed = m_app.GetBoolSetting("edit_pic_support_change_of_print_format", false);
     for (const TProductItem* p : item.GetCompatibleFormats()) {
         const bool same = IsSameFormat(p, item.Product);
         if (!IsFixedLength(p)) {
@@ -185,7 +185,7 @@ bool TWOCApp::CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormat
                     info.Kind = 0;
             }
         } else {
-            const int kind = AspectClassWithoutFallback(Settings, p->GetWidthMM(), p->GetHeightMM());
+            const int kind = AspectClassWithoutFallback(m_app.Settings, p->GetWidthMM(), p->GetHeightMM());
             if (kind == 1) {
                 info.Ratio23 = SideRatioOf(p);
                 if (same)
@@ -200,7 +200,7 @@ bool TWOCApp::CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormat
     return true;
 }
 
-bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, const QString& pictureFile,
+bool TPrintItemFactory::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, const QString& pictureFile,
                               const QByteArray& suffix, bool addToCart, bool searchBestFormat,
                               const TPrintCartItemData* sourceItem, bool temporaryFile)
 {
@@ -209,7 +209,7 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
     TProductItem* design = GetProductOrderInfo().Product;
 
     item.OrderSequenceKey = group ? group->GetFullId() : QByteArray();
-    item.Quantity = StandardQuantity(RegConfig.get());
+    item.Quantity = StandardQuantity(m_app.RegConfig.get());
 
     if (group && group->Uniformat) {
         item.SetProduct(GetDefaultPrintProduct());
@@ -217,10 +217,10 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
         item.SetProduct(item.Product);
     } else {
         TProductItem* standard = nullptr;
-        const QByteArray standardId = RegConfig ? RegConfig->Value("StdFormatID") : QByteArray();
-        item.SetProduct(Products && Products->FindByFullId(standardId, standard) ? standard : group);
+        const QByteArray standardId = m_app.RegConfig ? m_app.RegConfig->Value("StdFormatID") : QByteArray();
+        item.SetProduct(m_app.Products && m_app.Products->FindByFullId(standardId, standard) ? standard : group);
     }
-    if (searchBestFormat || GetBoolSetting("prints_search_best_format", false))
+    if (searchBestFormat || m_app.GetBoolSetting("prints_search_best_format", false))
         ChooseBestPrintFormat(item, pictureFile);
     if (item.Product)
         item.SetProduct(item.Product->GetFirstLeafProduct());
@@ -230,7 +230,7 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
             item.SetProduct(group->GetFirstLeafProduct());
     }
     TProductItem* suffixGroup = nullptr;
-    if (Products && Products->FindByFullId(item.OrderSequenceKey + '.' + suffix, suffixGroup))
+    if (m_app.Products && m_app.Products->FindByFullId(item.OrderSequenceKey + '.' + suffix, suffixGroup))
         item.SetProduct(TProductItem::ResolveProduct(suffixGroup, item.Product ? item.Product->GetFullId() : QByteArray()));
     if (!suffix.isEmpty() && item.Product && item.Product->HasChildList()) {
         TProductItem* child = nullptr;
@@ -262,8 +262,8 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
                 throw EWOCException::CreateCode(kErrorIncompleteProduct, kAddPrintsTag, "Produktdaten sind fehlerhaft");
             const TProductItem* root = item.Product->Root ? item.Product->Root : item.Product;
             const int32_t level = LevelOf(item.Product);
-            for (int i = 0; Products && i < Products->GetCount(); ++i) {
-                TProductItem* top = Products->GetItem(i);
+            for (int i = 0; m_app.Products && i < m_app.Products->GetCount(); ++i) {
+                TProductItem* top = m_app.Products->GetItem(i);
                 if (QString::localeAwareCompare(QString::fromUtf8(top->Id).toLower(),
                                                 QString::fromUtf8(root->Id).toLower())
                         != 0
@@ -279,7 +279,7 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
                 break;
             }
             if (!HasExchangeArticle(item.Product)) {
-                ShowMessageDialog(kProductDataInvalid, mlLeft, mkError, {TAppMsgDlgBtn::bCancel}, 300, 360);
+                m_app.ShowMessageDialog(kProductDataInvalid, mlLeft, mkError, {TAppMsgDlgBtn::bCancel}, 300, 360);
                 QCoreApplication::exit(0);
                 return true;
             }
@@ -290,7 +290,7 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
             frame->SetBackendImageOptimization(item.Product->DefaultBackendImageOptimization);
 
         const bool explicitFitting = item.Product->FittingExplicit;
-        if (explicitFitting && IsDebugMode() && !Settings.Value("printsformatadjusting").isEmpty())
+        if (explicitFitting && IsDebugMode() && !m_app.Settings.Value("printsformatadjusting").isEmpty())
             throw EWOCException::CreateCode(kErrorGeneral, "WC.WA.AIA.ADP",
                                             "PrintFitting is defined in Products.dat and AppIni !");
         double ratio = 0;
@@ -300,8 +300,8 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
             ratio = root->DefaultRatio;
             mode = TPrintFittingOption(root->DefaultFitting);
         } else {
-            ratio = ParseFloatDotOrComma(QString::fromUtf8(Settings.Value("print_fitting_force_ratio")), 0);
-            switch (ReadPrintOrderSettings(Settings).printsformatadjusting) {
+            ratio = ParseFloatDotOrComma(QString::fromUtf8(m_app.Settings.Value("print_fitting_force_ratio")), 0);
+            switch (ReadPrintOrderSettings(m_app.Settings).printsformatadjusting) {
             case TPrintFitting::DefaultAddBorders:
             case TPrintFitting::AutoAddBorders: mode = pfoAddBorders; break;
             case TPrintFitting::DefaultCutPaper: mode = pfoCutPaper; break;
@@ -316,9 +316,9 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
     if (frame && GetEXIFManipulatorDataOfFile(pictureFile) == "edited")
         frame->SetBackendImageOptimization(false);
 
-    if (addToCart && Cart) {
+    if (addToCart && m_app.Cart) {
         std::unique_ptr<TCartItemData> owned(itemPtr.release());
-        Cart->AddItem(owned, true);
+        m_app.Cart->AddItem(owned, true);
         // An equal entry was there already: the item stays with the caller.
         if (owned)
             itemPtr.reset(static_cast<TPrintCartItemData*>(owned.release()));
@@ -326,54 +326,54 @@ bool TWOCApp::CreatePrintItem(std::unique_ptr<TPrintCartItemData>& itemPtr, cons
     return true;
 }
 
-void TWOCApp::InitUpdateCartData(TUpdateCartData& data) const
+void TPrintItemFactory::InitUpdateCartData(TUpdateCartData& data) const
 {
     data = TUpdateCartData();
 }
 
-void TWOCApp::CancelAddingPrints()
+void TPrintItemFactory::CancelAddingPrints()
 {
-    AddingPrintsCancelled = true;
+    m_addingPrintsCancelled = true;
     PostAppProgress(1, QByteArray(), {}, -1);
-    PostWOCMessage(CurrentPage, kPageRefreshMessage, 5);
+    PostWOCMessage(m_app.CurrentPage, kPageRefreshMessage, 5);
 }
 
 // ---- The prints page: index print and its list of print rows ----
 
-void TWOCApp::SetIndexPrintText(const QByteArray& text)
+void TPrintItemFactory::SetIndexPrintText(const QByteArray& text)
 {
-    if (Cart)
-        Cart->IndexPrintText = text;
+    if (m_app.Cart)
+        m_app.Cart->IndexPrintText = text;
 }
 
-QByteArray TWOCApp::GetIndexPrintValue() const
+QByteArray TPrintItemFactory::GetIndexPrintValue() const
 {
-    return Cart ? Cart->IndexPrintText : QByteArray();
+    return m_app.Cart ? m_app.Cart->IndexPrintText : QByteArray();
 }
 
-void TWOCApp::SetIndexPrintOrdered(bool flag)
+void TPrintItemFactory::SetIndexPrintOrdered(bool flag)
 {
-    if (Cart)
-        Cart->IndexPrint = flag;
+    if (m_app.Cart)
+        m_app.Cart->IndexPrint = flag;
 }
 
-bool TWOCApp::IsIndexPrintOrdered() const
+bool TPrintItemFactory::IsIndexPrintOrdered() const
 {
-    return Cart && Cart->IndexPrint;
+    return m_app.Cart && m_app.Cart->IndexPrint;
 }
 
-bool TWOCApp::FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool silent)
+bool TPrintItemFactory::FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool silent)
 {
-    if (!Cart)
+    if (!m_app.Cart)
         return false;
-    if (!Cart->Changed && LastFilledPrintGroup == group) {
-        Cart->SetChanged(false);
+    if (!m_app.Cart->Changed && m_lastFilledGroup == group) {
+        m_app.Cart->SetChanged(false);
         box.EndElementUpdate();
         return false;
     }
     box.BeginElementUpdate();
     box.ClearElements();
-    const int count = Cart->Count();
+    const int count = m_app.Cart->Count();
     const bool progress = !silent && count > 5;
     const QByteArray caption = WideToUtf8(TranslateText("Place the product in the shopping cart."));
     bool added = false;
@@ -383,7 +383,7 @@ bool TWOCApp::FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool s
             QApplication::restoreOverrideCursor();
         if (progress)
             PostAppProgress(1, QByteArray(), {}, -1);
-        Cart->SetChanged(false);
+        m_app.Cart->SetChanged(false);
         box.EndElementUpdate();
     };
     try {
@@ -400,7 +400,7 @@ bool TWOCApp::FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool s
                 PostAppProgress(5, caption, {}, float(i + 1) / float(count));
                 QCoreApplication::processEvents();
             }
-            TCartItemData* item = Cart->GetItem(i);
+            TCartItemData* item = m_app.Cart->GetItem(i);
             if (!item || !item->Product || !dynamic_cast<TPrintCartItemData*>(item))
                 continue;
             const TProductItem* root = item->Product->Root ? item->Product->Root : item->Product;
@@ -413,7 +413,7 @@ bool TWOCApp::FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool s
         restore();
         throw;
     }
-    LastFilledPrintGroup = group;
+    m_lastFilledGroup = group;
     restore();
     return added;
 }

@@ -4,18 +4,22 @@
 // meets the paper, and whether the item goes straight into the cart; which 2:3 and 3:4 formats an
 // item may switch to; the prints page's list of print rows and its index print.
 //
-// The application object's methods of this unit are declared with it (woc_app.h); the records
-// and interfaces they take are here. Main thread.
+// TPrintItemFactory works over the application object's catalogue, cart and settings; the
+// start-up owns the one the program uses, since it remembers which group the prints page showed
+// last. Main thread.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace woc {
 
 class TCartItemData;
+class TPrintCartItemData;
 class TProductItem;
+class TWOCApp;
 
 // Which standard formats an item may switch to, by their side ratios (shorter side divided by
 // longer side, three decimals; 0: none).
@@ -57,6 +61,39 @@ public:
     virtual void ClearElements() = 0;
     // A new row for the item, appended.
     virtual void AddElement(TCartItemData* item) = 0;
+};
+
+class TPrintItemFactory {
+public:
+    explicit TPrintItemFactory(TWOCApp& app) : m_app(app) {}
+
+    // Fills the print item of the photo; with `addToCart` it joins the cart. Raises when the
+    // product data gives no format.
+    bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile,
+                         const QByteArray& suffix, bool addToCart, bool searchBestFormat,
+                         const TPrintCartItemData* sourceItem, bool temporaryFile);
+    TProductItem* GetDefaultPrintProduct() const;
+    void ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pictureFile);
+    bool CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormatRatioInfo& info) const;
+    void InitUpdateCartData(TUpdateCartData& data) const;
+    void CancelAddingPrints();
+    bool IsAddingPrintsCancelled() const { return m_addingPrintsCancelled; }
+    // The cart's index print.
+    void SetIndexPrintText(const QByteArray& text);
+    QByteArray GetIndexPrintValue() const;
+    void SetIndexPrintOrdered(bool flag);
+    bool IsIndexPrintOrdered() const;
+    // The box's rows for the group's print items; false when neither the group nor the cart
+    // changed since the last fill (the rows stand).
+    bool FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool silent);
+    // The next fill makes the rows again (the catalogue or its pictures went).
+    void ForgetFilledGroup() { m_lastFilledGroup = nullptr; }
+    const TProductItem* LastFilledGroup() const { return m_lastFilledGroup; }
+
+private:
+    TWOCApp& m_app;
+    TProductItem* m_lastFilledGroup = nullptr;
+    bool m_addingPrintsCancelled = false;
 };
 
 // One step of the choice of the best format for a photo of side ratio `ratio`: a fixed-length

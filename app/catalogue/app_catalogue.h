@@ -1,6 +1,6 @@
 #pragma once
-// The application's catalogue: read from the data folder into TWOCApp::Products, and handed to
-// the price texts as the product side of their price source. Main thread.
+// The application's catalogue: read from the data folder into the application object's Products,
+// and handed to the price texts as the product side of their price source. Main thread.
 
 #include <memory>
 

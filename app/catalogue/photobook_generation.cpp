@@ -93,23 +93,23 @@ QByteArray EscapeReportValue(const QByteArray& value)
     return escaped;
 }
 
-void TWOCApp::AddReportLine(QByteArray& report, const QByteArray& line)
+void TPhotobookGeneration::AddReportLine(QByteArray& report, const QByteArray& line)
 {
     if (report.trimmed().isEmpty())
         report = "<html><body><ul>";
     report += line;
 }
 
-void TWOCApp::CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArray& report) const
+void TPhotobookGeneration::CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArray& report) const
 {
     TProductItem* product = nullptr;
-    if (Products && Products->FindByFullId(definition.FormatId, product))
+    if (m_app.Products && m_app.Products->FindByFullId(definition.FormatId, product))
         return;
     const qsizetype dot = definition.FormatId.indexOf('.');
     const QByteArray groupId = dot < 0 ? QByteArray() : definition.FormatId.left(dot);
     TProductItem* group = nullptr;
     QByteArray replacement;
-    const bool found = Products && !groupId.isEmpty() && Products->FindByFullId(groupId, group) && group != nullptr;
+    const bool found = m_app.Products && !groupId.isEmpty() && m_app.Products->FindByFullId(groupId, group) && group != nullptr;
     if (found && group->DefaultChild != nullptr)
         replacement = group->DefaultChild->GetFullId();
     AddReportLine(report, Fill("<li>Photobook format %1 does not exist. Using %2 instead.", definition.FormatId,
@@ -118,11 +118,11 @@ void TWOCApp::CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArr
         definition.FormatId = replacement;
 }
 
-void TWOCApp::CheckBookDefinition(TExternalPhotobookDefinition& definition, QByteArray& report) const
+void TPhotobookGeneration::CheckBookDefinition(TExternalPhotobookDefinition& definition, QByteArray& report) const
 {
-    if (PhotoBookEditor == nullptr)
+    if (m_app.PhotoBookEditor == nullptr)
         return;
-    const IPhotoBookEditor& editor = *PhotoBookEditor;
+    const IPhotoBookEditor& editor = *m_app.PhotoBookEditor;
     if (editor.HasPictureMaskList()) {
         const QStringList masks = editor.PictureMaskNames();
         if (!masks.contains(Utf8ToWide(definition.DecoEffectId), Qt::CaseInsensitive)) {
@@ -177,7 +177,7 @@ void TWOCApp::CheckBookDefinition(TExternalPhotobookDefinition& definition, QByt
         report += "</ul></body></html>";
 }
 
-void TWOCApp::GenerateBook(const QString& fileName)
+void TPhotobookGeneration::GenerateBook(const QString& fileName)
 {
     PostAppProgress(0, QByteArray(), {}, -1.0f);
     bool changeRunning = false;
@@ -188,11 +188,11 @@ void TWOCApp::GenerateBook(const QString& fileName)
         definition.LoadFromFile(fileName);
         QByteArray report;
         CheckBookFormat(definition, report);
-        if (PhotoBookEditor == nullptr)
+        if (m_app.PhotoBookEditor == nullptr)
             throw std::runtime_error("The photo book editor is not available.");
-        IPhotoBookEditor& editor = *PhotoBookEditor;
+        IPhotoBookEditor& editor = *m_app.PhotoBookEditor;
         TProductItem* product = nullptr;
-        if (!Products || !Products->FindByFullId(definition.FormatId, product))
+        if (!m_app.Products || !m_app.Products->FindByFullId(definition.FormatId, product))
             throw std::runtime_error(
                 QStringLiteral("The file cannot be opened because it has an unknown file format (%1).")
                     .arg(Utf8ToWide(definition.FormatId))
@@ -203,12 +203,12 @@ void TWOCApp::GenerateBook(const QString& fileName)
         savedSwitch = editor.AutoWizardSwitch();
         switchSaved = true;
         editor.SetAutoWizardSwitch(false);
-        ExecuteAction(kActPhotobookEditorFrame, QString());
+        m_app.ExecuteAction(kActPhotobookEditorFrame, QString());
         editor.SetAutoWizardSwitch(savedSwitch);
         switchSaved = false;
         CheckBookDefinition(definition, report);
         if (!report.trimmed().isEmpty())
-            ShowMessageDialog(report, mlHtml, mkInformation, {TAppMsgDlgBtn::bOK}, 450, 330);
+            m_app.ShowMessageDialog(report, mlHtml, mkInformation, {TAppMsgDlgBtn::bOK}, 450, 330);
         changeRunning = editor.BeginDocumentChange();
         std::unique_ptr<IBookWizardInput> input = editor.NewWizardInput();
         if (input) {
@@ -227,17 +227,17 @@ void TWOCApp::GenerateBook(const QString& fileName)
     } catch (const std::exception& e) {
         // Clean up in reverse order, then say what failed: the other program's request must not
         // end without a word.
-        if (changeRunning && PhotoBookEditor != nullptr)
-            PhotoBookEditor->EndDocumentChange();
-        if (switchSaved && PhotoBookEditor != nullptr)
-            PhotoBookEditor->SetAutoWizardSwitch(savedSwitch);
+        if (changeRunning && m_app.PhotoBookEditor != nullptr)
+            m_app.PhotoBookEditor->EndDocumentChange();
+        if (switchSaved && m_app.PhotoBookEditor != nullptr)
+            m_app.PhotoBookEditor->SetAutoWizardSwitch(savedSwitch);
         PostAppProgress(1, QByteArray(), {}, -1.0f);
-        ShowMainForm();
-        ShowMessageDialog(QByteArray(e.what()), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        m_app.ShowMainForm();
+        m_app.ShowMessageDialog(QByteArray(e.what()), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
     PostAppProgress(1, QByteArray(), {}, -1.0f);
-    ShowMainForm();
+    m_app.ShowMainForm();
 }
 
 } // namespace woc

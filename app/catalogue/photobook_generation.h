@@ -1,6 +1,8 @@
 #pragma once
-// What the photo book generation (TWOCApp::GenerateBook) reaches of the photo book editor and
-// its small wizard. The editor implements these; tests use fakes.
+// A photo book made from another program's definition file (action 75), and what that reaches of
+// the photo book editor and its small wizard. The editor implements these; tests use fakes.
+// TPhotobookGeneration works over the application object's catalogue and installed editor and
+// keeps nothing of its own.
 //
 // Main thread.
 
@@ -13,6 +15,9 @@
 #include <memory>
 
 namespace woc {
+
+struct TExternalPhotobookDefinition;
+class TWOCApp;
 
 // The wizard's input: what the book is made of, and the book creation itself.
 class IBookWizardInput {
@@ -56,6 +61,24 @@ public:
     virtual std::unique_ptr<IBookWizardInput> NewWizardInput() = 0;
     // For a photo book document: marks that the wizard ran and binds its linked pictures.
     virtual void FinishGeneratedBook() = 0;
+};
+
+class TPhotobookGeneration {
+public:
+    explicit TPhotobookGeneration(TWOCApp& app) : m_app(app) {}
+
+    // Makes the book without a dialog; what had to be replaced is shown as a report, a failure
+    // as an error message.
+    void GenerateBook(const QString& fileName);
+    // A format not in the catalogue is replaced by its group's default product (reported).
+    void CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArray& report) const;
+    // Values the editor does not offer are replaced or dropped (reported).
+    void CheckBookDefinition(TExternalPhotobookDefinition& definition, QByteArray& report) const;
+    // Appends a list entry, opening the report's HTML when it is still empty.
+    static void AddReportLine(QByteArray& report, const QByteArray& line);
+
+private:
+    TWOCApp& m_app;
 };
 
 // "<", ">" and "&" of a value as HTML entities (values come from another program's file).

@@ -1,8 +1,9 @@
 #include "app/catalogue/product_lists.h"
 
 #include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QComboBox>
@@ -10,10 +11,10 @@
 
 namespace woc {
 
-void TWOCApp::FillChildProductList(const QByteArray& fullId, TProductNameList& list) const
+void FillChildProductList(const TWOCApp& app, const QByteArray& fullId, TProductNameList& list)
 {
     TProductItem* node = nullptr;
-    if (!Products || !Products->FindByFullId(fullId, node) || node == nullptr || !node->HasChildList())
+    if (!app.Products || !app.Products->FindByFullId(fullId, node) || node == nullptr || !node->HasChildList())
         return;
     for (int i = 0; i < node->Children->GetCount(); ++i) {
         TProductItem* child = node->Children->GetItem(i);
@@ -22,14 +23,14 @@ void TWOCApp::FillChildProductList(const QByteArray& fullId, TProductNameList& l
     }
 }
 
-void TWOCApp::SelectPrintFormat(const TProductItem* itemProduct, QComboBox* comboBox) const
+void SelectPrintFormat(const TWOCApp& app, const TProductItem* itemProduct, QComboBox* comboBox)
 {
     if (comboBox == nullptr)
         return;
     TUnicodeComboBoxStrings items(comboBox);
     int index = -1;
     int fallback = 0;
-    const QString stdFormat = RegConfig ? Utf8ToWide(RegConfig->Value("StdFormat")) : QString();
+    const QString stdFormat = app.RegConfig ? Utf8ToWide(app.RegConfig->Value("StdFormat")) : QString();
     const TProductItem* leaf = itemProduct ? itemProduct->GetFirstLeafProduct() : nullptr;
     for (int i = 0; i < items.GetCount(); ++i) {
         auto* node = reinterpret_cast<TProductItem*>(items.GetObject(i));

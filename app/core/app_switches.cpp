@@ -3,6 +3,7 @@
 // fonts, the vector panel styles and the switch readers. Main thread.
 #include "app/core/woc_app.h"
 
+#include "app/core/reg_configuration.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"

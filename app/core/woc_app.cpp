@@ -1,6 +1,8 @@
 #include "app/core/woc_app.h"
 
+#include "app/core/action_table.h"
 #include "app/core/app_clock.h"
+#include "app/core/reg_configuration.h"
 #include "foundation/messages/message_numbers.h"
 #include "app/core/quality_rating.h"
 #include "foundation/resources/ec_resource_manager.h"

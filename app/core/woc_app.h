@@ -14,11 +14,8 @@
 //
 // Main thread.
 
-#include "app/core/action_table.h"
-#include "app/core/app_services.h"
 #include "app/core/app_settings.h"
 #include "app/core/price_texts.h"
-#include "app/core/reg_configuration.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/xml/app_info.h"
@@ -48,15 +45,17 @@ class QWidget;
 
 namespace woc {
 
+class IAppServices;
+class IDiscRecorderState;
+class TActionTable;
+class TProductItem;
+class TRegConfiguration;
 class TWOCMessage;
 class IDirectPrintDialog;
-struct TProductNameList;
 class IAppViewServices;
 class ITreeViewServer;
 class IImageViewEx;
 class IPhotoBookEditor;
-struct TExternalPhotobookDefinition;
-struct TPriceListParams;
 
 class TECResourceManager;
 class TProductItemList;
@@ -70,12 +69,6 @@ class TDevCheckHandler;
 class TPrjComps;
 class TOrderWorkflow;
 class TCartItemData;
-class TPrintCartItemData;
-class IPrintItemsBox;
-struct TCartSummaryData;
-using TCartSummaryArray = std::vector<TCartSummaryData>;
-struct TPrintFormatRatioInfo;
-struct TUpdateCartData;
 
 // An owning pointer to an object of a class this unit need not know; the creator, which knows
 // the class, passes the deleter: TOwnedPtr<TCart>(cart, [](TCart* c) { delete c; }).
@@ -267,8 +260,8 @@ public:
     void InstallApplicationWindowHook();
     void ShowMainForm();
 
-    // ---- Pages, application messages, picture views, book generation (woc_app_pages.cpp,
-    // woc_app_views.cpp, woc_app_services.cpp, photobook_generation.cpp) ----
+    // ---- Pages, application messages and picture views (woc_app_pages.cpp, woc_app_views.cpp,
+    // woc_app_services.cpp) ----
     // Message 1398: the current page first when no modal dialog is open (an answer above 0
     // wins), else the error dialog.
     void HandleAppMessage(TWOCMessage& message);
@@ -279,12 +272,6 @@ public:
                       const TPageFactory& makePage, bool* leaveRefused = nullptr);
     void LeavePage();
     bool IsProductPageActive();
-    // Catalogue lists and print formats for choice boxes.
-    // (app/catalogue/product_lists.cpp) The children of the node, appended with their names.
-    void FillChildProductList(const QByteArray& fullId, TProductNameList& list) const;
-    // Selects the entry (its object a catalogue node) that resolves to the item's product,
-    // else the one named as the standard print format, else the first.
-    void SelectPrintFormat(const TProductItem* itemProduct, QComboBox* comboBox) const;
     // A design resource's whole content; raises as the resource manager does when missing.
     QByteArray LoadResourceText(const QString& name) const;
     std::unique_ptr<QBuffer> OpenResourceStream(const QString& name) const;
@@ -316,11 +303,6 @@ public:
     QString GetImageHintText(const QString& fileName, const QString& hint) const;
     void DrawFileUsageMark(const QString& fileName, int left, class QPainter& canvas, int top, int width, int height) const;
     void RefreshRotationControl();
-    // Photo book generation from another program's definition file (action 75).
-    void GenerateBook(const QString& fileName);
-    void CheckBookFormat(TExternalPhotobookDefinition& definition, QByteArray& report) const;
-    void CheckBookDefinition(TExternalPhotobookDefinition& definition, QByteArray& report) const;
-    static void AddReportLine(QByteArray& report, const QByteArray& line);
     // Installed by the units that own them (tests: fakes).
     IAppViewServices* ViewServices = nullptr;
     IPhotoBookEditor* PhotoBookEditor = nullptr;
@@ -346,90 +328,11 @@ public:
     void GetPriceList(const TProductItem* product, TPriceListEntries& list) const;
     void GetEffectivePriceList(const TProductItem* product, TPriceListEntries& list) const;
 
-    // ---- Cart handling and save questions, order sums, confirmation, print items, settings page
-    // (app/order/cart_handling.cpp, order_totals.cpp, order_confirmation.cpp, settings_storage.cpp;
-    // app/cart/print_items.cpp). They work on Cart, Products, OrderInterface and OrderWorkflow. ----
-    // Kinds 1 new, 2 open, 3 save, 4 delete, 5 discard; true when the cart was changed. A failure
-    // is recorded as error 206 and raised with that text and the failure's message.
-    bool CartHandling(int kind);
-    // False means stop (the customer cancelled, or saving failed).
-    bool QuerySaveCart(bool afterOrder);
-    // May the program end: never while order files are made; else the save question and the
-    // question about the cart's temporary documents.
-    bool QueryCloseCart();
-    bool SaveCart();
-    bool LoadCart(const QString& fileName);
-    // The given cart, else the application's; the ordered counts of the top-level groups go to 0.
-    void EmptyCart(TCart* cart = nullptr);
-    int64_t CartSizeOnDisk();
-    void NotifyCartChanged(const std::function<void()>& callback = {});
-    void RecalculateCart(bool live);
-    bool CheckCartCompatibility(TCartItemData* newItem, TProductItem* product);
-    bool CanAddProduct(const QByteArray& productId);
-    // The catalogue node of the id becomes the current group for ordering when the cart accepts it.
-    bool SelectProductByFullId(const QByteArray& fullId, TProductItem*& product);
-    bool ShowUpselling();
-    bool AfterOrderCompleted(const QString& page);
-    void RemoveCartItem(TCartItemData* item, std::unique_ptr<QObject> object = {});
-    TCartItemData* GetCartItem(int index) const;
-    void OpenPhotoProductFile(const QString& fileName);
-    // A saved single product file opened for editing by the cart (false: told why, or no cart).
-    bool OpenProductFile(const QString& fileName);
-    // `chooseFile` is the open dialog: true with the chosen file.
-    void OpenPhotobookWithDialog(const std::function<bool(QString& fileName)>& chooseFile);
-    void DeletePhotobookFiles(const QString& fileName);
-    // Raises EWOCDebugModeException 217 for an order sequence without shipping charges.
-    float CalcShippingCharges();
-    // True (with `remember`) when the sum without coupon moved by 0.01 or more since the last
-    // remembered one. `valid` tells whether a total could be had at all; a failure is recorded as
-    // the last error and leaves total and difference 0 and the remembered sums as they were.
-    bool ComputeOrderTotal(float& total, double& couponDifference, bool includeShipping, bool includePaymentFee,
-                           bool remember, bool* valid = nullptr);
-    bool CalcOrderTotal(float& total, bool includeShipping, bool includePaymentFee, bool remember,
-                        bool* valid = nullptr);
-    // HTML as byte texts (marked UTF-8 when needed).
-    void BuildOrderConfirmation(bool withSummary, QByteArray& html);
-    void BuildConfirmationFromTemplate(bool withSummary, QByteArray& html);
-    void BuildConfirmationFallback(bool withSummary, QByteArray& html);
-    void BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool withoutCostRows, QByteArray& html);
-    void BuildArticleListHtml(bool withTableTag, QByteArray& html);
-    void GetFinisherAddressHtml(QByteArray& html);
-    void BuildFinisherAddressFromTemplate(QByteArray& html);
-    // The settings page: every control whose tag is above 100 is stored by its type (tag - 100).
-    void SaveSettingsFrame(QWidget& page);
-    void SaveSettingsControl(QObject& control, int type);
-    void SetIndexPrintText(const QByteArray& text);
-    QByteArray GetIndexPrintValue() const;
-    void SetIndexPrintOrdered(bool flag);
-    bool IsIndexPrintOrdered() const;
-    void BuildCartSummary(TCartSummaryArray& rows);
-    bool FillPrintItemsBox(IPrintItemsBox& box, TProductItem* group, bool silent);
-    // Print items from photos (app/cart/print_items.cpp).
-    bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile,
-                         const QByteArray& suffix, bool addToCart, bool searchBestFormat,
-                         const TPrintCartItemData* sourceItem, bool temporaryFile);
-    TProductItem* GetDefaultPrintProduct() const;
-    void ChooseBestPrintFormat(TPrintCartItemData& item, const QString& pictureFile);
-    bool CheckPrintFormatRatio(const TPrintCartItemData& item, TPrintFormatRatioInfo& info) const;
-    void InitUpdateCartData(TUpdateCartData& data) const;
-    void CancelAddingPrints();
-
     TOrderWorkflow* OrderWorkflow = nullptr; // installed by the program; none: no order yet
     // The one-shot request to abort the running order operation: the protocol takes it over
     // into its own abort flag at its next check and clears it. Any thread.
     std::atomic<bool> AbortRequest{false};
-    float LastOrderTotal = 0;
-    float LastOrderSum = 0;
-    TProductItem* LastFilledPrintGroup = nullptr;
-    bool AddingPrintsCancelled = false;
     std::function<void()> ProgressCancelCallback;
-    // ---- The HTML price list (app/order/price_list_settings.cpp) ----
-    // The caller's parameters with the price list settings and, when they name no product list,
-    // the catalogue, handed to the order interface; empty without one.
-    void GeneratePriceList(const TPriceListParams& params, QString& html) const;
-    // The price list of a page `width` pixels wide.
-    void GeneratePriceListFor(int32_t width, QString& html) const;
-
     // The application's clock.
     QDateTime Now() const;
 

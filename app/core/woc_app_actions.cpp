@@ -4,7 +4,10 @@
 
 #include "app/core/woc_app.h"
 
+#include "app/core/action_table.h"
+#include "app/core/app_services.h"
 #include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"

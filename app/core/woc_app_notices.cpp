@@ -2,6 +2,7 @@
 // recorder, the JPEG 2000 help and the save question of the prints page.
 
 #include "app/core/drive_kind.h"
+#include "app/core/app_services.h"
 #include "app/core/woc_app.h"
 
 #include "foundation/log/log.h"

@@ -1,6 +1,8 @@
 // The application object's side of the picture views and the folder tree.
 
 #include "app/core/picture_views.h"
+#include "app/core/app_services.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/messages/message_numbers.h"

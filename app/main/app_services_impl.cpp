@@ -1,6 +1,7 @@
 #include "app/main/app_services_impl.h"
 
 #include "app/catalogue/product_item.h"
+#include "app/core/app_services.h"
 #include "app/core/woc_app.h"
 
 namespace woc {

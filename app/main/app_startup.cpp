@@ -3,6 +3,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "app/cart/print_items.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
 #include "app/core/app_settings.h"
@@ -16,6 +17,7 @@
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_totals.h"
 #include "app/order/order_workflow.h"
 #include "app/order/regional_settings.h"
 #include "app/order/store_location.h"
@@ -84,6 +86,10 @@ struct TAppStartup::Private {
     std::unique_ptr<TStartupStepDisplay> Steps;
     QPointer<QWidget> MainWindow;
     std::unique_ptr<QWidget> OwnedMainWindow;
+    // The services that remember something between calls: the prints page's last group and the
+    // order pages' last sums. The workflow host reaches the first; both outlive it.
+    TPrintItemFactory PrintItems;
+    TOrderTotals OrderTotals;
     // The host keeps the catalogues a product update replaced: it goes after the workflow.
     std::unique_ptr<TOrderWorkflowHost> WorkflowHost;
     std::unique_ptr<TOrderWorkflow> Workflow;
@@ -95,7 +101,7 @@ struct TAppStartup::Private {
     Private(TWOCApp& app, TECResourceManager& resources, TStartupParts parts, QStringList arguments,
             QString programFile)
         : App(app), Resources(resources), Parts(std::move(parts)), Arguments(std::move(arguments)),
-          ProgramFile(std::move(programFile))
+          ProgramFile(std::move(programFile)), PrintItems(app), OrderTotals(app)
     {
         if (!Parts.Clock)
             Parts.Clock = SystemMilliseconds;
@@ -142,6 +148,16 @@ TOrderWorkflow* TAppStartup::OrderWorkflow() const
     return d->Workflow.get();
 }
 
+TPrintItemFactory& TAppStartup::PrintItems()
+{
+    return d->PrintItems;
+}
+
+TOrderTotals& TAppStartup::OrderTotals()
+{
+    return d->OrderTotals;
+}
+
 void TAppStartup::ShowStartupStep(const QString& text)
 {
     if (d->Steps)
@@ -169,21 +185,7 @@ TStartupOutcome TAppStartup::Run()
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
 
-    // The splash: not in debug mode nor in a maintenance mode (the update modes, the cleanup).
-    if (d->Parts.MakeSplash && !IsDebugMode() && !modes.PriceUpdateMode && !modes.ShopUpdateMode
-        && !modes.CleanupForDeinstall) {
-        QWidget* splash = d->Parts.MakeSplash();
-        if (splash != nullptr && splash->width() != 0) {
-            d->Splash = splash;
-            splash->show();
-            splash->repaint();
-        } else {
-            delete splash;
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            d->WaitCursor = true;
-            QCoreApplication::processEvents();
-        }
-    }
+    ShowSplash();
     d->Steps = std::make_unique<TStartupStepDisplay>(d->Splash.data(), IsDebugMode(), d->Parts.Clock, d->Parts.Sleep);
     d->StartTime = d->Parts.Clock();
     app.UserName = qEnvironmentVariable("USER");
@@ -200,21 +202,7 @@ TStartupOutcome TAppStartup::Run()
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[1]));
     const TSettingsList& settings = app.Settings;
-    app.RegConfig = std::make_unique<TRegConfiguration>(settings.Value("regmainkey"), settings.Value("regacckey"),
-                                                        settings.Value("regverkey"), &app.Settings);
-    // The lab's setting turns the extended picture types on; the customer's own choice stays
-    // when the lab leaves it off.
-    const bool extTypes = app.RegConfig->GetElementBool("ExtTypes", false)
-                          || ReadBoolSetting(settings, "show_exttypes_imageview", false);
-    app.RegConfig->WriteElementBool("ExtTypes", extTypes);
-    if (ReadBoolSetting(settings, "jp2k_default", false) && app.RegConfig->FirstRun)
-        app.RegConfig->WriteElementBool("JPG2000", true);
-    app.LoginName = app.RegConfig->GetElement("LoginName", QByteArray());
-    MakeOrderWorkflow();
-    app.AppInfo = GetAppInfo();
-    app.OrderJpeg2000 = app.RegConfig->GetElementBool("JPG2000", false) && app.RegConfig->IsAdmin;
-    for (const char* key : {"price_list_row_color_1", "price_list_row_color_2"})
-        app.Settings.SetValue(key, PriceListRowColorToHTML(settings.Value(key)));
+    MakeRegistryConfiguration();
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[2]));
     if (!modes.PriceUpdateMode)
@@ -238,32 +226,12 @@ TStartupOutcome TAppStartup::Run()
     app.AffiliateID = ReadAffiliateID(settings.Value("affiliateid"), d->Resources.GetDataFolderPath());
 
     if (modes.PriceUpdateMode) {
-        auto busy = [&app] { return app.OrderInterface != nullptr && app.OrderInterface->ThreadCount() > 0; };
-        while (busy()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(50);
-        }
-        if (d->Parts.StartPriceUpdateRun)
-            d->Parts.StartPriceUpdateRun();
-        while (busy()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(50);
-        }
+        RunPriceUpdate();
         Terminate(GetLastWOCError().Code);
         return TStartupOutcome::End;
     }
     if (modes.ShopUpdateMode) {
-        PostAppProgress(3, {}, {}, -1);
-        // The shop update is the given store's: the update request names it.
-        d->Workflow->StoreLocation.externalBranchID = WideToUtf8(modes.ShopId);
-        PublishStoreExternalBranchID(d->Workflow->StoreLocation.externalBranchID);
-        if (d->Parts.StartUpdate)
-            d->Parts.StartUpdate(32, true);
-        PostAppProgress(1, {}, {}, -1);
-        d->MainWindow.clear();
-        d->OwnedMainWindow.reset();
-        app.MainForm = nullptr;
-        app.MainWindowHandle = nullptr;
+        RunShopUpdate();
         Terminate(GetLastWOCError().Code);
         return TStartupOutcome::End;
     }
@@ -285,13 +253,105 @@ TStartupOutcome TAppStartup::Run()
         d->Parts.OfferResume();
     else
         d->Workflow->OfferResume();
+    ApplyRunningSettings();
+    if (!LoadEditingData()) {
+        Terminate(1);
+        return TStartupOutcome::End;
+    }
+    CheckFileAssociations();
+    ApplyOrderPictureSettings();
+    // Hints of actions and commands appear beside the main window.
+    SetSmartHintAnchor(app.MainForm);
+    LogMessage(kStartupCompleteLogLine);
+    return TStartupOutcome::Run;
+}
+
+// ---- The steps of Run ----
+
+void TAppStartup::ShowSplash()
+{
+    const TStartupArguments& modes = d->Modes;
+    // The splash: not in debug mode nor in a maintenance mode (the update modes, the cleanup).
+    if (!d->Parts.MakeSplash || IsDebugMode() || modes.PriceUpdateMode || modes.ShopUpdateMode
+        || modes.CleanupForDeinstall)
+        return;
+    QWidget* splash = d->Parts.MakeSplash();
+    if (splash != nullptr && splash->width() != 0) {
+        d->Splash = splash;
+        splash->show();
+        splash->repaint();
+    } else {
+        delete splash;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        d->WaitCursor = true;
+        QCoreApplication::processEvents();
+    }
+}
+
+void TAppStartup::MakeRegistryConfiguration()
+{
+    TWOCApp& app = d->App;
+    const TSettingsList& settings = app.Settings;
+    app.RegConfig = std::make_unique<TRegConfiguration>(settings.Value("regmainkey"), settings.Value("regacckey"),
+                                                        settings.Value("regverkey"), &app.Settings);
+    // The lab's setting turns the extended picture types on; the customer's own choice stays
+    // when the lab leaves it off.
+    const bool extTypes = app.RegConfig->GetElementBool("ExtTypes", false)
+                          || ReadBoolSetting(settings, "show_exttypes_imageview", false);
+    app.RegConfig->WriteElementBool("ExtTypes", extTypes);
+    if (ReadBoolSetting(settings, "jp2k_default", false) && app.RegConfig->FirstRun)
+        app.RegConfig->WriteElementBool("JPG2000", true);
+    app.LoginName = app.RegConfig->GetElement("LoginName", QByteArray());
+    MakeOrderWorkflow();
+    app.AppInfo = GetAppInfo();
+    app.OrderJpeg2000 = app.RegConfig->GetElementBool("JPG2000", false) && app.RegConfig->IsAdmin;
+    for (const char* key : {"price_list_row_color_1", "price_list_row_color_2"})
+        app.Settings.SetValue(key, PriceListRowColorToHTML(settings.Value(key)));
+}
+
+void TAppStartup::RunPriceUpdate()
+{
+    TWOCApp& app = d->App;
+    auto busy = [&app] { return app.OrderInterface != nullptr && app.OrderInterface->ThreadCount() > 0; };
+    auto waitWhileBusy = [&busy] {
+        while (busy()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+        }
+    };
+    waitWhileBusy();
+    if (d->Parts.StartPriceUpdateRun)
+        d->Parts.StartPriceUpdateRun();
+    waitWhileBusy();
+}
+
+void TAppStartup::RunShopUpdate()
+{
+    TWOCApp& app = d->App;
+    PostAppProgress(3, {}, {}, -1);
+    // The shop update is the given store's: the update request names it.
+    d->Workflow->StoreLocation.externalBranchID = WideToUtf8(d->Modes.ShopId);
+    PublishStoreExternalBranchID(d->Workflow->StoreLocation.externalBranchID);
+    if (d->Parts.StartUpdate)
+        d->Parts.StartUpdate(32, true);
+    PostAppProgress(1, {}, {}, -1);
+    d->MainWindow.clear();
+    d->OwnedMainWindow.reset();
+    app.MainForm = nullptr;
+    app.MainWindowHandle = nullptr;
+}
+
+void TAppStartup::ApplyRunningSettings()
+{
+    TWOCApp& app = d->App;
+    const TSettingsList& settings = app.Settings;
     // Only the exact word switches the device check on, as the labs' files write it.
     if (SettingEquals(settings, "usedevcheck", "true", false) && d->Parts.StartDeviceCheck)
         d->Parts.StartDeviceCheck();
     TPriceTextSettings prices = GetPriceTextSettings();
     prices.price_info_star = Utf8ToWide(settings.Value("price_info_star"));
     SetPriceTextSettings(prices);
-    app.SkipTour = modes.SkipTour;
+    app.SkipTour = d->Modes.SkipTour;
     OfferTour(app, app.SkipTour);
     SetCheckPrintQuality(MakePrintQualityCheck(app));
 
@@ -300,12 +360,14 @@ TStartupOutcome TAppStartup::Run()
     InstallMissingFileHandler(app);
     SetOrderFinishDisabled(ReadBoolSetting(settings, "disable_orderfinish", false));
     app.PricelistMode = static_cast<uint8_t>(ReadIntSetting(settings, "pricelist_mode", -1));
+}
 
+bool TAppStartup::LoadEditingData()
+{
+    TWOCApp& app = d->App;
     GetMetaDataSource();
-    if (!LoadImageEffects(app, d->Resources.GetDataFolderPath())) {
-        Terminate(1);
-        return TStartupOutcome::End;
-    }
+    if (!LoadImageEffects(app, d->Resources.GetDataFolderPath()))
+        return false;
     d->ImageEditSettings = MakeImageEditSettings(app);
     SetImageEditSettings(d->ImageEditSettings.get());
     LoadBookSizeNames();
@@ -321,20 +383,17 @@ TStartupOutcome TAppStartup::Run()
     }
     if (app.Products != nullptr)
         CheckProductConfiguration(app, *app.Products);
-    if (!CheckDecoInventory(app)) {
-        Terminate(1);
-        return TStartupOutcome::End;
-    }
-    CheckFileAssociations();
+    return CheckDecoInventory(app);
+}
+
+void TAppStartup::ApplyOrderPictureSettings()
+{
+    const TSettingsList& settings = d->App.Settings;
     SetTransferExifData(ReadBoolSetting(settings, "transfer_exif_data", false));
     SetAbortOrderOnExifCorruption(ReadBoolSetting(settings, "abort_order_on_exif_corruption", false));
     // The order pictures' JPEG quality and JPEG 2000 option.
     SetOrderFilesJpgQuality(ReadIntSetting(settings, "order_files_jpg_quality", 90));
     SetJp2kCompressionHighQuality(ReadBoolSetting(settings, "jp2k_compression_highquality", false));
-    // Hints of actions and commands appear beside the main window.
-    SetSmartHintAnchor(app.MainForm);
-    LogMessage(kStartupCompleteLogLine);
-    return TStartupOutcome::Run;
 }
 
 void TAppStartup::CheckFileAssociations()
@@ -504,6 +563,7 @@ void TAppStartup::MakeOrderWorkflow()
     TOrderWorkflowHost::THooks hooks;
     hooks.IsProductUpdateRunning = d->Parts.IsProductUpdateRunning;
     hooks.FreeDiscRecorder = d->Parts.FreeDiscRecorder;
+    hooks.PrintItems = &d->PrintItems;
     hooks.ReadProductData = [this] { ReadCatalogueAgain(); };
     d->WorkflowHost = std::make_unique<TOrderWorkflowHost>(app, std::move(hooks));
     d->Workflow = std::make_unique<TOrderWorkflow>(app, *d->WorkflowHost);

@@ -4,7 +4,7 @@
 // store file, main window, action table, catalogue, order interface, updates, first messages,
 // marks, effects, backgrounds, checks) and takes it apart again at the end.
 //
-// The order workflow (TWOCApp::OrderWorkflow) is made with the registry configuration, since the
+// The order workflow (the application object's OrderWorkflow) is made with the registry configuration, since the
 // proxy and the customer record are read from it, and its store file right after: the store's
 // branch id goes with the first request to the lab, a price update's included. It goes at the
 // end after the order interface, whose workers fill its records.
@@ -32,7 +32,9 @@ namespace woc {
 
 class IOrderInterface;
 class TECResourceManager;
+class TOrderTotals;
 class TOrderWorkflow;
+class TPrintItemFactory;
 class TWOCApp;
 
 struct TStartupParts {
@@ -133,11 +135,24 @@ public:
     QWidget* Splash() const;
     QWidget* MainWindow() const;
     TOrderWorkflow* OrderWorkflow() const;
+    // The services that remember between calls, for the pages that show them.
+    TPrintItemFactory& PrintItems();
+    TOrderTotals& OrderTotals();
 
 private:
     struct Private;
     const std::unique_ptr<Private> d;
     int m_exitCode = 0;
+
+    // The steps of Run, in their order.
+    void ShowSplash();
+    void MakeRegistryConfiguration();
+    void RunPriceUpdate();
+    void RunShopUpdate();
+    void ApplyRunningSettings();
+    // Effects, editing settings, stock backgrounds and the catalogue's checks; false ends the start.
+    bool LoadEditingData();
+    void ApplyOrderPictureSettings();
 
     bool ReadProductDataOrRecover();
     bool InitializeProtocols();

@@ -3,20 +3,24 @@
 #include "app/cart/base_cart.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
+#include "app/order/cart_handling.h"
+#include "app/order/order_totals.h"
 #include "app/order/order_workflow.h"
 
 namespace woc {
 
 void InstallCartServices(TWOCApp& app, TAppServices& services)
 {
-    services.Hooks.CartHandling = [&app](int kind) { return app.CartHandling(kind); };
-    services.Hooks.CheckCartCompatibility = [&app](const QByteArray& fullId) { return app.CanAddProduct(fullId); };
-    SetCartHandlingHandler([&app](int32_t mode) { return app.CartHandling(mode); });
+    services.Hooks.CartHandling = [&app](int kind) { return TCartHandling(app).CartHandling(kind); };
+    services.Hooks.CheckCartCompatibility = [&app](const QByteArray& fullId) {
+        return TCartHandling(app).CanAddProduct(fullId);
+    };
+    SetCartHandlingHandler([&app](int32_t mode) { return TCartHandling(app).CartHandling(mode); });
     // A total that cannot be had does not pass the order value check.
     app.OrderTotalFunc = [&app](double& total) {
         float value = 0;
         bool valid = false;
-        app.CalcOrderTotal(value, true, true, false, &valid);
+        TOrderTotals(app).CalcOrderTotal(value, true, true, false, &valid);
         total = value;
         return valid;
     };

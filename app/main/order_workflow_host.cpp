@@ -2,9 +2,12 @@
 
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
+#include "app/cart/print_items.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
+#include "app/order/cart_handling.h"
+#include "app/order/order_totals.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/net/ina.h"
@@ -58,14 +61,14 @@ void TOrderWorkflowHost::NoteCartOrderData()
 
 void TOrderWorkflowHost::RecalculateCart()
 {
-    d->App.RecalculateCart(true);
+    TCartHandling(d->App).RecalculateCart(true);
 }
 
 float TOrderWorkflowHost::CalcOrderTotal()
 {
     // The value of the whole order, as the customer pays it.
     float total = 0;
-    d->App.CalcOrderTotal(total, true, true, false);
+    TOrderTotals(d->App).CalcOrderTotal(total, true, true, false);
     return total;
 }
 
@@ -114,7 +117,8 @@ void TOrderWorkflowHost::ReadProductData()
 
 void TOrderWorkflowHost::ReleaseImageCaches()
 {
-    d->App.LastFilledPrintGroup = nullptr;
+    if (d->Hooks.PrintItems)
+        d->Hooks.PrintItems->ForgetFilledGroup();
     GetImageServer()->ClearCaches();
 }
 

@@ -24,6 +24,7 @@
 
 namespace woc {
 
+class TPrintItemFactory;
 class TWOCApp;
 
 class TOrderWorkflowHost : public IOrderWorkflowHost {
@@ -36,6 +37,9 @@ public:
         std::function<void()> ReadProductData;
         // Frees the program's disc recorder after a disc order.
         std::function<void()> FreeDiscRecorder;
+        // The prints page's factory: its rows are made again once the caches went. None: no
+        // prints page.
+        TPrintItemFactory* PrintItems = nullptr;
     };
 
     TOrderWorkflowHost(TWOCApp& app, THooks hooks);

@@ -7,6 +7,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/order/order_workflow.h"
+#include "foundation/errors/system_report.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -60,8 +61,11 @@ bool TStandInMainWindow::DispatchAction(int32_t action, const QStringList&)
     return false;
 }
 
-int TStandInMainWindow::ShowAppMessage(int32_t, const TErrorMsgParams& params)
+int TStandInMainWindow::ShowAppMessage(int32_t code, const TErrorMsgParams& params)
 {
+    // A drawing failure for want of resources: the report the lab's support needs comes first.
+    if (code == kErrorImageCalculation)
+        ShowErrorReportWindow(this);
     std::vector<TAppMsgDlgBtn> buttons = params.Buttons;
     if (buttons.empty())
         buttons.push_back(TAppMsgDlgBtn::bOK);

@@ -1,5 +1,7 @@
 #include "app/main/startup_steps.h"
 
+#include "app/core/action_table.h"
+#include "app/core/app_services.h"
 #include "app/core/reg_configuration.h"
 #include "app/order/regional_settings.h"
 #include "app/core/woc_app.h"

@@ -1,9 +1,4 @@
-// The application object's cart commands as the customer meets them: the save questions before
-// the cart is replaced, deleted or the program ends, new/open/save/delete/discard, the checks
-// whether a product may join the cart, the recalculation after a change, the upselling hint, the
-// end of an order, and opening saved product files by the editor they need.
-//
-// Main thread.
+#include "app/order/cart_handling.h"
 
 #include "app/cart/cart.h"
 #include "app/cart/cart_commands.h"
@@ -11,7 +6,9 @@
 #include "app/cart/document_files.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
@@ -85,15 +82,15 @@ public:
 
 // ---- Save questions ----
 
-bool TWOCApp::QuerySaveCart(bool afterOrder)
+bool TCartHandling::QuerySaveCart(bool afterOrder)
 {
-    if (!CartModified || !Cart || Cart->IsEmpty())
+    if (!m_app.CartModified || !m_app.Cart || m_app.Cart->IsEmpty())
         return true;
     // Only a cart whose items still belong to the catalogue's top-level groups is worth keeping.
     bool belongs = false;
-    for (int i = 0; Products && i < Products->GetCount() && !belongs; ++i) {
-        const QByteArray groupId = Products->GetItem(i)->GetFullId();
-        for (const TCartItemData* item : Cart->Items()) {
+    for (int i = 0; m_app.Products && i < m_app.Products->GetCount() && !belongs; ++i) {
+        const QByteArray groupId = m_app.Products->GetItem(i)->GetFullId();
+        for (const TCartItemData* item : m_app.Cart->Items()) {
             if (item->ProductFullId.compare(groupId, Qt::CaseInsensitive) == 0
                 || item->OrderSequenceKey.compare(groupId, Qt::CaseInsensitive) == 0) {
                 belongs = true;
@@ -104,133 +101,133 @@ bool TWOCApp::QuerySaveCart(bool afterOrder)
     if (!belongs)
         return true;
     int answer = kMrDontSave;
-    if (!GetBoolSetting("default_save_cart_question_to_no", false)) {
+    if (!m_app.GetBoolSetting("default_save_cart_question_to_no", false)) {
         if (afterOrder)
-            answer = ShowMessageDialogW(TranslateText(kSaveCartAfterOrderQuestion), mlLeft, mkConfirmation,
+            answer = m_app.ShowMessageDialogW(TranslateText(kSaveCartAfterOrderQuestion), mlLeft, mkConfirmation,
                                         {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave}, 266, 360);
         else
-            answer = ShowMessageDialogW(TranslateText(kSaveCartQuestion), mlLeft, mkConfirmation,
+            answer = m_app.ShowMessageDialogW(TranslateText(kSaveCartQuestion), mlLeft, mkConfirmation,
                                         {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave, TAppMsgDlgBtn::bCancel},
                                         266, 360);
     }
     if (answer == kMrSave)
-        return SaveCartWithDialog(*Cart);
+        return SaveCartWithDialog(*m_app.Cart);
     return answer == kMrDontSave;
 }
 
-bool TWOCApp::QueryCloseCart()
+bool TCartHandling::QueryCloseCart()
 {
-    if (OrderWorkflow && OrderWorkflow->OrderFilesMade)
+    if (m_app.OrderWorkflow && m_app.OrderWorkflow->OrderFilesMade)
         return false;
-    if (!CartModified || !Cart || Cart->IsEmpty())
+    if (!m_app.CartModified || !m_app.Cart || m_app.Cart->IsEmpty())
         return true;
     int answer = kMrDontSave;
-    if (!GetBoolSetting("default_save_cart_question_to_no", false))
-        answer = ShowMessageDialogW(TranslateText(kSaveCartQuestion), mlLeft, mkConfirmation,
+    if (!m_app.GetBoolSetting("default_save_cart_question_to_no", false))
+        answer = m_app.ShowMessageDialogW(TranslateText(kSaveCartQuestion), mlLeft, mkConfirmation,
                                     {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave, TAppMsgDlgBtn::bCancel}, 266,
                                     360);
     if (answer == kMrSave)
-        return SaveCartWithDialog(*Cart);
+        return SaveCartWithDialog(*m_app.Cart);
     if (answer != kMrDontSave)
         return false;
-    const int temporary = AskSaveTemporaryFiles(*Cart);
+    const int temporary = AskSaveTemporaryFiles(*m_app.Cart);
     if (temporary == 3 || temporary == 4)
         return false;
-    DiscardTemporaryFiles(*Cart);
+    DiscardTemporaryFiles(*m_app.Cart);
     return true;
 }
 
 // ---- Cart commands ----
 
-bool TWOCApp::SaveCart()
+bool TCartHandling::SaveCart()
 {
-    const bool saved = Cart && SaveCartWithDialog(*Cart);
-    CartModified = !saved;
+    const bool saved = m_app.Cart && SaveCartWithDialog(*m_app.Cart);
+    m_app.CartModified = !saved;
     return saved;
 }
 
-bool TWOCApp::LoadCart(const QString& fileName)
+bool TCartHandling::LoadCart(const QString& fileName)
 {
-    const bool loaded = LoadCartWithDialog(Cart, fileName);
-    CartModified = !loaded;
+    const bool loaded = LoadCartWithDialog(m_app.Cart, fileName);
+    m_app.CartModified = !loaded;
     return loaded;
 }
 
-void TWOCApp::EmptyCart(TCart* cart)
+void TCartHandling::EmptyCart(TCart* cart)
 {
-    TCart* target = cart ? cart : Cart.get();
+    TCart* target = cart ? cart : m_app.Cart.get();
     if (target)
         target->Clear();
-    for (int i = 0; Products && i < Products->GetCount(); ++i) {
-        TProductItem* group = Products->GetItem(i);
+    for (int i = 0; m_app.Products && i < m_app.Products->GetCount(); ++i) {
+        TProductItem* group = m_app.Products->GetItem(i);
         if (group->OrderedCount > 0)
             group->OrderedCount = 0;
     }
 }
 
-int64_t TWOCApp::CartSizeOnDisk()
+int64_t TCartHandling::CartSizeOnDisk()
 {
-    return Cart ? Cart->Save(true, csfCount, -1) : 0;
+    return m_app.Cart ? m_app.Cart->Save(true, csfCount, -1) : 0;
 }
 
-bool TWOCApp::CartHandling(int kind)
+bool TCartHandling::CartHandling(int kind)
 {
     try {
-        if (!Cart)
+        if (!m_app.Cart)
             throw EWOCException::CreateCode(kErrorGeneral, kCartHandlingTag, "no cart");
         switch (kind) {
-        case 1:
+        case chNew:
             if (!QuerySaveCart(false))
                 return false;
-            Cart->FileName.clear();
+            m_app.Cart->FileName.clear();
             EmptyCart();
-            CartModified = false;
+            m_app.CartModified = false;
             return true;
-        case 2:
-            if (!QuerySaveCart(false) || !LoadCartWithDialog(Cart, QString()))
+        case chOpen:
+            if (!QuerySaveCart(false) || !LoadCartWithDialog(m_app.Cart, QString()))
                 return false;
-            if (Products)
-                Cart->RefreshPhotoBookRefs(*Products);
+            if (m_app.Products)
+                m_app.Cart->RefreshPhotoBookRefs(*m_app.Products);
             RecalculateCart(true);
-            CartModified = false;
+            m_app.CartModified = false;
             return true;
-        case 3:
-            if (SaveCartWithDialog(*Cart))
-                CartModified = false;
+        case chSave:
+            if (SaveCartWithDialog(*m_app.Cart))
+                m_app.CartModified = false;
             return false;
-        case 4: {
-            if (!Cart || Cart->IsEmpty())
+        case chDelete: {
+            if (!m_app.Cart || m_app.Cart->IsEmpty())
                 return false;
-            if (ShowMessageDialogW(TranslateText("Are you sure you want to delete this shopping cart?"), mlLeft,
+            if (m_app.ShowMessageDialogW(TranslateText("Are you sure you want to delete this shopping cart?"), mlLeft,
                                    mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 250, 390)
                 != kMrYes)
                 return false;
-            SendWOCMessage(CurrentPage, kCartDeletingMessage);
+            SendWOCMessage(m_app.CurrentPage, kCartDeletingMessage);
             // The page hears the end of the deletion also when it failed.
             struct TDeletedNotice {
                 QObject* Page;
                 ~TDeletedNotice() { SendWOCMessage(Page, kCartDeletedMessage); }
-            } notice{CurrentPage};
-            const QString fileName = Cart->FileName;
+            } notice{m_app.CurrentPage};
+            const QString fileName = m_app.Cart->FileName;
             EmptyCart();
             if (!fileName.isEmpty()) {
                 const QString question =
                     TranslateText("Do you want to delete the shopping cart file \"%s\" and all associated items?")
                         .replace(QStringLiteral("%s"), fileName);
-                const bool deleteFiles = ShowMessageDialogW(question, mlLeft, mkConfirmation,
+                const bool deleteFiles = m_app.ShowMessageDialogW(question, mlLeft, mkConfirmation,
                                                             {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 250, 390)
                                          == kMrYes;
-                Cart->DeleteCartFiles(!deleteFiles);
+                m_app.Cart->DeleteCartFiles(!deleteFiles);
             }
-            Cart->FileName.clear();
-            CartModified = false;
+            m_app.Cart->FileName.clear();
+            m_app.CartModified = false;
             return true;
         }
-        case 5:
+        case chDiscard:
             EmptyCart();
-            Cart->DeleteCartFiles(false);
-            Cart->FileName.clear();
-            CartModified = false;
+            m_app.Cart->DeleteCartFiles(false);
+            m_app.Cart->FileName.clear();
+            m_app.CartModified = false;
             return true;
         default:
             return false;
@@ -242,67 +239,67 @@ bool TWOCApp::CartHandling(int kind)
     }
 }
 
-void TWOCApp::NotifyCartChanged(const std::function<void()>& callback)
+void TCartHandling::NotifyCartChanged(const std::function<void()>& callback)
 {
-    CartModified = true;
+    m_app.CartModified = true;
     RecalculateCart(true);
-    if (CartChangedCallback)
-        CartChangedCallback();
+    if (m_app.CartChangedCallback)
+        m_app.CartChangedCallback();
     if (callback)
         callback();
 }
 
-void TWOCApp::RecalculateCart(bool live)
+void TCartHandling::RecalculateCart(bool live)
 {
-    if (!OrderWorkflow)
+    if (!m_app.OrderWorkflow)
         return;
-    OrderWorkflow->PrepareOrder(QString());
-    if (!OrderInterface)
+    m_app.OrderWorkflow->PrepareOrder(QString());
+    if (!m_app.OrderInterface)
         return;
-    if (MainWindowReady && live)
-        OrderInterface->CalculateCart(OrderWorkflow->Order);
+    if (m_app.MainWindowReady && live)
+        m_app.OrderInterface->CalculateCart(m_app.OrderWorkflow->Order);
     else
-        OrderInterface->CalculateCartLocal(OrderWorkflow->Order);
+        m_app.OrderInterface->CalculateCartLocal(m_app.OrderWorkflow->Order);
 }
 
 // ---- What may join the cart ----
 
-bool TWOCApp::CheckCartCompatibility(TCartItemData* newItem, TProductItem* product)
+bool TCartHandling::CheckCartCompatibility(TCartItemData* newItem, TProductItem* product)
 {
-    if (!Cart || !newItem)
+    if (!m_app.Cart || !newItem)
         return false;
-    if (Cart->CheckFormatConflict(*newItem))
+    if (m_app.Cart->CheckFormatConflict(*newItem))
         return false;
-    if (Cart->CompoundOrders != 1) {
-        const bool suppress = GetBoolSetting("surpress_savecart_incompability", false);
+    if (m_app.Cart->CompoundOrders != 1) {
+        const bool suppress = m_app.GetBoolSetting("surpress_savecart_incompability", false);
         QByteArray message;
-        if (OrderInterface)
-            OrderInterface->CheckCartCompatibility(
-                *Cart, newItem, message, suppress ? WideToUtf8(TranslateText(kIncompatibleCartText)) : QByteArray());
+        if (m_app.OrderInterface)
+            m_app.OrderInterface->CheckCartCompatibility(
+                *m_app.Cart, newItem, message, suppress ? WideToUtf8(TranslateText(kIncompatibleCartText)) : QByteArray());
         if (!message.isEmpty()) {
             std::vector<TAppMsgDlgBtn> buttons = {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNext, TAppMsgDlgBtn::bCancel};
             if (suppress)
                 buttons = {TAppMsgDlgBtn::bNext, TAppMsgDlgBtn::bCancel};
-            const int answer = ShowMessageDialog(message, mlLeft, mkWarning, buttons, 320, 390);
+            const int answer = m_app.ShowMessageDialog(message, mlLeft, mkWarning, buttons, 320, 390);
             if (answer == kMrCancel)
                 return false;
-            if (!suppress && answer == kMrSave && !SaveCartWithDialog(*Cart))
+            if (!suppress && answer == kMrSave && !SaveCartWithDialog(*m_app.Cart))
                 return false;
-            Cart->MarkAllForRemoval();
+            m_app.Cart->MarkAllForRemoval();
         }
     }
     QString refusal;
-    if (!Cart->CheckMaxCartItemCount(product, refusal)) {
-        ShowMessageDialogW(refusal, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+    if (!m_app.Cart->CheckMaxCartItemCount(product, refusal)) {
+        m_app.ShowMessageDialogW(refusal, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     }
     return true;
 }
 
-bool TWOCApp::CanAddProduct(const QByteArray& productId)
+bool TCartHandling::CanAddProduct(const QByteArray& productId)
 {
     TProductItem* product = nullptr;
-    if (!Products || !Products->FindByFullId(productId, product))
+    if (!m_app.Products || !m_app.Products->FindByFullId(productId, product))
         return true;
     TProductItem* top = product;
     while (top->Parent)
@@ -312,12 +309,12 @@ bool TWOCApp::CanAddProduct(const QByteArray& productId)
     return CheckCartCompatibility(&temporary, product);
 }
 
-bool TWOCApp::SelectProductByFullId(const QByteArray& fullId, TProductItem*& product)
+bool TCartHandling::SelectProductByFullId(const QByteArray& fullId, TProductItem*& product)
 {
     product = nullptr;
-    if (!Products || !Products->FindByFullId(fullId, product))
+    if (!m_app.Products || !m_app.Products->FindByFullId(fullId, product))
         return false;
-    return woc::SelectProductByFullId(Products.get(), fullId, [this](TProductItem& found) {
+    return woc::SelectProductByFullId(m_app.Products.get(), fullId, [this](TProductItem& found) {
         TProductItem* top = &found;
         while (top->Parent)
             top = top->Parent;
@@ -328,53 +325,53 @@ bool TWOCApp::SelectProductByFullId(const QByteArray& fullId, TProductItem*& pro
     });
 }
 
-bool TWOCApp::ShowUpselling()
+bool TCartHandling::ShowUpselling()
 {
-    if (!RegConfig || !RegConfig->GetBoolValue("ShowUpselling", false))
+    if (!m_app.RegConfig || !m_app.RegConfig->GetBoolValue("ShowUpselling", false))
         return true;
     QString hint;
-    if (OrderInterface && Cart)
-        OrderInterface->GetCartPriceHint(*Cart, hint);
+    if (m_app.OrderInterface && m_app.Cart)
+        m_app.OrderInterface->GetCartPriceHint(*m_app.Cart, hint);
     if (hint.isEmpty())
         return true;
-    if (ActionCallback)
-        ActionCallback(kActUpselling, {QStringLiteral("Open"), hint});
+    if (m_app.ActionCallback)
+        m_app.ActionCallback(kActUpselling, {QStringLiteral("Open"), hint});
     return false;
 }
 
-bool TWOCApp::AfterOrderCompleted(const QString& page)
+bool TCartHandling::AfterOrderCompleted(const QString& page)
 {
-    if (GetBoolSetting("EmptyCartAfterOrder", false)) {
+    if (m_app.GetBoolSetting("EmptyCartAfterOrder", false)) {
         if (!QuerySaveCart(true))
             return false;
         EmptyCart();
     }
-    if (OrderWorkflow)
-        OrderWorkflow->CleanupOrderFolder();
-    ExecuteAction(kActBrowse, page);
+    if (m_app.OrderWorkflow)
+        m_app.OrderWorkflow->CleanupOrderFolder();
+    m_app.ExecuteAction(kActBrowse, page);
     return true;
 }
 
-void TWOCApp::RemoveCartItem(TCartItemData* item, std::unique_ptr<QObject> object)
+void TCartHandling::RemoveCartItem(TCartItemData* item, std::unique_ptr<QObject> object)
 {
     object.reset();
-    if (Cart)
-        Cart->RemoveItem(item);
+    if (m_app.Cart)
+        m_app.Cart->RemoveItem(item);
 }
 
-TCartItemData* TWOCApp::GetCartItem(int index) const
+TCartItemData* TCartHandling::GetCartItem(int index) const
 {
-    return Cart ? Cart->GetItem(index) : nullptr;
+    return m_app.Cart ? m_app.Cart->GetItem(index) : nullptr;
 }
 
 // ---- Product files ----
 
-bool TWOCApp::OpenProductFile(const QString& fileName)
+bool TCartHandling::OpenProductFile(const QString& fileName)
 {
-    return Cart && Cart->OpenProductFile(fileName);
+    return m_app.Cart && m_app.Cart->OpenProductFile(fileName);
 }
 
-void TWOCApp::OpenPhotoProductFile(const QString& fileName)
+void TCartHandling::OpenPhotoProductFile(const QString& fileName)
 {
     int32_t kind = 0;
     try {
@@ -389,7 +386,7 @@ void TWOCApp::OpenPhotoProductFile(const QString& fileName)
             if (!definition.IsNull()) {
                 const QByteArray id = GetAttrStrDef(definition, "product_id", {});
                 TProductItem* product = nullptr;
-                if (!Products || !Products->FindByFullId(id, product))
+                if (!m_app.Products || !m_app.Products->FindByFullId(id, product))
                     throw EUnknownProductFormat(
                         WideToUtf8(TranslateText(kInvalidFormatText).replace(QStringLiteral("%s"), Utf8ToWide(id)))
                             .toStdString());
@@ -409,7 +406,7 @@ void TWOCApp::OpenPhotoProductFile(const QString& fileName)
             }
         }
     } catch (const EUnknownProductFormat& e) {
-        ShowMessageDialogW(Utf8ToWide(QByteArray(e.what())), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 290, 340);
+        m_app.ShowMessageDialogW(Utf8ToWide(QByteArray(e.what())), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 290, 340);
         return;
     }
     switch (kind) {
@@ -417,27 +414,27 @@ void TWOCApp::OpenPhotoProductFile(const QString& fileName)
         OpenProductFile(fileName);
         return;
     case ekBooks:
-        OpenPhotobookFile(fileName, false);
+        m_app.OpenPhotobookFile(fileName, false);
         return;
     case 0:
-        ShowMessageDialogW(TranslateText(kInvalidProductFileText), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 290, 340);
+        m_app.ShowMessageDialogW(TranslateText(kInvalidProductFileText), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 290, 340);
         return;
     default:
         return;
     }
 }
 
-void TWOCApp::OpenPhotobookWithDialog(const std::function<bool(QString& fileName)>& chooseFile)
+void TCartHandling::OpenPhotobookWithDialog(const std::function<bool(QString& fileName)>& chooseFile)
 {
     QString fileName;
     if (!chooseFile || !chooseFile(fileName))
         return;
     const TProductIdResult result = GetProductID(fileName, TXMLNode());
     if (CanAddProduct(result.Infos.ProductId))
-        OpenPhotobookFile(fileName, false);
+        m_app.OpenPhotobookFile(fileName, false);
 }
 
-void TWOCApp::DeletePhotobookFiles(const QString& fileName)
+void TCartHandling::DeletePhotobookFiles(const QString& fileName)
 {
     QFile::remove(fileName);
     const QString folder = GetDocumentFilesFolder(fileName, false);

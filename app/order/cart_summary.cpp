@@ -5,6 +5,7 @@
 #include "app/cart/print_cart_item.h"
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -225,6 +226,13 @@ bool BuildSummary(TCart& cart, TProductItemList& catalogue, IOrderInterface& ord
 void OpenSummaryItem(TCart& cart, const TCartSummaryData& row)
 {
     cart.OpenCartItem(row.Item, row.Product);
+}
+
+void BuildCartSummary(const TWOCApp& app, TCartSummaryArray& rows)
+{
+    rows.clear();
+    if (app.Cart && app.Products && app.OrderInterface)
+        BuildSummary(*app.Cart, *app.Products, *app.OrderInterface, rows, cslByKind);
 }
 
 } // namespace woc

@@ -20,6 +20,7 @@ class TCart;
 class TCartItemData;
 class TProductItem;
 class TProductItemList;
+class TWOCApp;
 
 // Numbers the order sequences by their two keys.
 class TOrderSequenceList {
@@ -82,6 +83,9 @@ bool HasSeveralOrderSequences(IOrderInterface& orders, TWOCOrder& order);
 // Fills the rows; the answer is false when the last item visited reached its group's limit.
 bool BuildSummary(TCart& cart, TProductItemList& catalogue, IOrderInterface& orders, TCartSummaryArray& rows,
                   uint8_t layout);
+// The order page's rows of the application object's cart, by kind; none without a cart, catalogue
+// or order interface.
+void BuildCartSummary(const TWOCApp& app, TCartSummaryArray& rows);
 
 // Opens the row's cart item in its editor.
 void OpenSummaryItem(TCart& cart, const TCartSummaryData& row);

@@ -1,5 +1,6 @@
 #include "app/order/city_or_zip.h"
 
+#include "app/core/app_services.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/input_validation.h"

@@ -4,7 +4,7 @@
 #include "app/core/woc_app.h"
 #include "app/order/regional_settings.h"
 #include "foundation/resources/ec_resource_manager.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 

@@ -1,13 +1,4 @@
-// The HTML texts of the order pages: the article list, the order summary table, the order
-// confirmation (from the lab's template "HTML/OrderConfirmationTemplate.html", or a built-in
-// layout when there is none or it yields nothing) and the finisher address of CD orders.
-//
-// Labels are language texts, so a translation may reword them; one that a translation leaves
-// shorter than two characters switches its part off. What the customer typed (addresses, login)
-// and what servers sent (store data, order numbers, payment names) is HTML-escaped before it is
-// pasted: the HTML view runs actions from links.
-//
-// Main thread.
+#include "app/order/order_confirmation.h"
 
 #include "app/cart/cart.h"
 #include "app/catalogue/product_item.h"
@@ -17,6 +8,7 @@
 #include "app/core/woc_app.h"
 #include "app/order/cart_summary.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_totals.h"
 #include "app/order/order_workflow.h"
 #include "app/order/price_list_types.h"
 #include "app/order/shipping_info_html.h"
@@ -179,16 +171,16 @@ static bool ShowBaseFee(const TConfirmationParts& parts, double baseFee)
     return parts.BaseFeeMode == kDisplayAlways || (parts.BaseFeeMode == kDisplayHideZero && !IsZero(baseFee));
 }
 
-void TWOCApp::BuildArticleListHtml(bool withTableTag, QByteArray& html)
+void TOrderConfirmation::BuildArticleListHtml(bool withTableTag, QByteArray& html)
 {
-    const TConfirmationParts parts = ConfirmationParts(*this);
-    if (Products)
-        parts.Cart->FillOrderSummary(*Products);
+    const TConfirmationParts parts = ConfirmationParts(m_app);
+    if (m_app.Products)
+        parts.Cart->FillOrderSummary(*m_app.Products);
     QString text;
     if (withTableTag)
         text += QLatin1String(kTableTag);
-    for (int g = 0; Products && g < Products->GetCount(); ++g) {
-        const TProductItem* group = Products->GetItem(g);
+    for (int g = 0; m_app.Products && g < m_app.Products->GetCount(); ++g) {
+        const TProductItem* group = m_app.Products->GetItem(g);
         for (int c = 0; group->HasChildList() && c < group->Children->GetCount(); ++c) {
             const TProductItem* product = group->Children->GetItem(c);
             if (product->OrderedCount <= 0)
@@ -218,11 +210,11 @@ void TWOCApp::BuildArticleListHtml(bool withTableTag, QByteArray& html)
     html = WideToUtf8(text);
 }
 
-void TWOCApp::BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool withoutCostRows, QByteArray& html)
+void TOrderConfirmation::BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool withoutCostRows, QByteArray& html)
 {
-    const TConfirmationParts parts = ConfirmationParts(*this);
-    if (Products)
-        parts.Cart->FillOrderSummary(*Products);
+    const TConfirmationParts parts = ConfirmationParts(m_app);
+    if (m_app.Products)
+        parts.Cart->FillOrderSummary(*m_app.Products);
     QString text;
     if (!rowsOnly)
         text += QStringLiteral("<html><body>");
@@ -239,7 +231,7 @@ void TWOCApp::BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool 
     text += Utf8ToWide(articles);
     const double cartValue = GetOrderTotal(*parts.Cart, *parts.Orders);
     if (!withoutCostRows) {
-        const double shipping = CalcShippingCharges();
+        const double shipping = TOrderTotals(m_app).CalcShippingCharges();
         if (parts.ShippingFeeMode == kDisplayAlways || (parts.ShippingFeeMode == kDisplayHideZero && !IsZero(shipping)))
             text += PriceRow(T("Shipping and handling costs:"), shipping);
         const double baseFee = GetBaseFees(*parts.Cart, *parts.Orders, parts.Order->ShippingCharges.PriceModelKind);
@@ -252,7 +244,7 @@ void TWOCApp::BuildOrderSummaryHtml(bool priceUpdateNotice, bool rowsOnly, bool 
     if (!Utf8ToWide(parts.Order->Coupon.Code).trimmed().isEmpty()) {
         float total = 0;
         double difference = 0;
-        ComputeOrderTotal(total, difference, true, true, false);
+        TOrderTotals(m_app).ComputeOrderTotal(total, difference, true, true, false);
         if (!IsZero(difference))
             text += PriceRow(T("Gift certificate:"), difference);
     }
@@ -269,22 +261,16 @@ static QString TotalHtml(TWOCApp& app)
 {
     float total = 0;
     bool valid = false;
-    app.CalcOrderTotal(total, true, true, false, &valid);
+    TOrderTotals(app).CalcOrderTotal(total, true, true, false, &valid);
     return valid ? Html(total) : QStringLiteral("???");
 }
 
-void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
+// ---- The steps of the confirmation from the template ----
+
+// The thanks, with the login the confirmation mail goes to (online) or the CD hint.
+static void FillThanks(TFiller& t, const TConfirmationParts& parts)
 {
-    html.clear();
-    const QString loaded = LoadTemplate(kConfirmationTemplate);
-    if (loaded.isEmpty())
-        return;
-    const TConfirmationParts parts = ConfirmationParts(*this);
     const TWOCOrder& order = *parts.Order;
-    TFiller t(loaded);
-
-    t.Text("%TEXT_ORDERCONFIRMATION%", T("Order Overview"));
-
     const QString thanks = T("Thank you for your order.");
     if (!Shown(thanks)) {
         t.Remove("THANKS_FOR_ORDER");
@@ -300,9 +286,11 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
             t.Text("%CD_ORDER_ADDITIONAL_INFO%", T("Please send the CD within 2 weeks after ordering."));
         }
     }
+}
 
-    const size_t addressIndex =
-        OrderWorkflow->User.SeparateShippingAddress && parts.Orders->UsesShippingAddress(order) ? 1 : 0;
+// The pickup store or the delivery address, by the order's delivery type.
+static void FillDeliveryAddress(TFiller& t, const TWOCOrder& order, size_t addressIndex)
+{
     switch (order.DeliveryType) {
     case dtPickupAtStore: {
         t.Remove("POSTAL_DELIVERY");
@@ -349,7 +337,12 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
         t.Remove("POSTAL_DELIVERY");
         break;
     }
+}
 
+// The order number, the order date and the expected delivery date and time.
+static void FillOrderNumberAndDates(TFiller& t, const TConfirmationParts& parts, const QDateTime& now)
+{
+    const TWOCOrder& order = *parts.Order;
     const QString orderNumber = T("Order number");
     if (Shown(orderNumber) && (!order.OrderIdList.isEmpty() || !order.OrderId.isEmpty())) {
         t.Text("%TEXT_ORDER_NUMBER%", orderNumber);
@@ -359,7 +352,6 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
         t.Remove("ORDER_NUMBER");
     }
 
-    const QDateTime now = Now();
     t.Text("%TEXT_ORDER_DATE%", T("Order date"));
     t.Text("%VALUE_ORDER_DATE%", ShortDateTime(now));
 
@@ -379,9 +371,13 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
         t.Text("%TEXT_DELIVERY_TIME%", deliveryTime);
         t.Text("%VALUE_DELIVERY_TIME%", FormatDays(deliveryDays, true));
     }
+}
 
+// Where a CD order goes and the customer service's contact (CD orders only).
+static void FillContacts(TFiller& t, const TWOCOrder& order, const TSettingsList& settings)
+{
     const QString sendTo = T("Please send your order to:");
-    const QString mailAddress = Utf8ToWide(Settings.Value("cd_order_mail_address"));
+    const QString mailAddress = Utf8ToWide(settings.Value("cd_order_mail_address"));
     if (sendTo.trimmed().isEmpty() || mailAddress.trimmed().isEmpty() || order.OnlineOrder) {
         t.Remove("CD_ORDER_MAIL");
     } else {
@@ -397,9 +393,14 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
         t.Text("%TEXT_CUSTOMER_SERVICE%", service);
         t.Html("%VALUE_CUSTOMER_SERVICE%", Esc(contact).replace(QStringLiteral("\r\n"), QStringLiteral("<br/>")));
     }
+}
 
-    const double shipping = CalcShippingCharges();
-    const double cartValue = GetOrderTotal(*parts.Cart, *parts.Orders);
+// The article list or the summary (with `withSummary`), else the item count and order value;
+// false when the summary already holds the coupon row.
+static bool FillContents(TFiller& t, TOrderConfirmation& self, const TConfirmationParts& parts, bool withSummary,
+                         double cartValue)
+{
+    const TWOCOrder& order = *parts.Order;
     bool couponRowAllowed = true;
     if (!withSummary) {
         t.Remove("SUMMARY");
@@ -413,20 +414,26 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
             t.Remove("SUMMARY");
             t.Text("%TEXT_ARTICLE_LIST%", T("Articlelist:"));
             QByteArray list;
-            BuildArticleListHtml(true, list);
+            self.BuildArticleListHtml(true, list);
             t.Html("%VALUE_ARTICLE_LIST%", Utf8ToWide(list));
         } else {
             t.Remove("ARTICLELIST");
             t.Text("%TEXT_SUMMARY%", T("Summary:"));
             QByteArray summary;
-            BuildOrderSummaryHtml(false, true, true, summary);
+            self.BuildOrderSummaryHtml(false, true, true, summary);
             t.Html("%VALUE_SUMMARY%", Utf8ToWide(summary));
             couponRowAllowed = false; // the summary holds its own coupon row
         }
         t.Remove("ORDER_VALUE");
         t.Remove("DELIVERY_ITEM_AMOUNT");
     }
+    return couponRowAllowed;
+}
 
+// Shipping, coupon and editing costs.
+static void FillCosts(TFiller& t, const TConfirmationParts& parts, double shipping, bool couponRowAllowed)
+{
+    const TWOCOrder& order = *parts.Order;
     if (parts.ShippingFeeMode == kDisplayHideZero && IsZero(shipping)) {
         t.Remove("DELIVERY_VALUE_INFO");
         t.Remove("DELIVERY_VALUE");
@@ -451,13 +458,12 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
     } else {
         t.Remove("HANDLING_VALUE");
     }
+}
 
-    t.Text("%TEXT_TOTAL_COST%", T("Total"));
-    float total = 0;
-    bool totalValid = false;
-    CalcOrderTotal(total, true, true, false, &totalValid);
-    t.Html("%VALUE_TOTAL_COST%", totalValid ? Html(total) : QStringLiteral("???"));
-
+// The payment method and its fee for the total.
+static void FillPayment(TFiller& t, const TConfirmationParts& parts, float total)
+{
+    const TWOCOrder& order = *parts.Order;
     const QString payment = T("Payment method");
     if (Shown(payment) && Utf8ToWide(order.PaymentInfo.Name).size() > 1) {
         t.Text("%TEXT_PAYMENTINFO%", payment);
@@ -473,19 +479,56 @@ void TWOCApp::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
     } else {
         t.Remove("PAYMENTFEE");
     }
+}
 
+// The price conditions and the online album note.
+static void FillClosingNotes(TFiller& t, const TConfirmationParts& parts)
+{
     const QString vat = T(kVatNote);
     t.Text("%PRICE_CONDITIONS%", Shown(vat) ? vat : QString());
     t.Text("%TEXT_SAVE_IN_ONLINEALBUM%",
            parts.Cart->SaveInAlbum
                ? T("The order confirmation in your mailbox contains a link to access the photos in your online album.")
                : QString());
+}
+
+void TOrderConfirmation::BuildConfirmationFromTemplate(bool withSummary, QByteArray& html)
+{
+    html.clear();
+    const QString loaded = LoadTemplate(kConfirmationTemplate);
+    if (loaded.isEmpty())
+        return;
+    const TConfirmationParts parts = ConfirmationParts(m_app);
+    const TWOCOrder& order = *parts.Order;
+    TFiller t(loaded);
+
+    t.Text("%TEXT_ORDERCONFIRMATION%", T("Order Overview"));
+    FillThanks(t, parts);
+    const size_t addressIndex =
+        m_app.OrderWorkflow->User.SeparateShippingAddress && parts.Orders->UsesShippingAddress(order) ? 1 : 0;
+    FillDeliveryAddress(t, order, addressIndex);
+    FillOrderNumberAndDates(t, parts, m_app.Now());
+    FillContacts(t, order, m_app.Settings);
+
+    const double shipping = TOrderTotals(m_app).CalcShippingCharges();
+    const double cartValue = GetOrderTotal(*parts.Cart, *parts.Orders);
+    const bool couponRowAllowed = FillContents(t, *this, parts, withSummary, cartValue);
+    FillCosts(t, parts, shipping, couponRowAllowed);
+
+    t.Text("%TEXT_TOTAL_COST%", T("Total"));
+    float total = 0;
+    bool totalValid = false;
+    TOrderTotals(m_app).CalcOrderTotal(total, true, true, false, &totalValid);
+    t.Html("%VALUE_TOTAL_COST%", totalValid ? Html(total) : QStringLiteral("???"));
+
+    FillPayment(t, parts, total);
+    FillClosingNotes(t, parts);
     html = WideToUtf8(t.Result());
 }
 
-void TWOCApp::BuildConfirmationFallback(bool withSummary, QByteArray& html)
+void TOrderConfirmation::BuildConfirmationFallback(bool withSummary, QByteArray& html)
 {
-    const TConfirmationParts parts = ConfirmationParts(*this);
+    const TConfirmationParts parts = ConfirmationParts(m_app);
     const TWOCOrder& order = *parts.Order;
     QStringList lines;
     lines << QStringLiteral("<html><body><br/><br/><h2>") + Esc(T("Order Overview")) + QStringLiteral("</h2><br/><br/>");
@@ -500,7 +543,7 @@ void TWOCApp::BuildConfirmationFallback(bool withSummary, QByteArray& html)
     }
     lines << QStringLiteral("<table width=\"70%\">");
     const size_t addressIndex =
-        OrderWorkflow->User.SeparateShippingAddress && parts.Orders->UsesShippingAddress(order) ? 1 : 0;
+        m_app.OrderWorkflow->User.SeparateShippingAddress && parts.Orders->UsesShippingAddress(order) ? 1 : 0;
     switch (order.DeliveryType) {
     case dtPickupAtStore: {
         const QString branch = T("Branch");
@@ -532,8 +575,8 @@ void TWOCApp::BuildConfirmationFallback(bool withSummary, QByteArray& html)
     const QString orderNumber = T("Order number");
     if (Shown(orderNumber) && !order.OrderIdList.isEmpty())
         lines << FallbackRow(orderNumber, Esc(order.OrderIdList.join(QStringLiteral(", "))));
-    lines << FallbackRow(T("Order date"), Esc(ShortDateTime(Now())));
-    const double shipping = CalcShippingCharges();
+    lines << FallbackRow(T("Order date"), Esc(ShortDateTime(m_app.Now())));
+    const double shipping = TOrderTotals(m_app).CalcShippingCharges();
     if (withSummary) {
         QByteArray summary;
         BuildOrderSummaryHtml(false, true, true, summary);
@@ -552,7 +595,7 @@ void TWOCApp::BuildConfirmationFallback(bool withSummary, QByteArray& html)
         lines << QStringLiteral("<tr><th align=\"left\" valign=\"top\">") + Esc(T("Cost of editing:"))
                      + QStringLiteral("</th><td>") + Esc(Plain(baseFee)) + QStringLiteral("</td></tr>");
     lines << QStringLiteral("<tr><td><b>") + Esc(T("Total")) + QStringLiteral("</b></td><td align=\"right\">")
-                 + TotalHtml(*this) + QStringLiteral("</td></tr>");
+                 + TotalHtml(m_app) + QStringLiteral("</td></tr>");
     const QString payment = T("Payment method");
     if (Shown(payment) && Utf8ToWide(order.PaymentInfo.Name).size() > 1)
         lines << FallbackRow(payment, Esc(order.PaymentInfo.Name));
@@ -564,14 +607,14 @@ void TWOCApp::BuildConfirmationFallback(bool withSummary, QByteArray& html)
     html = WideToUtf8(lines.join(QStringLiteral("\r\n")));
 }
 
-void TWOCApp::BuildOrderConfirmation(bool withSummary, QByteArray& html)
+void TOrderConfirmation::BuildOrderConfirmation(bool withSummary, QByteArray& html)
 {
     BuildConfirmationFromTemplate(withSummary, html);
     if (Utf8ToWide(html).trimmed().isEmpty())
         BuildConfirmationFallback(withSummary, html);
 }
 
-void TWOCApp::BuildFinisherAddressFromTemplate(QByteArray& html)
+void TOrderConfirmation::BuildFinisherAddressFromTemplate(QByteArray& html)
 {
     html.clear();
     const QString loaded = LoadTemplate(kFinisherAddressTemplate);
@@ -579,7 +622,7 @@ void TWOCApp::BuildFinisherAddressFromTemplate(QByteArray& html)
         return;
     TFiller t(loaded);
     const QString branch = T("Branch");
-    const TWOCPickupStore* store = OrderWorkflow ? &OrderWorkflow->StoreLocation : nullptr;
+    const TWOCPickupStore* store = m_app.OrderWorkflow ? &m_app.OrderWorkflow->StoreLocation : nullptr;
     // Without a store to name, the template would show its bare placeholders: the caller's
     // fallback text is the address then.
     if (!store || !Shown(branch) || Utf8ToWide(store->locationName).size() < 2)
@@ -593,7 +636,7 @@ void TWOCApp::BuildFinisherAddressFromTemplate(QByteArray& html)
     html = WideToUtf8(t.Result());
 }
 
-void TWOCApp::GetFinisherAddressHtml(QByteArray& html)
+void TOrderConfirmation::GetFinisherAddressHtml(QByteArray& html)
 {
     BuildFinisherAddressFromTemplate(html);
     if (!Utf8ToWide(html).trimmed().isEmpty())

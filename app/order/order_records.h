@@ -35,14 +35,23 @@ enum TDeliveryType : uint8_t {
 };
 using TDeliveryTypeList = std::vector<TDeliveryType>;
 
-// Payment types (a byte in the records). 6 to 10 and 12 are further kinds the protocols' payment
-// lists name themselves.
+// Payment types (a byte in the records). 6 and 12 are further kinds the protocols' payment lists
+// name themselves.
 constexpr uint8_t kPaymentCreditCard = 1;
 constexpr uint8_t kPaymentDebit = 2;
 constexpr uint8_t kPaymentBill = 3;
 constexpr uint8_t kPaymentPickup = 4;
 constexpr uint8_t kPaymentCashOnDelivery = 5;
+// 7 to 10: paid on the payment provider's web page, one type per method the provider offers.
+constexpr uint8_t kPaymentWebFirst = 7;
+constexpr uint8_t kPaymentWebLast = 10;
 constexpr uint8_t kPaymentFreeOrder = 11; // an order of value 0, when the payment list offers it
+
+// The customer pays on the payment provider's web page.
+constexpr bool IsWebPaymentType(uint8_t paymentType)
+{
+    return paymentType >= kPaymentWebFirst && paymentType <= kPaymentWebLast;
+}
 
 // Price model kinds of a shipping option.
 constexpr int32_t kPriceModelOnline = 1;

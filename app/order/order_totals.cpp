@@ -108,23 +108,23 @@ TOrderTotal ComputeOrderTotal(const TCart& cart, const TWOCOrder& order, IOrderI
     return result;
 }
 
-// ---- The application object's order sums ----
+// ---- The sums of the application object's order ----
 
-float TWOCApp::CalcShippingCharges()
+float TOrderTotals::CalcShippingCharges()
 {
-    if (!Cart || !OrderInterface || !OrderWorkflow)
+    if (!m_app.Cart || !m_app.OrderInterface || !m_app.OrderWorkflow)
         return 0;
-    return woc::CalcShippingCharges(*Cart, OrderWorkflow->Order, *OrderInterface);
+    return woc::CalcShippingCharges(*m_app.Cart, m_app.OrderWorkflow->Order, *m_app.OrderInterface);
 }
 
-bool TWOCApp::ComputeOrderTotal(float& total, double& couponDifference, bool includeShipping,
+bool TOrderTotals::ComputeOrderTotal(float& total, double& couponDifference, bool includeShipping,
                                 bool includePaymentFee, bool remember, bool* valid)
 {
     total = 0;
     couponDifference = 0;
     TOrderTotal result;
-    if (Cart && OrderInterface && OrderWorkflow) {
-        result = woc::ComputeOrderTotal(*Cart, OrderWorkflow->Order, *OrderInterface, includeShipping,
+    if (m_app.Cart && m_app.OrderInterface && m_app.OrderWorkflow) {
+        result = woc::ComputeOrderTotal(*m_app.Cart, m_app.OrderWorkflow->Order, *m_app.OrderInterface, includeShipping,
                                         includePaymentFee);
     } else {
         result.Error = SetLastWOCError(kErrorGeneral, "WOC_Class_2_0.TWOCApp.ComputeOrderTotal",
@@ -138,14 +138,14 @@ bool TWOCApp::ComputeOrderTotal(float& total, double& couponDifference, bool inc
     couponDifference = result.CouponDifference;
     bool changed = false;
     if (remember) {
-        changed = std::fabs(double(LastOrderSum) - result.Sum) >= 0.01;
-        LastOrderTotal = result.Total;
-        LastOrderSum = float(result.Sum);
+        changed = std::fabs(double(m_lastOrderSum) - result.Sum) >= 0.01;
+        m_lastOrderTotal = result.Total;
+        m_lastOrderSum = float(result.Sum);
     }
     return changed;
 }
 
-bool TWOCApp::CalcOrderTotal(float& total, bool includeShipping, bool includePaymentFee, bool remember, bool* valid)
+bool TOrderTotals::CalcOrderTotal(float& total, bool includeShipping, bool includePaymentFee, bool remember, bool* valid)
 {
     double difference = 0;
     return ComputeOrderTotal(total, difference, includeShipping, includePaymentFee, remember, valid);

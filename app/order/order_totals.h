@@ -5,8 +5,7 @@
 // same figure.
 //
 // The free functions work on the parts they are given (the cart, the order record, the protocol's
-// answers) and may run wherever those are safe to read; the application object's methods of the
-// same names use its cart, its order workflow's order and its order interface (main thread).
+// answers) and may run wherever those are safe to read; use its cart, its order workflow's order and its order interface (main thread).
 
 #include "app/order/order_records.h"
 #include "foundation/errors/woc_error.h"
@@ -19,6 +18,7 @@ namespace woc {
 
 class IOrderInterface;
 class TCart;
+class TWOCApp;
 
 // Whether two product group ids belong to one order group (the protocol's answer).
 using TSameOrderGroupQuery = std::function<bool(const QByteArray& groupA, const QByteArray& groupB)>;
@@ -48,5 +48,29 @@ struct TOrderTotal {
 // never shown as 0).
 TOrderTotal ComputeOrderTotal(const TCart& cart, const TWOCOrder& order, IOrderInterface& orders,
                               bool includeShipping, bool includePaymentFee);
+
+class TOrderTotals {
+public:
+    explicit TOrderTotals(TWOCApp& app) : m_app(app) {}
+
+    // 0 without a cart, order or order interface. Raises EWOCDebugModeException 217 for an order
+    // sequence without shipping charges.
+    float CalcShippingCharges();
+    // True (with `remember`) when the sum without coupon moved by 0.01 or more since the last
+    // remembered one. `valid` tells whether a total could be had at all; a failure is recorded
+    // as the last error and leaves total and difference 0 and the remembered sums as they were.
+    bool ComputeOrderTotal(float& total, double& couponDifference, bool includeShipping, bool includePaymentFee,
+                           bool remember, bool* valid = nullptr);
+    bool CalcOrderTotal(float& total, bool includeShipping, bool includePaymentFee, bool remember,
+                        bool* valid = nullptr);
+    // The last remembered total and sum without coupon and payment fee.
+    float LastOrderTotal() const { return m_lastOrderTotal; }
+    float LastOrderSum() const { return m_lastOrderSum; }
+
+private:
+    TWOCApp& m_app;
+    float m_lastOrderTotal = 0;
+    float m_lastOrderSum = 0;
+};
 
 } // namespace woc

@@ -16,25 +16,25 @@ void ApplyPriceListSettings(const TSettingsList& settings, TPriceListParams& par
     params.CollapseShippingLevels = ReadBoolSetting(settings, "collapse_shipping_discount_levels", false);
 }
 
-void TWOCApp::GeneratePriceList(const TPriceListParams& params, QString& html) const
+void GeneratePriceList(const TWOCApp& app, const TPriceListParams& params, QString& html)
 {
     html.clear();
-    if (!OrderInterface)
+    if (!app.OrderInterface)
         return;
     TPriceListParams filled = params;
-    ApplyPriceListSettings(Settings, filled);
+    ApplyPriceListSettings(app.Settings, filled);
     // The protocols list the products of the parameters: a list nobody named would give a
     // price list without a single product.
     if (!filled.Products)
-        filled.Products = Products.get();
-    OrderInterface->GeneratePriceList(filled, html);
+        filled.Products = app.Products.get();
+    app.OrderInterface->GeneratePriceList(filled, html);
 }
 
-void TWOCApp::GeneratePriceListFor(int32_t width, QString& html) const
+void GeneratePriceListFor(const TWOCApp& app, int32_t width, QString& html)
 {
     TPriceListParams params;
     params.Width = width;
-    GeneratePriceList(params, html);
+    GeneratePriceList(app, params, html);
 }
 
 } // namespace woc

@@ -1,20 +1,13 @@
-// The settings page's storage: every control that stores a value carries a type number 1 to 12
-// in its dynamic property "tag"; a change adds 100 once. Saving writes the changed controls by
-// their type under the control's object name, puts the tags back below 100 (so a second save
-// writes only what changed since), and always re-reads the configuration. Also the order page's
-// cart summary rows.
-//
-// Main thread.
+#include "app/order/settings_storage.h"
 
 #include "app/cart/cart.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
-#include "app/order/cart_summary.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QAbstractButton>
@@ -78,11 +71,11 @@ void CollectControls(QObject& parent, std::vector<QObject*>& controls)
 
 } // namespace
 
-void TWOCApp::SaveSettingsControl(QObject& control, int type)
+void TSettingsStorage::SaveSettingsControl(QObject& control, int type)
 {
-    if (!RegConfig)
+    if (!m_app.RegConfig)
         return;
-    TRegConfiguration& config = *RegConfig;
+    TRegConfiguration& config = *m_app.RegConfig;
     const QByteArray name = control.objectName().toUtf8();
     switch (type) {
     case 1:
@@ -118,8 +111,8 @@ void TWOCApp::SaveSettingsControl(QObject& control, int type)
         const QByteArray text = WideToUtf8(TextOf(control));
         if (name == "AutoLoginPassword") {
             // Kept for this session only.
-            if (OrderWorkflow)
-                OrderWorkflow->User.Password = text;
+            if (m_app.OrderWorkflow)
+                m_app.OrderWorkflow->User.Password = text;
         } else if (name.compare("Password", Qt::CaseInsensitive) == 0) {
             config.SavePassword(text);
         } else if (name.compare("ProxyPassword", Qt::CaseInsensitive) == 0) {
@@ -130,15 +123,15 @@ void TWOCApp::SaveSettingsControl(QObject& control, int type)
         break;
     }
     case 9:
-        if (OrderWorkflow)
-            OrderWorkflow->User.Login = WideToUtf8(TextOf(control));
+        if (m_app.OrderWorkflow)
+            m_app.OrderWorkflow->User.Login = WideToUtf8(TextOf(control));
         break;
     case 11: {
         const int index = SelectedIndexOf(control);
-        if (index < 0 || index >= AutoSaveIntervals.size())
+        if (index < 0 || index >= m_app.AutoSaveIntervals.size())
             throw EWOCException::CreateCode(kErrorGeneral, kSaveSettingsTag,
                                             "List index out of bounds (" + QByteArray::number(index) + ")");
-        config.WriteElement(name, WideToUtf8(AutoSaveIntervals.at(index)));
+        config.WriteElement(name, WideToUtf8(m_app.AutoSaveIntervals.at(index)));
         break;
     }
     case 12: {
@@ -152,41 +145,34 @@ void TWOCApp::SaveSettingsControl(QObject& control, int type)
     }
 }
 
-void TWOCApp::SaveSettingsFrame(QWidget& page)
+void TSettingsStorage::SaveSettingsFrame(QWidget& page)
 {
-    if (!RegConfig)
+    if (!m_app.RegConfig)
         return;
-    RegConfig->OpenRegistry(QByteArray(), true);
+    m_app.RegConfig->OpenRegistry(QByteArray(), true);
     try {
         std::vector<QObject*> controls;
         CollectControls(page, controls);
         for (QObject* control : controls) {
             const int tag = TagOf(*control);
-            if (tag <= 100)
+            if (tag <= kSettingsTagChanged)
                 continue;
-            control->setProperty(kTagProperty, tag - 100);
-            SaveSettingsControl(*control, tag - 100);
+            control->setProperty(kTagProperty, tag - kSettingsTagChanged);
+            SaveSettingsControl(*control, tag - kSettingsTagChanged);
         }
     } catch (...) {
-        RegConfig->CloseRegistry();
-        RegConfig->SyncWithSystemProxyNow();
-        RegConfig->ReadRegistry();
+        m_app.RegConfig->CloseRegistry();
+        m_app.RegConfig->SyncWithSystemProxyNow();
+        m_app.RegConfig->ReadRegistry();
         throw;
     }
-    RegConfig->CloseRegistry();
-    RegConfig->SyncWithSystemProxyNow();
-    RegConfig->ReadRegistry();
-    if (OrderWorkflow) {
-        OrderWorkflow->ApplyProxySettings();
-        RegConfig->SaveUserData(OrderWorkflow->User);
+    m_app.RegConfig->CloseRegistry();
+    m_app.RegConfig->SyncWithSystemProxyNow();
+    m_app.RegConfig->ReadRegistry();
+    if (m_app.OrderWorkflow) {
+        m_app.OrderWorkflow->ApplyProxySettings();
+        m_app.RegConfig->SaveUserData(m_app.OrderWorkflow->User);
     }
-}
-
-void TWOCApp::BuildCartSummary(TCartSummaryArray& rows)
-{
-    rows.clear();
-    if (Cart && Products && OrderInterface)
-        BuildSummary(*Cart, *Products, *OrderInterface, rows, cslByKind);
 }
 
 } // namespace woc

@@ -1,6 +1,6 @@
 #include "foundation/errors/woc_error.h"
 
-#include "foundation/errors/gdi_error_info_form.h"
+#include "foundation/errors/system_report.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"

@@ -69,48 +69,44 @@ QByteArray DiagnosticText(const TAreaDef* area, const TPhotoDef* photo, bool fit
                                     photo->File + QStringLiteral(" [") + ChosenName(photo) + QStringLiteral("]"));
 }
 
-// One attempt of the extraction.
-void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params, bool transferExif,
-                 float& workCounter, TExtractResult& result)
+// Copy mode: the photo file as it is (copied to the target when a file is written).
+void CopyPhotoFile(const TPhotoDef* photo, QString& fileName, const TExtractParams& params, float& workCounter,
+                   TExtractResult& result)
 {
-    TPhotoDef* photo = area ? area->Photo.get() : nullptr;
-    result = TExtractResult{};
-    if (!area || !photo || area->HSize <= 0 || area->VSize <= 0 || photo->HSize <= 0 || photo->VSize <= 0)
-        return;
-    const double resolution = params.Resolution <= 0 ? 1000 : params.Resolution;
-    if (!photo->Valid)
-        throw EWOCException::CreateCode(kErrorGeneral, "PD.EPTI-PHDNV");
-
-    // Copy mode.
-    if (!params.Extract) {
-        workCounter += 1;
-        if (params.WriteFile) {
-            fileName = WithExtension(fileName, QLatin1Char('.') + QFileInfo(photo->File).suffix());
-            // A target that is the photo file itself already holds the picture; removing it
-            // first would destroy the photo.
-            const QFileInfo source(photo->File), target(fileName);
-            const bool sameFile = target.exists() && source.exists()
-                                  && source.canonicalFilePath() == target.canonicalFilePath();
-            if (!sameFile)
-                QFile::remove(fileName);
-            if (!sameFile && !QFile::copy(photo->File, fileName))
-                throw EWOCException::CreateCode(kErrorSaveImage, "AreaDef.ExtractPictureTo", "Error copying file",
-                                                fileName);
-        }
-        result.PixelSize = QSize(photo->PixelWidth, photo->PixelHeight);
-        result.PixelAreaRatio = 1;
-        return;
+    workCounter += 1;
+    if (params.WriteFile) {
+        fileName = WithExtension(fileName, QLatin1Char('.') + QFileInfo(photo->File).suffix());
+        // A target that is the photo file itself already holds the picture; removing it
+        // first would destroy the photo.
+        const QFileInfo source(photo->File), target(fileName);
+        const bool sameFile = target.exists() && source.exists()
+                              && source.canonicalFilePath() == target.canonicalFilePath();
+        if (!sameFile)
+            QFile::remove(fileName);
+        if (!sameFile && !QFile::copy(photo->File, fileName))
+            throw EWOCException::CreateCode(kErrorSaveImage, "AreaDef.ExtractPictureTo", "Error copying file",
+                                            fileName);
     }
+    result.PixelSize = QSize(photo->PixelWidth, photo->PixelHeight);
+    result.PixelAreaRatio = 1;
+}
 
-    // Load or measure.
+// The picture being extracted and its current size in pixels.
+struct TExtractPicture {
+    QImage Image; // decoded only when a file is written
+    int Width = 0;
+    int Height = 0;
+};
+
+// The photo decoded (when a file is written) or only measured.
+TExtractPicture LoadSourcePicture(const TPhotoDef* photo, bool writeFile, TImageUtilsGDIPlus& utils)
+{
     if (EnsureFileAvailable(photo->File) != 0)
         throw EWOCException::CreateCode(kErrorMissingPicture, "AreaDef.ExtractPictureTo", photo->File.toUtf8(),
                                         photo->File);
-    TImageUtilsGDIPlus utils;
-    QImage image;
-    int W = 0, H = 0;
+    TExtractPicture picture;
     try {
-        if (params.WriteFile) {
+        if (writeFile) {
             TGPBitmap loaded;
             try {
                 loaded = utils.VerySimpleLoadGdiPlusBitmapFromFile(photo->File);
@@ -120,93 +116,196 @@ void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params
             }
             if (loaded.Width() <= 0 || loaded.Height() <= 0)
                 throw EWOCException::CreateCode(kErrorBitmapDimensions, "ExtractPictureTo", "bitmap has no dimensions");
-            image = loaded.Image;
-            W = image.width();
-            H = image.height();
+            picture.Image = loaded.Image;
+            picture.Width = picture.Image.width();
+            picture.Height = picture.Image.height();
         } else {
             int bits = 0;
-            if (!utils.GetImageFileSize(photo->File, W, H, bits))
-                W = H = 0;
+            if (!utils.GetImageFileSize(photo->File, picture.Width, picture.Height, bits))
+                picture.Width = picture.Height = 0;
         }
     } catch (const EWOCException& e) {
         throw EWOCException::CreateCode(kErrorLoadImage, "AreaDef.ExtractPictureTo", e.Message(), ChosenName(photo));
     }
-    if (W <= 0 || H <= 0)
+    if (picture.Width <= 0 || picture.Height <= 0)
         throw EWOCException::CreateCode(kErrorLoadImage, "AreaDef.ExtractPictureTo", "picture dimensions = 0",
                                         ChosenName(photo));
-    const int sourceW = W, sourceH = H;
-    workCounter += float(2e-6 * double(W) * H + 0.1);
+    return picture;
+}
 
-    // Copy rectangle.
-    QRect copy = CalculatePhotoCopyRect(area, W, H, params.RoundingDigits, &result.Placement);
-    bool sourceIsochrome = false;
-    if (params.WriteFile)
-        sourceIsochrome = TImageUtilsGDIPlus::IsGPBitmapIsochrome(image, copy.x(), copy.y(), copy.width(),
-                                                                   copy.height());
-
-    // Scale step.
+// Scale step: a picture finer than the resolution asks is reduced to it, and the copy rectangle
+// computed again for the new size.
+void ScaleToResolution(TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params, TExtractPicture& picture,
+                       QRect& copy, TExtractResult& result)
+{
+    const double resolution = params.Resolution <= 0 ? 1000 : params.Resolution;
     const TPosAlign placement = photo->DeterminePosAlign();
     const bool fitCanvas = params.FitToFrame || ((placement == paInsideDefault || placement == paSinglePictureFitIn)
                                                  && !area->GetClientArea());
-    QSize canvas = fitCanvas ? FitAspect(area, copy.width(), copy.height()) : copy.size();
+    const QSize canvas = fitCanvas ? FitAspect(area, copy.width(), copy.height()) : copy.size();
     const double widthMM = GetHSizeInProductMM(area, params.DimensionMode, params.DefaultDimensionMode,
                                                params.SizeValue);
     const double ratio = widthMM > 0 ? canvas.width() / widthMM / resolution : 0;
     result.Quality = 100;
-    if (ratio > 1) {
-        const int newW = std::max(1, Rnd(W / ratio));
-        const int newH = std::max(1, Rnd(H / ratio));
-        if (params.WriteFile) {
-            TWOCError stepError;
-            TImageUtilsGDIPlus::ReplaceBitmapByResizedVersion(image, newW, newH, true, true, stepError);
-            if (HasWOCError(stepError))
-                RaiseStepFailure(stepError, area, photo, params.FitToFrame);
-        }
-        W = newW;
-        H = newH;
-        copy = CalculatePhotoCopyRect(area, W, H, params.RoundingDigits, nullptr);
-        result.Quality = GetOrderFilesJpgQuality();
+    if (ratio <= 1)
+        return;
+    const int newW = std::max(1, Rnd(picture.Width / ratio));
+    const int newH = std::max(1, Rnd(picture.Height / ratio));
+    if (params.WriteFile) {
+        TWOCError stepError;
+        TImageUtilsGDIPlus::ReplaceBitmapByResizedVersion(picture.Image, newW, newH, true, true, stepError);
+        if (HasWOCError(stepError))
+            RaiseStepFailure(stepError, area, photo, params.FitToFrame);
     }
+    picture.Width = newW;
+    picture.Height = newH;
+    copy = CalculatePhotoCopyRect(area, picture.Width, picture.Height, params.RoundingDigits, nullptr);
+    result.Quality = GetOrderFilesJpgQuality();
+}
+
+// Fit step: with FitToFrame the cropped picture is centred on a canvas of the frame's shape in
+// the background colour. The size of the result; `resultIsochrome` tells whether the picture
+// (not the canvas) came out of one colour.
+QSize FitIntoFrame(TAreaDef* area, const TExtractParams& params, QImage& image, QSize size, bool& resultIsochrome)
+{
+    resultIsochrome = false;
+    if (!params.FitToFrame) {
+        if (params.WriteFile)
+            resultIsochrome = TImageUtilsGDIPlus::IsBitmapIsochrome(image);
+        return size;
+    }
+    const QSize canvas = FitAspect(area, size.width(), size.height());
+    const int offsetX = (canvas.width() - size.width()) / 2;
+    const int offsetY = (canvas.height() - size.height()) / 2;
+    if (offsetX < 0 || offsetY < 0)
+        throw EWOCException::CreateCode(kErrorPicturePreparation, "ExtractPictureTo:CalculatePhotoCopyRect", {},
+                                        QStringLiteral("Offs < 0"));
+    if (params.WriteFile) {
+        QImage fitted(canvas, QImage::Format_RGB32);
+        if (fitted.isNull())
+            throw EWOCException::CreateCode(kErrorCreateBitmap, "ExtractPictureTo",
+                                            "out of resources when creating GPBitmap");
+        fitted.fill(ColorToQColor(params.Background & 0xFFFFFF));
+        QPainter painter(&fitted);
+        if (!painter.isActive())
+            throw EWOCException::CreateCode(kErrorCreateBitmap, "ExtractPictureTo",
+                                            "out of resources when creating GPGraphics");
+        painter.drawImage(QPoint(offsetX, offsetY), image);
+        painter.end();
+        image = fitted;
+        resultIsochrome = TImageUtilsGDIPlus::IsGPBitmapIsochrome(image, offsetX, offsetY, size.width(), size.height());
+    }
+    return canvas;
+}
+
+// The photo's EXIF data on the output, marked "fitted" unless it was "edited"; with
+// `checkExif` a transfer that changed the picture raises.
+void TransferExifData(const TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params, TGPBitmap& output,
+                      bool checkExif, bool resultIsochrome)
+{
+    QByteArray mark = GetEXIFManipulatorDataOfFile(photo->File);
+    if (mark != "edited")
+        mark = "fitted";
+    TImageUtilsGDIPlus::CopyPropertyItemsFromFile(photo->File, output);
+    SetEXIFManipulatorData(&output, mark);
+    if (checkExif && TImageUtilsGDIPlus::IsBitmapIsochrome(output.Image) != resultIsochrome)
+        throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.BeforeFileSave",
+                                        DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
+}
+
+// JPEG 2000 (JPEG when that fails, `fileName` then names the JPEG) and a JPEG thumbnail whose
+// shorter side is 200 pixels.
+void SaveAsJpeg2000WithThumbnail(const TGPBitmap& output, QString& fileName)
+{
+    const QString jpgName = WithExtension(fileName, QStringLiteral(".jpg"));
+    bool savedAsJpeg2000 = false;
+    try {
+        TImageUtilsGDIPlus::SaveAsJPG2000WithJPGFallback(output, fileName, jpgName,
+                                                         GetJp2kCompressionHighQuality() ? 2 : 0, savedAsJpeg2000,
+                                                         true);
+    } catch (const std::exception&) {
+        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving JP2 file", fileName);
+    }
+    if (!savedAsJpeg2000)
+        fileName = jpgName;
+    const QString thumbName = WithExtension(fileName, QStringLiteral("_tmb.jpg"));
+    const int shorter = std::min(output.Width(), output.Height());
+    const double factor = shorter > 0 ? 200.0 / shorter : 1;
+    bool thumbSaved = false;
+    try {
+        thumbSaved = TImageUtilsGDIPlus::SaveAsJPG(TGPBitmap(output.Image), thumbName, 90, true,
+                                                   std::max(1, Rnd(output.Width() * factor)),
+                                                   std::max(1, Rnd(output.Height() * factor)));
+    } catch (const std::exception&) {
+        thumbSaved = false;
+    }
+    if (!thumbSaved)
+        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving file", jpgName);
+}
+
+// JPEG at the quality; with `checkExif` the saved file is read back and must have kept the
+// picture's colours.
+void SaveAsJpeg(TImageUtilsGDIPlus& utils, const TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params,
+                const TGPBitmap& output, const QString& fileName, int quality, bool checkExif, bool resultIsochrome)
+{
+    bool saved = false;
+    try {
+        saved = TImageUtilsGDIPlus::SaveAsJPG(output, fileName, quality, true, 0, 0);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved)
+        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving file", fileName);
+    if (!checkExif)
+        return;
+    bool reloadedIsochrome = true;
+    try {
+        reloadedIsochrome = TImageUtilsGDIPlus::IsBitmapIsochrome(utils.VerySimpleLoadGdiPlusBitmapFromFile(fileName).Image);
+    } catch (const EWOCException&) {
+        reloadedIsochrome = !resultIsochrome;
+    }
+    if (reloadedIsochrome != resultIsochrome)
+        throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.AfterFileSave",
+                                        DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
+}
+
+// One attempt of the extraction.
+void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params, bool transferExif,
+                 float& workCounter, TExtractResult& result)
+{
+    TPhotoDef* photo = area ? area->Photo.get() : nullptr;
+    result = TExtractResult{};
+    if (!area || !photo || area->HSize <= 0 || area->VSize <= 0 || photo->HSize <= 0 || photo->VSize <= 0)
+        return;
+    if (!photo->Valid)
+        throw EWOCException::CreateCode(kErrorGeneral, "PD.EPTI-PHDNV");
+    if (!params.Extract) {
+        CopyPhotoFile(photo, fileName, params, workCounter, result);
+        return;
+    }
+
+    TImageUtilsGDIPlus utils;
+    TExtractPicture picture = LoadSourcePicture(photo, params.WriteFile, utils);
+    const int sourceW = picture.Width, sourceH = picture.Height;
+    workCounter += float(2e-6 * double(picture.Width) * picture.Height + 0.1);
+
+    QRect copy = CalculatePhotoCopyRect(area, picture.Width, picture.Height, params.RoundingDigits, &result.Placement);
+    bool sourceIsochrome = false;
+    if (params.WriteFile)
+        sourceIsochrome = TImageUtilsGDIPlus::IsGPBitmapIsochrome(picture.Image, copy.x(), copy.y(), copy.width(),
+                                                                   copy.height());
+    ScaleToResolution(area, photo, params, picture, copy, result);
 
     // Crop step.
     if (params.WriteFile) {
         TWOCError stepError;
-        TImageUtilsGDIPlus::ReplaceBitmapByCroppedVersion(image, copy.x(), copy.y(), copy.width(), copy.height(),
-                                                          stepError);
+        TImageUtilsGDIPlus::ReplaceBitmapByCroppedVersion(picture.Image, copy.x(), copy.y(), copy.width(),
+                                                          copy.height(), stepError);
         if (HasWOCError(stepError))
             RaiseStepFailure(stepError, area, photo, params.FitToFrame);
     }
-    QSize size = copy.size();
-
-    // Fit step.
     bool resultIsochrome = false;
-    if (params.FitToFrame) {
-        canvas = FitAspect(area, size.width(), size.height());
-        const int offsetX = (canvas.width() - size.width()) / 2;
-        const int offsetY = (canvas.height() - size.height()) / 2;
-        if (offsetX < 0 || offsetY < 0)
-            throw EWOCException::CreateCode(kErrorPicturePreparation, "ExtractPictureTo:CalculatePhotoCopyRect", {},
-                                            QStringLiteral("Offs < 0"));
-        if (params.WriteFile) {
-            QImage fitted(canvas, QImage::Format_RGB32);
-            if (fitted.isNull())
-                throw EWOCException::CreateCode(kErrorCreateBitmap, "ExtractPictureTo",
-                                                "out of resources when creating GPBitmap");
-            fitted.fill(ColorToQColor(params.Background & 0xFFFFFF));
-            QPainter painter(&fitted);
-            if (!painter.isActive())
-                throw EWOCException::CreateCode(kErrorCreateBitmap, "ExtractPictureTo",
-                                                "out of resources when creating GPGraphics");
-            painter.drawImage(QPoint(offsetX, offsetY), image);
-            painter.end();
-            image = fitted;
-            resultIsochrome = TImageUtilsGDIPlus::IsGPBitmapIsochrome(image, offsetX, offsetY, size.width(),
-                                                                       size.height());
-        }
-        size = canvas;
-    } else if (params.WriteFile) {
-        resultIsochrome = TImageUtilsGDIPlus::IsBitmapIsochrome(image);
-    }
+    const QSize size = FitIntoFrame(area, params, picture.Image, copy.size(), resultIsochrome);
     result.PixelSize = size;
     result.PixelAreaRatio = double(size.width()) * size.height() / (double(sourceW) * sourceH);
     if (!params.WriteFile)
@@ -215,65 +314,14 @@ void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params
     if (resultIsochrome && !sourceIsochrome)
         throw EWOCException::CreateCode(kErrorPicturePreparation, "ExtractPictureTo",
                                         DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
-    TGPBitmap output(image.convertToFormat(QImage::Format_RGB32));
+    TGPBitmap output(picture.Image.convertToFormat(QImage::Format_RGB32));
     const bool checkExif = transferExif && GetAbortOrderOnExifCorruption();
-    if (transferExif) {
-        QByteArray mark = GetEXIFManipulatorDataOfFile(photo->File);
-        if (mark != "edited")
-            mark = "fitted";
-        TImageUtilsGDIPlus::CopyPropertyItemsFromFile(photo->File, output);
-        SetEXIFManipulatorData(&output, mark);
-        if (checkExif && TImageUtilsGDIPlus::IsBitmapIsochrome(output.Image) != resultIsochrome)
-            throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.BeforeFileSave",
-                                            DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
-    }
-
-    if (params.Jpeg2000) {
-        const QString jpgName = WithExtension(fileName, QStringLiteral(".jpg"));
-        bool savedAsJpeg2000 = false;
-        try {
-            TImageUtilsGDIPlus::SaveAsJPG2000WithJPGFallback(output, fileName, jpgName,
-                                                             GetJp2kCompressionHighQuality() ? 2 : 0, savedAsJpeg2000,
-                                                             true);
-        } catch (const std::exception&) {
-            throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving JP2 file", fileName);
-        }
-        if (!savedAsJpeg2000)
-            fileName = jpgName;
-        const QString thumbName = WithExtension(fileName, QStringLiteral("_tmb.jpg"));
-        const int shorter = std::min(output.Width(), output.Height());
-        const double factor = shorter > 0 ? 200.0 / shorter : 1;
-        bool thumbSaved = false;
-        try {
-            thumbSaved = TImageUtilsGDIPlus::SaveAsJPG(TGPBitmap(output.Image), thumbName, 90, true,
-                                                       std::max(1, Rnd(output.Width() * factor)),
-                                                       std::max(1, Rnd(output.Height() * factor)));
-        } catch (const std::exception&) {
-            thumbSaved = false;
-        }
-        if (!thumbSaved)
-            throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving file", jpgName);
-        return;
-    }
-    bool saved = false;
-    try {
-        saved = TImageUtilsGDIPlus::SaveAsJPG(output, fileName, result.Quality, true, 0, 0);
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    if (!saved)
-        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving file", fileName);
-    if (checkExif) {
-        bool reloadedIsochrome = true;
-        try {
-            reloadedIsochrome = TImageUtilsGDIPlus::IsBitmapIsochrome(utils.VerySimpleLoadGdiPlusBitmapFromFile(fileName).Image);
-        } catch (const EWOCException&) {
-            reloadedIsochrome = !resultIsochrome;
-        }
-        if (reloadedIsochrome != resultIsochrome)
-            throw EWOCException::CreateCode(kErrorExifTransfer, "ExtractPictureTo.AfterFileSave",
-                                            DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
-    }
+    if (transferExif)
+        TransferExifData(area, photo, params, output, checkExif, resultIsochrome);
+    if (params.Jpeg2000)
+        SaveAsJpeg2000WithThumbnail(output, fileName);
+    else
+        SaveAsJpeg(utils, area, photo, params, output, fileName, result.Quality, checkExif, resultIsochrome);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer.h"
 #include "app/order/order_interface.h"
+#include "app/order/price_list_settings.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/date_format.h"
@@ -181,7 +182,7 @@ void TPricesFrame::Refresh()
     } else {
         ArticleLabel->setVisible(true);
         QString html;
-        app->GeneratePriceListFor(width() - 50, html);
+        GeneratePriceListFor(*app, width() - 50, html);
         XNFViewer->GetHtmlViewer()->setHtml(html);
     }
     PriceConditionsLabel->setVisible(!app->Settings.Value("price_info_star").isEmpty());

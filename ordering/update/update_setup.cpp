@@ -3,12 +3,14 @@
 #include "app/cart/cart.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/app_services.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
+#include "app/order/cart_handling.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
@@ -188,7 +190,7 @@ TUpdateEnvironment TUpdateSetup::MakeEnvironment()
     };
     env.RecalculateCart = m_hooks.RecalculateCart;
     if (!env.RecalculateCart)
-        env.RecalculateCart = [&app] { app.RecalculateCart(true); };
+        env.RecalculateCart = [&app] { TCartHandling(app).RecalculateCart(true); };
     env.PostToMainWindow = [&app](int message, intptr_t wParam) {
         PostWOCMessage(app.MainWindowHandle, message, wParam);
     };

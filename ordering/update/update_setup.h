@@ -8,7 +8,7 @@
 // the registry configuration are read; nothing of the environment is read before then.
 //
 // The order workflow's product update and login and the cart's recalculation go to the order
-// workflow the program installs on the application object (TWOCApp::OrderWorkflow), looked up
+// workflow the program installs on the application object (its OrderWorkflow), looked up
 // when the call comes; without one a run ends after its files without the product update.
 // THooks replaces them (tests).
 //

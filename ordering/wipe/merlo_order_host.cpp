@@ -1,6 +1,7 @@
 #include "ordering/wipe/merlo_order_host.h"
 
 #include "app/core/woc_app.h"
+#include "app/order/cart_handling.h"
 #include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/threads/woc_thread.h"
@@ -24,7 +25,7 @@ TMerloAppOrderHost::TMerloAppOrderHost(TWOCApp& app) : m_app(app) {}
 
 void TMerloAppOrderHost::RecalculateCart()
 {
-    TWOCThread::Synchronize([this] { m_app.RecalculateCart(true); });
+    TWOCThread::Synchronize([this] { TCartHandling(m_app).RecalculateCart(true); });
 }
 
 TWOCOrder& TMerloAppOrderHost::ApplicationOrder()

@@ -4,6 +4,7 @@
 #include "ordering/wipe/wipe_offline.h"
 
 #include "app/cart/cart.h"
+#include "app/core/app_services.h"
 #include "app/core/disc_recorder.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"

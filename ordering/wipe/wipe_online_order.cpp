@@ -43,9 +43,6 @@ constexpr uint8_t kAppProgressOrder = 6;
 constexpr int32_t kPaymentPending = 203;
 constexpr char kCreateOnlineOrderTag[] = "WIPE.TWIPE.CreateOnlineOrder";
 
-// Payment on the provider's web page.
-bool IsWebPaymentType(uint8_t paymentType) { return paymentType >= 7 && paymentType <= 10; }
-
 std::shared_ptr<wipe::TUserAddress> WireAddress(const TWOCUserAddress& address, const char* type)
 {
     auto wire = std::make_shared<wipe::TUserAddress>();

@@ -46,22 +46,13 @@ bool BoolSetting(const char* key)
 // The delivery types a payment type may be used with under the fixed rule.
 TDeliveryTypeList FixedDeliveryTypes(int32_t paymentType)
 {
-    switch (paymentType) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        return {dtPostalDelivery, dtDHL, dtDHLExpress};
-    case 4:
+    if (paymentType == kPaymentPickup)
         return {dtPickupAtStore};
-    default:
-        return {dtUnknown};
-    }
+    if (paymentType == kPaymentCreditCard || paymentType == kPaymentDebit || paymentType == kPaymentBill
+        || paymentType == kPaymentCashOnDelivery || (paymentType >= kPaymentWebFirst && paymentType <= kPaymentWebLast)
+        || paymentType == kPaymentFreeOrder)
+        return {dtPostalDelivery, dtDHL, dtDHLExpress};
+    return {dtUnknown};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/core/woc_app.h"
 
+#include "app/core/action_table.h"
+#include "app/core/app_services.h"
 #include "app_services_fake.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/ui/url_opener.h"

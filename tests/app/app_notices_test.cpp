@@ -1,4 +1,5 @@
 #include "app/core/drive_kind.h"
+#include "app/core/app_services.h"
 #include "app/core/woc_app.h"
 
 #include "app_services_fake.h"

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/app_services.h"
 #include "app/core/woc_app.h"
 #include "foundation/xml/xml_doc.h"
 

@@ -340,7 +340,7 @@ TEST(PriceListSettingsTest, SixFieldsComeFromTheSettingsAndTheRestStays)
 TEST_F(AppSwitchesTest, PriceListOfAWidthAsksTheOrderInterfaceWithTheSettingsAndTheCatalogue)
 {
     QString html = QStringLiteral("old");
-    m_app.GeneratePriceListFor(400, html);
+    GeneratePriceListFor(m_app, 400, html);
     EXPECT_TRUE(html.isEmpty()) << "no order interface installed";
 
     auto* orders = new test::TFakeOrderInterface;
@@ -349,7 +349,7 @@ TEST_F(AppSwitchesTest, PriceListOfAWidthAsksTheOrderInterfaceWithTheSettingsAnd
     m_app.Products = TOwnedPtr<TProductItemList>(new TProductItemList, [](TProductItemList* l) { delete l; });
     m_app.Settings.SetValue("pricelist_show_ka_info", "1");
     m_app.Settings.SetValue("pricelist_style", "th { color: blue }");
-    m_app.GeneratePriceListFor(400, html);
+    GeneratePriceListFor(m_app, 400, html);
     EXPECT_EQ(html, QStringLiteral("<table/>"));
     ASSERT_EQ(orders->PriceListsAsked.size(), 1u);
     const TPriceListParams& asked = orders->PriceListsAsked[0];
@@ -365,7 +365,7 @@ TEST_F(AppSwitchesTest, PriceListOfAWidthAsksTheOrderInterfaceWithTheSettingsAnd
     TPriceListParams params;
     params.Products = &own;
     params.GroupFilter << QStringLiteral("Prints");
-    m_app.GeneratePriceList(params, html);
+    GeneratePriceList(m_app, params, html);
     ASSERT_EQ(orders->PriceListsAsked.size(), 2u);
     EXPECT_EQ(orders->PriceListsAsked[1].Products, &own);
     EXPECT_EQ(orders->PriceListsAsked[1].GroupFilter, QStringList{QStringLiteral("Prints")});

@@ -5,8 +5,10 @@
 #include "app/cart/cart_commands.h"
 #include "app/catalogue/active_product.h"
 #include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/cart_services.h"
+#include "app/order/cart_handling.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -68,6 +70,7 @@ protected:
         SetCartFileChooser(nullptr);
     }
     TWOCApp& App() { return m_app->App; }
+    TCartHandling Handling() { return TCartHandling(App()); }
     TCart& Cart() { return m_app->Cart(); }
     std::vector<test::TAskedDialog>& Asked() { return m_app->Asked; }
     void Answer(std::initializer_list<int> answers) { m_app->Answers.assign(answers); }
@@ -138,7 +141,7 @@ TEST_F(CartHandlingTest, TheSaveQuestionIsAskedOnlyForAModifiedCartOfCataloguePr
         }
         App().Settings.SetValue("default_save_cart_question_to_no", c.DefaultNo ? "1" : "0");
         m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
-        EXPECT_EQ(App().QuerySaveCart(c.AfterOrder), c.Expected);
+        EXPECT_EQ(Handling().QuerySaveCart(c.AfterOrder), c.Expected);
         ASSERT_EQ(Asked().size() >= c.Questions, true);
         const size_t questions = std::count_if(Asked().begin(), Asked().end(), [](const test::TAskedDialog& d) {
             return d.Text.contains(QStringLiteral("Changes have not been saved"))
@@ -175,17 +178,17 @@ TEST_F(CartHandlingTest, ClosingWaitsForOrderFilesAndAsksNormallyAfterACDOrderEn
         Reset(c.Modified, 2);
         App().Settings.SetValue("default_save_cart_question_to_no", c.DefaultNo ? "1" : "0");
         m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
-        EXPECT_EQ(App().QueryCloseCart(), c.Expected);
+        EXPECT_EQ(Handling().QueryCloseCart(), c.Expected);
         EXPECT_EQ(Asked().size(), c.Questions);
     }
 
     Reset(true, 1);
     m_app->Workflow->OrderFilesMade = true; // a CD order is being written
-    EXPECT_FALSE(App().QueryCloseCart());
+    EXPECT_FALSE(Handling().QueryCloseCart());
     EXPECT_TRUE(Asked().empty());
     m_app->Workflow->CDOrderEnded();
     Answer({kMrDontSave});
-    EXPECT_TRUE(App().QueryCloseCart());
+    EXPECT_TRUE(Handling().QueryCloseCart());
     EXPECT_EQ(Asked().size(), 1u);
 }
 
@@ -194,11 +197,11 @@ TEST_F(CartHandlingTest, NewCartAndDiscardEmptyTheCartAndForgetItsFile)
     Reset(true, 2);
     Cart().FileName = QStringLiteral("/nowhere/Old.psc");
     Answer({kMrCancel});
-    EXPECT_FALSE(App().CartHandling(1));
+    EXPECT_FALSE(Handling().CartHandling(1));
     EXPECT_EQ(Cart().Count(), 2);
 
     Answer({kMrDontSave});
-    EXPECT_TRUE(App().CartHandling(1));
+    EXPECT_TRUE(Handling().CartHandling(1));
     EXPECT_TRUE(Cart().IsEmpty());
     EXPECT_TRUE(Cart().FileName.isEmpty());
     EXPECT_FALSE(App().CartModified);
@@ -206,7 +209,7 @@ TEST_F(CartHandlingTest, NewCartAndDiscardEmptyTheCartAndForgetItsFile)
     Reset(true, 1);
     const QString file = WriteCartFile();
     Cart().FileName = file;
-    EXPECT_TRUE(App().CartHandling(5));
+    EXPECT_TRUE(Handling().CartHandling(5));
     EXPECT_TRUE(Cart().IsEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("Holiday-files"))));
@@ -214,7 +217,7 @@ TEST_F(CartHandlingTest, NewCartAndDiscardEmptyTheCartAndForgetItsFile)
 
     // Save never counts as a change of the cart.
     Reset(true, 1);
-    EXPECT_FALSE(App().CartHandling(3));
+    EXPECT_FALSE(Handling().CartHandling(3));
     EXPECT_TRUE(App().CartModified); // the save dialog was cancelled
 }
 
@@ -244,7 +247,7 @@ TEST_F(CartHandlingTest, DeletingAsksTwiceAndNoKeepsTheFiles)
         Cart().FileName = c.WithFile ? file : QString();
         m_page.Messages.clear();
         m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
-        EXPECT_EQ(App().CartHandling(4), c.Expected);
+        EXPECT_EQ(Handling().CartHandling(4), c.Expected);
         EXPECT_EQ(Asked().size(), c.Questions);
         EXPECT_EQ(Cart().IsEmpty(), c.Emptied || c.Items == 0);
         EXPECT_EQ(QFileInfo::exists(file), c.FilesKept);
@@ -267,7 +270,7 @@ TEST_F(CartHandlingTest, AFailingCommandRaisesErrorTwoHundredSixWithTheCause)
     App().Cart.reset();
     ClearLastWOCError();
     try {
-        App().CartHandling(5);
+        Handling().CartHandling(5);
         FAIL() << "no exception";
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Code(), kErrorCartHandling);
@@ -302,7 +305,7 @@ TEST_F(CartHandlingTest, AProductJoinsTheCartOnlyWhenTheProtocolAndTheCustomerAg
         App().Settings.SetValue("surpress_savecart_incompability", c.Suppress ? "1" : "0");
         m_app->Orders->CompatibilityMessage = c.Message;
         m_app->Answers.assign(c.Answers.begin(), c.Answers.end());
-        EXPECT_EQ(App().CanAddProduct("Books.A4"), c.Expected);
+        EXPECT_EQ(Handling().CanAddProduct("Books.A4"), c.Expected);
         EXPECT_EQ(Cart().GetItem(0)->IsMarkedForRemoval(), c.Marked);
         EXPECT_EQ(m_app->Orders->PresetMessageSeen.isEmpty(), !c.Suppress);
         if (c.Buttons > 0) {
@@ -314,7 +317,7 @@ TEST_F(CartHandlingTest, AProductJoinsTheCartOnlyWhenTheProtocolAndTheCustomerAg
     // An id the catalogue does not hold is no reason to refuse.
     m_app->Orders->CompatibilityMessage = "never asked";
     Asked().clear();
-    EXPECT_TRUE(App().CanAddProduct("Posters.A2"));
+    EXPECT_TRUE(Handling().CanAddProduct("Posters.A2"));
     EXPECT_TRUE(Asked().empty());
 }
 
@@ -345,7 +348,7 @@ TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
         out.close();
         Actions.clear();
         Asked().clear();
-        App().OpenPhotoProductFile(file);
+        Handling().OpenPhotoProductFile(file);
         EXPECT_EQ(Actions.join(QLatin1Char(';')), c.Action);
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(Asked().empty());
@@ -360,17 +363,17 @@ TEST_F(CartHandlingTest, ProductFilesOpenInTheEditorTheirKindNeeds)
 TEST_F(CartHandlingTest, UpsellingAndTheEndOfAnOrder)
 {
     App().RegConfig.reset();
-    EXPECT_TRUE(App().ShowUpselling()); // no configuration: off
+    EXPECT_TRUE(Handling().ShowUpselling()); // no configuration: off
 
     Reset(true, 1);
     App().Settings.SetValue("EmptyCartAfterOrder", "1");
     Answer({kMrCancel});
-    EXPECT_FALSE(App().AfterOrderCompleted(QStringLiteral("Start")));
+    EXPECT_FALSE(Handling().AfterOrderCompleted(QStringLiteral("Start")));
     EXPECT_EQ(Cart().Count(), 1);
     EXPECT_TRUE(Actions.isEmpty());
 
     Answer({kMrDontSave});
-    EXPECT_TRUE(App().AfterOrderCompleted(QStringLiteral("Start")));
+    EXPECT_TRUE(Handling().AfterOrderCompleted(QStringLiteral("Start")));
     EXPECT_TRUE(Cart().IsEmpty());
     EXPECT_EQ(Actions, QStringList{QStringLiteral("2 Start")});
 }
@@ -437,14 +440,14 @@ TEST_F(CartHandlingTest, AGroupIsSelectedForOrderingWhenTheCartAcceptsIt)
     TProductItem* product = nullptr;
     m_app->Orders->CompatibilityMessage = "Prints cannot go with books.";
     Answer({kMrCancel});
-    EXPECT_FALSE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_FALSE(Handling().SelectProductByFullId("Books.A4", product));
     EXPECT_EQ(GetProductOrderInfo().Product, nullptr);
 
     m_app->Orders->CompatibilityMessage.clear();
-    EXPECT_TRUE(App().SelectProductByFullId("Books.A4", product));
+    EXPECT_TRUE(Handling().SelectProductByFullId("Books.A4", product));
     EXPECT_EQ(product, m_app->Find("Books.A4"));
     EXPECT_EQ(GetProductOrderInfo().Product, m_app->Find("Books"));
-    EXPECT_FALSE(App().SelectProductByFullId("Posters.A2", product));
+    EXPECT_FALSE(Handling().SelectProductByFullId("Posters.A2", product));
     EXPECT_EQ(product, nullptr);
     SetProductOrderInfo(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "app/core/language_texts.h"
 #include "app/catalogue/xchg.h"
 #include "app/core/price_texts.h"
+#include "app/order/order_confirmation.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "order_app_support.h"
@@ -76,7 +77,7 @@ protected:
     QString Confirmation(bool withSummary)
     {
         QByteArray html;
-        m_app->App.BuildOrderConfirmation(withSummary, html);
+        TOrderConfirmation(m_app->App).BuildOrderConfirmation(withSummary, html);
         return Utf8ToWide(html);
     }
     static bool Kept(const QString& html, const QString& section)
@@ -183,11 +184,11 @@ TEST_F(OrderConfirmationTest, FreeShippingUnderHideZeroLosesBothDeliverySections
     EXPECT_FALSE(Kept(html, QStringLiteral("DELIVERY_VALUE")));
     EXPECT_FALSE(Kept(html, QStringLiteral("DELIVERY_VALUE_INFO")));
     QByteArray summary;
-    m_app->App.BuildOrderSummaryHtml(false, false, false, summary);
+    TOrderConfirmation(m_app->App).BuildOrderSummaryHtml(false, false, false, summary);
     EXPECT_FALSE(Utf8ToWide(summary).contains(QStringLiteral("Shipping and handling costs:")));
 
     m_app->App.Settings.SetValue("shippingfee_display_mode", "Always");
-    m_app->App.BuildOrderSummaryHtml(false, false, false, summary);
+    TOrderConfirmation(m_app->App).BuildOrderSummaryHtml(false, false, false, summary);
     EXPECT_TRUE(Utf8ToWide(summary).contains(QStringLiteral("Shipping and handling costs:")));
 }
 
@@ -204,7 +205,7 @@ TEST_F(OrderConfirmationTest, ACouponShowsInTheTemplateAndTheSummaryAndAnUnknown
     EXPECT_TRUE(html.contains(FormatPrice(true, true, 9.5f)));
 
     QByteArray summary;
-    m_app->App.BuildOrderSummaryHtml(false, true, true, summary);
+    TOrderConfirmation(m_app->App).BuildOrderSummaryHtml(false, true, true, summary);
     EXPECT_TRUE(Utf8ToWide(summary).contains(QStringLiteral("Gift certificate:")));
 
     // A coupon the cart cannot apply: the total cannot be had, and is not shown as a number.
@@ -244,13 +245,13 @@ TEST_F(OrderConfirmationTest, TheFinisherAddressNamesTheStoreElseTheLanguageText
 {
     SetTextOverride("finisheraddress_html", QStringLiteral("<p>Send it to the lab.</p>"));
     QByteArray html;
-    m_app->App.GetFinisherAddressHtml(html);
+    TOrderConfirmation(m_app->App).GetFinisherAddressHtml(html);
     EXPECT_EQ(Utf8ToWide(html), QStringLiteral("<html><body><p>Send it to the lab.</p></body></html>"));
 
     TWOCPickupStore& store = m_app->Workflow->StoreLocation;
     store.locationName = "Foto & Co";
     store.city = "Kiel";
-    m_app->App.GetFinisherAddressHtml(html);
+    TOrderConfirmation(m_app->App).GetFinisherAddressHtml(html);
     const QString text = Utf8ToWide(html);
     EXPECT_TRUE(text.contains(QStringLiteral("<b>Foto &amp; Co</b>")));
     EXPECT_TRUE(text.contains(QStringLiteral("Kiel")));

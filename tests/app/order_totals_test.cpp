@@ -135,20 +135,21 @@ TEST_F(OrderTotalsTest, TheApplicationRemembersTheSumAndReportsAFailureInsteadOf
     Order().ShippingChargesList = {test::ShippingEntry(5.0f)};
     float total = -1;
     bool valid = false;
-    EXPECT_TRUE(m_app->App.CalcOrderTotal(total, true, false, true, &valid)); // 0 -> 15
+    TOrderTotals totals(m_app->App);
+    EXPECT_TRUE(totals.CalcOrderTotal(total, true, false, true, &valid)); // 0 -> 15
     EXPECT_TRUE(valid);
     EXPECT_FLOAT_EQ(total, 15.0f);
-    EXPECT_FALSE(m_app->App.CalcOrderTotal(total, true, false, true, &valid)); // the same again
-    EXPECT_FLOAT_EQ(m_app->App.LastOrderSum, 15.0f);
+    EXPECT_FALSE(totals.CalcOrderTotal(total, true, false, true, &valid)); // the same again
+    EXPECT_FLOAT_EQ(totals.LastOrderSum(), 15.0f);
 
     // No shipping entry for the order's delivery: the total cannot be had.
     Order().DeliveryType = dtPickupAtStore;
     ClearLastWOCError();
-    EXPECT_FALSE(m_app->App.CalcOrderTotal(total, true, false, true, &valid));
+    EXPECT_FALSE(totals.CalcOrderTotal(total, true, false, true, &valid));
     EXPECT_FALSE(valid);
     EXPECT_EQ(GetLastWOCError().Code, kErrorIncompleteProduct);
-    EXPECT_FLOAT_EQ(m_app->App.LastOrderSum, 15.0f); // nothing new remembered
-    EXPECT_FLOAT_EQ(m_app->App.LastOrderTotal, 15.0f);
+    EXPECT_FLOAT_EQ(totals.LastOrderSum(), 15.0f); // nothing new remembered
+    EXPECT_FLOAT_EQ(totals.LastOrderTotal(), 15.0f);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The order workflow's host over the application object: the cart and order sums it reads, the
 // online update it reaches through the installed controller, a catalogue read again that leaves
 // the replaced one alive, and the proxy and connect test of the process-wide transport.
+#include "app/cart/print_items.h"
 #include "app/core/update_controller.h"
 #include "app/main/order_workflow_host.h"
 #include "foundation/errors/woc_error.h"
@@ -37,6 +38,14 @@ public:
     bool CanPlaceOrder() override { return true; }
     bool IsRunning() const override { return Running; }
     int GetCustomUpdateAtStartupMode() const override { return 0; }
+};
+
+class TNoRowsBox : public IPrintItemsBox {
+public:
+    void BeginElementUpdate() override {}
+    void EndElementUpdate() override {}
+    void ClearElements() override {}
+    void AddElement(TCartItemData*) override {}
 };
 
 class OrderWorkflowHostTest : public ::testing::Test {
@@ -149,6 +158,8 @@ TEST_F(OrderWorkflowHostTest, HooksAndCachesPassThroughAndEmptyHooksAnswerNo)
     TOrderWorkflowHost::THooks hooks;
     hooks.IsProductUpdateRunning = [&running] { return running; };
     hooks.FreeDiscRecorder = [&freed] { ++freed; };
+    TPrintItemFactory prints(m_app.App);
+    hooks.PrintItems = &prints;
     TOrderWorkflowHost host(m_app.App, std::move(hooks));
     EXPECT_TRUE(host.IsProductUpdateRunning());
     running = false;
@@ -157,9 +168,14 @@ TEST_F(OrderWorkflowHostTest, HooksAndCachesPassThroughAndEmptyHooksAnswerNo)
     EXPECT_EQ(freed, 1);
 
     // The prints list is filled again at its next display.
-    m_app.App.LastFilledPrintGroup = m_app.Find("Prints");
+    TNoRowsBox box;
+    m_app.AddItem("Prints.10", 1, 0.1f);
+    EXPECT_TRUE(prints.FillPrintItemsBox(box, m_app.Find("Prints"), true));
+    EXPECT_EQ(prints.LastFilledGroup(), m_app.Find("Prints"));
+    EXPECT_FALSE(prints.FillPrintItemsBox(box, m_app.Find("Prints"), true)); // nothing changed
     host.ReleaseImageCaches();
-    EXPECT_EQ(m_app.App.LastFilledPrintGroup, nullptr);
+    EXPECT_EQ(prints.LastFilledGroup(), nullptr);
+    EXPECT_TRUE(prints.FillPrintItemsBox(box, m_app.Find("Prints"), true));
 }
 
 TEST_F(OrderWorkflowHostTest, TheProxyGoesToTheTransportAndTheConnectTestUsesIt)

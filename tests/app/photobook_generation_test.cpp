@@ -214,8 +214,8 @@ TEST_F(PhotobookGenerationTest, ChecksReportWhatIsReplaced)
         SCOPED_TRACE(c.name);
         TExternalPhotobookDefinition d = Definition(c.xml);
         QByteArray report;
-        app.CheckBookFormat(d, report);
-        app.CheckBookDefinition(d, report);
+        TPhotobookGeneration(app).CheckBookFormat(d, report);
+        TPhotobookGeneration(app).CheckBookDefinition(d, report);
         if (c.lines.isEmpty()) {
             EXPECT_TRUE(report.isEmpty()) << report.constData();
         } else {
@@ -235,7 +235,7 @@ TEST_F(PhotobookGenerationTest, ValidDefinitionMakesTheBookWithoutDialog)
         R"(<photobook_generation format_id="Books.A4" deco_effect_id="Oval" layout="large" layout_mode="auto">
              <cover color="blue" background="Linen.jpg" cover_text="Lake"><file name="$DIR/cover.jpg"/></cover>
              <inner_pages><file name="$DIR/day1.jpg"/><file name="$DIR/day2.jpg"/></inner_pages></photobook_generation>)");
-    app.GenerateBook(path);
+    TPhotobookGeneration(app).GenerateBook(path);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
     EXPECT_EQ(editor.Log, (QStringList{QStringLiteral("product Books.A4"), QStringLiteral("mode 1"),
                                        QStringLiteral("text Lake"), QStringLiteral("cover bg Linen.jpg"),
@@ -253,7 +253,7 @@ TEST_F(PhotobookGenerationTest, ReportIsShownAsHtmlWithEscapedValues)
     const QString path = WriteDefinition(
         R"(<photobook_generation format_id="Books.A4" deco_effect_id="Oval"><cover color="Red"/>
              <inner_pages><file name="&lt;b&gt;"/></inner_pages></photobook_generation>)");
-    app.GenerateBook(path);
+    TPhotobookGeneration(app).GenerateBook(path);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("<html><body><ul><li>File &lt;b&gt; does not exist</ul></body></html>"));
     EXPECT_EQ(kinds[0], mkInformation);
@@ -263,7 +263,7 @@ TEST_F(PhotobookGenerationTest, ReportIsShownAsHtmlWithEscapedValues)
 TEST_F(PhotobookGenerationTest, FailuresCleanUpAndShowTheirError)
 {
     // A format that neither exists nor has a group: no report, no book, the error shown.
-    app.GenerateBook(WriteDefinition(R"(<photobook_generation format_id="Cards.X"/>)"));
+    TPhotobookGeneration(app).GenerateBook(WriteDefinition(R"(<photobook_generation format_id="Cards.X"/>)"));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0],
               QStringLiteral("The file cannot be opened because it has an unknown file format (Cards.X)."));
@@ -273,14 +273,14 @@ TEST_F(PhotobookGenerationTest, FailuresCleanUpAndShowTheirError)
     // A failing wizard: the document change is ended and the switch restored.
     shown.clear();
     editor.FailInWizard = true;
-    app.GenerateBook(WriteDefinition(R"(<photobook_generation format_id="Books.A4" deco_effect_id="Oval"><cover color="Red"/></photobook_generation>)"));
+    TPhotobookGeneration(app).GenerateBook(WriteDefinition(R"(<photobook_generation format_id="Books.A4" deco_effect_id="Oval"><cover color="Red"/></photobook_generation>)"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("wizard failed")});
     EXPECT_EQ(editor.Changes, 0);
     EXPECT_TRUE(editor.Switch);
 
     // An unreadable file.
     shown.clear();
-    app.GenerateBook(File(QStringLiteral("no-such-definition.xml")));
+    TPhotobookGeneration(app).GenerateBook(File(QStringLiteral("no-such-definition.xml")));
     EXPECT_EQ(shown.size(), 1);
 }
 

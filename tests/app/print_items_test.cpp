@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("registry.ini")));
         m_app = std::make_unique<test::TOrderTestApp>();
+        m_prints = std::make_unique<TPrintItemFactory>(App());
         App().RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
                                                               "Software\\DemoLab\\Account\\", QByteArray());
         App().RegConfig->SetValue("StdFormatID", "Prints.10");
@@ -50,23 +51,26 @@ protected:
         SetProductOrderInfo(nullptr);
         GlobalCartPref() = TGlobalCartPref();
         App().RegConfig.reset();
+        m_prints.reset();
         m_app.reset();
         SetRegistryFileNameForTests({});
         ResetDebugConfig();
     }
     TWOCApp& App() { return m_app->App; }
+    TPrintItemFactory& Prints() { return *m_prints; }
     TProductItem* Find(const QByteArray& id) { return m_app->Find(id); }
     // A print of the photo, made as the prints page makes it.
     std::unique_ptr<TPrintCartItemData> Make(const QByteArray& suffix = {}, const TPrintCartItemData* source = nullptr,
                                              const QString& photo = {})
     {
         auto item = std::make_unique<TPrintCartItemData>();
-        EXPECT_TRUE(App().CreatePrintItem(item, photo.isEmpty() ? m_photo : photo, suffix, false, false, source, false));
+        EXPECT_TRUE(Prints().CreatePrintItem(item, photo.isEmpty() ? m_photo : photo, suffix, false, false, source, false));
         return item;
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<test::TOrderTestApp> m_app;
+    std::unique_ptr<TPrintItemFactory> m_prints; // remembers the last filled group, as the start-up's does
     QString m_photo;
 };
 
@@ -162,7 +166,7 @@ TEST_F(PrintItemsTest, AProductWithoutExchangeArticleIsAnErrorInDebugModeElseRep
     test::LoadDebugConfigText(m_dir.path(), "DebugMode=1\n");
     auto item = std::make_unique<TPrintCartItemData>();
     try {
-        App().CreatePrintItem(item, m_photo, {}, false, false, nullptr, false);
+        Prints().CreatePrintItem(item, m_photo, {}, false, false, nullptr, false);
         FAIL() << "no exception";
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Code(), kErrorIncompleteProduct);
@@ -175,7 +179,7 @@ TEST_F(PrintItemsTest, AStandardQuantityThatIsNoNumberFails)
 {
     App().RegConfig->SetValue("StdQuantity", "two");
     auto item = std::make_unique<TPrintCartItemData>();
-    EXPECT_THROW(App().CreatePrintItem(item, m_photo, {}, false, false, nullptr, false), EWOCException);
+    EXPECT_THROW(Prints().CreatePrintItem(item, m_photo, {}, false, false, nullptr, false), EWOCException);
 }
 
 TEST_F(PrintItemsTest, TheCloserFormatWins)
@@ -225,7 +229,7 @@ TEST_F(PrintItemsTest, FormatRatiosNameTheStandardFormatsAnItemMaySwitchTo)
         item.SetProduct(Find(c.Product));
         TPrintFormatRatioInfo info;
         info.Kind = 99;
-        EXPECT_TRUE(App().CheckPrintFormatRatio(item, info));
+        EXPECT_TRUE(Prints().CheckPrintFormatRatio(item, info));
         EXPECT_EQ(info.Kind, c.Kind);
         EXPECT_NEAR(info.Ratio23, c.Ratio23, 1e-9);
         EXPECT_NEAR(info.Ratio34, 0.752, 1e-9);
@@ -258,22 +262,22 @@ TEST_F(PrintItemsTest, ThePrintsListIsRebuiltOnlyAfterACartChangeOrForAnotherGro
     m_app->Cart().SetChanged(true);
 
     TRecordingBox box;
-    EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Prints"), true));
+    EXPECT_TRUE(Prints().FillPrintItemsBox(box, Find("Prints"), true));
     EXPECT_EQ(box.Rows, std::vector<TCartItemData*>{print});
     EXPECT_FALSE(m_app->Cart().Changed);
     EXPECT_EQ(box.Begun, 1);
     EXPECT_EQ(box.Ended, 1);
 
-    EXPECT_FALSE(App().FillPrintItemsBox(box, Find("Prints"), true)); // nothing changed
+    EXPECT_FALSE(Prints().FillPrintItemsBox(box, Find("Prints"), true)); // nothing changed
     EXPECT_EQ(box.Begun, 1);
     EXPECT_EQ(box.Rows.size(), 1u);
 
-    EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Matte"), true)); // another group: rebuilt
+    EXPECT_TRUE(Prints().FillPrintItemsBox(box, Find("Matte"), true)); // another group: rebuilt
     EXPECT_EQ(box.Begun, 2);
     EXPECT_TRUE(box.Rows.size() == 1u && box.Rows[0]->ProductFullId == "Matte.10");
 
     m_app->Cart().SetChanged(true);
-    EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Matte"), true)); // the cart changed: rebuilt
+    EXPECT_TRUE(Prints().FillPrintItemsBox(box, Find("Matte"), true)); // the cart changed: rebuilt
     EXPECT_EQ(box.Begun, 3);
 }
 
@@ -320,7 +324,7 @@ TEST_F(PrintItemsTest, ThePrintsListShowsProgressForMoreThanFiveItemsUnlessSilen
         m_app->Cart().SetChanged(true);
         window.Messages = 0;
         TRecordingBox box;
-        EXPECT_TRUE(App().FillPrintItemsBox(box, Find("Prints"), c.Silent));
+        EXPECT_TRUE(Prints().FillPrintItemsBox(box, Find("Prints"), c.Silent));
         QCoreApplication::processEvents();
         EXPECT_EQ(box.Rows.size(), size_t(c.Items));
         EXPECT_EQ(window.Messages > 0, c.Progress);
@@ -342,7 +346,7 @@ TEST_F(PrintItemsTest, AnUpdateRecordStartsAsChangingNothingAndCancellingStopsTh
     data.SaveInAlbum = 1;
     data.Text = QStringLiteral("x");
     data.Flag2 = true;
-    App().InitUpdateCartData(data);
+    Prints().InitUpdateCartData(data);
     EXPECT_EQ(data.Quantity, -1);
     EXPECT_EQ(data.Product, nullptr);
     EXPECT_EQ(data.SaveInAlbum, 255);
@@ -351,9 +355,9 @@ TEST_F(PrintItemsTest, AnUpdateRecordStartsAsChangingNothingAndCancellingStopsTh
     EXPECT_TRUE(data.Text.isEmpty());
     EXPECT_FALSE(data.Flag1 || data.Flag2);
 
-    App().AddingPrintsCancelled = false;
-    App().CancelAddingPrints();
-    EXPECT_TRUE(App().AddingPrintsCancelled);
+    EXPECT_FALSE(Prints().IsAddingPrintsCancelled());
+    Prints().CancelAddingPrints();
+    EXPECT_TRUE(Prints().IsAddingPrintsCancelled());
 }
 
 } // namespace

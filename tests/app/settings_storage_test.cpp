@@ -2,9 +2,10 @@
 // written, each by its type; a second OK writes nothing but reads the configuration again; a
 // failing control still leaves the key closed and the configuration re-read.
 #include "app/core/reg_configuration.h"
+#include "app/order/settings_storage.h"
 #include "foundation/files/install_config.h"
 #include "foundation/files/registry.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "order_app_support.h"
 
 #include <QCheckBox>
@@ -106,7 +107,7 @@ TEST_F(SettingsStorageTest, OnlyChangedControlsAreWrittenAndASecondOkWritesNothi
 {
     m_showTour->setChecked(true);
     Change(m_showTour);
-    App().SaveSettingsFrame(m_page);
+    TSettingsStorage(App()).SaveSettingsFrame(m_page);
     EXPECT_TRUE(Config().GetElementBool("ShowTour", false));
     EXPECT_EQ(Config().GetElement("ProxyHostname", {}), QByteArray("old.proxy.example")); // not marked
     EXPECT_EQ(m_showTour->property("tag").toInt(), 6);
@@ -114,7 +115,7 @@ TEST_F(SettingsStorageTest, OnlyChangedControlsAreWrittenAndASecondOkWritesNothi
 
     m_showTour->setChecked(false); // not marked as changed: not written
     WriteBehind("UndoLevels", "7");
-    App().SaveSettingsFrame(m_page);
+    TSettingsStorage(App()).SaveSettingsFrame(m_page);
     EXPECT_TRUE(Config().GetElementBool("ShowTour", false));
     EXPECT_EQ(Config().GetIntValue("UndoLevels", 0), 7); // the configuration was read again
 }
@@ -126,7 +127,7 @@ TEST_F(SettingsStorageTest, EachTypeStoresItsOwnWay)
         Change(control);
     m_updateMode->setCurrentIndex(2);
     m_autoSave->setCurrentIndex(1);
-    App().SaveSettingsFrame(m_page);
+    TSettingsStorage(App()).SaveSettingsFrame(m_page);
 
     EXPECT_EQ(Config().GetElement("ProxyHostname", {}), QByteArray("new.proxy.example"));
     EXPECT_EQ(Config().GetElementInt("ProxyPort", 0), 3128);
@@ -144,7 +145,7 @@ TEST_F(SettingsStorageTest, EachTypeStoresItsOwnWay)
     // An update mode beyond the three writes nothing.
     m_updateMode->setCurrentIndex(3);
     Change(m_updateMode);
-    App().SaveSettingsFrame(m_page);
+    TSettingsStorage(App()).SaveSettingsFrame(m_page);
     EXPECT_EQ(Config().GetElementInt("CustomUpdateAtStartupMode", -1), 2);
 }
 
@@ -153,7 +154,7 @@ TEST_F(SettingsStorageTest, AProxyPortThatIsNoNumberFailsYetTheConfigurationIsRe
     m_proxyPort->setText(QStringLiteral("eighty"));
     Change(m_proxyPort);
     WriteBehind("UndoLevels", "9");
-    EXPECT_THROW(App().SaveSettingsFrame(m_page), EWOCException);
+    EXPECT_THROW(TSettingsStorage(App()).SaveSettingsFrame(m_page), EWOCException);
     EXPECT_EQ(Config().GetIntValue("UndoLevels", 0), 9);
     EXPECT_EQ(Config().Registry, nullptr); // the key was closed
 }

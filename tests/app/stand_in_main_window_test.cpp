@@ -1,5 +1,6 @@
 #include "app/main/stand_in_main_window.h"
 
+#include "app/core/action_table.h"
 #include "app/core/app_message_box.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"

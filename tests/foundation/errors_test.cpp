@@ -1,5 +1,5 @@
 #include "foundation/errors/cart_item_errors.h"
-#include "foundation/errors/gdi_error_info_form.h"
+#include "foundation/errors/system_report.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"

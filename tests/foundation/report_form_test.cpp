@@ -1,4 +1,5 @@
-#include "foundation/errors/gdi_error_info_form.h"
+#include "foundation/ui/gdi_error_info_form.h"
+#include "foundation/errors/system_report.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 
@@ -16,7 +17,11 @@ namespace {
 class ReportFormTest : public ::testing::Test {
 protected:
     void SetUp() override { QGuiApplication::clipboard()->clear(); }
-    void TearDown() override { SetGDIErrorInfoText({}); }
+    void TearDown() override
+    {
+        SetGDIErrorInfoText({});
+        SetErrorReportWindowHandler({});
+    }
 };
 
 TEST_F(ReportFormTest, LayoutAndReport)
@@ -62,6 +67,24 @@ TEST_F(ReportFormTest, CopyButtonAndEveryOtherWayOfClosing)
     });
     ShowGDIErrorInfoForm();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("report two"));
+}
+
+TEST_F(ReportFormTest, TheErrorLayerShowsTheFormOnlyOnceTheUiLayerInstalledIt)
+{
+    SetGDIErrorInfoText(QStringLiteral("report three"));
+    EXPECT_FALSE(ShowErrorReportWindow()); // nothing installed: nothing shown, no wait
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+
+    InstallGDIErrorInfoForm();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* form = qobject_cast<TGDI_ErrorInfoForm*>(QApplication::activeModalWidget())) {
+            shown = form->Memo->toPlainText();
+            form->reject();
+        }
+    });
+    EXPECT_TRUE(ShowErrorReportWindow());
+    EXPECT_EQ(shown, QStringLiteral("report three"));
 }
 
 TEST_F(ReportFormTest, WithoutAReportTheFormShowsTheSystemReport)

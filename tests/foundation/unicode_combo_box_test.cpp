@@ -1,4 +1,4 @@
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QComboBox>

@@ -1,16 +1,16 @@
 #pragma once
-// The plain report window shown when drawing fails for want of system resources (error 602),
-// so that the user can copy the report for the lab's support, and the system facts of the
-// report appended to image errors.
+// The system facts of the report appended to image errors, the latest such report, and the
+// way to the window that shows it when drawing fails for want of system resources (error 602).
+// The window is a widget of the ui layer: it installs itself here (InstallGDIErrorInfoForm),
+// so the error layer reaches it without knowing it.
 
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
-class QPlainTextEdit;
-class QPushButton;
+class QWidget;
 
 namespace woc {
 
@@ -49,28 +49,11 @@ bool LoadProcessStatusLibrary();
 void SetGDIErrorInfoText(const QString& text);
 QString GetGDIErrorInfoText();
 
-class TGDI_ErrorInfoForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit TGDI_ErrorInfoForm(QWidget* parent = nullptr);
-
-    QPlainTextEdit* Memo = nullptr;
-    QPushButton* BtnCopy = nullptr;
-    QPushButton* BtnClose = nullptr;
-
-    // Copies the whole report to the clipboard.
-    void BtnCopyClick();
-    // Copies, then closes.
-    void BtnCloseClick();
-
-    // Every way of closing leaves the report on the clipboard.
-    void done(int result) override;
-
-private:
-    void FormCreate();
-};
-
-// Shows the form modally and frees it (the main window does this for error 602).
-void ShowGDIErrorInfoForm(QWidget* parent = nullptr);
+// Shows the report window modally, parented to the given widget (or none).
+using TErrorReportWindowHandler = std::function<void(QWidget* parent)>;
+// Installed by the ui layer at start-up; an empty handler removes it.
+void SetErrorReportWindowHandler(TErrorReportWindowHandler handler);
+// The installed window, shown; false (and nothing shown) while none is installed.
+bool ShowErrorReportWindow(QWidget* parent = nullptr);
 
 } // namespace woc
