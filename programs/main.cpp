@@ -43,12 +43,49 @@
 #include "ordering/xtci/xtci_protocol.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+// A request to end (SIGTERM from the session or a service manager, SIGINT from a terminal) ends
+// the program the way closing its main window does: the message loop returns and everything is
+// taken apart and stored in order. The handler only writes a byte; the main thread reads it.
+int g_endSignalPipe[2] = {-1, -1};
+std::atomic<bool> g_endRequested{false};
+
+void EndSignalHandler(int)
+{
+    g_endRequested = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_endSignalPipe[1], &byte, 1);
+}
+
+void InstallEndSignals(QObject* owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_endSignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_endSignalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_endSignalPipe[0], &byte, 1);
+        woc::LogMessage("The program was asked to end");
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = EndSignalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 int RunApplication(QApplication& qapp, const QStringList& arguments)
 {
@@ -130,8 +167,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);
         try {
+            // A request to end during the start-up ends the program once the start-up is done.
             if (startup.Run() == TStartupOutcome::Run)
-                exitCode = qapp.exec();
+                exitCode = g_endRequested ? 0 : qapp.exec();
             else
                 exitCode = startup.ExitCode();
         } catch (const std::exception& e) {
@@ -183,6 +221,7 @@ int main(int argc, char** argv)
         return 0;
 
     woc::LogMessage(QByteArray("photoorder started: ") + woc::WideToUtf8(woc::GetExeFileName()));
+    InstallEndSignals(&app);
     QStringList arguments = gate.Arguments();
     // The updater's token is no argument of the start-up.
     if (!arguments.isEmpty() && arguments.first() == QString::fromLatin1(woc::kUpdaterToken))

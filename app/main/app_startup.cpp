@@ -14,11 +14,13 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/order_workflow_host.h"
+#include "app/main/rotation_host.h"
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_totals.h"
 #include "app/order/order_workflow.h"
+#include "app/order/registration_fields.h"
 #include "app/order/regional_settings.h"
 #include "app/order/store_location.h"
 #include "foundation/errors/woc_error.h"
@@ -27,18 +29,22 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/progress.h"
 #include "foundation/resources/design_services.h"
+#include "foundation/net/ina.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/ui/smart_hints.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/stored_data.h"
+#include "imaging/editor/base_image_edit.h"
 #include "imaging/effects/effect_library.h"
+#include "imaging/rotation/base_image_transformations.h"
 #include "imaging/server/meta_data_source.h"
 #include "imaging/server/thumb_view.h"
 #include "model/elements/bidi_names.h"
 #include "model/elements/deco_def.h"
 #include "model/elements/model_helpers.h"
+#include "model/elements/photo_def_edit_access.h"
 #include "model/elements/label_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/print_def.h"
@@ -95,6 +101,11 @@ struct TAppStartup::Private {
     std::unique_ptr<TOrderWorkflow> Workflow;
     // The picture editor's settings while the application runs.
     std::unique_ptr<IImageEditSettings> ImageEditSettings;
+    // The rotation data module's view of the application, and the picture editing engine.
+    std::unique_ptr<TAppRotationHost> RotationHost;
+    std::unique_ptr<TBaseImageEdit> ImageEdit;
+    bool RegistrationFieldsInstalled = false;
+    bool ErrorTextsInstalled = false;
     int64_t StartTime = 0;
     bool WaitCursor = false;
 
@@ -123,6 +134,11 @@ TAppStartup::TAppStartup(TWOCApp& app, TECResourceManager& resources, TStartupPa
 
 TAppStartup::~TAppStartup()
 {
+    FreePictureModules();
+    if (d->RegistrationFieldsInstalled)
+        SetRequiredRegistrationFieldsSource({});
+    if (d->ErrorTextsInstalled)
+        SetErrorTextSource({});
     if (d->Workflow != nullptr && d->App.OrderWorkflow == d->Workflow.get())
         d->App.OrderWorkflow = nullptr;
     if (d->ImageEditSettings != nullptr && &ImageEditSettings() == d->ImageEditSettings.get())
@@ -199,6 +215,8 @@ TStartupOutcome TAppStartup::Run()
         return TStartupOutcome::End;
     }
     ApplyEarlySettings();
+    InstallErrorTexts();
+    TrustDataFolderCertificates();
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[1]));
     const TSettingsList& settings = app.Settings;
@@ -303,6 +321,7 @@ void TAppStartup::MakeRegistryConfiguration()
         app.RegConfig->WriteElementBool("JPG2000", true);
     app.LoginName = app.RegConfig->GetElement("LoginName", QByteArray());
     MakeOrderWorkflow();
+    InstallRegistrationFieldsSource();
     app.AppInfo = GetAppInfo();
     app.OrderJpeg2000 = app.RegConfig->GetElementBool("JPG2000", false) && app.RegConfig->IsAdmin;
     for (const char* key : {"price_list_row_color_1", "price_list_row_color_2"})
@@ -370,6 +389,8 @@ bool TAppStartup::LoadEditingData()
         return false;
     d->ImageEditSettings = MakeImageEditSettings(app);
     SetImageEditSettings(d->ImageEditSettings.get());
+    InstallPictureEditor();
+    MakeRotationModule();
     LoadBookSizeNames();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
@@ -439,6 +460,62 @@ void TAppStartup::LoadDesign()
     }
     const IStyleRegistry* registry = GetStyleRegistry();
     LogMessage(kDesignStylesLogLine + QByteArray::number(registry ? registry->StyleCount() : 0));
+}
+
+void TAppStartup::TrustDataFolderCertificates()
+{
+    const QString file = IncludeTrailingSlash(d->App.DataFolder) + QString::fromLatin1(kTrustedCertificatesFile);
+    QFile certificates(file);
+    if (!certificates.open(QIODevice::ReadOnly))
+        return;
+    SetINATrustedCertificates(certificates.readAll());
+    LogMessage(kTrustedCertificatesLogLine + WideToUtf8(file));
+}
+
+void TAppStartup::InstallErrorTexts()
+{
+    // The error messages in the customer's language, where the lab's texts give them.
+    SetErrorTextSource([](const QByteArray& key) { return GetLanguageText(key); });
+    d->ErrorTextsInstalled = true;
+}
+
+void TAppStartup::InstallRegistrationFieldsSource()
+{
+    // The protocols ask from their workers; the workflow answers from the settings.
+    TOrderWorkflow* workflow = d->Workflow.get();
+    SetRequiredRegistrationFieldsSource([workflow] { return workflow->GetRequiredRegistrationFields(); });
+    d->RegistrationFieldsInstalled = true;
+    LogMessage(kRegistrationFieldsLogLine + QByteArray::number(GetRequiredRegistrationFields()));
+}
+
+void TAppStartup::MakeRotationModule()
+{
+    d->RotationHost = std::make_unique<TAppRotationHost>(d->App);
+    GetBaseImageTransformations()->SetHost(d->RotationHost.get());
+    LogMessage(kRotationModuleLogLine);
+}
+
+void TAppStartup::InstallPictureEditor()
+{
+    SetPhotoDefAccess(MakePhotoDefEditAccess());
+    // The engine takes the process-wide effect library and image server when it works.
+    d->ImageEdit = std::make_unique<TBaseImageEdit>();
+    InstallImageEditEngine(d->ImageEdit.get());
+    LogMessage(kPictureEditorLogLine);
+}
+
+void TAppStartup::FreePictureModules()
+{
+    if (d->ImageEdit != nullptr) {
+        InstallImageEditEngine(nullptr);
+        d->ImageEdit.reset();
+        SetPhotoDefAccess({});
+    }
+    if (d->RotationHost != nullptr) {
+        // The module waits for a running batch; it reached the host until then.
+        FreeBaseImageTransformations();
+        d->RotationHost.reset();
+    }
 }
 
 void TAppStartup::ReadSettings()
@@ -768,6 +845,10 @@ void TAppStartup::Shutdown()
     if (d->Workflow != nullptr)
         d->Workflow->CleanTempOrderFiles();
     app.OrderWorkflow = nullptr;
+    if (d->RegistrationFieldsInstalled) {
+        SetRequiredRegistrationFieldsSource({});
+        d->RegistrationFieldsInstalled = false;
+    }
     d->Workflow.reset();
     d->WorkflowHost.reset();
     app.RegionalSettings.reset();
@@ -777,9 +858,15 @@ void TAppStartup::Shutdown()
     app.DebugEvents.reset();
     app.AutoSaveIntervals.clear();
     FreeExternalPictureList();
+    // The picture modules reach the image server and the metadata: they go first.
+    FreePictureModules();
     FreeMetaDataSource();
     // The hooks the start-up installed reach the application object: they go with it.
     GetResourceManager().OnTranslate = nullptr;
+    if (d->ErrorTextsInstalled) {
+        SetErrorTextSource({});
+        d->ErrorTextsInstalled = false;
+    }
     GetEffectLibrary().OnTranslate = nullptr;
     SetFileAvailableHandler(nullptr);
     SetCheckPrintQuality(nullptr);

@@ -96,6 +96,15 @@ inline constexpr char kFileAssociationQuestion[] =
 inline constexpr char kFileAssociationKey[] = "VerifyingFileExtensioAssociationResultedFalse";
 // The report log's line when the start-up handed over to the message loop.
 inline constexpr char kStartupCompleteLogLine[] = "The start-up is complete";
+// The report log's lines of the steps that install what the order protocols and the picture
+// modules reach: the first is followed by the mask the protocols now see.
+inline constexpr char kRegistrationFieldsLogLine[] = "Required registration fields: ";
+inline constexpr char kRotationModuleLogLine[] = "The rotation module is ready";
+inline constexpr char kPictureEditorLogLine[] = "The picture editor is ready";
+inline constexpr char kTrustedCertificatesLogLine[] = "Trusting the lab's certificates of ";
+// A file of the data folder with certificates (PEM) the transport trusts in addition to the
+// system's, such as a lab's own authority; verification stays on.
+inline constexpr char kTrustedCertificatesFile[] = "TrustedCertificates.pem";
 
 // The report log's line after the design was read at start, followed by the number of styles.
 inline constexpr char kDesignStylesLogLine[] = "Design styles read: ";
@@ -164,6 +173,12 @@ private:
     void ReadCatalogueAgain();
     void OfferStartupUpdate();
     void CheckFileAssociations();
+    void TrustDataFolderCertificates();
+    void InstallErrorTexts();
+    void InstallRegistrationFieldsSource();
+    void MakeRotationModule();
+    void InstallPictureEditor();
+    void FreePictureModules();
     void Terminate(int exitCode);
 };
 

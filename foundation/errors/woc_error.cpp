@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHash>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -199,6 +200,27 @@ const QString& CommunicationMessage()
     return text;
 }
 
+std::mutex g_textSourceLock;
+TErrorTextSource g_textSource;
+
+// The customer's text of the key, or the table's message.
+QString Translated(const QByteArray& key, const QString& message)
+{
+    TErrorTextSource source;
+    {
+        std::lock_guard guard(g_textSourceLock);
+        source = g_textSource;
+    }
+    if (!source)
+        return message;
+    try {
+        const QString text = source(key);
+        return text.isEmpty() ? message : text;
+    } catch (...) {
+        return message;
+    }
+}
+
 // The base message of a record; detailUsed tells that the detail is already in it.
 QString BaseMessage(const TWOCError& e, bool& detailUsed)
 {
@@ -206,13 +228,15 @@ QString BaseMessage(const TWOCError& e, bool& detailUsed)
     switch (e.Code) {
     case kErrorCommunication:
     case 118:
-        return FormatWide(CommunicationMessage(),
+        return FormatWide(Translated(ErrorTextKey(kErrorCommunication), CommunicationMessage()),
                           {e.Detail.isEmpty() ? QStringLiteral("2099") : TrimUtf8ToWide(e.Detail)});
     case 48:
     case 49:
-        return FormatWide(CommunicationMessage(), {QStringLiteral("2000")});
+        return FormatWide(Translated(ErrorTextKey(kErrorCommunication), CommunicationMessage()),
+                          {QStringLiteral("2000")});
     case 160:
-        return e.Detail.isEmpty() ? QStringLiteral("Gutschein ist ungültig.") : Utf8ToWide(e.Detail);
+        return e.Detail.isEmpty() ? Translated(ErrorTextKey(160), QStringLiteral("Gutschein ist ungültig."))
+                                  : Utf8ToWide(e.Detail);
     case 603:
     case 8888:
         // The wide detail as the ANSI code page holds it.
@@ -222,11 +246,12 @@ QString BaseMessage(const TWOCError& e, bool& detailUsed)
     }
     const auto& plain = PlainMessages();
     if (auto it = plain.constFind(e.Code); it != plain.constEnd())
-        return it.value();
+        return Translated(ErrorTextKey(e.Code), it.value());
     const auto& withWide = WideDetailMessages();
     if (auto it = withWide.constFind(e.Code); it != withWide.constEnd())
-        return FormatWide(it.value(), {e.WideDetail});
-    QString text = FormatWide(QStringLiteral("Fehler (Code %s)"), {QString::number(e.Code)});
+        return FormatWide(Translated(ErrorTextKey(e.Code), it.value()), {e.WideDetail});
+    QString text =
+        FormatWide(Translated(kOtherErrorTextKey, QStringLiteral("Fehler (Code %s)")), {QString::number(e.Code)});
     if (!e.Detail.isEmpty()) {
         text += QStringLiteral(": ") + Utf8ToWide(e.Detail);
         detailUsed = true;
@@ -291,6 +316,50 @@ QByteArray FormatWOCError(TWOCError& error, bool appendDetails)
         }
     }
     return ConcatArgsToUtf8(parts);
+}
+
+void SetErrorTextSource(TErrorTextSource source)
+{
+    std::lock_guard guard(g_textSourceLock);
+    g_textSource = std::move(source);
+}
+
+QByteArray ErrorTextKey(int32_t code)
+{
+    return "WOCError_" + QByteArray::number(code);
+}
+
+std::vector<int32_t> ErrorCodesWithMessage()
+{
+    std::vector<int32_t> codes = {kErrorCommunication, 160};
+    for (const auto* table : {&PlainMessages(), &WideDetailMessages()})
+        for (auto it = table->constBegin(); it != table->constEnd(); ++it)
+            codes.push_back(it.key());
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+QString ErrorBaseMessage(int32_t code)
+{
+    switch (code) {
+    case kErrorCommunication:
+    case 48:
+    case 49:
+    case 118:
+        return CommunicationMessage();
+    case 160:
+        return QStringLiteral("Gutschein ist ungültig.");
+    case 603:
+    case 8888:
+        return {};
+    default:
+        break;
+    }
+    for (const auto* table : {&PlainMessages(), &WideDetailMessages()})
+        if (auto it = table->constFind(code); it != table->constEnd())
+            return it.value();
+    return QStringLiteral("Fehler (Code %s)");
 }
 
 QByteArray GetWOCErrorText(const TWOCError& error)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -134,6 +135,24 @@ QString ErrorCodeToWide(int32_t code);
 QByteArray AppendSystemReport(int32_t code, const QByteArray& sourceTag, const QByteArray& detail);
 // The name of a graphics status value 0..20 ("Ok" ... "PropertyNotSupported"), else "Unknown".
 QByteArray GPStatusToText(int status);
+
+// The base messages in the customer's language: the lab's language files may give each one
+// under ErrorTextKey(code) ("WOCError_<code>"; codes 48, 49 and 118 share the text of 40), and
+// the message of a code without one of its own under kOtherErrorTextKey. A text keeps the
+// placeholders of the message it replaces (%s, %d). The application installs the source once its
+// language texts are read; without a source, or an empty text, the table's message stays. The
+// source is called from any thread and must not raise.
+using TErrorTextSource = std::function<QString(const QByteArray& key)>;
+void SetErrorTextSource(TErrorTextSource source);
+QByteArray ErrorTextKey(int32_t code);
+inline constexpr char kOtherErrorTextKey[] = "WOCError_Other";
+// The codes with a base message of their own in the table, ascending (603 and 8888, which show
+// the wide detail itself, have none).
+std::vector<int32_t> ErrorCodesWithMessage();
+// The table's message of the code with its placeholders unfilled and without any text of the
+// source: the message of 40 for 48, 49 and 118, "Fehler (Code %s)" for a code without one of
+// its own, empty for 603 and 8888.
+QString ErrorBaseMessage(int32_t code);
 
 // ---------------------------------------------------------------------------------------------
 // The process-wide last error (guarded: worker threads write it too)

@@ -997,6 +997,23 @@ bool TINA::ConnectTest(const QByteArray& host)
     if (target.isEmpty() || target.contains('/') || target.contains('@') || target.contains('?') ||
         target.contains('#') || target.contains('\\') || target.contains(' '))
         return false;
+    // The host of an order or update address may name its port ("lab:8443", "[::1]:8443"): the
+    // server listens there, not on port 80.
+    if (!GetProxyParams()) {
+        const qsizetype close = target.startsWith('[') ? target.indexOf(']') : -1;
+        const qsizetype colon = target.startsWith('[') ? (close > 0 && target.size() > close + 1 ? close + 1 : -1)
+                                                       : (target.count(':') == 1 ? target.indexOf(':') : -1);
+        if (colon > 0) {
+            if (target[colon] != ':')
+                return false;
+            bool numeric = false;
+            const int named = target.mid(colon + 1).toInt(&numeric);
+            if (!numeric || named < 1 || named > 65535)
+                return false;
+            port = named;
+            target = target.left(colon);
+        }
+    }
     if (target.contains(':') && !target.startsWith('['))
         target = '[' + target + ']';
     const QByteArray url = "http://" + target + ":" + QByteArray::number(port) + "/";

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace woc {
@@ -812,8 +813,14 @@ TMetaDataSource* GetMetaDataSource()
 {
     const QString fileName = GetMetaDataFileName();
     std::lock_guard guard(g_sourceLock);
-    if (!g_source)
+    if (!g_source) {
         g_source = std::make_unique<TMetaDataSource>(fileName);
+        // An exit that never frees the database still saves it, and before the statics its
+        // saving and logging use are gone: those made so far are destroyed after this handler,
+        // the loading above made the log's.
+        static std::once_flag atExit;
+        std::call_once(atExit, [] { std::atexit(FreeMetaDataSource); });
+    }
     return g_source.get();
 }
 

@@ -131,7 +131,8 @@ void SetMetaDataFolder(const QString& folder);
 // The full name of the process-wide database file.
 QString GetMetaDataFileName();
 
-// The process-wide database, made (and loaded) on first use.
+// The process-wide database, made (and loaded) on first use. An exit of the process that does
+// not free it frees it on the way out (atexit), before the log it writes to goes.
 TMetaDataSource* GetMetaDataSource();
 // Frees the image and directory servers (FreeServers), then frees (and so saves) the
 // process-wide database; at the end of the process.

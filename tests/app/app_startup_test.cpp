@@ -10,16 +10,23 @@
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
 #include "app/order/order_interface.h"
+#include "app/order/registration_fields.h"
 #include "common/test_util.h"
 #include "fake_order_interface.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/smart_hints.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/files/install_config.h"
+#include "imaging/editor/base_image_edit.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
+#include "imaging/rotation/base_image_transformations.h"
+#include "model/elements/photo_def.h"
 #include "model/render/area_render.h"
 
 #include <QCoreApplication>
@@ -35,6 +42,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace woc {
@@ -282,6 +290,51 @@ TEST_F(AppStartupTest, ThePictureEditorReadsTheApplicationsSettingsWhileItRuns)
     EXPECT_EQ(ImageEditSettings().UndoLevels(), app.RegConfig->GetIntValue("UndoLevels", -1));
     startup.Shutdown();
     EXPECT_FALSE(ImageEditSettings().ReadBool("extended_picture_formats_supported", false));
+}
+
+// What the order protocols and the picture modules reach through the lower layers is installed
+// while the program runs and gone after its end: the required registration fields of the lab's
+// setting, the photo element's access and the editing engine that runs an edit, the rotation
+// module that reads the lab's settings, and the error texts in the customer's language.
+TEST_F(AppStartupTest, WhatTheProtocolsAndPictureModulesReachIsThereWhileTheProgramRuns)
+{
+    WriteTestIni(R"(<value id="onlineregistration_requiredfields">5</value>)"
+                 R"(<value id="allow_image_rotation">false</value>)");
+    Write(QStringLiteral("Data/Texts.dat"),
+          R"(<ini><text id="WOCError_46">No internet connection.</text></ini>)");
+    int dialogsMade = 0;
+    const TEditDialogClassRef dialogClass = RegisterEditDialogClass("TStartupTestEditDialog", [&](QWidget*) {
+        ++dialogsMade;
+        return nullptr; // nothing to show: the run ends at once
+    });
+    TPhotoDef photo(nullptr);
+    photo.File = QStringLiteral("/photos/a.jpg");
+    TImageEditDialogStarter starter;
+    starter.DialogClass = dialogClass;
+    starter.PhotoDef = &photo;
+    const auto rotationAllowed = [] {
+        TBaseImageTransformations* module = GetBaseImageTransformations();
+        module->UpdateActions();
+        return module->ActionRotate180->isVisible();
+    };
+    const auto state = [&] {
+        return std::make_tuple(GetRequiredRegistrationFields(),
+                               PhotoDefAccess().FileName ? PhotoDefAccess().FileName(&photo) : QString(),
+                               (RunEditDialog(starter), dialogsMade), rotationAllowed(),
+                               Utf8ToWide(GetErrorCodeText(46)).left(11));
+    };
+    const QString german = QStringLiteral("Die Verbind");
+    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, german));
+    FreeBaseImageTransformations();
+
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    EXPECT_EQ(state(), std::make_tuple(5u, QStringLiteral("/photos/a.jpg"), 1, false, QStringLiteral("No internet")));
+
+    startup.Shutdown();
+    dialogsMade = 0;
+    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, german));
+    FreeBaseImageTransformations();
 }
 
 TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateNamesItsStore)

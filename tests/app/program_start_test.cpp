@@ -108,6 +108,9 @@ TEST(ProgramStartTest, ShortLivedModesStartOnTheDemoDataAndEndCleanly)
     }
 }
 
+// A normal start reaches the message loop with what the protocols and the picture modules
+// reach installed, and a request to end takes the program apart in order: the metadata database
+// is saved on the way out and nothing is used after it went.
 TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
 {
     QTemporaryDir home;
@@ -131,8 +134,8 @@ TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
         [&] { return ReportLog(home).contains(kStartupCompleteLogLine) || program.state() == QProcess::NotRunning; },
         120000);
     const bool running = program.state() == QProcess::Running;
-    program.kill();
-    program.waitForFinished(-1);
+    program.terminate();
+    program.waitForFinished(-1); // the hang guard ends a program that never stops
     const QByteArray errors = program.readAllStandardError();
     const QByteArray log = ReportLog(home);
     EXPECT_TRUE(reached) << log.toStdString();
@@ -144,6 +147,14 @@ TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
     const QByteArray count = log.mid(designLine + int(qstrlen(kDesignStylesLogLine))).split('\n').first().trimmed();
     EXPECT_GT(count.toInt(), 0) << count.toStdString();
     EXPECT_FALSE(log.contains("Design error")) << log.toStdString();
+    // The demo lab names no required registration field: the protocols see the default mask.
+    const QByteArray installed[] = {QByteArray(kRegistrationFieldsLogLine) + "63", kRotationModuleLogLine,
+                                    kPictureEditorLogLine};
+    for (const QByteArray& line : installed)
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(log.contains("Saving the MetaDB-File")) << log.toStdString();
     for (const char* line : kStartFailureLines)
         EXPECT_FALSE(log.contains(line)) << log.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();

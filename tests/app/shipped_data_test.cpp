@@ -4,15 +4,21 @@
 #include "app/core/reg_configuration.h"
 #include "common/test_util.h"
 #include "foundation/files/install_config.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -55,6 +61,36 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     EXPECT_EQ(mark.size(), QSize(16, 16));
     EXPECT_TRUE(mark.hasAlphaChannel());
     ResetDebugConfig();
+}
+
+// The demo lab's English texts give every error message the program can show, with the
+// placeholders of the message they replace: an English customer never reads a German one.
+TEST(ShippedDataTest, EveryErrorMessageHasAnEnglishText)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    const auto placeholders = [](const QString& text) {
+        return std::make_pair(text.count(QStringLiteral("%s")), text.count(QStringLiteral("%d")));
+    };
+    const std::vector<int32_t> codes = ErrorCodesWithMessage();
+    ASSERT_GT(codes.size(), 100u);
+    std::vector<std::pair<QByteArray, int32_t>> keys = {{kOtherErrorTextKey, 77}}; // 77: no message of its own
+    for (const int32_t code : codes)
+        keys.emplace_back(ErrorTextKey(code), code);
+    for (const auto& [key, code] : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QString english = GetLanguageText(key);
+        EXPECT_FALSE(english.trimmed().isEmpty());
+        EXPECT_EQ(placeholders(english), placeholders(ErrorBaseMessage(code))) << english.toStdString();
+    }
+    TWOCError offline = MakeWOCError(46, "T");
+    SetErrorTextSource([](const QByteArray& k) { return GetLanguageText(k); });
+    EXPECT_TRUE(Utf8ToWide(GetWOCErrorText(offline)).startsWith(QStringLiteral("The connection to the internet")));
+    SetErrorTextSource({});
+    ClearLanguageTexts();
+    ClearPathMacros();
 }
 
 TEST(ShippedDataTest, InstallationCarriesARegistryScrambleKeyOf42Bytes)

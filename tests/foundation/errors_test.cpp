@@ -13,12 +13,14 @@
 #include <memory>
 
 #include <QEvent>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <stdexcept>
 #include <future>
 #include <thread>
 
@@ -155,6 +157,47 @@ TEST_F(ErrorsTest, TextsOfCodes)
               QStringLiteral("Es ist nicht genügend Speicherplatz verfügbar! Bitte korrigieren Sie Ihre Auswahl."));
     EXPECT_EQ(GetWOCErrorText(MakeWOCError(77, "T", "d", QStringLiteral("w"))), "Fehler (Code 77): d");
     EXPECT_EQ(GetErrorCodeText(99999), "This is just a test");
+}
+
+// The customer's language texts replace the base messages, keep their placeholders filled as
+// before, and leave the table's message wherever they give none.
+TEST_F(ErrorsTest, LanguageTextsReplaceTheBaseMessages)
+{
+    const QHash<QByteArray, QString> texts = {
+        {"WOCError_40", QStringLiteral("Server problem (code %s).")},
+        {"WOCError_46", QStringLiteral("No internet connection. ")},
+        {"WOCError_52", QStringLiteral("Uploading %s failed.")},
+        {"WOCError_160", QStringLiteral("Invalid voucher.")},
+        {"WOCError_3002", QStringLiteral("Page %d is empty.")},
+        {"WOCError_Other", QStringLiteral("Error (code %s)")},
+        {"WOCError_5", QString()}, // an empty text is none
+    };
+    SetErrorTextSource([&texts](const QByteArray& key) { return texts.value(key); });
+    const FormatCase cases[] = {
+        {"46", 46, {}, {}, {}, false, QStringLiteral("No internet connection. ")},
+        {"40 fills its code", 40, " 123 ", {}, "P.X", true, QStringLiteral("Server problem (code 123). ( 123 ) @P.X")},
+        {"118 shares the text of 40", 118, "7", {}, {}, false, QStringLiteral("Server problem (code 7).")},
+        {"48 shares it with 2000", 48, "9", {}, {}, false, QStringLiteral("Server problem (code 2000).")},
+        {"52 fills the wide detail", 52, {}, QStringLiteral("a.jpg"), {}, false, QStringLiteral("Uploading a.jpg failed.")},
+        {"160 without detail", 160, {}, {}, {}, false, QStringLiteral("Invalid voucher.")},
+        {"160 with detail is the detail", 160, "Expired", {}, {}, false, QStringLiteral("Expired")},
+        {"3002 left unfilled", 3002, {}, {}, {}, false, QStringLiteral("Page %d is empty.")},
+        {"a code without its own message", 12345, "boom", {}, {}, true, QStringLiteral("Error (code 12345): boom")},
+        {"an empty text keeps the table's", 5, {}, {}, {}, false, QStringLiteral("Abbruch durch Benutzer")},
+        {"no text keeps the table's", 215, {}, {}, {}, false,
+         QStringLiteral("Der Warenkorb konnte nicht gespeichert werden!")},
+        {"603 shows the wide detail", 603, {}, QStringLiteral("x.jpg"), {}, false, QStringLiteral("x.jpg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWOCError e = MakeWOCError(c.code, c.tag, c.detail, c.wide);
+        EXPECT_EQ(Utf8ToWide(FormatWOCError(e, c.append)), c.expected);
+    }
+    // A source that fails leaves the table's message.
+    SetErrorTextSource([](const QByteArray&) -> QString { throw std::runtime_error("no texts"); });
+    EXPECT_EQ(GetErrorCodeText(5), "Abbruch durch Benutzer");
+    SetErrorTextSource({});
+    EXPECT_EQ(Utf8ToWide(GetErrorCodeText(46)).left(15), QStringLiteral("Die Verbindung "));
 }
 
 TEST_F(ErrorsTest, LastErrorAndLog)

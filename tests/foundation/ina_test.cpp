@@ -650,6 +650,35 @@ TEST(INAConnectTest, ConnectsToTheProxyWhenOneIsSet)
     EXPECT_FALSE(ina.ConnectTest("evil/path@host"));
 }
 
+// A host that names its port, as the hosts of the order and update addresses do, is tried on
+// that port; a malformed port is no host.
+TEST(INAConnectTest, AHostWithAPortIsTriedOnThatPort)
+{
+    TTestHttpServer open;
+    ASSERT_TRUE(open.Start());
+    const QByteArray port = QByteArray::number(open.Port());
+    const QByteArray closed = QByteArray::number(test::ClosedLocalPort());
+    const struct {
+        QByteArray host;
+        bool connects;
+    } cases[] = {
+        {"127.0.0.1:" + port, true},
+        {"localhost:" + port, true},
+        {"127.0.0.1:" + closed, false},
+        {"127.0.0.1:", false},
+        {"127.0.0.1:0", false},
+        {"127.0.0.1:70000", false},
+        {"127.0.0.1:80x", false},
+        {"[127.0.0.1]x" + port, false},
+    };
+    TINA ina;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        EXPECT_EQ(ina.ConnectTest(c.host), c.connects);
+        EXPECT_EQ(ina.ConnectTestHost(), c.host);
+    }
+}
+
 // ---- HTTPS -------------------------------------------------------------------------------
 
 class INAHttpsTest : public ::testing::Test {

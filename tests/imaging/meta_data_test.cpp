@@ -16,11 +16,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace woc {
 namespace {
@@ -667,6 +670,40 @@ TEST_F(MetaDataTest, TheProcessWideDatabaseLivesInItsFolder)
     FreeMetaDataSource();
     SetMetaDataFolder({});
     EXPECT_EQ(LoadCount(ReadDb()), 1);
+}
+
+// A process that ends without freeing the database (an exit from anywhere) still saves it, and
+// neither the saving nor its log line touches what the exit already took down. The exit runs in
+// a fresh process of this test program (its own statics); it works in a folder named after this
+// process, which the child knows as its parent.
+TEST_F(MetaDataTest, AnExitThatNeverFreesTheDatabaseSavesItSafely)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto folderOf = [](qint64 process) {
+        return QDir::temp().filePath(QStringLiteral("photoorder-metadata-exit-%1").arg(process));
+    };
+    EXPECT_EXIT(
+        {
+            const QString folder = folderOf(::getppid());
+            QDir().mkpath(folder);
+            QImage photo(8, 6, QImage::Format_RGB32);
+            photo.fill(Qt::red);
+            const QString file = folder + QStringLiteral("/a.jpg");
+            SetMetaDataFolder(folder + QStringLiteral("/appdata"));
+            if (!photo.save(file) || !GetMetaDataSource()->GetMetaData(file, true, false))
+                std::_Exit(3);
+            dir.remove(); // the child's own fixture folder
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    const QString folder = folderOf(::getpid());
+    QFile saved(folder + QStringLiteral("/appdata/mdbu.bin"));
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(LoadCount(saved.readAll()), 1);
+    saved.close();
+    QDir(folder).removeRecursively();
 }
 
 } // namespace
