@@ -4,8 +4,9 @@
 // program, in debug mode or for maintenance), sets up what the foundation offers (locale names,
 // the private temporary folder, the debug switches of Debug.cfg beside the program, the logs),
 // installs the implementations app/ declares (order interface, protocols, application services,
-// the plain main window so far), lets the start-up fill the application object, runs the message
-// loop and takes everything apart again in order.
+// the plain main window so far) and the style registry with its design-error prompt, lets the
+// start-up fill the application object, runs the message loop and takes everything apart again
+// in order.
 #include "app/core/loader_token.h"
 #include "app/core/startup_gate.h"
 #include "app/catalogue/model_catalogue_pages.h"
@@ -18,6 +19,9 @@
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
+#include "controls/styles/design_error_prompt.h"
+#include "controls/styles/style_kinds.h"
+#include "controls/styles/style_registry.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
@@ -48,6 +52,13 @@ namespace {
 int RunApplication(QApplication& qapp, const QStringList& arguments)
 {
     using namespace woc;
+    // The styles the design files describe, and the prompt for their errors; the start-up
+    // reads the design once the settings are known.
+    TStyleRegistry styles;
+    RegisterStyleKinds(styles);
+    SetStyleRegistry(&styles);
+    TDesignErrorPrompt designErrors;
+    SetDesignErrorReporter(&designErrors);
     TECResourceManager& resources = GetResourceManager();
     resources.SetDesignMode(false);
     resources.ResolveRoots();
@@ -138,6 +149,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     SetPicturePreparer(nullptr);
     FinalizeWIPEUnit();
     QuillmarFree();
+    SetDesignErrorReporter(nullptr);
+    SetStyleRegistry(nullptr);
     return exitCode;
 }
 

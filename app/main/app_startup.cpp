@@ -24,6 +24,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/progress.h"
+#include "foundation/resources/design_services.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/ui/smart_hints.h"
@@ -203,6 +204,7 @@ TStartupOutcome TAppStartup::Run()
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[0]));
     ReadSettings();
+    LoadDesign();
     if (modes.CleanupForDeinstall) {
         CleanupForDeinstall();
         Terminate(0);
@@ -375,6 +377,23 @@ void TAppStartup::CheckFileAssociations()
         // Documents then open through the program's own dialogs only; the start goes on.
         LogMessage(QByteArray("The file associations could not be set: ") + e.what());
     }
+}
+
+// The demo lab's design (styles and form layouts) once the settings are known; from now on
+// every change of the roots reads it again. A design that cannot be read is logged: the
+// controls then fall back to their default styles.
+void TAppStartup::LoadDesign()
+{
+    TECResourceManager& resources = d->Resources;
+    resources.SetDesignFile(QStringLiteral("Design.dat"));
+    SetDesignLoadingEnabled(true);
+    try {
+        resources.ReloadDesign();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Design error: ") + e.what());
+    }
+    const IStyleRegistry* registry = GetStyleRegistry();
+    LogMessage(kDesignStylesLogLine + QByteArray::number(registry ? registry->StyleCount() : 0));
 }
 
 void TAppStartup::ReadSettings()
@@ -673,6 +692,8 @@ void TAppStartup::OfferStartupUpdate()
 void TAppStartup::Shutdown()
 {
     TWOCApp& app = d->App;
+    // Nothing read at the end reloads the design any more.
+    SetDesignLoadingEnabled(false);
     if (app.RegConfig != nullptr)
         app.RegConfig->SaveViewSettings();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())

@@ -95,6 +95,9 @@ inline constexpr char kFileAssociationKey[] = "VerifyingFileExtensioAssociationR
 // The report log's line when the start-up handed over to the message loop.
 inline constexpr char kStartupCompleteLogLine[] = "The start-up is complete";
 
+// The report log's line after the design was read at start, followed by the number of styles.
+inline constexpr char kDesignStylesLogLine[] = "Design styles read: ";
+
 // `web_protocol`: "WIPE" 5, "XTCI" 0, "MerloWIPE" 6, compared exactly; anything else keeps the
 // default.
 uint8_t ProtocolNumberOf(const QByteArray& webProtocol, uint8_t defaultNumber);
@@ -139,6 +142,7 @@ private:
     bool ReadProductDataOrRecover();
     bool InitializeProtocols();
     void ReadSettings();
+    void LoadDesign();
     void ApplyEarlySettings();
     void MakeMainWindow();
     void MakeOrderWorkflow();

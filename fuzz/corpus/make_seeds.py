@@ -21,6 +21,14 @@ put('xml_doc', 'master-links.xml', links)
 put('xml_doc', 'latin1.xml', '<?xml version="1.0" encoding="ISO-8859-1"?><a b="x"><c/>text</a>')
 for name in ('Design.dat', 'Forms.dat'):
     copy_demo('xml_doc', name)
+copy_demo('style_sheet', 'Design.dat')
+put('style_sheet', 'masters-tables.xml',
+    '<design><font style="F" size="12" bold="true"/><font style="G" master="F" bold="false"/>'
+    '<button style="B" master="Later" font="F" bg_border_left="2"/><button style="Later" master="B"/>'
+    '<panel style="P" border_left="4" color="parent"/><panel style="P" master="P" color="#102030"/>'
+    '<table style="T" align="left"><tr valign="top"><td control="a" colspan="2147483647"/></tr><!-- c -->'
+    '<tr><td control="b" rowspan="3"/><x/></tr></table>'
+    '<imageview style="I" shadow_blur="1,5" focus_frame_pen_style="dot"/><slider style="S"/></design>')
 ini = ('<?xml version="1.0" encoding="UTF-8"?><ini><group id="Main"><value id="Title">Photo lab</value>'
        '<value id="Colour">#FF8000</value><group id="Sub"><text id="Hello">Hallo \u00e4</text></group>'
        '<locvalue id="Empty"></locvalue><Plain>5</Plain></group></ini>')

@@ -4,6 +4,7 @@
 
 #include "app/core/app_services.h"
 #include "app/core/woc_app.h"
+#include "common/scripted_dialogs.h"
 
 #include <QEvent>
 #include <QObject>
@@ -82,15 +83,5 @@ public:
     std::map<int, intptr_t> Answers;
     std::vector<std::pair<int, intptr_t>> Asked; // message, wParam
 };
-
-// One recorded call of a dialog.
-struct TAskedDialog {
-    QString Text;
-    TMessageDialogParams Params;
-};
-
-// Installs both dialog callbacks on the application: they record each call and answer from
-// `answers` in turn (the last answer repeats).
-void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers);
 
 } // namespace woc::test

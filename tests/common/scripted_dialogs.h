@@ -1,0 +1,27 @@
+#pragma once
+// The scripted fake of the dialog service: every message dialog of the application object and
+// every dialog with custom buttons (ShowCustomButtonDlg) is recorded and answered from a script.
+// The custom-button handler lives for one test: it is removed when the test ends.
+
+#include "app/core/woc_app.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace woc::test {
+
+// One recorded call of a dialog. Dialogs with custom buttons fill Params' Title (their caption),
+// Kind (their dialog type), Buttons and CustomButtons.
+struct TAskedDialog {
+    QString Text;
+    TMessageDialogParams Params;
+};
+
+// Installs both dialog callbacks on the application and the custom-button handler: they record
+// each call and answer from `answers` in turn (the last answer repeats; none: 0).
+void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers);
+// The custom-button handler alone.
+void InstallScriptedCustomButtonDlg(std::vector<TAskedDialog>& asked, std::vector<int> answers);
+
+} // namespace woc::test
