@@ -2,6 +2,8 @@
 
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,18 +12,45 @@
 
 namespace woc {
 
-QColor ColorToQColor(uint32_t color)
+QColor SkinColor(uint32_t color)
 {
     if (color == kNoColor || color == kParentColorValue || (color & 0xFF000000u) != 0)
         return {};
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-uint32_t QColorToColor(const QColor& color)
+uint32_t SkinColorValue(const QColor& color)
 {
     if (!color.isValid())
         return kNoColor;
     return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
+}
+
+TECResourceManager& ControlResources()
+{
+    if (TWOCApp* app = GetWOCApp(); app && app->Resources)
+        return *app->Resources;
+    return GetResourceManager();
+}
+
+TECPictureResource* TakeSkinPicture(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    // A missing picture is a warning of the manager and no picture: the control draws without.
+    try {
+        return ControlResources().GetPictureResource(Utf8ToWide(name));
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Skin picture ") + name + ": " + e.what());
+        return nullptr;
+    }
+}
+
+void ReleaseSkinPicture(TECPictureResource*& picture)
+{
+    if (picture)
+        ControlResources().ReleaseResource(picture);
+    picture = nullptr;
 }
 
 void ReportHandlerException(const char* where)
@@ -141,7 +170,7 @@ void TECControl::SetHasAlphaPicture(bool value)
 uint32_t TECControl::Color() const
 {
     if (m_parentColor)
-        return QColorToColor(ParentBrushColor());
+        return SkinColorValue(ParentBrushColor());
     return m_color;
 }
 
@@ -170,7 +199,7 @@ QColor TECControl::ParentBrushColor() const
     if (!parent)
         return palette().color(QPalette::Window);
     if (const auto* control = qobject_cast<const TECControl*>(parent)) {
-        const QColor color = ColorToQColor(control->Color());
+        const QColor color = SkinColor(control->Color());
         if (color.isValid())
             return color;
     }
@@ -182,7 +211,7 @@ void TECControl::PaintBackground(QPainter& painter)
     const QRect area(0, 0, width(), height());
     switch (m_backPainting) {
     case bpFillColor: {
-        const QColor color = ColorToQColor(Color());
+        const QColor color = SkinColor(Color());
         painter.fillRect(area, color.isValid() ? color : ParentBrushColor());
         return;
     }

@@ -34,8 +34,16 @@ namespace woc {
 constexpr uint32_t kParentColorValue = 0x20000000;
 
 // A 0x00BBGGRR value as a drawing colour; kNoColor (and the parent marker) give an invalid one.
-QColor ColorToQColor(uint32_t color);
-uint32_t QColorToColor(const QColor& color);
+QColor SkinColor(uint32_t color);
+uint32_t SkinColorValue(const QColor& color);
+
+// The design resources skin pictures come from: the application's, else the process-wide
+// manager.
+TECResourceManager& ControlResources();
+// A picture resource by name, or nullptr for an empty name or a missing picture (the manager
+// shows its warning); give it back with ReleaseSkinPicture.
+TECPictureResource* TakeSkinPicture(const QByteArray& name);
+void ReleaseSkinPicture(TECPictureResource*& picture);
 
 // Inside a catch block of an event handler: logs what is being handled under `where` and shows
 // it through the application's dialog service (only logged while there is no application).

@@ -172,11 +172,11 @@ TEST(ECControl, ChildrenUnderPlainWidgetsAreInvalidatedToo)
 
 TEST(ECControl, ColourValuesConvert)
 {
-    EXPECT_EQ(ColorToQColor(0x0000FF), QColor(255, 0, 0));
-    EXPECT_EQ(ColorToQColor(0xFF0000), QColor(0, 0, 255));
-    EXPECT_FALSE(ColorToQColor(kNoColor).isValid());
-    EXPECT_FALSE(ColorToQColor(kParentColorValue).isValid());
-    EXPECT_EQ(QColorToColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
+    EXPECT_EQ(SkinColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(SkinColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_FALSE(SkinColor(kNoColor).isValid());
+    EXPECT_FALSE(SkinColor(kParentColorValue).isValid());
+    EXPECT_EQ(SkinColorValue(QColor(0x12, 0x34, 0x56)), 0x563412u);
 }
 
 // A 30 x 10 picture: red, green and blue bands of ten columns; the bands at the ends with the
