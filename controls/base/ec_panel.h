@@ -10,6 +10,7 @@
 #include "controls/geometry/control_geometry.h"
 #include "controls/styles/skin_styles.h"
 #include "foundation/ui/form_utils.h"
+#include "imaging/editor/base_image_edit.h"
 
 #include <QPointer>
 
@@ -41,7 +42,7 @@ TFillMode MirroredFillMode(TFillMode mode);
 
 class TECPage;
 
-class TECPanel : public TECControl, public IAlignClient {
+class TECPanel : public TECControl, public IAlignClient, public IECClonablePanel {
     Q_OBJECT
     Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
     Q_PROPERTY(bool FillCenter READ FillCenter WRITE SetFillCenter)
@@ -73,6 +74,9 @@ public:
     void ReleaseSkinPictures() override;
     void PaintBackground(QPainter& painter) override;
     void AdjustClientRect(QRect& rect) const override;
+    // A copy with copies of its styled children (panels, labels, images, buttons), shown in
+    // `parent` (panel_clone.cpp).
+    QWidget* ClonePanel(QWidget* parent) override;
 
     // The style record in use (never null once constructed).
     const TPanelStyle& PanelStyle() const { return *m_style; }
