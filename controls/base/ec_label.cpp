@@ -287,6 +287,8 @@ void TECLabel::paintEvent(QPaintEvent*)
     int flags = int(m_alignment) | Qt::AlignTop;
     if (ShowAccelChar)
         flags |= Qt::TextShowMnemonic;
+    if (WordWrap)
+        flags |= Qt::TextWordWrap;
     painter.setLayoutDirection(layoutDirection());
     if (m_shadowColor == kNoColor) {
         painter.setPen(textColor);

@@ -100,6 +100,7 @@ public:
     bool AvailableInDesignMode() const { return m_availableInDesignMode; }
     void SetAvailableInDesignMode(bool value) { m_availableInDesignMode = value; }
     bool ShowAccelChar = true;
+    bool WordWrap = false;
     bool AutoSize = false;
     Qt::Alignment Alignment() const { return m_alignment; }
     uint32_t ShadowColor() const { return m_shadowColor; }
