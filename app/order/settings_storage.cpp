@@ -1,5 +1,5 @@
 // The settings page's storage: every control that stores a value carries a type number 1 to 12
-// in its dynamic property "tag"; a change adds 100 once. Saving writes the changed controls by
+// in its dynamic property "Tag"; a change adds 100 once. Saving writes the changed controls by
 // their type under the control's object name, puts the tags back below 100 (so a second save
 // writes only what changed since), and always re-reads the configuration. Also the order page's
 // cart summary rows.
@@ -30,7 +30,7 @@ namespace woc {
 
 namespace {
 
-constexpr char kTagProperty[] = "tag";
+constexpr char kTagProperty[] = "Tag"; // the one tag property of the form geometry
 constexpr char kSaveSettingsTag[] = "WOC_Class_2_0.TWOCApp.SaveSettingsControl";
 
 int TagOf(const QObject& control)
