@@ -19,6 +19,8 @@
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
+#include "app/core/modal_dialogs.h"
+#include "controls/base/form_config.h"
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
@@ -97,6 +99,19 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     SetStyleRegistry(&styles);
     TDesignErrorPrompt designErrors;
     SetDesignErrorReporter(&designErrors);
+    // The stored form layouts the design reload reads, applied to pages, dialogs and frames as
+    // they are built.
+    TFormLayoutList formLayouts;
+    SetFormLayoutList(&formLayouts);
+    SetFormLayoutApplier(ApplyStoredFormLayout);
+    // Missing or empty skin pictures are told through the dialog service; the control draws
+    // without the picture.
+    SetResourceWarningHandler([](const QString& text) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+        else
+            LogWide(text);
+    });
     TECResourceManager& resources = GetResourceManager();
     resources.SetDesignMode(false);
     resources.ResolveRoots();
@@ -190,6 +205,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     SetPicturePreparer(nullptr);
     FinalizeWIPEUnit();
     QuillmarFree();
+    SetResourceWarningHandler({});
+    SetFormLayoutApplier({});
+    SetFormLayoutList(nullptr);
     SetDesignErrorReporter(nullptr);
     SetStyleRegistry(nullptr);
     return exitCode;

@@ -23,7 +23,7 @@ namespace woc {
 
 namespace {
 
-constexpr char kTagProperty[] = "tag";
+constexpr char kTagProperty[] = "Tag"; // the one tag property of the form geometry
 constexpr char kSaveSettingsTag[] = "WOC_Class_2_0.TWOCApp.SaveSettingsControl";
 
 int TagOf(const QObject& control)

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page's storage: every control that stores a value carries a type number 1 to 12
-// in its dynamic property "tag"; a change adds 100 once. Saving writes the changed controls by
+// in its dynamic property "Tag"; a change adds 100 once. Saving writes the changed controls by
 // their type under the control's object name, puts the tags back below 100 (so a second save
 // writes only what changed since), and always re-reads the configuration.
 //

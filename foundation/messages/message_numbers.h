@@ -45,6 +45,9 @@ constexpr int kImageSourceChangedMessage = 2025; // posted to an image source's 
 constexpr int kPreloadQueryMessage = 9260;       // sent to a preload requester: still wanted? (answer 1 = yes)
 constexpr int kPreloadReadyMessage = 9261;       // posted to a preload requester: the bitmap is in the cache
 constexpr int kDesignChangedMessage = 45256;     // sent to every widget after the design was reloaded
+constexpr int kButtonClickMessage = 1123;        // posted to a skinned button: run its click (after the release that ends a press, or a toggle)
+constexpr int kButtonPressedMessage = 45080;     // sent to the skinned buttons of a parent: a button of tab group wParam (lParam: the button) went down
+constexpr int kButtonPaintedMessage = 45257;     // posted to the top-level window: a skinned button whose style asks for it has painted
 
 // Registered messages: their numbers come at run time from these names (RegisterWOCMessage).
 inline constexpr char kCmdLineTransferMessageName[] = "Quelmo_CmdLineTransferMessage"; // asked of a running instance's main window; it answers 1

@@ -4,6 +4,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/ui/form_utils.h"
 #include "foundation/messages/messages.h"
 #include "imaging/editor/bitmap_effect_cache.h"
 #include "imaging/editor/ec_slider.h"
@@ -58,14 +59,14 @@ IImageEditSettings*& SettingsStore()
     return settings;
 }
 
-// Children of a widget found by tag: the "tag" property, or IECLabel/IECSlider's own tag.
+// Children of a widget found by tag: the "Tag" property, or IECLabel/IECSlider's own tag.
 int TagOf(QObject* object)
 {
     if (auto* slider = qobject_cast<IECSlider*>(object))
         return slider->Tag();
     if (auto* label = dynamic_cast<IECLabel*>(object))
         return label->Tag();
-    return object->property("tag").toInt();
+    return GetControlTag(object);
 }
 
 QObject* FindTagged(QObject* parent, int tag, bool recursive)
@@ -340,7 +341,7 @@ void TBaseImageEdit::SetEnhancementPanel(QWidget* panel)
             if (auto* widget = dynamic_cast<QWidget*>(slider))
                 widget->show();
         }
-        current->setProperty("tag", library.IndexOfEffect(effect));
+        SetControlTag(current, library.IndexOfEffect(effect));
     }
 }
 
@@ -349,7 +350,7 @@ void TBaseImageEdit::EnhancementSliderChange()
     TEffectLibrary& library = m_library ? *m_library : GetEffectLibrary();
     std::vector<TAbstractImageEffect*> chain;
     for (QWidget* panel : EnhancementPanels) {
-        TAbstractImageEffect* effect = library.GetEffectByIndex(panel->property("tag").toInt());
+        TAbstractImageEffect* effect = library.GetEffectByIndex(GetControlTag(panel));
         auto* slider = qobject_cast<IECSlider*>(FindTagged(panel, 2, true));
         if (!effect || !slider)
             continue;

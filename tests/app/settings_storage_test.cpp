@@ -47,7 +47,7 @@ protected:
         auto* panel = new QWidget(&m_page);
         m_mailPassword = new QLineEdit(panel);
         m_mailPassword->setObjectName(QStringLiteral("MailPassword"));
-        m_mailPassword->setProperty("tag", 8);
+        m_mailPassword->setProperty("Tag", 8);
         m_mailPassword->setText(QStringLiteral("letmein"));
         m_autoLogin = Add<QLineEdit>("AutoLoginPassword", 8);
         m_autoLogin->setText(QStringLiteral("secret"));
@@ -77,10 +77,10 @@ protected:
     {
         auto* control = new T(&m_page);
         control->setObjectName(QString::fromLatin1(name));
-        control->setProperty("tag", tag);
+        control->setProperty("Tag", tag);
         return control;
     }
-    static void Change(QObject* control) { control->setProperty("tag", control->property("tag").toInt() + 100); }
+    static void Change(QObject* control) { control->setProperty("Tag", control->property("Tag").toInt() + 100); }
     TWOCApp& App() { return m_app->App; }
     TRegConfiguration& Config() { return *App().RegConfig; }
     // Written behind the configuration's back: seen only after a re-read.
@@ -110,7 +110,7 @@ TEST_F(SettingsStorageTest, OnlyChangedControlsAreWrittenAndASecondOkWritesNothi
     TSettingsStorage(App()).SaveSettingsFrame(m_page);
     EXPECT_TRUE(Config().GetElementBool("ShowTour", false));
     EXPECT_EQ(Config().GetElement("ProxyHostname", {}), QByteArray("old.proxy.example")); // not marked
-    EXPECT_EQ(m_showTour->property("tag").toInt(), 6);
+    EXPECT_EQ(m_showTour->property("Tag").toInt(), 6);
     EXPECT_TRUE(Config().GetBoolValue("ShowTour", false));
 
     m_showTour->setChecked(false); // not marked as changed: not written

@@ -86,10 +86,10 @@ public:
         CropPanel = new QWidget(this);
         for (int tag : {11, 12, 13}) {
             auto* radio = new QRadioButton(CropPanel);
-            radio->setProperty("tag", tag);
+            radio->setProperty("Tag", tag);
             Radios.push_back(radio);
             auto* label = new QLabel(CropPanel);
-            label->setProperty("tag", tag - 10);
+            label->setProperty("Tag", tag - 10);
         }
         g_engine->SetZoomImage(Zoom);
         g_engine->SetZoomSlider(Slider);
