@@ -650,7 +650,10 @@ TEST_F(ResourceManagerTest, TheDemoLabsDesignAndFormsReadWithoutErrors)
     QDir().mkpath(Root(3));
     for (const char* name : {"Design.dat", "Forms.dat"})
         ASSERT_TRUE(QFile::copy(data + name, Root(3) + name)) << name;
-    m_registry.Kinds = {"font", "button", "label", "panel", "splitter", "progress"};
+    // Every kind the program registers: the demo design styles each of them.
+    m_registry.Kinds = {"font", "button", "label", "panel", "splitter", "progress", "table", "list_box",
+                        "combo_box", "check_box", "radio_button", "edit", "memo", "tree_view", "check_list_box",
+                        "area_thumb_view", "html_viewer", "photobook_gauge", "imageview", "product_designer"};
     TECResourceManager manager;
     Configure(manager);
     EXPECT_TRUE(manager.ReloadDesign());
