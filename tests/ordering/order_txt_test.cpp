@@ -561,7 +561,7 @@ TEST_F(OrderTxtTest, AnOfflineOrderOfTheProtocolWritesTheGeneratedFile)
     EXPECT_TRUE(content.startsWith("[MAIN]\r\nCUSTOMERID=CM\r\nKEYACCOUNTID=100\r\n")) << content.constData();
     EXPECT_TRUE(content.contains("\r\nCHARACTERSET=2\r\n"));
     EXPECT_TRUE(content.contains("\r\nNAME=M\xC3\xBC" "ller\r\n"));
-    EXPECT_TRUE(content.contains("\r\nQTY=3\r\nOPTIMIZE=0\r\n"));
+    EXPECT_TRUE(content.contains("\r\nQTY=3\r\nOPTIMIZE=1\r\n"));
     EXPECT_TRUE(content.contains("\r\nFILE=File_1.jpg\r\nORGFILE=/photos/beach.jpg\r\nPAPERTYPE=1\r\n"));
     EXPECT_TRUE(QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("File_1.jpg"))));
     // Measured, then written: the same file twice.
