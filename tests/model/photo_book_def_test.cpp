@@ -143,7 +143,7 @@ TEST(PhotoBookDef, BookAttributesRoundTrip)
 
 TEST(PhotoBookDef, SwitchingAnAreasAutomaticLayoutTellsTheDocument)
 {
-    auto book = DemoBook();
+    auto book = test::LoadDemoBook();
     book->OstrevoAvailable = true;
     TPrintDef* area = book->Pages.GetItem(2)->PrintDefs.GetItem(0);
     std::vector<TMultiPageDef*> notified;
@@ -176,7 +176,7 @@ TEST(PhotoBookDef, FrameSizeLimitFollowsTheProductsSizeConversion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto book = DemoBook();
+        auto book = test::LoadDemoBook();
         auto properties = std::make_unique<TPhotoProductProperties>();
         properties->DotsPerMM = 10;
         properties->DimensionCalculationMode = c.mode;
