@@ -8,6 +8,7 @@
 // start-up fill the application object, runs the message loop and takes everything apart again
 // in order.
 #include "app/core/loader_token.h"
+#include "app/core/settings_source.h"
 #include "app/core/startup_gate.h"
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
@@ -151,14 +152,17 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
 
     // The Merlo login sends the application's order through the order workflow.
     TMerloAppOrderHost merloHost(app);
+    // The order interface and its protocol read the application's settings list.
+    const TSettingsListSource appSettings(app.Settings);
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
-    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost](TWOCApp&, uint8_t protocol, int32_t days,
+    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {
         TWOCOrderInterface::THooks hooks;
         hooks.CanPlaceOrder = update.CanPlaceOrderHook();
+        hooks.Settings = &appSettings;
         // A store installation asks the order data for its store.
         hooks.HasStoreLocations = [&app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
         auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));

@@ -81,7 +81,7 @@ void TBaseCart::ActionLoadCartExecute(QObject*)
 {
     // The load replaces the cart and with it this module: it stays until the handler is done.
     TWOCApp* current = GetWOCApp();
-    const std::shared_ptr<TBaseCart> keep = current && current->Cart ? current->Cart->CartModule : nullptr;
+    const std::shared_ptr<TBaseCart> keep = current && current->Cart ? current->Cart->CartMenuModule() : nullptr;
     if (Handler()) {
         Handler()(2);
     } else if (TWOCApp* app = GetWOCApp(); app && app->Cart) {

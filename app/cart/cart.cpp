@@ -619,39 +619,20 @@ void TCart::DeleteCartFiles(bool keepFiles)
 
 // ---- Loading ----
 
+struct TCart::TLoadTally {
+    int MissingReprints = 0;
+    int Incomplete = 0;
+    bool Cancelled = false;
+    bool Progress = false;
+    QStringList Removed;
+};
+
 bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, bool silent, QString& message)
 {
     ResolveFileName(fileName);
     message.clear();
     Aborted = false;
-    int missingReprints = 0;
-    int incomplete = 0;
-    bool cancelled = false;
-    bool progress = false;
-    bool result = true;
-    QStringList removed;
-
-    const auto finish = [&] {
-        Changed = true;
-        if (IntSetting("notify_incomplete_item_load", 1) == 1 && incomplete > 0) {
-            result = false;
-            message = LanguageTextOrKey("There is an incomplete order found in your shopping cart. Please review the products "
-                           "you have chosen.");
-        }
-        if (missingReprints > 0) {
-            result = false;
-            if (!message.isEmpty())
-                message += QStringLiteral("<br/><br/>");
-            message += LanguageTextOrKey("While loading the shopping cart, the pictures for reprint were not found. The "
-                            "associated entries were deleted.");
-        }
-        if (!removed.isEmpty())
-            ShowDialog(FormatRemovedItemsList(removed), mkInformation, {TAppMsgDlgBtn::bOK});
-        if (progress)
-            PostAppProgress(1, {}, {}, -1);
-        CheckPhotoBookRefs();
-        CheckPhotoBookRefPageCounts();
-    };
+    TLoadTally tally;
 
     std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(FileName);
     const TXMLNode cart = document ? document->DocumentNode().FindChild("cart") : TXMLNode();
@@ -661,218 +642,262 @@ bool TCart::Load(const QString& fileName, const TProductItemList& catalogue, boo
             const QString pictureFolder = GetPictureFolder(false);
             const int children = cart.ChildCount();
             if (!silent && children > 5) {
-                progress = true;
+                tally.Progress = true;
                 PostAppProgress(9, LanguageTextOrKey("Loading the shopping cart...").toUtf8(),
                                 [this](QObject*) { RequestAbort(); }, 0);
             }
-            for (int index = 0; index < children && !Aborted && !cancelled; ++index) {
-                TXMLNode node = cart.Child(index);
+            for (int index = 0; index < children && !Aborted && !tally.Cancelled; ++index) {
+                const TXMLNode node = cart.Child(index);
                 if (node.NodeName() == "misc") {
-                    const TXMLNode indexPrint = node.FindChild("indexprint");
-                    IndexPrint = !indexPrint.IsNull();
-                    IndexPrintText = IndexPrint ? indexPrint.Text().toUtf8() : QByteArray();
+                    LoadMisc(node);
                     continue;
                 }
                 if (!node.IsElement() || !node.HasAttribute("id"))
                     continue;
-                if (progress && children > 6)
+                if (tally.Progress && children > 6)
                     PostAppProgress(0, {}, {}, float(index + 1) / float(children));
                 const QByteArray id = node.GetAttribute("id").toUtf8();
                 TProductItem* group = nullptr;
                 if (!catalogue.FindByFullId(GroupPart(id), group) || !group) {
                     // A group the catalogue no longer has: the item is listed, the rest still loads.
-                    removed << NodeDisplayName(node);
+                    tally.Removed << NodeDisplayName(node);
                     continue;
                 }
-
-                // The locked-picture question after a read: true to read the node again.
-                const auto lockedPictureRetry = [&](bool& drop) {
-                    drop = false;
-                    const TWOCError last = GetLastWOCError();
-                    if (last.Code != kErrorLoadImage)
-                        return false;
-                    ClearLastWOCError();
-                    const int answer = ShowDialog(LanguageTextOrKey("A picture in the cart is locked. Please remove the lock and "
-                                                       "try again."),
-                                                  mkError,
-                                                  {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bIgnore,
-                                                   TAppMsgDlgBtn::bCancel});
-                    if (answer == kMrRetry)
-                        return true;
-                    drop = true;
-                    if (answer == kMrCancel)
-                        cancelled = true;
-                    return false;
-                };
-
                 if (!node.GetAttribute("cart_item_class").isEmpty()) {
-                    const QByteArray className = node.GetAttribute("cart_item_class").toUtf8();
-                    const TManagedCartItemFactory factory = FindManagedCartItemClass(className);
-                    std::unique_ptr<TManagedCartItemData> probe = factory ? factory() : nullptr;
-                    if (dynamic_cast<TFixedManagedCartItemData*>(probe.get())) {
-                        TFixedManagedCartItemData* fixed = FindFixedItemForGroup(FixedItems, probe->GetClassName(),
-                                                                                 group);
-                        if (fixed)
-                            fixed->LoadFrom(node, pictureFolder, 0, 10000);
-                        TProductItem* product = nullptr;
-                        const QByteArray productId = node.GetAttribute("productid").toUtf8();
-                        catalogue.FindByFullId(productId, product);
-                        const QString name = product ? product->DisplayName
-                                             : fixed && !fixed->DisplayName.isEmpty() ? fixed->DisplayName
-                                                                                        : QString::fromUtf8(productId);
-                        if (!fixed)
-                            ShowDialog(LanguageTextOrKey("The product %s that is contained in the saved cart is currently not "
-                                            "supported by the service and was deleted.")
-                                           .replace(QLatin1String("%s"), name.toHtmlEscaped()),
-                                       mkError, {TAppMsgDlgBtn::bOK});
-                        else if (!product)
-                            removed << fixed->DisplayName;
-                    } else if (IsDebugMode()) {
-                        throw EWOCException::CreateCode(kErrorGeneral, probe ? "AIWC1" : "AIWC2", className);
-                    }
+                    LoadManagedItem(node, group, catalogue, pictureFolder, tally);
                     continue;
                 }
-
                 switch (group->EditKind) {
-                case ekPrints: {
-                    auto item = std::make_unique<TPrintCartItemData>();
-                    const auto listedName = [&item, &node] {
-                        return item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(node) : item->DisplayName;
-                    };
-                    bool drop = false;
-                    bool read = false;
-                    try {
-                        bool again;
-                        do {
-                            ClearLastWOCError();
-                            read = item->LoadFrom(node, pictureFolder, 10000, 0);
-                            again = read && lockedPictureRetry(drop);
-                        } while (again);
-                    } catch (const std::exception& e) {
-                        LogMessage(QByteArray("cart item not read: ") + e.what());
-                        read = false;
-                    }
-                    if (!read) {
-                        removed << listedName();
-                        continue;
-                    }
-                    if (drop)
-                        continue;
-                    item->CartDisplayName = node.GetAttribute("cartdispname").toUtf8();
-                    if (PictureMissing(*item)) {
-                        ++missingReprints;
-                        continue;
-                    }
-                    const TXMLNode values = ValuesNode(node);
-                    TProductItem* product = nullptr;
-                    if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
-                        || product->IsTopGroup()) {
-                        // A format the catalogue no longer has: listed, never kept without product.
-                        removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values) : listedName());
-                        continue;
-                    }
-                    item->Quantity = ReadQuantity(values);
-                    item->SetProduct(product);
-                    if (node.HasAttribute("printfitting")) {
-                        const QString fitting = node.GetAttribute("printfitting");
-                        item->FittingMode = fitting == QLatin1String("pfoCut")          ? pfoCut
-                                            : fitting == QLatin1String("pfoAddBorders") ? pfoAddBorders
-                                            : fitting == QLatin1String("pfoCutPaper")   ? pfoCutPaper
-                                                                                        : pfoBackend;
-                    } else {
-                        // The application's print fitting default.
-                        const TWOCApp* app = GetWOCApp();
-                        const TPrintFitting fitting = app ? ReadPrintOrderSettings(app->Settings).printsformatadjusting
-                                                          : TPrintFitting::DefaultCut;
-                        item->FittingMode = fitting == TPrintFitting::Off                 ? pfoBackend
-                                            : fitting == TPrintFitting::DefaultAddBorders ? pfoAddBorders
-                                                                                          : pfoCut;
-                    }
-                    std::unique_ptr<TCartItemData> owned = std::move(item);
-                    AddItem(owned, false);
+                case ekPrints:
+                    LoadPrintItem(node, catalogue, pictureFolder, tally);
                     break;
-                }
-                case ekProducts: {
-                    const TXMLNode values = ValuesNode(node);
-                    const QByteArray productId = values.GetAttribute("productid").toUtf8();
-                    TProductItem* product = nullptr;
-                    bool substitute = false;
-                    if (!catalogue.FindByFullId(productId, product) || !product) {
-                        substitute = catalogue.FindByFullIdWithFallback(productId, product) && product;
-                    }
-                    if (!product || product->IsTopGroup()) {
-                        removed << NodeDisplayName(node);
-                        continue;
-                    }
-                    std::unique_ptr<TProductCartItemData> item = CreateProductCartItem(product);
-                    bool drop = false;
-                    try {
-                        const QString base = node.HasAttribute("filename") ? node.GetAttribute("filename") : FileName;
-                        const QString folderForItem = GetDocumentFilesFolder(base, false, PictureFolderName);
-                        bool read = false;
-                        bool again;
-                        do {
-                            ClearLastWOCError();
-                            read = item->LoadFrom(node, folderForItem, 10000, 0);
-                            again = read && lockedPictureRetry(drop);
-                        } while (again);
-                        if (!read || drop)
-                            continue;
-                        if (product->IsCalendar() && !product->IsCalendarDocument() && item->Document) {
-                            for (int p = 0; p < item->Document->Pages.Count(); ++p) {
-                                TPageDef* page = item->Document->Pages.GetItem(p);
-                                for (int a = 0; a < page->PrintDefs.Count(); ++a) {
-                                    TPrintDef* area = page->PrintDefs.GetItem(a);
-                                    area->Fixed = true;
-                                    for (int f = 0; f < area->PictureDefs.Count(); ++f)
-                                        area->PictureDefs.GetItem(f)->FixedPos = true;
-                                }
-                            }
-                        }
-                        if (item->Document && DocumentNamesMissingFile(*item->Document))
-                            RebuildFromTemplate(*item, *product);
-                        ApplyProductPageSettings(*item, *product);
-                        item->Quantity = ReadQuantity(values);
-                        if (item->HasIncompletePicture())
-                            ++incomplete;
-                        TProductCartItemData* raw = item.get();
-                        std::unique_ptr<TCartItemData> owned = std::move(item);
-                        AddItem(owned, false);
-                        if (substitute && !ApplySubstituteProductLayout(*raw, *product)) {
-                            removed << raw->DisplayName;
-                            RemoveItem(raw);
-                        }
-                    } catch (const std::exception& e) {
-                        LogMessage(QByteArray("cart item not read: ") + e.what());
-                    }
+                case ekProducts:
+                    LoadProductItem(node, catalogue, tally);
                     break;
-                }
-                case ekBooks: {
-                    std::unique_ptr<TPhotoBookRefCartItemData> item;
-                    try {
-                        item = CreatePhotoBookRefItemFromNode(node, id, catalogue);
-                    } catch (const EWOCException& e) {
-                        if (e.Error().Code != kErrorProductNotInCatalogue)
-                            throw;
-                        // A book whose product is gone: listed, the rest still loads.
-                        removed << NodeDisplayName(node);
-                        continue;
-                    }
-                    std::unique_ptr<TCartItemData> owned = std::move(item);
-                    AddItem(owned, false);
+                case ekBooks:
+                    LoadPhotoBookRef(node, id, catalogue, tally);
                     break;
-                }
                 default:
                     break;
                 }
             }
         }
     } catch (...) {
-        finish();
+        FinishLoad(tally, message);
         throw;
     }
-    finish();
+    return FinishLoad(tally, message);
+}
+
+bool TCart::FinishLoad(TLoadTally& tally, QString& message)
+{
+    bool result = true;
+    Changed = true;
+    if (IntSetting("notify_incomplete_item_load", 1) == 1 && tally.Incomplete > 0) {
+        result = false;
+        message = LanguageTextOrKey("There is an incomplete order found in your shopping cart. Please review the products "
+                                    "you have chosen.");
+    }
+    if (tally.MissingReprints > 0) {
+        result = false;
+        if (!message.isEmpty())
+            message += QStringLiteral("<br/><br/>");
+        message += LanguageTextOrKey("While loading the shopping cart, the pictures for reprint were not found. The "
+                                     "associated entries were deleted.");
+    }
+    if (!tally.Removed.isEmpty())
+        ShowDialog(FormatRemovedItemsList(tally.Removed), mkInformation, {TAppMsgDlgBtn::bOK});
+    if (tally.Progress)
+        PostAppProgress(1, {}, {}, -1);
+    CheckPhotoBookRefs();
+    CheckPhotoBookRefPageCounts();
     return result;
+}
+
+void TCart::LoadMisc(const TXMLNode& node)
+{
+    const TXMLNode indexPrint = node.FindChild("indexprint");
+    IndexPrint = !indexPrint.IsNull();
+    IndexPrintText = IndexPrint ? indexPrint.Text().toUtf8() : QByteArray();
+}
+
+bool TCart::AskLockedPictureRetry(bool& drop, TLoadTally& tally)
+{
+    drop = false;
+    const TWOCError last = GetLastWOCError();
+    if (last.Code != kErrorLoadImage)
+        return false;
+    ClearLastWOCError();
+    const int answer = ShowDialog(LanguageTextOrKey("A picture in the cart is locked. Please remove the lock and "
+                                                    "try again."),
+                                  mkError, {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bIgnore, TAppMsgDlgBtn::bCancel});
+    if (answer == kMrRetry)
+        return true;
+    drop = true;
+    if (answer == kMrCancel)
+        tally.Cancelled = true;
+    return false;
+}
+
+void TCart::LoadManagedItem(const TXMLNode& node, TProductItem* group, const TProductItemList& catalogue,
+                            const QString& pictureFolder, TLoadTally& tally)
+{
+    const QByteArray className = node.GetAttribute("cart_item_class").toUtf8();
+    const TManagedCartItemFactory factory = FindManagedCartItemClass(className);
+    std::unique_ptr<TManagedCartItemData> probe = factory ? factory() : nullptr;
+    if (!dynamic_cast<TFixedManagedCartItemData*>(probe.get())) {
+        if (IsDebugMode())
+            throw EWOCException::CreateCode(kErrorGeneral, probe ? "AIWC1" : "AIWC2", className);
+        return;
+    }
+    TFixedManagedCartItemData* fixed = FindFixedItemForGroup(FixedItems, probe->GetClassName(), group);
+    if (fixed)
+        fixed->LoadFrom(node, pictureFolder, 0, 10000);
+    TProductItem* product = nullptr;
+    const QByteArray productId = node.GetAttribute("productid").toUtf8();
+    catalogue.FindByFullId(productId, product);
+    const QString name = product                                  ? product->DisplayName
+                         : fixed && !fixed->DisplayName.isEmpty() ? fixed->DisplayName
+                                                                  : QString::fromUtf8(productId);
+    if (!fixed)
+        ShowDialog(LanguageTextOrKey("The product %s that is contained in the saved cart is currently not "
+                                     "supported by the service and was deleted.")
+                       .replace(QLatin1String("%s"), name.toHtmlEscaped()),
+                   mkError, {TAppMsgDlgBtn::bOK});
+    else if (!product)
+        tally.Removed << fixed->DisplayName;
+}
+
+void TCart::LoadPrintItem(const TXMLNode& node, const TProductItemList& catalogue, const QString& pictureFolder,
+                          TLoadTally& tally)
+{
+    auto item = std::make_unique<TPrintCartItemData>();
+    const auto listedName = [&item, &node] {
+        return item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(node) : item->DisplayName;
+    };
+    bool drop = false;
+    bool read = false;
+    try {
+        bool again;
+        do {
+            ClearLastWOCError();
+            read = item->LoadFrom(node, pictureFolder, 10000, 0);
+            again = read && AskLockedPictureRetry(drop, tally);
+        } while (again);
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("cart item not read: ") + e.what());
+        read = false;
+    }
+    if (!read) {
+        tally.Removed << listedName();
+        return;
+    }
+    if (drop)
+        return;
+    item->CartDisplayName = node.GetAttribute("cartdispname").toUtf8();
+    if (PictureMissing(*item)) {
+        ++tally.MissingReprints;
+        return;
+    }
+    const TXMLNode values = ValuesNode(node);
+    TProductItem* product = nullptr;
+    if (!catalogue.FindByFullId(values.GetAttribute("productid").toUtf8(), product) || !product
+        || product->IsTopGroup()) {
+        // A format the catalogue no longer has: listed, never kept without product.
+        tally.Removed << (item->DisplayName.trimmed().isEmpty() ? NodeDisplayName(values) : listedName());
+        return;
+    }
+    item->Quantity = ReadQuantity(values);
+    item->SetProduct(product);
+    if (node.HasAttribute("printfitting")) {
+        const QString fitting = node.GetAttribute("printfitting");
+        item->FittingMode = fitting == QLatin1String("pfoCut")          ? pfoCut
+                            : fitting == QLatin1String("pfoAddBorders") ? pfoAddBorders
+                            : fitting == QLatin1String("pfoCutPaper")   ? pfoCutPaper
+                                                                        : pfoBackend;
+    } else {
+        // The application's print fitting default.
+        const TWOCApp* app = GetWOCApp();
+        const TPrintFitting fitting = app ? ReadPrintOrderSettings(app->Settings).printsformatadjusting
+                                          : TPrintFitting::DefaultCut;
+        item->FittingMode = fitting == TPrintFitting::Off                 ? pfoBackend
+                            : fitting == TPrintFitting::DefaultAddBorders ? pfoAddBorders
+                                                                          : pfoCut;
+    }
+    std::unique_ptr<TCartItemData> owned = std::move(item);
+    AddItem(owned, false);
+}
+
+void TCart::LoadProductItem(const TXMLNode& node, const TProductItemList& catalogue, TLoadTally& tally)
+{
+    const TXMLNode values = ValuesNode(node);
+    const QByteArray productId = values.GetAttribute("productid").toUtf8();
+    TProductItem* product = nullptr;
+    bool substitute = false;
+    if (!catalogue.FindByFullId(productId, product) || !product)
+        substitute = catalogue.FindByFullIdWithFallback(productId, product) && product;
+    if (!product || product->IsTopGroup()) {
+        tally.Removed << NodeDisplayName(node);
+        return;
+    }
+    std::unique_ptr<TProductCartItemData> item = CreateProductCartItem(product);
+    bool drop = false;
+    try {
+        const QString base = node.HasAttribute("filename") ? node.GetAttribute("filename") : FileName;
+        const QString folderForItem = GetDocumentFilesFolder(base, false, PictureFolderName);
+        bool read = false;
+        bool again;
+        do {
+            ClearLastWOCError();
+            read = item->LoadFrom(node, folderForItem, 10000, 0);
+            again = read && AskLockedPictureRetry(drop, tally);
+        } while (again);
+        if (!read || drop)
+            return;
+        if (product->IsCalendar() && !product->IsCalendarDocument() && item->Document) {
+            for (int p = 0; p < item->Document->Pages.Count(); ++p) {
+                TPageDef* page = item->Document->Pages.GetItem(p);
+                for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                    TPrintDef* area = page->PrintDefs.GetItem(a);
+                    area->Fixed = true;
+                    for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                        area->PictureDefs.GetItem(f)->FixedPos = true;
+                }
+            }
+        }
+        if (item->Document && DocumentNamesMissingFile(*item->Document))
+            RebuildFromTemplate(*item, *product);
+        ApplyProductPageSettings(*item, *product);
+        item->Quantity = ReadQuantity(values);
+        if (item->HasIncompletePicture())
+            ++tally.Incomplete;
+        TProductCartItemData* raw = item.get();
+        std::unique_ptr<TCartItemData> owned = std::move(item);
+        AddItem(owned, false);
+        if (substitute && !ApplySubstituteProductLayout(*raw, *product)) {
+            tally.Removed << raw->DisplayName;
+            RemoveItem(raw);
+        }
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("cart item not read: ") + e.what());
+    }
+}
+
+void TCart::LoadPhotoBookRef(const TXMLNode& node, const QByteArray& id, const TProductItemList& catalogue,
+                             TLoadTally& tally)
+{
+    std::unique_ptr<TPhotoBookRefCartItemData> item;
+    try {
+        item = CreatePhotoBookRefItemFromNode(node, id, catalogue);
+    } catch (const EWOCException& e) {
+        if (e.Error().Code != kErrorProductNotInCatalogue)
+            throw;
+        // A book whose product is gone: listed, the rest still loads.
+        tally.Removed << NodeDisplayName(node);
+        return;
+    }
+    std::unique_ptr<TCartItemData> owned = std::move(item);
+    AddItem(owned, false);
 }
 
 // ---- Photo book references ----

@@ -88,8 +88,6 @@ public:
     void DeleteCartFiles(bool keepFiles);
     // <documents>/<program base name>/
     static QString GetDefaultCartFolder();
-    // The fixed cart file of handling mode 0.
-    static QString GetDefaultCartFileName();
     // The picture folder of the cart file (the stored name when such a folder exists beside it).
     QString GetPictureFolder(bool fixedForm) const;
 
@@ -168,10 +166,12 @@ public:
     // whose file is missing is reported and nothing changes.
     void OpenCartItem(TCartItemData* item, TProductItem* product);
     // The product item the products page is to show after it opened.
-    TCartItemData* ItemToShow = nullptr;
+    TCartItemData* GetItemToShow() const { return m_itemToShow; }
     // The cart's menu (load, save, empty), made on first request and kept with this cart.
     QMenu* GetCartMenu();
-    std::shared_ptr<TBaseCart> CartModule;
+    // The module that holds the cart's menu and its actions; none before GetCartMenu. Shared so
+    // that an action replacing the cart keeps it alive while it is handled.
+    const std::shared_ptr<TBaseCart>& CartMenuModule() const { return m_cartModule; }
 
     // ---- Fields ----
     int32_t ProtocolCount = 0;
@@ -198,12 +198,32 @@ private:
         std::unique_ptr<TCartItemData> Owned;
         TCartItemData* Item = nullptr;
     };
+    // What a load gathers for its closing message (cart.cpp).
+    struct TLoadTally;
+    // The fixed cart file of handling mode 0.
+    static QString GetDefaultCartFileName();
     void ResolveFileName(const QString& given);
+    // ---- Steps of Load: each reads one `item` node into the cart, or lists it as removed ----
+    void LoadMisc(const TXMLNode& node);
+    void LoadManagedItem(const TXMLNode& node, TProductItem* group, const TProductItemList& catalogue,
+                         const QString& pictureFolder, TLoadTally& tally);
+    void LoadPrintItem(const TXMLNode& node, const TProductItemList& catalogue, const QString& pictureFolder,
+                       TLoadTally& tally);
+    void LoadProductItem(const TXMLNode& node, const TProductItemList& catalogue, TLoadTally& tally);
+    void LoadPhotoBookRef(const TXMLNode& node, const QByteArray& id, const TProductItemList& catalogue,
+                          TLoadTally& tally);
+    // After a read that met a locked picture: asks the customer; true to read the node again,
+    // `drop` to leave the item out.
+    bool AskLockedPictureRetry(bool& drop, TLoadTally& tally);
+    // The closing step of every load, also of one that raised; false when `message` was set.
+    bool FinishLoad(TLoadTally& tally, QString& message);
     QByteArray GroupVariant(const QByteArray& groupId) const;
     int64_t WriteFile(bool silent, uint8_t flags, int32_t lowestSequence);
     std::vector<TEntry> m_items;
     // Answers the file-usage registry's requests for the cart's pictures.
     std::unique_ptr<QObject> m_usageOwner;
+    TCartItemData* m_itemToShow = nullptr;
+    std::shared_ptr<TBaseCart> m_cartModule;
 };
 
 // "Some items had to be removed: " and the names (HTML-escaped) as a list.

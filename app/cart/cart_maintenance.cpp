@@ -128,7 +128,7 @@ void TCart::OpenCartItem(TCartItemData* item, TProductItem* product)
         app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()));
         break;
     case ekProducts:
-        ItemToShow = item;
+        m_itemToShow = item;
         app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()) + QStringLiteral(" GoToCartItem"));
         break;
     case ekBooks: {
@@ -236,12 +236,12 @@ void TCart::SetFixedItemList(TFixedManagedCartItemList list)
 
 QMenu* TCart::GetCartMenu()
 {
-    if (!CartModule)
+    if (!m_cartModule)
         // Deleted later: a load started from the menu replaces the cart while the menu's action
         // is still being handled.
-        CartModule = std::shared_ptr<TBaseCart>(std::make_unique<TBaseCart>().release(),
+        m_cartModule = std::shared_ptr<TBaseCart>(std::make_unique<TBaseCart>().release(),
                                                 [](TBaseCart* module) { module->deleteLater(); });
-    return CartModule->CartMenu;
+    return m_cartModule->CartMenu;
 }
 
 } // namespace woc

@@ -70,22 +70,22 @@ void AppendSettingsLines(TSettingsList& settings, const QByteArray& text)
 
 void ReadLanguageSettingsSources(TSettingsList& settings, TECResourceManager& resources)
 {
-    if (!resources.ResourceExistsInRoot(QStringLiteral("AppRgn.dat"), 3))
+    if (!resources.ResourceExistsInRoot(QStringLiteral("AppRgn.dat"), rrData))
         return;
-    ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), 2);
-    ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), 4);
+    ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), rrResourcesLanguage);
+    ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), rrDataLanguage);
 }
 
 void LoadSettingsSources(TSettingsList& settings, TECResourceManager& resources, const TSettingsSourceOptions& options)
 {
     const QString appIni = QStringLiteral("AppIni.dat");
     if (!(IsDebugMode() && !IsReadAppDirIni()))
-        ReadSettingsFromRoot(settings, resources, appIni, 0);
-    ReadSettingsFromRoot(settings, resources, appIni, 1);
+        ReadSettingsFromRoot(settings, resources, appIni, rrProgram);
+    ReadSettingsFromRoot(settings, resources, appIni, rrResources);
     if (options.LocateDataFolder)
         options.LocateDataFolder(settings);
-    ReadSettingsFromRoot(settings, resources, appIni, 3);
-    ReadSettingsFromRoot(settings, resources, QStringLiteral("TestIni.dat"), 0);
+    ReadSettingsFromRoot(settings, resources, appIni, rrData);
+    ReadSettingsFromRoot(settings, resources, QStringLiteral("TestIni.dat"), rrProgram);
     if (!options.TextFileFolder.isEmpty()) {
         QFile text(IncludeTrailingSlash(options.TextFileFolder) + QStringLiteral("AppIni.txt"));
         if (text.open(QIODevice::ReadOnly))

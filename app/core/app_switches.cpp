@@ -225,9 +225,9 @@ void TWOCApp::LoadVPStyles(bool onlyWhenEmpty)
         return;
     TECResourceManager& resources = Resources != nullptr ? *Resources : GetResourceManager();
     const QString name = QStringLiteral("VPStyles.dat");
-    if (!resources.ResourceExistsInRoot(name, 3))
+    if (!resources.ResourceExistsInRoot(name, rrData))
         return;
-    std::unique_ptr<QBuffer> stream = resources.GetRootStream(name, 3);
+    std::unique_ptr<QBuffer> stream = resources.GetRootStream(name, rrData);
     std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());
     if (document)
         LoadDrawingStyles(GetDrawingStyleList(), *document);

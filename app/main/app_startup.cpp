@@ -394,7 +394,7 @@ bool TAppStartup::LoadEditingData()
     LoadBookSizeNames();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
-    if (d->Resources.ResourceExistsInRoot(backgrounds, 3)) {
+    if (d->Resources.ResourceExistsInRoot(backgrounds, rrData)) {
         try {
             SetBackgroundList(app, ReadBackgroundList(QStringLiteral("{Data}\\Backgrounds.dat")));
         } catch (const std::exception& e) {
@@ -524,17 +524,17 @@ void TAppStartup::ReadSettings()
     TECResourceManager& resources = d->Resources;
     const QString appIni = QStringLiteral("AppIni.dat");
     if (!(IsDebugMode() && !IsReadAppDirIni()))
-        ReadSettingsFromRoot(app.Settings, resources, appIni, 0);
+        ReadSettingsFromRoot(app.Settings, resources, appIni, rrProgram);
 
     const QByteArray regKey = app.Settings.Value("datafolderregkey").trimmed();
-    const QString programFolder = resources.Root(0);
+    const QString programFolder = resources.Root(rrProgram);
     app.DataFolder = LocateDataFolder(QString::fromLatin1(regKey), programFolder);
     if (!regKey.isEmpty())
         resources.SetDataFolderRegKey(regKey);
 
-    ReadSettingsFromRoot(app.Settings, resources, appIni, 1);
-    ReadSettingsFromRoot(app.Settings, resources, appIni, 3);
-    ReadSettingsFromRoot(app.Settings, resources, QStringLiteral("TestIni.dat"), 0);
+    ReadSettingsFromRoot(app.Settings, resources, appIni, rrResources);
+    ReadSettingsFromRoot(app.Settings, resources, appIni, rrData);
+    ReadSettingsFromRoot(app.Settings, resources, QStringLiteral("TestIni.dat"), rrProgram);
 
     const THelpFile help = LocateHelpFile(app.Settings.Value("external_help_filename"),
                                           app.Settings.Value("external_help_path_registry_key"),

@@ -123,9 +123,9 @@ bool CheckDecoInventory(TWOCApp& app)
 {
     const QString name = QStringLiteral("DecoInventory\\DecoInventory.dat");
     TECResourceManager& resources = GetResourceManager();
-    if (!resources.ResourceExistsInRoot(name, 3))
+    if (!resources.ResourceExistsInRoot(name, rrData))
         return true;
-    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(name, 3);
+    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(name, rrData);
     const std::unique_ptr<TXMLDocument> inventory = ReadXMLDocument(stream.get());
     if (IsDecoInventoryCurrent(*inventory))
         return true;

@@ -274,8 +274,8 @@ QByteArray SetUpRegionsAndLanguage(TWOCApp& app, TECResourceManager& resources)
 {
     auto regions = std::make_unique<TRegionalSettingsList>();
     const QString regionFile = QString::fromLatin1(kRegionalSettingsFile);
-    if (resources.ResourceExistsInRoot(regionFile, 3)) {
-        const std::unique_ptr<QBuffer> stream = resources.GetRootStream(regionFile, 3);
+    if (resources.ResourceExistsInRoot(regionFile, rrData)) {
+        const std::unique_ptr<QBuffer> stream = resources.GetRootStream(regionFile, rrData);
         regions->Read(*ReadXMLDocument(stream.get()));
     }
     app.CountryISO = app.Settings.Value("default_iso_country").trimmed();

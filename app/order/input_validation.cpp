@@ -115,8 +115,7 @@ std::unique_ptr<TValidatableFieldsList> ReadValidationRules(const TXMLDocument& 
 
 std::unique_ptr<TValidatableFieldsList> LoadValidationRules(TECResourceManager& resources)
 {
-    constexpr int kDataRoot = 3;
-    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(QString::fromLatin1(kInputValidationFile), kDataRoot);
+    const std::unique_ptr<QBuffer> stream = resources.GetRootStream(QString::fromLatin1(kInputValidationFile), rrData);
     if (!stream)
         return nullptr;
     const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());

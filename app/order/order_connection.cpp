@@ -138,7 +138,7 @@ void TOrderWorkflow::OfferResume()
         return;
     }
     // Declined: the interrupted order's files go.
-    DiscardedOrderFolder = Resume->Folder;
+    m_discardedOrderFolder = Resume->Folder;
     Order.OrderFolder = Resume->Folder;
     Order.OnlineOrder = true;
     CleanupOrderFolder();

@@ -129,8 +129,8 @@ bool TOrderWorkflow::CouponInCart() const
 
 QObject* TOrderWorkflow::SecondPage() const
 {
-    if (SecondPageWindow)
-        return SecondPageWindow;
+    if (m_secondPageWindow)
+        return m_secondPageWindow;
     return m_app.CurrentPage;
 }
 
@@ -175,7 +175,7 @@ void TOrderWorkflow::Login(int32_t next)
     if (!ReadBoolSetting(m_app.Settings, "supports_order_overview", true))
         step = osOrderConfirmation;
     auto completion = Begin(osLogin, step);
-    AccountUpdateLogin = false;
+    m_accountUpdateLogin = false;
     if (IOrderInterface* oi = Interface())
         oi->UserLogin(User, PickupStores, StoreLocation.locationID, completion);
 }
@@ -313,7 +313,7 @@ void TOrderWorkflow::FindStores(TWOCPickupStoreList& list, const QByteArray& zip
 
 void TOrderWorkflow::LoginForAccountUpdate(std::function<void(TWOCError&)> completion)
 {
-    AccountUpdateLogin = true;
+    m_accountUpdateLogin = true;
     if (IOrderInterface* oi = Interface())
         oi->UserLogin(User, PickupStores, StoreLocation.locationID, std::move(completion));
 }
@@ -442,8 +442,8 @@ void TOrderWorkflow::ProceedWorkflow(bool retry)
     case osMainWindowMessage1138: PostWOCMessage(m_app.MainWindowHandle, kOrderPageStepMessage); break;
     case osStoresFound:
         PostWOCMessage(m_app.CurrentPage, kStoresFoundMessage);
-        if (SecondPageWindow && SecondPageWindow != m_app.CurrentPage)
-            PostWOCMessage(SecondPageWindow, kStoresFoundMessage);
+        if (m_secondPageWindow && m_secondPageWindow != m_app.CurrentPage)
+            PostWOCMessage(m_secondPageWindow, kStoresFoundMessage);
         break;
     case osRefreshCurrentPage: SendWOCMessage(m_app.CurrentPage, kPageRefreshMessage); break;
     case osDeliveryData:

@@ -250,13 +250,11 @@ public:
     uint8_t CDOrderMode = 0;
     bool OrderFilesMade = false;
     bool UploadRunning = false;
-    QString DiscardedOrderFolder; // the folder of an interrupted order the customer declined
-    bool AccountUpdateLogin = false; // the last login was started for an account update
     std::unique_ptr<TWOCOrderResume> Resume;
     QStringList PaymentTypeCodes;
     // The page that gets the messages of next steps 121 and 125 and of cancelled order data:
-    // the main window's current page unless set.
-    QObject* SecondPageWindow = nullptr;
+    // the main window's current page unless set (nullptr: unset again).
+    void SetSecondPageWindow(QObject* page) { m_secondPageWindow = page; }
 
 private:
     // Sets the step codes and gives the completion that restores them for this exchange.
@@ -277,6 +275,9 @@ private:
     IOrderWorkflowHost& m_host;
     TWOCOrderResume* m_resumeHandle = nullptr; // what the order interface gets of Resume
     TComplexCouponCheck m_couponCheck;         // alive until the check's completion
+    QObject* m_secondPageWindow = nullptr;
+    QString m_discardedOrderFolder; // the folder of an interrupted order the customer declined
+    bool m_accountUpdateLogin = false; // the last login was started for an account update
 };
 
 } // namespace woc

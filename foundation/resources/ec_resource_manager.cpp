@@ -51,11 +51,17 @@ bool g_designLoadingEnabled = false;
 TResourceWarningHandler g_warningHandler;
 
 // The folders the roots are searched in, most specific first.
-constexpr std::array<int, 5> kSearchOrder = {4, 3, 2, 1, 0};
+constexpr std::array<int, 5> kSearchOrder = {rrDataLanguage, rrData, rrResourcesLanguage, rrResources, rrProgram};
 // Forms.dat is taken from the first of these roots that has one.
-constexpr std::array<int, 5> kFormsOrder = {2, 1, 0, 3, 4};
+constexpr std::array<int, 5> kFormsOrder = {rrResourcesLanguage, rrResources, rrProgram, rrData, rrDataLanguage};
 
 const char kFormsFile[] = "Forms.dat";
+
+// The resource folder and its language variant may be zip archives instead of folders.
+bool IsArchiveRoot(int root)
+{
+    return root == rrResources || root == rrResourcesLanguage;
+}
 
 void DefaultWarning(const QString& text)
 {
@@ -312,7 +318,7 @@ void TECResourceManager::SetLanguageExt(const QByteArray& ext)
 void TECResourceManager::SetProjectDirectory(const QString& folder)
 {
     m_projectDirectory = IncludeTrailingSlash(folder);
-    // Root 0 is the project folder in design mode.
+    // The program root is the project folder in design mode.
     if (m_designMode && m_rootsResolved)
         ResolveRoots();
     OpenArchives();
@@ -341,38 +347,41 @@ QString TECResourceManager::Root(int root) const
 void TECResourceManager::ResolveRoots()
 {
     std::array<QString, kRootCount> paths;
+    QString& program = paths[rrProgram];
+    QString& resources = paths[rrResources];
+    QString& data = paths[rrData];
     if (m_designMode) {
-        paths[0] = m_projectDirectory;
-        if (!paths[0].isEmpty() && !m_dataFolder.isEmpty())
-            paths[3] = IncludeTrailingSlash(paths[0] + m_dataFolder);
+        program = m_projectDirectory;
+        if (!program.isEmpty() && !m_dataFolder.isEmpty())
+            data = IncludeTrailingSlash(program + m_dataFolder);
     } else {
-        paths[0] = GetExeFolder();
-        paths[3] = GetDataFolder(AnsiToWide(m_dataFolderRegKey), QStringLiteral("Data"));
+        program = GetExeFolder();
+        data = GetDataFolder(AnsiToWide(m_dataFolderRegKey), QStringLiteral("Data"));
     }
     // Without a program folder there is no resource folder either (never one relative to the
     // current folder).
-    if (!paths[0].isEmpty() && !m_resourceFile.isEmpty())
-        paths[1] = IncludeTrailingSlash(paths[0] + m_resourceFile);
+    if (!program.isEmpty() && !m_resourceFile.isEmpty())
+        resources = IncludeTrailingSlash(program + m_resourceFile);
     if (!m_languageExt.isEmpty()) {
         const QString ext = u'.' + AnsiToWide(m_languageExt);
-        if (!paths[3].isEmpty())
-            paths[4] = ExcludeTrailingSlash(paths[3]) + ext + u'/';
-        if (!paths[1].isEmpty())
-            paths[2] = ExcludeTrailingSlash(paths[1]) + ext + u'/';
+        if (!data.isEmpty())
+            paths[rrDataLanguage] = ExcludeTrailingSlash(data) + ext + u'/';
+        if (!resources.isEmpty())
+            paths[rrResourcesLanguage] = ExcludeTrailingSlash(resources) + ext + u'/';
     }
 
     QString registered;
-    if (!paths[0].isEmpty())
-        RegisterPathMacro(registered, QStringLiteral("{App}"), paths[0]);
-    if (!paths[1].isEmpty())
-        RegisterPathMacro(registered, QStringLiteral("{Resources}"), paths[1]);
+    if (!program.isEmpty())
+        RegisterPathMacro(registered, QStringLiteral("{App}"), program);
+    if (!resources.isEmpty())
+        RegisterPathMacro(registered, QStringLiteral("{Resources}"), resources);
 
     for (int root : kSearchOrder) {
         TRootInfo info;
         const QString path = ExcludeTrailingSlash(BackslashToSlash(paths[size_t(root)]));
         if (!path.isEmpty()) {
             const QString folder = FindSiblingIgnoringCase(path, true);
-            const QString archive = (root == 1 || root == 2) ? FindSiblingIgnoringCase(path + ".zip", false) : QString();
+            const QString archive = IsArchiveRoot(root) ? FindSiblingIgnoringCase(path + ".zip", false) : QString();
             if (!folder.isEmpty() || !archive.isEmpty()) {
                 info.Path = IncludeTrailingSlash(folder.isEmpty() ? path : folder);
                 info.IsFolder = !folder.isEmpty();
@@ -388,12 +397,12 @@ void TECResourceManager::ResolveRoots()
 
 void TECResourceManager::OpenArchives()
 {
-    for (int root : {1, 2}) {
+    for (int root : {rrResources, rrResourcesLanguage}) {
         const QString& file = m_roots[size_t(root)].ArchiveFile;
         // An archive whose file is gone stays as it is.
         if (file.isEmpty() || !QFileInfo(file).isFile())
             continue;
-        auto& slot = root == 1 ? m_resourceArchive : m_languageArchive;
+        auto& slot = root == rrResources ? m_resourceArchive : m_languageArchive;
         try {
             slot = TResourceArchive::Open(file, ResourceArchivePassword());
         } catch (const std::exception& e) {
@@ -405,12 +414,12 @@ void TECResourceManager::OpenArchives()
 
 TResourceArchive* TECResourceManager::ArchiveOf(int root)
 {
-    if (root != 1 && root != 2)
+    if (!IsArchiveRoot(root))
         return nullptr;
     const QString& file = m_roots[size_t(root)].ArchiveFile;
     if (file.isEmpty())
         return nullptr;
-    auto& slot = root == 1 ? m_resourceArchive : m_languageArchive;
+    auto& slot = root == rrResources ? m_resourceArchive : m_languageArchive;
     if (!slot || slot->FileName() != file) {
         try {
             slot = TResourceArchive::Open(file, ResourceArchivePassword());
@@ -504,10 +513,10 @@ QString TECResourceManager::GetFormsRoot() const
 {
     if (!m_formsRoot.isEmpty())
         return m_formsRoot;
-    if (!Root(1).isEmpty())
-        return Root(1);
-    if (!Root(3).isEmpty())
-        return Root(3);
+    if (!Root(rrResources).isEmpty())
+        return Root(rrResources);
+    if (!Root(rrData).isEmpty())
+        return Root(rrData);
     return ExcludeTrailingSlash(GetExeFolder());
 }
 
@@ -591,13 +600,13 @@ bool TECResourceManager::ReloadDesign()
     IStyleRegistry* registry = GetStyleRegistry();
     const bool cleared = registry && registry->ClearStyleLists();
     bool lowRootsHadDesign = false;
-    for (int root : {0, 1, 2}) {
+    for (int root : {rrProgram, rrResources, rrResourcesLanguage}) {
         if (LoadDesignConfig(m_designFile, root))
             lowRootsHadDesign = true;
     }
     bool dataRootsHadDesign = false;
     if (!registry || registry->StyleCount() == 0 || m_dataDesignFound) {
-        for (int root : {3, 4}) {
+        for (int root : {rrData, rrDataLanguage}) {
             if (LoadDesignConfig(m_designFile, root))
                 dataRootsHadDesign = true;
         }

@@ -3,11 +3,11 @@
 // through it by a relative name ("AppIni.dat", "Buttons\ok.png"), looked up in five roots, the
 // most specific first:
 //
-//   root 4  the data folder's language variant      <data>.<lng>/
-//   root 3  the data folder                         <program>/Data/ (or the installation's)
-//   root 2  the resource folder's language variant  <program>/Resources.<lng>/ or its .zip
-//   root 1  the resource folder                     <program>/Resources/ or Resources.zip
-//   root 0  the program folder
+//   root 4  rrDataLanguage       the data folder's language variant      <data>.<lng>/
+//   root 3  rrData               the data folder                         <program>/Data/ (or the installation's)
+//   root 2  rrResourcesLanguage  the resource folder's language variant  <program>/Resources.<lng>/ or its .zip
+//   root 1  rrResources          the resource folder                     <program>/Resources/ or Resources.zip
+//   root 0  rrProgram            the program folder
 //
 // Names may use '\' or '/' and any letter case: '\' becomes '/', and a name that does not exist
 // exactly in a root is looked up ignoring case, in folders and archives alike. A name that would
@@ -111,6 +111,16 @@ public:
     int64_t StreamSize = 0;
 };
 
+// The roots by their numbers (above). The methods take the number as an int: a number outside
+// 0..4 names no root and finds nothing.
+enum TResourceRoot : int {
+    rrProgram = 0,
+    rrResources = 1,
+    rrResourcesLanguage = 2,
+    rrData = 3,
+    rrDataLanguage = 4,
+};
+
 class TECResourceManager {
 public:
     // Starts in design mode with no roots, as the process-wide manager does before the project
@@ -166,8 +176,8 @@ public:
     // A new image decoded from the resource (null when it does not decode); raises
     // EResourceNotFoundException as GetResourceStream does.
     QImage GetGPBitmap(const QString& name);
-    QString GetResourcePath() const { return Root(1); }
-    QString GetDataFolderPath() const { return Root(3); }
+    QString GetResourcePath() const { return Root(rrResources); }
+    QString GetDataFolderPath() const { return Root(rrData); }
     // The root Forms.dat was last read from; else root 1; else root 3; else the program folder
     // without trailing '/'.
     QString GetFormsRoot() const;

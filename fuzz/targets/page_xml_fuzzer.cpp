@@ -36,7 +36,7 @@ void Exercise(woc::TPageDef& page)
         area->RecordElementOrder();
         area->RestoreElementOrder();
         (void)area->ExtractCutOverlaps();
-        Try([&] { area->ResizeWithElements(true, 1, area->HSize * 0.8 + 1, area->VSize * 1.2 + 1, false, -2); });
+        Try([&] { area->ResizeWithElements(true, woc::esmPerAxis, area->HSize * 0.8 + 1, area->VSize * 1.2 + 1, false, -2); });
     }
     Try([&] { page.FindPrintDefBySide(0, true); });
     Try([&] { page.FindPrintDefBySide(2, false); });

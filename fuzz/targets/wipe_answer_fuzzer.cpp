@@ -3,6 +3,7 @@
 // the container written back.
 #include "fuzz/fuzz_target.h"
 
+#include "app/core/settings_source.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/wipe/swp_serializer.h"
 #include "ordering/wipe/wipe_containers.h"
@@ -28,7 +29,8 @@ WOC_FUZZ_TARGET(wipe_answer)
         }
         if (const auto user = reader.ResultAs<woc::wipe::TUser>()) {
             woc::TWOCUser record;
-            woc::TWIPE::ReadUserContainer(*user, record, true);
+            static const woc::TWIPE protocol(woc::TProtocolContext{&woc::EmptySettingsSource(), nullptr});
+            protocol.ReadUserContainer(*user, record, true);
         }
         const woc::TSWPSerializer writer(*reader.Result);
         (void)woc::GetNodeXML(writer.Top);

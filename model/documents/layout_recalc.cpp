@@ -190,7 +190,7 @@ bool TMultiPageDef::RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool 
         return true;
     });
     for (auto* group : {crossing.get(), rest.get()}) {
-        group->ResizeWithElements(true, 1, width, height, false, -2);
+        group->ResizeWithElements(true, esmPerAxis, width, height, false, -2);
         offsets.emplace_back(0, 0);
     }
     parts.push_back(std::move(crossing));
@@ -208,7 +208,7 @@ bool TMultiPageDef::RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool 
         }
         TBounds b;
         documentRect->GetBounds(t, GetCutRect(ctCoverSpine), b.Left, b.Top, b.Right, b.Bottom);
-        group->ResizeWithElements(true, 1, b.Right - b.Left, b.Bottom - b.Top, false, -2);
+        group->ResizeWithElements(true, esmPerAxis, b.Right - b.Left, b.Bottom - b.Top, false, -2);
         double dx = b.Left;
         if (type == ctInnerRight && p->IsDoublePage() && !t->IsDoublePage())
             dx = t->HSize;

@@ -241,7 +241,7 @@ void TPageDef::TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to)
         return;
     const int count = std::min(from->Pages.Count(), to->Pages.Count());
     for (int i = 0; i < count; ++i)
-        TransferAreasResized(from->Pages.GetItem(i), to->Pages.GetItem(i), 1);
+        TransferAreasResized(from->Pages.GetItem(i), to->Pages.GetItem(i), esmPerAxis);
 }
 
 int TPageDef::PositionNumberOf(const TPrintDef* area) const

@@ -746,7 +746,7 @@ bool TPhotoBookDef::SetCoverSizes(int fontSize, double coverAreaWidth, double co
             // A cover the conversion mode keeps is not relaid: its elements are resized with
             // it, so the area still takes the new width.
             area->SetHSize(oldWidth);
-            area->ResizeWithElements(true, 0, coverAreaWidth, area->VSize, true, -2);
+            area->ResizeWithElements(true, esmNone, coverAreaWidth, area->VSize, true, -2);
             cover->FitBackgroundPhotos();
         }
         changed = true;
@@ -870,10 +870,10 @@ int TPhotoBookDef::AdaptLayoutToPage(TPrintDef* area, TPageDef* page, bool isLef
     double left = 0, top = 0, right = 0, bottom = 0;
     rect->GetBounds(target, nullptr, left, top, right, bottom);
     if (!area->IsDoublePage()) {
-        area->ResizeWithElements(true, 0, right - left, bottom - top, true, -2);
+        area->ResizeWithElements(true, esmNone, right - left, bottom - top, true, -2);
         area->MoveElements(static_cast<float>(left), static_cast<float>(top));
     }
-    area->ResizeWithElements(area->IsDoublePage(), 0, width, target->VSize, true, -2);
+    area->ResizeWithElements(area->IsDoublePage(), esmNone, width, target->VSize, true, -2);
     return 1;
 }
 
@@ -940,7 +940,7 @@ bool TPhotoBookDef::AdaptFrom(TMultiPageDef* source, const TPhotobookSizeList* s
             area->AssignCutRects(rects, p == 0, isLeft);
             TPrintDef* relaid = area;
             if (!RecalcLayoutIfNeeded(relaid, target, isLeft))
-                area->ResizeWithElements(true, 0, width, target->VSize, true, -2);
+                area->ResizeWithElements(true, esmNone, width, target->VSize, true, -2);
             area->FreeCutRects();
         }
         if (adapt)

@@ -858,7 +858,7 @@ void TPageDef::TransferPhotos(const TPageDef* from, TPageDef* to)
     }
 }
 
-void TPageDef::TransferAreasResized(TPageDef* from, TPageDef* to, uint8_t scaleMode)
+void TPageDef::TransferAreasResized(TPageDef* from, TPageDef* to, TElementScaleMode scaleMode)
 {
     if (!from || !to)
         return;

@@ -112,7 +112,7 @@ public:
     void AssignLayout(const TPageDef* source);
     void ApplyLayout(const TPageDef* source);
     static void TransferPhotos(const TPageDef* from, TPageDef* to);
-    static void TransferAreasResized(TPageDef* from, TPageDef* to, uint8_t scaleMode);
+    static void TransferAreasResized(TPageDef* from, TPageDef* to, TElementScaleMode scaleMode);
     // Page by page over two documents; the pages beyond the shorter document stay as they are.
     static void TransferPhotos(const TMultiPageDef* from, TMultiPageDef* to);
     static void TransferAreasResized(TMultiPageDef* from, TMultiPageDef* to);

@@ -84,6 +84,13 @@ using TLabelDefList = TOwnedElementList<TLabelDef>;
 // Called with (sender print area, index) after a list changed.
 using TPrintDefListEvent = std::function<void(TPrintDef*, int)>;
 
+// How ResizeWithElements changes the sizes of the area's frames and labels.
+enum TElementScaleMode : uint8_t {
+    esmNone = 0,    // the sizes stay
+    esmPerAxis = 1, // each axis by its own factor; an element that is not axis-aligned uniformly
+    esmUniform = 2, // both axes by one factor
+};
+
 class TPrintDef : public TAreaDef {
 public:
     explicit TPrintDef(TModelObject* owner);
@@ -176,7 +183,7 @@ public:
     void FreeCutRects();
 
     // ---- Layout operations ----
-    void ResizeWithElements(bool moveElements, uint8_t scaleMode, double newWidth, double newHeight, bool offsetMode,
+    void ResizeWithElements(bool moveElements, TElementScaleMode scaleMode, double newWidth, double newHeight, bool offsetMode,
                             int8_t digits);
     std::unique_ptr<TPrintDef> ExtractCutOverlaps(const std::array<TCutRect*, kCutTypeCount>& rects) const;
     std::unique_ptr<TPrintDef> ExtractCutOverlaps() const;

@@ -29,7 +29,7 @@ bool IsAxisAligned(double angle)
 }
 
 // The element step of ResizeWithElements.
-void ResizeElement(TGraphicDef* element, bool moveElements, uint8_t scaleMode, bool offsetMode, int digits,
+void ResizeElement(TGraphicDef* element, bool moveElements, TElementScaleMode scaleMode, bool offsetMode, int digits,
                    double dx, double dy, double sx, double sy)
 {
     if (moveElements) {
@@ -41,7 +41,7 @@ void ResizeElement(TGraphicDef* element, bool moveElements, uint8_t scaleMode, b
             element->SetVCenter(RoundTo(element->VCenter * sy, digits));
         }
     }
-    const bool uniform = scaleMode == 2 || (scaleMode == 1 && !IsAxisAligned(element->Angle));
+    const bool uniform = scaleMode == esmUniform || (scaleMode == esmPerAxis && !IsAxisAligned(element->Angle));
     if (uniform) {
         const bool xDiffers = std::fabs(sx - 1) > 1e-5;
         const bool yDiffers = std::fabs(sy - 1) > 1e-5;
@@ -52,7 +52,7 @@ void ResizeElement(TGraphicDef* element, bool moveElements, uint8_t scaleMode, b
             k = sx < sy ? sx : sy;
         element->SetHSize(RoundTo(element->HSize * k, digits));
         element->SetVSize(RoundTo(element->VSize * k, digits));
-    } else if (scaleMode == 1) {
+    } else if (scaleMode == esmPerAxis) {
         const double c = std::fabs(std::cos(element->Angle));
         const double s = std::fabs(std::sin(element->Angle));
         const double w = element->GetHSize() * sx;
@@ -79,7 +79,7 @@ TBox BoxOf(const TSizeDef* element)
 
 } // namespace
 
-void TPrintDef::ResizeWithElements(bool moveElements, uint8_t scaleMode, double newWidth, double newHeight,
+void TPrintDef::ResizeWithElements(bool moveElements, TElementScaleMode scaleMode, double newWidth, double newHeight,
                                    bool offsetMode, int8_t digits)
 {
     if (HSize == 0 || VSize == 0)

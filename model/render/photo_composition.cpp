@@ -98,7 +98,185 @@ QImage NewBitmap(int width, int height, bool strict, const char* tag)
     return image;
 }
 
+// Where the photo of one frame goes in the composed bitmap, in device pixels.
+struct TCompositionPlan {
+    int PhotoWidth = 0;  // the whole photo
+    int PhotoHeight = 0;
+    int Width = 0;       // the composed bitmap: the frame, or the mask's overlay
+    int Height = 0;
+    QRectF Target;       // where the photo's part is drawn (in the cut bitmap under a mask)
+    double OffsetX = 0;  // the photo's part, before scaling to picture pixels
+    double OffsetY = 0;
+    double SourceWidth = 0;
+    double SourceHeight = 0;
+    QPoint CutCorner;    // the cut mask's corner inside the overlay
+    const TPositionData* OverlayArea = nullptr;
+    const TPositionData* CutArea = nullptr;
+    const QImage* OverlayImage = nullptr;
+    const QImage* CutMaskImage = nullptr;
+    const QImage* ShadowImage = nullptr;
+    double TileFactor = 1;
+};
+
+TCompositionPlan PlanComposition(TPictureDef* frame, const TPhotoDef& photo, TPictureMask* mask, double s,
+                                 bool strict)
+{
+    TCompositionPlan plan;
+    plan.PhotoWidth = Round(photo.HSize * s);
+    plan.PhotoHeight = Round(photo.VSize * s);
+    plan.Width = frame ? Round(frame->HSize * s) : plan.PhotoWidth;
+    plan.Height = frame ? Round(frame->VSize * s) : plan.PhotoHeight;
+    plan.Target = QRectF(0, 0, plan.Width, plan.Height);
+    plan.OffsetX = -(photo.HCenter - photo.HSize / 2) * s;
+    plan.OffsetY = -(photo.VCenter - photo.VSize / 2) * s;
+    plan.SourceWidth = plan.Width;
+    plan.SourceHeight = plan.Height;
+    if (!mask)
+        return plan;
+    frame->UpdateMaskAreas();
+    const TPositionData* overlayArea = mask->ShapeArea.get();
+    const TPositionData* cutArea = mask->ClientArea.get();
+    plan.OverlayArea = overlayArea;
+    plan.CutArea = cutArea;
+    plan.Width = Round(overlayArea->HSize * s);
+    plan.Height = Round(overlayArea->VSize * s);
+    plan.Target = QRectF(0, 0, cutArea->HSize * s, cutArea->VSize * s);
+    // Where the cut mask starts inside the overlay; the photo's part begins at the cut mask's
+    // corner (inside the shadow allowance around the overlay).
+    plan.CutCorner = QPoint(Round((AreaLeft(*cutArea) - AreaLeft(*overlayArea)) * s),
+                            Round((AreaTop(*cutArea) - AreaTop(*overlayArea)) * s));
+    plan.OffsetX += AreaLeft(*cutArea) * s;
+    plan.OffsetY += AreaTop(*cutArea) * s;
+    plan.SourceWidth = plan.Target.width();
+    plan.SourceHeight = plan.Target.height();
+    plan.OverlayImage = mask->GetOverlayBitmap(strict);
+    plan.CutMaskImage = mask->GetCutMaskBitmap(strict);
+    plan.ShadowImage = mask->Shadow ? mask->GetShadowBitmap(strict) : nullptr;
+    plan.TileFactor = TileFactorOf(frame);
+    return plan;
+}
+
+TPhotoCacheKey PhotoCacheKeyOf(const TSizeDef& element, const TPhotoDef& photo, const TPictureDef* frame,
+                               const TPictureMask* mask, const TCompositionPlan& plan, double s, bool colorized)
+{
+    TPhotoCacheKey key;
+    key.Element = &element;
+    key.Serial = element.Serial;
+    key.File = photo.File;
+    key.PhotoHCenter = photo.HCenter;
+    key.PhotoVCenter = photo.VCenter;
+    key.PhotoHSize = photo.HSize;
+    key.PhotoVSize = photo.VSize;
+    key.FrameHSize = frame ? frame->HSize : 0;
+    key.FrameVSize = frame ? frame->VSize : 0;
+    key.Scale = s;
+    if (mask) {
+        key.MaskId = mask->Id;
+        key.MaskOverlayHSize = plan.OverlayArea->HSize;
+        key.MaskOverlayVSize = plan.OverlayArea->VSize;
+    }
+    key.Colorized = colorized;
+    key.ColorOverride = frame ? frame->ColorOverride : 0x1000000;
+    key.PixelWidth = photo.PixelWidth;
+    key.PixelHeight = photo.PixelHeight;
+    return key;
+}
+
+// The mask's overlay and cut mask, tiled to the plan's sizes; null where there is none or it
+// would be too big.
+void TileMaskLayers(const TPictureMask& mask, const TCompositionPlan& plan, double s, QImage& overlay,
+                    QImage& cutMask)
+{
+    const int overlayWidth = CeilPixels(plan.OverlayArea->HSize * s);
+    const int overlayHeight = CeilPixels(plan.OverlayArea->VSize * s);
+    if (plan.OverlayImage && mask.OverlayTile && FitsCache(overlayWidth, overlayHeight))
+        overlay = mask.OverlayTile->DrawTiled(*plan.OverlayImage, overlayWidth, overlayHeight, plan.TileFactor, s,
+                                              false);
+    const int cutWidth = CeilPixels(plan.CutArea->HSize * s);
+    const int cutHeight = CeilPixels(plan.CutArea->VSize * s);
+    if (plan.CutMaskImage && mask.CutMaskTile && FitsCache(cutWidth, cutHeight))
+        cutMask = mask.CutMaskTile->DrawTiled(*plan.CutMaskImage, cutWidth, cutHeight, plan.TileFactor, s, true);
+}
+
+// The photo's part drawn into `cache`: straight, or through the cut mask at its corner.
+void DrawPhotoPart(QPainter& painter, const QImage& picture, const TCompositionPlan& plan, const QImage& cutMask,
+                   double s, bool strict, const char* tag)
+{
+    // The source rectangle in picture pixels.
+    const double g = std::min(double(picture.width()) / std::max(plan.PhotoWidth, 1),
+                              double(picture.height()) / std::max(plan.PhotoHeight, 1));
+    const QRectF source(Round(plan.OffsetX * g), Round(plan.OffsetY * g), Round(plan.SourceWidth * g),
+                        Round(plan.SourceHeight * g));
+    if (!plan.CutArea) {
+        painter.drawImage(plan.Target, picture, source);
+        return;
+    }
+    QImage cut = NewBitmap(CeilPixels(plan.CutArea->HSize * s), CeilPixels(plan.CutArea->VSize * s), strict, tag);
+    if (cut.isNull())
+        return;
+    {
+        QPainter cutPainter(&cut);
+        cutPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        cutPainter.drawImage(plan.Target, picture, source);
+    }
+    if (!cutMask.isNull())
+        TImageUtilsGDIPlus::CombineMaskWithBitmap(cut, cutMask, strict);
+    painter.drawImage(plan.CutCorner, cut);
+}
+
 } // namespace
+
+bool TRenderEngine::Private::PhotoCacheUpToDate(int width, int height, const TPhotoCacheKey& key)
+{
+    if (!q->CacheEnabled)
+        q->PhotoCacheValid = false;
+    else if (q->PhotoCacheFilled
+             && (q->PhotoCache.width() != width || q->PhotoCache.height() != height || !(key == PhotoKey)))
+        q->PhotoCacheValid = false;
+    if (!q->PhotoCacheValid)
+        q->ShadowCacheValid = false;
+    return q->PhotoCacheFilled && q->PhotoCacheValid && !q->OutputMode;
+}
+
+void TRenderEngine::Private::UpdateShadowCache(const TPictureMask& mask, const QImage* shadowImage, double tileFactor,
+                                               double s)
+{
+    const int shadowWidth = mask.ShadowArea ? Round(mask.ShadowArea->HSize * s) : 0;
+    const int shadowHeight = mask.ShadowArea ? Round(mask.ShadowArea->VSize * s) : 0;
+    if (!shadowImage || !mask.ShadowTile || !FitsCache(shadowWidth, shadowHeight)) {
+        q->ShadowCacheValid = false;
+        return;
+    }
+    TShadowKey shadowKey{mask.ShadowTile->FileName, mask.Transformation, shadowWidth, shadowHeight};
+    if (q->ShadowCacheFilled && q->ShadowCacheValid && shadowKey == ShadowKey)
+        return;
+    q->ShadowCache = mask.ShadowTile->DrawTiled(*shadowImage, shadowKey.Width, shadowKey.Height, tileFactor, s, false);
+    q->ShadowCacheFilled = q->ShadowCacheValid = !q->ShadowCache.isNull();
+    ShadowKey = shadowKey;
+}
+
+QImage TRenderEngine::Private::LoadCompositionPicture(const TPhotoDef& photo, int wanted)
+{
+    if (q->OutputMode) {
+        if (EnsureFileAvailable(photo.File) != 0)
+            throw EWOCException::CreateCode(kErrorMissingPicture, "RenderEngine.CreateCacheBitmaps",
+                                            photo.File.toUtf8(), photo.File);
+        TImageUtilsGDIPlus utils;
+        return utils.VerySimpleLoadGdiPlusBitmapFromFile(photo.File).Image;
+    }
+    QImage bitmap;
+    const bool background = Sink->HasListener.load() || q->MessageWindow;
+    if (background && EnsureMessageWindow()) {
+        TBitmapRequestData request;
+        request.Requester = q->MessageWindow;
+        bitmap = photo.GetPhotoBitmapForRender(wanted, request);
+    } else {
+        bitmap = photo.GetPhotoBitmap(wanted);
+    }
+    if (bitmap.isNull())
+        return QImage();
+    return TImageUtilsGDIPlus::BitmapToGDIPlus(bitmap, QImage::Format_RGB32, false);
+}
 
 void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
 {
@@ -123,128 +301,22 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
     if (d->Sink->PictureArrived.exchange(false))
         PhotoCacheValid = false;
 
-    // Sizes in device pixels.
-    const int pw = Round(photo->HSize * s);
-    const int ph = Round(photo->VSize * s);
-    int cw = frame ? Round(frame->HSize * s) : pw;
-    int ch = frame ? Round(frame->VSize * s) : ph;
-    QRectF target(0, 0, cw, ch);
-    double ox = -(photo->HCenter - photo->HSize / 2) * s;
-    double oy = -(photo->VCenter - photo->VSize / 2) * s;
-    double sourceWidth = cw;
-    double sourceHeight = ch;
-    int dx = 0, dy = 0;
-    const QImage* overlayImage = nullptr;
-    const QImage* cutMaskImage = nullptr;
-    const QImage* shadowImage = nullptr;
-    const TPositionData* overlayArea = nullptr;
-    const TPositionData* cutArea = nullptr;
-    double tileFactor = 1;
-    if (mask) {
-        frame->UpdateMaskAreas();
-        overlayArea = mask->ShapeArea.get();
-        cutArea = mask->ClientArea.get();
-        cw = Round(overlayArea->HSize * s);
-        ch = Round(overlayArea->VSize * s);
-        target = QRectF(0, 0, cutArea->HSize * s, cutArea->VSize * s);
-        // Where the cut mask starts inside the overlay; the photo's part begins at the cut
-        // mask's corner (inside the shadow allowance around the overlay).
-        dx = Round((AreaLeft(*cutArea) - AreaLeft(*overlayArea)) * s);
-        dy = Round((AreaTop(*cutArea) - AreaTop(*overlayArea)) * s);
-        ox += AreaLeft(*cutArea) * s;
-        oy += AreaTop(*cutArea) * s;
-        sourceWidth = target.width();
-        sourceHeight = target.height();
-        overlayImage = mask->GetOverlayBitmap(StrictErrors);
-        cutMaskImage = mask->GetCutMaskBitmap(StrictErrors);
-        shadowImage = mask->Shadow ? mask->GetShadowBitmap(StrictErrors) : nullptr;
-        tileFactor = TileFactorOf(frame);
-    }
-
-    TPhotoCacheKey key;
-    key.Element = element;
-    key.Serial = element->Serial;
-    key.File = photo->File;
-    key.PhotoHCenter = photo->HCenter;
-    key.PhotoVCenter = photo->VCenter;
-    key.PhotoHSize = photo->HSize;
-    key.PhotoVSize = photo->VSize;
-    key.FrameHSize = frame ? frame->HSize : 0;
-    key.FrameVSize = frame ? frame->VSize : 0;
-    key.Scale = s;
-    if (mask) {
-        key.MaskId = mask->Id;
-        key.MaskOverlayHSize = overlayArea->HSize;
-        key.MaskOverlayVSize = overlayArea->VSize;
-    }
-    key.Colorized = photoGiven;
-    key.ColorOverride = frame ? frame->ColorOverride : 0x1000000;
-    key.PixelWidth = photo->PixelWidth;
-    key.PixelHeight = photo->PixelHeight;
-
-    // Validity.
-    if (!CacheEnabled)
-        PhotoCacheValid = false;
-    else if (PhotoCacheFilled && (PhotoCache.width() != cw || PhotoCache.height() != ch || !(key == d->PhotoKey)))
-        PhotoCacheValid = false;
-    if (!PhotoCacheValid)
-        ShadowCacheValid = false;
-    if (PhotoCacheFilled && PhotoCacheValid && !OutputMode)
+    const TCompositionPlan plan = PlanComposition(frame, *photo, mask, s, StrictErrors);
+    const TPhotoCacheKey key = PhotoCacheKeyOf(*element, *photo, frame, mask, plan, s, photoGiven);
+    if (d->PhotoCacheUpToDate(plan.Width, plan.Height, key))
         return;
 
-    // a. Mask layers.
     QImage overlay;
     QImage cutMask;
     if (mask) {
-        const int overlayWidth = CeilPixels(overlayArea->HSize * s);
-        const int overlayHeight = CeilPixels(overlayArea->VSize * s);
-        if (overlayImage && mask->OverlayTile && FitsCache(overlayWidth, overlayHeight))
-            overlay = mask->OverlayTile->DrawTiled(*overlayImage, overlayWidth, overlayHeight, tileFactor, s, false);
-        const int cutWidth = CeilPixels(cutArea->HSize * s);
-        const int cutHeight = CeilPixels(cutArea->VSize * s);
-        if (cutMaskImage && mask->CutMaskTile && FitsCache(cutWidth, cutHeight))
-            cutMask = mask->CutMaskTile->DrawTiled(*cutMaskImage, cutWidth, cutHeight, tileFactor, s, true);
-        const int shadowWidth = mask->ShadowArea ? Round(mask->ShadowArea->HSize * s) : 0;
-        const int shadowHeight = mask->ShadowArea ? Round(mask->ShadowArea->VSize * s) : 0;
-        if (shadowImage && mask->ShadowTile && FitsCache(shadowWidth, shadowHeight)) {
-            TShadowKey shadowKey{mask->ShadowTile->FileName, mask->Transformation, shadowWidth, shadowHeight};
-            if (!(ShadowCacheFilled && ShadowCacheValid && shadowKey == d->ShadowKey)) {
-                ShadowCache = mask->ShadowTile->DrawTiled(*shadowImage, shadowKey.Width, shadowKey.Height, tileFactor,
-                                                          s, false);
-                ShadowCacheFilled = ShadowCacheValid = !ShadowCache.isNull();
-                d->ShadowKey = shadowKey;
-            }
-        } else {
-            ShadowCacheValid = false;
-        }
+        TileMaskLayers(*mask, plan, s, overlay, cutMask);
+        d->UpdateShadowCache(*mask, plan.ShadowImage, plan.TileFactor, s);
     }
 
-    // b. Source picture.
-    QImage picture;
-    if (OutputMode) {
-        if (EnsureFileAvailable(photo->File) != 0)
-            throw EWOCException::CreateCode(kErrorMissingPicture, "RenderEngine.CreateCacheBitmaps",
-                                            photo->File.toUtf8(), photo->File);
-        TImageUtilsGDIPlus utils;
-        picture = utils.VerySimpleLoadGdiPlusBitmapFromFile(photo->File).Image;
-    } else {
-        const int wanted = std::max(pw, ph);
-        QImage bitmap;
-        const bool background = d->Sink->HasListener.load() || MessageWindow;
-        if (background && d->EnsureMessageWindow()) {
-            TBitmapRequestData request;
-            request.Requester = MessageWindow;
-            bitmap = photo->GetPhotoBitmapForRender(wanted, request);
-        } else {
-            bitmap = photo->GetPhotoBitmap(wanted);
-        }
-        if (!bitmap.isNull())
-            picture = TImageUtilsGDIPlus::BitmapToGDIPlus(bitmap, QImage::Format_RGB32, false);
-    }
-
-    // c. No picture: nothing of this photo can be drawn yet. The cache keeps what it holds only
-    // when that was made for this very photo (a lower resolution of it); otherwise it is emptied,
-    // so the painters draw nothing instead of another frame's photo.
+    const QImage picture = d->LoadCompositionPicture(*photo, std::max(plan.PhotoWidth, plan.PhotoHeight));
+    // No picture: nothing of this photo can be drawn yet. The cache keeps what it holds only when
+    // that was made for this very photo (a lower resolution of it); otherwise it is emptied, so
+    // the painters draw nothing instead of another frame's photo.
     if (picture.isNull()) {
         if (!(key == d->PhotoKey)) {
             PhotoCache = QImage();
@@ -255,12 +327,7 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
         return;
     }
 
-    // d. Source rectangle in picture pixels.
-    const double g = std::min(double(picture.width()) / std::max(pw, 1), double(picture.height()) / std::max(ph, 1));
-    const QRectF source(Round(ox * g), Round(oy * g), Round(sourceWidth * g), Round(sourceHeight * g));
-
-    // e, f. The composition.
-    QImage cache = NewBitmap(cw, ch, StrictErrors, tag);
+    QImage cache = NewBitmap(plan.Width, plan.Height, StrictErrors, tag);
     if (cache.isNull()) {
         PhotoCacheFilled = false;
         return;
@@ -270,24 +337,10 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
         d->Check(painter.isActive(), kErrorGraphics, "Error creating graphics object", tag);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (mask) {
-            QImage cut = NewBitmap(CeilPixels(cutArea->HSize * s), CeilPixels(cutArea->VSize * s), StrictErrors, tag);
-            if (!cut.isNull()) {
-                {
-                    QPainter cutPainter(&cut);
-                    cutPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                    cutPainter.drawImage(target, picture, source);
-                }
-                if (!cutMask.isNull())
-                    TImageUtilsGDIPlus::CombineMaskWithBitmap(cut, cutMask, StrictErrors);
-                painter.drawImage(QPoint(dx, dy), cut);
-            }
-        } else {
-            painter.drawImage(target, picture, source);
-        }
+        DrawPhotoPart(painter, picture, plan, cutMask, s, StrictErrors, tag);
     }
 
-    // g. Colour effect: only for a photo handed in whose frame asks for one (so neither masked
+    // Colour effect: only for a photo handed in whose frame asks for one (so neither masked
     // frames nor the rotating painter's frames are colorized).
     if (photoGiven && frame && frame->ColorOverride != 0x1000000) {
         const uint32_t rgb = frame->ColorOverride & 0xFFFFFF;
@@ -298,13 +351,12 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
         d->Check(status == TGPStatus::Ok, kErrorDrawImage, "Failed to apply colorize effect", tag, status);
     }
 
-    // h. The overlay on top.
+    // The overlay on top.
     if (!overlay.isNull()) {
         QPainter painter(&cache);
         painter.drawImage(QPoint(0, 0), overlay);
     }
 
-    // i.
     PhotoCache = cache;
     PhotoCacheFilled = !PhotoCache.isNull();
     PhotoCacheValid = true;

@@ -78,6 +78,16 @@ public:
     void PaintPlaceholder(QPainter& canvas, TGraphicDef* element, bool exact, const QString& image, double scale);
     void NotePaintRate(const TPhotoDef* photo);
 
+    // ---- Steps of the photo composition (photo_composition.cpp) ----
+    // Settles PhotoCacheValid for a bitmap of width x height made for `key`; true when the
+    // cache already holds it and need not be made again.
+    bool PhotoCacheUpToDate(int width, int height, const TPhotoCacheKey& key);
+    // Brings ShadowCache up to date for the mask's shadow, or marks it invalid without one.
+    void UpdateShadowCache(const TPictureMask& mask, const QImage* shadowImage, double tileFactor, double scale);
+    // The photo's picture: the file itself in output mode (raising when it is missing), else
+    // the image server's bitmap of about `wanted` pixels (null while it is not there yet).
+    QImage LoadCompositionPicture(const TPhotoDef& photo, int wanted);
+
     TRenderEngine* q;
     std::shared_ptr<TRenderSinkState> Sink = std::make_shared<TRenderSinkState>();
     // The window the engine made itself (deleted with the engine).

@@ -3,6 +3,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/core/app_settings.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -37,12 +38,6 @@ std::atomic<bool> g_everRegistered{false};
 
 std::atomic<IPicturePreparer*> g_preparer{nullptr};
 
-QByteArray SettingValue(const char* key)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->Settings.Value(QByteArray(key)) : QByteArray();
-}
-
 } // namespace
 
 void RaiseNotSupported(const QByteArray& sourceTag)
@@ -50,7 +45,14 @@ void RaiseNotSupported(const QByteArray& sourceTag)
     throw EWOCException::CreateCode(kErrorNotSupported, sourceTag);
 }
 
-TProtocol::TProtocol() = default;
+TProtocol::TProtocol() : TProtocol(TProtocolContext{}) {}
+
+TProtocol::TProtocol(const TProtocolContext& context)
+    : Transport(context.Transport),
+      m_settings(context.Settings ? context.Settings : &ApplicationSettingsSource())
+{
+}
+
 TProtocol::~TProtocol() = default;
 
 void TProtocol::Initialize(const TXMLDocument* exchangeSettings)
@@ -180,10 +182,10 @@ QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& 
     return url;
 }
 
-void NotifyOrderTracker(const QByteArray& orderId, double orderValue)
+void NotifyOrderTracker(const ISettingsSource& settings, const QByteArray& orderId, double orderValue)
 {
     try {
-        const QByteArray url = MakeOrderTrackerURL(SettingValue("order_tracker_url"), orderId, orderValue);
+        const QByteArray url = MakeOrderTrackerURL(settings.SettingValue("order_tracker_url"), orderId, orderValue);
         if (url.isEmpty())
             return;
         GetINA()->DownloadToStream(url, true);
@@ -208,9 +210,9 @@ int32_t GetSequencePageCount(const TWOCOrder& order)
 
 // ---- Picture formats ----
 
-bool IsExtendedImageFormat(const QString& extension)
+bool IsExtendedImageFormat(const ISettingsSource& settings, const QString& extension)
 {
-    QString formats = QString::fromUtf8(SettingValue("img_format_set_extended"));
+    QString formats = QString::fromUtf8(settings.SettingValue("img_format_set_extended"));
     if (formats.size() < 2)
         formats = QStringLiteral(".jpg,.jpeg,.bmp,.tif,.tiff,.png,.jp2,.gif");
     return formats.toLower().contains(extension.toLower());

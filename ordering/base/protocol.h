@@ -33,12 +33,20 @@ class TAreaDef;
 class TCart;
 class TCartItemData;
 class TINA;
+class ISettingsSource;
 class TProductItem;
 class TProductItemList;
 class TWOCOrderResume;
 class TXMLDocument;
 
 // An operation the protocol does not implement.
+// What a protocol reads and talks through, handed to it when it is made. Both outlive it.
+struct TProtocolContext {
+    // The settings it reads; none: the installed application object's at each read.
+    const ISettingsSource* Settings = nullptr;
+    TINA* Transport = nullptr;
+};
+
 class EAbstractError : public std::runtime_error {
 public:
     EAbstractError() : std::runtime_error("Abstract Error") {}
@@ -49,13 +57,15 @@ public:
 
 class TProtocol {
 public:
+    // Reads the installed application object's settings; no transport.
     TProtocol();
+    explicit TProtocol(const TProtocolContext& context);
     virtual ~TProtocol();
     TProtocol(const TProtocol&) = delete;
     TProtocol& operator=(const TProtocol&) = delete;
 
     // ---- Fields ----
-    TINA* Transport = nullptr;         // the process-wide transport; not owned
+    TINA* Transport = nullptr;         // the transport it was made with; not owned
     const TXMLDocument* Config = nullptr; // the exchange settings; the order interface's
     std::function<void(int32_t)> OnCancel;        // the order interface's CancelAll
     std::function<void(int32_t)> OnConfirmCancel; // asks the customer, then cancels
@@ -65,6 +75,9 @@ public:
     std::atomic<bool> Cancelled{false};
     uint8_t FormBasedPaymentPopupLocation = 0; // 0 before the upload, 1 after it, else never
     std::atomic<bool> Aborted{false};
+
+    // The settings the protocol was made with.
+    const ISettingsSource& Settings() const { return *m_settings; }
 
     // Called by the cancel callbacks of long steps (with true) and by each worker (with false).
     void SetCancelled(bool flag) { Cancelled.store(flag); }
@@ -137,12 +150,15 @@ public:
     virtual bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType);
     virtual float GetBaseFee(int32_t value, const QByteArray& productGroupId);
     virtual void GetPackPrice(const TXchg* article, int32_t printCount, TPackPrice& pack);
+
+private:
+    const ISettingsSource* m_settings;
 };
 
 // ---- The registry ----
 
-// Makes a new protocol object of one class.
-using TProtocolClass = std::function<std::unique_ptr<TProtocol>()>;
+// Makes a new protocol object of one class with what it reads and talks through.
+using TProtocolClass = std::function<std::unique_ptr<TProtocol>(const TProtocolContext&)>;
 
 // Registers the class under the decimal text of the number. A second registration of the
 // number raises EListError.
@@ -160,7 +176,7 @@ void UnregisterProtocolClass(uint8_t number);
 // Reports a placed order to the setting `order_tracker_url`: every "ORDERID" and "ORDERVALUE"
 // in it is replaced (percent-encoded) by the order id and the value in the system's number
 // format; the answer is not read and failures are ignored.
-void NotifyOrderTracker(const QByteArray& orderId, double orderValue);
+void NotifyOrderTracker(const ISettingsSource& settings, const QByteArray& orderId, double orderValue);
 // The address NotifyOrderTracker requests; empty when no tracker is set.
 QByteArray MakeOrderTrackerURL(const QByteArray& templateUrl, const QByteArray& orderId, double orderValue);
 
@@ -170,7 +186,7 @@ int32_t GetSequencePageCount(const TWOCOrder& order);
 
 // Whether the extension (".jpg") is one of the enabled picture formats (setting
 // `img_format_set_extended`, a substring test).
-bool IsExtendedImageFormat(const QString& extension);
+bool IsExtendedImageFormat(const ISettingsSource& settings, const QString& extension);
 
 // What a preparation reports back: the file it wrote (it may change the extension) and where the
 // picture lies in its element, in mm (a width of 0: nothing was drawn).

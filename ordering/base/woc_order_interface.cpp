@@ -2,8 +2,7 @@
 
 #include "app/catalogue/exchange_settings.h"
 #include "app/catalogue/product_item.h"
-#include "app/core/app_settings.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -53,13 +52,19 @@ struct TWOCOrderInterface::Private {
 };
 
 TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceCheckDays, const QByteArray& locale,
+                                       const QByteArray& languageCode, TECResourceManager& resources)
+    : TWOCOrderInterface(protocolNumber, priceCheckDays, locale, languageCode, resources, THooks())
+{
+}
+
+TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceCheckDays, const QByteArray& locale,
                                        const QByteArray& languageCode, TECResourceManager& resources, THooks hooks)
     : d(std::make_unique<Private>())
 {
     d->ProtocolNumber = protocolNumber;
     d->Hooks = std::move(hooks);
-    if (const TWOCApp* app = GetWOCApp())
-        d->LoginWithDummyAccount = ReadBoolSetting(app->Settings, "login_with_dummyaccount", false);
+    const ISettingsSource& settings = d->Hooks.Settings ? *d->Hooks.Settings : ApplicationSettingsSource();
+    d->LoginWithDummyAccount = settings.BoolSetting("login_with_dummyaccount", false);
     d->Resources = &resources;
     woc::ReadExchangeSettings(d->Settings, resources);
     d->Transport = GetINA();
@@ -73,7 +78,7 @@ TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceChec
     if (!protocolClass)
         throw std::runtime_error("Invalid protocol type. Protocol is not implemented!");
     try {
-        d->Protocol = protocolClass();
+        d->Protocol = protocolClass(TProtocolContext{&settings, d->Transport});
     } catch (const std::exception& e) {
         LogMessage("TWOCOrderInterface.Create -> " + QByteArray(e.what()));
         d->Protocol.reset();
@@ -88,12 +93,10 @@ TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceChec
     protocol.Aborted.store(false);
     protocol.SetCancelled(false);
     protocol.Initialize(d->Settings.Document.get());
-    protocol.Transport = d->Transport;
     protocol.OnCancel = [this](int32_t flag) { CancelAll(flag); };
     // Where an order meets the payment provider's page: 0 before the upload, 1 after it.
-    if (const TWOCApp* app = GetWOCApp())
-        protocol.FormBasedPaymentPopupLocation =
-            static_cast<uint8_t>(ReadIntSetting(app->Settings, "form_based_payment_popup_location", 0));
+    protocol.FormBasedPaymentPopupLocation =
+        static_cast<uint8_t>(settings.IntSetting("form_based_payment_popup_location", 0));
 }
 
 TWOCOrderInterface::~TWOCOrderInterface()

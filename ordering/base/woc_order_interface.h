@@ -26,6 +26,7 @@
 
 namespace woc {
 
+class ISettingsSource;
 class TECResourceManager;
 class TINA;
 class TOIThread;
@@ -43,6 +44,9 @@ public:
         std::function<void()> ClearCDOrderMark;
         // The application has store locations from its store file.
         std::function<bool()> HasStoreLocations;
+        // The settings the interface and its protocol read (outliving both); none: the
+        // installed application object's.
+        const ISettingsSource* Settings = nullptr;
     };
 
     // Reads "XChg.dat" through the resource manager and creates the protocol of the number.
@@ -50,7 +54,10 @@ public:
     // number without a class, "Error creating protocol!" when its construction fails, and
     // "could not read from Xchg.dat" without exchange settings.
     TWOCOrderInterface(uint8_t protocolNumber, int32_t priceCheckDays, const QByteArray& locale,
-                       const QByteArray& languageCode, TECResourceManager& resources, THooks hooks = {});
+                       const QByteArray& languageCode, TECResourceManager& resources, THooks hooks);
+    // No hooks.
+    TWOCOrderInterface(uint8_t protocolNumber, int32_t priceCheckDays, const QByteArray& locale,
+                       const QByteArray& languageCode, TECResourceManager& resources);
     ~TWOCOrderInterface() override;
     TWOCOrderInterface(const TWOCOrderInterface&) = delete;
     TWOCOrderInterface& operator=(const TWOCOrderInterface&) = delete;

@@ -3,7 +3,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 
@@ -106,7 +106,9 @@ QString EscapePriceListText(const QString& text)
     return out;
 }
 
-THTMLPriceListGenerator::THTMLPriceListGenerator() = default;
+THTMLPriceListGenerator::THTMLPriceListGenerator() : THTMLPriceListGenerator(ApplicationSettingsSource()) {}
+
+THTMLPriceListGenerator::THTMLPriceListGenerator(const ISettingsSource& settings) : m_settings(&settings) {}
 
 void THTMLPriceListGenerator::SetRowColor(int index, const QString& color)
 {
@@ -171,15 +173,14 @@ void THTMLPriceListGenerator::AddSeparatorRow()
 void THTMLPriceListGenerator::Generate(QByteArray& text)
 {
     m_lines.clear();
-    const TWOCApp* app = GetWOCApp();
-    const TSettingsList settings = app ? app->Settings : TSettingsList();
-    bool column = settings.Value("priceListColumnFormat").compare("true", Qt::CaseInsensitive) == 0;
-    const QString exclusive = Utf8ToWide(settings.Value("priceList_ExclusivePriceColor"));
+    const ISettingsSource& settings = *m_settings;
+    bool column = settings.SettingValue("priceListColumnFormat").compare("true", Qt::CaseInsensitive) == 0;
+    const QString exclusive = Utf8ToWide(settings.SettingValue("priceList_ExclusivePriceColor"));
     ExclusivePriceStyle = exclusive.isEmpty() ? kDefaultExclusiveStyle : QStringLiteral("style=\"%1\"").arg(exclusive);
-    const QString border = Utf8ToWide(settings.Value("priceList_BorderStyle"));
+    const QString border = Utf8ToWide(settings.SettingValue("priceList_BorderStyle"));
     BorderStyle = border.isEmpty() ? kDefaultBorderStyle : QStringLiteral("style=\"%1\"").arg(border);
-    m_displayMode = ReadDisplayModeSetting(settings, "shippingfee_display_mode", 2);
-    m_rightToLeft = IsRightToLeft(settings.Value("bidimode"));
+    m_displayMode = ParseDisplayMode(settings.SettingValue("shippingfee_display_mode"), 2);
+    m_rightToLeft = IsRightToLeft(settings.SettingValue("bidimode"));
 
     if (!StyleSheet.isEmpty()) {
         m_lines.append(QStringLiteral(

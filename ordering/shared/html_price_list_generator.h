@@ -23,9 +23,14 @@
 
 namespace woc {
 
+class ISettingsSource;
+
 class THTMLPriceListGenerator {
 public:
+    // Reads the installed application object's settings.
     THTMLPriceListGenerator();
+    // Reads the price list's looks from the settings (which outlive the generator).
+    explicit THTMLPriceListGenerator(const ISettingsSource& settings);
 
     // Index 0 or 1; other indexes are ignored.
     void SetRowColor(int index, const QString& color);
@@ -73,6 +78,7 @@ private:
     void AddPriceRows(const TPriceListProduct& product, int levels, bool column);
     void AddShippingRows(TPriceListProduct& product);
 
+    const ISettingsSource* m_settings;
     QStringList m_lines;
     int m_displayMode = 2;
     bool m_rightToLeft = false;

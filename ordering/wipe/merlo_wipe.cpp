@@ -1,5 +1,6 @@
 #include "ordering/wipe/merlo_wipe.h"
 
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr char kUserLoginTag[] = "MerloProtocol.UserLogin";
 constexpr uint8_t kAppProgressWaitForServer = 3;
-
-QByteArray SettingValue(const char* key)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->Settings.Value(QByteArray(key)) : QByteArray();
-}
 
 // The values every installation of the lab shares; an installation without them cannot order.
 QByteArray InstallValue(const char* name)
@@ -67,6 +62,7 @@ void MakeMerloDummyUser(const TMerloUser& merloUser, TWOCUser& user)
 }
 
 TMerloWIPE::TMerloWIPE() = default;
+TMerloWIPE::TMerloWIPE(const TProtocolContext& context) : TWIPE(context) {}
 TMerloWIPE::~TMerloWIPE() = default;
 
 void TMerloWIPE::GetWebCartURL(QByteArray& url) { url = WebCartURL; }
@@ -132,7 +128,7 @@ void TMerloWIPE::UserLogin(const QByteArray& login, const QByteArray& password, 
     request.Build();
 
     std::unique_ptr<TMerloResponse> answer = SendRequest(
-        request, SettingValue("merlo_login_url"),
+        request, Settings().SettingValue("merlo_login_url"),
         [](const QByteArray& text) { return std::make_unique<TMerloLoginResponse>(text); }, true);
     CheckAborted();
     auto* loginAnswer = dynamic_cast<TMerloLoginResponse*>(answer.get());

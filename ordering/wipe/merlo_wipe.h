@@ -51,6 +51,7 @@ void MakeMerloDummyUser(const TMerloUser& merloUser, TWOCUser& user);
 class TMerloWIPE : public TWIPE {
 public:
     TMerloWIPE();
+    explicit TMerloWIPE(const TProtocolContext& context);
     ~TMerloWIPE() override;
 
     // The cart page address of the last order.

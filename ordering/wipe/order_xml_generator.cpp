@@ -7,6 +7,7 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_workflow.h"
 #include "foundation/errors/woc_error.h"
@@ -75,18 +76,6 @@ QByteArray StoreExternalBranchID()
     if (app && app->OrderWorkflow)
         return app->OrderWorkflow->StoreLocation.externalBranchID;
     return QByteArray("-1");
-}
-
-QByteArray SettingText(const char* key)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->Settings.Value(QByteArray(key)) : QByteArray();
-}
-
-bool BoolSetting(const char* key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(QByteArray(key), def) : def;
 }
 
 QString FileNamePart(const QString& path)
@@ -215,10 +204,10 @@ QString OrderSequenceFolder(const QString& orderFolder, int32_t sequenceIndex, i
     return base;
 }
 
-QString OrderSequenceFolder(const TWOCOrder& order, int32_t sequenceIndex)
+QString OrderSequenceFolder(const ISettingsSource& settings, const TWOCOrder& order, int32_t sequenceIndex)
 {
     return OrderSequenceFolder(order.OrderFolder, sequenceIndex, order.Cart ? order.Cart->SequenceCount : 0,
-                               BoolSetting("cd_burn_allow_multisession", true));
+                               settings.BoolSetting("cd_burn_allow_multisession", true));
 }
 
 void SetOrderXMLStoreBranchSource(std::function<QByteArray()> source)
@@ -275,7 +264,8 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
 
     if (order.User.Addresses.empty())
         throw EWOCException::CreateCode(kErrorGeneral, kGenerateTag, "The order's customer has no address");
-    const QString folder = OrderSequenceFolder(order, order.SequenceIndex);
+    const ISettingsSource& settings = m_protocol.Settings();
+    const QString folder = OrderSequenceFolder(settings, order, order.SequenceIndex);
     if (folder != IncludeTrailingSlash(BackslashToSlash(order.OrderFolder)))
         EnsureFolder(folder, kGenerateTag);
 
@@ -287,8 +277,8 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
     const TXMLNode root = Document->AddChild("order");
     SetAttrStr(root, "version", "1.3");
     SetAttrInt(root, "opId", OperatorId);
-    SetAttrStr(root, "xmlns", SettingText("order_xml_ns"), true);
-    SetAttrStr(root, "xmlns:xsi", SettingText("order_xml_ns_xsi"), true);
+    SetAttrStr(root, "xmlns", settings.SettingValue("order_xml_ns"), true);
+    SetAttrStr(root, "xmlns:xsi", settings.SettingValue("order_xml_ns_xsi"), true);
     SetAttrStr(root, "affiliateID", affiliateID, true);
     SetAttrStr(root, "id", order.OrderId, true);
     if (!order.OnlineOrder)
@@ -298,7 +288,7 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
     TXMLNode processor = TXMLNode(root).AddChild("processor");
     SetAttrStr(processor, "softwareManufacturer", "Quelmo GmbH");
     SetAttrStr(processor, "productType", "SO");
-    SetAttrStr(processor, "product", OrderXMLProductText(SettingText("software"), affiliateID, StoreExternalBranchID()));
+    SetAttrStr(processor, "product", OrderXMLProductText(settings.SettingValue("software"), affiliateID, StoreExternalBranchID()));
     SetAttrStr(processor, "locale", languageISO + "_" + (app ? app->CountryISO : QByteArray()));
     SetAttrStr(processor, "version", GetAppInfo().FileVersion);
     SetAttrWideStr(processor, "date", now.toString(QStringLiteral("yyyy-MM-dd")));
@@ -519,7 +509,7 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
         QString prefix;
         if (write && complete) {
             const QString definition = FreeItemConfName(folder);
-            if (!BoolSetting("store_product_pictures_in_common_dir_at_order", false)) {
+            if (!m_protocol.Settings().BoolSetting("store_product_pictures_in_common_dir_at_order", false)) {
                 const QString companion = GetDocumentFilesFolder(folder + definition, true);
                 EnsureFolder(companion, "TOrderXMLGenerator.GenerateOrderXMLProduct");
                 pictureFolder = IncludeTrailingSlash(companion);

@@ -33,6 +33,7 @@ class TPhotoBookRefCartItemData;
 class TPrintCartItemData;
 class TProductCartItemData;
 class TProductItem;
+class ISettingsSource;
 class TProtocol;
 class TXMLDocument;
 class TXMLNode;
@@ -58,7 +59,7 @@ QByteArray OrderXMLProductText(const QByteArray& software, const QByteArray& aff
 QString OrderSequenceFolder(const QString& orderFolder, int32_t sequenceIndex, int32_t sequenceCount,
                             bool allowMultisession);
 // The same by the order's cart and the setting `cd_burn_allow_multisession` (default true).
-QString OrderSequenceFolder(const TWOCOrder& order, int32_t sequenceIndex);
+QString OrderSequenceFolder(const ISettingsSource& settings, const TWOCOrder& order, int32_t sequenceIndex);
 
 // Where the store location's external branch id comes from; without a source it is the order
 // workflow's store location (ShopIni.dat), and without a workflow "-1", the id of no store.

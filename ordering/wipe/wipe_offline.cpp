@@ -232,7 +232,7 @@ void TWIPE::StampOrderID(const QByteArray& orderId, TWOCOrder& order)
 {
     const int32_t count = SequenceCountOf(order);
     for (int32_t i = 0; i < count; ++i) {
-        const QString file = OrderSequenceFolder(order, i) + QStringLiteral("order.xml");
+        const QString file = OrderSequenceFolder(Settings(), order, i) + QStringLiteral("order.xml");
         const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(file);
         const TXMLNode root = document->DocumentElement();
         if (!orderId.isEmpty() && root && root.NodeName() == "order" && !root.HasAttribute("id"))

@@ -411,7 +411,7 @@ void TWIPE::Upload(TWOCOrder& order)
                                                     "The server asks for a file outside the order: " +
                                                         file->name.toUtf8());
                 const QString extension = QLatin1Char('.') + QFileInfo(file->name).suffix().toLower();
-                const bool picture = !QFileInfo(file->name).suffix().isEmpty() && IsExtendedImageFormat(extension);
+                const bool picture = !QFileInfo(file->name).suffix().isEmpty() && IsExtendedImageFormat(Settings(), extension);
                 if (picture)
                     fileNumber = static_cast<uint32_t>(Resume->DoneQuantity + 1);
                 TWOCUploadInfo info;

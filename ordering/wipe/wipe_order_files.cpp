@@ -12,6 +12,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/product_options.h"
 #include "app/core/app_settings.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
@@ -277,9 +278,7 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
         AddProductOptions(*position, *product);
         if (complete) {
             const QString definition = FreeItemConfName(order.OrderFolder);
-            const TWOCApp* app = GetWOCApp();
-            const bool commonDir =
-                app && ReadBoolSetting(app->Settings, "store_product_pictures_in_common_dir_at_order", false);
+            const bool commonDir = Settings().BoolSetting("store_product_pictures_in_common_dir_at_order", false);
             if (!commonDir) {
                 pictureFolder = GetDocumentFilesFolder(InFolder(order.OrderFolder, definition), true);
                 MakeFolder(pictureFolder, "TWIPE.ProcessProductOrderItem");

@@ -5,6 +5,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/core/app_settings.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_workflow.h"
 #include "app/order/registration_fields.h"
@@ -36,12 +37,6 @@ constexpr uint32_t kFieldFirstName = 1u << 1;
 constexpr uint32_t kFieldStreet = 1u << 2;
 constexpr uint32_t kFieldZipCode = 1u << 3;
 constexpr uint32_t kFieldCity = 1u << 4;
-
-bool BoolSetting(const char* key)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app && ReadBoolSetting(app->Settings, QByteArray(key), false);
-}
 
 // The delivery types a payment type may be used with under the fixed rule.
 TDeliveryTypeList FixedDeliveryTypes(int32_t paymentType)
@@ -194,7 +189,7 @@ void TWIPE::GetPaymentInfoList(TWOCPaymentInfoList& payments, const TWOCOrder& o
                                       : model->HasWipeCD ? QByteArray(kWIPEPriceModelWipeCD)
                                                          : model->DefaultPriceModel;
         const int32_t shippingID = DeliveryTypeToShippingID(order.DeliveryType);
-        const bool dynamicRule = BoolSetting("dynamic_delivery_type_assignment");
+        const bool dynamicRule = Settings().BoolSetting("dynamic_delivery_type_assignment", false);
         for (const auto& method : model->Model->paymentMethods) {
             if (!method || method->priceModelID != priceModel || method->shippingID != shippingID)
                 continue;

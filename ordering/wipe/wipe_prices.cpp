@@ -4,7 +4,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/text/utf8_text.h"
@@ -48,21 +48,9 @@ void CheckWalk(size_t walked, size_t tiers, const TProductItem* item)
                                         "The price data is invalid. Please check " + (item ? item->GetFullId() : QByteArray()));
 }
 
-QByteArray SettingValue(const char* key)
+bool RightToLeftLayout(const ISettingsSource& settings)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->Settings.Value(QByteArray(key)) : QByteArray();
-}
-
-bool BoolSetting(const char* key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, QByteArray(key), def) : def;
-}
-
-bool RightToLeftLayout()
-{
-    return SettingValue("bidimode").trimmed().toLower().startsWith("righttoleft");
+    return settings.SettingValue("bidimode").trimmed().toLower().startsWith("righttoleft");
 }
 
 const TWIPEProtocolConfig& EmptyConfig()
@@ -364,9 +352,9 @@ void TWIPE::GeneratePriceList(const TPriceListParams& params, QString& html)
     int32_t levelColumns = 0;
     BuildPriceListRows(params, rows, levelColumns);
 
-    THTMLPriceListGenerator generator;
-    generator.SetRowColor(0, QString::fromLatin1(PriceListRowColorToHTML(SettingValue("price_list_row_color_1"))));
-    generator.SetRowColor(1, QString::fromLatin1(PriceListRowColorToHTML(SettingValue("price_list_row_color_2"))));
+    THTMLPriceListGenerator generator(Settings());
+    generator.SetRowColor(0, QString::fromLatin1(PriceListRowColorToHTML(Settings().SettingValue("price_list_row_color_1"))));
+    generator.SetRowColor(1, QString::fromLatin1(PriceListRowColorToHTML(Settings().SettingValue("price_list_row_color_2"))));
     html = GeneratePriceListPage(generator, params, rows, levelColumns);
 }
 
@@ -376,8 +364,8 @@ void TWIPE::BuildPriceListRows(const TPriceListParams& params, TPriceListProduct
     levelColumns = 0;
     const TWIPEShopModelPtr model = RequireShopModel();
     TPriceListBuilder builder{*this, model, ProtocolConfig ? *ProtocolConfig : EmptyConfig()};
-    builder.RightToLeft = RightToLeftLayout();
-    builder.GroupingAllowed = BoolSetting("pricelist_productgrouping_allowed", true);
+    builder.RightToLeft = RightToLeftLayout(Settings());
+    builder.GroupingAllowed = Settings().BoolSetting("pricelist_productgrouping_allowed", true);
     TWOCShippingChargesList charges;
     GetShippingChargesList(charges);
     if (!params.Products)

@@ -1,6 +1,7 @@
 #include "ordering/wipe/wipe_protocol.h"
 
 #include "app/core/app_settings.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
@@ -47,22 +48,19 @@ void Store(std::shared_ptr<T>& object, std::shared_ptr<T> value)
 
 // ---- Settings ----
 
-QByteArray SettingValue(const char* key)
+bool UseSeparateLoginName(const ISettingsSource& settings)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->Settings.Value(QByteArray(key)) : QByteArray();
+    return settings.BoolSetting("use_separate_login_name", false);
 }
-
-bool BoolSetting(const char* key)
+bool LoginWithDummyAccountSetting(const ISettingsSource& settings)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app && ReadBoolSetting(app->Settings, QByteArray(key), false);
+    return settings.BoolSetting("login_with_dummyaccount", false);
 }
-
-bool UseSeparateLoginName() { return BoolSetting("use_separate_login_name"); }
-bool LoginWithDummyAccountSetting() { return BoolSetting("login_with_dummyaccount"); }
 // No default: an installation that logs in through dummy accounts supplies it. Never logged.
-QByteArray DummyAccountPassword() { return SettingValue("dummy_account_password"); }
+QByteArray DummyAccountPassword(const ISettingsSource& settings)
+{
+    return settings.SettingValue("dummy_account_password");
+}
 
 // ---- Errors ----
 
@@ -188,6 +186,7 @@ void ClearWIPEProcessObjects()
 // ---- TWIPE ----
 
 TWIPE::TWIPE() = default;
+TWIPE::TWIPE(const TProtocolContext& context) : TProtocol(context) {}
 TWIPE::~TWIPE() = default;
 
 void TWIPE::Initialize(const TXMLDocument* exchangeSettings)
@@ -334,7 +333,7 @@ void TWIPE::UserLogin(const QByteArray& login, const QByteArray& password, bool 
         if (IsAborted())
             return;
         const std::shared_ptr<wipe::TUser> request = NewSessionUser();
-        if (UseSeparateLoginName())
+        if (UseSeparateLoginName(Settings()))
             request->name = login;
         else
             request->eMailAddress = login;
@@ -385,11 +384,11 @@ void TWIPE::GetUserDataEx(TWOCUser& user, bool force)
             // After an abort there is no answer: the data fetched before stay.
             if (!answer)
                 return;
-            if (LoginWithDummyAccountSetting())
+            if (LoginWithDummyAccountSetting(Settings()))
                 answer->eMailAddress = ExtractAngleAddress(answer->eMailAddress);
             Store(g_currentUserData, answer);
             data = std::move(answer);
-        } else if (LoginWithDummyAccountSetting()) {
+        } else if (LoginWithDummyAccountSetting(Settings())) {
             // The stored answer of the login still names the dummy account; the record gets the
             // customer's own address, the shared answer stays as it came.
             auto copy = std::make_shared<wipe::TUser>(*data);
@@ -407,8 +406,8 @@ void TWIPE::UpdateUserData(TWOCUser& user)
             return;
         const std::shared_ptr<wipe::TUser> request = NewSessionUser();
         FillUserContainer(user, *request, false, true);
-        if (LoginWithDummyAccountSetting()) {
-            request->password = DummyAccountPassword();
+        if (LoginWithDummyAccountSetting(Settings())) {
+            request->password = DummyAccountPassword(Settings());
             request->eMailAddress = MakeDummyMailAddress(user.Login);
         }
         InvokeRemoteMethod("updateUser", *request, "Updateing your user data.", true);
@@ -420,7 +419,7 @@ void TWIPE::LoginWithDummyAccount(TWOCUser& user)
     TWOCApp* app = GetWOCApp();
     const QByteArray storedLogin = app ? app->LoginName : QByteArray();
     const QByteArray login = MakeDummyMailAddress(storedLogin.isEmpty() ? user.Login : storedLogin);
-    const QByteArray password = DummyAccountPassword();
+    const QByteArray password = DummyAccountPassword(Settings());
     try {
         UserLogin(login, password, user.RequestTrackingInfo);
         UpdateUserData(user);
@@ -500,9 +499,9 @@ void TWIPE::GetCountryList(TWOCCountryList& countries)
 // ---- The user record on the wire ----
 
 void TWIPE::FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,
-                              bool withAddresses)
+                              bool withAddresses) const
 {
-    if (UseSeparateLoginName()) {
+    if (UseSeparateLoginName(Settings())) {
         container.eMailAddress = user.EMailAddress;
         container.name = user.Login;
     } else {
@@ -550,9 +549,9 @@ void TWIPE::FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool
     }
 }
 
-void TWIPE::ReadUserContainer(const wipe::TUser& container, TWOCUser& user, bool withAddresses)
+void TWIPE::ReadUserContainer(const wipe::TUser& container, TWOCUser& user, bool withAddresses) const
 {
-    if (UseSeparateLoginName()) {
+    if (UseSeparateLoginName(Settings())) {
         user.Login = container.name;
         user.EMailAddress = container.eMailAddress;
     } else {

@@ -81,6 +81,7 @@ void ClearWIPEProcessObjects();
 class TWIPE : public TProtocol {
 public:
     TWIPE();
+    explicit TWIPE(const TProtocolContext& context);
     ~TWIPE() override;
 
     // ---- Fields ----
@@ -254,10 +255,11 @@ public:
                          const QString& extension);
     void RenameSequenceFolders(const QString& orderFolder);
 
-    // The mapping between the program's user record and the wire's TUser.
-    static void FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,
-                                  bool withAddresses);
-    static void ReadUserContainer(const wipe::TUser& container, TWOCUser& user, bool withAddresses);
+    // The mapping between the program's user record and the wire's TUser (the login name's
+    // place follows the protocol's settings).
+    void FillUserContainer(const TWOCUser& user, wipe::TUser& container, bool withTracedOrders,
+                           bool withAddresses) const;
+    void ReadUserContainer(const wipe::TUser& container, TWOCUser& user, bool withAddresses) const;
 
     // ---- Orders (wipe_order_files.cpp, wipe_online_order.cpp) ----
     // Sends the order, sequence by sequence: cart calculation, "startOrder", the payment page

@@ -15,9 +15,9 @@ void InitializeWIPEUnit()
     RegisterWIPEContainerClasses();
     ClearWIPEProcessObjects();
     if (!IsProtocolClassRegistered(kWIPEProtocolNumber))
-        RegisterProtocolClass(kWIPEProtocolNumber, [] { return std::make_unique<TWIPE>(); });
+        RegisterProtocolClass(kWIPEProtocolNumber, [](const TProtocolContext& context) { return std::make_unique<TWIPE>(context); });
     if (!IsProtocolClassRegistered(kMerloProtocolNumber))
-        RegisterProtocolClass(kMerloProtocolNumber, [] { return std::make_unique<TMerloWIPE>(); });
+        RegisterProtocolClass(kMerloProtocolNumber, [](const TProtocolContext& context) { return std::make_unique<TMerloWIPE>(context); });
     if (!IsXchgClassRegistered(kWIPEXchgType))
         RegisterXchgClass(kWIPEXchgType, [] { return std::make_unique<TWIPEXchgArticle>(); });
 }

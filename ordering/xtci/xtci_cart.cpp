@@ -7,7 +7,7 @@
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/string_utils.h"
 #include "foundation/text/utf8_text.h"
@@ -264,9 +264,8 @@ void TXTCI::GetCartPriceHint(TCart& cart, QString& hint)
         count += item->Quantity;
         value += static_cast<float>(item->Quantity) * item->UnitPrice;
     }
-    const TWOCApp* app = GetWOCApp();
     if (model.HasDiscountLevels() && equalFormats) {
-        const int32_t diff = app ? ReadIntSetting(app->Settings, "discount_quantity_diff", 3) : 3;
+        const int32_t diff = Settings().IntSetting("discount_quantity_diff", 3);
         TPriceList prices;
         GetPriceList(items.front()->GetProduct(), prices);
         for (size_t i = 0; i < model.DiscountLevels.size(); ++i) {
@@ -282,7 +281,7 @@ void TXTCI::GetCartPriceHint(TCart& cart, QString& hint)
         }
     }
     const float threshold = model.OrderValueThreshold;
-    const int32_t rebate = app ? ReadIntSetting(app->Settings, "shipping_rebate_price_diff", 1) : 1;
+    const int32_t rebate = Settings().IntSetting("shipping_rebate_price_diff", 1);
     if (model.TransferArticle && threshold > 0 && threshold - static_cast<float>(rebate) <= value && value < threshold) {
         TXTCIArtPriceInfo level0;
         TXTCIArtPriceInfo level1;

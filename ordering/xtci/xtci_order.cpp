@@ -222,7 +222,7 @@ void TXTCI::OrderFinish(TWOCOrder& order)
         [](TXTCIOrderfinishRequest& request) { request.SetModeNormal(); },
         [&](TXTCIResponse& response) {
             order.OrderId = response.ReadOrderId();
-            NotifyOrderTracker(order.OrderId, order.OrderValue);
+            NotifyOrderTracker(Settings(), order.OrderId, order.OrderValue);
         });
 }
 
@@ -396,7 +396,7 @@ void TXTCI::CDOrderDeclaration(TWOCOrder& order)
             order.OrderTextLines = DecodeXTCIOrderText(encoded, m_orderTextUtf8);
             order.PaymentNumber = response.ReadPaymentNumber();
             order.OrderId = response.ReadOrderId();
-            NotifyOrderTracker(order.OrderId, order.OrderValue);
+            NotifyOrderTracker(Settings(), order.OrderId, order.OrderValue);
         });
     if (declared != TXTCIAnswer::Read)
         return;

@@ -12,7 +12,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
@@ -531,9 +531,7 @@ struct TPriceListBuilder {
             return;
         }
         if (item.HasChildren()) {
-            const bool groupingAllowed = !GetWOCApp()
-                                         || ReadBoolSetting(GetWOCApp()->Settings,
-                                                            "pricelist_productgrouping_allowed", true);
+            const bool groupingAllowed = Protocol.Settings().BoolSetting("pricelist_productgrouping_allowed", true);
             if (groupingAllowed && CanGroup(item)) {
                 const int n = item.Children->GetCount();
                 const TProductItem* first = item.Children->GetItem(0);
@@ -613,10 +611,9 @@ void TXTCI::GeneratePriceList(const TPriceListParams& params, QString& html)
             products.push_back(std::move(product));
         }
 
-    THTMLPriceListGenerator generator;
-    const TWOCApp* app = GetWOCApp();
-    generator.SetRowColor(0, app ? Utf8ToWide(app->Settings.Value("price_list_row_color_1")) : QString());
-    generator.SetRowColor(1, app ? Utf8ToWide(app->Settings.Value("price_list_row_color_2")) : QString());
+    THTMLPriceListGenerator generator(Settings());
+    generator.SetRowColor(0, Utf8ToWide(Settings().SettingValue("price_list_row_color_1")));
+    generator.SetRowColor(1, Utf8ToWide(Settings().SettingValue("price_list_row_color_2")));
     for (QString& color : generator.RowColors)
         if (color.isEmpty())
             color = QStringLiteral("#FFFFFF");

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
 #include "app/order/registration_fields.h"
@@ -75,7 +76,7 @@ void RegisterXTCIClasses()
 {
     // Checked each time rather than once per process: tests clear the registries between runs.
     if (!IsProtocolClassRegistered(kXTCIProtocolNumber))
-        RegisterProtocolClass(kXTCIProtocolNumber, [] { return std::make_unique<TXTCI>(); });
+        RegisterProtocolClass(kXTCIProtocolNumber, [](const TProtocolContext& context) { return std::make_unique<TXTCI>(context); });
     if (!IsXchgClassRegistered("xtci"))
         RegisterXchgClass("xtci", [] { return std::make_unique<TXTCIArticle>(); });
     // Offline orders write their order text with the generator.
@@ -83,6 +84,7 @@ void RegisterXTCIClasses()
 }
 
 TXTCI::TXTCI() = default;
+TXTCI::TXTCI(const TProtocolContext& context) : TProtocol(context) {}
 TXTCI::~TXTCI() = default;
 
 // ---- Slots: configuration ----
@@ -520,8 +522,7 @@ void TXTCI::GetPickupStoreList(TWOCPickupStoreList& stores, const QByteArray& zi
 {
     // A failure is raised (and kept as the last error): an empty list is no answer.
     static const char tag[] = "XTCI.TXTCI.GetPickupStoreList";
-    const TWOCApp* app = GetWOCApp();
-    const bool allowEmpty = app && ReadBoolSetting(app->Settings, "storesearch_allow_empty_searchstring", false);
+    const bool allowEmpty = Settings().BoolSetting("storesearch_allow_empty_searchstring", false);
     if (zipCode.isEmpty() && city.isEmpty() && !allowEmpty) {
         const TWOCError error = SetLastWOCErrorFromException(
             EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("\"Zip\" or \"Country\" Empty")), tag);

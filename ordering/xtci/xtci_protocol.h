@@ -52,6 +52,7 @@ void RegisterXTCIClasses();
 class TXTCI : public TProtocol {
 public:
     TXTCI();
+    explicit TXTCI(const TProtocolContext& context);
     ~TXTCI() override;
 
     // ---- Slots ----

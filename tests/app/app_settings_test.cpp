@@ -1,4 +1,5 @@
 #include "app/core/app_settings.h"
+#include "app/core/settings_source.h"
 
 #include "common/test_util.h"
 #include "foundation/log/debug_config.h"
@@ -129,6 +130,29 @@ TEST(SettingsReadersTest, IntBoolFloatAndDisplayModes)
     EXPECT_EQ(ParseDisplayMode("HideZero", 0), 1);
     EXPECT_EQ(ParseDisplayMode("Off", 2), 0);
     EXPECT_EQ(ParseDisplayMode("always", 0), 0); // exact comparison
+}
+
+// What the protocols read through a source must read as the list readers do, so that handing
+// them a source changes no setting's meaning.
+TEST(SettingsReadersTest, ASourceReadsAsTheListReaders)
+{
+    TSettingsList s;
+    const TSettingsListSource source(s);
+    const char* const values[] = {" 42 ", "4x", "TRUE", "0", "-3", "yes", ""};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        s.SetValue("k", value);
+        EXPECT_EQ(source.SettingValue("k"), s.Value("k"));
+        EXPECT_EQ(source.IntSetting("k", 7), ReadIntSetting(s, "k", 7));
+        EXPECT_EQ(source.BoolSetting("k", true), ReadBoolSetting(s, "k", true));
+        EXPECT_EQ(source.BoolSetting("k", false), ReadBoolSetting(s, "k", false));
+    }
+    // A later change of the list is seen: the source reads, it does not copy.
+    s.SetValue("late", "1");
+    EXPECT_TRUE(source.BoolSetting("late", false));
+    // Nothing is set in the empty source.
+    EXPECT_TRUE(EmptySettingsSource().SettingValue("k").isEmpty());
+    EXPECT_EQ(EmptySettingsSource().IntSetting("k", 5), 5);
 }
 
 TEST(SettingsReadersTest, StartupKeysTakeTheirDefaultsAndExactComparisons)

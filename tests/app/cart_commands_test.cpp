@@ -188,19 +188,19 @@ TEST_F(CartCommandsTest, TheMenuIsMadeOnceAndTellsTheMainWindowAboutLoadsAndReal
         items << item->objectName() + u'=' + item->text();
     EXPECT_EQ(items, QStringList({QStringLiteral("MenuItemLoadCart=Load..."), QStringLiteral("MenuItemSaveCart=Save..."),
                                   QStringLiteral("MenuItemEmptyCart=Empty...")}));
-    EXPECT_EQ(cart.CartModule->CartMenu->MenuAnimation, maBottomToTop);
+    EXPECT_EQ(cart.CartMenuModule()->CartMenu->MenuAnimation, maBottomToTop);
     // The items follow their actions.
-    cart.CartModule->ActionSaveCart->setEnabled(false);
-    EXPECT_FALSE(cart.CartModule->MenuItemSaveCart->isEnabled());
-    cart.CartModule->ActionSaveCart->setEnabled(true);
+    cart.CartMenuModule()->ActionSaveCart->setEnabled(false);
+    EXPECT_FALSE(cart.CartMenuModule()->MenuItemSaveCart->isEnabled());
+    cart.CartMenuModule()->ActionSaveCart->setEnabled(true);
 
     bool emptied = false;
     SetCartHandlingHandler([&](int32_t mode) { return mode == 4 && emptied; });
-    cart.CartModule->MenuItemEmptyCart->trigger();
+    cart.CartMenuModule()->MenuItemEmptyCart->trigger();
     EXPECT_TRUE(m_window.Params.empty());
     emptied = true;
-    cart.CartModule->MenuItemEmptyCart->trigger();
-    cart.CartModule->MenuItemLoadCart->trigger();
+    cart.CartMenuModule()->MenuItemEmptyCart->trigger();
+    cart.CartMenuModule()->MenuItemLoadCart->trigger();
     EXPECT_EQ(m_window.Params, (std::vector<intptr_t>{1, 2}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(CartCommandsTest, LoadingFromTheMenuReplacesTheCartAndAlwaysTellsTheMainW
     TCart* old = m_app->App.Cart.get();
     old->GetCartMenu();
     m_chooser->Files = {QString()}; // cancelled
-    old->CartModule->ActionLoadCart->trigger();
+    old->CartMenuModule()->ActionLoadCart->trigger();
     EXPECT_EQ(m_app->App.Cart.get(), old);
     EXPECT_EQ(m_window.Params, (std::vector<intptr_t>{2}));
 
@@ -218,7 +218,7 @@ TEST_F(CartCommandsTest, LoadingFromTheMenuReplacesTheCartAndAlwaysTellsTheMainW
     AddItem(saved, "Cards.Folded");
     ASSERT_GE(saved.Save(true, csfWrite, -1), 0);
     m_chooser->Files = {saved.FileName};
-    old->CartModule->ActionLoadCart->trigger();
+    old->CartMenuModule()->ActionLoadCart->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(m_app->App.Cart.get(), nullptr);
     EXPECT_EQ(m_app->App.Cart->Count(), 1);
@@ -477,7 +477,7 @@ TEST_F(CartCommandsTest, OpeningItemsGoesToTheirPagesOrReportsAMissingBook)
     TCartItemData* card = AddItem(cart, "Cards.Folded");
     cart.OpenCartItem(print, nullptr);
     cart.OpenCartItem(card, nullptr);
-    EXPECT_EQ(cart.ItemToShow, card);
+    EXPECT_EQ(cart.GetItemToShow(), card);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(calls[0].startsWith(QStringLiteral("4:Prints.10"))) << calls[0].toStdString();
     EXPECT_TRUE(calls[1].contains(QStringLiteral("GoToCartItem"))) << calls[1].toStdString();

@@ -40,7 +40,7 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     resources.ResolveRoots();
 
     TSettingsList settings;
-    ASSERT_TRUE(ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), 3));
+    ASSERT_TRUE(ReadSettingsFromRoot(settings, resources, QStringLiteral("AppIni.dat"), rrData));
     const TStartupSettings startup = ReadStartupSettings(settings);
     EXPECT_EQ(startup.web_protocol, 5);
     EXPECT_EQ(startup.regmainkey, QByteArray("Software\\DemoLab\\PhotoOrder\\"));

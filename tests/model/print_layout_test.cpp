@@ -38,7 +38,7 @@ TEST(PrintLayoutTest, ResizeWithElementsScalesUniformlyByTheFactorThatChanged)
         SCOPED_TRACE(c.Width * 1000 + c.Height);
         auto area = Area(200, 100);
         TPictureDef* frame = AddFrame(*area, 50, 40, 40, 20);
-        area->ResizeWithElements(false, 2, c.Width, c.Height, false, -2);
+        area->ResizeWithElements(false, esmUniform, c.Width, c.Height, false, -2);
         EXPECT_DOUBLE_EQ(area->HSize, c.Width);
         EXPECT_DOUBLE_EQ(area->VSize, c.Height);
         EXPECT_NEAR(frame->HSize, 40 * c.Factor, 1e-9);
@@ -53,7 +53,7 @@ TEST(PrintLayoutTest, ResizeWithElementsMovesByOffsetOrScaleAndKeepsTheTopLeftCo
     area->HCenter = 110;
     area->VCenter = 60;
     TPictureDef* frame = AddFrame(*area, 50, 40, 40, 20);
-    area->ResizeWithElements(true, 1, 300, 100, false, -2);
+    area->ResizeWithElements(true, esmPerAxis, 300, 100, false, -2);
     EXPECT_DOUBLE_EQ(area->HCenter, 160);
     EXPECT_DOUBLE_EQ(area->VCenter, 60);
     EXPECT_DOUBLE_EQ(frame->HCenter, 75);
@@ -62,7 +62,7 @@ TEST(PrintLayoutTest, ResizeWithElementsMovesByOffsetOrScaleAndKeepsTheTopLeftCo
 
     auto shifted = Area(200, 100);
     TPictureDef* other = AddFrame(*shifted, 50, 40, 40, 20);
-    shifted->ResizeWithElements(true, 0, 220, 140, true, -2);
+    shifted->ResizeWithElements(true, esmNone, 220, 140, true, -2);
     EXPECT_DOUBLE_EQ(other->HCenter, 60);
     EXPECT_DOUBLE_EQ(other->VCenter, 60);
     EXPECT_DOUBLE_EQ(other->HSize, 40);

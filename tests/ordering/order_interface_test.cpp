@@ -4,6 +4,7 @@
 // thread.
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/xchg.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
@@ -87,6 +88,7 @@ TGate g_pricesGate;
 // error. Slots it does not override stay abstract.
 class TLabProtocol : public TProtocol {
 public:
+    using TProtocol::TProtocol;
     void UserLogin(const QByteArray&, const QByteArray&, bool) override { Ask("login"); }
     void GetUserData(TWOCUser& user, void*) override
     {
@@ -234,7 +236,7 @@ protected:
         if (s_https->Started())
             SetINATrustedCertificates(s_https->CertificatePem());
         static const bool registered = [] {
-            RegisterProtocolClass(kLabProtocolNumber, [] { return std::make_unique<TLabProtocol>(); });
+            RegisterProtocolClass(kLabProtocolNumber, [](const TProtocolContext& context) { return std::make_unique<TLabProtocol>(context); });
             return true;
         }();
         (void)registered;
@@ -791,8 +793,9 @@ TEST_F(OrderInterfaceTest, TheOrderTrackerGetsTheEncodedIdAndValue)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const TSettingsListSource settings(m_app.Settings);
     m_app.Settings.SetValue("order_tracker_url", s_http->Url("/tracker?id=ORDERID&value=ORDERVALUE"));
-    NotifyOrderTracker("A 1&x=2", 12.5);
+    NotifyOrderTracker(settings, "A 1&x=2", 12.5);
     QLocale::setDefault(before);
     const QByteArray log = s_http->Log();
     EXPECT_TRUE(log.contains("GET /tracker?id=A%201%26x%3D2&value=12%2C5\n")) << log.toStdString();
@@ -800,7 +803,7 @@ TEST_F(OrderInterfaceTest, TheOrderTrackerGetsTheEncodedIdAndValue)
     // No address set: nothing is sent.
     s_http->Reset();
     m_app.Settings.SetValue("order_tracker_url", {});
-    NotifyOrderTracker("A1", 1);
+    NotifyOrderTracker(settings, "A1", 1);
     EXPECT_FALSE(s_http->Log().contains("/tracker"));
 }
 

@@ -2,6 +2,7 @@
 // interface.
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
+#include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
@@ -33,18 +34,18 @@ TEST(ProtocolRegistry, ANumberRegisteredTwiceIsRefused)
 {
     bool mine = true;
     try {
-        RegisterProtocolClass(5, [] { return std::make_unique<TProtocol>(); });
+        RegisterProtocolClass(5, [](const TProtocolContext& context) { return std::make_unique<TProtocol>(context); });
     } catch (const EListError&) {
         mine = false; // the program's own protocol holds the number already
     }
-    EXPECT_THROW(RegisterProtocolClass(5, [] { return std::make_unique<TProtocol>(); }), EListError);
+    EXPECT_THROW(RegisterProtocolClass(5, [](const TProtocolContext& context) { return std::make_unique<TProtocol>(context); }), EListError);
     if (mine)
         UnregisterProtocolClass(5);
 }
 
 TEST(ProtocolRegistry, ANumberNeverRegisteredIsNotFound)
 {
-    RegisterProtocolClass(201, [] { return std::make_unique<TProtocol>(); });
+    RegisterProtocolClass(201, [](const TProtocolContext& context) { return std::make_unique<TProtocol>(context); });
     EXPECT_THROW(FindProtocolClass(1), EAppException);
     EXPECT_TRUE(static_cast<bool>(FindProtocolClass(201)));
     UnregisterProtocolClass(201);
@@ -84,21 +85,26 @@ protected:
 
 class TInitSpy : public TProtocol {
 public:
+    using TProtocol::TProtocol;
     void Initialize(const TXMLDocument* settings) override
     {
         TProtocol::Initialize(settings);
         SeenLocale = Locale;
         SeenDays = PriceCheckDays;
+        SeenSetting = Settings().SettingValue("spy_setting");
+        SeenTransport = Transport;
     }
     static inline QByteArray SeenLocale;
     static inline int32_t SeenDays = 0;
+    static inline QByteArray SeenSetting;
+    static inline TINA* SeenTransport = nullptr;
 };
 
 TEST_F(OrderInterfaceCreation, UnknownNumbersAndFailingConstructorsGiveTheirMessages)
 {
     EXPECT_EQ(CreationError(1), "Invalid protocol type. Protocol is not implemented!");
-    RegisterProtocolClass(202, []() -> std::unique_ptr<TProtocol> { throw std::runtime_error("no memory"); });
-    RegisterProtocolClass(203, []() -> std::unique_ptr<TProtocol> { return nullptr; });
+    RegisterProtocolClass(202, [](const TProtocolContext&) -> std::unique_ptr<TProtocol> { throw std::runtime_error("no memory"); });
+    RegisterProtocolClass(203, [](const TProtocolContext&) -> std::unique_ptr<TProtocol> { return nullptr; });
     EXPECT_EQ(CreationError(202), "Error creating protocol!");
     EXPECT_EQ(CreationError(203), "Error creating protocol!");
     UnregisterProtocolClass(202);
@@ -107,7 +113,7 @@ TEST_F(OrderInterfaceCreation, UnknownNumbersAndFailingConstructorsGiveTheirMess
 
 TEST_F(OrderInterfaceCreation, TheProtocolKnowsItsSettingsBeforeItIsInitialized)
 {
-    RegisterProtocolClass(204, [] { return std::make_unique<TInitSpy>(); });
+    RegisterProtocolClass(204, [](const TProtocolContext& context) { return std::make_unique<TInitSpy>(context); });
     {
         TWOCOrderInterface oi(204, 30, "fr_CH", "fr", m_resources);
         EXPECT_EQ(TInitSpy::SeenLocale, "fr_CH");
@@ -127,9 +133,41 @@ TEST_F(OrderInterfaceCreation, TheProtocolKnowsItsSettingsBeforeItIsInitialized)
     UnregisterProtocolClass(204);
 }
 
+TEST_F(OrderInterfaceCreation, TheProtocolReadsTheSettingsAndTransportItWasMadeWith)
+{
+    // The installed application says otherwise: the protocol must not reach for it.
+    TWOCApp app;
+    app.Settings.SetValue("spy_setting", "application");
+    app.Settings.SetValue("form_based_payment_popup_location", "0");
+    TSettingsList given;
+    given.SetValue("spy_setting", "given");
+    given.SetValue("form_based_payment_popup_location", "1");
+    const TSettingsListSource source(given);
+    RegisterProtocolClass(204, [](const TProtocolContext& context) { return std::make_unique<TInitSpy>(context); });
+    {
+        TWOCOrderInterface::THooks hooks;
+        hooks.Settings = &source;
+        TWOCOrderInterface oi(204, 0, "de_DE", "de", m_resources, std::move(hooks));
+        EXPECT_EQ(TInitSpy::SeenSetting, "given");
+        EXPECT_EQ(&oi.Protocol().Settings(), &source);
+        EXPECT_EQ(oi.Protocol().FormBasedPaymentPopupLocation, 1);
+        // Both are there before Initialize runs.
+        EXPECT_NE(TInitSpy::SeenTransport, nullptr);
+        EXPECT_EQ(TInitSpy::SeenTransport, oi.Transport());
+    }
+    {
+        // Without a source of its own the interface hands on the application's settings.
+        TWOCOrderInterface oi(204, 0, "de_DE", "de", m_resources);
+        EXPECT_EQ(TInitSpy::SeenSetting, "application");
+        EXPECT_EQ(oi.Protocol().FormBasedPaymentPopupLocation, 0);
+    }
+    UnregisterProtocolClass(204);
+}
+
 TEST(ProtocolHelpers, ExtendedImageFormatsAreASubstringTest)
 {
-    TWOCApp app;
+    TSettingsList settings;
+    const TSettingsListSource source(settings);
     struct Case {
         const char* setting;
         const char* extension;
@@ -142,8 +180,8 @@ TEST(ProtocolHelpers, ExtendedImageFormatsAreASubstringTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + " " + c.extension);
-        app.Settings.SetValue("img_format_set_extended", c.setting);
-        EXPECT_EQ(IsExtendedImageFormat(QString::fromLatin1(c.extension)), c.expected);
+        settings.SetValue("img_format_set_extended", c.setting);
+        EXPECT_EQ(IsExtendedImageFormat(source, QString::fromLatin1(c.extension)), c.expected);
     }
 }
 

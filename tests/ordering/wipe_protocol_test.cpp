@@ -158,7 +158,7 @@ TEST_F(WIPEProtocolTest, IsProtocolNumberFiveOfTheRegistry)
 {
     const TProtocolClass make = FindProtocolClass(kWIPEProtocolNumber);
     ASSERT_TRUE(make);
-    const std::unique_ptr<TProtocol> protocol = make();
+    const std::unique_ptr<TProtocol> protocol = make(TProtocolContext{});
     EXPECT_NE(dynamic_cast<TWIPE*>(protocol.get()), nullptr);
     // Initialising twice (a second start-up in the tests) registers nothing twice.
     EXPECT_NO_THROW(InitializeWIPEUnit());
@@ -418,7 +418,7 @@ TEST_F(WIPEProtocolTest, ARecordWithoutAddressesSendsNoAddressesAndNoNames)
     user.Login = "x@example.com";
     user.RequestTrackingInfo = true;
     wipe::TUser container;
-    TWIPE::FillUserContainer(user, container, false, true);
+    m_wipe.FillUserContainer(user, container, false, true);
     EXPECT_TRUE(container.addresses.empty());
     EXPECT_TRUE(container.firstname.isEmpty());
     EXPECT_TRUE(container.lastname.isEmpty());
@@ -428,7 +428,7 @@ TEST_F(WIPEProtocolTest, ARecordWithoutAddressesSendsNoAddressesAndNoNames)
     // One address without the shipping mark: only "B" travels.
     user = NewCustomer("y@example.com");
     user.Addresses.push_back(user.Addresses[0]);
-    TWIPE::FillUserContainer(user, container, false, true);
+    m_wipe.FillUserContainer(user, container, false, true);
     ASSERT_EQ(container.addresses.size(), 1u);
     EXPECT_EQ(container.addresses[0]->addressType, "B");
     EXPECT_EQ(container.firstname, "Jonas");
