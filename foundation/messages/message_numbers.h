@@ -48,6 +48,7 @@ constexpr int kDesignChangedMessage = 45256;     // sent to every widget after t
 constexpr int kButtonClickMessage = 1123;        // posted to a skinned button: run its click (after the release that ends a press, or a toggle)
 constexpr int kButtonPressedMessage = 45080;     // sent to the skinned buttons of a parent: a button of tab group wParam (lParam: the button) went down
 constexpr int kButtonPaintedMessage = 45257;     // posted to the top-level window: a skinned button whose style asks for it has painted
+constexpr int kSliderThumbMovedMessage = 45258;  // posted to a slider by its dragged thumb: wParam is the dragged position
 
 // Registered messages: their numbers come at run time from these names (RegisterWOCMessage).
 inline constexpr char kCmdLineTransferMessageName[] = "Quelmo_CmdLineTransferMessage"; // asked of a running instance's main window; it answers 1

@@ -1,0 +1,178 @@
+// The HTML controls: the check box page, the scroll-bar values, and the display thread with a
+// fake downloader (no main page, a failure, a plain-http address, success, and a viewer
+// destroyed while its page is being fetched).
+#include "controls/base/ec_html.h"
+
+#include "foundation/errors/woc_error.h"
+#include "foundation/xml/xml_dom.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace woc::test {
+namespace {
+
+TEST(HtmlCheckBox, PageTemplateAlignsOnlyTheBoxCell)
+{
+    const QString page = HtmlCheckBoxPage("Agree 100%", vaMiddle);
+    EXPECT_EQ(page, QStringLiteral("<html><body><form method=\"post\"><table cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                                   "<td valign=\"middle\"><input type=\"checkbox\" name=\"checkbox\" value=\"1\"></td>"
+                                   "<td width=\"4\" /><td valign=\"top\">Agree 100%</td></tr></table></form></body></html>"));
+    EXPECT_TRUE(HtmlCheckBoxPage("\xEF\xBB\xBF\xC3\xA4", vaBottom).contains(QStringLiteral("valign=\"bottom\"><input")));
+    EXPECT_TRUE(HtmlCheckBoxPage("\xEF\xBB\xBF\xC3\xA4", vaBottom).contains(QStringLiteral(">\u00E4</td>")));
+}
+
+TEST(HtmlCheckBox, CheckedOnlyOnceThePageIsBuilt)
+{
+    TECHtmlCheckBox box;
+    box.SetChecked(true);
+    EXPECT_FALSE(box.Checked());
+    EXPECT_TRUE(box.Page().isEmpty());
+    box.SetCaption("<b>Terms</b>");
+    EXPECT_FALSE(box.Checked());
+    box.SetChecked(true);
+    EXPECT_TRUE(box.Checked());
+    EXPECT_TRUE(box.Page().contains(QStringLiteral("<b>Terms</b>")));
+}
+
+TEST(XnfHtml, ScrollBarValues)
+{
+    struct Case {
+        const char* text;
+        THTMLScrollBars bars;
+    } cases[] = {{"None", hsbNone}, {"both", hsbBoth}, {"VERTICAL", hsbVertical}, {"Horizontal", hsbHorizontal}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseHtmlScrollBars(QString::fromLatin1(c.text)), c.bars);
+    }
+    for (const char* bad : {"auto", "", "both "}) {
+        SCOPED_TRACE(bad);
+        try {
+            ParseHtmlScrollBars(QString::fromLatin1(bad));
+            ADD_FAILURE() << "no exception";
+        } catch (const EWOCException& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("invalid scrollbar param: ") + bad));
+        }
+    }
+}
+
+std::unique_ptr<TXMLDocument> Page(const QByteArray& xml)
+{
+    return TXMLDocument::Parse(xml);
+}
+
+// Runs the events until the viewer's display thread has ended.
+void WaitForFetch(TXNFHTMLViewer& viewer)
+{
+    while (viewer.DisplayThread())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+class XnfHtmlFetch : public ::testing::Test {
+protected:
+    ~XnfHtmlFetch() override { SetHTMLDownloader({}); }
+};
+
+TEST_F(XnfHtmlFetch, ShownOnlyWhenEveryResourceArrivedAndOneIsMain)
+{
+    struct Case {
+        const char* name;
+        QByteArray element;
+        QString failing;
+        bool shown;
+        QStringList fetched;
+    } cases[] = {
+        {"success",
+         R"(<HTML Left="5" top="6" width="300" height="200" scrollbars="Vertical"><res id="pic" url="https://lab.example/a.png"/>
+            <res id="main" url="https://lab.example/p.htm"/><RES id="x" url="https://lab.example/ignored"/></HTML>)",
+         {}, true, {"https://lab.example/a.png", "https://lab.example/p.htm"}},
+        {"no main", R"(<html><res id="a" url="https://lab.example/a"/><res id="b" url="https://lab.example/b"/></html>)",
+         {}, false, {"https://lab.example/a", "https://lab.example/b"}},
+        {"a failure stops the fetch",
+         R"(<html><res id="a" url="https://lab.example/bad"/><res id="main" url="https://lab.example/p"/></html>)",
+         "https://lab.example/bad", false, {"https://lab.example/bad"}},
+        {"plain http is not fetched",
+         R"(<html><res id="main" url="http://lab.example/p"/></html>)", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fetched = std::make_shared<QStringList>();
+        SetHTMLDownloader([fetched, failing = c.failing](const QString& url, QByteArray& data) {
+            fetched->append(url);
+            if (url == failing)
+                return false;
+            data = url.endsWith(QLatin1String(".png")) ? QByteArray("png") : QByteArray("<p>Prices <img src=\"pic\"></p>");
+            return true;
+        });
+        auto doc = Page(c.element);
+        TXNFHTMLViewer viewer;
+        viewer.LoadFromNode(doc->DocumentElement());
+        WaitForFetch(viewer);
+        EXPECT_EQ(!viewer.isHidden(), c.shown);
+        EXPECT_EQ(*fetched, c.fetched);
+        if (c.shown) {
+            EXPECT_EQ(viewer.geometry(), QRect(5, 6, 300, 200));
+            EXPECT_EQ(viewer.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            EXPECT_EQ(viewer.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            EXPECT_EQ(viewer.DocumentName(), QStringLiteral("https://lab.example/p.htm"));
+            EXPECT_TRUE(viewer.toPlainText().contains(QStringLiteral("Prices")));
+            // The picture lives in the document, not in the (freed) thread.
+            EXPECT_EQ(viewer.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic"))).toByteArray(),
+                      QByteArray("png"));
+        }
+    }
+}
+
+TEST_F(XnfHtmlFetch, InternalUseShowsAtOnceAndFetchesNothing)
+{
+    std::atomic<int> calls{0};
+    SetHTMLDownloader([&](const QString&, QByteArray&) {
+        ++calls;
+        return true;
+    });
+    auto doc = Page(R"(<html internaluse="true"><res id="main" url="https://lab.example/p"/></html>)");
+    TXNFHTMLViewer viewer;
+    viewer.LoadFromNode(doc->DocumentElement());
+    EXPECT_TRUE(!viewer.isHidden());
+    EXPECT_EQ(viewer.DisplayThread(), nullptr);
+    EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(XnfHtmlFetch, DestroyingTheViewerMidDownloadReturnsAndShowsNothing)
+{
+    QSemaphore entered;
+    std::atomic<bool> destroying{false};
+    std::atomic<int> calls{0};
+    SetHTMLDownloader([&](const QString&, QByteArray& data) {
+        ++calls;
+        entered.release();
+        // Held until the main thread is inside the viewer's destructor, which serves these
+        // calls while it waits for the thread.
+        bool go = false;
+        while (!go)
+            TWOCThread::Synchronize([&] { go = destroying.load(); });
+        data = "<p>late</p>";
+        return true;
+    });
+    auto doc = Page(R"(<html><res id="main" url="https://lab.example/p"/><res id="b" url="https://lab.example/b"/></html>)");
+    QWidget parent;
+    auto* viewer = new TXNFHTMLViewer(&parent);
+    viewer->LoadFromNode(doc->DocumentElement());
+    ASSERT_NE(viewer->DisplayThread(), nullptr);
+    entered.acquire();
+    destroying = true;
+    delete viewer; // returns once the thread has stopped
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(parent.children().isEmpty());
+}
+
+} // namespace
+} // namespace woc::test
