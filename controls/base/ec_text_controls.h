@@ -9,7 +9,7 @@
 // design-changed broadcast. Main thread only.
 
 #include "controls/styles/control_styles.h"
-#include "foundation/text/unicode_combo_box.h"
+#include "foundation/ui/unicode_combo_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
