@@ -8,8 +8,7 @@
 #include <QByteArrayList>
 #include <QObject>
 #include <QPointer>
-
-class QWidget;
+#include <QWidget>
 
 namespace woc {
 
