@@ -94,11 +94,10 @@ QStringList SplitStrictCommaText(const QString& text)
 }
 
 // ---------------------------------------------------------------------------------------------
-// TECEdit
+// The font-styled controls' shared part
 
-TECEdit::TECEdit(QWidget* parent) : QLineEdit(parent) {}
-
-void TECEdit::SetStyle(const QByteArray& name)
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::SetStyle(const QByteArray& name)
 {
     if (name == m_styleName)
         return;
@@ -106,10 +105,48 @@ void TECEdit::SetStyle(const QByteArray& name)
     ApplyStyle();
 }
 
-void TECEdit::ApplyStyle()
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::ApplyStyle()
 {
-    ApplyFontOfIndex(this, m_styleName, m_style, TECEditStyle::kKind, m_disabledIndex);
+    ApplyFontOfIndex(this, m_styleName, m_style, StyleKind::kKind, m_disabledIndex);
 }
+
+template <class Widget, class StyleKind>
+bool TECStyledWidget<Widget, StyleKind>::event(QEvent* event)
+{
+    try {
+        if (IsDesignChanged(event)) {
+            ApplyStyle();
+            return true;
+        }
+        return Widget::event(event);
+    } catch (...) {
+        ReportHandlerException(m_where);
+        return true;
+    }
+}
+
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::changeEvent(QEvent* event)
+{
+    Widget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        m_disabledIndex = this->isEnabled() ? 0 : 1;
+        ApplyStyle();
+    }
+}
+
+// The controls that use it; the members above are defined here only.
+template class TECStyledWidget<QLineEdit, TECEditStyle>;
+template class TECStyledWidget<QPlainTextEdit, TECMemoStyle>;
+template class TECStyledWidget<QComboBox, TECComboBoxStyle>;
+template class TECStyledWidget<QCheckBox, TECCheckBoxStyle>;
+template class TECStyledWidget<QRadioButton, TECRadioButtonStyle>;
+
+// ---------------------------------------------------------------------------------------------
+// TECEdit
+
+TECEdit::TECEdit(QWidget* parent) : TECStyledWidget(parent, "TECEdit") {}
 
 QByteArray TECEdit::Text() const
 {
@@ -134,29 +171,6 @@ void TECEdit::PasteFromClipboard()
             return;
     }
     paste();
-}
-
-bool TECEdit::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QLineEdit::event(event);
-    } catch (...) {
-        ReportHandlerException("TECEdit");
-        return true;
-    }
-}
-
-void TECEdit::changeEvent(QEvent* event)
-{
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
 }
 
 void TECEdit::keyPressEvent(QKeyEvent* event)
@@ -201,20 +215,7 @@ void TECEdit::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------------------------
 // TECMemo
 
-TECMemo::TECMemo(QWidget* parent) : QPlainTextEdit(parent) {}
-
-void TECMemo::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECMemo::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECMemoStyle::kKind, m_disabledIndex);
-}
+TECMemo::TECMemo(QWidget* parent) : TECStyledWidget(parent, "TECMemo") {}
 
 QByteArray TECMemo::Text() const
 {
@@ -226,48 +227,12 @@ void TECMemo::SetText(const QByteArray& value)
     setPlainText(Utf8ToWide(value));
 }
 
-bool TECMemo::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QPlainTextEdit::event(event);
-    } catch (...) {
-        ReportHandlerException("TECMemo");
-        return true;
-    }
-}
-
-void TECMemo::changeEvent(QEvent* event)
-{
-    QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // TECComboBox
 
-TECComboBox::TECComboBox(QWidget* parent) : QComboBox(parent), m_items(this)
+TECComboBox::TECComboBox(QWidget* parent) : TECStyledWidget(parent, "TECComboBox"), m_items(this)
 {
     ApplyStyle();
-}
-
-void TECComboBox::SetECStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECComboBox::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECComboBoxStyle::kKind, m_disabledIndex);
 }
 
 QByteArray TECComboBox::Text() const
@@ -312,29 +277,6 @@ void TECComboBox::SetItemsCommaText(const QByteArray& text)
     }
     m_items.Clear();
     AddWideItems(wide);
-}
-
-bool TECComboBox::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QComboBox::event(event);
-    } catch (...) {
-        ReportHandlerException("TECComboBox");
-        return true;
-    }
-}
-
-void TECComboBox::changeEvent(QEvent* event)
-{
-    QComboBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
 }
 
 void TECComboBox::wheelEvent(QWheelEvent* event)
@@ -392,20 +334,7 @@ void TECButtonFace::TakeOnce(QWidget* button)
     button->setAutoFillBackground(true);
 }
 
-TECCheckBox::TECCheckBox(QWidget* parent) : QCheckBox(parent) {}
-
-void TECCheckBox::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECCheckBox::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECCheckBoxStyle::kKind, m_disabledIndex);
-}
+TECCheckBox::TECCheckBox(QWidget* parent) : TECStyledWidget(parent, "TECCheckBox") {}
 
 QByteArray TECCheckBox::Caption() const
 {
@@ -422,49 +351,13 @@ void TECCheckBox::Loaded()
     SetCaption(WideToAnsi(text()));
 }
 
-bool TECCheckBox::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QCheckBox::event(event);
-    } catch (...) {
-        ReportHandlerException("TECCheckBox");
-        return true;
-    }
-}
-
-void TECCheckBox::changeEvent(QEvent* event)
-{
-    QCheckBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
-}
-
 void TECCheckBox::paintEvent(QPaintEvent* event)
 {
     m_face.TakeOnce(this);
     QCheckBox::paintEvent(event);
 }
 
-TECRadioButton::TECRadioButton(QWidget* parent) : QRadioButton(parent) {}
-
-void TECRadioButton::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECRadioButton::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECRadioButtonStyle::kKind, m_disabledIndex);
-}
+TECRadioButton::TECRadioButton(QWidget* parent) : TECStyledWidget(parent, "TECRadioButton") {}
 
 QByteArray TECRadioButton::Caption() const
 {
@@ -479,29 +372,6 @@ void TECRadioButton::SetCaption(const QByteArray& value)
 void TECRadioButton::Loaded()
 {
     SetCaption(WideToAnsi(text()));
-}
-
-bool TECRadioButton::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QRadioButton::event(event);
-    } catch (...) {
-        ReportHandlerException("TECRadioButton");
-        return true;
-    }
-}
-
-void TECRadioButton::changeEvent(QEvent* event)
-{
-    QRadioButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
 }
 
 void TECRadioButton::paintEvent(QPaintEvent* event)
