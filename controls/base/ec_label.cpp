@@ -165,17 +165,7 @@ void TECImage::resizeEvent(QResizeEvent* event)
 
 // ---- TECLabel ----------------------------------------------------------------------------------
 
-namespace {
-
-const TLabelData& DefaultLabelStyle()
-{
-    static const TLabelData style;
-    return style;
-}
-
-} // namespace
-
-TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultLabelStyle())
+TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultStyleData<TLabelData>())
 {
     SetWindowedControl(this, false);
     ApplyStyle();
@@ -191,8 +181,7 @@ void TECLabel::SetStyle(const QByteArray& name)
 
 void TECLabel::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TLabelData>("label", m_styleName);
-    m_style = style ? style : &DefaultLabelStyle();
+    m_style = GetStyleDataOrDefault<TLabelData>("label", m_styleName);
     m_alignment = m_style->Align == saRight ? Qt::AlignRight : m_style->Align == saCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     m_transparent = m_style->Transparent;
     setAutoFillBackground(!m_transparent);
@@ -400,17 +389,7 @@ void TECTable::ApplyStyle()
 
 // ---- TECGauge ----------------------------------------------------------------------------------
 
-namespace {
-
-const TECProgressStyle& DefaultProgressStyle()
-{
-    static const TECProgressStyle style;
-    return style;
-}
-
-} // namespace
-
-TECGauge::TECGauge(QWidget* parent) : QWidget(parent), m_style(&DefaultProgressStyle())
+TECGauge::TECGauge(QWidget* parent) : QWidget(parent), m_style(&DefaultStyleData<TECProgressStyle>())
 {
     ApplyStyle();
 }
@@ -437,8 +416,7 @@ void TECGauge::SetProgress(int value)
 
 void TECGauge::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TECProgressStyle>("progress", m_styleName);
-    m_style = style ? style : &DefaultProgressStyle();
+    m_style = GetStyleDataOrDefault<TECProgressStyle>("progress", m_styleName);
     ReleaseSkinPicture(m_back);
     ReleaseSkinPicture(m_fore);
     m_back = TakeSkinPicture(m_style->BackImageId);
