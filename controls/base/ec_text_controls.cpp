@@ -334,51 +334,37 @@ void TECButtonFace::TakeOnce(QWidget* button)
     button->setAutoFillBackground(true);
 }
 
-TECCheckBox::TECCheckBox(QWidget* parent) : TECStyledWidget(parent, "TECCheckBox") {}
-
-QByteArray TECCheckBox::Caption() const
+template <class Widget, class StyleKind>
+QByteArray TECFacedButton<Widget, StyleKind>::Caption() const
 {
-    return WideToUtf8(text());
+    return WideToUtf8(this->text());
 }
 
-void TECCheckBox::SetCaption(const QByteArray& value)
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::SetCaption(const QByteArray& value)
 {
-    setText(Utf8ToWide(value));
+    this->setText(Utf8ToWide(value));
 }
 
-void TECCheckBox::Loaded()
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::Loaded()
 {
-    SetCaption(WideToAnsi(text()));
+    SetCaption(WideToAnsi(this->text()));
 }
 
-void TECCheckBox::paintEvent(QPaintEvent* event)
-{
-    m_face.TakeOnce(this);
-    QCheckBox::paintEvent(event);
-}
-
-TECRadioButton::TECRadioButton(QWidget* parent) : TECStyledWidget(parent, "TECRadioButton") {}
-
-QByteArray TECRadioButton::Caption() const
-{
-    return WideToUtf8(text());
-}
-
-void TECRadioButton::SetCaption(const QByteArray& value)
-{
-    setText(Utf8ToWide(value));
-}
-
-void TECRadioButton::Loaded()
-{
-    SetCaption(WideToAnsi(text()));
-}
-
-void TECRadioButton::paintEvent(QPaintEvent* event)
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::paintEvent(QPaintEvent* event)
 {
     m_face.TakeOnce(this);
-    QRadioButton::paintEvent(event);
+    Widget::paintEvent(event);
 }
+
+template class TECFacedButton<QCheckBox, TECCheckBoxStyle>;
+template class TECFacedButton<QRadioButton, TECRadioButtonStyle>;
+
+TECCheckBox::TECCheckBox(QWidget* parent) : TECFacedButton(parent, "TECCheckBox") {}
+
+TECRadioButton::TECRadioButton(QWidget* parent) : TECFacedButton(parent, "TECRadioButton") {}
 
 // ---------------------------------------------------------------------------------------------
 // List box

@@ -162,15 +162,10 @@ private:
     uint32_t m_color = 0;
 };
 
-class TECCheckBox : public TECStyledWidget<QCheckBox, TECCheckBoxStyle> {
-    Q_OBJECT
-    Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(bool AvailableInDesignMode MEMBER AvailableInDesignMode)
-
+// A check or radio button: its caption as a byte string and its face.
+template <class Widget, class StyleKind>
+class TECFacedButton : public TECStyledWidget<Widget, StyleKind> {
 public:
-    explicit TECCheckBox(QWidget* parent = nullptr);
-
     QByteArray Caption() const;
     void SetCaption(const QByteArray& value);
     // After the form built the control: a caption stored as a byte string is decoded again.
@@ -181,13 +176,25 @@ public:
     bool AvailableInDesignMode = true;
 
 protected:
+    using TECStyledWidget<Widget, StyleKind>::TECStyledWidget;
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TECButtonFace m_face;
 };
 
-class TECRadioButton : public TECStyledWidget<QRadioButton, TECRadioButtonStyle> {
+class TECCheckBox : public TECFacedButton<QCheckBox, TECCheckBoxStyle> {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
+    Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool AvailableInDesignMode MEMBER AvailableInDesignMode)
+
+public:
+    explicit TECCheckBox(QWidget* parent = nullptr);
+};
+
+class TECRadioButton : public TECFacedButton<QRadioButton, TECRadioButtonStyle> {
     Q_OBJECT
     Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
     Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
@@ -197,19 +204,7 @@ class TECRadioButton : public TECStyledWidget<QRadioButton, TECRadioButtonStyle>
 public:
     explicit TECRadioButton(QWidget* parent = nullptr);
 
-    QByteArray Caption() const;
-    void SetCaption(const QByteArray& value);
-    void Loaded();
-    const TECButtonFace& Face() const { return m_face; }
-
     int GroupID = 0;
-    bool AvailableInDesignMode = true;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TECButtonFace m_face;
 };
 
 class TECListBox;

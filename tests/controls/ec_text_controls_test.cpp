@@ -183,6 +183,53 @@ TEST_F(TextControlsSkin, ListBoxRowsAlternateAndTheSelectedRowIsActive)
     EXPECT_EQ(rowColour(5), QColor(Qt::blue));
 }
 
+// Every font-styled kind, named through its property as a form sets it: the enabled font while
+// enabled, the disabled one while disabled, and the style read again on a design reload.
+TEST_F(TextControlsSkin, FontsFollowTheEnabledStateAndTheDesign)
+{
+    const QByteArray sheet = R"(<font style="On" name="Arial" size="%1"/><font style="Off" name="Arial" size="%2"/>
+        <edit style="S" font="On" font_dis="Off"/><memo style="S" font="On" font_dis="Off"/>
+        <combo_box style="S" font="On" font_dis="Off"/><check_box style="S" font="On" font_dis="Off"/>
+        <radio_button style="S" font="On" font_dis="Off"/>)";
+    const auto readSizes = [&](int on, int off) {
+        ReadSheet(QString::fromLatin1(sheet).arg(on).arg(off).toLatin1());
+    };
+    const auto fontOf = [](const char* name) { return GetStyleDataAs<TStyleSheetFontStyle>("font", name)->ToQFont(); };
+    readSizes(10, 20);
+
+    // The reload reaches the controls of a window.
+    QWidget form;
+    auto* edit = new TECEdit(&form);
+    const struct {
+        QWidget* control;
+        const char* property;
+    } cases[] = {{edit, "Style"},
+                 {new TECMemo(&form), "Style"},
+                 {new TECComboBox(&form), "ECStyle"},
+                 {new TECCheckBox(&form), "Style"},
+                 {new TECRadioButton(&form), "Style"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        ASSERT_TRUE(c.control->setProperty(c.property, QByteArray("S")));
+        EXPECT_EQ(c.control->property(c.property).toByteArray(), QByteArray("S"));
+        EXPECT_EQ(c.control->font(), fontOf("On"));
+        c.control->setEnabled(false);
+        EXPECT_EQ(c.control->font(), fontOf("Off"));
+        c.control->setEnabled(true);
+        EXPECT_EQ(c.control->font(), fontOf("On"));
+    }
+    EXPECT_EQ(edit->DisabledIndex(), 0);
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->DisabledIndex(), 1);
+
+    readSizes(30, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        EXPECT_EQ(c.control->font(), fontOf(c.control == edit ? "Off" : "On"));
+    }
+    EXPECT_NE(fontOf("On"), fontOf("Off"));
+}
+
 // A buffered skinned parent painting a known colour.
 class TBufferedPanel : public TECControl {
 public:
