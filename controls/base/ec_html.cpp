@@ -105,16 +105,9 @@ void TECHtmlViewer::ApplyStyle()
 
 bool TECHtmlViewer::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QTextBrowser::event(event);
-    } catch (...) {
-        ReportHandlerException("TECHtmlViewer");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECHtmlViewer", [this] { ApplyStyle(); },
+        [this, event] { return QTextBrowser::event(event); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,19 +123,13 @@ void TECImage::AdjustToPicture()
 
 bool TECImage::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ReleaseSkinPicture(m_picture);
-            m_picture = TakeSkinPicture(m_resourceId);
-            AdjustToPicture();
-            update();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECImage");
-        return true;
-    }
+    const auto reload = [this] {
+        ReleaseSkinPicture(m_picture);
+        m_picture = TakeSkinPicture(m_resourceId);
+        AdjustToPicture();
+        update();
+    };
+    return StyledControlEvent(event, "TECImage", reload, [this, event] { return QWidget::event(event); });
 }
 
 void TECImage::paintEvent(QPaintEvent*)
@@ -233,20 +227,15 @@ QStringList TECLabel::GetTextDump() const
 
 bool TECLabel::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        if (event->type() == QEvent::EnabledChange) {
-            ApplyStyle();
-            m_disabledIndex = isEnabled() ? 0 : 1;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECLabel");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECLabel", [this] { ApplyStyle(); },
+        [this, event] {
+            if (event->type() == QEvent::EnabledChange) {
+                ApplyStyle();
+                m_disabledIndex = isEnabled() ? 0 : 1;
+            }
+            return QWidget::event(event);
+        });
 }
 
 void TECLabel::paintEvent(QPaintEvent*)
@@ -307,16 +296,9 @@ void TECTable::SetStyle(const QByteArray& name)
 
 bool TECTable::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECTable");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECTable", [this] { ApplyStyle(); },
+        [this, event] { return QWidget::event(event); });
 }
 
 void TECTable::ApplyStyle()
@@ -428,16 +410,9 @@ void TECGauge::ApplyStyle()
 
 bool TECGauge::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECGauge");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECGauge", [this] { ApplyStyle(); },
+        [this, event] { return QWidget::event(event); });
 }
 
 void TECGauge::DrawBar(QPainter& painter, TECPictureResource* picture, int width)

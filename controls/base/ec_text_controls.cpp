@@ -30,11 +30,6 @@ void ApplyFontOfIndex(QWidget* widget, const QByteArray& name, Style*& style, co
     widget->update();
 }
 
-bool IsDesignChanged(const QEvent* event)
-{
-    return event->type() == QEvent::Type(kDesignChangedMessage);
-}
-
 } // namespace
 
 void ApplyStyleFont(QWidget* widget, const TStyleFontRef& font)
@@ -114,16 +109,8 @@ void TECStyledWidget<Widget, StyleKind>::ApplyStyle()
 template <class Widget, class StyleKind>
 bool TECStyledWidget<Widget, StyleKind>::event(QEvent* event)
 {
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return Widget::event(event);
-    } catch (...) {
-        ReportHandlerException(m_where);
-        return true;
-    }
+    return StyledControlEvent(
+        event, m_where, [this] { ApplyStyle(); }, [this, event] { return Widget::event(event); });
 }
 
 template <class Widget, class StyleKind>
@@ -413,16 +400,9 @@ void TECListBox::ApplyStyle()
 
 bool TECListBox::event(QEvent* event)
 {
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QListWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECListBox");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECListBox", [this] { ApplyStyle(); },
+        [this, event] { return QListWidget::event(event); });
 }
 
 // ---------------------------------------------------------------------------------------------
