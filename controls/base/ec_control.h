@@ -49,6 +49,16 @@ void ReleaseSkinPicture(TECPictureResource*& picture);
 // it through the application's dialog service (only logged while there is no application).
 void ReportHandlerException(const char* where);
 
+// Keeps a new style name and re-applies the style; the same name again changes nothing.
+template <class Apply>
+void ChangeStyleName(QByteArray& current, const QByteArray& name, Apply&& apply)
+{
+    if (name == current)
+        return;
+    current = name;
+    apply();
+}
+
 // Whether the event is the design-changed broadcast a styled control re-reads its style on.
 bool IsDesignChanged(const QEvent* event);
 

@@ -80,10 +80,7 @@ TECHtmlViewer::TECHtmlViewer(QWidget* parent) : QTextBrowser(parent)
 
 void TECHtmlViewer::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECHtmlViewer::ApplyStyle()

@@ -167,10 +167,7 @@ TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultStyleData
 
 void TECLabel::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECLabel::ApplyStyle()
@@ -384,10 +381,7 @@ TECGauge::~TECGauge()
 
 void TECGauge::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECGauge::SetProgress(int value)

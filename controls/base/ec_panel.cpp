@@ -98,10 +98,7 @@ TECPanel::~TECPanel()
 
 void TECPanel::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECPanel::SetFillCenter(bool value)

@@ -94,10 +94,7 @@ QStringList SplitStrictCommaText(const QString& text)
 template <class Widget, class StyleKind>
 void TECStyledWidget<Widget, StyleKind>::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 template <class Widget, class StyleKind>
@@ -386,10 +383,7 @@ TECListBox::TECListBox(QWidget* parent) : QListWidget(parent)
 
 void TECListBox::SetECStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECListBox::ApplyStyle()
