@@ -31,21 +31,20 @@ TEST(TextControls, ByteStringsRoundTripThroughWideText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Sets the bytes, then reads the wide text the control holds and the bytes it gives back.
+        const auto expectRoundTrip = [&c](auto& control, auto set, auto wide, auto back) {
+            (control.*set)(c.bytes);
+            EXPECT_EQ((control.*wide)(), c.wide);
+            EXPECT_EQ((control.*back)(), c.back);
+        };
         TECEdit edit;
-        edit.SetText(c.bytes);
-        EXPECT_EQ(edit.WideText(), c.wide);
-        EXPECT_EQ(edit.Text(), c.back);
+        expectRoundTrip(edit, &TECEdit::SetText, &TECEdit::WideText, &TECEdit::Text);
         TECMemo memo;
-        memo.SetText(c.bytes);
-        EXPECT_EQ(memo.WideText(), c.wide);
-        EXPECT_EQ(memo.Text(), c.back);
+        expectRoundTrip(memo, &TECMemo::SetText, &TECMemo::WideText, &TECMemo::Text);
         TECCheckBox check;
-        check.SetCaption(c.bytes);
-        EXPECT_EQ(check.text(), c.wide);
-        EXPECT_EQ(check.Caption(), c.back);
+        expectRoundTrip(check, &TECCheckBox::SetCaption, &TECCheckBox::text, &TECCheckBox::Caption);
         TECRadioButton radio;
-        radio.SetCaption(c.bytes);
-        EXPECT_EQ(radio.Caption(), c.back);
+        expectRoundTrip(radio, &TECRadioButton::SetCaption, &TECRadioButton::text, &TECRadioButton::Caption);
         TECComboBox combo;
         combo.setEditable(true);
         combo.SetText(c.bytes);
