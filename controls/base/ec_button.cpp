@@ -218,17 +218,7 @@ TButtonLook BuildButtonLook(const TButtonLookInput& in)
 
 // ---- The button --------------------------------------------------------------------------------
 
-namespace {
-
-const TButtonStyle& DefaultButtonStyle()
-{
-    static const TButtonStyle style;
-    return style;
-}
-
-} // namespace
-
-TECButton::TECButton(QWidget* parent) : TBorderedECControl(parent), m_style(&DefaultButtonStyle())
+TECButton::TECButton(QWidget* parent) : TBorderedECControl(parent), m_style(&DefaultStyleData<TButtonStyle>())
 {
     m_hoverTimer = new QTimer(this);
     m_hoverTimer->setInterval(125);
@@ -378,8 +368,7 @@ void TECButton::SetLayoutLeft(int left)
 
 void TECButton::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TButtonStyle>("button", m_styleName);
-    m_style = style ? style : &DefaultButtonStyle();
+    m_style = GetStyleDataOrDefault<TButtonStyle>("button", m_styleName);
     SetBackPainting(m_style->BackPainting);
     SetBufferMethod(m_style->BufferMethod);
     SetColor(m_style->Color);

@@ -2,6 +2,7 @@
 
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 
@@ -51,6 +52,11 @@ void ReleaseSkinPicture(TECPictureResource*& picture)
     if (picture)
         ControlResources().ReleaseResource(picture);
     picture = nullptr;
+}
+
+bool IsDesignChanged(const QEvent* event)
+{
+    return event->type() == QEvent::Type(kDesignChangedMessage);
 }
 
 void ReportHandlerException(const char* where)

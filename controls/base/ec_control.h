@@ -49,6 +49,37 @@ void ReleaseSkinPicture(TECPictureResource*& picture);
 // it through the application's dialog service (only logged while there is no application).
 void ReportHandlerException(const char* where);
 
+// Keeps a new style name and re-applies the style; the same name again changes nothing.
+template <class Apply>
+void ChangeStyleName(QByteArray& current, const QByteArray& name, Apply&& apply)
+{
+    if (name == current)
+        return;
+    current = name;
+    apply();
+}
+
+// Whether the event is the design-changed broadcast a styled control re-reads its style on.
+bool IsDesignChanged(const QEvent* event);
+
+// The event() of a styled control: the design-changed broadcast runs `reload` and is taken;
+// any other event goes to `pass`. An exception from either is reported under `where` and the
+// event counted as handled, so none runs into the event loop.
+template <class Reload, class Pass>
+bool StyledControlEvent(QEvent* event, const char* where, Reload&& reload, Pass&& pass)
+{
+    try {
+        if (IsDesignChanged(event)) {
+            reload();
+            return true;
+        }
+        return pass();
+    } catch (...) {
+        ReportHandlerException(where);
+        return true;
+    }
+}
+
 class TBorderedECControl;
 
 // Four sides clamped to Minimum..Maximum; changes through SetSide notify the owner before and

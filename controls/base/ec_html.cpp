@@ -80,10 +80,7 @@ TECHtmlViewer::TECHtmlViewer(QWidget* parent) : QTextBrowser(parent)
 
 void TECHtmlViewer::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECHtmlViewer::ApplyStyle()
@@ -105,16 +102,9 @@ void TECHtmlViewer::ApplyStyle()
 
 bool TECHtmlViewer::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QTextBrowser::event(event);
-    } catch (...) {
-        ReportHandlerException("TECHtmlViewer");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECHtmlViewer", [this] { ApplyStyle(); },
+        [this, event] { return QTextBrowser::event(event); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,19 +123,13 @@ void TECImage::AdjustToPicture()
 
 bool TECImage::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ReleaseSkinPicture(m_picture);
-            m_picture = TakeSkinPicture(m_resourceId);
-            AdjustToPicture();
-            update();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECImage");
-        return true;
-    }
+    const auto reload = [this] {
+        ReleaseSkinPicture(m_picture);
+        m_picture = TakeSkinPicture(m_resourceId);
+        AdjustToPicture();
+        update();
+    };
+    return StyledControlEvent(event, "TECImage", reload, [this, event] { return QWidget::event(event); });
 }
 
 void TECImage::paintEvent(QPaintEvent*)
@@ -165,17 +159,7 @@ void TECImage::resizeEvent(QResizeEvent* event)
 
 // ---- TECLabel ----------------------------------------------------------------------------------
 
-namespace {
-
-const TLabelData& DefaultLabelStyle()
-{
-    static const TLabelData style;
-    return style;
-}
-
-} // namespace
-
-TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultLabelStyle())
+TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultStyleData<TLabelData>())
 {
     SetWindowedControl(this, false);
     ApplyStyle();
@@ -183,16 +167,12 @@ TECLabel::TECLabel(QWidget* parent) : QWidget(parent), m_style(&DefaultLabelStyl
 
 void TECLabel::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECLabel::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TLabelData>("label", m_styleName);
-    m_style = style ? style : &DefaultLabelStyle();
+    m_style = GetStyleDataOrDefault<TLabelData>("label", m_styleName);
     m_alignment = m_style->Align == saRight ? Qt::AlignRight : m_style->Align == saCenter ? Qt::AlignHCenter : Qt::AlignLeft;
     m_transparent = m_style->Transparent;
     setAutoFillBackground(!m_transparent);
@@ -244,20 +224,15 @@ QStringList TECLabel::GetTextDump() const
 
 bool TECLabel::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        if (event->type() == QEvent::EnabledChange) {
-            ApplyStyle();
-            m_disabledIndex = isEnabled() ? 0 : 1;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECLabel");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECLabel", [this] { ApplyStyle(); },
+        [this, event] {
+            if (event->type() == QEvent::EnabledChange) {
+                ApplyStyle();
+                m_disabledIndex = isEnabled() ? 0 : 1;
+            }
+            return QWidget::event(event);
+        });
 }
 
 void TECLabel::paintEvent(QPaintEvent*)
@@ -318,16 +293,9 @@ void TECTable::SetStyle(const QByteArray& name)
 
 bool TECTable::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECTable");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECTable", [this] { ApplyStyle(); },
+        [this, event] { return QWidget::event(event); });
 }
 
 void TECTable::ApplyStyle()
@@ -400,17 +368,7 @@ void TECTable::ApplyStyle()
 
 // ---- TECGauge ----------------------------------------------------------------------------------
 
-namespace {
-
-const TECProgressStyle& DefaultProgressStyle()
-{
-    static const TECProgressStyle style;
-    return style;
-}
-
-} // namespace
-
-TECGauge::TECGauge(QWidget* parent) : QWidget(parent), m_style(&DefaultProgressStyle())
+TECGauge::TECGauge(QWidget* parent) : QWidget(parent), m_style(&DefaultStyleData<TECProgressStyle>())
 {
     ApplyStyle();
 }
@@ -423,10 +381,7 @@ TECGauge::~TECGauge()
 
 void TECGauge::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECGauge::SetProgress(int value)
@@ -437,8 +392,7 @@ void TECGauge::SetProgress(int value)
 
 void TECGauge::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TECProgressStyle>("progress", m_styleName);
-    m_style = style ? style : &DefaultProgressStyle();
+    m_style = GetStyleDataOrDefault<TECProgressStyle>("progress", m_styleName);
     ReleaseSkinPicture(m_back);
     ReleaseSkinPicture(m_fore);
     m_back = TakeSkinPicture(m_style->BackImageId);
@@ -450,16 +404,9 @@ void TECGauge::ApplyStyle()
 
 bool TECGauge::event(QEvent* event)
 {
-    try {
-        if (event->type() == QEvent::Type(kDesignChangedMessage)) {
-            ApplyStyle();
-            return true;
-        }
-        return QWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECGauge");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECGauge", [this] { ApplyStyle(); },
+        [this, event] { return QWidget::event(event); });
 }
 
 void TECGauge::DrawBar(QPainter& painter, TECPictureResource* picture, int width)

@@ -37,12 +37,6 @@ void AxisEdges(std::array<int, N>& out, int size, int near, int far, int center)
     }
 }
 
-const TPanelStyle& DefaultPanelStyle()
-{
-    static const TPanelStyle style;
-    return style;
-}
-
 } // namespace
 
 TSliceEdges ComputeSliceEdges(QSize picture, QSize panel, int left, int top, int right, int bottom, int centerWidth)
@@ -90,7 +84,7 @@ TFillMode MirroredFillMode(TFillMode mode)
 
 // ---- TECPanel --------------------------------------------------------------------------------
 
-TECPanel::TECPanel(QWidget* parent) : TECControl(parent), m_style(&DefaultPanelStyle())
+TECPanel::TECPanel(QWidget* parent) : TECControl(parent), m_style(&DefaultStyleData<TPanelStyle>())
 {
     resize(50, 50);
     ApplyStyle();
@@ -104,10 +98,7 @@ TECPanel::~TECPanel()
 
 void TECPanel::SetStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECPanel::SetFillCenter(bool value)
@@ -120,8 +111,7 @@ void TECPanel::SetFillCenter(bool value)
 
 void TECPanel::ApplyStyle()
 {
-    const auto* style = GetStyleDataAs<TPanelStyle>("panel", m_styleName);
-    m_style = style ? style : &DefaultPanelStyle();
+    m_style = GetStyleDataOrDefault<TPanelStyle>("panel", m_styleName);
     ReleaseSkinPictures();
     LoadSkinPictures();
     SetBackPainting(m_style->BackPainting);

@@ -30,11 +30,6 @@ void ApplyFontOfIndex(QWidget* widget, const QByteArray& name, Style*& style, co
     widget->update();
 }
 
-bool IsDesignChanged(const QEvent* event)
-{
-    return event->type() == QEvent::Type(kDesignChangedMessage);
-}
-
 } // namespace
 
 void ApplyStyleFont(QWidget* widget, const TStyleFontRef& font)
@@ -94,22 +89,48 @@ QStringList SplitStrictCommaText(const QString& text)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The font-styled controls' shared part
+
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::SetStyle(const QByteArray& name)
+{
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
+}
+
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::ApplyStyle()
+{
+    ApplyFontOfIndex(this, m_styleName, m_style, StyleKind::kKind, m_disabledIndex);
+}
+
+template <class Widget, class StyleKind>
+bool TECStyledWidget<Widget, StyleKind>::event(QEvent* event)
+{
+    return StyledControlEvent(
+        event, m_where, [this] { ApplyStyle(); }, [this, event] { return Widget::event(event); });
+}
+
+template <class Widget, class StyleKind>
+void TECStyledWidget<Widget, StyleKind>::changeEvent(QEvent* event)
+{
+    Widget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        m_disabledIndex = this->isEnabled() ? 0 : 1;
+        ApplyStyle();
+    }
+}
+
+// The controls that use it; the members above are defined here only.
+template class TECStyledWidget<QLineEdit, TECEditStyle>;
+template class TECStyledWidget<QPlainTextEdit, TECMemoStyle>;
+template class TECStyledWidget<QComboBox, TECComboBoxStyle>;
+template class TECStyledWidget<QCheckBox, TECCheckBoxStyle>;
+template class TECStyledWidget<QRadioButton, TECRadioButtonStyle>;
+
+// ---------------------------------------------------------------------------------------------
 // TECEdit
 
-TECEdit::TECEdit(QWidget* parent) : QLineEdit(parent) {}
-
-void TECEdit::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECEdit::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECEditStyle::kKind, m_disabledIndex);
-}
+TECEdit::TECEdit(QWidget* parent) : TECStyledWidget(parent, "TECEdit") {}
 
 QByteArray TECEdit::Text() const
 {
@@ -134,29 +155,6 @@ void TECEdit::PasteFromClipboard()
             return;
     }
     paste();
-}
-
-bool TECEdit::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QLineEdit::event(event);
-    } catch (...) {
-        ReportHandlerException("TECEdit");
-        return true;
-    }
-}
-
-void TECEdit::changeEvent(QEvent* event)
-{
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
 }
 
 void TECEdit::keyPressEvent(QKeyEvent* event)
@@ -201,20 +199,7 @@ void TECEdit::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------------------------
 // TECMemo
 
-TECMemo::TECMemo(QWidget* parent) : QPlainTextEdit(parent) {}
-
-void TECMemo::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECMemo::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECMemoStyle::kKind, m_disabledIndex);
-}
+TECMemo::TECMemo(QWidget* parent) : TECStyledWidget(parent, "TECMemo") {}
 
 QByteArray TECMemo::Text() const
 {
@@ -226,48 +211,12 @@ void TECMemo::SetText(const QByteArray& value)
     setPlainText(Utf8ToWide(value));
 }
 
-bool TECMemo::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QPlainTextEdit::event(event);
-    } catch (...) {
-        ReportHandlerException("TECMemo");
-        return true;
-    }
-}
-
-void TECMemo::changeEvent(QEvent* event)
-{
-    QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // TECComboBox
 
-TECComboBox::TECComboBox(QWidget* parent) : QComboBox(parent), m_items(this)
+TECComboBox::TECComboBox(QWidget* parent) : TECStyledWidget(parent, "TECComboBox"), m_items(this)
 {
     ApplyStyle();
-}
-
-void TECComboBox::SetECStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
-
-void TECComboBox::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECComboBoxStyle::kKind, m_disabledIndex);
 }
 
 QByteArray TECComboBox::Text() const
@@ -312,29 +261,6 @@ void TECComboBox::SetItemsCommaText(const QByteArray& text)
     }
     m_items.Clear();
     AddWideItems(wide);
-}
-
-bool TECComboBox::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QComboBox::event(event);
-    } catch (...) {
-        ReportHandlerException("TECComboBox");
-        return true;
-    }
-}
-
-void TECComboBox::changeEvent(QEvent* event)
-{
-    QComboBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
 }
 
 void TECComboBox::wheelEvent(QWheelEvent* event)
@@ -392,123 +318,37 @@ void TECButtonFace::TakeOnce(QWidget* button)
     button->setAutoFillBackground(true);
 }
 
-TECCheckBox::TECCheckBox(QWidget* parent) : QCheckBox(parent) {}
-
-void TECCheckBox::SetStyle(const QByteArray& name)
+template <class Widget, class StyleKind>
+QByteArray TECFacedButton<Widget, StyleKind>::Caption() const
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    return WideToUtf8(this->text());
 }
 
-void TECCheckBox::ApplyStyle()
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::SetCaption(const QByteArray& value)
 {
-    ApplyFontOfIndex(this, m_styleName, m_style, TECCheckBoxStyle::kKind, m_disabledIndex);
+    this->setText(Utf8ToWide(value));
 }
 
-QByteArray TECCheckBox::Caption() const
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::Loaded()
 {
-    return WideToUtf8(text());
+    SetCaption(WideToAnsi(this->text()));
 }
 
-void TECCheckBox::SetCaption(const QByteArray& value)
-{
-    setText(Utf8ToWide(value));
-}
-
-void TECCheckBox::Loaded()
-{
-    SetCaption(WideToAnsi(text()));
-}
-
-bool TECCheckBox::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QCheckBox::event(event);
-    } catch (...) {
-        ReportHandlerException("TECCheckBox");
-        return true;
-    }
-}
-
-void TECCheckBox::changeEvent(QEvent* event)
-{
-    QCheckBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
-}
-
-void TECCheckBox::paintEvent(QPaintEvent* event)
+template <class Widget, class StyleKind>
+void TECFacedButton<Widget, StyleKind>::paintEvent(QPaintEvent* event)
 {
     m_face.TakeOnce(this);
-    QCheckBox::paintEvent(event);
+    Widget::paintEvent(event);
 }
 
-TECRadioButton::TECRadioButton(QWidget* parent) : QRadioButton(parent) {}
+template class TECFacedButton<QCheckBox, TECCheckBoxStyle>;
+template class TECFacedButton<QRadioButton, TECRadioButtonStyle>;
 
-void TECRadioButton::SetStyle(const QByteArray& name)
-{
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
-}
+TECCheckBox::TECCheckBox(QWidget* parent) : TECFacedButton(parent, "TECCheckBox") {}
 
-void TECRadioButton::ApplyStyle()
-{
-    ApplyFontOfIndex(this, m_styleName, m_style, TECRadioButtonStyle::kKind, m_disabledIndex);
-}
-
-QByteArray TECRadioButton::Caption() const
-{
-    return WideToUtf8(text());
-}
-
-void TECRadioButton::SetCaption(const QByteArray& value)
-{
-    setText(Utf8ToWide(value));
-}
-
-void TECRadioButton::Loaded()
-{
-    SetCaption(WideToAnsi(text()));
-}
-
-bool TECRadioButton::event(QEvent* event)
-{
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QRadioButton::event(event);
-    } catch (...) {
-        ReportHandlerException("TECRadioButton");
-        return true;
-    }
-}
-
-void TECRadioButton::changeEvent(QEvent* event)
-{
-    QRadioButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        m_disabledIndex = isEnabled() ? 0 : 1;
-        ApplyStyle();
-    }
-}
-
-void TECRadioButton::paintEvent(QPaintEvent* event)
-{
-    m_face.TakeOnce(this);
-    QRadioButton::paintEvent(event);
-}
+TECRadioButton::TECRadioButton(QWidget* parent) : TECFacedButton(parent, "TECRadioButton") {}
 
 // ---------------------------------------------------------------------------------------------
 // List box
@@ -543,10 +383,7 @@ TECListBox::TECListBox(QWidget* parent) : QListWidget(parent)
 
 void TECListBox::SetECStyle(const QByteArray& name)
 {
-    if (name == m_styleName)
-        return;
-    m_styleName = name;
-    ApplyStyle();
+    ChangeStyleName(m_styleName, name, [this] { ApplyStyle(); });
 }
 
 void TECListBox::ApplyStyle()
@@ -557,16 +394,9 @@ void TECListBox::ApplyStyle()
 
 bool TECListBox::event(QEvent* event)
 {
-    try {
-        if (IsDesignChanged(event)) {
-            ApplyStyle();
-            return true;
-        }
-        return QListWidget::event(event);
-    } catch (...) {
-        ReportHandlerException("TECListBox");
-        return true;
-    }
+    return StyledControlEvent(
+        event, "TECListBox", [this] { ApplyStyle(); },
+        [this, event] { return QListWidget::event(event); });
 }
 
 // ---------------------------------------------------------------------------------------------

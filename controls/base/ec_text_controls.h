@@ -39,7 +39,32 @@ using TWideKeyPressEvent = std::function<void(QObject* sender, char16_t& key)>;
 // Sender, the clipboard text as a byte string, Accept (true on entry).
 using TPasteEvent = std::function<void(QObject* sender, const QByteArray& text, bool& accept)>;
 
-class TECEdit : public QLineEdit {
+// The part every font-styled control shares: the style name and its record, the font slot
+// that follows the enabled state, and re-applying the style on the design-changed broadcast.
+// Widget is the Qt class the control extends, StyleKind its font-only style kind.
+template <class Widget, class StyleKind>
+class TECStyledWidget : public Widget {
+public:
+    QByteArray Style() const { return m_styleName; }
+    void SetStyle(const QByteArray& name);
+    void ApplyStyle();
+    int DisabledIndex() const { return m_disabledIndex; }
+
+protected:
+    // `where` names the control in reports of a handler's exception.
+    TECStyledWidget(QWidget* parent, const char* where) : Widget(parent), m_where(where) {}
+
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    const char* m_where;
+    QByteArray m_styleName;
+    StyleKind* m_style = nullptr;
+    int m_disabledIndex = 0;
+};
+
+class TECEdit : public TECStyledWidget<QLineEdit, TECEditStyle> {
     Q_OBJECT
     Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
     Q_PROPERTY(QByteArray Text READ Text WRITE SetText)
@@ -49,15 +74,11 @@ class TECEdit : public QLineEdit {
 public:
     explicit TECEdit(QWidget* parent = nullptr);
 
-    QByteArray Style() const { return m_styleName; }
-    void SetStyle(const QByteArray& name);
-    void ApplyStyle();
     // Encoded with WideToUtf8 / decoded with Utf8ToWide.
     QByteArray Text() const;
     void SetText(const QByteArray& value);
     QString WideText() const { return text(); }
     void SetWideText(const QString& value) { setText(value); }
-    int DisabledIndex() const { return m_disabledIndex; }
 
     // Paste as the keyboard and the context menu do: refused with PreventPaste, else through
     // OnPaste when the clipboard holds text.
@@ -69,18 +90,11 @@ public:
     TPasteEvent OnPaste;
 
 protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    QByteArray m_styleName;
-    TECEditStyle* m_style = nullptr;
-    int m_disabledIndex = 0;
 };
 
-class TECMemo : public QPlainTextEdit {
+class TECMemo : public TECStyledWidget<QPlainTextEdit, TECMemoStyle> {
     Q_OBJECT
     Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
     Q_PROPERTY(QByteArray Text READ Text WRITE SetText)
@@ -88,25 +102,13 @@ class TECMemo : public QPlainTextEdit {
 public:
     explicit TECMemo(QWidget* parent = nullptr);
 
-    QByteArray Style() const { return m_styleName; }
-    void SetStyle(const QByteArray& name);
-    void ApplyStyle();
     QByteArray Text() const;
     void SetText(const QByteArray& value);
     QString WideText() const { return toPlainText(); }
     void SetWideText(const QString& value) { setPlainText(value); }
-
-protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    QByteArray m_styleName;
-    TECMemoStyle* m_style = nullptr;
-    int m_disabledIndex = 0;
 };
 
-class TECComboBox : public QComboBox {
+class TECComboBox : public TECStyledWidget<QComboBox, TECComboBoxStyle> {
     Q_OBJECT
     Q_PROPERTY(QByteArray ECStyle READ ECStyle WRITE SetECStyle)
     Q_PROPERTY(QByteArray Text READ Text WRITE SetText)
@@ -114,9 +116,8 @@ class TECComboBox : public QComboBox {
 public:
     explicit TECComboBox(QWidget* parent = nullptr);
 
-    QByteArray ECStyle() const { return m_styleName; }
-    void SetECStyle(const QByteArray& name);
-    void ApplyStyle();
+    QByteArray ECStyle() const { return Style(); }
+    void SetECStyle(const QByteArray& name) { SetStyle(name); }
     // The edit text (editable) or the current item's text, as a byte string.
     QByteArray Text() const;
     void SetText(const QByteArray& value);
@@ -135,8 +136,6 @@ public:
     bool AutoCompleteKeepTypedCase = false;
 
 protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     // The wheel never changes the item.
     void wheelEvent(QWheelEvent* event) override;
     // The combo box hands the keys of its edit part on from here.
@@ -146,9 +145,6 @@ private:
     // True when the key was consumed by the completion.
     bool AutoCompleteKey(QKeyEvent* event);
 
-    QByteArray m_styleName;
-    TECComboBoxStyle* m_style = nullptr;
-    int m_disabledIndex = 0;
     TUnicodeComboBoxStrings m_items;
 };
 
@@ -166,18 +162,10 @@ private:
     uint32_t m_color = 0;
 };
 
-class TECCheckBox : public QCheckBox {
-    Q_OBJECT
-    Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
-    Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(bool AvailableInDesignMode MEMBER AvailableInDesignMode)
-
+// A check or radio button: its caption as a byte string and its face.
+template <class Widget, class StyleKind>
+class TECFacedButton : public TECStyledWidget<Widget, StyleKind> {
 public:
-    explicit TECCheckBox(QWidget* parent = nullptr);
-
-    QByteArray Style() const { return m_styleName; }
-    void SetStyle(const QByteArray& name);
-    void ApplyStyle();
     QByteArray Caption() const;
     void SetCaption(const QByteArray& value);
     // After the form built the control: a caption stored as a byte string is decoded again.
@@ -188,18 +176,25 @@ public:
     bool AvailableInDesignMode = true;
 
 protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    using TECStyledWidget<Widget, StyleKind>::TECStyledWidget;
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QByteArray m_styleName;
-    TECCheckBoxStyle* m_style = nullptr;
-    int m_disabledIndex = 0;
     TECButtonFace m_face;
 };
 
-class TECRadioButton : public QRadioButton {
+class TECCheckBox : public TECFacedButton<QCheckBox, TECCheckBoxStyle> {
+    Q_OBJECT
+    Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
+    Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool AvailableInDesignMode MEMBER AvailableInDesignMode)
+
+public:
+    explicit TECCheckBox(QWidget* parent = nullptr);
+};
+
+class TECRadioButton : public TECFacedButton<QRadioButton, TECRadioButtonStyle> {
     Q_OBJECT
     Q_PROPERTY(QByteArray Style READ Style WRITE SetStyle)
     Q_PROPERTY(QByteArray Caption READ Caption WRITE SetCaption)
@@ -209,27 +204,7 @@ class TECRadioButton : public QRadioButton {
 public:
     explicit TECRadioButton(QWidget* parent = nullptr);
 
-    QByteArray Style() const { return m_styleName; }
-    void SetStyle(const QByteArray& name);
-    void ApplyStyle();
-    QByteArray Caption() const;
-    void SetCaption(const QByteArray& value);
-    void Loaded();
-    const TECButtonFace& Face() const { return m_face; }
-
     int GroupID = 0;
-    bool AvailableInDesignMode = true;
-
-protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QByteArray m_styleName;
-    TECRadioButtonStyle* m_style = nullptr;
-    int m_disabledIndex = 0;
-    TECButtonFace m_face;
 };
 
 class TECListBox;

@@ -506,23 +506,30 @@ TFormBuildGuard::~TFormBuildGuard()
     }
 }
 
-void MarkAsForm(QWidget* widget, const QString& className)
+namespace {
+
+// False for no widget.
+bool MarkFormKind(QWidget* widget, TFormKind kind, const QString& className)
 {
     if (widget == nullptr)
-        return;
+        return false;
     TGeometryData& data = MakeHost(widget);
-    data.FormKind = TFormKind::Form;
+    data.FormKind = kind;
     data.FormClassName = className;
+    return true;
+}
+
+} // namespace
+
+void MarkAsForm(QWidget* widget, const QString& className)
+{
+    MarkFormKind(widget, TFormKind::Form, className);
 }
 
 void MarkAsFrame(QWidget* widget, const QString& className)
 {
-    if (widget == nullptr)
-        return;
-    TGeometryData& data = MakeHost(widget);
-    data.FormKind = TFormKind::Frame;
-    data.FormClassName = className;
-    widget->setProperty("isFrame", true);
+    if (MarkFormKind(widget, TFormKind::Frame, className))
+        widget->setProperty("isFrame", true);
 }
 
 TFormKind GetFormKind(const QWidget* widget)

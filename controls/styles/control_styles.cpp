@@ -88,10 +88,7 @@ void TECImageViewStyle::DoReadStyle(const TXMLNode& element)
     ReadStyleText(element, "header_image_id", HeaderImageId);
     ReadEnumIfSet(element, "header_align", HeaderAlign, StrToStyleAlign);
     ReadStyleInt(element, "caption_border_left", CaptionBorderLeft);
-    ReadStyleInt(element, "border_top", BorderTop);
-    ReadStyleInt(element, "border_right", BorderRight);
-    ReadStyleInt(element, "border_bottom", BorderBottom);
-    ReadStyleInt(element, "border_left", BorderLeft);
+    ReadStyleBorders(element, "border", BorderTop, BorderRight, BorderBottom, BorderLeft);
 }
 
 void TECProductDesignerStyle::DoReadStyle(const TXMLNode& element)

@@ -64,14 +64,8 @@ void TButtonStyle::DoReadStyle(const TXMLNode& element)
     ReadStyleMaster(*this, element, "button", "ButtonsData (%s)-> Master invalid ");
     ReadStyleInt(element, "auto_updown", AutoUpDown);
     ReadEnumIfSet(element, "back_painting", BackPainting, StrToBackPainting);
-    ReadStyleInt(element, "border_top", BorderTop);
-    ReadStyleInt(element, "border_right", BorderRight);
-    ReadStyleInt(element, "border_bottom", BorderBottom);
-    ReadStyleInt(element, "border_left", BorderLeft);
-    ReadStyleInt(element, "bg_border_top", BgBorderTop);
-    ReadStyleInt(element, "bg_border_right", BgBorderRight);
-    ReadStyleInt(element, "bg_border_bottom", BgBorderBottom);
-    ReadStyleInt(element, "bg_border_left", BgBorderLeft);
+    ReadStyleBorders(element, "border", BorderTop, BorderRight, BorderBottom, BorderLeft);
+    ReadStyleBorders(element, "bg_border", BgBorderTop, BgBorderRight, BgBorderBottom, BgBorderLeft);
     ReadEnumIfSet(element, "buffer_method", BufferMethod, StrToBufferMethod);
     ReadEnumIfSet(element, "center_drawing", CenterDrawing, StrToCenterDrawing);
     ReadStyleColor(element, "color", Color);
@@ -130,15 +124,13 @@ void TPanelStyle::DoReadStyle(const TXMLNode& element)
     ReadStyleBool(element, "tab_stop", TabStop);
     ReadStyleBool(element, "transparent", Transparent);
     ReadStyleColor(element, "transparent_color", TransparentColor);
-    ReadStyleInt(element, "border_top", BorderTop);
-    ReadStyleInt(element, "border_right", BorderRight);
-    ReadStyleInt(element, "border_bottom", BorderBottom);
-    ReadStyleInt(element, "border_left", BorderLeft);
+    ReadStyleBorders(element, "border", BorderTop, BorderRight, BorderBottom, BorderLeft);
     // Each client margin defaults to this element's border of its side, not the master's margin.
-    ClientBorderTop = ReadStyleAttrInt(element, "client_border_top", BorderTop);
-    ClientBorderRight = ReadStyleAttrInt(element, "client_border_right", BorderRight);
-    ClientBorderBottom = ReadStyleAttrInt(element, "client_border_bottom", BorderBottom);
-    ClientBorderLeft = ReadStyleAttrInt(element, "client_border_left", BorderLeft);
+    ClientBorderTop = BorderTop;
+    ClientBorderRight = BorderRight;
+    ClientBorderBottom = BorderBottom;
+    ClientBorderLeft = BorderLeft;
+    ReadStyleBorders(element, "client_border", ClientBorderTop, ClientBorderRight, ClientBorderBottom, ClientBorderLeft);
     ReadEnum(element, "fill_mode_x", FillModeX, StrToFillMode);
     ReadEnum(element, "fill_mode_y", FillModeY, StrToFillMode);
     ReadStyleInt(element, "center_width", CenterWidth);

@@ -11,6 +11,15 @@ void ReadStyleInt(const TXMLNode& element, const QByteArray& name, int32_t& valu
     value = ReadStyleAttrInt(element, name, value);
 }
 
+void ReadStyleBorders(const TXMLNode& element, const QByteArray& prefix, int32_t& top, int32_t& right, int32_t& bottom,
+                      int32_t& left)
+{
+    ReadStyleInt(element, prefix + "_top", top);
+    ReadStyleInt(element, prefix + "_right", right);
+    ReadStyleInt(element, prefix + "_bottom", bottom);
+    ReadStyleInt(element, prefix + "_left", left);
+}
+
 void ReadStyleColor(const TXMLNode& element, const QByteArray& name, uint32_t& value)
 {
     value = uint32_t(ReadStyleAttrInt(element, name, int32_t(value)));

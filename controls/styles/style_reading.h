@@ -33,6 +33,9 @@ void ReadStyleBool(const TXMLNode& element, const QByteArray& name, bool& value)
 void ReadStyleText(const TXMLNode& element, const QByteArray& name, QByteArray& value);
 void ReadStyleFont(const TXMLNode& element, const QByteArray& name, TStyleFontRef& font);
 void ReadStyleFloat(const TXMLNode& element, const QByteArray& name, double& value);
+// The four sides "<prefix>_top", "_right", "_bottom" and "_left", read in that order.
+void ReadStyleBorders(const TXMLNode& element, const QByteArray& prefix, int32_t& top, int32_t& right, int32_t& bottom,
+                      int32_t& left);
 
 template <class T, class Parser>
 void ReadEnum(const TXMLNode& element, const QByteArray& name, T& value, Parser parse)

@@ -115,6 +115,22 @@ T* GetStyleDataAs(const QByteArray& kind, const QByteArray& name)
     return dynamic_cast<T*>(GetStyleData(kind, name));
 }
 
+// A kind's defaults, shared by every control whose style name finds no style.
+template <class T>
+const T& DefaultStyleData()
+{
+    static const T style;
+    return style;
+}
+
+// The style of that kind and name, else the kind's defaults: never null.
+template <class T>
+const T* GetStyleDataOrDefault(const QByteArray& kind, const QByteArray& name)
+{
+    const T* style = GetStyleDataAs<T>(kind, name);
+    return style ? style : &DefaultStyleData<T>();
+}
+
 // The design-error prompt through the installed reporter (ReportDesignError).
 void ShowDesignError(const QByteArray& format, const TVarRecArray& args);
 

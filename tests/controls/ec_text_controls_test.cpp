@@ -31,21 +31,20 @@ TEST(TextControls, ByteStringsRoundTripThroughWideText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Sets the bytes, then reads the wide text the control holds and the bytes it gives back.
+        const auto expectRoundTrip = [&c](auto& control, auto set, auto wide, auto back) {
+            (control.*set)(c.bytes);
+            EXPECT_EQ((control.*wide)(), c.wide);
+            EXPECT_EQ((control.*back)(), c.back);
+        };
         TECEdit edit;
-        edit.SetText(c.bytes);
-        EXPECT_EQ(edit.WideText(), c.wide);
-        EXPECT_EQ(edit.Text(), c.back);
+        expectRoundTrip(edit, &TECEdit::SetText, &TECEdit::WideText, &TECEdit::Text);
         TECMemo memo;
-        memo.SetText(c.bytes);
-        EXPECT_EQ(memo.WideText(), c.wide);
-        EXPECT_EQ(memo.Text(), c.back);
+        expectRoundTrip(memo, &TECMemo::SetText, &TECMemo::WideText, &TECMemo::Text);
         TECCheckBox check;
-        check.SetCaption(c.bytes);
-        EXPECT_EQ(check.text(), c.wide);
-        EXPECT_EQ(check.Caption(), c.back);
+        expectRoundTrip(check, &TECCheckBox::SetCaption, &TECCheckBox::text, &TECCheckBox::Caption);
         TECRadioButton radio;
-        radio.SetCaption(c.bytes);
-        EXPECT_EQ(radio.Caption(), c.back);
+        expectRoundTrip(radio, &TECRadioButton::SetCaption, &TECRadioButton::text, &TECRadioButton::Caption);
         TECComboBox combo;
         combo.setEditable(true);
         combo.SetText(c.bytes);
@@ -181,6 +180,53 @@ TEST_F(TextControlsSkin, ListBoxRowsAlternateAndTheSelectedRowIsActive)
     EXPECT_EQ(rowColour(4), QColor(Qt::red));
     EXPECT_EQ(rowColour(0), QColor(Qt::red));
     EXPECT_EQ(rowColour(5), QColor(Qt::blue));
+}
+
+// Every font-styled kind, named through its property as a form sets it: the enabled font while
+// enabled, the disabled one while disabled, and the style read again on a design reload.
+TEST_F(TextControlsSkin, FontsFollowTheEnabledStateAndTheDesign)
+{
+    const QByteArray sheet = R"(<font style="On" name="Arial" size="%1"/><font style="Off" name="Arial" size="%2"/>
+        <edit style="S" font="On" font_dis="Off"/><memo style="S" font="On" font_dis="Off"/>
+        <combo_box style="S" font="On" font_dis="Off"/><check_box style="S" font="On" font_dis="Off"/>
+        <radio_button style="S" font="On" font_dis="Off"/>)";
+    const auto readSizes = [&](int on, int off) {
+        ReadSheet(QString::fromLatin1(sheet).arg(on).arg(off).toLatin1());
+    };
+    const auto fontOf = [](const char* name) { return GetStyleDataAs<TStyleSheetFontStyle>("font", name)->ToQFont(); };
+    readSizes(10, 20);
+
+    // The reload reaches the controls of a window.
+    QWidget form;
+    auto* edit = new TECEdit(&form);
+    const struct {
+        QWidget* control;
+        const char* property;
+    } cases[] = {{edit, "Style"},
+                 {new TECMemo(&form), "Style"},
+                 {new TECComboBox(&form), "ECStyle"},
+                 {new TECCheckBox(&form), "Style"},
+                 {new TECRadioButton(&form), "Style"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        ASSERT_TRUE(c.control->setProperty(c.property, QByteArray("S")));
+        EXPECT_EQ(c.control->property(c.property).toByteArray(), QByteArray("S"));
+        EXPECT_EQ(c.control->font(), fontOf("On"));
+        c.control->setEnabled(false);
+        EXPECT_EQ(c.control->font(), fontOf("Off"));
+        c.control->setEnabled(true);
+        EXPECT_EQ(c.control->font(), fontOf("On"));
+    }
+    EXPECT_EQ(edit->DisabledIndex(), 0);
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->DisabledIndex(), 1);
+
+    readSizes(30, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        EXPECT_EQ(c.control->font(), fontOf(c.control == edit ? "Off" : "On"));
+    }
+    EXPECT_NE(fontOf("On"), fontOf("Off"));
 }
 
 // A buffered skinned parent painting a known colour.
