@@ -1,0 +1,816 @@
+// Writes the demo lab's look from the one description below: the style sheet Design.dat, the
+// form layouts Forms.dat and the skin pictures (PNG, drawn here with QPainter).
+//
+//   make_look <data folder>    writes <data folder>/Design.dat, <data folder>/Forms.dat and
+//                              <data folder>/Skins/...
+//
+// The look: light neutral surfaces, one green accent, text of at least 9 points in Arial (the
+// data files' name for the metric-compatible sans face), every size and gap on a 4-pixel grid.
+// Buttons have six clearly different pictures, one per state name of `button_state_ids`: Up,
+// Focus (a ring around the face), High (hover), Press, Down (held down) and Dis (disabled). All
+// faces leave the same 2-pixel margin, so a state change never moves the visible edge.
+//
+// The output is deterministic (fixed PNG writer settings, no time or text chunks); the committed
+// files are this program's output, which a test of tests_controls checks.
+//
+// How a page adds its look: write one function `XxxPage()` returning a `TLookPart` that holds
+// the page's styles (kind, name, attributes in the order of the kind's table; `Inner` for the
+// rows of a "table"), the pictures its styles name (`TPicture`: the resource name as the style
+// writes it, its size and a drawing function that uses the palette `P`), and its Forms.dat
+// entries (`TFormEntry`: the form or frame class name, its controls with the attributes in the
+// writer's order left, top, width, height, visible, style, anchors, wordwrap, IndivImageID,
+// LRTB, CreateControlClass, ResourceID, Text, ParentName). Append the function to `Parts()`
+// after the parts it depends on (a style's `master` and fonts must come earlier), run the
+// `regenerate_look` target and commit the changed files under data/. Texts of created labels
+// are keys of data/Texts.dat written as "{key}".
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- The palette and the grid ------------------------------------------------------------------
+
+constexpr int kGrid = 4;
+
+struct TPalette {
+    // surfaces
+    const char* Window = "#F5F6F8";   // the page behind everything
+    const char* Surface = "#FFFFFF";  // cards, fields, lists
+    const char* Raised = "#EEF0F3";   // boxes and title bars
+    const char* Header = "#FAFBFC";   // the title band of a page
+    const char* Line = "#D5D9E0";     // borders
+    const char* LineSoft = "#E3E6EA"; // separators, empty bars
+    const char* LineStrong = "#AEB4BD";
+    // text
+    const char* Text = "#2B2F36";
+    const char* TextStrong = "#1F2328";
+    const char* TextMuted = "#5F6670";
+    const char* TextDisabled = "#9AA0A6";
+    const char* TextOnAccent = "#FFFFFF";
+    // the one accent colour and its shades
+    const char* Accent = "#2E7D32";
+    const char* AccentHover = "#388E3C";
+    const char* AccentPressed = "#1B5E20";
+    const char* AccentDown = "#215F26";
+    const char* AccentEdge = "#256628";
+    const char* AccentTint = "#EAF4EB";
+    const char* AccentRing = "#81C784";
+};
+const TPalette P;
+
+QColor C(const char* hex)
+{
+    return QColor(QString::fromLatin1(hex));
+}
+
+// ---- The description's records -----------------------------------------------------------------
+
+struct TAttr {
+    std::string Name;
+    std::string Value;
+};
+using TAttrs = std::vector<TAttr>;
+
+// One element of Design.dat.
+struct TStyle {
+    TStyle(std::string kind, std::string name, TAttrs attrs, std::vector<std::string> inner = {})
+        : Kind(std::move(kind)), Name(std::move(name)), Attrs(std::move(attrs)), Inner(std::move(inner))
+    {
+    }
+    std::string Kind;
+    std::string Name;
+    TAttrs Attrs;
+    std::vector<std::string> Inner; // child lines ("table" rows)
+};
+
+// One skin picture; Name as the styles write it ("Skins\Buttons\Up\Green.png").
+struct TPicture {
+    std::string Name;
+    int Width = 0;
+    int Height = 0;
+    std::function<void(QPainter&, QSize)> Draw;
+};
+
+struct TControlEntry {
+    std::string Name;
+    TAttrs Attrs;
+};
+struct TFormEntry {
+    std::string Name;
+    TAttrs Attrs;
+    std::vector<TControlEntry> Controls;
+};
+
+// What one page (or one family of controls) adds.
+struct TLookPart {
+    std::string Comment;
+    std::vector<TStyle> Styles;
+    std::vector<TPicture> Pictures;
+    std::vector<TFormEntry> Forms;
+};
+
+std::string N(int value)
+{
+    return std::to_string(value);
+}
+
+// ---- Drawing helpers ---------------------------------------------------------------------------
+
+// A rounded rectangle; a 1-pixel border lies on whole pixels.
+void Face(QPainter& p, QRectF r, qreal radius, const QColor& fill, const QColor& border)
+{
+    p.setBrush(fill);
+    if (!border.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(r, radius, radius);
+        return;
+    }
+    p.setPen(QPen(border, 1));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+// The focus ring: 2 pixels around a face inset by 2.
+void FocusRing(QPainter& p, QSize size, qreal radius)
+{
+    QColor ring = C(P.AccentRing);
+    p.setPen(QPen(ring, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), radius + 1, radius + 1);
+}
+
+// The face of a button picture: 2 pixels of margin on every side (room for the focus ring).
+QRectF ButtonFace(QSize size)
+{
+    return QRectF(2, 2, size.width() - 4, size.height() - 4);
+}
+
+// ---- Common controls ---------------------------------------------------------------------------
+
+// The state names of the buttons, as the design's button_state_ids below names them.
+const char* const kButtonStates[] = {"Up", "Focus", "High", "Press", "Down", "Dis"};
+
+TLookPart Fonts()
+{
+    TLookPart part;
+    part.Comment = "fonts: Arial, at least 9 points";
+    part.Styles = {
+        {"font", "Standard", {{"name", "Arial"}, {"size", "10"}, {"color", P.Text}}},
+        {"font", "Header", {{"master", "Standard"}, {"size", "16"}, {"bold", "true"}, {"color", P.TextStrong}}},
+        {"font", "Title", {{"master", "Standard"}, {"size", "12"}, {"bold", "true"}, {"color", P.TextStrong}}},
+        {"font", "Small", {{"master", "Standard"}, {"size", "9"}, {"color", P.TextMuted}}},
+        {"font", "Muted", {{"master", "Standard"}, {"color", P.TextMuted}}},
+        {"font", "Disabled", {{"master", "Standard"}, {"color", P.TextDisabled}}},
+        {"font", "Link", {{"master", "Standard"}, {"underline", "true"}, {"color", P.AccentPressed}}},
+        {"font", "ButtonText", {{"master", "Standard"}, {"bold", "true"}, {"color", P.TextOnAccent}}},
+        {"font", "ButtonTextDis", {{"master", "ButtonText"}, {"color", P.TextDisabled}}},
+        {"font", "ButtonTextDark", {{"master", "Standard"}, {"bold", "true"}, {"color", P.Text}}},
+        {"font", "ButtonTextDarkDis", {{"master", "ButtonTextDark"}, {"color", P.TextDisabled}}},
+    };
+    return part;
+}
+
+// Buttons: 32 pixels high (the picture's height is the button's), ends of 12 pixels kept, the
+// 4-pixel middle stretched. The background borders name the kept ends (without them a short
+// caption stretches the whole picture).
+constexpr int kButtonHeight = 8 * kGrid;
+constexpr int kButtonEnd = 3 * kGrid;
+constexpr int kButtonPictureWidth = 2 * kButtonEnd + kGrid;
+constexpr qreal kRadius = 4;
+// The width the form layouts assume for a button that grows to the left.
+constexpr int kLayoutButtonWidth = 80;
+
+struct TButtonColours {
+    const char* Fill;
+    const char* Border;
+};
+
+// The face colours of one button family by state (kButtonStates order).
+TPicture ButtonPicture(const std::string& family, const char* state, TButtonColours colours, bool ring, bool inset)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Buttons\\" + std::string(state) + "\\" + family + ".png";
+    picture.Width = kButtonPictureWidth;
+    picture.Height = kButtonHeight;
+    picture.Draw = [colours, ring, inset](QPainter& p, QSize size) {
+        const QRectF face = ButtonFace(size);
+        if (ring)
+            FocusRing(p, size, kRadius);
+        Face(p, face, kRadius, C(colours.Fill), C(colours.Border));
+        if (inset) {
+            // Held down: a shade along the top edge inside the face.
+            QColor shade(0, 0, 0, 40);
+            p.setPen(QPen(shade, 1));
+            p.drawLine(QPointF(face.left() + 2, face.top() + 1.5), QPointF(face.right() - 2, face.top() + 1.5));
+        }
+    };
+    return picture;
+}
+
+// The help icon of the navigation buttons, 16 pixels, in the colour of the state.
+TPicture HelpIcon(const char* state, const char* colour)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Nav\\Help_" + std::string(state) + ".png";
+    picture.Width = 4 * kGrid;
+    picture.Height = 4 * kGrid;
+    picture.Draw = [colour](QPainter& p, QSize) {
+        const QColor ink = C(colour);
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(1.25, 1.25, 13.5, 13.5));
+        QPainterPath mark;
+        mark.moveTo(5.75, 6.25);
+        mark.cubicTo(5.75, 3.5, 10.25, 3.5, 10.25, 6.25);
+        mark.cubicTo(10.25, 7.75, 8, 7.75, 8, 9.75);
+        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(mark);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(8, 11.75), 1, 1);
+    };
+    return picture;
+}
+
+TLookPart Buttons()
+{
+    TLookPart part;
+    part.Comment = "buttons: Skins\\Buttons\\<state>\\<family>.png; Green is the accent button, Grey the plain one";
+    part.Styles = {
+        {"button",
+         "Green",
+         {{"image_id_mask", "Skins\\Buttons\\%s\\Green.png"},
+          {"back_painting", "alphaparent"},
+          {"border_top", N(kGrid)},
+          {"border_right", N(kButtonEnd)},
+          {"border_bottom", N(kGrid)},
+          {"border_left", N(kButtonEnd)},
+          {"bg_border_right", N(kButtonEnd)},
+          {"bg_border_left", N(kButtonEnd)},
+          {"buffer_method", "buffer"},
+          {"center_drawing", "image"},
+          {"inner_spacing", N(2 * kGrid)},
+          {"minimum_width", N(20 * kGrid)},
+          {"minimum_height", N(kButtonHeight)},
+          {"dyn_resize_direction", "right"},
+          {"cursor", "handpoint"},
+          {"font", "ButtonText"},
+          {"font_dis", "ButtonTextDis"}}},
+        {"button",
+         "Grey",
+         {{"master", "Green"},
+          {"image_id_mask", "Skins\\Buttons\\%s\\Grey.png"},
+          {"font", "ButtonTextDark"},
+          {"font_dis", "ButtonTextDarkDis"}}},
+        // For buttons anchored at the right: they grow to the left, keeping the right edge.
+        {"button", "GreenRight", {{"master", "Green"}, {"dyn_resize_direction", "left"}}},
+        {"button", "Standard", {{"master", "Grey"}}},
+        {"button",
+         "NavIcon",
+         {{"master", "Grey"},
+          {"border_right", N(2 * kGrid)},
+          {"border_left", N(2 * kGrid)},
+          {"bg_border_right", N(2 * kGrid)},
+          {"bg_border_left", N(2 * kGrid)},
+          {"indiv_path", "Skins\\Nav\\%s_%s.png"},
+          {"minimum_width", N(kButtonHeight)},
+          {"indiv_image_usage", "iconleft"},
+          {"use_caption", "AsHint"},
+          {"fill_space", "center"}}},
+    };
+    const TButtonColours green[] = {
+        {P.Accent, P.AccentEdge},        // Up
+        {P.Accent, P.AccentEdge},        // Focus
+        {P.AccentHover, P.Accent},       // High
+        {P.AccentPressed, P.AccentPressed}, // Press
+        {P.AccentDown, P.AccentPressed}, // Down
+        {P.LineSoft, P.Line},            // Dis
+    };
+    const TButtonColours grey[] = {
+        {P.Surface, P.Line},         // Up
+        {P.Surface, P.Accent},       // Focus
+        {P.Window, P.LineStrong},    // High
+        {P.Raised, P.LineStrong},    // Press
+        {P.AccentTint, P.Accent},    // Down
+        {P.Window, P.LineSoft},      // Dis
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::string state = kButtonStates[i];
+        part.Pictures.push_back(ButtonPicture("Green", kButtonStates[i], green[i], state == "Focus",
+                                              state == "Press" || state == "Down"));
+        part.Pictures.push_back(ButtonPicture("Grey", kButtonStates[i], grey[i], state == "Focus",
+                                              state == "Press" || state == "Down"));
+    }
+    const char* const iconColours[] = {P.TextMuted, P.Accent, P.Accent, P.AccentPressed, P.AccentPressed, P.TextDisabled};
+    for (int i = 0; i < 6; ++i)
+        part.Pictures.push_back(HelpIcon(kButtonStates[i], iconColours[i]));
+    return part;
+}
+
+TLookPart Labels()
+{
+    TLookPart part;
+    part.Comment = "labels";
+    part.Styles = {
+        {"label", "Standard", {{"font", "Standard"}, {"font_dis", "Disabled"}}},
+        {"label", "PageTitle", {{"transparent", "true"}, {"align", "left"}, {"font", "Header"}}},
+        {"label", "PageHint", {{"transparent", "true"}, {"align", "left"}, {"font", "Muted"}, {"font_dis", "Disabled"}}},
+        {"label", "Hint", {{"color", P.AccentTint}, {"transparent", "false"}, {"align", "center"}, {"font", "Standard"}}},
+        {"label", "Link", {{"font", "Link"}, {"font_dis", "Disabled"}}},
+        {"label", "TitleBar", {{"color", P.Raised}, {"transparent", "false"}, {"align", "left"}, {"font", "Title"}}},
+        {"label", "BG01_Text", {{"transparent", "true"}, {"align", "left"}, {"font", "Small"}}},
+    };
+    return part;
+}
+
+// The page: a title band of 40 pixels over the window surface, an accent mark at the title.
+constexpr int kPageBand = 10 * kGrid;
+constexpr int kPageEdge = 2 * kGrid;
+
+TLookPart Panels()
+{
+    TLookPart part;
+    part.Comment = "panels";
+    part.Styles = {
+        {"panel",
+         "Page",
+         {{"back_image_id", "Skins\\Panels\\Page.png"},
+          {"fill_style", "image"},
+          {"color", P.Window},
+          {"border_top", N(kPageBand)},
+          {"border_right", N(kPageEdge)},
+          {"border_bottom", N(kPageEdge)},
+          {"border_left", N(kPageEdge)},
+          {"fill_mode_x", "Stretch"},
+          {"fill_mode_y", "TileLeftTop"}}},
+        {"panel", "Box", {{"buffer_method", "buffer"}, {"color", P.Raised}}},
+        {"panel", "Standard", {{"color", P.Window}}},
+        {"panel",
+         "PopupFrame",
+         {{"back_image_id", "Skins\\Panels\\Frame.png"},
+          {"color", P.Surface},
+          {"border_top", "1"},
+          {"border_right", "1"},
+          {"border_bottom", "1"},
+          {"border_left", "1"},
+          {"client_border_top", N(2 * kGrid)},
+          {"client_border_right", N(2 * kGrid)},
+          {"client_border_bottom", N(2 * kGrid)},
+          {"client_border_left", N(2 * kGrid)}}},
+        {"panel", "PopupFrameTitle", {{"master", "Box"}, {"color", P.Raised}}},
+    };
+    part.Pictures.push_back({"Skins\\Panels\\Page.png", 3 * kPageEdge, kPageBand + 2 * kPageEdge, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
+                                 p.fillRect(QRect(0, 0, s.width(), kPageBand - 1), C(P.Header));
+                                 p.fillRect(QRect(0, kPageBand - 1, s.width(), 1), C(P.Line));
+                                 // the accent mark beside the page title
+                                 p.fillRect(QRect(0, 3 * kGrid, 1 * kGrid, 4 * kGrid), C(P.Accent));
+                             }});
+    part.Pictures.push_back({"Skins\\Panels\\Frame.png", 3, 3, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Line));
+                                 p.fillRect(QRect(1, 1, s.width() - 2, s.height() - 2), C(P.Surface));
+                             }});
+    return part;
+}
+
+TLookPart Bars()
+{
+    TLookPart part;
+    part.Comment = "splitters and progress bars";
+    part.Styles = {
+        {"splitter",
+         "Standard",
+         {{"back_image_id", "Skins\\Splitter\\Vertical.png"},
+          {"fill_style", "image"},
+          {"position", "vertical"},
+          {"color", P.LineSoft},
+          {"center_size", N(6 * kGrid)},
+          {"size", N(2 * kGrid)}}},
+        {"progress",
+         "Upload",
+         {{"fill_mode", "Stretch"},
+          {"center_width", "1"},
+          {"back_image_id", "Skins\\Progress\\Back.png"},
+          {"fore_image_id", "Skins\\Progress\\Fore.png"}}},
+        {"progress", "Standard", {{"master", "Upload"}}},
+    };
+    // A hairline along the splitter, a grip in the middle.
+    part.Pictures.push_back({"Skins\\Splitter\\Vertical.png", 2 * kGrid, 12 * kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(3, 0, 2, s.height()), C(P.LineSoft));
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 Face(p, QRectF(2, 3 * kGrid + 2, 4, 6 * kGrid - 4), 2, C(P.LineStrong), QColor());
+                             }});
+    auto bar = [](const char* fill) {
+        return [fill](QPainter& p, QSize s) {
+            p.setRenderHint(QPainter::Antialiasing);
+            Face(p, QRectF(0, 0, s.width(), s.height()), s.height() / 2.0, C(fill), QColor());
+        };
+    };
+    part.Pictures.push_back({"Skins\\Progress\\Back.png", 2 * kGrid + 1, 2 * kGrid, bar(P.LineSoft)});
+    part.Pictures.push_back({"Skins\\Progress\\Fore.png", 2 * kGrid + 1, 2 * kGrid, bar(P.Accent)});
+    return part;
+}
+
+// Sliders: a track panel 24 pixels high with a 4-pixel groove, and a round thumb button with
+// the six state pictures.
+constexpr int kSliderHeight = 6 * kGrid;
+constexpr int kThumbWidth = 5 * kGrid;
+
+TPicture ThumbPicture(const char* state, TButtonColours colours, bool ring)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Slider\\" + std::string(state) + "\\Thumb.png";
+    picture.Width = kThumbWidth;
+    picture.Height = kSliderHeight;
+    picture.Draw = [colours, ring](QPainter& p, QSize s) {
+        const QPointF centre(s.width() / 2.0, s.height() / 2.0);
+        if (ring) {
+            p.setPen(QPen(C(P.AccentRing), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(centre, 9, 9);
+        }
+        p.setPen(QPen(C(colours.Border), 1));
+        p.setBrush(C(colours.Fill));
+        p.drawEllipse(centre, 7.5, 7.5);
+    };
+    return picture;
+}
+
+TLookPart Sliders()
+{
+    TLookPart part;
+    part.Comment = "sliders: the track panel and the thumb button";
+    part.Styles = {
+        {"button",
+         "SliderThumb",
+         {{"image_id_mask", "Skins\\Slider\\%s\\Thumb.png"},
+          {"back_painting", "alphaparent"},
+          {"border_right", N(kThumbWidth / 2)},
+          {"border_left", N(kThumbWidth / 2)},
+          {"bg_border_right", N(kThumbWidth / 2)},
+          {"bg_border_left", N(kThumbWidth / 2)},
+          {"buffer_method", "buffer"},
+          {"center_drawing", "image"},
+          {"minimum_width", N(kThumbWidth)},
+          {"minimum_height", N(kSliderHeight)},
+          {"dyn_resize_direction", "none"},
+          {"cursor", "handpoint"},
+          {"use_caption", "ignore"}}},
+        {"panel",
+         "SliderTrack",
+         {{"back_image_id", "Skins\\Slider\\Track.png"},
+          {"border_top", N(kSliderHeight / 2)},
+          {"border_right", N(2 * kGrid)},
+          {"border_bottom", N(kSliderHeight / 2)},
+          {"border_left", N(2 * kGrid)},
+          {"client_border_top", "0"},
+          {"client_border_right", "0"},
+          {"client_border_bottom", "0"},
+          {"client_border_left", "0"}}},
+    };
+    const TButtonColours thumb[] = {
+        {P.Surface, P.LineStrong},      // Up
+        {P.Surface, P.Accent},          // Focus
+        {P.Surface, P.Accent},          // High
+        {P.AccentTint, P.AccentPressed}, // Press
+        {P.Accent, P.AccentPressed},    // Down
+        {P.Window, P.LineSoft},         // Dis
+    };
+    for (int i = 0; i < 6; ++i)
+        part.Pictures.push_back(ThumbPicture(kButtonStates[i], thumb[i], std::string(kButtonStates[i]) == "Focus"));
+    // The groove stays neutral; the thumb carries the state colours.
+    part.Pictures.push_back({"Skins\\Slider\\Track.png", 4 * kGrid + 1, kSliderHeight, [](QPainter& p, QSize s) {
+                                 Face(p, QRectF(kGrid, s.height() / 2.0 - 2, s.width() - 2 * kGrid, 4), 2,
+                                      C(P.LineSoft), QColor());
+                             }});
+    return part;
+}
+
+TLookPart Tables()
+{
+    TLookPart part;
+    part.Comment = "a two-column form grid: captions left, fields right";
+    part.Styles = {{"table",
+                    "Standard",
+                    {{"bordertop", N(2 * kGrid)},
+                     {"borderright", N(2 * kGrid)},
+                     {"borderbottom", N(2 * kGrid)},
+                     {"borderleft", N(2 * kGrid)},
+                     {"spacingx", N(2 * kGrid)},
+                     {"spacingy", N(kGrid)},
+                     {"valign", "center"}},
+                    {R"(<tr><td control="CaptionLabel" style="Standard" align="left"/><td control="ValueEdit" min_x="120"/></tr>)"}}};
+    return part;
+}
+
+TLookPart TextAndListControls()
+{
+    TLookPart part;
+    part.Comment = "text, list and tree controls";
+    const TAttrs fonts = {{"font", "Standard"}, {"font_dis", "Disabled"}};
+    part.Styles = {
+        {"list_box",
+         "Standard",
+         {{"bg_color", P.Surface},
+          {"bg_color_change", P.Window},
+          {"bg_color_active", P.Accent},
+          {"font_color", P.Text},
+          {"font_color_active", P.TextOnAccent}}},
+        {"combo_box", "Standard", fonts},
+        {"check_box", "Standard", fonts},
+        {"radio_button", "Standard", fonts},
+        {"edit", "Standard", fonts},
+        {"memo", "Standard", fonts},
+        {"tree_view", "Standard", {{"font", "Standard"}}},
+        {"check_list_box", "Standard", {{"font", "Standard"}}},
+    };
+    return part;
+}
+
+TLookPart Views()
+{
+    TLookPart part;
+    part.Comment = "views and gauges";
+    part.Styles = {
+        {"area_thumb_view", "Standard", {{"font", "Small"}}},
+        {"html_viewer",
+         "Standard",
+         {{"font", "Standard"},
+          {"bg_color", P.Surface},
+          {"hot_spot_color", P.Accent},
+          {"over_link_color", P.AccentPressed},
+          {"visited_link_color", P.Accent}}},
+        {"photobook_gauge",
+         "Standard",
+         {{"font", "Small"},
+          {"border_color", P.Line},
+          {"min_label_color", P.Accent},
+          {"label_color", P.Text},
+          {"label_disabled_color", P.TextDisabled},
+          {"value_label_mode", "according_to_price_marks"}}},
+        {"imageview",
+         "Standard",
+         {{"font", "Small"},
+          {"header_font", "Title"},
+          {"bg_color", P.Window},
+          {"frame_color", P.Line},
+          {"selection_frame_color", P.Accent},
+          {"focus_frame_color", P.AccentPressed},
+          {"focus_frame_pen_style", "dot"},
+          {"selection_rect_fill_color", P.AccentTint},
+          {"selection_rect_border_color", P.Accent},
+          {"shadow_color", "#C0C4CA"},
+          {"shadow_offset_x", "3"},
+          {"shadow_offset_y", "3"},
+          {"shadow_blur", "2.5"},
+          {"image_spacing_x", N(4 * kGrid)},
+          {"image_spacing_y", N(4 * kGrid)},
+          {"header_align", "left"}}},
+    };
+    return part;
+}
+
+TLookPart ProductDesigner()
+{
+    TLookPart part;
+    part.Comment = "the product editor's designer, one style per kind of product";
+    part.Styles = {
+        {"product_designer",
+         "Product",
+         {{"font", "Small"},
+          {"corner_color", P.Accent},
+          {"label_area_color", P.Window},
+          {"picture_area_color", "#E6E8EB"},
+          {"page_area_color", "#C8CCD2"}}},
+        {"product_designer", "PhotoBook", {{"master", "Product"}}},
+        {"product_designer", "Calendar", {{"master", "Product"}, {"label_area_color", P.AccentTint}}},
+    };
+    return part;
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+TLookPart MainFormPage()
+{
+    TLookPart part;
+    part.Comment = "the main window";
+    // A button row 12 pixels below the top; the help button 12 pixels from the right. Buttons
+    // size themselves to their caption and picture, so no width or height is stored.
+    part.Forms = {{"TMainForm",
+                   {{"width", "1024"}, {"height", "720"}},
+                   {{"InsertProductButton",
+                     {{"left", N(4 * kGrid)},
+                      {"top", N(3 * kGrid)},
+                      {"style", "Green"},
+                      {"anchors", "TL"},
+                      {"LRTB", "2"}}},
+                    {"HelpButton",
+                     {{"left", N(kButtonHeight + 3 * kGrid)},
+                      {"top", N(3 * kGrid)},
+                      {"style", "NavIcon"},
+                      {"anchors", "TR"},
+                      {"IndivImageID", "Help"},
+                      {"LRTB", "2"}}}}}};
+    return part;
+}
+
+TLookPart CartPage()
+{
+    TLookPart part;
+    part.Comment = "the cart page";
+    // The order button 16 pixels from the bottom right corner (a button growing to the left
+    // stores the left of an 80-pixel button with its right edge); a hint created at run time in
+    // the title band of the cart's panel (its text is the key "cart_drop_hint" of Texts.dat).
+    part.Forms = {{"TCartPage",
+                   {},
+                   {{"OrderButton",
+                     {{"left", N(kLayoutButtonWidth + 4 * kGrid)},
+                      {"top", N(kButtonHeight + 4 * kGrid)},
+                      {"style", "GreenRight"},
+                      {"anchors", "BR"},
+                      {"LRTB", "2"}}},
+                    {"CartDropHint",
+                     {{"left", N(4 * kGrid)},
+                      {"top", N(3 * kGrid)},
+                      {"width", "480"},
+                      {"height", N(4 * kGrid)},
+                      {"style", "PageHint"},
+                      {"CreateControlClass", "TECLabel"},
+                      {"Text", "{cart_drop_hint}"},
+                      {"ParentName", "CartPanel"}}}}}};
+    return part;
+}
+
+// Every part in writing order: a style's master and fonts come before it.
+std::vector<TLookPart> Parts()
+{
+    return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
+            ProductDesigner(), MainFormPage(), CartPage()};
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One element on as many lines as its attributes need (at most about 110 columns), continued
+// lines aligned under the first attribute.
+std::string Element(const std::string& indent, const std::string& head, const TAttrs& attrs, const std::vector<std::string>& inner,
+                    const std::string& name)
+{
+    std::string out = indent + "<" + head;
+    const std::string continuation = indent + std::string(name.size() + 2, ' ');
+    std::size_t lineStart = 0;
+    for (const TAttr& a : attrs) {
+        const std::string item = a.Name + "=\"" + Escape(a.Value) + "\"";
+        if (out.size() - lineStart + 1 + item.size() > 110) {
+            out += "\n";
+            lineStart = out.size();
+            out += continuation + item;
+        } else {
+            out += " " + item;
+        }
+    }
+    if (inner.empty())
+        return out + "/>\n";
+    out += ">\n";
+    for (const std::string& line : inner)
+        out += indent + "  " + line + "\n";
+    return out + indent + "</" + name + ">\n";
+}
+
+std::string DesignText(const std::vector<TLookPart>& parts)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!-- The demo lab's look, written by tools/make_look: do not edit by hand.\n"
+                      "     Light neutral surfaces, one green accent, Arial of at least 9 points, a 4-pixel grid. -->\n"
+                      "<design>\n"
+                      "  <resource_manager_config>\n"
+                      "    <button_state_ids up=\"Up\" up_focused=\"Focus\" up_highlight=\"High\" up_pressed=\"Press\"\n"
+                      "                      down=\"Down\" down_focused=\"Down\" down_highlight=\"Down\" down_pressed=\"Press\" disabled=\"Dis\"/>\n"
+                      "  </resource_manager_config>\n";
+    for (const TLookPart& part : parts) {
+        if (part.Styles.empty())
+            continue;
+        out += "\n  <!-- " + part.Comment + " -->\n";
+        for (const TStyle& s : part.Styles) {
+            TAttrs attrs = {{"style", s.Name}};
+            attrs.insert(attrs.end(), s.Attrs.begin(), s.Attrs.end());
+            out += Element("  ", s.Kind, attrs, s.Inner, s.Kind);
+        }
+    }
+    return out + "</design>\n";
+}
+
+std::string FormsText(const std::vector<TLookPart>& parts)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!-- Layout changes of the demo lab's edition, written by tools/make_look: do not edit by hand. -->\n"
+                      "<FormConfig>\n";
+    for (const TLookPart& part : parts) {
+        for (const TFormEntry& form : part.Forms) {
+            out += "  <!-- " + part.Comment + " -->\n";
+            TAttrs attrs = {{"name", form.Name}};
+            attrs.insert(attrs.end(), form.Attrs.begin(), form.Attrs.end());
+            std::vector<std::string> controls;
+            for (const TControlEntry& control : form.Controls) {
+                TAttrs c = {{"name", control.Name}};
+                c.insert(c.end(), control.Attrs.begin(), control.Attrs.end());
+                std::string line = Element("", "control", c, {}, "control");
+                line.pop_back(); // Element ends with a line break; the form adds its own
+                // continued lines of a control keep their alignment under the form's indent
+                std::string indented;
+                for (char ch : line) {
+                    indented += ch;
+                    if (ch == '\n')
+                        indented += "    ";
+                }
+                controls.push_back(indented);
+            }
+            out += Element("  ", "form", attrs, controls, "form");
+        }
+    }
+    return out + "</FormConfig>\n";
+}
+
+bool WriteText(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+bool WritePicture(const QString& dataFolder, const TPicture& picture)
+{
+    QImage image(picture.Width, picture.Height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        picture.Draw(painter, image.size());
+    }
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    // Fixed metadata: 96 dots per inch, no text, no gamma; the same writer settings every run.
+    out.setDotsPerMeterX(3780);
+    out.setDotsPerMeterY(3780);
+    const QString path = dataFolder + "/" + QString::fromStdString(picture.Name).replace('\\', '/');
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QImageWriter writer(path, "png");
+    writer.setQuality(0); // strongest compression
+    return writer.write(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_look <data folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<TLookPart> parts = Parts();
+    if (!WriteText(folder + "/Design.dat", DesignText(parts)) || !WriteText(folder + "/Forms.dat", FormsText(parts))) {
+        std::fprintf(stderr, "cannot write the data files into %s\n", argv[1]);
+        return 1;
+    }
+    for (const TLookPart& part : parts)
+        for (const TPicture& picture : part.Pictures)
+            if (!WritePicture(folder, picture)) {
+                std::fprintf(stderr, "cannot write %s\n", picture.Name.c_str());
+                return 1;
+            }
+    return 0;
+}
