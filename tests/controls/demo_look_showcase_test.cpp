@@ -7,6 +7,7 @@
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/ec_res_link.h"
 #include "controls/base/ec_slider.h"
 #include "controls/base/ec_splitter.h"
 #include "controls/base/ec_text_controls.h"
@@ -128,8 +129,10 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     auto* side = Make<TECPanel>(page, "SidePanel", QRect(8, 40, 240, 632));
     side->SetStyle("Box");
     SetAlign(side, alLeft);
-    auto* sideTitle = Label(side, "SideTitle", "TitleBar", "Products", QRect(0, 0, 240, 32));
+    auto* sideTitle = Make<TECPanel>(side, "SideTitle", QRect(0, 0, 240, 32));
+    sideTitle->SetStyle("PopupFrameTitle");
     SetAlign(sideTitle, alTop);
+    Label(sideTitle, "SideCaption", "TitleBar", "Products", QRect(8, 6, 200, 20));
     auto* list = Make<TECListBox>(side, "ProductList", QRect(8, 40, 224, 112));
     list->SetECStyle("Standard");
     list->addItems({QStringLiteral("Photo book 21 x 21"), QStringLiteral("Wall calendar A4"),
@@ -138,7 +141,8 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     auto* checks = Make<TECCheckListBox>(side, "Extras", QRect(8, 160, 224, 80));
     checks->SetECStyle("Standard");
     checks->addItems({QStringLiteral("Gift wrapping"), QStringLiteral("Express delivery"), QStringLiteral("Gloss finish")});
-    checks->SetChecked(1, true);
+    for (int row = 0; row < checks->count(); ++row)
+        checks->SetChecked(row, row == 1);
     auto* tree = Make<TECSimpleTreeView>(side, "Folders", QRect(8, 248, 224, 120));
     tree->SetStyle("Standard");
     auto* pictures = new QTreeWidgetItem(tree, {QStringLiteral("My pictures")});
@@ -159,34 +163,36 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     SetAlign(main, alClient);
     Label(main, "Title", "PageTitle", "Your order", QRect(16, 12, 400, 28));
 
-    // Buttons in their states: normal, focused, held down, disabled; the icon button.
-    Button(main, "AddButton", "Green", "Add product", QPoint(16, 52));
-    auto* focused = Button(main, "EditButton", "Grey", "Edit", QPoint(152, 52));
-    auto* down = Button(main, "ToggleButton", "Standard", "Selected", QPoint(248, 52));
-    down->SetDown(true);
-    auto* disabled = Button(main, "DisabledButton", "Green", "Unavailable", QPoint(344, 52));
-    disabled->setEnabled(false);
-    auto* pressed = Button(main, "PressedButton", "Green", "Pressed", QPoint(480, 52));
-    auto* help = Button(main, "HelpIconButton", "NavIcon", "Help", QPoint(592, 52));
-    help->resize(32, 32);
-    help->SetIndivImageID("Help");
+    // Buttons in their states: normal, focused, held down, disabled, under the mouse; the icon
+    // button.
+    // Each sizes itself to its caption; they stand 8 pixels apart.
+    std::vector<TECButton*> row = {
+        Button(main, "AddButton", "Green", "Add product", {}), Button(main, "EditButton", "Grey", "Edit", {}),
+        Button(main, "ToggleButton", "Standard", "Selected", {}), Button(main, "DisabledButton", "Green", "Unavailable", {}),
+        Button(main, "HoverButton", "Green", "Hovered", {}),    Button(main, "HelpIconButton", "NavIcon", "Help", {})};
+    TECButton* focused = row[1];
+    row[2]->SetDown(true);
+    row[3]->setEnabled(false);
+    TECButton* hovered = row[4];
+    row[5]->SetIndivImageID("Help");
+    for (int i = 0, x = 16; i < int(row.size()); x += row[size_t(i)]->width() + 8, ++i)
+        row[size_t(i)]->move(x, 52);
 
     // A framed two-column grid placed by the table style.
-    auto* frame = Make<TECPanel>(main, "DetailsFrame", QRect(16, 100, 352, 120));
+    auto* frame = Make<TECPanel>(main, "DetailsFrame", QRect(16, 100, 352, 124));
     frame->SetStyle("PopupFrame");
     auto* frameTitle = Make<TECPanel>(frame, "DetailsTitle", QRect(1, 1, 350, 32));
     frameTitle->SetStyle("PopupFrameTitle");
     Label(frameTitle, "DetailsCaption", "TitleBar", "Delivery", QRect(8, 6, 200, 20));
-    auto* grid = Make<TECPanel>(frame, "DetailsGrid", QRect(1, 33, 350, 86));
-    grid->SetStyle("Standard");
-    Label(grid, "CaptionLabel", "Standard", "Name", QRect(0, 0, 80, 24));
-    auto* value = Make<TECEdit>(grid, "ValueEdit", QRect(0, 0, 220, 24));
+    QWidget* grid = frame; // the table places the frame's own controls, below the title
+    Label(grid, "CaptionLabel", "Standard", "Name", QRect(0, 0, 80, 20));
+    auto* value = Make<TECEdit>(grid, "ValueEdit", QRect(0, 0, 220, 20));
     value->SetStyle("Standard");
     value->SetText("Anna Example");
-    auto* table = Make<TECTable>(grid, "DetailsTable", QRect(0, 0, 350, 40));
+    auto* table = Make<TECTable>(grid, "DetailsTable", QRect(8, 36, 336, 32));
     table->SetStyle("Standard");
-    Label(grid, "Note", "BG01_Text", "Delivered in 3 to 5 working days", QRect(8, 44, 300, 16));
-    auto* link = Label(grid, "TermsLink", "Link", "Terms of delivery", QRect(8, 64, 200, 16));
+    Label(grid, "Note", "BG01_Text", "Delivered in 3 to 5 working days", QRect(16, 76, 300, 16));
+    auto* link = Label(grid, "TermsLink", "Link", "Terms of delivery", QRect(16, 96, 200, 16));
     link->setCursor(Qt::PointingHandCursor);
 
     // Text controls.
@@ -213,7 +219,7 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     memo->SetText("Please pack the prints separately.");
 
     // Labels of the other styles, an image, the progress gauge and a slider.
-    Label(main, "InfoHint", "Hint", "Your cart is saved automatically", QRect(16, 236, 352, 24));
+    Label(main, "InfoHint", "Hint", "Your cart is saved automatically", QRect(16, 236, 352, 16));
     auto* image = Make<TECImage>(main, "HelpImage", QRect(16, 276, 16, 16));
     image->SetResourceID("Skins\\Nav\\Help_Up.png");
     image->SetAutoSize(true);
@@ -251,11 +257,17 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     // Placed by Forms.dat at the bottom right.
     Button(main, "OrderButton", "Grey", "Order now", QPoint(0, 0));
 
+    // The form's resource link gives every control without a font of its own the standard font.
+    new TECResLink(&form);
+    (new TECLongString(&form))->SetText({"kept", "texts"});
+
     ApplyStoredFormLayout(&form, 0);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseMove(hovered, hovered->rect().center());
     focused->setFocus();
-    QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->rect().center());
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
@@ -274,7 +286,6 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
         EXPECT_NE(button->CurrentPicture(), nullptr) << button->objectName().toStdString();
 
     const QImage render = form.grab().toImage();
-    QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center());
     const QString folder = QStringLiteral(WOC_ARTIFACTS_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/demo_look_showcase.png");

@@ -7,8 +7,8 @@
 // The look: light neutral surfaces, one green accent, text of at least 9 points in Arial (the
 // data files' name for the metric-compatible sans face), every size and gap on a 4-pixel grid.
 // Buttons have six clearly different pictures, one per state name of `button_state_ids`: Up,
-// Focus (a ring around the face), High (hover), Press, Down (held down) and Dis (disabled). All
-// faces leave the same 2-pixel margin, so a state change never moves the visible edge.
+// Focus (a ring inside the border), High (hover), Press, Down (held down) and Dis (disabled),
+// all of the same size and outline.
 //
 // The output is deterministic (fixed PNG writer settings, no time or text chunks); the committed
 // files are this program's output, which a test of tests_controls checks.
@@ -144,19 +144,12 @@ void Face(QPainter& p, QRectF r, qreal radius, const QColor& fill, const QColor&
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-// The focus ring: 2 pixels around a face inset by 2.
-void FocusRing(QPainter& p, QSize size, qreal radius)
+// The focus ring: 2 pixels just inside the face's border.
+void FocusRing(QPainter& p, QRectF face, qreal radius)
 {
-    QColor ring = C(P.AccentRing);
-    p.setPen(QPen(ring, 2));
+    p.setPen(QPen(C(P.AccentRing), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), radius + 1, radius + 1);
-}
-
-// The face of a button picture: 2 pixels of margin on every side (room for the focus ring).
-QRectF ButtonFace(QSize size)
-{
-    return QRectF(2, 2, size.width() - 4, size.height() - 4);
+    p.drawRoundedRect(face.adjusted(2, 2, -2, -2), radius - 1, radius - 1);
 }
 
 // ---- Common controls ---------------------------------------------------------------------------
@@ -187,6 +180,11 @@ TLookPart Fonts()
 // Buttons: 32 pixels high (the picture's height is the button's), ends of 12 pixels kept, the
 // 4-pixel middle stretched. The background borders name the kept ends (without them a short
 // caption stretches the whole picture).
+//
+// Only the unscaled ends of a skin picture are blended with their alpha; stretched and tiled
+// parts (a button's middle, a panel's edges, splitters, bars) are drawn from the picture made
+// opaque on white. So those parts are fully opaque here: a face fills its picture's height,
+// and pictures of controls that sit on the window surface carry that surface as backdrop.
 constexpr int kButtonHeight = 8 * kGrid;
 constexpr int kButtonEnd = 3 * kGrid;
 constexpr int kButtonPictureWidth = 2 * kButtonEnd + kGrid;
@@ -207,10 +205,10 @@ TPicture ButtonPicture(const std::string& family, const char* state, TButtonColo
     picture.Width = kButtonPictureWidth;
     picture.Height = kButtonHeight;
     picture.Draw = [colours, ring, inset](QPainter& p, QSize size) {
-        const QRectF face = ButtonFace(size);
-        if (ring)
-            FocusRing(p, size, kRadius);
+        const QRectF face(0, 0, size.width(), size.height());
         Face(p, face, kRadius, C(colours.Fill), C(colours.Border));
+        if (ring)
+            FocusRing(p, face, kRadius);
         if (inset) {
             // Held down: a shade along the top edge inside the face.
             QColor shade(0, 0, 0, 40);
@@ -410,23 +408,22 @@ TLookPart Bars()
     };
     // A hairline along the splitter, a grip in the middle.
     part.Pictures.push_back({"Skins\\Splitter\\Vertical.png", 2 * kGrid, 12 * kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
                                  p.fillRect(QRect(3, 0, 2, s.height()), C(P.LineSoft));
                                  p.setRenderHint(QPainter::Antialiasing);
                                  Face(p, QRectF(2, 3 * kGrid + 2, 4, 6 * kGrid - 4), 2, C(P.LineStrong), QColor());
                              }});
+    // Flat bars with square ends: they show on any surface.
     auto bar = [](const char* fill) {
-        return [fill](QPainter& p, QSize s) {
-            p.setRenderHint(QPainter::Antialiasing);
-            Face(p, QRectF(0, 0, s.width(), s.height()), s.height() / 2.0, C(fill), QColor());
-        };
+        return [fill](QPainter& p, QSize s) { p.fillRect(QRect(0, 0, s.width(), s.height()), C(fill)); };
     };
     part.Pictures.push_back({"Skins\\Progress\\Back.png", 2 * kGrid + 1, 2 * kGrid, bar(P.LineSoft)});
     part.Pictures.push_back({"Skins\\Progress\\Fore.png", 2 * kGrid + 1, 2 * kGrid, bar(P.Accent)});
     return part;
 }
 
-// Sliders: a track panel 24 pixels high with a 4-pixel groove, and a round thumb button with
-// the six state pictures.
+// Sliders: a track panel 24 pixels high with a 4-pixel groove (on the window surface), and a
+// round thumb button with the six state pictures.
 constexpr int kSliderHeight = 6 * kGrid;
 constexpr int kThumbWidth = 5 * kGrid;
 
@@ -494,6 +491,7 @@ TLookPart Sliders()
         part.Pictures.push_back(ThumbPicture(kButtonStates[i], thumb[i], std::string(kButtonStates[i]) == "Focus"));
     // The groove stays neutral; the thumb carries the state colours.
     part.Pictures.push_back({"Skins\\Slider\\Track.png", 4 * kGrid + 1, kSliderHeight, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
                                  Face(p, QRectF(kGrid, s.height() / 2.0 - 2, s.width() - 2 * kGrid, 4), 2,
                                       C(P.LineSoft), QColor());
                              }});
