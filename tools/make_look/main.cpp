@@ -16,10 +16,11 @@
 // How a page adds its look: write one function `XxxPage()` returning a `TLookPart` that holds
 // the page's styles (kind, name, attributes in the order of the kind's table; `Inner` for the
 // rows of a "table"), the pictures its styles name (`TPicture`: the resource name as the style
-// writes it, its size and a drawing function that uses the palette `P`), and its Forms.dat
-// entries (`TFormEntry`: the form or frame class name, its controls with the attributes in the
-// writer's order left, top, width, height, visible, style, anchors, wordwrap, IndivImageID,
-// LRTB, CreateControlClass, ResourceID, Text, ParentName). Append the function to `Parts()`
+// writes it, its size and a drawing function that uses the palette `P`; stretched and tiled
+// parts opaque, see the note at the buttons), and its Forms.dat entries (`TFormEntry`: the form
+// or frame class name, its controls with the attributes in the writer's order left, top, width,
+// height, visible, style, anchors, wordwrap, IndivImageID, LRTB, CreateControlClass, ResourceID,
+// Text, ParentName). Append the function to `Parts()`
 // after the parts it depends on (a style's `master` and fonts must come earlier), run the
 // `regenerate_look` target and commit the changed files under data/. Texts of created labels
 // are keys of data/Texts.dat written as "{key}".
