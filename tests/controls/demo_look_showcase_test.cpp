@@ -286,6 +286,10 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
         EXPECT_NE(button->CurrentPicture(), nullptr) << button->objectName().toStdString();
 
     const QImage render = form.grab().toImage();
+    // The order button shows its skin: a pixel of its kept left end is the picture's pixel.
+    const QImage up(DemoDataPath(QStringLiteral("Skins/Buttons/Up/Green.png")));
+    ASSERT_FALSE(up.isNull());
+    EXPECT_EQ(render.pixel(order->mapTo(&form, QPoint(4, 16))), up.pixel(4, 16));
     const QString folder = QStringLiteral(WOC_ARTIFACTS_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/demo_look_showcase.png");
