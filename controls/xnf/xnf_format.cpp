@@ -237,8 +237,8 @@ int TTableCreator::RowHeight(int index) const
 
 QRect TTableCreator::CellRect(int row, int col) const
 {
-    const qint64 top = qint64(row) * (RowHeight(row) + HSpacing);
-    const qint64 left = qint64(col) * (ColumnWidth(col) + m_vspacing);
+    const qint64 top = qint64(row) * (qint64(RowHeight(row)) + HSpacing);
+    const qint64 left = qint64(col) * (qint64(ColumnWidth(col)) + m_vspacing);
     auto clampInt = [](qint64 v) { return static_cast<int>(std::clamp<qint64>(v, -1000000000, 1000000000)); };
     return QRect(clampInt(left), clampInt(top), std::max(ColumnWidth(col), 0), std::max(RowHeight(row), 0));
 }

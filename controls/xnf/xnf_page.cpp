@@ -27,9 +27,23 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// Positions and sizes a page may give a control. A window system takes no larger widget, and a
+// broken file must not make controls ask for giant back buffers.
+constexpr int kMaxExtent = 32767;
+
 int ClampToInt(qint64 value)
 {
-    return static_cast<int>(std::clamp<qint64>(value, -1000000000, 1000000000));
+    return static_cast<int>(std::clamp<qint64>(value, -kMaxExtent, kMaxExtent));
+}
+
+int ClampSize(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, 0, kMaxExtent));
+}
+
+QRect ClampRect(const QRect& rect)
+{
+    return QRect(ClampToInt(rect.x()), ClampToInt(rect.y()), ClampSize(rect.width()), ClampSize(rect.height()));
 }
 
 QByteArray AttributeBytes(const TXMLNode& element, const char* name)
@@ -113,10 +127,10 @@ void TXNFPage::ReadRoot(const TXMLNode& root)
     m_helpId = XNFInt(root, "help_id", 0);
     m_vcenter = XNFBool(root, "vcenter", true);
     m_hcenter = XNFBool(root, "hcenter", true);
-    m_leftSpace = XNFInt(root, "leftspace", 0);
-    m_topSpace = XNFInt(root, "topspace", 0);
-    m_bottomSpace = XNFInt(root, "bottomspace", 0);
-    m_space = XNFInt(root, "space", 0);
+    m_leftSpace = ClampToInt(XNFInt(root, "leftspace", 0));
+    m_topSpace = ClampToInt(XNFInt(root, "topspace", 0));
+    m_bottomSpace = ClampToInt(XNFInt(root, "bottomspace", 0));
+    m_space = ClampToInt(XNFInt(root, "space", 0));
     m_noScrollbars = XNFBool(root, "no_scrollbars", false);
     m_title = XNFAttribute(root, "title").value_or(QString());
     m_titleStyle = XNFAttribute(root, "title_style").value_or(QString());
@@ -159,8 +173,8 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
 {
     auto minimumSize = [this, &e](QWidget* control) {
         TSizeConstraints limits = GetConstraints(control);
-        limits.MinWidth = std::max(Value(e, "width", 0), 0);
-        limits.MinHeight = std::max(Value(e, "height", 0), 0);
+        limits.MinWidth = ClampSize(Value(e, "width", 0));
+        limits.MinHeight = ClampSize(Value(e, "height", 0));
         SetConstraints(control, limits);
     };
     auto styledPanel = [&e](TECXNFPanel* panel) {
@@ -191,7 +205,7 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
             const int width = HasXNFAttribute(e, "width") ? Value(e, "width", 0)
                                                           : parent->width() - 2 * m_leftSpace - scrollBar;
             ownTable->SetWidth(width);
-            panel->resize(std::max(width, 0), panel->height());
+            panel->resize(ClampSize(width), panel->height());
         }
         childParent = panel;
         return panel;
@@ -215,7 +229,7 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
         if (row < 0)
             throw EXNFError("\"td\" was defined but no \"tr\" before");
         TECXNFPanel* cell = styledPanel(new TECXNFPanel(parent));
-        SetBounds(cell, currentTable->CellRect(row, currentTable->CurrentColumn - 1));
+        SetBounds(cell, ClampRect(currentTable->CellRect(row, currentTable->CurrentColumn - 1)));
         childParent = cell;
         return cell;
     }
@@ -319,14 +333,14 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
             return nullptr;
         auto* panel = static_cast<TECXNFProductPanel*>(styledPanel(new TECXNFProductPanel(parent)));
         panel->ProductID = *id;
-        panel->resize(std::max(XNFInt(e, "width", panel->width()), 0), std::max(XNFInt(e, "height", panel->height()), 0));
+        panel->resize(ClampSize(XNFInt(e, "width", panel->width())), ClampSize(XNFInt(e, "height", panel->height())));
         childParent = panel;
         return panel;
     }
     if (XNFElementIs(e, "products_container")) {
         auto* container = static_cast<TECXNFProductsContainerPanel*>(styledPanel(new TECXNFProductsContainerPanel(parent)));
-        container->move(container->x(), XNFInt(e, "top", container->y()));
-        container->resize(std::max(XNFInt(e, "width", container->width()), 0), container->height());
+        container->move(container->x(), ClampToInt(XNFInt(e, "top", container->y())));
+        container->resize(ClampSize(XNFInt(e, "width", container->width())), container->height());
         container->BottomMargin = XNFInt(e, "margin_bottom", 0);
         container->TopMargin = XNFInt(e, "margin_top", 0);
         container->VProductPanelMargin = XNFInt(e, "margin_vert", 0);
@@ -345,13 +359,13 @@ void TXNFPage::ApplyCommonAttributes(const TXMLNode& e, QWidget* control)
     QRect bounds = control->geometry();
     bounds.moveLeft(Value(e, "left", bounds.x()));
     bounds.moveTop(Value(e, "top", bounds.y()));
-    bounds.setHeight(std::max(Value(e, "height", bounds.height()), 0));
+    bounds.setHeight(ClampSize(Value(e, "height", bounds.height())));
     if (HasXNFAttribute(e, "width")) {
         if (auto* image = qobject_cast<TECXNFImage*>(control))
             image->SetAutoSize(false);
-        bounds.setWidth(std::max(Value(e, "width", bounds.width()), 0));
+        bounds.setWidth(ClampSize(Value(e, "width", bounds.width())));
     }
-    SetBounds(control, bounds);
+    SetBounds(control, ClampRect(bounds));
     if (const std::optional<QString> hint = XNFAttribute(e, "hint"))
         control->setToolTip(*hint);
     const std::optional<QString> onclick = XNFAttribute(e, "onclick");
@@ -411,7 +425,7 @@ void TXNFPage::LayOutProductsContainers()
     for (const QPointer<TECXNFProductsContainerPanel>& container : m_containers) {
         if (!container)
             continue;
-        container->resize(container->width(), std::max(container->MinimumHeight, 0));
+        container->resize(container->width(), ClampSize(container->MinimumHeight));
         std::vector<TECXNFProductPanel*> panels;
         for (QObject* child : container->children())
             if (auto* panel = qobject_cast<TECXNFProductPanel*>(child))
@@ -434,9 +448,7 @@ void TXNFPage::LayOutProductsContainers()
             const qint64 rows = (qint64(panels.size()) + perRow - 1) / perRow;
             const qint64 h = panels.front()->height();
             container->resize(container->width(),
-                              std::max(ClampToInt(rows * h + container->TopMargin + (rows - 1) * marginV +
-                                                  container->BottomMargin),
-                                       0));
+                              ClampSize(rows * h + container->TopMargin + (rows - 1) * marginV + container->BottomMargin));
         }
         QWidget* parent = container->parentWidget();
         if (!parent)
@@ -446,7 +458,7 @@ void TXNFPage::LayOutProductsContainers()
             if (!panel || panel == container || qobject_cast<TECXNFProductsContainerPanel*>(panel))
                 continue;
             if (panel->y() > container->y())
-                SetBounds(panel, panel->geometry().translated(0, container->height()));
+                SetBounds(panel, ClampRect(panel->geometry().translated(0, container->height())));
         }
     }
 }
@@ -487,7 +499,7 @@ void TXNFPage::Layout()
                                                 (view.width() - vb < m_contentWidth && view.height() < boundsBottom));
     const int width = std::max(m_contentWidth, vertical ? view.width() - vb : view.width());
     const int height = std::max(m_contentHeight + m_space, horizontal ? view.height() + m_space - hb : view.height() + m_space);
-    m_panel->resize(width, height);
+    m_panel->resize(ClampSize(width), ClampSize(height));
     TakeContentBounds();
     CenterChildControls(m_panel, m_bottomSpace, m_hcenter, m_contentBounds, m_vcenter);
     TakeContentBounds();
