@@ -519,3 +519,5 @@ put('xnf_page', 'all-elements.xnf',
     '<panel top="400" height="10" width="10"/><html internaluse="true" width="50" height="20"/></page>')
 put('xnf_page', 'table-errors.xnf', '<page><table cols="0"><tr><td/></tr></table><tr/><td/></page>')
 put('xnf_page', 'globals-missing.xnf', '<page><globals><a>x</a></globals><panel left="{a}" top="{b}"/></page>')
+for name in ('Details.xnf', 'Navigation.xnf', 'Overview.xnf'):
+    copy_demo('xnf_page', name)
