@@ -153,7 +153,6 @@ void TXNFViewer::resizeEvent(QResizeEvent* event)
         if (TXNFPage* page = ShownPage())
             page->Layout();
         FitContainer();
-        verticalScrollBar()->setPageStep(std::max(height() - 30, 1));
     } catch (...) {
         ReportHandlerException("TXNFViewer.Resize");
     }
