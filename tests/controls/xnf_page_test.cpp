@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QStyle>
 
 namespace woc::test {
 namespace {
@@ -149,6 +150,28 @@ TEST_F(XnfTest, CentredContentSitsInTheMiddle)
 {
     Show("M.xnf", "<page><panel hint='a' width='100' height='40'/></page>");
     EXPECT_EQ(ByHint<QWidget>("a")->geometry(), QRect(250, 180, 100, 40));
+}
+
+TEST_F(XnfTest, PagePanelLeavesRoomForTheScrollBarsItCounts)
+{
+    const int bar = Viewer->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    struct Case {
+        const char* name;
+        const char* page;
+        QSize panel;
+    } cases[] = {
+        {"fits.xnf", "<page space='7'><panel width='100' height='100'/></page>", QSize(600, 407)},
+        {"tall.xnf", "<page><panel width='100' height='1000'/></page>", QSize(600 - bar, 1000)},
+        {"wide.xnf", "<page><panel width='1000' height='100'/></page>", QSize(1000, 400 - bar)},
+        {"tallnobars.xnf", "<page no_scrollbars='true'><panel width='100' height='1000'/></page>", QSize(600, 1000)},
+        {"spaced.xnf", "<page topspace='20' bottomspace='30'><panel width='100' height='380'/></page>", QSize(600 - bar, 430)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.name, c.page);
+        EXPECT_EQ(Panel()->size(), c.panel);
+        EXPECT_EQ(Viewer->PageContainer()->size(), c.panel);
+    }
 }
 
 class XnfProductTest : public XnfTest {
