@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -46,8 +46,9 @@ void EnsureFuzzEnvironment()
     static char name[] = "woc_fuzz";
     static char* argv[] = {name, nullptr};
     // Never destroyed: at exit it would go after Qt's own globals, which its destructor uses.
-    // A GUI application (offscreen): the renderer's texts need the font database.
-    static QGuiApplication* const app = new QGuiApplication(argc, argv);
+    // A widget application (offscreen): the renderer's texts need the font database, and the
+    // page builder makes real controls.
+    static QApplication* const app = new QApplication(argc, argv);
     (void)app;
     QImageReader::setAllocationLimit(kFuzzImageAllocationLimitMB);
 }

@@ -25,6 +25,7 @@
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
+#include "controls/xnf/xnf_viewer.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
@@ -143,6 +144,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     InstallCartServices(app, services);
     // The product limit, the static price page and the design actions' active product.
     InstallProductServices(app, services);
+    // Every page viewer (the prices page, the main window's pages) shows real XNF pages.
+    InstallXNFViewerMaker(&app);
     // The order file names the store of the order workflow's store location.
     SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
     // The online update: its controller is made on first use, after the settings are read.
@@ -202,6 +205,7 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         FreeServers();
     }
     SetOrderXMLStoreBranchSource({});
+    InstallXNFViewerMaker(nullptr);
     UninstallProductServices(services);
     UninstallCartServices(app, services);
     app.Services = nullptr;

@@ -501,3 +501,23 @@ put('protocol_log_mask', 'xtci-login.xml', '<?xml version="1.0" encoding="UTF-8"
 put('protocol_log_mask', 'wipe-user.xml', '<env:Envelope><TUser><ns:password>geheim</ns:password><number>4111'
     '</number><accountNumber/></TUser><!-- <pwd>x</pwd> --></env:Envelope>')
 put('protocol_log_mask', 'broken.txt', '<a password="x>y\' <pwd><![CDATA[a]]>b<![CDATA[c <pwd x=1/>t<ccCode>1')
+
+# --- XNF pages
+put('xnf_page', 'all-elements.xnf',
+    '<?xml version="1.0" encoding="UTF-8"?>\n<page bg_style="Page" help_id="7" hcenter="false" leftspace="10" '
+    'space="5" title="All"><globals><gap>12</gap></globals>'
+    '<contentbox style="Box" width="200"><text left="{gap}" style="Standard">Line\\none</text></contentbox>'
+    '<panel auto_align="top" height="20"><image name="Images\\warning_small.png" onclick="Browse()"/></panel>'
+    '<table cols="3" vspacing="10" hspacing="4" width="320"><tr rowheight="30"><td><button text="A" onclick="http://lab.example/"/></td>'
+    '</tr><tr><td/><td/><td><hotspot width="5" height="5" onclick="MAILTO:a@lab.example"/></td></tr></table>'
+    '<scrollbox height="40" width="60" color="16777215" vertical="0"><text>in a box</text></scrollbox>'
+    '<radio groupid="2" text="A" checked=""/><radio groupid="2" text="B" tag="3" onchange="x"/>'
+    '<products_container top="300" width="400" max_panels_per_row="2" margin_horz="5" margin_vert="5" minimum_height="20">'
+    '<product_panel product_id="Prints_10" width="100" height="50"><button onclick="ShowHtmlHint([[PID]])">'
+    '<HtmlHint top="1" left="2" width="80" height="40" text="&lt;b&gt;x&lt;/b&gt;"/></button>'
+    '<text>[[pid]]</text></product_panel><product_panel product_id="xyz"/></products_container>'
+    '<panel top="400" height="10" width="10"/><html internaluse="true" width="50" height="20"/></page>')
+put('xnf_page', 'table-errors.xnf', '<page><table cols="0"><tr><td/></tr></table><tr/><td/></page>')
+put('xnf_page', 'globals-missing.xnf', '<page><globals><a>x</a></globals><panel left="{a}" top="{b}"/></page>')
+for name in ('Details.xnf', 'Navigation.xnf', 'Overview.xnf'):
+    copy_demo('xnf_page', name)
