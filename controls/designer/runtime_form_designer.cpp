@@ -2,6 +2,7 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -57,9 +59,17 @@ QString ClassNameOf(const QObject* object)
     return colon >= 0 ? name.mid(colon + 1) : name;
 }
 
+// Qt names its own inner widgets "qt_..." (a scroll area's viewport): they are no controls of
+// the form.
+bool HasDesignName(const QWidget* control)
+{
+    const QString name = control->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
 bool IsEditable(const QWidget* control)
 {
-    return control && !control->objectName().isEmpty() && IsAvailableInDesignMode(control);
+    return control && HasDesignName(control) && IsAvailableInDesignMode(control);
 }
 
 QString ColorName(uint32_t color)
@@ -82,6 +92,24 @@ QString BoundsModeText(int mode)
     case 3: return QStringLiteral("(resizable: Frame only)");
     default: return QString();
     }
+}
+
+// A page file with the data, resource and program folders written as "{Data}\", "{Resources}\"
+// and "{App}\".
+QString ShortPagePath(const QString& path)
+{
+    const TECResourceManager& resources = ControlResources();
+    const std::pair<QString, const char*> roots[] = {{resources.GetDataFolderPath(), "{Data}\\"},
+                                                      {resources.GetResourcePath(), "{Resources}\\"},
+                                                      {QCoreApplication::applicationDirPath(), "{App}\\"}};
+    for (const auto& [root, macro] : roots) {
+        if (root.isEmpty())
+            continue;
+        const QString folder = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        if (path.startsWith(folder))
+            return QLatin1String(macro) + path.mid(folder.size()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
+    return path;
 }
 
 // A highlight frame over a selected control; solid for a hidden one. Mouse clicks go through.
@@ -397,7 +425,7 @@ struct TRuntimeFormDesigner::Private {
     {
         CurrentControl = control;
         CurrentComponentIndex = std::max(0, int(Components(CurrentFrame).indexOf(control)));
-        CurrentList = (CurrentLayout && control && !control->objectName().isEmpty())
+        CurrentList = (CurrentLayout && control && HasDesignName(control))
                           ? GetPropertyList(*CurrentLayout, control)
                           : nullptr;
         RefreshInfo();
@@ -467,7 +495,7 @@ struct TRuntimeFormDesigner::Private {
             if (i == start)
                 break;
             QWidget* control = components[i];
-            if (control->objectName().isEmpty() || !control->parentWidget() || !control->parentWidget()->isVisible())
+            if (!HasDesignName(control) || !control->parentWidget() || !control->parentWidget()->isVisible())
                 continue;
             if (hiddenOnly && !control->isHidden())
                 continue;
@@ -488,7 +516,7 @@ struct TRuntimeFormDesigner::Private {
     // The list of a selected control in the current layout, its values captured.
     void Capture(QWidget* control)
     {
-        if (!CurrentLayout || !control || control->objectName().isEmpty())
+        if (!CurrentLayout || !control || !HasDesignName(control))
             return;
         CaptureControl(*GetPropertyList(*CurrentLayout, control), control);
     }
@@ -828,7 +856,7 @@ struct TRuntimeFormDesigner::Private {
             Info("Please select the control that will contain the new control, becoming its parent.");
             return;
         }
-        if (parent->objectName().isEmpty() || !IsWindowedControl(parent)) {
+        if (!HasDesignName(parent) || !IsWindowedControl(parent)) {
             Info("The selected control cannot contain other controls.");
             return;
         }
@@ -1142,7 +1170,7 @@ bool TRuntimeFormDesigner::HandleMouse(QWidget* target, QPoint globalPos, Qt::Ke
         if (!control)
             control = form;
     }
-    while (control && control->objectName().isEmpty())
+    while (control && !HasDesignName(control))
         control = control->parentWidget();
     if (qobject_cast<TECSlideButton*>(control))
         control = control->parentWidget();
@@ -1235,7 +1263,7 @@ QString TRuntimeFormDesigner::InfoCaption() const
     QWidget* control = d->CurrentControl;
     if (!control)
         return QStringLiteral("Runtime Form Designer");
-    QString caption = control->objectName().isEmpty() ? QStringLiteral("(no name)") : control->objectName();
+    QString caption = !HasDesignName(control) ? QStringLiteral("(no name)") : control->objectName();
     caption += QStringLiteral(": ") + ClassNameOf(control);
     caption += QStringLiteral(" (Frame %1/%2) ").arg(d->CurrentFrameIndex + 1).arg(d->FrameList.size());
     if (d->Selection.size() > 1)
@@ -1252,7 +1280,7 @@ QStringList TRuntimeFormDesigner::InfoLines() const
     QStringList warnings;
     if (!IsEditable(control))
         warnings << QStringLiteral("*** CURRENT CONTROL IS NOT EDITABLE ***");
-    if (control->objectName().isEmpty())
+    if (!HasDesignName(control))
         warnings << QStringLiteral("*** CURRENT CONTROL HAS NO NAME ***");
     if (control->isHidden())
         warnings << QStringLiteral("*** CURRENT CONTROL IS INVISIBLE ***");
@@ -1264,6 +1292,13 @@ QStringList TRuntimeFormDesigner::InfoLines() const
     const bool created = list && list->CreationData;
     if (created)
         lines << QStringLiteral("This control was added by RFD");
+
+    if (auto* viewer = dynamic_cast<IXNFViewer*>(control))
+        lines << QStringLiteral("XNF-Page: ") + ShortPagePath(viewer->XNFFile());
+    if (const auto* browser = qobject_cast<const QTextBrowser*>(control); browser && !browser->source().isEmpty())
+        lines << QStringLiteral("HTML-Page: ")
+                     + ShortPagePath(browser->source().isLocalFile() ? browser->source().toLocalFile()
+                                                                     : browser->source().toString());
 
     const QRect g = control->geometry();
     lines << QStringLiteral("Coordinates: %1, %2, %3, %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
@@ -1357,24 +1392,28 @@ QStringList TRuntimeFormDesigner::InfoLines() const
     return lines;
 }
 
-void TRuntimeFormDesigner::LoadSettings(const TRegConfiguration& config)
+void TRuntimeFormDesigner::LoadSettings(TRegConfiguration& config)
 {
-    if (config.HasValue("RFDPos")) {
-        const QList<QByteArray> parts = config.Value(QByteArray("RFDPos")).split(',');
-        if (parts.size() == 4) {
-            bool ok[4] = {};
-            const QRect bounds(parts[0].trimmed().toInt(&ok[0]), parts[1].trimmed().toInt(&ok[1]),
-                               parts[2].trimmed().toInt(&ok[2]), parts[3].trimmed().toInt(&ok[3]));
-            if (ok[0] && ok[1] && ok[2] && ok[3] && bounds.width() > 0 && bounds.height() > 0)
-                d->InfoBounds = bounds;
-        }
+    // Read from the store itself: the configuration's list holds only the values it knows.
+    auto number = [&config](const char* name) -> std::optional<int> {
+        bool ok = false;
+        const int value = config.GetElement(name, QByteArray()).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    const QList<QByteArray> parts = config.GetElement("RFDPos", QByteArray()).split(',');
+    if (parts.size() == 4) {
+        bool ok[4] = {};
+        const QRect bounds(parts[0].trimmed().toInt(&ok[0]), parts[1].trimmed().toInt(&ok[1]),
+                           parts[2].trimmed().toInt(&ok[2]), parts[3].trimmed().toInt(&ok[3]));
+        if (ok[0] && ok[1] && ok[2] && ok[3] && bounds.width() > 0 && bounds.height() > 0)
+            d->InfoBounds = bounds;
     }
-    if (config.HasValue("RFDColor"))
-        d->HighlightColor = uint32_t(config.GetIntValue("RFDColor", int32_t(d->HighlightColor)));
-    if (config.HasValue("RFDAnchors"))
-        d->AutoPlace = config.GetBoolValue("RFDAnchors", d->AutoPlace);
-    if (config.HasValue("RFDFontSize"))
-        d->FontSize = std::clamp(int(config.GetIntValue("RFDFontSize", d->FontSize)), 8, 36);
+    if (const auto color = number("RFDColor"))
+        d->HighlightColor = uint32_t(*color);
+    if (!config.GetElement("RFDAnchors", QByteArray()).isEmpty())
+        d->AutoPlace = config.GetElementBool("RFDAnchors", d->AutoPlace);
+    if (const auto size = number("RFDFontSize"))
+        d->FontSize = std::clamp(*size, 8, 36);
 }
 
 void TRuntimeFormDesigner::StoreSettings(TRegConfiguration& config) const

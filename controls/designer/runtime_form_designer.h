@@ -81,7 +81,7 @@ public:
     QStringList InfoLines() const;
 
     // The registry configuration's "RFD" values (absent ones leave the defaults).
-    void LoadSettings(const TRegConfiguration& config);
+    void LoadSettings(TRegConfiguration& config);
     void StoreSettings(TRegConfiguration& config) const;
 
     TDesignerPrompts Prompts;

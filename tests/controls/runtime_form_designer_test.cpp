@@ -9,6 +9,8 @@
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/base/ec_text_controls.h"
+#include "app/core/reg_configuration.h"
+#include "foundation/files/registry.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/xml/xml_dom.h"
 
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 namespace woc::test {
 namespace {
@@ -344,6 +348,89 @@ TEST_F(DesignerTest, NCreatesALabelThatIsSavedAndShiftDRemovesIt)
     EXPECT_EQ(StoredList("TTestForm", "Hint1"), nullptr);
     Key(Qt::Key_F6);
     EXPECT_FALSE(SavedForms().contains("Hint1"));
+}
+
+TEST_F(DesignerTest, AClickSelectsTheNamedControlUnderItDisabledOnesIncluded)
+{
+    struct Case {
+        const char* clicked; // a child of Panel1 without name when empty
+        bool disable;
+        const char* selected;
+    } cases[] = {{"Button1", true, "Button1"}, {"Label1", false, "Label1"}, {"", false, "Panel1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        BuildForm();
+        auto* unnamed = new QWidget(Panel1);
+        SetBounds(unnamed, {10, 10, 40, 40});
+        unnamed->show();
+        QWidget* clicked = *c.clicked ? Form->findChild<QWidget*>(QLatin1String(c.clicked)) : unnamed;
+        clicked->setEnabled(!c.disable);
+        Key(Qt::Key_F6);
+        Click(clicked);
+        ASSERT_NE(Designer.CurrentControl(), nullptr);
+        EXPECT_EQ(Designer.CurrentControl()->objectName(), QLatin1String(c.selected));
+        Key(Qt::Key_F6);
+    }
+}
+
+TEST_F(DesignerTest, TheInformationNamesTheTextKeyAndThePageOfTheControl)
+{
+    BuildForm();
+    auto* help = new QTextBrowser(Form.get());
+    help->setObjectName(QStringLiteral("Help"));
+    SetBounds(help, {10, 200, 100, 50});
+    WriteFile(DataPath("Help.htm"), "<p>x</p>");
+    help->setSource(QUrl::fromLocalFile(DataPath("Help.htm")));
+    help->show();
+    struct Case {
+        QWidget* control;
+        const char* line;
+    } cases[] = {{Label1, "Language-ID: Forms.TestForm.Label1.Caption"},
+                 {Button1, "Language-ID: Forms.TestForm.Button1.Caption"},
+                 {Button1, "Anchors:  TLR"},
+                 {Label1, "Coordinates: 10, 20, 80, 20"},
+                 {help, "HTML-Page: {Data}\\Help.htm"}};
+    Key(Qt::Key_F6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Click(c.control);
+        EXPECT_TRUE(Designer.InfoLines().contains(QLatin1String(c.line))) << Designer.InfoLines().join(u'|').toStdString();
+        EXPECT_FALSE(Designer.InfoLines().contains(QStringLiteral("*** CURRENT CONTROL IS INVISIBLE ***")));
+    }
+    // V hides the control, and the information warns about it.
+    Click(Label1);
+    Key(Qt::Key_V);
+    EXPECT_TRUE(Label1->isHidden());
+    EXPECT_TRUE(Designer.InfoLines().contains(QStringLiteral("*** CURRENT CONTROL IS INVISIBLE ***")));
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(SavedForms().contains(R"(visible="false")")) << SavedForms().toStdString();
+}
+
+TEST_F(DesignerTest, ItsSettingsAreKeptInTheRegistryConfiguration)
+{
+    SetRegistryFileNameForTests(DataPath("registry.ini"));
+    auto makeConfig = [] {
+        return std::make_unique<TRegConfiguration>("Software\\DesignerTest\\", "Software\\DesignerTest\\Account\\",
+                                                   QByteArray());
+    };
+    App.RegConfig = makeConfig();
+    BuildForm();
+    Key(Qt::Key_F6);
+    Key(Qt::Key_C);
+    Key(Qt::Key_Z);
+    Key(Qt::Key_A);
+    Key(Qt::Key_F6);
+    App.RegConfig.reset();
+
+    auto config = makeConfig();
+    TRuntimeFormDesigner next;
+    EXPECT_EQ(next.HighlightColor(), 0x0000FFu);
+    next.LoadSettings(*config);
+    EXPECT_EQ(next.HighlightColor(), 0xFF0000u);
+    EXPECT_EQ(next.InfoFontSize(), 13);
+    EXPECT_TRUE(next.AutoPlaceInfoWindow());
+    config.reset();
+    SetRegistryFileNameForTests({});
 }
 
 TEST(CreateControlDialog, NameKeysAreLettersDigitsUnderscoreBackspaceAndPaste)
