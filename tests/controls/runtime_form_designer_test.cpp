@@ -433,6 +433,81 @@ TEST_F(DesignerTest, ItsSettingsAreKeptInTheRegistryConfiguration)
     SetRegistryFileNameForTests({});
 }
 
+TEST_F(DesignerTest, SingleControlFunctionsRefuseControlsTheyDoNotApplyTo)
+{
+    struct Case {
+        const char* control;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* message;
+    } cases[] = {
+        {"Label1", Qt::Key_I, Qt::NoModifier, "The selected control is not a TECButton."},
+        {"Button1", Qt::Key_W, Qt::NoModifier, "WordWrap is not available for current control."},
+        {"Label1", Qt::Key_T, Qt::ShiftModifier,
+         "This function is only available for controls created with the Runtime Form Designer by the 'N' function."},
+        {"Label1", Qt::Key_N, Qt::NoModifier, "The selected control cannot contain other controls."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        BuildForm();
+        Key(Qt::Key_F6);
+        Click(Form->findChild<QWidget*>(QLatin1String(c.control)));
+        Asked.clear();
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(Messages(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(Designer.Active()) << "the designer goes on after its message";
+        Key(Qt::Key_F6);
+    }
+}
+
+TEST_F(DesignerTest, IndividualImageAndWordWrapAreStored)
+{
+    BuildForm();
+    Key(Qt::Key_F6);
+    Click(Button1);
+    Designer.Prompts.InputQuery = [](const QString& caption, const QString& prompt, QString& value) {
+        EXPECT_EQ(caption, QStringLiteral("RFD"));
+        EXPECT_EQ(prompt, QStringLiteral("Please enter the new image ID:"));
+        value = QStringLiteral("Images\\Star.png");
+        return true;
+    };
+    Key(Qt::Key_I);
+    EXPECT_EQ(Button1->IndivImageID(), QByteArray("Images\\Star.png"));
+    Click(Label1);
+    Key(Qt::Key_W);
+    EXPECT_TRUE(Label1->WordWrap);
+    Key(Qt::Key_F6);
+    const QByteArray saved = SavedForms();
+    EXPECT_TRUE(saved.contains(R"(IndivImageID="Images\Star.png")")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(wordwrap="true")")) << saved.toStdString();
+}
+
+TEST_F(DesignerTest, TheFormIsResizedOnlyAfterTheConfirmedResizeFeature)
+{
+    BuildForm();
+    Key(Qt::Key_F6);
+    // Refused: the answer is not Yes; the arrows still move the control by 10.
+    Key(Qt::Key_F);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Do you really want to change the size of the FORM/FRAME?")});
+    EXPECT_FALSE(Designer.ResizeFeature());
+    Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Label1->x(), 20);
+
+    InstallScriptedDialogs(App, Asked, {kMrYes, 1});
+    Asked.clear();
+    Key(Qt::Key_F);
+    EXPECT_TRUE(Designer.ResizeFeature());
+    EXPECT_EQ(Messages().value(1), QStringLiteral("You can now change the size of the form/frame with Ctrl+Shift+Arrow Keys"));
+    Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->size(), QSize(401, 301));
+    EXPECT_EQ(Label1->x(), 20);
+    Key(Qt::Key_F6);
+    const QByteArray saved = SavedForms();
+    EXPECT_TRUE(saved.contains(R"(width="401")")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(height="301")")) << saved.toStdString();
+}
+
 TEST(CreateControlDialog, NameKeysAreLettersDigitsUnderscoreBackspaceAndPaste)
 {
     const struct {
