@@ -979,8 +979,12 @@ struct TRuntimeFormDesigner::Private {
                     const QObject* owner = GetOwner(control);
                     if (!owner)
                         owner = NearestFrame(control);
-                    const QString ownerText = owner ? QStringLiteral("Owner: %1 (%2)").arg(owner->objectName(), ClassNameOf(owner))
-                                                    : QString();
+                    const auto* ownerWidget = qobject_cast<const QWidget*>(owner);
+                    const QString ownerClass = ownerWidget && IsFormOrFrame(ownerWidget) ? GetFormClassName(ownerWidget)
+                                               : owner                                    ? ClassNameOf(owner)
+                                                                                          : QString();
+                    const QString ownerText =
+                        owner ? QStringLiteral("Owner: %1 (%2)").arg(owner->objectName(), ownerClass) : QString();
                     text += QStringLiteral(" (%1), %2").arg(ClassNameOf(control), ownerText);
                 }
                 if (control->isHidden())

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace woc::test {
@@ -506,6 +507,82 @@ TEST_F(DesignerTest, TheFormIsResizedOnlyAfterTheConfirmedResizeFeature)
     const QByteArray saved = SavedForms();
     EXPECT_TRUE(saved.contains(R"(width="401")")) << saved.toStdString();
     EXPECT_TRUE(saved.contains(R"(height="301")")) << saved.toStdString();
+}
+
+TEST_F(DesignerTest, KeysWalkTheControlsAndFrames)
+{
+    BuildForm(true, true);
+    auto* inner = new TECLabel(Panel1);
+    inner->setObjectName(QStringLiteral("Inner"));
+    SetBounds(inner, {5, 5, 50, 20});
+    inner->show();
+    auto* hidden = new TECLabel(Form.get());
+    hidden->setObjectName(QStringLiteral("Hidden"));
+    SetBounds(hidden, {5, 270, 50, 20});
+    hidden->hide();
+    Key(Qt::Key_F6);
+    ASSERT_EQ(Designer.Frames(), (QList<QWidget*>{Form.get(), Frame}));
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* frame;
+        const char* control;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, "TestForm", "Button1"},
+        {Qt::Key_Down, Qt::NoModifier, "TestForm", "Panel1"},
+        {Qt::Key_Right, Qt::NoModifier, "TestForm", "Inner"},
+        {Qt::Key_Escape, Qt::NoModifier, "TestForm", "Panel1"},
+        {Qt::Key_Escape, Qt::NoModifier, "TestForm", "Panel1"}, // the form itself is no parent to select
+        {Qt::Key_Left, Qt::NoModifier, "TestForm", "Button1"},
+        {Qt::Key_PageDown, Qt::NoModifier, "TestForm", "Hidden"},
+        {Qt::Key_PageUp, Qt::NoModifier, "TestForm", "Hidden"}, // the only hidden one
+        {Qt::Key_Tab, Qt::NoModifier, "Frame1", "FrameLabel"},
+        {Qt::Key_Right, Qt::NoModifier, "Frame1", "FrameLabel"}, // alone in its frame
+        {Qt::Key_Tab, Qt::ShiftModifier, "TestForm", "Label1"},
+        {Qt::Key_Left, Qt::NoModifier, "TestForm", "Hidden"}, // wraps; hidden ones count
+        {Qt::Key_Left, Qt::NoModifier, "TestForm", "Frame1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.key << " -> " << s.control);
+        Key(s.key, s.modifiers);
+        ASSERT_NE(Designer.CurrentControl(), nullptr);
+        EXPECT_EQ(Designer.CurrentFrame()->objectName(), QLatin1String(s.frame));
+        EXPECT_EQ(Designer.CurrentControl()->objectName(), QLatin1String(s.control));
+        EXPECT_EQ(Designer.Selection().size(), 1);
+    }
+    EXPECT_TRUE(Asked.empty());
+    Key(Qt::Key_F6);
+}
+
+TEST_F(DesignerTest, TheHierarchyListsEveryControlAndSelectsTheChosenOne)
+{
+    BuildForm(true, true);
+    Label1->hide();
+    Key(Qt::Key_F6);
+    Key(Qt::Key_H);
+    QTreeWidget* tree = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == QLatin1String("Control Hierarchy"))
+            tree = qobject_cast<QTreeWidget*>(window);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("TestForm"));
+    QStringList texts;
+    QTreeWidgetItem* buttonItem = nullptr;
+    for (int i = 0; i < root->childCount(); ++i) {
+        texts << root->child(i)->text(0);
+        if (root->child(i)->text(0).startsWith(QLatin1String("Button1")))
+            buttonItem = root->child(i);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Label1 (TECLabel), Owner: TestForm (TTestForm)  [**Visible = False**]")))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Frame1 (FRAME with 1 Components)"))) << texts.join(u'|').toStdString();
+    ASSERT_NE(buttonItem, nullptr);
+    Q_EMIT tree->itemActivated(buttonItem, 0);
+    EXPECT_EQ(Designer.CurrentControl(), Button1);
+    Key(Qt::Key_F6);
+    EXPECT_FALSE(tree->isVisible());
 }
 
 TEST(CreateControlDialog, NameKeysAreLettersDigitsUnderscoreBackspaceAndPaste)
