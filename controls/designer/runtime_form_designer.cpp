@@ -972,6 +972,11 @@ struct TRuntimeFormDesigner::Private {
                 auto* control = qobject_cast<QWidget*>(child);
                 if (!control || control->isWindow() || IsDesignerWidget(control))
                     continue;
+                if (control->objectName().startsWith(QLatin1String("qt_"))) {
+                    // Inner widgets of a control (a viewport) are no nodes of their own.
+                    fill(control, node);
+                    continue;
+                }
                 QString text = control->objectName();
                 if (GetFormKind(control) == TFormKind::Frame) {
                     text += QStringLiteral(" (FRAME with %1 Components)").arg(Components(control).size());
@@ -1137,6 +1142,14 @@ bool TRuntimeFormDesigner::HandleKey(QWidget* target, int key, Qt::KeyboardModif
 {
     if (key == Qt::Key_F5) {
         ControlResources().ReloadDesign();
+        // The reload replaced the layouts: edits from now on go to the new ones.
+        if (d->Active && d->CurrentFrame) {
+            d->CurrentLayout = GetFormConfig(d->CurrentFrame);
+            d->CurrentList = d->CurrentLayout && d->CurrentControl && HasDesignName(d->CurrentControl)
+                                 ? GetPropertyList(*d->CurrentLayout, d->CurrentControl)
+                                 : nullptr;
+            d->RefreshInfo();
+        }
         return false;
     }
     if (key == Qt::Key_F6) {

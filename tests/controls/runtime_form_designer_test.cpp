@@ -168,6 +168,17 @@ TEST_F(DesignerTest, CtrlRightMovesOnePixelAndF6WritesItToAPlainFormsFile)
     EXPECT_EQ(Label1->pos(), QPoint(11, 20));
 }
 
+TEST_F(DesignerTest, EditsAfterAnF5ReloadAreStillSaved)
+{
+    BuildForm();
+    Key(Qt::Key_F6);
+    Key(Qt::Key_F5);
+    EXPECT_TRUE(Designer.Active());
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(SavedForms().contains(R"(<control name="Label1" left="11")")) << SavedForms().toStdString();
+}
+
 TEST_F(DesignerTest, ArrowKeysWithModifiersMoveOrResizeTheSelection)
 {
     struct Case {
