@@ -472,6 +472,33 @@ TEST_F(DesignerTest, SingleControlFunctionsRefuseControlsTheyDoNotApplyTo)
     }
 }
 
+TEST_F(DesignerTest, SGivesEverySelectedControlOfOneClassTheChosenStyle)
+{
+    ReadSheet(R"(<label style="Plain"/><label style="Headline"/><button style="B"/>)");
+    BuildForm(true, true);
+    auto* second = new TECLabel(Form.get());
+    second->setObjectName(QStringLiteral("Label2"));
+    SetBounds(second, {10, 100, 80, 20});
+    second->show();
+    Key(Qt::Key_F6);
+    Click(Label1);
+    Click(second, Qt::ShiftModifier);
+    QList<QByteArray> offered;
+    Designer.Prompts.ChooseStyle = [&offered](const QList<QByteArray>& names, const QByteArray&) {
+        offered = names;
+        return std::optional<QByteArray>("Headline");
+    };
+    Key(Qt::Key_S);
+    EXPECT_TRUE(offered.contains("Headline"));
+    EXPECT_FALSE(offered.contains("B"));
+    EXPECT_EQ(Label1->Style(), QByteArray("Headline"));
+    EXPECT_EQ(second->Style(), QByteArray("Headline"));
+    EXPECT_EQ(Button1->Style(), QByteArray());
+    EXPECT_TRUE(Asked.empty()) << Messages().join(u'|').toStdString();
+    Key(Qt::Key_F6);
+    EXPECT_EQ(SavedForms().count(R"(style="Headline")"), 2) << SavedForms().toStdString();
+}
+
 TEST_F(DesignerTest, IndividualImageAndWordWrapAreStored)
 {
     BuildForm();
@@ -677,6 +704,16 @@ TEST_F(CreateControlDialogTest, TheChosenTypeDecidesWhichFieldsAreOpen)
         EXPECT_TRUE(dialog.EditResId->isEnabled());
         EXPECT_EQ(dialog.Button3->isEnabled(), folderExists);
     }
+}
+
+TEST_F(CreateControlDialogTest, TypedNamesKeepOnlyTheCharactersOfANameOnly)
+{
+    QWidget frame;
+    TCreateECCDialog dialog(DataPath("Pictures"), &frame, &frame);
+    QTest::keyClicks(dialog.EditName, QStringLiteral("Logo 2-b.x_y"));
+    EXPECT_EQ(dialog.EditName->WideText(), QStringLiteral("Logo2bx_y"));
+    QTest::keyClick(dialog.EditName, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.EditName->WideText(), QStringLiteral("Logo2bx_"));
 }
 
 TEST_F(CreateControlDialogTest, BrowseTakesOnlyPicturesInsideThePictureFolder)
