@@ -22,6 +22,7 @@
 #include "app/main/stand_in_main_window.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/base/form_config.h"
+#include "controls/designer/runtime_form_designer.h"
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
@@ -185,6 +186,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
         const auto* orders = dynamic_cast<const TWOCOrderInterface*>(app.OrderInterface.get());
         return orders != nullptr && orders->ProductUpdateBusy();
     };
+    // Debug mode: the run-time form designer sees the application's keys and clicks.
+    parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);

@@ -193,6 +193,7 @@ TStartupOutcome TAppStartup::Run()
     app.PriceUpdateMode = modes.PriceUpdateMode;
     app.ShopUpdateMode = modes.ShopUpdateMode;
     LoadDebugConfig();
+    MakeDebugEvents(app, d->Parts);
     // Registering or removing the file associations is all such a start does.
     if (d->Parts.HandleExtAssocSwitch && d->Parts.HandleExtAssocSwitch(d->Arguments)) {
         Terminate(0);
@@ -285,6 +286,12 @@ TStartupOutcome TAppStartup::Run()
 }
 
 // ---- The steps of Run ----
+
+void MakeDebugEvents(TWOCApp& app, const TStartupParts& parts)
+{
+    if (IsDebugMode() && parts.MakeDebugEvents)
+        app.DebugEvents = parts.MakeDebugEvents(app);
+}
 
 void TAppStartup::ShowSplash()
 {

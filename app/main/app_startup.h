@@ -19,6 +19,7 @@
 #include "app/main/startup_steps.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,9 @@ struct TStartupParts {
     // disc order. Empty: none runs, nothing to free.
     std::function<bool()> IsProductUpdateRunning;
     std::function<void()> FreeDiscRecorder;
+    // The application-events object of debug mode (the run-time form designer's key and mouse
+    // hook); asked for only in debug mode. Empty: none.
+    std::function<std::unique_ptr<QObject>(TWOCApp& app)> MakeDebugEvents;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;
@@ -112,6 +116,10 @@ inline constexpr char kDesignStylesLogLine[] = "Design styles read: ";
 // `web_protocol`: "WIPE" 5, "XTCI" 0, "MerloWIPE" 6, compared exactly; anything else keeps the
 // default.
 uint8_t ProtocolNumberOf(const QByteArray& webProtocol, uint8_t defaultNumber);
+
+// The start-up's step that makes the application's DebugEvents with the parts' factory, in
+// debug mode only; otherwise it stays empty.
+void MakeDebugEvents(TWOCApp& app, const TStartupParts& parts);
 
 class TAppStartup {
 public:

@@ -701,5 +701,40 @@ TEST(WebProtocolTest, NamesAreComparedExactly)
     }
 }
 
+// The debug-mode hook is made by the program's factory only when Debug.cfg switches debug mode
+// on; otherwise the factory is never asked and the application has none.
+TEST(DebugEventsStepTest, MadeByTheFactoryOnlyInDebugMode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* cfg;
+        bool withFactory;
+        bool made;
+    } cases[] = {{"DebugMode=1\n", true, true}, {"DebugMode=0\n", true, false}, {"\n", true, false},
+                 {"DebugMode=1\n", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cfg << c.withFactory);
+        const QString cfg = dir.filePath(QStringLiteral("Debug.cfg"));
+        QFile file(cfg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.cfg);
+        file.close();
+        LoadDebugConfig(cfg);
+        TWOCApp app;
+        TStartupParts parts;
+        int asked = 0;
+        if (c.withFactory)
+            parts.MakeDebugEvents = [&asked](TWOCApp&) {
+                ++asked;
+                return std::make_unique<QObject>();
+            };
+        MakeDebugEvents(app, parts);
+        EXPECT_EQ(app.DebugEvents != nullptr, c.made);
+        EXPECT_EQ(asked, c.made ? 1 : 0);
+    }
+    ResetDebugConfig();
+}
+
 } // namespace
 } // namespace woc
