@@ -7,20 +7,21 @@
 // the plain main window so far) and the style registry with its design-error prompt, lets the
 // start-up fill the application object, runs the message loop and takes everything apart again
 // in order.
-#include "app/core/loader_token.h"
-#include "app/core/settings_source.h"
-#include "app/core/startup_gate.h"
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
+#include "app/core/loader_token.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/settings_source.h"
+#include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "app/main/app_startup.h"
 #include "app/main/cart_services.h"
 #include "app/main/product_services.h"
-#include "app/order/order_workflow.h"
-#include "app/order/store_location.h"
 #include "app/main/stand_in_main_window.h"
-#include "app/core/modal_dialogs.h"
+#include "app/order/order_workflow.h"
+#include "app/order/protocol_host.h"
+#include "app/order/store_location.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/styles/design_error_prompt.h"
@@ -42,8 +43,8 @@
 #include "ordering/base/model_picture_preparer.h"
 #include "ordering/base/woc_order_interface.h"
 #include "ordering/update/update_setup.h"
-#include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/merlo_order_host.h"
+#include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
 
@@ -158,15 +159,18 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TMerloAppOrderHost merloHost(app);
     // The order interface and its protocol read the application's settings list.
     const TSettingsListSource appSettings(app.Settings);
+    // ... and the application's state it names to the lab through the host.
+    TAppProtocolHost protocolHost(app);
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
-    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings](TWOCApp&, uint8_t protocol, int32_t days,
+    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings, &protocolHost](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {
         TWOCOrderInterface::THooks hooks;
         hooks.CanPlaceOrder = update.CanPlaceOrderHook();
         hooks.Settings = &appSettings;
+        hooks.Host = &protocolHost;
         // A store installation asks the order data for its store.
         hooks.HasStoreLocations = [&app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
         auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));

@@ -4,7 +4,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/core/app_settings.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -49,8 +49,14 @@ TProtocol::TProtocol() : TProtocol(TProtocolContext{}) {}
 
 TProtocol::TProtocol(const TProtocolContext& context)
     : Transport(context.Transport),
-      m_settings(context.Settings ? context.Settings : &ApplicationSettingsSource())
+      m_settings(context.Settings ? context.Settings : &ApplicationSettingsSource()),
+      m_host(context.Host)
 {
+}
+
+IProtocolHost* TProtocol::Host() const
+{
+    return m_host ? m_host : ApplicationProtocolHost();
 }
 
 TProtocol::~TProtocol() = default;
@@ -67,8 +73,8 @@ bool TProtocol::IsAborted()
 }
 void TProtocol::TakeAbortRequest()
 {
-    TWOCApp* app = GetWOCApp();
-    if (app && app->AbortRequest.exchange(false))
+    IProtocolHost* host = Host();
+    if (host && host->TakeAbortRequest())
         Aborted.store(true);
 }
 double TProtocol::GetPaymentFee(uint8_t, double) { Abstract(); }

@@ -33,6 +33,7 @@ class TAreaDef;
 class TCart;
 class TCartItemData;
 class TINA;
+class IProtocolHost;
 class ISettingsSource;
 class TProductItem;
 class TProductItemList;
@@ -45,6 +46,8 @@ struct TProtocolContext {
     // The settings it reads; none: the installed application object's at each read.
     const ISettingsSource* Settings = nullptr;
     TINA* Transport = nullptr;
+    // What it reads of the application; none: the installed application object's at each read.
+    IProtocolHost* Host = nullptr;
 };
 
 class EAbstractError : public std::runtime_error {
@@ -78,6 +81,9 @@ public:
 
     // The settings the protocol was made with.
     const ISettingsSource& Settings() const { return *m_settings; }
+    // The application it was made for; none while no application object is installed and the
+    // protocol was made without a host.
+    IProtocolHost* Host() const;
 
     // Called by the cancel callbacks of long steps (with true) and by each worker (with false).
     void SetCancelled(bool flag) { Cancelled.store(flag); }
@@ -153,6 +159,7 @@ public:
 
 private:
     const ISettingsSource* m_settings;
+    IProtocolHost* m_host;
 };
 
 // ---- The registry ----

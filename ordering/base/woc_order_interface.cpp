@@ -78,7 +78,7 @@ TWOCOrderInterface::TWOCOrderInterface(uint8_t protocolNumber, int32_t priceChec
     if (!protocolClass)
         throw std::runtime_error("Invalid protocol type. Protocol is not implemented!");
     try {
-        d->Protocol = protocolClass(TProtocolContext{&settings, d->Transport});
+        d->Protocol = protocolClass(TProtocolContext{&settings, d->Transport, d->Hooks.Host});
     } catch (const std::exception& e) {
         LogMessage("TWOCOrderInterface.Create -> " + QByteArray(e.what()));
         d->Protocol.reset();

@@ -26,6 +26,7 @@
 
 namespace woc {
 
+class IProtocolHost;
 class ISettingsSource;
 class TECResourceManager;
 class TINA;
@@ -47,6 +48,9 @@ public:
         // The settings the interface and its protocol read (outliving both); none: the
         // installed application object's.
         const ISettingsSource* Settings = nullptr;
+        // What the protocol reads of the application (outliving both); none: the installed
+        // application object's.
+        IProtocolHost* Host = nullptr;
     };
 
     // Reads "XChg.dat" through the resource manager and creates the protocol of the number.

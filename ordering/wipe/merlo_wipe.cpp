@@ -1,7 +1,7 @@
 #include "ordering/wipe/merlo_wipe.h"
 
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
 #include "foundation/log/log.h"
@@ -42,7 +42,7 @@ QByteArray DummyMailDomain()
 
 } // namespace
 
-void MakeMerloDummyUser(const TMerloUser& merloUser, TWOCUser& user)
+void MakeMerloDummyUser(const TMerloUser& merloUser, const QByteArray& countryIsoCode, TWOCUser& user)
 {
     user = TWOCUser();
     user.UserId = merloUser.Name;
@@ -50,8 +50,7 @@ void MakeMerloDummyUser(const TMerloUser& merloUser, TWOCUser& user)
     user.EMailAddress = user.Login;
     user.Password = InstallValue("MerloDummyPassword");
     TWOCUserAddress address;
-    const TWOCApp* app = GetWOCApp();
-    address.CountryIsoCode = app ? app->CountryISO : QByteArray();
+    address.CountryIsoCode = countryIsoCode;
     address.FirstName = "Dummy";
     address.LastName = "Dummy";
     address.Street = "Dummy";
@@ -118,13 +117,13 @@ std::unique_ptr<TMerloResponse> TMerloWIPE::SendRequest(TMerloRequest& request, 
 
 void TMerloWIPE::UserLogin(const QByteArray& login, const QByteArray& password, bool)
 {
-    const TWOCApp* app = GetWOCApp();
+    const IProtocolHost* host = Host();
     TMerloLoginRequest request;
     request.OperatorID = GetOperatorID();
     request.User.Name = login;
     request.User.Password = password;
-    request.Locale.Country = app ? app->CountryISO : QByteArray();
-    request.Locale.Language = app ? app->LanguageISO : QByteArray();
+    request.Locale.Country = host ? host->CountryISO() : QByteArray();
+    request.Locale.Language = host ? host->LanguageISO() : QByteArray();
     request.Build();
 
     std::unique_ptr<TMerloResponse> answer = SendRequest(
@@ -141,7 +140,7 @@ void TMerloWIPE::UserLogin(const QByteArray& login, const QByteArray& password, 
 
     // The WIPE side: the shop user's dummy account, made the first time.
     TWOCUser dummy;
-    MakeMerloDummyUser(*User, dummy);
+    MakeMerloDummyUser(*User, Host() ? Host()->CountryISO() : QByteArray(), dummy);
     try {
         TWIPE::UserLogin(dummy.Login, dummy.Password, false);
         CheckAborted();
@@ -168,7 +167,7 @@ void TMerloWIPE::UserLogin(const QByteArray& login, const QByteArray& password, 
     OrderHost->ReleaseImageCaches();
     OrderHost->PrepareOrder();
     TWOCOrder order = applicationOrder;
-    MakeMerloDummyUser(*User, order.User);
+    MakeMerloDummyUser(*User, Host() ? Host()->CountryISO() : QByteArray(), order.User);
     PostAppProgress(kAppProgressHide, {}, {}, -1);
     OrderHost->SetOrderFilesMade(true);
     try {

@@ -45,8 +45,9 @@ public:
 // The dummy account of a shop user: UserId := Name; Login and EMailAddress := Name + the mail
 // domain (the WIPE login of the account, so registration and later logins name it the same
 // whichever login setting is on); Password := the dummy password; one address whose names,
-// street, city and country are "Dummy", zip code "00000", country code the application's.
-void MakeMerloDummyUser(const TMerloUser& merloUser, TWOCUser& user);
+// street, city and country are "Dummy", zip code "00000", country code the given one (the
+// application's).
+void MakeMerloDummyUser(const TMerloUser& merloUser, const QByteArray& countryIsoCode, TWOCUser& user);
 
 class TMerloWIPE : public TWIPE {
 public:

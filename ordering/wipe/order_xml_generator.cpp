@@ -8,8 +8,8 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
 #include "app/order/order_workflow.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
@@ -64,7 +64,7 @@ constexpr uint8_t kProgressSaving = 5;
 std::mutex g_branchLock;
 std::function<QByteArray()> g_branchSource;
 
-QByteArray StoreExternalBranchID()
+QByteArray StoreExternalBranchID(const IProtocolHost* host)
 {
     {
         std::lock_guard guard(g_branchLock);
@@ -72,10 +72,7 @@ QByteArray StoreExternalBranchID()
             return g_branchSource();
     }
     // The store location the order workflow read from the store location file.
-    const TWOCApp* app = GetWOCApp();
-    if (app && app->OrderWorkflow)
-        return app->OrderWorkflow->StoreLocation.externalBranchID;
-    return QByteArray("-1");
+    return host ? host->StoreExternalBranchID() : QByteArray("-1");
 }
 
 QString FileNamePart(const QString& path)
@@ -269,9 +266,9 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
     if (folder != IncludeTrailingSlash(BackslashToSlash(order.OrderFolder)))
         EnsureFolder(folder, kGenerateTag);
 
-    const TWOCApp* app = GetWOCApp();
-    const QByteArray affiliateID = app ? app->AffiliateID : QByteArray();
-    const QByteArray languageISO = app ? app->LanguageISO : QByteArray();
+    const IProtocolHost* host = m_protocol.Host();
+    const QByteArray affiliateID = host ? host->AffiliateID() : QByteArray();
+    const QByteArray languageISO = host ? host->LanguageISO() : QByteArray();
 
     Document = std::make_unique<TXMLDocument>();
     const TXMLNode root = Document->AddChild("order");
@@ -284,12 +281,12 @@ void TOrderXMLGenerator::Generate(TWOCOrder& order, float& progressCounter, bool
     if (!order.OnlineOrder)
         SetAttrStr(root, "mediumID", NewGUIDText());
 
-    const QDateTime now = app ? app->Now() : QDateTime::currentDateTime();
+    const QDateTime now = host ? host->Now() : QDateTime::currentDateTime();
     TXMLNode processor = TXMLNode(root).AddChild("processor");
     SetAttrStr(processor, "softwareManufacturer", "Quelmo GmbH");
     SetAttrStr(processor, "productType", "SO");
-    SetAttrStr(processor, "product", OrderXMLProductText(settings.SettingValue("software"), affiliateID, StoreExternalBranchID()));
-    SetAttrStr(processor, "locale", languageISO + "_" + (app ? app->CountryISO : QByteArray()));
+    SetAttrStr(processor, "product", OrderXMLProductText(settings.SettingValue("software"), affiliateID, StoreExternalBranchID(host)));
+    SetAttrStr(processor, "locale", languageISO + "_" + (host ? host->CountryISO() : QByteArray()));
     SetAttrStr(processor, "version", GetAppInfo().FileVersion);
     SetAttrWideStr(processor, "date", now.toString(QStringLiteral("yyyy-MM-dd")));
     SetAttrWideStr(processor, "time", now.toString(QStringLiteral("hh:mm:ss")));
@@ -445,9 +442,9 @@ void TOrderXMLGenerator::GenerateOrderXMLPrint(TWOCOrder& order, TPrintCartItemD
         TAreaDef* picture = item.GetPictureDef();
         if (!picture)
             throw EWOCException::CreateCode(kErrorGeneral, kPrintTag, "The print has no picture");
-        const TWOCApp* app = GetWOCApp();
+        const IProtocolHost* host = m_protocol.Host();
         TCalculatePictureParams params =
-            ProductPictureParams(*product, kPictureRenderAsArea, 1, app && app->IsPrintTransferOptimized(), write,
+            ProductPictureParams(*product, kPictureRenderAsArea, 1, host && host->IsPrintTransferOptimized(), write,
                                  progressCounter);
         params.Flag = item.GetFittingMode() == pfoAddBorders;
         TWOCError error;
@@ -703,7 +700,7 @@ void TOrderXMLGenerator::GenerateOrderXMLDocument(TWOCOrder&, TCartItemData& ite
 
     const bool calendarDocument =
         dynamic_cast<TCalendarDocument*>(document) && dynamic_cast<TProductCartItemData*>(&item);
-    const QString name = NameDocumentForTransfer(*document, item, CalendarNumber, PhotoBookNumber);
+    const QString name = NameDocumentForTransfer(*document, item, m_protocol.Host(), CalendarNumber, PhotoBookNumber);
     const QString documentFile = folder + name;
     const QString pictureFolder = IncludeTrailingSlash(GetDocumentFilesFolder(documentFile, true));
     const QString prefix = GetDocumentFilesFolder(name, true);

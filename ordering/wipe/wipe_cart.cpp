@@ -320,7 +320,8 @@ void TWIPE::CalculateCart(TWOCOrder& order)
         std::vector<int32_t> quantities;
         std::vector<double> amounts;
         calc.GetClassTotals(order, quantities, amounts);
-        model->CalcShippingCharges(calc.GetClassProducts(), amounts, order.ShippingChargesList, config, quantities);
+        model->CalcShippingCharges(calc.GetClassProducts(), amounts, order.ShippingChargesList, config, quantities,
+                                   Settings());
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, kCalculateCartTag);
     }

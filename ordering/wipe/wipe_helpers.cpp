@@ -2,7 +2,7 @@
 
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_options.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
@@ -169,20 +169,14 @@ QByteArray MakeDummyMailAddress(const QByteArray& address, const QByteArray& cli
                       + QLatin1Char('>'));
 }
 
-QByteArray MakeDummyMailAddress(const QByteArray& address)
-{
-    const TWOCApp* app = GetWOCApp();
-    return MakeDummyMailAddress(address, app ? app->ClientID : QByteArray());
-}
-
-QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, int32_t& calendars,
-                                int32_t& photoBooks)
+QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, IProtocolHost* host,
+                                int32_t& calendars, int32_t& photoBooks)
 {
     auto* calendar = dynamic_cast<TCalendarDocument*>(&document);
     if (calendar && dynamic_cast<const TProductCartItemData*>(&item)) {
         ++calendars;
-        if (TWOCApp* app = GetWOCApp())
-            app->LoadVPStyles(true);
+        if (host)
+            host->LoadVPStyles(true);
         calendar->RebuildCalendarGrids();
         return QStringLiteral("calendar%1.pcf").arg(calendars);
     }

@@ -17,6 +17,7 @@
 
 namespace woc {
 
+class IProtocolHost;
 class TCartItemData;
 class TMultiPageDef;
 class TOptionList;
@@ -65,10 +66,10 @@ QString WrittenPictureName(const QString& written, const QString& photoFile, con
 // "ItemConf_<n>.pcf" with the smallest n from 0 up whose file the folder does not hold.
 QString FreeItemConfName(const QString& folder);
 // The name an item's document travels under in an order: "calendar<n>.pcf" for a product item's
-// calendar, whose grids are rebuilt from the current drawing styles first; else
-// "photobook<n>.pbf". The matching count goes up by one.
-QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, int32_t& calendars,
-                                int32_t& photoBooks);
+// calendar, whose grids are rebuilt from the current drawing styles first (the host loads them
+// when it has none); else "photobook<n>.pbf". The matching count goes up by one.
+QString NameDocumentForTransfer(TMultiPageDef& document, const TCartItemData& item, IProtocolHost* host,
+                                int32_t& calendars, int32_t& photoBooks);
 // Of the tiers whose quantity is above the given one, the one with the smallest quantity (the
 // first of equal ones); none when there is none. Walking from -1 lists the tiers ascending.
 std::shared_ptr<wipe::TProductPrice> NextPriceTier(int32_t quantity, const wipe::TProductPriceArray& tiers);
@@ -89,7 +90,5 @@ QByteArray ExtractAngleAddress(const QByteArray& text);
 // "User<client id><<address>>", the server login of a customer without an account of their own;
 // ExtractAngleAddress gives the address back.
 QByteArray MakeDummyMailAddress(const QByteArray& address, const QByteArray& clientID);
-// The same with the installation's client id.
-QByteArray MakeDummyMailAddress(const QByteArray& address);
 
 } // namespace woc

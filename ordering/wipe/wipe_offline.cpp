@@ -7,7 +7,7 @@
 #include "app/core/app_services.h"
 #include "app/core/disc_recorder.h"
 #include "app/core/language_texts.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
@@ -42,10 +42,9 @@ int64_t DiskFreeBytes(const QString& path)
     return g_diskFreeQuery ? g_diskFreeQuery(path) : GetDiskFreeBytes(path);
 }
 
-IDiscRecorder* GetOrderDiscRecorder()
+IDiscRecorder* GetOrderDiscRecorder(const IProtocolHost* host)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app && app->GetDiscRecorder ? dynamic_cast<IDiscRecorder*>(app->GetDiscRecorder()) : nullptr;
+    return host ? dynamic_cast<IDiscRecorder*>(host->DiscRecorder()) : nullptr;
 }
 
 int32_t SequenceCountOf(const TWOCOrder& order)
@@ -151,7 +150,7 @@ void TWIPE::CreateOPTOrderOfflineTo(TWOCOrder& order, uint8_t target, bool write
 {
     try {
         if (target == kOfflineTargetMemoryCard) {
-            IDiscRecorder* recorder = GetOrderDiscRecorder();
+            IDiscRecorder* recorder = GetOrderDiscRecorder(Host());
             try {
                 CreateOrderDataOnDisk(target, order);
                 if (recorder)
@@ -169,8 +168,8 @@ void TWIPE::CreateOPTOrderOfflineTo(TWOCOrder& order, uint8_t target, bool write
             CreateOrderDataOnDisk(target, order);
         }
         if (target == kOfflineTargetOrderFolder && writeDisc) {
-            TWOCApp* app = GetWOCApp();
-            if (!app || !app->WaitForBlankCD())
+            IProtocolHost* host = Host();
+            if (!host || !host->WaitForBlankCD())
                 throw EWOCException::CreateCode(kErrorDiscNotBurnt, kOfflineTag, {}, QStringLiteral("Can't write to CD"));
             BurnOrderCD(order);
         }
@@ -243,7 +242,7 @@ void TWIPE::StampOrderID(const QByteArray& orderId, TWOCOrder& order)
 
 int32_t TWIPE::BurnOrderCD(TWOCOrder& order)
 {
-    IDiscRecorder* recorder = GetOrderDiscRecorder();
+    IDiscRecorder* recorder = GetOrderDiscRecorder(Host());
     if (!recorder)
         throw EWOCException::CreateCode(kErrorGeneral, kWriteOnCDTag, {}, QStringLiteral("No CD Writer"));
     MakeFolder(order.OrderFolder, "Can't create Dir", kWriteOnCDTag);
@@ -254,8 +253,8 @@ int32_t TWIPE::BurnOrderCD(TWOCOrder& order)
     RenameSequenceFolders(order.OrderFolder);
 
     QStringList extensions;
-    const TWOCApp* app = GetWOCApp();
-    for (const QByteArray& extension : (app ? app->GetImageFormatSet() : QByteArray(".jpg,.jpeg")).split(','))
+    const IProtocolHost* host = Host();
+    for (const QByteArray& extension : (host ? host->ImageFormatSet() : QByteArray(".jpg,.jpeg")).split(','))
         extensions << QString::fromLatin1(extension.trimmed());
     extensions << QStringLiteral(".pbf") << QStringLiteral(".xml") << QStringLiteral(".pcf");
     QSet<QString> added;
@@ -269,7 +268,7 @@ int32_t TWIPE::BurnOrderCD(TWOCOrder& order)
 void TWIPE::AddFolderToDisc(const QString& base, const QString& sub, const QString& discBase, bool recursive,
                             const QString& extension)
 {
-    IDiscRecorder* recorder = GetOrderDiscRecorder();
+    IDiscRecorder* recorder = GetOrderDiscRecorder(Host());
     if (!recorder)
         throw EWOCException::CreateCode(kErrorGeneral, kWriteOnCDTag, {}, QStringLiteral("No CD Writer"));
     AddFolderFiles(*recorder, base, sub, discBase.isEmpty() ? QString() : IncludeTrailingSlash(discBase), recursive, extension,
@@ -278,7 +277,7 @@ void TWIPE::AddFolderToDisc(const QString& base, const QString& sub, const QStri
 
 void TWIPE::RenameSequenceFolders(const QString& orderFolder)
 {
-    IDiscRecorder* recorder = GetOrderDiscRecorder();
+    IDiscRecorder* recorder = GetOrderDiscRecorder(Host());
     if (!recorder)
         return;
     QStringList names;

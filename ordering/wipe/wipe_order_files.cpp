@@ -13,7 +13,7 @@
 #include "app/catalogue/product_options.h"
 #include "app/core/app_settings.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/messages/progress.h"
@@ -205,9 +205,9 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         if (!element)
             throw EWOCException::CreateCode(kErrorGeneral, "WIPE.TWIPE.ProcessPrintOrderItem", "The print has no picture");
         QString name = PictureFileName(fileNumber, order.Jpeg2000Transfer);
-        const TWOCApp* app = GetWOCApp();
+        const IProtocolHost* host = Host();
         TCalculatePictureParams params = PictureParams(*product, kPictureRenderAsArea,
-                                                       app && app->IsPrintTransferOptimized(), 1,
+                                                       host && host->IsPrintTransferOptimized(), 1,
                                                        fitting == pfoAddBorders);
         params.OnCancel = [this](QObject* sender) { CancelOrderCallback(sender); };
         params.ReportProgress = pass == 1;
@@ -469,7 +469,7 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         if (document->CollectMissingFiles(nullptr))
             throw EWOCException::CreateCode(kErrorMissingPicture, "W.PPOI");
 
-        const QString name = NameDocumentForTransfer(*document, item, CalendarCount, PhotoBookCount);
+        const QString name = NameDocumentForTransfer(*document, item, Host(), CalendarCount, PhotoBookCount);
         const QString path = InFolder(order.OrderFolder, name);
         const QString pictureFolder = GetDocumentFilesFolder(path, true);
         const QString relativeFolder = QFileInfo(pictureFolder).fileName();

@@ -6,8 +6,8 @@
 #include "app/cart/cart_item_data.h"
 #include "app/core/app_settings.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
 #include "app/order/order_workflow.h"
+#include "app/order/protocol_host.h"
 #include "app/order/registration_fields.h"
 #include "foundation/errors/woc_error.h"
 #include "ordering/wipe/wipe_cart_calc.h"
@@ -298,12 +298,10 @@ bool TWIPE::UsesShippingAddress(TWOCOrder order)
 bool TWIPE::IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType)
 {
     TWOCOrder order;
-    const TWOCApp* app = GetWOCApp();
+    const IProtocolHost* host = Host();
     if (ApplicationOrder) {
         order = ApplicationOrder();
-    } else if (app && app->OrderWorkflow) {
-        order = app->OrderWorkflow->Order;
-    } else {
+    } else if (!host || !host->CurrentOrder(order)) {
         order.OnlineOrder = true;
         order.DeliveryType = deliveryType;
     }

@@ -2,7 +2,7 @@
 
 #include "app/core/app_settings.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
@@ -284,7 +284,7 @@ void TWIPE::CreateSession(bool renew, bool showProgress)
             request.opID = ProtocolConfig->Operator.ID;
             request.localeID = ProtocolConfig->Operator.Locale;
             request.wipeVersion = ProtocolConfig->WIPEVersion;
-            request.clientName = ProtocolConfig->GetClientName();
+            request.clientName = ProtocolConfig->GetClientName(Host());
             request.clientVersion = ProtocolConfig->ClientVersion;
             session = WIPEAnswerAs<wipe::TSession>(
                 InvokeRemoteMethod("startSession", request, "Connecting to server.", showProgress),
@@ -408,7 +408,7 @@ void TWIPE::UpdateUserData(TWOCUser& user)
         FillUserContainer(user, *request, false, true);
         if (LoginWithDummyAccountSetting(Settings())) {
             request->password = DummyAccountPassword(Settings());
-            request->eMailAddress = MakeDummyMailAddress(user.Login);
+            request->eMailAddress = MakeDummyMailAddress(user.Login, Host() ? Host()->ClientID() : QByteArray());
         }
         InvokeRemoteMethod("updateUser", *request, "Updateing your user data.", true);
     });
@@ -416,16 +416,17 @@ void TWIPE::UpdateUserData(TWOCUser& user)
 
 void TWIPE::LoginWithDummyAccount(TWOCUser& user)
 {
-    TWOCApp* app = GetWOCApp();
-    const QByteArray storedLogin = app ? app->LoginName : QByteArray();
-    const QByteArray login = MakeDummyMailAddress(storedLogin.isEmpty() ? user.Login : storedLogin);
+    IProtocolHost* host = Host();
+    const QByteArray storedLogin = host ? host->LoginName() : QByteArray();
+    const QByteArray login =
+        MakeDummyMailAddress(storedLogin.isEmpty() ? user.Login : storedLogin, host ? host->ClientID() : QByteArray());
     const QByteArray password = DummyAccountPassword(Settings());
     try {
         UserLogin(login, password, user.RequestTrackingInfo);
         UpdateUserData(user);
         GetUserDataEx(user, true);
-        if (app)
-            app->LoginName = user.Login;
+        if (host)
+            host->SetLoginName(user.Login);
         return;
     } catch (const EWOCException& e) {
         if (e.Code() != kErrorUnknownUser)
@@ -439,8 +440,8 @@ void TWIPE::LoginWithDummyAccount(TWOCUser& user)
         request->eMailAddress = login;
         request->password = password;
         RegisterUser(*request);
-        if (app)
-            app->LoginName = ExtractAngleAddress(request->eMailAddress);
+        if (host)
+            host->SetLoginName(ExtractAngleAddress(request->eMailAddress));
     } catch (const EWOCException& e) {
         // Only the server's "user exists" is that; a broken connection or another refusal
         // keeps its own code, so the customer is not told to pick another address.

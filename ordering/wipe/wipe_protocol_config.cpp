@@ -1,6 +1,6 @@
 #include "ordering/wipe/wipe_protocol_config.h"
 
-#include "app/core/woc_app.h"
+#include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/value_types.h"
@@ -93,10 +93,9 @@ QByteArray TWIPEProtocolConfig::GetClientName(const QByteArray& affiliateID, con
     return name;
 }
 
-QByteArray TWIPEProtocolConfig::GetClientName() const
+QByteArray TWIPEProtocolConfig::GetClientName(const IProtocolHost* host) const
 {
-    const TWOCApp* app = GetWOCApp();
-    return GetClientName(app ? app->AffiliateID : QByteArray(), CurrentStoreExternalBranchID());
+    return GetClientName(host ? host->AffiliateID() : QByteArray(), CurrentStoreExternalBranchID());
 }
 
 int32_t TWIPEProtocolConfig::GetProductClassID(const QByteArray& productGroupID) const

@@ -13,6 +13,7 @@
 
 namespace woc {
 
+class IProtocolHost;
 class TXMLDocument;
 
 // The client name every request carries before the affiliate and branch suffixes.
@@ -52,9 +53,9 @@ public:
     // ClientName, then "_" and the affiliate id when there is one, then "_" and the store's
     // external branch id when there is one.
     QByteArray GetClientName(const QByteArray& affiliateID, const QByteArray& externalBranchID) const;
-    // The same with the application's affiliate id and the external branch id of the program's
-    // store location ("-1" when no store is configured, so it is normally appended).
-    QByteArray GetClientName() const;
+    // The same with the host's affiliate id (none without a host) and the external branch id of
+    // the program's store location ("-1" when no store is configured, so it is normally appended).
+    QByteArray GetClientName(const IProtocolHost* host) const;
     // The product class of the first group whose id equals the text exactly (letter case
     // counts); kWIPEUnknownProductClassID when there is none.
     int32_t GetProductClassID(const QByteArray& productGroupID) const;

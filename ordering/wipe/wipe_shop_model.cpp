@@ -1,7 +1,7 @@
 #include "ordering/wipe/wipe_shop_model.h"
 
 #include "app/core/app_settings.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "ordering/wipe/wipe_helpers.h"
 #include "ordering/wipe/wipe_protocol_config.h"
 #include "ordering/wipe/wipe_xchg_article.h"
@@ -25,10 +25,9 @@ std::map<const wipe::TShippingFee*, std::unique_ptr<TWIPEXchgShippingFee>> g_fee
 // Express delivery, which the possible-fees rule always offers when a class has it.
 constexpr int32_t kExpressShippingID = 3;
 
-bool PossibleFeesRuleSetting()
+bool PossibleFeesRuleSetting(const ISettingsSource& settings)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app && ReadBoolSetting(app->Settings, "possible_shippingfees_tarvenholm_mode", false);
+    return settings.BoolSetting("possible_shippingfees_tarvenholm_mode", false);
 }
 
 } // namespace
@@ -164,9 +163,10 @@ TWOCShippingCharges TWIPEXchgShopModel::MakeShippingCharges(const std::shared_pt
 void TWIPEXchgShopModel::CalcShippingCharges(const std::vector<std::shared_ptr<wipe::TProduct>>& classProducts,
                                              const std::vector<double>& amounts, TWOCShippingChargesList& charges,
                                              const TWIPEProtocolConfig& config,
-                                             const std::vector<int32_t>& quantities) const
+                                             const std::vector<int32_t>& quantities,
+                                             const ISettingsSource& settings) const
 {
-    CalcShippingCharges(classProducts, amounts, charges, config, quantities, PossibleFeesRuleSetting());
+    CalcShippingCharges(classProducts, amounts, charges, config, quantities, PossibleFeesRuleSetting(settings));
 }
 
 void TWIPEXchgShopModel::CalcShippingCharges(const std::vector<std::shared_ptr<wipe::TProduct>>& classProducts,

@@ -27,6 +27,7 @@
 
 namespace woc {
 
+class ISettingsSource;
 class TWIPEProtocolConfig;
 class TWIPEXchgShippingFee;
 
@@ -88,7 +89,8 @@ public:
     // with its counterpart of the other price model. Failures of FindShippingFeePrice pass on.
     void CalcShippingCharges(const std::vector<std::shared_ptr<wipe::TProduct>>& classProducts,
                              const std::vector<double>& amounts, TWOCShippingChargesList& charges,
-                             const TWIPEProtocolConfig& config, const std::vector<int32_t>& quantities) const;
+                             const TWIPEProtocolConfig& config, const std::vector<int32_t>& quantities,
+                             const ISettingsSource& settings) const;
     // The same with the rule given (tests, callers that read the setting themselves).
     void CalcShippingCharges(const std::vector<std::shared_ptr<wipe::TProduct>>& classProducts,
                              const std::vector<double>& amounts, TWOCShippingChargesList& charges,

@@ -7,8 +7,8 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/price_texts.h"
-#include "app/core/woc_app.h"
 #include "app/order/order_records.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/progress.h"
 #include "foundation/text/date_format.h"
@@ -155,7 +155,8 @@ void TOrderTXTGenerator::TPrivate::WriteHeader()
         TOrderTxtLines& lines = *Lines;
         const auto* xtci = dynamic_cast<const TXTCI*>(&Protocol);
         const TXTCIProtocolConfig* config = xtci ? xtci->XtciConfig.get() : nullptr;
-        const TWOCApp* app = GetWOCApp();
+        const IProtocolHost* host = Protocol.Host();
+        const QByteArray affiliateID = host ? host->AffiliateID() : QByteArray();
 
         // [MAIN]
         lines.Add(QStringLiteral("[MAIN]"));
@@ -181,9 +182,9 @@ void TOrderTXTGenerator::TPrivate::WriteHeader()
         lines.Add(QStringLiteral("DATETIME"),
                   DaysToDateTime(order.OrderDate).toString(QStringLiteral("yyyyMMddhhmmss")));
         lines.Add(QStringLiteral("IP="));
-        if (app && !app->AffiliateID.isEmpty()) {
+        if (!affiliateID.isEmpty()) {
             lines.Add(QStringLiteral("SOFTWARESOURCE=DL"));
-            lines.Add(QStringLiteral("DISTRIBUTIONCHANNEL"), Text(app->AffiliateID));
+            lines.Add(QStringLiteral("DISTRIBUTIONCHANNEL"), Text(affiliateID));
         }
         lines.Add(QStringLiteral("SOFTWARENAME=quelmo QRW"));
         lines.AddEmpty();
@@ -371,9 +372,9 @@ void TOrderTXTGenerator::TPrivate::WritePrint(TCartItemData& item)
         TAreaDef* element = print.GetPictureDef();
         if (!element)
             throw EWOCException::CreateCode(kErrorGeneral, kTagPrint, "print without picture");
-        const TWOCApp* app = GetWOCApp();
+        const IProtocolHost* host = Protocol.Host();
         const TPicture picture = PreparePicture(*element, product, kPictureRenderAsArea,
-                                                app ? app->IsPrintTransferOptimized() : true, 1,
+                                                host ? host->IsPrintTransferOptimized() : true, 1,
                                                 fitting == pfoAddBorders);
         print.SetTransferFileName(picture.Path);
 

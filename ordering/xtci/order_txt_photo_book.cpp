@@ -6,7 +6,7 @@
 #include "app/cart/document_files.h"
 #include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/product_item.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "app/order/order_records.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
@@ -243,10 +243,7 @@ void TOrderTXTGenerator::TPrivate::WritePhotoBook(TCartItemData& item)
             if (firstArea && firstArea->LabelDefs.Count() > 0)
                 lines.Add(QStringLiteral("ALTITLEPOS"),
                           QString::number(AlTitlePosition(firstArea->LabelDefs.GetItem(0)->Tag)));
-            const TWOCApp* app = GetWOCApp();
-            QByteArray since;
-            if (app)
-                since = app->Settings.Value(QByteArray("xtci_all_books_with_cut_areas_since_version"));
+            QByteArray since = Protocol.Settings().SettingValue("xtci_all_books_with_cut_areas_since_version");
             if (since.isEmpty())
                 since = "0";
             lines.Add(QStringLiteral("ALPOSITIONING"),

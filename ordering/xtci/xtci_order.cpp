@@ -10,12 +10,13 @@
 
 #include "app/cart/cart.h"
 #include "app/core/app_services.h"
-#include "app/core/disc_recorder.h"
 #include "app/core/app_settings.h"
+#include "app/core/disc_recorder.h"
 #include "app/core/language_texts.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
 #include "app/order/order_resume.h"
 #include "app/order/order_totals.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -26,8 +27,8 @@
 #include "ordering/shared/html_price_list_generator.h"
 #include "ordering/shared/upload_name.h"
 #include "ordering/xtci/order_txt_generator.h"
-#include "ordering/xtci/xtci_order_declaration.h"
 #include "ordering/xtci/xtci_exchange.h"
+#include "ordering/xtci/xtci_order_declaration.h"
 #include "ordering/xtci/xtci_request.h"
 #include "ordering/xtci/xtci_response.h"
 
@@ -113,17 +114,14 @@ void WriteOrderTextFile(const QString& fileName, const QStringList& lines, bool 
     SaveOrderTextFile(fileName, lines, utf8);
 }
 
-IDiscRecorder* OrderDiscRecorder()
+IDiscRecorder* OrderDiscRecorder(const IProtocolHost* host)
 {
-    const TWOCApp* app = GetWOCApp();
-    IDiscRecorderState* state = app && app->GetDiscRecorder ? app->GetDiscRecorder() : nullptr;
-    return dynamic_cast<IDiscRecorder*>(state);
+    return host ? dynamic_cast<IDiscRecorder*>(host->DiscRecorder()) : nullptr;
 }
 
-bool WaitForBlankDisc()
+bool WaitForBlankDisc(IProtocolHost* host)
 {
-    TWOCApp* app = GetWOCApp();
-    return app && app->WaitForBlankCD();
+    return host && host->WaitForBlankCD();
 }
 
 // The shipping charges of the order's sequences, as the order pages show them; the charge the
@@ -369,7 +367,7 @@ void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
         if (!IsAborted())
             CDOrderDeclaration(order);
         if (!IsAborted()) {
-            if (!WaitForBlankDisc())
+            if (!WaitForBlankDisc(Host()))
                 throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
             BurnOrderCD(order);
         }
@@ -412,7 +410,7 @@ void TXTCI::CDOrderDeclaration(TWOCOrder& order)
 void TXTCI::BurnOrderCD(TWOCOrder& order)
 {
     static const QByteArray tag = "XTCI.TXTCI.WriteOrderOnCD";
-    IDiscRecorder* recorder = OrderDiscRecorder();
+    IDiscRecorder* recorder = OrderDiscRecorder(Host());
     if (!recorder)
         throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("No CD Writer"));
     EnsureFolder(order.OrderFolder, "Can't create Dir", tag);
@@ -422,7 +420,7 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
     order.OrderTextLines.clear();
 
     recorder->RefreshMedium();
-    const TWOCApp* app = GetWOCApp();
+    const IProtocolHost* host = Host();
     const bool multisessionOff = recorder->MultisessionMode() == 2;
     if (!recorder->IsIsoImageMode() && !multisessionOff)
         recorder->ClearFiles();
@@ -439,9 +437,9 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
         discFolder += name + QLatin1Char('/');
     }
     recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextFile));
-    if (app && ReadBoolSetting(app->Settings, "vesk_copy_ordertxt", false))
+    if (Settings().BoolSetting("vesk_copy_ordertxt", false))
         recorder->AddFile(orderText, discFolder + QLatin1String(kOrderTextCopy));
-    const QByteArray formats = app ? app->GetImageFormatSet() : QByteArray(".jpg");
+    const QByteArray formats = host ? host->ImageFormatSet() : QByteArray(".jpg");
     QStringList added;
     for (const QByteArray& extension : formats.split(',')) {
         const QString ext = QString::fromLatin1(extension.trimmed());
@@ -479,7 +477,7 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
         order.OrderId.clear();
         if (!IsAborted()) {
             if (toDisc) {
-                if (!WaitForBlankDisc())
+                if (!WaitForBlankDisc(Host()))
                     throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
                 BurnOrderCD(order);
             } else {

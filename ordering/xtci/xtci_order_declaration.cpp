@@ -7,7 +7,8 @@
 #include "app/cart/print_cart_item.h"
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
-#include "app/core/woc_app.h"
+#include "app/core/settings_source.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/messages/progress.h"
@@ -370,8 +371,8 @@ void TXTCIOrderdeclarationRequest::CreatePrintOrder(TBuild& build, TXMLNode pare
             params.Size2MM = product->GetWidthMM();
             params.Value = product->BackendImageOptimization;
         }
-        const TWOCApp* app = GetWOCApp();
-        params.Optimize = app && app->IsPrintTransferOptimized();
+        const IProtocolHost* host = m_protocol.Host();
+        params.Optimize = host && host->IsPrintTransferOptimized();
         params.Flag = item.GetFittingMode() == pfoAddBorders;
         params.ProgressCounter = static_cast<int32_t>(build.Counter);
         TPictureResult result;
@@ -644,11 +645,11 @@ void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode pare
         }
         QString positioning = QStringLiteral("2");
         if (book && book->ConversionMode != 1) {
-            const TWOCApp* app = GetWOCApp();
-            QByteArray since = app ? app->Settings.Value("xtci_all_books_with_cut_areas_since_version") : QByteArray();
+            const IProtocolHost* host = m_protocol.Host();
+            QByteArray since = m_protocol.Settings().SettingValue("xtci_all_books_with_cut_areas_since_version");
             if (since.isEmpty())
                 since = "1000";
-            const QByteArray version = app ? app->AppInfo.FileVersion : QByteArray();
+            const QByteArray version = host ? host->FileVersion() : QByteArray();
             positioning = CompareVersionStrings(version, since) >= 0 ? QStringLiteral("2") : QStringLiteral("1");
         }
         plumevar.SetAttribute("positioning", positioning);

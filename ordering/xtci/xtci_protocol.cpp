@@ -3,8 +3,8 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
 #include "app/core/settings_source.h"
-#include "app/core/woc_app.h"
 #include "app/order/order_resume.h"
+#include "app/order/protocol_host.h"
 #include "app/order/registration_fields.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/progress.h"
@@ -269,8 +269,8 @@ void TXTCI::NewSession(bool showProgress)
     request.SetClientVersion(W(XtciConfig->SoftwareVersion));
     request.SetClientId(XtciConfig->ClientId);
     request.SetServerProtocol(W(XtciConfig->ProtocolVersion));
-    const TWOCApp* app = GetWOCApp();
-    const QByteArray affiliate = app ? app->AffiliateID : QByteArray();
+    const IProtocolHost* host = Host();
+    const QByteArray affiliate = host ? host->AffiliateID() : QByteArray();
     if (!affiliate.isEmpty()) {
         request.SetSoftwareSource(QStringLiteral("DL"));
         request.SetDistributionChannel(W(affiliate));

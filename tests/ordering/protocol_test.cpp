@@ -4,6 +4,8 @@
 #include "app/cart/cart_item_data.h"
 #include "app/core/settings_source.h"
 #include "app/core/woc_app.h"
+#include "app/order/order_records.h"
+#include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -29,6 +31,67 @@
 
 namespace woc {
 namespace {
+
+// A host that answers from its fields and counts the abort requests taken.
+class TFakeProtocolHost final : public IProtocolHost {
+public:
+    bool AbortAsked = false;
+    QByteArray Affiliate = "HOST";
+    bool TakeAbortRequest() override { return std::exchange(AbortAsked, false); }
+    QByteArray CountryISO() const override { return "AT"; }
+    QByteArray LanguageISO() const override { return "de"; }
+    QByteArray AffiliateID() const override { return Affiliate; }
+    QByteArray ClientID() const override { return "C-1"; }
+    QByteArray LoginName() const override { return {}; }
+    void SetLoginName(const QByteArray&) override {}
+    QDateTime Now() const override { return {}; }
+    QByteArray FileVersion() const override { return "1.0"; }
+    QByteArray StoreExternalBranchID() const override { return "-1"; }
+    bool CurrentOrder(TWOCOrder&) const override { return false; }
+    bool IsPrintTransferOptimized() const override { return false; }
+    void LoadVPStyles(bool) override {}
+    IDiscRecorderState* DiscRecorder() const override { return nullptr; }
+    bool WaitForBlankCD() override { return false; }
+    QByteArray ImageFormatSet() const override { return ".jpg"; }
+};
+
+TEST(ProtocolHost, AProtocolMadeWithAHostNeverReadsTheInstalledApplication)
+{
+    TWOCApp app; // installed while it lives
+    app.AbortRequest.store(true);
+    TFakeProtocolHost host;
+    TProtocol protocol(TProtocolContext{&EmptySettingsSource(), nullptr, &host});
+    EXPECT_EQ(protocol.Host(), &host);
+
+    // The application's pending abort is not the protocol's: it stays pending there.
+    protocol.TakeAbortRequest();
+    EXPECT_FALSE(protocol.IsAborted());
+    EXPECT_TRUE(app.AbortRequest.load());
+
+    host.AbortAsked = true;
+    protocol.TakeAbortRequest();
+    EXPECT_TRUE(protocol.IsAborted());
+    EXPECT_FALSE(host.AbortAsked);
+}
+
+TEST(ProtocolHost, WithoutAHostTheInstalledApplicationAnswersAndNoneWithoutOne)
+{
+    {
+        TProtocol protocol;
+        EXPECT_EQ(protocol.Host(), nullptr);
+        protocol.TakeAbortRequest(); // nothing to ask: no crash, no abort
+        EXPECT_FALSE(protocol.IsAborted());
+    }
+    TWOCApp app;
+    app.AffiliateID = "A7";
+    app.AbortRequest.store(true);
+    TProtocol protocol;
+    ASSERT_NE(protocol.Host(), nullptr);
+    EXPECT_EQ(protocol.Host()->AffiliateID(), "A7");
+    protocol.TakeAbortRequest();
+    EXPECT_TRUE(protocol.IsAborted());
+    EXPECT_FALSE(app.AbortRequest.load());
+}
 
 TEST(ProtocolRegistry, ANumberRegisteredTwiceIsRefused)
 {

@@ -8,6 +8,8 @@
 #include "app/core/woc_app.h"
 #include "app/main/order_workflow_host.h"
 #include "app/order/order_workflow.h"
+#include "app/order/protocol_host.h"
+#include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/value_types.h"
@@ -16,7 +18,6 @@
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/wipe/wipe_xchg_article.h"
 #include "ordering/xtci/xtci_protocol.h"
-#include "common/test_util.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -148,14 +149,14 @@ TEST(WIPEProtocolConfigTest, NamesAndProductGroups)
         app.AffiliateID = "A1";
         TOrderWorkflowHost host(app, {});
         TOrderWorkflow workflow(app, host);
-        EXPECT_EQ(none.GetClientName(), "quelmo QRW_A1_-1");
+        EXPECT_EQ(none.GetClientName(ApplicationProtocolHost()), "quelmo QRW_A1_-1");
         TWOCPickupStore store;
         store.locationID = "12";
         store.externalBranchID = "4711";
         workflow.SetStoreLocation(store);
-        EXPECT_EQ(none.GetClientName(), "quelmo QRW_A1_4711");
+        EXPECT_EQ(none.GetClientName(ApplicationProtocolHost()), "quelmo QRW_A1_4711");
     }
-    EXPECT_EQ(none.GetClientName(), "quelmo QRW_-1");
+    EXPECT_EQ(none.GetClientName(ApplicationProtocolHost()), "quelmo QRW_-1");
 
     const auto document = Doc(R"(<product_group_xchg><group id="Prints" product_class_id="1"/>
         <group id="Teaser" product_class_id="1"/><group id="Books" product_class_id="5"/>

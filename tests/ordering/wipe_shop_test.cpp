@@ -160,7 +160,7 @@ TEST_F(WIPEShippingChargesTest, PossibleFeesOfferTheSharedFeesTheExpressChoiceAn
                                                                   MakeShopProduct("wipe", 3, 2040, {})};
     m_app.Settings.SetValue("possible_shippingfees_tarvenholm_mode", "1");
     TWOCShippingChargesList charges;
-    shop.CalcShippingCharges(classes, {20.0, 29.99}, charges, *m_wipe.ProtocolConfig, {30, 1});
+    shop.CalcShippingCharges(classes, {20.0, 29.99}, charges, *m_wipe.ProtocolConfig, {30, 1}, m_wipe.Settings());
 
     struct Expected {
         TDeliveryType type;
@@ -191,13 +191,13 @@ TEST_F(WIPEShippingChargesTest, PossibleFeesOfferTheSharedFeesTheExpressChoiceAn
 
     // The normal rule: every fee of each class, priced for that class.
     m_app.Settings.SetValue("possible_shippingfees_tarvenholm_mode", "0");
-    shop.CalcShippingCharges(classes, {60.0, 29.99}, charges, *m_wipe.ProtocolConfig, {30, 1});
+    shop.CalcShippingCharges(classes, {60.0, 29.99}, charges, *m_wipe.ProtocolConfig, {30, 1}, m_wipe.Settings());
     ASSERT_EQ(charges.size(), 6u);
     EXPECT_FLOAT_EQ(charges[0].Price, 0.0f); // class 1 alone is above 50.00
     EXPECT_EQ(charges[4].ProductGroupId, "Mirelune");
     EXPECT_FLOAT_EQ(charges[4].Price, 4.90f);
 
-    shop.CalcShippingCharges({}, {}, charges, *m_wipe.ProtocolConfig, {});
+    shop.CalcShippingCharges({}, {}, charges, *m_wipe.ProtocolConfig, {}, m_wipe.Settings());
     EXPECT_TRUE(charges.empty());
 }
 
