@@ -1,5 +1,6 @@
 #include "controls/lists/virtual_scroll_box.h"
 
+#include "controls/base/ec_control.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -133,12 +134,18 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QScrollArea(parent) {}
 
 bool TCanvasScrollBox::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Paint) {
-        QPainter painter(viewport());
-        PaintContent(painter);
+    // Wheel, drags and drops arrive here and may run the owner's handlers.
+    try {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(viewport());
+            PaintContent(painter);
+            return true;
+        }
+        return QScrollArea::viewportEvent(event);
+    } catch (...) {
+        ReportHandlerException(metaObject()->className());
         return true;
     }
-    return QScrollArea::viewportEvent(event);
 }
 
 // ---- virtual scroll box ----
@@ -197,10 +204,15 @@ void TVirtualScrollBox::SetEmptyControlImageResID(const QString& name)
     m_emptyImageResID = name;
     QImage image;
     if (!name.isEmpty()) {
-        TECResourceManager& manager = GetResourceManager();
-        if (TECPictureResource* picture = manager.GetPictureResource(name)) {
-            image = picture->GetBitmap(kNoColor, true);
-            manager.ReleaseResource(picture);
+        // A missing picture leaves the box plain.
+        try {
+            TECResourceManager& manager = ControlResources();
+            if (TECPictureResource* picture = manager.GetPictureResource(name)) {
+                image = picture->GetBitmap(kNoColor, true);
+                manager.ReleaseResource(picture);
+            }
+        } catch (const std::exception& e) {
+            LogMessage("Empty-box picture " + name.toUtf8() + ": " + e.what());
         }
     }
     SetEmptyControlImage(image);
@@ -567,6 +579,15 @@ void TVirtualScrollBox::ScrolledTo(int position)
 {
     if (m_batch || m_layoutRunning || m_destroying)
         return;
+    try {
+        UpdateRangeAfterScroll(position);
+    } catch (...) {
+        ReportHandlerException(metaObject()->className());
+    }
+}
+
+void TVirtualScrollBox::UpdateRangeAfterScroll(int position)
+{
     // Far enough to matter, or a line came into view or went.
     const TVirtualBoxRange range = ComputeVirtualBoxRange(m_rowsPerLine, m_lineHeight, position, ClientHeight(),
                                                           ElementCount(), MaxElementCount, ScrollBarShown());
@@ -666,7 +687,12 @@ bool TVirtualScrollBox::event(QEvent* event)
     // Row frames announce a new format; the box has nothing to do with it.
     if (AsWOCMessage(event, kItemFrameAddFormatMessage))
         return true;
-    return TCanvasScrollBox::event(event);
+    try {
+        return TCanvasScrollBox::event(event);
+    } catch (...) {
+        ReportHandlerException(metaObject()->className());
+        return true;
+    }
 }
 
 // ---- mouse-wheel scroll box ----

@@ -186,6 +186,7 @@ private:
     void Relayout();
     void UpdateScrollRange();
     void ScrolledTo(int position);
+    void UpdateRangeAfterScroll(int position);
     void ScrollBy(int newPosition);
     void ForgetGenerated(TVirtualBoxElement* element);
     QWidget* MakePlaceholder();

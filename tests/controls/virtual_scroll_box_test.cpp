@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -302,6 +304,50 @@ TEST(VirtualScrollBox, UpdatesReachRealControlsOnlyAndFrameNoticesAreIgnored)
     EXPECT_EQ(box->ElementCount(), 3);
     EXPECT_EQ(box->Element(1)->Index, 1);
     EXPECT_EQ(box->RealControlPoolSize(), 1);
+}
+
+TEST(VirtualScrollBox, KeysAndWheelMoveByLinesAndPages)
+{
+    auto box = MakeBox(200, 30, 100, 10, 1);
+    box->ScrollToLastAddedElement = false;
+    box->BeginElementUpdate();
+    for (int i = 0; i < 100; ++i)
+        box->AddElement(nullptr);
+    box->EndElementUpdate();
+    struct Case {
+        const char* name;
+        int from;
+        int key; // 0: the wheel, `towardsUser` says which way
+        bool towardsUser;
+        int to;
+    } cases[] = {
+        {"up from inside a line", 25, Qt::Key_Up, false, 20},
+        {"up from a line start", 20, Qt::Key_Up, false, 10},
+        {"up at the top", 0, Qt::Key_Up, false, 0},
+        {"down", 25, Qt::Key_Down, false, 30},
+        {"page down", 25, Qt::Key_PageDown, false, 55},
+        {"page up clamps", 25, Qt::Key_PageUp, false, 0},
+        {"home", 420, Qt::Key_Home, false, 0},
+        {"end", 420, Qt::Key_End, false, 970},
+        {"left does nothing", 420, Qt::Key_Left, false, 420},
+        {"wheel towards the user", 25, 0, true, 30},
+        {"wheel away", 30, 0, false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->verticalScrollBar()->setValue(c.from);
+        if (c.key != 0) {
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(box.get(), &press);
+        } else {
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.towardsUser ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box->viewport(), &wheel);
+        }
+        EXPECT_EQ(box->Position(), c.to);
+    }
+    // The range follows the keys.
+    EXPECT_EQ(box->Range().VisibleFirst, 2);
 }
 
 TEST(VirtualScrollBox, EmptyBoxPictureIsCentred)
