@@ -19,6 +19,7 @@ constexpr int kCartDeletingMessage = 1163;      // sent to the current page: the
 constexpr int kCartDeletedMessage = 1164;       // sent to the current page: deleting the cart has ended (also after a failure)
 constexpr int kGoToCartQueryMessage = 1147;      // sent to the current page before the cart page is shown (answer 1 stops the move)
 constexpr int kStoresFoundMessage = 1150;        // posted to the current page: the store search has answered
+constexpr int kItemFrameAddFormatMessage = 1153;  // sent to the prints box by a print row before it adds a format (wParam: the row's Tag); the box ignores it
 constexpr int kPageShownMessage = 1161;          // posted to a page after it is shown
 constexpr int kPageCreatedMessage = 1162;        // sent to a page once after it is created and laid out
 constexpr int kReturnToStartPageMessage = 1167;  // posted to the edit dialog: go back to its start page
