@@ -1,5 +1,7 @@
 #include "app/main/app_startup.h"
 
+#include "app/main/prj_comps.h"
+
 #include "app/cart/cart.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
@@ -14,6 +16,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/order_workflow_host.h"
+#include "app/main/prj_comps.h"
 #include "app/main/rotation_host.h"
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
@@ -200,6 +203,7 @@ TStartupOutcome TAppStartup::Run()
     }
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
+    MakeDataModule();
 
     ShowSplash();
     d->Steps = std::make_unique<TStartupStepDisplay>(d->Splash.data(), IsDebugMode(), d->Parts.Clock, d->Parts.Sleep);
@@ -285,6 +289,19 @@ TStartupOutcome TAppStartup::Run()
 }
 
 // ---- The steps of Run ----
+
+void TAppStartup::MakeDataModule()
+{
+    TWOCApp& app = d->App;
+    // Its resource settings switch the manager to run mode; the mode the program entry (or a
+    // test's project folder) chose stays.
+    const bool designMode = d->Resources.DesignMode();
+    app.DataModule = TOwnedPtr<TPrjComps>(new TPrjComps(app), [](TPrjComps* module) { delete module; });
+    if (d->Resources.DesignMode() != designMode) {
+        d->Resources.SetDesignMode(designMode);
+        d->Resources.ResolveRoots();
+    }
+}
 
 void TAppStartup::ShowSplash()
 {
@@ -392,6 +409,9 @@ bool TAppStartup::LoadEditingData()
     InstallPictureEditor();
     MakeRotationModule();
     LoadBookSizeNames();
+    // The picture views' group, sort and view choices of the last run.
+    if (app.DataModule != nullptr)
+        app.DataModule->RestoreViewActions();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
     if (d->Resources.ResourceExistsInRoot(backgrounds, rrData)) {
@@ -451,7 +471,7 @@ void TAppStartup::CheckFileAssociations()
 void TAppStartup::LoadDesign()
 {
     TECResourceManager& resources = d->Resources;
-    resources.SetDesignFile(QStringLiteral("Design.dat"));
+    // The data module's resource settings named the design file.
     SetDesignLoadingEnabled(true);
     try {
         resources.ReloadDesign();
@@ -556,6 +576,9 @@ void TAppStartup::ReadSettings()
     QByteArray saveMode = app.Settings.Value("virtual_save_mode").trimmed();
     app.SetVirtualSaveMode(saveMode.isEmpty() ? QByteArray("none") : saveMode);
     app.FontCompatibilityCheck = ReadBoolSetting(app.Settings, "font_compatibility_check", false);
+    if (app.DataModule != nullptr)
+        app.DataModule->ApplyMenuVisibility(ReadIntSetting(app.Settings, "grouping_menu_visibility", 511),
+                                            ReadIntSetting(app.Settings, "sorting_menu_visibility", 63));
     SetApplicationBiDiMode(NameToBiDiMode(QString::fromLatin1(app.Settings.Value("bidimode").trimmed())));
     // ssl_version may name SSLv2 or SSLv3: the transport speaks TLS 1.2 or later whatever it says.
     app.ApplyTransportTimeout();

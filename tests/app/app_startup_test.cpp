@@ -126,6 +126,7 @@ protected:
     void TearDown() override
     {
         resources.SetDataFolder(QString());
+        resources.SetResourceFile(QString());
         resources.SetProjectDirectory(QString());
         ClearPathMacros();
         ResetDebugConfig();
