@@ -1,7 +1,5 @@
 #include "app/main/app_startup.h"
 
-#include "app/main/prj_comps.h"
-
 #include "app/cart/cart.h"
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
