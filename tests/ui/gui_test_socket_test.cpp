@@ -144,6 +144,39 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     EXPECT_FALSE(bad.value(QStringLiteral("error")).toString().isEmpty());
 }
 
+TEST(GuiTestSocketTest, EachPressOfTheWindowSystemCountsOnceWithTheControlsUnderIt)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("PressWindow"));
+    window.resize(200, 100);
+    auto* panel = new QWidget(&window);
+    panel->setObjectName(QStringLiteral("Panel"));
+    panel->setGeometry(0, 0, 200, 100);
+    // A label ignores presses, so Qt offers each one to its parents as well.
+    auto* label = new QLabel(QStringLiteral("Prints"), panel);
+    label->setObjectName(QStringLiteral("PrintsLabel"));
+    label->setGeometry(20, 10, 80, 30);
+    TGuiTestServer server;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(AnswerOf(server, R"({"cmd":"presses"})").value(QStringLiteral("count")).toInt(), 0);
+
+    // Through the window system, as a user's click arrives.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 20));
+    QJsonObject presses = AnswerOf(server, R"({"cmd":"presses"})");
+    EXPECT_EQ(presses.value(QStringLiteral("count")).toInt(), 1);
+    const QJsonObject last = presses.value(QStringLiteral("last")).toObject();
+    EXPECT_EQ(last.value(QStringLiteral("names")).toArray(),
+              QJsonArray({QStringLiteral("PrintsLabel"), QStringLiteral("Panel"), QStringLiteral("PressWindow")}));
+    const QPoint global = window.mapToGlobal(QPoint(30, 20));
+    EXPECT_EQ(last.value(QStringLiteral("x")).toInt(), global.x());
+    EXPECT_EQ(last.value(QStringLiteral("y")).toInt(), global.y());
+
+    // Events a program sends itself are no user's click.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(AnswerOf(server, R"({"cmd":"presses"})").value(QStringLiteral("count")).toInt(), 1);
+}
+
 TEST(GuiTestSocketTest, AWindowPictureIsWrittenWhereAsked)
 {
     QTemporaryDir dir;

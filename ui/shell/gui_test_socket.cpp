@@ -202,16 +202,16 @@ bool TGuiTestServer::eventFilter(QObject* watched, QEvent* event)
         const QString name = window->objectName();
         if (!name.isEmpty() && !m_firstPaints.contains(name))
             m_firstPaints.insert(name, MonotonicMilliseconds());
-    } else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        // A press is offered to the widget and then its parents: only the first offer counts.
+    } else if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        // Each press reaches its window once (the widgets' deliveries may repeat it for parents):
+        // count it there, with the widget under the point.
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->spontaneous() && press != m_lastPressEvent) {
-            m_lastPressEvent = press;
+        if (press->spontaneous()) {
             ++m_pressCount;
-            QJsonArray names;
-            for (const QWidget* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget())
-                names.append(w->objectName());
             const QPoint point = press->globalPosition().toPoint();
+            QJsonArray names;
+            for (const QWidget* w = QApplication::widgetAt(point); w != nullptr; w = w->parentWidget())
+                names.append(w->objectName());
             m_lastPress = QJsonObject{{QStringLiteral("x"), point.x()}, {QStringLiteral("y"), point.y()},
                                       {QStringLiteral("names"), names}};
         }

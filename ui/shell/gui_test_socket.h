@@ -88,7 +88,6 @@ private:
     // The first paint of each top-level window, from the server's making on.
     QHash<QString, int64_t> m_firstPaints;
     int m_pressCount = 0;
-    const QEvent* m_lastPressEvent = nullptr; // compared only, never read
     QJsonObject m_lastPress;
 
     void AcceptConnection();
