@@ -5,6 +5,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/prj_comps.h"
 #include "foundation/files/registry.h"
+#include "foundation/resources/ec_resource_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // The module's resource settings go to the process-wide manager: the next test gets it back.
+        TECResourceManager& resources = GetResourceManager();
+        m_designMode = resources.DesignMode();
+        m_dataFolder = resources.DataFolder();
+        m_resourceFile = resources.ResourceFile();
+        m_designFile = resources.DesignFile();
         SetRegistryFileNameForTests(m_dir.path() + QStringLiteral("/registry.ini"));
         app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
                                                             "Software\\DemoLab\\Account\\", QByteArray());
@@ -35,6 +42,11 @@ protected:
         module.reset();
         app.RegConfig.reset();
         SetRegistryFileNameForTests({});
+        TECResourceManager& resources = GetResourceManager();
+        resources.SetDesignMode(m_designMode);
+        resources.SetDataFolder(m_dataFolder);
+        resources.SetResourceFile(m_resourceFile);
+        resources.SetDesignFile(m_designFile);
     }
     // The checked actions' names, in list order.
     std::vector<std::string> Checked() const
@@ -48,6 +60,10 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    bool m_designMode = true;
+    QString m_dataFolder;
+    QString m_resourceFile;
+    QString m_designFile;
     TWOCApp app;
     std::unique_ptr<TPrjComps> module;
 };
