@@ -3,10 +3,10 @@
 // It passes the start-up gate (one instance per program and user; started by the updater
 // program, in debug mode or for maintenance), sets up what the foundation offers (locale names,
 // the private temporary folder, the debug switches of Debug.cfg beside the program, the logs),
-// installs the implementations app/ declares (order interface, protocols, application services,
-// the plain main window so far) and the style registry with its design-error prompt, lets the
-// start-up fill the application object, runs the message loop and takes everything apart again
-// in order.
+// opens the GUI tests' socket when Debug.cfg asks for it, installs the implementations app/
+// declares (order interface, protocols, application services, the plain main window so far)
+// and the style registry with its design-error prompt, lets the start-up fill the application
+// object, runs the message loop and takes everything apart again in order.
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
 #include "app/core/loader_token.h"
@@ -47,6 +47,7 @@
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/shell/gui_test_socket.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -96,6 +97,12 @@ void InstallEndSignals(QObject* owner)
 int RunApplication(QApplication& qapp, const QStringList& arguments)
 {
     using namespace woc;
+    // The GUI tests' socket, only with its Debug.cfg switch; open from the start on, so a test
+    // sees the windows of the start-up too.
+    LoadDebugConfig();
+    std::unique_ptr<TGuiTestServer> guiTests;
+    if (IsGuiTestSocketEnabled())
+        guiTests = StartGuiTestServer();
     // The styles the design files describe, and the prompt for their errors; the start-up
     // reads the design once the settings are known.
     TStyleRegistry styles;

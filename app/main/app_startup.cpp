@@ -14,6 +14,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/order_workflow_host.h"
+#include "app/main/prj_comps.h"
 #include "app/main/rotation_host.h"
 #include "app/main/startup_checks.h"
 #include "app/order/input_validation.h"
@@ -201,6 +202,7 @@ TStartupOutcome TAppStartup::Run()
     }
     app.Resources = &d->Resources;
     InstallDesignTextHooks(app);
+    MakeDataModule();
 
     ShowSplash();
     d->Steps = std::make_unique<TStartupStepDisplay>(d->Splash.data(), IsDebugMode(), d->Parts.Clock, d->Parts.Sleep);
@@ -291,6 +293,19 @@ void MakeDebugEvents(TWOCApp& app, const TStartupParts& parts)
 {
     if (IsDebugMode() && parts.MakeDebugEvents)
         app.DebugEvents = parts.MakeDebugEvents(app);
+}
+
+void TAppStartup::MakeDataModule()
+{
+    TWOCApp& app = d->App;
+    // Its resource settings switch the manager to run mode; the mode the program entry (or a
+    // test's project folder) chose stays.
+    const bool designMode = d->Resources.DesignMode();
+    app.DataModule = TOwnedPtr<TPrjComps>(new TPrjComps(app), [](TPrjComps* module) { delete module; });
+    if (d->Resources.DesignMode() != designMode) {
+        d->Resources.SetDesignMode(designMode);
+        d->Resources.ResolveRoots();
+    }
 }
 
 void TAppStartup::ShowSplash()
@@ -399,6 +414,9 @@ bool TAppStartup::LoadEditingData()
     InstallPictureEditor();
     MakeRotationModule();
     LoadBookSizeNames();
+    // The picture views' group, sort and view choices of the last run.
+    if (app.DataModule != nullptr)
+        app.DataModule->RestoreViewActions();
 
     const QString backgrounds = QStringLiteral("Backgrounds.dat");
     if (d->Resources.ResourceExistsInRoot(backgrounds, rrData)) {
@@ -458,7 +476,7 @@ void TAppStartup::CheckFileAssociations()
 void TAppStartup::LoadDesign()
 {
     TECResourceManager& resources = d->Resources;
-    resources.SetDesignFile(QStringLiteral("Design.dat"));
+    // The data module's resource settings named the design file.
     SetDesignLoadingEnabled(true);
     try {
         resources.ReloadDesign();
@@ -563,6 +581,9 @@ void TAppStartup::ReadSettings()
     QByteArray saveMode = app.Settings.Value("virtual_save_mode").trimmed();
     app.SetVirtualSaveMode(saveMode.isEmpty() ? QByteArray("none") : saveMode);
     app.FontCompatibilityCheck = ReadBoolSetting(app.Settings, "font_compatibility_check", false);
+    if (app.DataModule != nullptr)
+        app.DataModule->ApplyMenuVisibility(ReadIntSetting(app.Settings, "grouping_menu_visibility", 511),
+                                            ReadIntSetting(app.Settings, "sorting_menu_visibility", 63));
     SetApplicationBiDiMode(NameToBiDiMode(QString::fromLatin1(app.Settings.Value("bidimode").trimmed())));
     // ssl_version may name SSLv2 or SSLv3: the transport speaks TLS 1.2 or later whatever it says.
     app.ApplyTransportTimeout();

@@ -162,6 +162,8 @@ private:
     int m_exitCode = 0;
 
     // The steps of Run, in their order.
+    // The project data module: the skins' resource settings and the picture views' actions.
+    void MakeDataModule();
     void ShowSplash();
     void MakeRegistryConfiguration();
     void RunPriceUpdate();

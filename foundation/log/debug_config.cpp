@@ -33,6 +33,7 @@ struct Switches {
     std::atomic<bool> disableOnlineUpdate{false};
     std::atomic<bool> allowStartupUpdate{false};
     std::atomic<bool> allowHttpUpdate{false}; // updates over plain HTTP (a test server without TLS)
+    std::atomic<bool> guiTestSocket{false};   // the GUI tests' local socket
     std::atomic<bool> clientInfoLogFlag{false};
 };
 
@@ -135,6 +136,7 @@ void SwitchEverythingOff()
     s.disableOnlineUpdate = false;
     s.allowStartupUpdate = false;
     s.allowHttpUpdate = false;
+    s.guiTestSocket = false;
 }
 
 } // namespace
@@ -183,6 +185,7 @@ void LoadDebugConfig(const QString& fileName)
         s.disableOnlineUpdate = list.Boolean(QStringLiteral("DisableOnlineUpdate"));
         s.allowStartupUpdate = list.Boolean(QStringLiteral("AllowStartupUpdate"));
         s.allowHttpUpdate = list.Boolean(QStringLiteral("AllowHttpUpdate"));
+        s.guiTestSocket = list.Boolean(QStringLiteral("GuiTestSocket"));
     } catch (...) {
         SwitchEverythingOff();
     }
@@ -206,6 +209,7 @@ void ResetDebugConfig()
     s.disableOnlineUpdate = false;
     s.allowStartupUpdate = false;
     s.allowHttpUpdate = false;
+    s.guiTestSocket = false;
     s.clientInfoLogFlag = false;
     ResetReportLogFirstLine();
 }
@@ -225,6 +229,7 @@ bool IsShowTmpFolderNoUpload() { return S().showTmpFolderNoUpload; }
 bool IsOnlineUpdateDisabled() { return S().disableOnlineUpdate; }
 bool IsStartupUpdateAllowed() { return S().allowStartupUpdate; }
 bool IsHttpUpdateAllowed() { return S().allowHttpUpdate; }
+bool IsGuiTestSocketEnabled() { return S().guiTestSocket; }
 
 bool TakeClientInfoLogTest(bool take)
 {

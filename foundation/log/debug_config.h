@@ -35,6 +35,8 @@ bool IsOnlineUpdateDisabled();
 bool IsStartupUpdateAllowed();
 // The online update may use plain HTTP addresses (switch AllowHttpUpdate; off: HTTPS only).
 bool IsHttpUpdateAllowed();
+// The program opens the GUI tests' owner-only local socket (switch GuiTestSocket; off: no socket).
+bool IsGuiTestSocketEnabled();
 
 // Returns the GDIP_ClientInfoLogTest switch; with take, clears it and, when it was on, sets the
 // one-shot flag.

@@ -6,6 +6,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_startup.h"
+#include "app/main/prj_comps.h"
 #include "app/main/startup_checks.h"
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
@@ -34,6 +35,7 @@
 #include <QDirIterator>
 #include <QEvent>
 #include <QFile>
+#include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -126,6 +128,7 @@ protected:
     void TearDown() override
     {
         resources.SetDataFolder(QString());
+        resources.SetResourceFile(QString());
         resources.SetProjectDirectory(QString());
         ClearPathMacros();
         ResetDebugConfig();
@@ -686,6 +689,38 @@ TEST_F(AppStartupTest, TheStandardPrintFormatIsTheStoredOneElseTheFirstPrint)
     ASSERT_EQ(again.Run(), TStartupOutcome::Run);
     EXPECT_EQ(next.RegConfig->Value("StdFormatID"), "Prints.13");
     EXPECT_EQ(next.RegConfig->Value("StdFormat"), "13x18");
+    again.Shutdown();
+}
+
+// The data module comes with the start: it names the design file without leaving the mode the
+// caller chose, shows the group and sort actions the lab's masks allow, and checks the choices
+// the customer made in the last run.
+TEST_F(AppStartupTest, TheDataModuleShowsTheLabsActionsAndTheLastRunsChoices)
+{
+    WriteTestIni(R"(<value id="grouping_menu_visibility">256</value><value id="sorting_menu_visibility">2</value>)");
+    resources.SetDesignFile(QString());
+    {
+        TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        ASSERT_NE(app.DataModule, nullptr);
+        EXPECT_EQ(resources.DesignFile(), QStringLiteral("Design.dat"));
+        EXPECT_TRUE(resources.DesignMode()); // the test's project folder stays the program folder
+        EXPECT_TRUE(app.DataModule->ActionGroupNone->isChecked());
+        EXPECT_FALSE(app.DataModule->ActionGroupOccasion->isVisible());
+        EXPECT_TRUE(app.DataModule->ActionGroupEXIFOrientation->isVisible());
+        EXPECT_FALSE(app.DataModule->ActionSortFileName->isVisible());
+        EXPECT_TRUE(app.DataModule->ActionSortFileSize->isVisible());
+        // The customer groups by day.
+        app.DataModule->ActionGroupRecordDate->trigger();
+        startup.Shutdown();
+    }
+    TWOCApp next;
+    TAppStartup again(next, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(again.Run(), TStartupOutcome::Run);
+    ASSERT_NE(next.DataModule, nullptr);
+    EXPECT_TRUE(next.DataModule->ActionGroupRecordDate->isChecked());
+    EXPECT_EQ(next.DataModule->GetGroupCriterionCaption(), "Day");
+    EXPECT_TRUE(next.DataModule->ActionGroupAsc->isEnabled());
     again.Shutdown();
 }
 

@@ -96,6 +96,8 @@ TEST_F(LogTest, DebugConfigSwitches)
         EXPECT_EQ(IsEncryptingDisabled(), c.encryptingOff);
         EXPECT_EQ(IsOrderFinishDisabled(), c.orderFinishOff);
         EXPECT_EQ(GetDebugRaisePoint(), c.raisePoint);
+        // The GUI tests' socket is opened only when a Debug.cfg asks for it.
+        EXPECT_FALSE(IsGuiTestSocketEnabled());
         EXPECT_EQ(GetMaxReportLogSize(), c.maxReport);
         EXPECT_EQ(GetMaxProtocolLogSize(), 1000000000);
     }
@@ -123,11 +125,12 @@ TEST_F(LogTest, SwitchesBeforeReadingAndAfterAnUnreadableFile)
 TEST_F(LogTest, OtherSwitchesAndTheOneShotFlag)
 {
     LoadConfig("ReadAppDirIni=1\nGDIP_ShowTmpFolderNoUpload=1\nGDIP_ClientInfoLogTest=1\nDisableOnlineUpdate=1\n"
-               "AllowStartupUpdate=1\nMaxProtocolLogSize=1234\n");
+               "AllowStartupUpdate=1\nMaxProtocolLogSize=1234\nGuiTestSocket=1\n");
     EXPECT_TRUE(IsReadAppDirIni());
     EXPECT_TRUE(IsShowTmpFolderNoUpload());
     EXPECT_TRUE(IsOnlineUpdateDisabled());
     EXPECT_TRUE(IsStartupUpdateAllowed());
+    EXPECT_TRUE(IsGuiTestSocketEnabled());
     EXPECT_EQ(GetMaxProtocolLogSize(), 1234);
     EXPECT_FALSE(IsOrderFinishDisabled());
     SetOrderFinishDisabled(true);

@@ -1,0 +1,181 @@
+"""The running program as the GUI tests, the screenshots and the start-up benchmark see it.
+
+The built program runs from a folder of its own: its files linked (or copied) beside a fresh copy
+of the demo data as "Data", with a Debug.cfg whose GuiTestSocket switch is on (or off), and with a
+home, configuration and temporary folder of the run's own, so nothing of the user's is read or
+written. Through the program's test socket (one JSON object per line) the caller finds controls
+by object name, lists windows, photographs them and has action numbers run; clicks are real X
+input, by xdotool when it is installed, else by the project's woc_xclick.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import time
+
+UPDATER_TOKEN = "q7vz"  # the updater's start token: the program starts only with it
+SOCKET_VARIABLE = "WOC_GUI_TEST_SOCKET"
+STARTUP_COMPLETE = b"The start-up is complete"
+
+
+class HarnessError(Exception):
+    pass
+
+
+def prepare_program(program, source_root, workdir, socket_on=True):
+    """Lays the program out in workdir/program with the demo data; returns its folder."""
+    programs = os.path.dirname(os.path.abspath(program))
+    folder = os.path.join(workdir, "program")
+    os.makedirs(folder)
+    for name in os.listdir(programs):
+        path = os.path.join(programs, name)
+        if os.path.islink(path) or not os.path.isfile(path) or name.endswith(".cmake"):
+            continue
+        target = os.path.join(folder, name)
+        try:
+            os.link(path, target)
+        except OSError:
+            shutil.copy2(path, target)
+    data = os.path.join(source_root, "data")
+    shutil.copytree(data, os.path.join(folder, "Data"), symlinks=False)
+    for name in ("Install.cfg",):
+        shutil.copy2(os.path.join(data, name), os.path.join(folder, name))
+    # The shipped switches, with only the socket's changed.
+    debug_cfg = os.path.join(folder, "Debug.cfg")
+    if os.path.exists(debug_cfg):
+        os.unlink(debug_cfg)  # a link to the build's file: never write through it
+    with open(os.path.join(data, "Debug.cfg"), encoding="utf-8") as shipped:
+        lines = [line for line in shipped.read().splitlines() if not line.startswith("GuiTestSocket=")]
+    lines.append("GuiTestSocket=%d" % (1 if socket_on else 0))
+    with open(debug_cfg, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines) + "\n")
+    return folder
+
+
+def prepare_home(workdir):
+    """A home whose customer chose never to be asked about updates at start."""
+    home = os.path.join(workdir, "home")
+    config = os.path.join(home, "config", "photoorder")
+    os.makedirs(config)
+    with open(os.path.join(config, "registry.ini"), "w", encoding="utf-8") as registry:
+        registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n")
+    return home
+
+
+def environment(home, socket_path):
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)  # the X display of xvfb-run
+    env.pop("XDG_RUNTIME_DIR", None)
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "TMPDIR": home,
+        "ASAN_OPTIONS": "detect_leaks=0",
+        SOCKET_VARIABLE: socket_path,
+    })
+    return env
+
+
+def start_program(folder, home, socket_path, extra=()):
+    exe = os.path.join(folder, "photoorder")
+    return subprocess.Popen([exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def report_log(home):
+    for root, _dirs, files in os.walk(home):
+        if "Reports.log" in files:
+            with open(os.path.join(root, "Reports.log"), "rb") as log:
+                return log.read()
+    return b""
+
+
+def wait_until(predicate, timeout, what, process=None):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            raise HarnessError("the program ended (code %s) while waiting for %s" % (process.returncode, what))
+        time.sleep(0.05)
+    raise HarnessError("timed out waiting for " + what)
+
+
+def stop_program(process, timeout=60):
+    """Asks the program to end as the session does; returns its standard error."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
+
+
+class Client:
+    """One connection to the program's test socket."""
+
+    def __init__(self, path, timeout=120, process=None):
+        def connect():
+            if not os.path.exists(path):
+                return None
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                s.connect(path)
+            except OSError:
+                s.close()
+                return None
+            return s
+        self.sock = wait_until(connect, timeout, "the test socket", process)
+        self.sock.settimeout(60)
+        self.buffer = b""
+
+    def request(self, **fields):
+        self.sock.sendall(json.dumps(fields).encode("utf-8") + b"\n")
+        while b"\n" not in self.buffer:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise HarnessError("the program closed the test socket")
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        answer = json.loads(line)
+        if not answer.get("ok"):
+            raise HarnessError("request %s refused: %s" % (fields, answer.get("error")))
+        return answer
+
+    def find(self, name):
+        answer = self.request(cmd="find", name=name)
+        return answer if answer.get("found") else None
+
+    def wait_visible(self, name, timeout=120, process=None):
+        return wait_until(lambda: (lambda w: w if w and w["visible"] and w["width"] > 0 else None)(self.find(name)),
+                          timeout, "a visible " + name, process)
+
+    def close(self):
+        self.sock.close()
+
+
+def clicker(xclick):
+    """The command that clicks at a screen point: xdotool, else the project's helper."""
+    xdotool = shutil.which("xdotool")
+    if xdotool:
+        return lambda x, y: subprocess.run([xdotool, "mousemove", "--sync", str(x), str(y), "click", "1"],
+                                           check=True)
+    if xclick and os.path.exists(xclick):
+        return lambda x, y: subprocess.run([xclick, str(x), str(y)], check=True)
+    raise HarnessError("neither xdotool nor woc_xclick is there to click with")
+
+
+def click_control(client, click, name):
+    """Clicks the middle of the named visible control; returns what the socket said of it."""
+    control = client.find(name)
+    if control is None or not control["visible"]:
+        raise HarnessError("no visible control " + name)
+    click(control["x"] + control["width"] // 2, control["y"] + control["height"] // 2)
+    return control

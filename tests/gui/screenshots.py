@@ -1,0 +1,97 @@
+"""Runs the program under an X server on a copy of the demo data with its test socket and
+photographs every page and dialog of the steps file, one PNG each.
+
+  screenshots.py --program PATH --source-root DIR --steps FILE --out DIR [--xclick PATH]
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+
+
+def read_steps(path):
+    steps = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            columns = line.split()
+            if len(columns) != 5:
+                raise SystemExit("%s:%d: five columns expected" % (path, number))
+            png, step, wait, shot, after = columns
+            if "/" in png or png.startswith("."):
+                raise SystemExit("%s:%d: a plain picture name expected" % (path, number))
+            steps.append((png, step, wait, shot, after))
+    return steps
+
+
+def perform(client, click, step, process):
+    if step == "-":
+        return
+    kind, _, rest = step.partition(":")
+    if kind == "action":
+        number, _, arguments = rest.partition(":")
+        client.request(cmd="action", number=int(number), arguments=arguments)
+    elif kind == "click":
+        client.wait_visible(rest, 30, process)
+        h.click_control(client, click, rest)
+    else:
+        raise h.HarnessError("unknown step " + step)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source-root", required=True)
+    parser.add_argument("--steps", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--xclick")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("run under an X server (xvfb-run)")
+    steps = read_steps(args.steps)
+    out = os.path.abspath(args.out)
+    os.makedirs(out, exist_ok=True)
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="woc-shots-") as work:
+        folder = h.prepare_program(args.program, args.source_root, work)
+        home = h.prepare_home(work)
+        socket_path = os.path.join(work, "gui.sock")
+        process = h.start_program(folder, home, socket_path)
+        try:
+            client = h.Client(socket_path, process=process)
+            client.wait_visible("MainForm", process=process)
+            h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+            click = None
+            for png, step, wait, shot, after in steps:
+                try:
+                    if click is None and "click:" in step + after:
+                        click = h.clicker(args.xclick)
+                    perform(client, click, step, process)
+                    if wait != "-":
+                        client.wait_visible(wait, 30, process)
+                    time.sleep(0.3)  # let the page finish its first paint
+                    path = os.path.join(out, png + ".png")
+                    if shot == "screen":
+                        client.request(cmd="screenshot", path=path)
+                    else:
+                        client.request(cmd="screenshot", name=shot, path=path)
+                    print("screenshots:", path)
+                    perform(client, click, after, process)
+                except h.HarnessError as e:
+                    failed += 1
+                    print("screenshots: %s: %s" % (png, e), file=sys.stderr)
+            client.close()
+        finally:
+            h.stop_program(process)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,238 @@
+// The GUI tests' socket: its request parser on good and hostile lines, the answers about real
+// widgets, and the socket itself (same user, bounded lines).
+
+#include "ui/shell/gui_test_socket.h"
+
+#include "common/test_util.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+TEST(GuiTestSocketTest, ParserTakesOnlyWellFormedBoundedRequests)
+{
+    struct Case {
+        QByteArray line;
+        TGuiTestCommand command;
+        const char* name;
+        const char* path;
+        int32_t number;
+    };
+    const QByteArray longName = QByteArray(kMaxGuiTestNameLength + 1, 'a');
+    const QByteArray longLine = R"({"cmd":"ping","pad":")" + QByteArray(kMaxGuiTestLineLength, 'x') + R"("})";
+    const Case cases[] = {
+        {R"({"cmd":"ping"})", TGuiTestCommand::Ping, "", "", 0},
+        {R"({"cmd":"windows"})", TGuiTestCommand::Windows, "", "", 0},
+        {R"({"cmd":"paints"})", TGuiTestCommand::Paints, "", "", 0},
+        {R"({"cmd":"find","name":"StartButton"})", TGuiTestCommand::Find, "StartButton", "", 0},
+        {R"({"cmd":"screenshot","path":"/tmp/shots/main.png"})", TGuiTestCommand::Screenshot, "", "/tmp/shots/main.png", 0},
+        {R"({"cmd":"screenshot","path":"/tmp/a.PNG","name":"MainForm"})", TGuiTestCommand::Screenshot, "MainForm",
+         "/tmp/a.PNG", 0},
+        {R"({"cmd":"action","number":12})", TGuiTestCommand::Action, "", "", 12},
+        // Malformed, unknown or hostile.
+        {"", TGuiTestCommand::Invalid, "", "", 0},
+        {"[1,2]", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"find"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"find","name":7})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"find","name":")" + longName + R"("})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"quit"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":["ping"]})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"screenshot","path":"shots/main.png"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"screenshot","path":"/home/u/.bashrc"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"screenshot","path":"/tmp/.png"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"screenshot"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"action","number":1.5})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"action","number":-1})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"action","number":"12"})", TGuiTestCommand::Invalid, "", "", 0},
+        {R"({"cmd":"action","number":1e12})", TGuiTestCommand::Invalid, "", "", 0},
+        {longLine, TGuiTestCommand::Invalid, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.left(80).toStdString());
+        const TGuiTestRequest request = ParseGuiTestRequest(c.line);
+        EXPECT_EQ(request.Command, c.command);
+        EXPECT_EQ(request.Name, QString::fromLatin1(c.name));
+        EXPECT_EQ(request.Path, QString::fromLatin1(c.path));
+        EXPECT_EQ(request.Number, c.number);
+        EXPECT_EQ(request.Error.isEmpty(), c.command != TGuiTestCommand::Invalid);
+    }
+}
+
+QJsonObject AnswerOf(TGuiTestServer& server, const QByteArray& line)
+{
+    const QByteArray answer = server.Answer(line);
+    EXPECT_TRUE(answer.endsWith('\n'));
+    EXPECT_EQ(answer.count('\n'), 1);
+    return QJsonDocument::fromJson(answer).object();
+}
+
+TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("TestMainWindow"));
+    window.setWindowTitle(QStringLiteral("Photo order"));
+    window.setGeometry(40, 30, 300, 200);
+    auto* button = new QPushButton(QStringLiteral("Prints"), &window);
+    button->setObjectName(QStringLiteral("PrintsButton"));
+    button->setGeometry(10, 20, 80, 24);
+    // A hidden namesake in another window is found only after the visible one.
+    QWidget other;
+    auto* hiddenTwin = new QLabel(QStringLiteral("hidden"), &other);
+    hiddenTwin->setObjectName(QStringLiteral("PrintsButton"));
+    auto* onlyHidden = new QLabel(QStringLiteral("not shown"), &other);
+    onlyHidden->setObjectName(QStringLiteral("HiddenLabel"));
+    // The server notes each window's first paint from its making on.
+    TGuiTestServer server;
+    const QJsonObject before = AnswerOf(server, R"({"cmd":"paints"})");
+    EXPECT_FALSE(before.value(QStringLiteral("paints")).toObject().contains(QStringLiteral("TestMainWindow")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    const QJsonObject paints = AnswerOf(server, R"({"cmd":"paints"})");
+    const double painted = paints.value(QStringLiteral("paints")).toObject().value(QStringLiteral("TestMainWindow")).toDouble(-1);
+    EXPECT_GT(painted, 0);
+    EXPECT_LE(painted, paints.value(QStringLiteral("now")).toDouble());
+    button->repaint(); // a child's paint is its window's, and only the first one counts
+    EXPECT_EQ(AnswerOf(server, R"({"cmd":"paints"})").value(QStringLiteral("paints")).toObject().value(QStringLiteral("TestMainWindow")).toDouble(), painted);
+
+    QJsonObject found = AnswerOf(server, R"({"cmd":"find","name":"PrintsButton"})");
+    EXPECT_TRUE(found.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(found.value(QStringLiteral("found")).toBool());
+    EXPECT_EQ(found.value(QStringLiteral("text")).toString(), QStringLiteral("Prints"));
+    EXPECT_TRUE(found.value(QStringLiteral("visible")).toBool());
+    const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(found.value(QStringLiteral("x")).toInt(), origin.x());
+    EXPECT_EQ(found.value(QStringLiteral("y")).toInt(), origin.y());
+    EXPECT_EQ(found.value(QStringLiteral("width")).toInt(), 80);
+    EXPECT_EQ(found.value(QStringLiteral("height")).toInt(), 24);
+
+    found = AnswerOf(server, R"({"cmd":"find","name":"HiddenLabel"})");
+    EXPECT_TRUE(found.value(QStringLiteral("found")).toBool());
+    EXPECT_FALSE(found.value(QStringLiteral("visible")).toBool());
+    EXPECT_EQ(found.value(QStringLiteral("text")).toString(), QStringLiteral("not shown"));
+
+    found = AnswerOf(server, R"({"cmd":"find","name":"NoSuchControl"})");
+    EXPECT_TRUE(found.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(found.value(QStringLiteral("found")).toBool());
+
+    const QJsonObject windows = AnswerOf(server, R"({"cmd":"windows"})");
+    bool listed = false;
+    for (const QJsonValue& entry : windows.value(QStringLiteral("windows")).toArray()) {
+        const QJsonObject w = entry.toObject();
+        if (w.value(QStringLiteral("name")).toString() == u"TestMainWindow") {
+            listed = true;
+            EXPECT_EQ(w.value(QStringLiteral("title")).toString(), QStringLiteral("Photo order"));
+            EXPECT_TRUE(w.value(QStringLiteral("visible")).toBool());
+        }
+    }
+    EXPECT_TRUE(listed);
+
+    const QJsonObject bad = AnswerOf(server, "not json");
+    EXPECT_FALSE(bad.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(bad.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+TEST(GuiTestSocketTest, EachPressOfTheWindowSystemCountsOnceWithTheControlsUnderIt)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("PressWindow"));
+    window.resize(200, 100);
+    auto* panel = new QWidget(&window);
+    panel->setObjectName(QStringLiteral("Panel"));
+    panel->setGeometry(0, 0, 200, 100);
+    // A label ignores presses, so Qt offers each one to its parents as well.
+    auto* label = new QLabel(QStringLiteral("Prints"), panel);
+    label->setObjectName(QStringLiteral("PrintsLabel"));
+    label->setGeometry(20, 10, 80, 30);
+    TGuiTestServer server;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(AnswerOf(server, R"({"cmd":"presses"})").value(QStringLiteral("count")).toInt(), 0);
+
+    // Through the window system, as a user's click arrives.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 20));
+    QJsonObject presses = AnswerOf(server, R"({"cmd":"presses"})");
+    EXPECT_EQ(presses.value(QStringLiteral("count")).toInt(), 1);
+    const QJsonObject last = presses.value(QStringLiteral("last")).toObject();
+    EXPECT_EQ(last.value(QStringLiteral("names")).toArray(),
+              QJsonArray({QStringLiteral("PrintsLabel"), QStringLiteral("Panel"), QStringLiteral("PressWindow")}));
+    const QPoint global = window.mapToGlobal(QPoint(30, 20));
+    EXPECT_EQ(last.value(QStringLiteral("x")).toInt(), global.x());
+    EXPECT_EQ(last.value(QStringLiteral("y")).toInt(), global.y());
+
+    // Events a program sends itself are no user's click.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(AnswerOf(server, R"({"cmd":"presses"})").value(QStringLiteral("count")).toInt(), 1);
+}
+
+TEST(GuiTestSocketTest, AWindowPictureIsWrittenWhereAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QWidget window;
+    window.setObjectName(QStringLiteral("Shot"));
+    window.resize(120, 90);
+    window.show();
+    TGuiTestServer server;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    const QByteArray request = R"({"cmd":"screenshot","name":"Shot","path":")" + path.toUtf8() + R"("})";
+    const QJsonObject answer = AnswerOf(server, request);
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << answer.value(QStringLiteral("error")).toString().toStdString();
+    const QImage picture(path);
+    EXPECT_EQ(picture.size(), QSize(120, 90));
+    // A window that does not exist writes nothing.
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    EXPECT_FALSE(AnswerOf(server, R"({"cmd":"screenshot","name":"Nothing","path":")" + missing.toUtf8() + R"("})")
+                     .value(QStringLiteral("ok"))
+                     .toBool());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Reads one answer line of the socket, serving the server's event loop meanwhile.
+QByteArray ReadAnswer(QLocalSocket& client)
+{
+    test::WaitUntil([&] { return client.canReadLine() || client.state() != QLocalSocket::ConnectedState; }, 10000);
+    return client.canReadLine() ? client.readLine() : client.readAll();
+}
+
+TEST(GuiTestSocketTest, TheSocketAnswersLineByLineAndDropsAnOverlongRequest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TGuiTestServer server;
+    const QString name = dir.filePath(QStringLiteral("gui.sock"));
+    ASSERT_TRUE(server.Listen(name));
+    // Only the owner may open it.
+    EXPECT_EQ(QFileInfo(name).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFileDevice::Permissions());
+
+    QLocalSocket client;
+    client.connectToServer(name);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("{\"cmd\":\"ping\"}\n{\"cmd\":\"nope\"}\n");
+    client.flush();
+    EXPECT_EQ(QJsonDocument::fromJson(ReadAnswer(client)).object().value(QStringLiteral("ok")).toBool(false), true);
+    EXPECT_EQ(QJsonDocument::fromJson(ReadAnswer(client)).object().value(QStringLiteral("ok")).toBool(true), false);
+
+    // A line that never ends within the limit ends the connection.
+    client.write(QByteArray(kMaxGuiTestLineLength + 100, 'x'));
+    client.flush();
+    const QJsonObject refused = QJsonDocument::fromJson(ReadAnswer(client)).object();
+    EXPECT_EQ(refused.value(QStringLiteral("error")).toString(), QStringLiteral("request too long"));
+    EXPECT_TRUE(test::WaitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, 10000));
+}
+
+} // namespace
+} // namespace woc

@@ -1,0 +1,358 @@
+#include "ui/shell/gui_test_socket.h"
+
+#include "app/core/woc_app.h"
+#include "foundation/log/log.h"
+#include "foundation/log/program_folders.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <ctime>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace woc {
+
+namespace {
+
+TGuiTestRequest Invalid(const char* why)
+{
+    TGuiTestRequest request;
+    request.Error = QString::fromLatin1(why);
+    return request;
+}
+
+QByteArray ToLine(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject Failure(const QString& why)
+{
+    return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), why}};
+}
+
+// The text a control shows: the common widgets' own, else a "text" or "Caption" property.
+QString WidgetText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    for (const char* name : {"text", "Caption"}) {
+        const QVariant value = widget->property(name);
+        if (value.isValid() && value.canConvert<QString>())
+            return value.toString();
+    }
+    return widget->isWindow() ? widget->windowTitle() : QString();
+}
+
+// Only the program's own user may talk to it, whatever the socket file's mode.
+bool IsPeerOurUser(const QLocalSocket* socket)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length)
+        != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+} // namespace
+
+TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
+{
+    if (line.size() > kMaxGuiTestLineLength)
+        return Invalid("request too long");
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return Invalid("not a JSON object");
+    const QJsonObject object = document.object();
+    const QJsonValue cmd = object.value(QStringLiteral("cmd"));
+    if (!cmd.isString())
+        return Invalid("no command");
+    const QString command = cmd.toString();
+
+    TGuiTestRequest request;
+    const QJsonValue name = object.value(QStringLiteral("name"));
+    if (!name.isUndefined()) {
+        if (!name.isString() || name.toString().size() > kMaxGuiTestNameLength)
+            return Invalid("bad name");
+        request.Name = name.toString();
+    }
+    if (command == u"ping") {
+        request.Command = TGuiTestCommand::Ping;
+    } else if (command == u"presses") {
+        request.Command = TGuiTestCommand::Presses;
+    } else if (command == u"paints") {
+        request.Command = TGuiTestCommand::Paints;
+    } else if (command == u"windows") {
+        request.Command = TGuiTestCommand::Windows;
+    } else if (command == u"find") {
+        if (request.Name.isEmpty())
+            return Invalid("find needs a name");
+        request.Command = TGuiTestCommand::Find;
+    } else if (command == u"screenshot") {
+        const QJsonValue path = object.value(QStringLiteral("path"));
+        if (!path.isString())
+            return Invalid("screenshot needs a path");
+        const QString file = path.toString();
+        // An absolute picture file name: nothing else is ever written through the socket.
+        if (file.size() > kMaxGuiTestPathLength || file.contains(QChar(0)) || !QDir::isAbsolutePath(file)
+            || !file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) || file.size() <= 5
+            || file.endsWith(QStringLiteral("/.png")))
+            return Invalid("bad path");
+        request.Path = file;
+        request.Command = TGuiTestCommand::Screenshot;
+    } else if (command == u"action") {
+        const QJsonValue number = object.value(QStringLiteral("number"));
+        const double value = number.toDouble(-1);
+        if (!number.isDouble() || value != static_cast<double>(static_cast<int32_t>(value)) || value < 0
+            || value > 9999)
+            return Invalid("bad action number");
+        request.Number = static_cast<int32_t>(value);
+        const QJsonValue arguments = object.value(QStringLiteral("arguments"));
+        if (!arguments.isUndefined()) {
+            if (!arguments.isString() || arguments.toString().size() > kMaxGuiTestPathLength)
+                return Invalid("bad arguments");
+            request.Arguments = arguments.toString();
+        }
+        request.Command = TGuiTestCommand::Action;
+    } else {
+        return Invalid("unknown command");
+    }
+    return request;
+}
+
+QWidget* FindGuiTestWidget(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    QWidget* hidden = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<QWidget*> candidates;
+        if (top->objectName() == name)
+            candidates.append(top);
+        candidates += top->findChildren<QWidget*>(name);
+        for (QWidget* widget : candidates) {
+            if (widget->isVisible())
+                return widget;
+            if (hidden == nullptr)
+                hidden = widget;
+        }
+    }
+    return hidden;
+}
+
+QJsonObject DescribeGuiTestWidget(const QWidget* widget)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QJsonObject{
+        {QStringLiteral("name"), widget->objectName()},
+        {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+        {QStringLiteral("x"), origin.x()},
+        {QStringLiteral("y"), origin.y()},
+        {QStringLiteral("width"), widget->width()},
+        {QStringLiteral("height"), widget->height()},
+        {QStringLiteral("visible"), widget->isVisible()},
+        {QStringLiteral("enabled"), widget->isEnabled()},
+        {QStringLiteral("text"), WidgetText(widget)},
+    };
+}
+
+int64_t MonotonicMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+TGuiTestServer::TGuiTestServer(QObject* parent) : QObject(parent), m_server(std::make_unique<QLocalServer>())
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] { AcceptConnection(); });
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TGuiTestServer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        const QString name = window->objectName();
+        if (!name.isEmpty() && !m_firstPaints.contains(name))
+            m_firstPaints.insert(name, MonotonicMilliseconds());
+    } else if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        // Each press reaches its window once (the widgets' deliveries may repeat it for parents):
+        // count it there, with the widget under the point.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->spontaneous()) {
+            ++m_pressCount;
+            const QPoint point = press->globalPosition().toPoint();
+            QJsonArray names;
+            for (const QWidget* w = QApplication::widgetAt(point); w != nullptr; w = w->parentWidget())
+                names.append(w->objectName());
+            m_lastPress = QJsonObject{{QStringLiteral("x"), point.x()}, {QStringLiteral("y"), point.y()},
+                                      {QStringLiteral("names"), names}};
+        }
+    }
+    return false;
+}
+
+TGuiTestServer::~TGuiTestServer() = default;
+
+bool TGuiTestServer::Listen(const QString& name)
+{
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
+}
+
+QString TGuiTestServer::FullServerName() const
+{
+    return m_server->fullServerName();
+}
+
+void TGuiTestServer::AcceptConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!IsPeerOurUser(socket)) {
+            LogMessage("GUI test socket: a connection of another user was refused");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadRequests(socket); });
+        ReadRequests(socket);
+    }
+}
+
+void TGuiTestServer::ReadRequests(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(kMaxGuiTestLineLength + 2);
+        if (!line.endsWith('\n')) {
+            socket->write(ToLine(Failure(QStringLiteral("request too long"))));
+            socket->disconnectFromServer();
+            return;
+        }
+        socket->write(Answer(line.chopped(1)));
+    }
+    // A partial line already longer than any request is never answered.
+    if (socket->bytesAvailable() > kMaxGuiTestLineLength) {
+        socket->write(ToLine(Failure(QStringLiteral("request too long"))));
+        socket->disconnectFromServer();
+    }
+}
+
+QByteArray TGuiTestServer::Answer(const QByteArray& line)
+{
+    const TGuiTestRequest request = ParseGuiTestRequest(line);
+    const QJsonObject ok{{QStringLiteral("ok"), true}};
+    switch (request.Command) {
+    case TGuiTestCommand::Invalid:
+        return ToLine(Failure(request.Error));
+    case TGuiTestCommand::Ping:
+        return ToLine(ok);
+    case TGuiTestCommand::Presses:
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true},
+                                  {QStringLiteral("count"), m_pressCount},
+                                  {QStringLiteral("last"), m_lastPress}});
+    case TGuiTestCommand::Paints: {
+        QJsonObject paints;
+        for (auto it = m_firstPaints.cbegin(); it != m_firstPaints.cend(); ++it)
+            paints.insert(it.key(), double(it.value()));
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true},
+                                  {QStringLiteral("now"), double(MonotonicMilliseconds())},
+                                  {QStringLiteral("paints"), paints}});
+    }
+    case TGuiTestCommand::Find: {
+        const QWidget* widget = FindGuiTestWidget(request.Name);
+        if (widget == nullptr)
+            return ToLine(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("found"), false}});
+        QJsonObject answer = DescribeGuiTestWidget(widget);
+        answer.insert(QStringLiteral("ok"), true);
+        answer.insert(QStringLiteral("found"), true);
+        return ToLine(answer);
+    }
+    case TGuiTestCommand::Windows: {
+        QJsonArray windows;
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            // Menus and tool tips are windows too, but no test looks for them by title.
+            if (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip)
+                continue;
+            QJsonObject window = DescribeGuiTestWidget(top);
+            window.insert(QStringLiteral("title"), top->windowTitle());
+            window.insert(QStringLiteral("active"), top->isActiveWindow());
+            windows.append(window);
+        }
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("windows"), windows}});
+    }
+    case TGuiTestCommand::Screenshot: {
+        QPixmap picture;
+        if (request.Name.isEmpty()) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (screen == nullptr)
+                return ToLine(Failure(QStringLiteral("no screen")));
+            picture = screen->grabWindow(0);
+        } else {
+            QWidget* widget = FindGuiTestWidget(request.Name);
+            if (widget == nullptr)
+                return ToLine(Failure(QStringLiteral("no such window")));
+            picture = widget->grab();
+        }
+        if (picture.isNull() || !picture.save(request.Path, "PNG"))
+            return ToLine(Failure(QStringLiteral("the picture could not be written")));
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true},
+                                  {QStringLiteral("width"), picture.width()},
+                                  {QStringLiteral("height"), picture.height()}});
+    }
+    case TGuiTestCommand::Action: {
+        // Run after the answer went: an action may open a modal dialog with its own loop.
+        const int32_t number = request.Number;
+        const QString arguments = request.Arguments;
+        QTimer::singleShot(0, this, [number, arguments] {
+            if (TWOCApp* app = GetWOCApp())
+                app->ExecuteAction(number, arguments);
+        });
+        return ToLine(ok);
+    }
+    }
+    return ToLine(Failure(QStringLiteral("unknown command")));
+}
+
+std::unique_ptr<TGuiTestServer> StartGuiTestServer()
+{
+    QString name = qEnvironmentVariable(kGuiTestSocketVariable);
+    if (name.isEmpty())
+        name = QDir(GetTempFolder()).filePath(QStringLiteral("guitest.sock"));
+    auto server = std::make_unique<TGuiTestServer>();
+    if (!server->Listen(name)) {
+        LogWide(QStringLiteral("The GUI test socket could not listen on ") + name);
+        return nullptr;
+    }
+    LogWide(QString::fromLatin1(kGuiTestSocketLogLine) + server->FullServerName());
+    return server;
+}
+
+} // namespace woc

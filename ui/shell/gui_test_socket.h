@@ -1,0 +1,104 @@
+#pragma once
+// The GUI tests' window into the running program: with the Debug.cfg switch GuiTestSocket the
+// program entry opens an owner-only local socket through which a test (same user only) finds a
+// control by object name, lists the top-level windows, asks for a picture of the screen or of a
+// window, and has an action number run. Clicks and keys are the test's own real X input.
+//
+// The protocol is one JSON object per line each way. Requests are outside input: a line longer
+// than kMaxGuiTestLineLength ends the connection, anything malformed gets an error answer.
+//   {"cmd":"find","name":"StartButton"}       -> {"ok":true,"found":true,"x":..,"y":..,"width":..,
+//                                                 "height":..,"visible":true,"text":"..","class":".."}
+//   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
+//                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
+//   {"cmd":"screenshot","path":"/abs/a.png"}   -> the screen; with "name" the named window (or control)
+//   {"cmd":"action","number":2,"arguments":""} -> queued on the event loop, answered at once
+//   {"cmd":"paints"}                           -> {"ok":true,"now":ms,"paints":{"MainForm":ms,..}}: the
+//                                                 first paint of each top-level window by object name,
+//                                                 in milliseconds of the system's monotonic clock
+//   {"cmd":"presses"}                          -> {"ok":true,"count":n,"last":{"x":..,"y":..,"names":[..]}}:
+//                                                 the mouse presses the windows got, the last one's
+//                                                 global point and the object names from the widget
+//                                                 it reached up to its window
+//   {"cmd":"ping"}                             -> {"ok":true}
+//
+// Main thread.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QEvent;
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+namespace woc {
+
+// The longest request line, newline excluded; the longest object name and picture path.
+inline constexpr int kMaxGuiTestLineLength = 4096;
+inline constexpr int kMaxGuiTestNameLength = 256;
+inline constexpr int kMaxGuiTestPathLength = 1024;
+// The environment variable naming the socket (a path); unset: "guitest.sock" in the private
+// temporary folder. Either way the log names it.
+inline constexpr char kGuiTestSocketVariable[] = "WOC_GUI_TEST_SOCKET";
+inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
+
+enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses };
+
+struct TGuiTestRequest {
+    TGuiTestCommand Command = TGuiTestCommand::Invalid;
+    QString Name;      // find: the control; screenshot: the window or control (empty: the screen)
+    QString Path;      // screenshot: an absolute path ending in ".png"
+    int32_t Number = 0; // action
+    QString Arguments;  // action
+    QString Error;      // why the request is Invalid
+};
+
+// One request line (without its newline).
+TGuiTestRequest ParseGuiTestRequest(const QByteArray& line);
+
+// The first widget of that object name among the top-level widgets and their children, a
+// visible one before a hidden one; nullptr when there is none.
+QWidget* FindGuiTestWidget(const QString& name);
+// What a test learns of a control: global geometry, visibility, text, class.
+QJsonObject DescribeGuiTestWidget(const QWidget* widget);
+
+class TGuiTestServer : public QObject {
+public:
+    explicit TGuiTestServer(QObject* parent = nullptr);
+    ~TGuiTestServer() override;
+
+    // Listens under the name (a path); an old socket file of that name is removed first.
+    bool Listen(const QString& name);
+    QString FullServerName() const;
+
+    // Answers one request line (for tests and the server's own use).
+    QByteArray Answer(const QByteArray& line);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<QLocalServer> m_server;
+    // The first paint of each top-level window, from the server's making on.
+    QHash<QString, int64_t> m_firstPaints;
+    int m_pressCount = 0;
+    QJsonObject m_lastPress;
+
+    void AcceptConnection();
+    void ReadRequests(QLocalSocket* socket);
+};
+
+// Milliseconds of the system's monotonic clock, the same in every process.
+int64_t MonotonicMilliseconds();
+
+// The switch's socket: the name from the environment or the private temporary folder, logged.
+// nullptr (and a log line) when it cannot listen.
+std::unique_ptr<TGuiTestServer> StartGuiTestServer();
+
+} // namespace woc
