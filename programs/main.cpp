@@ -22,6 +22,7 @@
 #include "app/main/stand_in_main_window.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/base/form_config.h"
+#include "controls/geometry/control_geometry.h"
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
@@ -105,6 +106,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TFormLayoutList formLayouts;
     SetFormLayoutList(&formLayouts);
     SetFormLayoutApplier(ApplyStoredFormLayout);
+    // The pages, dialogs and frames of the application core align their controls through the
+    // property "Align"; the form geometry acts on it everywhere.
+    TAlignWatch alignWatch;
     // Missing or empty skin pictures are told through the dialog service; the control draws
     // without the picture.
     SetResourceWarningHandler([](const QString& text) {
