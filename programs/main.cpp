@@ -24,6 +24,7 @@
 #include "app/order/store_location.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
+#include "controls/geometry/control_geometry.h"
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
@@ -115,6 +116,9 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TFormLayoutList formLayouts;
     SetFormLayoutList(&formLayouts);
     SetFormLayoutApplier(ApplyStoredFormLayout);
+    // The pages, dialogs and frames of the application core align their controls through the
+    // property "Align"; the form geometry acts on it everywhere.
+    TAlignWatch alignWatch;
     // Missing or empty skin pictures are told through the dialog service; the control draws
     // without the picture.
     SetResourceWarningHandler([](const QString& text) {

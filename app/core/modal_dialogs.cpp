@@ -5,7 +5,10 @@
 #include "foundation/messages/messages.h"
 
 #include <QDialog>
-#include <QVBoxLayout>
+#include <QEvent>
+#include <QMargins>
+#include <QString>
+#include <QVariant>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +36,34 @@ TFormLayoutApplier& Applier()
     static TFormLayoutApplier applier;
     return applier;
 }
+
+// The self-sizing dialog of a frame: the dialog takes the frame's size, now and whenever the
+// frame's size changes, and the user cannot resize it.
+class TDialogFitter : public QObject {
+public:
+    TDialogFitter(QDialog* dialog, QWidget* frame) : QObject(dialog), m_dialog(dialog)
+    {
+        frame->installEventFilter(this);
+        Fit(frame->size());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched->isWidgetType())
+            Fit(static_cast<QWidget*>(watched)->size());
+        return false;
+    }
+
+private:
+    void Fit(const QSize& frameSize)
+    {
+        const QMargins margins = m_dialog->contentsMargins();
+        m_dialog->setFixedSize(frameSize.grownBy(margins));
+    }
+
+    QDialog* m_dialog;
+};
 
 } // namespace
 
@@ -130,19 +161,17 @@ int ShowFrameInDialog(const TDialogFactory& makeDialog, const TFrameFactory& mak
         dialog->setSizeGripEnabled(true);
     else
         dialog->setWindowFlags(dialog->windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
-    const QSize frameSize = frame->size();
+    if (frame->parentWidget() != dialog.get()) {
+        frame->setParent(dialog.get());
+        frame->show(); // with the dialog
+    }
+    frame->move(dialog->contentsRect().topLeft());
     if (layoutMode == 3) {
-        // The dialog keeps sizing itself to the frame.
-        auto* layout = new QVBoxLayout(dialog.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        frame->setMinimumSize(frameSize);
+        new TDialogFitter(dialog.get(), frame);
     } else {
-        dialog->resize(frameSize);
-        auto* layout = new QVBoxLayout(dialog.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame);
+        dialog->resize(frame->size());
+        // The form geometry keeps the frame filling the dialog.
+        frame->setProperty("Align", QStringLiteral("alClient"));
     }
     SendWOCMessage(frame, kPageRefreshMessage);
     if (modal)

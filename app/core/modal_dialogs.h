@@ -54,7 +54,9 @@ void CreateDialogForm(QPointer<TForm>& form)
 
 // Shows a frame inside a new dialog window. Modal: the dialog's modal result, the dialog freed
 // afterwards in every case, and `dialogOut` left empty. Not modal: the dialog is shown, stays
-// alive and is handed out in `dialogOut` (result 0).
+// alive and is handed out in `dialogOut` (result 0). The dialog starts at the frame's size and
+// the frame fills it (property "Align" "alClient", for the form geometry); with layout mode 3
+// the dialog instead takes the frame's size whenever that changes, and nothing else sizes it.
 using TDialogFactory = std::function<QDialog*()>;
 using TFrameFactory = std::function<QWidget*(QWidget* parent)>;
 int ShowFrameInDialog(const TDialogFactory& makeDialog, const TFrameFactory& makeFrame, bool modal, int layoutMode,

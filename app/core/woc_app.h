@@ -39,7 +39,6 @@ class QAction;
 class QBuffer;
 class QComboBox;
 class QLabel;
-class QSplitter;
 class QToolButton;
 class QWidget;
 
@@ -266,8 +265,9 @@ public:
     // wins), else the error dialog.
     void HandleAppMessage(TWOCMessage& message);
     using TPageFactory = std::function<QWidget*(QWidget* host)>;
-    // Shows a page frame in the host panel, making it once into `page`; nullptr when the current
-    // page refused to be left (`leaveRefused` then true).
+    // Shows a page frame in the host panel, making it once into `page` (client-aligned there by
+    // its property "Align", for the form geometry); nullptr when the current page refused to be
+    // left (`leaveRefused` then true).
     QWidget* ShowPage(QWidget* hostPanel, QPointer<QWidget>& page, int32_t reason, bool checkLeave,
                       const TPageFactory& makePage, bool* leaveRefused = nullptr);
     void LeavePage();
@@ -293,7 +293,9 @@ public:
     void UpdateSelectionCaptions(IImageViewEx* view, QLabel* countLabel, QAbstractButton* removeButton,
                                  QAbstractButton* addButton, QAction* removeAction, QAction* addAction);
     void AddRotationBar(QWidget* panel, IImageViewEx* view);
-    void ApplyViewSeparation(QWidget* treeView, QSplitter* splitter, QWidget* control);
+    // With `horizontal_separation_of_imageview_and_treeview`: the tree on top, the splitter (our
+    // own, with its "Style" and "Align" properties) below it, the control filling the rest.
+    void ApplyViewSeparation(QWidget* treeView, QWidget* splitter, QWidget* control);
     void ClearAvailableInDesignMode(QWidget* control);
     QString TranslateSourceCaption(const char* caption) const;
     void SetActiveImageView(IImageViewEx* view);

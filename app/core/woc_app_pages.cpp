@@ -6,8 +6,8 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 
-#include <QLayout>
-#include <QVBoxLayout>
+#include <QString>
+#include <QVariant>
 
 namespace woc {
 
@@ -43,12 +43,10 @@ QWidget* TWOCApp::ShowPage(QWidget* hostPanel, QPointer<QWidget>& page, int32_t 
     if (created) {
         page = makePage(hostPanel);
         if (hostPanel != nullptr) {
-            QLayout* layout = hostPanel->layout();
-            if (layout == nullptr) {
-                layout = new QVBoxLayout(hostPanel);
-                layout->setContentsMargins(0, 0, 0, 0);
-            }
-            layout->addWidget(page);
+            if (page->parentWidget() != hostPanel)
+                page->setParent(hostPanel);
+            // The form geometry fills the host with the page and keeps it so.
+            page->setProperty("Align", QStringLiteral("alClient"));
         }
     }
     SendWOCMessage(page, kPageRefreshMessage, reason);

@@ -22,9 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace woc {
@@ -252,18 +250,24 @@ void TWOCApp::AddRotationBar(QWidget* panel, IImageViewEx* view)
     ViewServices->MakeRotationBar(panel, view);
 }
 
-void TWOCApp::ApplyViewSeparation(QWidget* treeView, QSplitter* splitter, QWidget* control)
+void TWOCApp::ApplyViewSeparation(QWidget* treeView, QWidget* splitter, QWidget* control)
 {
     if (!ReadBoolSetting(Settings, "horizontal_separation_of_imageview_and_treeview", false))
         return;
     if (treeView == nullptr || splitter == nullptr || control == nullptr)
         return;
-    // Tree on top, the picture view below, the splitter between them.
-    splitter->setOrientation(Qt::Vertical);
-    const int treeHeight = treeView->height();
-    splitter->insertWidget(0, treeView);
-    splitter->insertWidget(1, control);
-    splitter->setSizes({treeHeight, std::max(0, splitter->height() - treeHeight)});
+    // The form geometry places them by their alignment: the tree on top, the splitter just below
+    // it (top-aligned controls keep their order from top to bottom), the control in the rest.
+    const auto align = [](QWidget* widget, const char* value) {
+        widget->setProperty("Align", QString::fromLatin1(value));
+    };
+    align(control, "alNone");
+    align(splitter, "alNone"); // or the move below would be aligned away at once
+    align(treeView, "alTop");
+    splitter->setProperty("Style", QByteArray("Horizontal"));
+    splitter->move(splitter->x(), treeView->geometry().bottom() + 1);
+    align(splitter, "alTop");
+    align(control, "alClient");
 }
 
 void TWOCApp::ClearAvailableInDesignMode(QWidget* control)

@@ -2,7 +2,8 @@
 
 #include <QTextBrowser>
 #include <QUrl>
-#include <QVBoxLayout>
+#include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <utility>
@@ -21,9 +22,8 @@ class TPlainXNFViewer : public QWidget, public IXNFViewer {
 public:
     explicit TPlainXNFViewer(QWidget* parent) : QWidget(parent), m_html(new QTextBrowser(this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_html);
+        // The form geometry keeps the browser filling the viewer.
+        m_html->setProperty("Align", QStringLiteral("alClient"));
         // Links are the page's actions, never addresses the browser follows itself.
         m_html->setOpenLinks(false);
         connect(m_html, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {

@@ -1,5 +1,6 @@
 #include "controls/geometry/control_geometry.h"
 
+#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QPointer>
@@ -329,7 +330,41 @@ void CollectHosts(QWidget* widget, std::vector<QPointer<QWidget>>& hosts)
             CollectHosts(w, hosts);
 }
 
+// The application-wide part of TAlignWatch: it only makes hosts; the host's own watch does the
+// rest.
+class TAlignWatchFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::DynamicPropertyChange && type != QEvent::ParentChange) || !watched->isWidgetType())
+            return false;
+        if (type == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() != kAlignProperty)
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        QWidget* parent = control->parentWidget();
+        if (parent == nullptr || control->isWindow() || GetAlign(control) == alNone)
+            return false;
+        if (const TGeometryData* data = FindData(parent); data && data->IsHost)
+            return false;
+        RequestRealign(parent);
+        return false;
+    }
+};
+
 } // namespace
+
+TAlignWatch::TAlignWatch() : m_filter(new TAlignWatchFilter)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(m_filter);
+}
+
+TAlignWatch::~TAlignWatch()
+{
+    delete m_filter; // removes itself from the application's filters
+}
 
 QSize TSizeConstraints::Clamp(QSize size) const
 {

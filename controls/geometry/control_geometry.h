@@ -95,6 +95,25 @@ void SetBounds(QWidget* control, const QRect& bounds);
 // Runs the aligning pass of the parent now (or when aligning resumes, while it waits).
 void Realign(QWidget* parent);
 
+// ---- Alignment set by code below this layer -------------------------------------------------
+
+// While it lives, the layer also acts on the property "Align" that code which cannot call it sets
+// (the application core, the ordering pages, the animator): a parent whose child gets an
+// alignment, or gets a child that has one, becomes a host and aligns at once; from then on it
+// follows its children as any host does. It watches the application's events (two kinds are
+// looked at), so it is made after the QApplication; the program makes one, tests that need it
+// make their own.
+class TAlignWatch {
+public:
+    TAlignWatch();
+    ~TAlignWatch();
+    TAlignWatch(const TAlignWatch&) = delete;
+    TAlignWatch& operator=(const TAlignWatch&) = delete;
+
+private:
+    QObject* m_filter;
+};
+
 // ---- Waiting -------------------------------------------------------------------------------
 
 // Counted: aligning of the parent resumes when every lock is gone, with one pass when one was

@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
@@ -676,9 +675,11 @@ void TControlMoveAnimator::Start(int tag, int direction, int distance)
         if (!control)
             continue;
         control->setEnabled(false);
-        // Out of its layout, so that moving it sticks.
-        if (QWidget* parent = control->parentWidget(); parent && parent->layout())
-            parent->layout()->removeWidget(control);
+        // Unaligned, so that the form geometry leaves the moves alone; whoever started the slide
+        // aligns it again when it ends.
+        if (const QVariant align = control->property("Align");
+            align.isValid() && align.toString().compare(QLatin1String("alNone"), Qt::CaseInsensitive) != 0)
+            control->setProperty("Align", QStringLiteral("alNone"));
     }
     if (direction != 0)
         Direction = static_cast<uint8_t>(direction);

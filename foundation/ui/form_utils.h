@@ -192,7 +192,8 @@ public:
 
     void AddControl(QWidget* control);
     // direction: 1 down, 2 up, 3 right, 4 left; 0 keeps Direction. A distance of 0 or less
-    // keeps Distance.
+    // keeps Distance. The controls are disabled and their alignment (property "Align") is set
+    // to "alNone", so the form geometry leaves them where the steps put them.
     void Start(int tag, int direction, int distance);
 
     // Milliseconds of a monotonic clock; tests give their own.

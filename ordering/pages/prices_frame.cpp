@@ -9,19 +9,18 @@
 #include "app/core/xnf_viewer.h"
 #include "app/order/order_interface.h"
 #include "app/order/price_list_settings.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/date_format.h"
 #include "ordering/shared/price_list_texts.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace woc {
@@ -30,9 +29,20 @@ namespace {
 
 constexpr char kDetailsPage[] = "{Data}\\Details.xnf";
 
+// Pixels between the controls and inside the panels.
+constexpr int kSpacing = 6;
+// Far above every control: a bottom-aligned control placed there goes above the others.
+constexpr int kOrderOffset = 10000;
+
 void SetStyle(QWidget* control, const char* style)
 {
     control->setProperty("Style", QString::fromLatin1(style));
+}
+
+// The form geometry places the control.
+void SetAlign(QWidget* control, const char* align)
+{
+    control->setProperty("Align", QString::fromLatin1(align));
 }
 
 // A resource format filled with the price data's date in the short date format.
@@ -53,50 +63,70 @@ TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
     setObjectName(QStringLiteral("PricesFrame"));
     TWOCApp* app = GetWOCApp();
 
-    auto* frameLayout = new QVBoxLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
+    // The controls sit on the form geometry: each gets its alignment ("Align"), and aligned
+    // controls keep their own height (top, bottom) or width (left, right).
     BackgroundPanel = new QFrame(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
     SetStyle(BackgroundPanel, "PopupFrame");
-    frameLayout->addWidget(BackgroundPanel);
+    BackgroundPanel->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+    SetAlign(BackgroundPanel, "alClient");
 
-    auto* panelLayout = new QVBoxLayout(BackgroundPanel);
     HeaderButton = new QPushButton(TranslateText("Price list"), BackgroundPanel);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->setProperty("Picture", QStringLiteral("Pricelist"));
     HeaderButton->setEnabled(false);
-    panelLayout->addWidget(HeaderButton);
+    HeaderButton->resize(HeaderButton->sizeHint());
+    SetAlign(HeaderButton, "alTop");
 
+    // The list in the rest: the article line on top, the viewer below.
     LinkListPanel = new QFrame(BackgroundPanel);
     LinkListPanel->setObjectName(QStringLiteral("LinkListPanel"));
     SetStyle(LinkListPanel, "PopupFrameTitle");
-    auto* listLayout = new QVBoxLayout(LinkListPanel);
+    LinkListPanel->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
     ArticleLabel = new QLabel(TranslateText("Article"), LinkListPanel);
     ArticleLabel->setObjectName(QStringLiteral("ArticleLabel"));
     SetStyle(ArticleLabel, "TitleBar");
-    listLayout->addWidget(ArticleLabel);
+    ArticleLabel->resize(ArticleLabel->sizeHint());
+    SetAlign(ArticleLabel, "alTop");
     XNFViewer = MakeXNFViewer(LinkListPanel);
     XNFViewer->Widget()->setObjectName(QStringLiteral("XNFViewer"));
-    listLayout->addWidget(XNFViewer->Widget(), 1);
-    panelLayout->addWidget(LinkListPanel, 1);
+    SetAlign(XNFViewer->Widget(), "alClient");
+    SetAlign(LinkListPanel, "alClient");
+
+    // The button row at the bottom: "Refresh" and "Close" in a box at its right end, with a gap
+    // between them.
+    auto* buttonPanel = new QWidget(BackgroundPanel);
+    buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    buttonPanel->setContentsMargins(0, kSpacing, 0, 0);
+    auto* buttonBox = new QWidget(buttonPanel);
+    UpdateButton = new QPushButton(TranslateText("Refresh"), buttonBox);
+    UpdateButton->setObjectName(QStringLiteral("UpdateButton"));
+    UpdateButton->setProperty("Picture", QStringLiteral("Update"));
+    UpdateButton->resize(UpdateButton->sizeHint());
+    SetAlign(UpdateButton, "alLeft");
+    CloseButton = new QPushButton(TranslateText("Close"), buttonBox);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setProperty("Picture", QStringLiteral("Close"));
+    CloseButton->resize(CloseButton->sizeHint());
+    SetAlign(CloseButton, "alRight");
+    const int buttonHeight = std::max(UpdateButton->height(), CloseButton->height());
+    buttonBox->resize(UpdateButton->width() + kSpacing + CloseButton->width(), buttonHeight);
+    SetAlign(buttonBox, "alRight");
+    buttonPanel->resize(buttonPanel->width(), kSpacing + buttonHeight);
+    SetAlign(buttonPanel, "alBottom");
 
     PriceConditionsLabel = new QLabel(BackgroundPanel);
     PriceConditionsLabel->setObjectName(QStringLiteral("PriceConditionsLabel"));
     SetStyle(PriceConditionsLabel, "BG01_Text");
     PriceConditionsLabel->setVisible(false);
-    panelLayout->addWidget(PriceConditionsLabel);
+    PriceConditionsLabel->setContentsMargins(0, kSpacing, 0, 0);
+    PriceConditionsLabel->resize(PriceConditionsLabel->width(),
+                                 kSpacing + PriceConditionsLabel->fontMetrics().height());
+    // Above the button row: bottom-aligned controls stack up in the order of their lower edges,
+    // the lowest first.
+    PriceConditionsLabel->move(0, -kOrderOffset);
+    SetAlign(PriceConditionsLabel, "alBottom");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    UpdateButton = new QPushButton(TranslateText("Refresh"), BackgroundPanel);
-    UpdateButton->setObjectName(QStringLiteral("UpdateButton"));
-    UpdateButton->setProperty("Picture", QStringLiteral("Update"));
-    buttons->addWidget(UpdateButton);
-    CloseButton = new QPushButton(TranslateText("Close"), BackgroundPanel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setProperty("Picture", QStringLiteral("Close"));
-    buttons->addWidget(CloseButton);
-    panelLayout->addLayout(buttons);
     connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
 
@@ -155,9 +185,15 @@ void TPricesFrame::UpdateButtonClick()
         m_holderDisabled = true;
         window()->setEnabled(false);
         controller->StartPriceListUpdate(this);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        // Told through the dialog service; nothing leaves the click handler.
         EnableHolder();
-        QMessageBox::warning(this, QString(), QString::fromUtf8(e.what()));
+        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "TPricesFrame.UpdateButtonClick");
+        try {
+            if (TWOCApp* app = GetWOCApp())
+                app->ShowMessageDialog(GetWOCErrorText(error), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        } catch (...) {
+        }
     }
 }
 

@@ -9,7 +9,8 @@
 // cancelled ends without 1125; the controller then sends 1398, and the page enables that window
 // again as well as itself, so the dialog never stays unusable.
 //
-// The controls are Qt widgets under their given object names; the viewer is the page viewer of
+// The controls are Qt widgets under their given object names, placed by the form geometry
+// through their property "Align" (no Qt layouts); the viewer is the page viewer of
 // the styled controls (IXNFViewer). Main thread.
 
 #include <QWidget>

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -222,6 +223,37 @@ TEST_F(ModalDialogsTest, ShowPageStopsWhenTheCurrentPageRefuses)
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(app.CurrentPage, &current);
     app.CurrentPage = nullptr;
+}
+
+TEST_F(ModalDialogsTest, ASelfSizingDialogTakesTheFramesSizeAndKeepsIt)
+{
+    // The stored layout (mode 3) gives the frame its size; the dialog takes it, also later on.
+    std::vector<int> modes;
+    SetFormLayoutApplier([&](QWidget* control, int mode) {
+        modes.push_back(mode);
+        control->resize(180, 110);
+    });
+    QDialog* dialog = nullptr;
+    QPointer<QWidget> frame;
+    ShowFrameInDialog([] { return new QDialog; },
+                      [&](QWidget* parent) {
+                          frame = new QWidget(parent);
+                          frame->resize(120, 80);
+                          return frame.data();
+                      },
+                      false, 3, false, &dialog);
+    SetFormLayoutApplier({});
+    ASSERT_NE(dialog, nullptr);
+    const std::unique_ptr<QDialog> owned(dialog);
+    EXPECT_EQ(modes, std::vector<int>{3});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(180, 110));
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 180, 110));
+    EXPECT_TRUE(frame->isVisible());
+    frame->resize(200, 130);
+    EXPECT_EQ(dialog->size(), QSize(200, 130));
+    dialog->resize(400, 400); // only the frame sizes it
+    EXPECT_EQ(dialog->size(), QSize(200, 130));
 }
 
 TEST_F(ModalDialogsTest, FrameInModalDialogIsFreedWithTheDialog)

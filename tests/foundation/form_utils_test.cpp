@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <thread>
@@ -593,8 +592,7 @@ TEST(FormUtilsAnimation, AStepBeyondTheDistanceFinishesWithoutMoving)
 {
     QWidget parent;
     auto* panel = new QWidget(&parent);
-    auto* layout = new QVBoxLayout(&parent);
-    layout->addWidget(panel);
+    panel->setProperty("Align", QStringLiteral("alClient"));
     panel->setGeometry(0, 20, 50, 50);
     TControlMoveAnimator animator(panel);
     animator.Factor = 100; // a huge speed: the first step passes the distance
@@ -603,7 +601,7 @@ TEST(FormUtilsAnimation, AStepBeyondTheDistanceFinishesWithoutMoving)
     int finished = 0;
     animator.OnFinished = [&](TControlMoveAnimator*, int) { ++finished; };
     animator.Start(0, 2, 10);
-    EXPECT_EQ(layout->indexOf(panel), -1); // out of its layout
+    EXPECT_EQ(panel->property("Align").toString(), QStringLiteral("alNone")); // the geometry lets it move
     ASSERT_TRUE(test::WaitUntil([&] { return finished == 1; }, 5000));
     EXPECT_EQ(panel->y(), 20);
 }

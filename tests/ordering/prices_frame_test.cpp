@@ -16,12 +16,15 @@
 #include "ordering/shared/price_list_texts.h"
 #include "ordering/update/update_setup.h"
 #include "common/test_util.h"
+#include "controls/geometry/control_geometry.h"
 #include "lab_server_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -193,6 +196,58 @@ TEST_F(PricesFrameTest, TheSizeSettingsReplaceTheDesignSizeUnlessZero)
     ASSERT_TRUE(GetPriceListTexts(header, bottom));
     EXPECT_EQ(header, " ");
     EXPECT_EQ(bottom, " ");
+}
+
+// On the form geometry: the header on top, the buttons at the bottom right, the conditions line
+// above them when shown, the list in the rest with the viewer below the article line (or filling
+// the list when that line is hidden); all of it follows the page's size.
+TEST_F(PricesFrameTest, TheControlsFollowThePageOnTheFormGeometry)
+{
+    TAlignWatch watch;
+    m_app.Settings.SetValue("price_info_star", "*");
+    TPricesFrame* page = MakePage();
+    m_holder->show(); // a hidden widget hears of its new size only when shown
+    QWidget* background = page->BackgroundPanel;
+    auto* buttons = page->findChild<QWidget*>(QStringLiteral("ButtonPanel"));
+    ASSERT_NE(buttons, nullptr);
+    const auto check = [&](QSize size) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        EXPECT_EQ(background->geometry(), QRect(QPoint(0, 0), size));
+        const QRect inner = background->contentsRect();
+        EXPECT_EQ(page->HeaderButton->geometry().topLeft(), inner.topLeft());
+        EXPECT_EQ(page->HeaderButton->width(), inner.width());
+        EXPECT_EQ(buttons->geometry().bottomRight(), inner.bottomRight());
+        EXPECT_EQ(page->CloseButton->mapTo(buttons, QPoint(page->CloseButton->width() - 1, 0)).x(),
+                  buttons->width() - 1);
+        EXPECT_LT(page->UpdateButton->geometry().right(), page->CloseButton->x());
+        EXPECT_GT(page->UpdateButton->width(), 0);
+        EXPECT_EQ(page->UpdateButton->y(), page->CloseButton->y());
+        const QRect list = page->LinkListPanel->geometry();
+        EXPECT_EQ(list.top(), page->HeaderButton->geometry().bottom() + 1);
+        const QWidget* below = page->PriceConditionsLabel->isHidden() ? buttons : page->PriceConditionsLabel;
+        EXPECT_EQ(list.bottom() + 1, below->y());
+        if (!page->PriceConditionsLabel->isHidden()) {
+            EXPECT_EQ(page->PriceConditionsLabel->geometry().bottom() + 1, buttons->y());
+        }
+        EXPECT_EQ(list.width(), inner.width());
+        const QRect viewer = page->XNFViewer->Widget()->geometry();
+        const QRect listInner = page->LinkListPanel->contentsRect();
+        EXPECT_EQ(viewer.top(), page->ArticleLabel->isHidden() ? listInner.top()
+                                                               : page->ArticleLabel->geometry().bottom() + 1);
+        EXPECT_EQ(viewer.bottomRight(), listInner.bottomRight());
+        EXPECT_GT(viewer.height(), 0);
+    };
+    check(QSize(557, 562));
+    Refresh(); // the conditions line shows
+    ASSERT_FALSE(page->PriceConditionsLabel->isHidden());
+    check(QSize(557, 562));
+    page->resize(700, 640);
+    check(QSize(700, 640));
+    m_app.Settings.SetValue("pricelist_mode", "2");
+    m_app.Settings.SetValue("price_info_star", "");
+    Refresh(); // the static page: no article line, no conditions line
+    ASSERT_TRUE(page->ArticleLabel->isHidden());
+    check(QSize(700, 640));
 }
 
 TEST_F(PricesFrameTest, TheViewersLinksRunAsActionsAndItsTextsAreExpanded)
