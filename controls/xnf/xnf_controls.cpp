@@ -1,6 +1,7 @@
 #include "controls/xnf/xnf_controls.h"
 
 #include "controls/geometry/control_geometry.h"
+#include "controls/styles/style_registry.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -137,8 +138,23 @@ void TECXNFHtmlViewer::mouseReleaseEvent(QMouseEvent* event)
 TECXNFOverlay::TECXNFOverlay(QWidget* parent) : TECXNFPanel(parent), m_html(new TECXNFHtmlViewer(this))
 {
     m_html->setObjectName(QStringLiteral("OverlayHtmlViewer"));
+    // The panel draws the card's border; a frame of the viewer's own would be a second one.
+    m_html->setFrameShape(QFrame::NoFrame);
     SetAlign(m_html, alClient);
     hide();
+}
+
+void TECXNFOverlay::UseDesignStyles()
+{
+    // Only styles the design has: a lab's design without them keeps the plain look and asks
+    // nothing. Looked up at each showing, since the design may be read after the viewer is made.
+    const TStyleRegistry* registry = InstalledStyleRegistry();
+    if (!registry)
+        return;
+    if (Style() != kPanelStyle && registry->HasStyle("panel", kPanelStyle))
+        SetStyle(kPanelStyle);
+    if (m_html->Style() != kHtmlStyle && registry->HasStyle("html_viewer", kHtmlStyle))
+        m_html->SetStyle(kHtmlStyle);
 }
 
 TXNFHotSpot::TXNFHotSpot(QWidget* parent) : QWidget(parent)

@@ -133,13 +133,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The product information overlay: a panel with a client-aligned HTML viewer.
+// The product information overlay: a panel with a client-aligned HTML viewer, styled "XNFOverlay"
+// and "ProductInfo" where the design has those styles.
 class TECXNFOverlay : public TECXNFPanel {
     Q_OBJECT
 
 public:
     explicit TECXNFOverlay(QWidget* parent = nullptr);
     TECXNFHtmlViewer* HtmlViewer() const { return m_html; }
+    // Takes the card styles when the design has them.
+    void UseDesignStyles();
+
+    static constexpr const char* kPanelStyle = "XNFOverlay";
+    static constexpr const char* kHtmlStyle = "ProductInfo";
 
 private:
     TECXNFHtmlViewer* m_html;

@@ -223,6 +223,7 @@ void TXNFViewer::SetHtmlStyle(const QString& style)
     m_htmlStyle = WideToUtf8(style);
     if (m_htmlViewer)
         ApplyHtmlStyle(m_htmlViewer);
+    // The overlay's own card style, where the design has one, is put over this when it shows.
     ApplyHtmlStyle(m_overlay->HtmlViewer());
 }
 
@@ -280,6 +281,7 @@ void TXNFViewer::OverlayClick(QObject* sender)
     }
     SetBounds(m_overlay, QRect(button->HintLeft, button->HintTop, std::max(button->HintWidth, 0),
                                std::max(button->HintHeight, 0)));
+    m_overlay->UseDesignStyles();
     m_overlay->HtmlViewer()->setHtml(button->HintText);
     m_overlay->show();
     m_overlay->raise();

@@ -18,6 +18,39 @@ namespace {
 const QByteArray kOnePanel = "<page><panel hint='one' width='10' height='10'/></page>";
 const QByteArray kTwoPanels = "<page><panel width='10' height='10'/><panel left='20' width='10' height='10'/></page>";
 
+TEST_F(XnfTest, OverlayTakesTheCardStylesOnlyWhenTheDesignHasThem)
+{
+    // The page's HTML style stands where the design has no card style of its own.
+    struct Case {
+        const char* sheet;
+        const char* panelStyle;
+        const char* htmlStyle;
+    } cases[] = {
+        {"<html_viewer style='Page'/>", "", "Page"},
+        {"<html_viewer style='Page'/><panel style='XNFOverlay'/>", "XNFOverlay", "Page"},
+        {"<html_viewer style='Page'/><panel style='XNFOverlay'/><html_viewer style='ProductInfo'/>", "XNFOverlay", "ProductInfo"},
+    };
+    Viewer->OnProductsLoaded = [] { return true; };
+    // In this order: a style once taken stays while the design keeps it.
+    int page = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        ReadSheet(c.sheet);
+        Viewer->SetHtmlStyle(QStringLiteral("Page"));
+        const QByteArray name = "Card" + QByteArray::number(++page) + ".xnf";
+        Show(name.constData(), "<page><products_container width='300'><product_panel product_id='not_a_product' width='200' height='100'>"
+                         "<button hint='info' onclick='ShowHtmlHint'><HtmlHint width='80' height='40' text='Matt'/></button>"
+                         "</product_panel></products_container></page>");
+        auto* info = ByHint<TECXNFButton>("info");
+        ASSERT_NE(info, nullptr);
+        info->Click();
+        ASSERT_FALSE(Viewer->Overlay()->isHidden());
+        EXPECT_EQ(Viewer->Overlay()->Style(), QByteArray(c.panelStyle));
+        EXPECT_EQ(Viewer->Overlay()->HtmlViewer()->Style(), QByteArray(c.htmlStyle));
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
+    }
+}
+
 TEST_F(XnfTest, SwitchingBetweenTwoPagesBuildsEachOnce)
 {
     Show("A.xnf", kOnePanel);

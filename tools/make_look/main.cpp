@@ -654,11 +654,99 @@ TLookPart CartPage()
     return part;
 }
 
+// The XNF pages: the navigation bar strip of the main window, product cards, and the product
+// information that opens over a card.
+constexpr int kCardEdge = kGrid;
+// The information card's soft shadow: wider below, where the light falls.
+constexpr int kShadowSide = kGrid;
+constexpr int kShadowTop = 2;
+constexpr int kShadowBottom = 6;
+constexpr int kOverlayEdge = 2 * kGrid;
+
+TLookPart XnfPages()
+{
+    TLookPart part;
+    part.Comment = "the XNF pages: navigation bar, product cards, product information";
+    part.Styles = {
+        {"font", "ProductTitle", {{"master", "Standard"}, {"bold", "true"}, {"color", P.TextStrong}}},
+        {"label", "ProductTitle", {{"transparent", "true"}, {"align", "left"}, {"font", "ProductTitle"}}},
+        // The buttons of the navigation bar: plain, all of one width so the bar has even gaps.
+        {"button", "NavButton", {{"master", "Grey"}, {"minimum_width", N(26 * kGrid)}}},
+        // A light strip with a hairline below, as high as the bar (83 pixels).
+        {"panel",
+         "AppNavigation",
+         {{"back_image_id", "Skins\\Panels\\Navigation.png"},
+          {"fill_style", "image"},
+          {"color", P.Header},
+          {"border_top", "0"},
+          {"border_right", "0"},
+          {"border_bottom", "1"},
+          {"border_left", "0"},
+          {"client_border_bottom", "1"}}},
+        // A white card with a 1-pixel border and rounded corners on the page surface. Panels
+        // have no hover state, so the card keeps one look.
+        {"panel",
+         "ProductPanel",
+         {{"back_image_id", "Skins\\Panels\\Card.png"},
+          {"color", P.Surface},
+          {"border_top", N(kCardEdge)},
+          {"border_right", N(kCardEdge)},
+          {"border_bottom", N(kCardEdge)},
+          {"border_left", N(kCardEdge)},
+          {"client_border_top", "0"},
+          {"client_border_right", "0"},
+          {"client_border_bottom", "0"},
+          {"client_border_left", "0"}}},
+        // The product information: a white card with a border and a soft shadow, over a
+        // product card; its HTML sits a grid step inside the border.
+        {"panel",
+         "XNFOverlay",
+         {{"back_image_id", "Skins\\Panels\\Overlay.png"},
+          {"color", P.Surface},
+          {"border_top", N(kOverlayEdge)},
+          {"border_right", N(kOverlayEdge)},
+          {"border_bottom", N(kOverlayEdge)},
+          {"border_left", N(kOverlayEdge)},
+          {"client_border_top", N(kShadowTop + 1 + kGrid)},
+          {"client_border_right", N(kShadowSide + 1 + kGrid)},
+          {"client_border_bottom", N(kShadowBottom + 1 + kGrid)},
+          {"client_border_left", N(kShadowSide + 1 + kGrid)}}},
+        {"html_viewer",
+         "ProductInfo",
+         {{"font", "Standard"},
+          {"bg_color", P.Surface},
+          {"hot_spot_color", P.Accent},
+          {"over_link_color", P.AccentPressed},
+          {"visited_link_color", P.Accent}}},
+    };
+    part.Pictures.push_back({"Skins\\Panels\\Navigation.png", kGrid, kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Header));
+                                 p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.Line));
+                             }});
+    part.Pictures.push_back({"Skins\\Panels\\Card.png", 2 * kCardEdge + 1, 2 * kCardEdge + 1, [](QPainter& p, QSize s) {
+                                 Face(p, QRectF(0, 0, s.width(), s.height()), kRadius, C(P.Surface), C(P.Line));
+                             }});
+    // The shadow fades out in rings; the card's stretched edges are drawn opaque on white, which
+    // is the product card the information opens over.
+    part.Pictures.push_back({"Skins\\Panels\\Overlay.png", 2 * kOverlayEdge + 1, 2 * kOverlayEdge + 1, [](QPainter& p, QSize s) {
+                                 const QRectF card(kShadowSide, kShadowTop, s.width() - 2 * kShadowSide,
+                                                   s.height() - kShadowTop - kShadowBottom);
+                                 p.setPen(Qt::NoPen);
+                                 for (int ring = kShadowSide; ring >= 1; --ring) {
+                                     p.setBrush(QColor(0, 0, 0, 4 + 2 * (kShadowSide - ring)));
+                                     p.drawRoundedRect(card.adjusted(-ring, -ring / 2.0, ring, ring + 2), kRadius + ring,
+                                                       kRadius + ring);
+                                 }
+                                 Face(p, card, kRadius, C(P.Surface), C(P.Line));
+                             }});
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
-            ProductDesigner(), MainFormPage(), CartPage()};
+            ProductDesigner(), MainFormPage(), CartPage(), XnfPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
