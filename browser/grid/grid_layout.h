@@ -49,8 +49,8 @@ public:
     int ImageSpacingX = 10;
     int ImageSpacingY = 10;
     bool UseFixedCellSize = false;
-    int FixedCellWidth = 128;
-    int FixedCellHeight = 128;
+    int FixedCellWidth = 0;
+    int FixedCellHeight = 0;
     int ClientWidth = 128;
     int ClientHeight = 128;
     // Scroll offsets in content pixels.

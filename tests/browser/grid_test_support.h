@@ -5,6 +5,7 @@
 #include "browser/grid/grid_layout.h"
 #include "imaging/server/abstract_image.h"
 
+#include <QColor>
 #include <QSize>
 
 #include <vector>
@@ -24,7 +25,14 @@ public:
             *Freed = true;
     }
     QImage GetBitmap(int32_t) override { return {}; }
-    QImage GetBitmapAsync(int32_t, QObject*, intptr_t, int32_t) override { return {}; }
+    QImage GetBitmapAsync(int32_t, QObject*, intptr_t, int32_t) override
+    {
+        if (!Colour.isValid())
+            return {};
+        QImage bitmap(Width, Height, QImage::Format_RGB32);
+        bitmap.fill(Colour);
+        return bitmap;
+    }
     void Preload(int32_t, QObject*, intptr_t, int32_t) override {}
     std::unique_ptr<TAbstractImage> Clone() const override
     {
@@ -35,6 +43,7 @@ public:
 
     QString Name;
     bool* Freed = nullptr;
+    QColor Colour; // the bitmap handed out for drawing; none while invalid
 };
 
 // Cells as picture sizes; groups as their sizes (grouping is on while there is one).
