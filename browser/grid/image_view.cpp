@@ -113,16 +113,23 @@ void TImageView::SetImages(TAbstractImageList& images, bool ownsImages)
     Cells.Clear();
     Generation = TagCounter + 1;
     if (ownsImages) {
-        while (images.Count() > 0) {
-            std::unique_ptr<TAbstractImage> item = images.Extract(0);
-            TAbstractImage* raw = item.get();
-            AddCell(raw, std::move(item));
+        // Taken from the back (no shifting of the rest), then added in list order.
+        std::vector<std::unique_ptr<TAbstractImage>> taken;
+        taken.reserve(static_cast<size_t>(images.Count()));
+        while (images.Count() > 0)
+            taken.push_back(images.Extract(images.Count() - 1));
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            TAbstractImage* raw = it->get();
+            AddCell(raw, std::move(*it));
         }
     } else {
         for (int i = 0; i < images.Count(); ++i)
             AddCell(images.GetItem(i), nullptr);
     }
-    SetArrangement(Layout.Arrangement());
+    // New content starts at the origin with counts for itself; the zoom stays.
+    Layout.HorzOffset = 0;
+    Layout.VertOffset = 0;
+    ArrangeCells();
     UpdateCounts();
     FullRedraw();
 }
