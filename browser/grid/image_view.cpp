@@ -233,6 +233,7 @@ void TImageView::FullRedraw()
     update();
 }
 
+// A hidden view gets its resize event only when shown: the layout steps read the size first.
 void TImageView::SyncClientSize()
 {
     Layout.ClientWidth = width();
@@ -254,6 +255,7 @@ void TImageView::SetCellHeight(int pixels)
 
 void TImageView::SetZoom(double zoom)
 {
+    SyncClientSize();
     const TImageGridLayout::TZoomResult result = Layout.SetZoom(zoom);
     if (result.WantHorzBar && UseScrollBars)
         HorzBarWanted = *result.WantHorzBar;
@@ -284,6 +286,7 @@ void TImageView::SetImageSpacingY(int pixels)
 
 void TImageView::SetArrangement(uint8_t arrangement)
 {
+    SyncClientSize();
     if (arrangement != Layout.Arrangement())
         FullRedrawPending = true;
     if (UseScrollBars) {
@@ -349,6 +352,7 @@ void TImageView::SetShadowBlur(float blur)
 
 void TImageView::ArrangeCells()
 {
+    SyncClientSize();
     Layout.ArrangeCells();
     if (Cells.Count() > 0 && UseScrollBars) {
         HorzBarWanted = Layout.Arrangement() == 1;
@@ -359,6 +363,7 @@ void TImageView::ArrangeCells()
 
 void TImageView::UpdateCounts()
 {
+    SyncClientSize();
     const std::optional<bool> wantHorz = Layout.UpdateCounts();
     if (wantHorz)
         HorzBarWanted = UseScrollBars && *wantHorz;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,85 @@ TEST(ImageViewTest, PropertyLimitsAndDefaults)
     EXPECT_EQ(view.GetCellAt(-1, -1), nullptr);
     const QImage shot = view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(64, 64), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// A grouping engine in two groups of the view's cells, drawing blue header bands.
+class FakeGrouping : public IGroupImagesEngine, public IImageViewGrouping {
+public:
+    int32_t GroupCriterion() const override { return 1; }
+    int32_t GroupOrder() const override { return 0; }
+    int32_t SortCriterion() const override { return 0; }
+    int32_t SortOrder() const override { return 0; }
+    void SetGroupCriterion(int32_t) override {}
+    void SetGroupOrder(int32_t) override {}
+    void SetSortCriterion(int32_t) override {}
+    void SetSortOrder(int32_t) override {}
+    void MarkForRegroup() override {}
+    void Regroup() override {}
+
+    bool GroupingActive() const override { return true; }
+    int GroupCount() const override { return static_cast<int>(Groups.size()); }
+    TGroup* GetGroup(int index) const override { return Groups.at(static_cast<size_t>(index)).get(); }
+    int HeaderHeight() const override { return 24; }
+    void DrawHeader(QPainter& painter, int, const QRect& rect) override { painter.fillRect(rect, Qt::blue); }
+    void RemoveHeaderControls() override { ++HeaderRemovals; }
+
+    // Groups of the given sizes over the view's cells in list order.
+    void GroupCells(TImageView& view, std::initializer_list<int> sizes)
+    {
+        int index = 0;
+        for (int size : sizes) {
+            auto group = std::make_unique<TGroup>();
+            for (int i = 0; i < size; ++i, ++index) {
+                TImageInfo* cell = view.GetCellAt(index, 0); // one column while grouping is off
+                cell->Group = group.get();
+                group->Items.push_back(cell);
+            }
+            Groups.push_back(std::move(group));
+        }
+    }
+
+    std::vector<std::unique_ptr<TGroup>> Groups;
+    int HeaderRemovals = 0;
+};
+
+TEST(ImageViewTest, GroupsGetHeaderBandsAndZoomDropsTheirControls)
+{
+    TImageView view;
+    view.resize(330, 600);
+    auto pictures = MakePictures(5, 0);
+    view.SetImages(*pictures, true);
+    FakeGrouping grouping;
+    grouping.GroupCells(view, {2, 3});
+    view.SetArrangement(2);
+    view.SetGroupEngine(&grouping);
+    EXPECT_EQ(view.GroupingEngine(), &grouping);
+    // Two columns: group 0 in row 0, group 1 in rows 1 and 2 with its fifth cell alone.
+    EXPECT_EQ(view.GetCellAt(1, 0), grouping.Groups[1]->Items[0]);
+    EXPECT_EQ(view.GetCellAt(2, 1), nullptr);
+
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(100, 10 + 12), QColor(Qt::blue)); // the first band under the gap
+    int column = -1;
+    int row = -1;
+    view.MouseToCell(60, 10 + 24 + 10 + 48, column, row);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(shot.pixelColor(60, 10 + 24 + 10 + 48), QColor(Qt::red));
+
+    grouping.HeaderRemovals = 0;
+    int scaled = 0;
+    view.OnViewScale = [&scaled](TImageView*) { ++scaled; };
+    view.SetZoom(0.5);
+    EXPECT_EQ(scaled, 1);
+    EXPECT_EQ(grouping.HeaderRemovals, 1);
+    // A lookup in another arrangement is refused while grouping is on.
+    EXPECT_THROW(view.SetArrangement(0), EImageViewGrouping);
 }
 
 } // namespace
