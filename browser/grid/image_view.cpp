@@ -318,29 +318,28 @@ void TImageView::SetShowCaptions(bool show)
     FullRedraw();
 }
 
-#define WOC_STORE_AND_REDRAW(field, value) \
-    do {                                  \
-        if ((field) == (value))           \
-            return;                       \
-        (field) = (value);                \
-        FullRedraw();                     \
-    } while (false)
+template <class T>
+void TImageView::StoreAndRedraw(T& field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    FullRedraw();
+}
 
-void TImageView::SetFocusFrameColor(TColor color) { WOC_STORE_AND_REDRAW(FocusFrameColor, color); }
-void TImageView::SetFocusFrameWidth(int width) { WOC_STORE_AND_REDRAW(FocusFrameWidth, width); }
-void TImageView::SetFocusFramePenStyle(Qt::PenStyle style) { WOC_STORE_AND_REDRAW(FocusFramePenStyle, style); }
-void TImageView::SetSelectionFrameColor(TColor color) { WOC_STORE_AND_REDRAW(SelectionFrameColor, color); }
-void TImageView::SetSelectionFrameWidth(int width) { WOC_STORE_AND_REDRAW(SelectionFrameWidth, width); }
-void TImageView::SetFrameEnabled(bool enabled) { WOC_STORE_AND_REDRAW(FrameEnabled, enabled); }
-void TImageView::SetFrameColor(TColor color) { WOC_STORE_AND_REDRAW(FrameColor, color); }
-void TImageView::SetFrameWidth(int width) { WOC_STORE_AND_REDRAW(FrameWidth, width); }
-void TImageView::SetShadowEnabled(bool enabled) { WOC_STORE_AND_REDRAW(ShadowEnabled, enabled); }
-void TImageView::SetShadowColor(TColor color) { WOC_STORE_AND_REDRAW(ShadowColor, color); }
-void TImageView::SetShadowOffsetX(float offset) { WOC_STORE_AND_REDRAW(ShadowOffsetX, offset); }
-void TImageView::SetShadowOffsetY(float offset) { WOC_STORE_AND_REDRAW(ShadowOffsetY, offset); }
-void TImageView::SetColor(TColor color) { WOC_STORE_AND_REDRAW(ColorValue, color); }
-
-#undef WOC_STORE_AND_REDRAW
+void TImageView::SetFocusFrameColor(TColor color) { StoreAndRedraw(FocusFrameColor, color); }
+void TImageView::SetFocusFrameWidth(int width) { StoreAndRedraw(FocusFrameWidth, width); }
+void TImageView::SetFocusFramePenStyle(Qt::PenStyle style) { StoreAndRedraw(FocusFramePenStyle, style); }
+void TImageView::SetSelectionFrameColor(TColor color) { StoreAndRedraw(SelectionFrameColor, color); }
+void TImageView::SetSelectionFrameWidth(int width) { StoreAndRedraw(SelectionFrameWidth, width); }
+void TImageView::SetFrameEnabled(bool enabled) { StoreAndRedraw(FrameEnabled, enabled); }
+void TImageView::SetFrameColor(TColor color) { StoreAndRedraw(FrameColor, color); }
+void TImageView::SetFrameWidth(int width) { StoreAndRedraw(FrameWidth, width); }
+void TImageView::SetShadowEnabled(bool enabled) { StoreAndRedraw(ShadowEnabled, enabled); }
+void TImageView::SetShadowColor(TColor color) { StoreAndRedraw(ShadowColor, color); }
+void TImageView::SetShadowOffsetX(float offset) { StoreAndRedraw(ShadowOffsetX, offset); }
+void TImageView::SetShadowOffsetY(float offset) { StoreAndRedraw(ShadowOffsetY, offset); }
+void TImageView::SetColor(TColor color) { StoreAndRedraw(ColorValue, color); }
 
 void TImageView::SetShadowBlur(float blur)
 {

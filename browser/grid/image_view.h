@@ -202,6 +202,9 @@ private:
 
     void AddCell(TAbstractImage* image, std::unique_ptr<TAbstractImage> owned);
     void FullRedraw();
+    // Stores a changed appearance value and redraws everything.
+    template <class T>
+    void StoreAndRedraw(T& field, T value);
     void SyncClientSize();
     void SelectionChanged();
     void RenderBuffer();
