@@ -40,7 +40,7 @@ constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: repor
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)
 constexpr int kAppProgressMessage = 1225;        // posted to the main window: progress (wParam: float bits, lParam: kind)
 constexpr int kOrderCancelledMessage = 1226;     // posted to the main window: the order operations were cancelled
-constexpr int kControlMoveMessage = 1325;        // self-posted slide step (wParam: time of the previous step, lParam: pixels moved)
+constexpr int kControlMoveMessage = 1325;        // self-posted slide step (wParam: time of the previous step, lParam: pixels moved); posted to an image grid by the photo book editor: deselect after a drop
 constexpr int kAppMessageDlgMessage = 1398;      // sent to the application message window: show an error dialog
 constexpr int kImageSourceChangedMessage = 2025; // posted to an image source's window: its folder changed, rescan
 constexpr int kPreloadQueryMessage = 9260;       // sent to a preload requester: still wanted? (answer 1 = yes)
