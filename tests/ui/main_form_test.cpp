@@ -258,6 +258,10 @@ TEST_F(MainFormTest, DispatcherEdgeCases)
 
 TEST_F(MainFormTest, AnUnregisteredPageIsNotAvailableAndARegisteredOneShows)
 {
+    // While the program starts (its window not yet shown and enabled) it is only logged.
+    EXPECT_TRUE(Dispatch(kActAppTour, {}));
+    EXPECT_TRUE(asked.empty());
+    form->show();
     EXPECT_TRUE(Dispatch(kActLogin, {}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("not available")));

@@ -115,12 +115,12 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         TFormBuildGuard building(this);
         ButtonPanel = new TECPanel(this);
         ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-        ButtonPanel->SetStyle("AppNavigation");
+        ButtonPanel->SetStyle("Box");
         SetBounds(ButtonPanel, QRect(0, 0, 800, 83));
         SetAlign(ButtonPanel, alTop);
         MainFrame = new TECPanel(this);
         MainFrame->setObjectName(QStringLiteral("MainFrame"));
-        MainFrame->SetStyle("AppBackground");
+        MainFrame->SetStyle("Standard");
         SetAlign(MainFrame, alClient);
         XNFNavigation = MakeXNFViewer(ButtonPanel);
         if (QWidget* bar = XNFNavigation->Widget()) {

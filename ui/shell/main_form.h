@@ -163,6 +163,7 @@ private:
     int m_buttonPanelState = 1;
     bool m_uploadRunning = false;
     bool m_autoSaveOpen = false;
+    int32_t m_action = 0; // the action being dispatched, for the log
 };
 
 } // namespace woc

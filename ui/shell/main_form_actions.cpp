@@ -87,6 +87,8 @@ int ToIntDef(const QString& text, int def)
 bool TMainForm::DispatchAction(int32_t action, const QStringList& arguments)
 {
     bool known = false;
+    const int32_t outerAction = m_action;
+    m_action = action;
     {
         m_progress->OnProgress(kAppProgressHide, -1.0f);
         TNavigationFreeze freeze(*this, action == kActAddProduct || action == kActOpenPhotobook
@@ -111,6 +113,7 @@ bool TMainForm::DispatchAction(int32_t action, const QStringList& arguments)
     } catch (const std::exception& e) {
         LogMessage(QByteArray("After action ") + QByteArray::number(action) + ": " + e.what());
     }
+    m_action = outerAction;
     return known;
 }
 
@@ -126,6 +129,9 @@ void TMainForm::ReleaseLeftPhotobookPage()
 void TMainForm::NotAvailable(const QByteArray& className, int32_t action)
 {
     LogMessage("Action " + QByteArray::number(action) + ": " + className + " is not available");
+    // What the program offers by itself while it starts (the tour) is only logged: nobody asked.
+    if (!isVisible() || !isEnabled())
+        return;
     QString text = GetLanguageText(kNotAvailableTextKey);
     if (text.isEmpty())
         text = QStringLiteral("This function is not available in this version of the program.");
@@ -139,7 +145,7 @@ QWidget* TMainForm::ShowNamedPage(const QByteArray& className, int32_t entryMode
     if (!slot) {
         maker = ShellPageClasses().Find(className);
         if (!maker) {
-            NotAvailable(className, 0);
+            NotAvailable(className, m_action);
             return nullptr;
         }
     }
@@ -167,7 +173,7 @@ int TMainForm::ShowNamedFrame(const QByteArray& className, int layoutMode, bool 
 {
     const auto maker = ShellFrameClasses().Find(className);
     if (!maker) {
-        NotAvailable(className, 0);
+        NotAvailable(className, m_action);
         return 0;
     }
     return ShowFrameInDialog([this] { return MakeDialogForm(); }, *maker, true, layoutMode, sizeable);
@@ -177,7 +183,7 @@ int TMainForm::ShowNamedDialog(const QByteArray& className, QObject* subject, co
 {
     const auto maker = ShellDialogClasses().Find(className);
     if (!maker) {
-        NotAvailable(className, 0);
+        NotAvailable(className, m_action);
         return 0;
     }
     std::unique_ptr<QDialog> dialog((*maker)(this));
