@@ -4,7 +4,7 @@
 // program, in debug mode or for maintenance), sets up what the foundation offers (locale names,
 // the private temporary folder, the debug switches of Debug.cfg beside the program, the logs),
 // installs the implementations app/ declares (order interface, protocols, application services,
-// the plain main window so far) and the style registry with its design-error prompt, lets the
+// the main window) and the style registry with its design-error prompt, lets the
 // start-up fill the application object, runs the message loop and takes everything apart again
 // in order.
 #include "app/core/loader_token.h"
@@ -19,7 +19,6 @@
 #include "app/main/product_services.h"
 #include "app/order/order_workflow.h"
 #include "app/order/store_location.h"
-#include "app/main/stand_in_main_window.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/base/form_config.h"
 #include "controls/styles/design_error_prompt.h"
@@ -44,6 +43,11 @@
 #include "ordering/wipe/merlo_order_host.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/stand_in_pages.h"
+#include "ui/shell/woc_application.h"
+#include "app/core/picture_views.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -90,7 +94,7 @@ void InstallEndSignals(QObject* owner)
     sigaction(SIGINT, &action, nullptr);
 }
 
-int RunApplication(QApplication& qapp, const QStringList& arguments)
+int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
 {
     using namespace woc;
     // The styles the design files describe, and the prompt for their errors; the start-up
@@ -156,7 +160,14 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     const TSettingsListSource appSettings(app.Settings);
 
     TStartupParts parts;
-    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
+    // The pages that later units have not registered yet get their stand-ins.
+    RegisterStandInPages();
+    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };
+    // Action 70 names the active image view by its number in the live registry.
+    services.Hooks.CurrentImageViewNumber = [&app] {
+        auto* view = dynamic_cast<QObject*>(app.ActiveImageView);
+        return view != nullptr ? RegisterLiveObject(view) : 0;
+    };
     parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {
@@ -226,7 +237,8 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    // Exceptions that reach the message loop are shown as warnings; the program goes on.
+    woc::TWOCApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("photoorder"));
 
     woc::InitLocaleNameTables();

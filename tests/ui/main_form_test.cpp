@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -125,6 +127,18 @@ protected:
     }
     TFakePage* PageOf(const QByteArray& name) { return pages[name].data(); }
     bool Dispatch(int32_t action, const QStringList& arguments) { return form->DispatchAction(action, arguments); }
+    // Runs the call inside a message loop, as the user's requests come.
+    static bool InLoop(const std::function<bool()>& call)
+    {
+        bool result = false;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            result = call();
+            loop.quit();
+        });
+        loop.exec();
+        return result;
+    }
 
     TWOCApp app;
     std::vector<test::TAskedDialog> asked;
@@ -258,11 +272,11 @@ TEST_F(MainFormTest, DispatcherEdgeCases)
 
 TEST_F(MainFormTest, AnUnregisteredPageIsNotAvailableAndARegisteredOneShows)
 {
-    // While the program starts (its window not yet shown and enabled) it is only logged.
+    // While the program starts (no message loop yet) it is only logged.
+    form->show();
     EXPECT_TRUE(Dispatch(kActAppTour, {}));
     EXPECT_TRUE(asked.empty());
-    form->show();
-    EXPECT_TRUE(Dispatch(kActLogin, {}));
+    EXPECT_TRUE(InLoop([&] { return Dispatch(kActLogin, {}); }));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("not available")));
     EXPECT_EQ(app.CurrentPage, PageOf("TImportXNFFileFrame"));

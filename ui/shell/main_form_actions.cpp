@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QThread>
 
 namespace woc {
 
@@ -130,7 +131,8 @@ void TMainForm::NotAvailable(const QByteArray& className, int32_t action)
 {
     LogMessage("Action " + QByteArray::number(action) + ": " + className + " is not available");
     // What the program offers by itself while it starts (the tour) is only logged: nobody asked.
-    if (!isVisible() || !isEnabled())
+    // The user's requests come once the message loop runs.
+    if (!isVisible() || QThread::currentThread()->loopLevel() == 0)
         return;
     QString text = GetLanguageText(kNotAvailableTextKey);
     if (text.isEmpty())
