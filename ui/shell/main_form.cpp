@@ -21,11 +21,13 @@
 #include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
+#include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -392,10 +394,21 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
         if (QWidget* page = Page("TFrameBrowser"))
             SendWOCMessage(page, kPageRefreshMessage, 0);
         return true;
-    case kUpdateSelectionMessage:
-        ShowNamedDialog("TOnlineUpdateDialog", nullptr, {QString::number(message.LParam)});
+    case kUpdateSelectionMessage: {
+        // Sent by the update worker, which waits for the answer; the dialog reads the groups from
+        // the message.
         message.Result = 1;
+        const auto maker = ShellDialogClasses().Find("TOnlineUpdateDialog");
+        if (!maker) {
+            NotAvailable("TOnlineUpdateDialog", kUpdateSelectionMessage);
+            return true;
+        }
+        std::unique_ptr<QDialog> dialog((*maker)(this));
+        auto* prepared = dynamic_cast<IShellDialog*>(dialog.get());
+        if (dialog && (prepared == nullptr || prepared->PrepareMessage(message)))
+            ShowModalDialog(dialog.get(), true);
         return true;
+    }
     case kUpdateNoticeMessage: {
         const auto* text = reinterpret_cast<const QString*>(message.LParam);
         const QString extra = text ? *text : QString();
@@ -425,10 +438,32 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
         }
         return true;
     }
-    case kPaymentPageMessage:
-        ShowNamedDialog("TFormBasedPaymentDialog", nullptr, {QString::number(message.WParam),
-                                                              QString::number(message.LParam)});
+    case kPaymentPageMessage: {
+        // The payment provider's page stays beside the program while the customer pays.
+        const auto* payment = dynamic_cast<const TPaymentPageMessage*>(&message);
+        if (message.WParam == 1 && payment != nullptr) {
+            if (!m_paymentDialog) {
+                const auto maker = ShellDialogClasses().Find("TFormBasedPaymentDialog");
+                if (!maker) {
+                    LogMessage("The payment page is not available");
+                    return true;
+                }
+                m_paymentDialog = (*maker)(this);
+                m_paymentDialog->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                                | Qt::WindowTitleHint);
+            }
+            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+                page->PrepareShow(nullptr, {QString::fromUtf8(payment->URL)});
+            if (!m_paymentDialog->isVisible())
+                m_paymentDialog->show();
+        } else if (m_paymentDialog) {
+            // An empty argument list stops the page.
+            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+                page->PrepareShow(nullptr, {});
+            m_paymentDialog->hide();
+        }
         return true;
+    }
     case kServerNoticeMessage: {
         const auto* text = reinterpret_cast<const QByteArray*>(message.WParam);
         if (text != nullptr)

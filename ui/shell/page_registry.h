@@ -26,6 +26,8 @@ class QWidget;
 
 namespace woc {
 
+class TWOCMessage;
+
 // A page or a frame, made with its parent.
 using TShellFrameMaker = std::function<QWidget*(QWidget* parent)>;
 // A dialog with its owner (the main window).
@@ -40,7 +42,12 @@ class IShellDialog {
 public:
     virtual ~IShellDialog() = default;
     // The object the action names (a view, a cart item) or nullptr; false: nothing to show.
+    // Dialogs kept open between messages (payment page, picture preview) get each new request
+    // here; the payment page takes an empty list as the order to stop.
     virtual bool PrepareShow(QObject* subject, const QStringList& arguments) = 0;
+    // A dialog a window message opens (the update choice, 1183) reads what the message carries
+    // from the message itself; false: nothing to show.
+    virtual bool PrepareMessage(const TWOCMessage& /*message*/) { return true; }
 };
 
 // A page that tells the location of the main window and takes a folder to select.
