@@ -371,6 +371,32 @@ TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
     EXPECT_TRUE(host->Calls.contains("AddAndEditPhotobookRef " + book));
 }
 
+TEST_F(MainFormTest, UpdateNoticesAnswerTheWaitingWorker)
+{
+    const QString detail = QStringLiteral("disk full");
+    struct TCase {
+        intptr_t Code;
+        int Answer;
+        intptr_t Result;
+        QString Text;
+    };
+    const std::vector<TCase> cases = {
+        {0, kMrYes, 1, QStringLiteral("A Software-Update is available.")},
+        {0, kMrNo, 0, QStringLiteral("A Software-Update is available.")},
+        {1, kMrYes, 1, detail},
+        {3, 1, 0, QStringLiteral("There was an error during the update process. Error message: disk full")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        asked.clear();
+        test::InstallScriptedDialogs(app, asked, {c.Answer});
+        EXPECT_EQ(SendWOCMessage(form.get(), kUpdateNoticeMessage, c.Code, reinterpret_cast<intptr_t>(&detail)),
+                  c.Result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Text, c.Text);
+    }
+}
+
 TEST_F(MainFormTest, TheNavigationLockFollowsMessage1133)
 {
     QWidget* bar = form->XNFNavigation->Widget();
