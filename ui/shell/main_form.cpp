@@ -297,13 +297,6 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     TUnicodeForm::keyPressEvent(event);
 }
 
-void TMainForm::changeEvent(QEvent* event)
-{
-    TUnicodeForm::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TopModalDialog() != nullptr)
-        BringModalDialogToFront(true);
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     TCloseQuery query;
