@@ -4,13 +4,14 @@
 // program, in debug mode or for maintenance), sets up what the foundation offers (locale names,
 // the private temporary folder, the debug switches of Debug.cfg beside the program, the logs),
 // opens the GUI tests' socket when Debug.cfg asks for it, installs the implementations app/
-// declares (order interface, protocols, application services, the plain main window so far)
-// and the style registry with its design-error prompt, lets the start-up fill the application
-// object, runs the message loop and takes everything apart again in order.
+// declares (order interface, protocols, application services, the main window) and the style
+// registry with its design-error prompt, lets the start-up fill the application object, runs the
+// message loop and takes everything apart again in order.
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
 #include "app/core/loader_token.h"
 #include "app/core/modal_dialogs.h"
+#include "app/core/picture_views.h"
 #include "app/core/settings_source.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
@@ -18,7 +19,6 @@
 #include "app/main/app_startup.h"
 #include "app/main/cart_services.h"
 #include "app/main/product_services.h"
-#include "app/main/stand_in_main_window.h"
 #include "app/order/order_workflow.h"
 #include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
@@ -49,6 +49,10 @@
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
 #include "ui/shell/gui_test_socket.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/stand_in_pages.h"
+#include "ui/shell/woc_application.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -95,7 +99,7 @@ void InstallEndSignals(QObject* owner)
     sigaction(SIGINT, &action, nullptr);
 }
 
-int RunApplication(QApplication& qapp, const QStringList& arguments)
+int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
 {
     using namespace woc;
     // The GUI tests' socket, only with its Debug.cfg switch; open from the start on, so a test
@@ -174,7 +178,14 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
     TAppProtocolHost protocolHost(app);
 
     TStartupParts parts;
-    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
+    // The pages that later units have not registered yet get their stand-ins.
+    RegisterStandInPages();
+    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };
+    // Action 70 names the active image view by its number in the live registry.
+    services.Hooks.CurrentImageViewNumber = [&app] {
+        auto* view = dynamic_cast<QObject*>(app.ActiveImageView);
+        return view != nullptr ? RegisterLiveObject(view) : 0;
+    };
     parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings, &protocolHost](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {
@@ -248,7 +259,8 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    // Exceptions that reach the message loop are shown as warnings; the program goes on.
+    woc::TWOCApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("photoorder"));
 
     woc::InitLocaleNameTables();

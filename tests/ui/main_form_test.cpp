@@ -1,0 +1,467 @@
+#include "ui/shell/main_form.h"
+
+#include "app/core/action_table.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/startup_gate.h"
+#include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
+#include "controls/base/ec_panel.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
+#include "common/scripted_dialogs.h"
+#include "ui/shell/page_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace woc {
+namespace {
+
+// A page that records its entries and answers the questions a page is asked.
+class TFakePage : public QWidget, public IShellPage {
+public:
+    explicit TFakePage(QWidget* parent) : QWidget(parent) {}
+    std::vector<intptr_t> Entries;
+    intptr_t LeaveAnswer = 0;
+    intptr_t AppMessageAnswer = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (TWOCMessage* message = AsWOCMessage(event)) {
+            switch (message->Msg()) {
+            case kPageRefreshMessage:
+                Entries.push_back(message->WParam);
+                return true;
+            case kCanLeavePageMessage:
+                message->Result = LeaveAnswer;
+                return true;
+            case kAppMessageDlgMessage:
+                message->Result = AppMessageAnswer;
+                return true;
+            default:
+                break;
+            }
+        }
+        return QWidget::event(event);
+    }
+};
+
+// Records the application operations the dispatcher asks for.
+class TRecordingHost : public TMainFormHost {
+public:
+    using TMainFormHost::TMainFormHost;
+    QStringList Calls;
+    QString EditedFile;
+    QString ChosenFile;
+
+    bool CheckProductAllowed(const QByteArray& key) override { return !key.isEmpty(); }
+    bool IsProductAllowed(const QByteArray&) override { return false; }
+    TShellProductType ProductType(const QByteArray&) override { return ptPrints; }
+    QByteArray DocumentProductId(const QString&) override { return "Book_A4"; }
+    bool CatalogueHolds(const QByteArray&) override { return true; }
+    QString EditedDocumentFile() override { return EditedFile; }
+    void AddAndEditPhotobookRef(const QString& file) override { Calls << "AddAndEditPhotobookRef " + file; }
+    void OpenPhotobookFile(const QString& file, bool) override { Calls << "OpenPhotobookFile " + file; }
+    void OpenCollageFile(const QString& file) override { Calls << "OpenCollageFile " + file; }
+    void OpenPhotoProductFile(const QString& file) override { Calls << "OpenPhotoProductFile " + file; }
+    bool EditCartItemOfFile(const QString&) override { return false; }
+    bool IsCartEmpty() override { return true; }
+    void RemoveMarkedCartItems() override { Calls << "RemoveMarkedCartItems"; }
+    void ClearCartRemovalMarks() override { Calls << "ClearCartRemovalMarks"; }
+    bool QueryCloseCart() override { return true; }
+    QString ChooseFile(QWidget*, const QString&) override { return ChosenFile; }
+};
+
+const QByteArrayList kPageNames = {"TImportXNFFileFrame", "TFrameBrowser",   "TFrameOrderMain", "TFrameCDBurn",
+                                   "TFramePhotoBook",     "TFrameSetupPrints", "TUploadFrame"};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.BuildActionTable();
+        for (const QByteArray& name : kPageNames)
+            RegisterPage(name);
+        TMainForm::TOptions options;
+        auto recording = std::make_unique<TRecordingHost>(app);
+        host = recording.get();
+        options.Host = std::move(recording);
+        options.NoNavigation = true;
+        form.reset();
+        form = std::make_unique<TMainForm>(app, std::move(options));
+        test::InstallScriptedDialogs(app, asked, {kMrCancel});
+    }
+    void TearDown() override
+    {
+        form.reset();
+        for (const QByteArray& name : ShellPageClasses().Names())
+            ShellPageClasses().Remove(name);
+        while (QApplication::overrideCursor() != nullptr)
+            QApplication::restoreOverrideCursor();
+    }
+
+    void RegisterPage(const QByteArray& name)
+    {
+        ShellPageClasses().Set(name, [this, name](QWidget* parent) {
+            if (name == throwingPage)
+                throw std::runtime_error("the page could not be built");
+            auto* page = new TFakePage(parent);
+            pages[name] = page;
+            return page;
+        });
+    }
+    TFakePage* PageOf(const QByteArray& name) { return pages[name].data(); }
+    bool Dispatch(int32_t action, const QStringList& arguments) { return form->DispatchAction(action, arguments); }
+    // Runs the call inside a message loop, as the user's requests come.
+    static bool InLoop(const std::function<bool()>& call)
+    {
+        bool result = false;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            result = call();
+            loop.quit();
+        });
+        loop.exec();
+        return result;
+    }
+
+    TWOCApp app;
+    std::vector<test::TAskedDialog> asked;
+    TRecordingHost* host = nullptr;
+    std::unique_ptr<TMainForm> form;
+    std::map<QByteArray, QPointer<TFakePage>> pages;
+    QByteArray throwingPage;
+    QTemporaryDir folder;
+    QDialog modalDialog;
+};
+
+TEST_F(MainFormTest, CompletesTheApplicationAndShowsTheStartPage)
+{
+    EXPECT_TRUE(app.MainWindowReady);
+    EXPECT_TRUE(app.ActionCallback);
+    ASSERT_NE(PageOf("TImportXNFFileFrame"), nullptr);
+    EXPECT_EQ(app.CurrentPage, PageOf("TImportXNFFileFrame"));
+    EXPECT_EQ(ShellValues().XNFFile, QStringLiteral("{Data}\\Overview.xnf"));
+    EXPECT_EQ(GetNamedReceiver(kMainWindowReceiverName), form.get());
+    // The pages sit in MainFrame on the geometry layer.
+    EXPECT_EQ(PageOf("TImportXNFFileFrame")->parentWidget(), form->MainFrame);
+    EXPECT_EQ(form->MainFrame->layout(), nullptr);
+    form.reset();
+    EXPECT_FALSE(app.MainWindowReady);
+    EXPECT_FALSE(app.ActionCallback);
+}
+
+TEST_F(MainFormTest, DispatcherEdgeCases)
+{
+    const QString edited = folder.filePath(QStringLiteral("Holiday.pcf"));
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<x/>");
+    }
+    struct TCase {
+        const char* Name;
+        std::function<void()> Before;
+        int32_t Action;
+        QStringList Arguments;
+        std::function<void()> Check;
+    };
+    const std::vector<TCase> cases = {
+        {"an XNF file in capitals shows the XNF page", {}, kActBrowse, {QStringLiteral("/demo/Page.XNF")},
+         [&] {
+             EXPECT_EQ(app.CurrentPage, PageOf("TImportXNFFileFrame"));
+             EXPECT_EQ(ShellValues().XNFFile, QStringLiteral("/demo/Page.XNF"));
+             EXPECT_EQ(form->CurrentPageFile(), QStringLiteral("/demo/Page.XNF"));
+         }},
+        {"an HTML file with a help context", {}, kActBrowse, {QStringLiteral("/demo/info.htm"), QStringLiteral("12")},
+         [&] {
+             EXPECT_EQ(app.CurrentPage, PageOf("TFrameBrowser"));
+             EXPECT_EQ(ShellValues().HtmlHelpContext, 12);
+             EXPECT_EQ(ShellValues().HtmlFile, QStringLiteral("/demo/info.htm"));
+         }},
+        {"the cart without its refresh enters with mode 8", {}, kActOrderMain,
+         {QStringLiteral("NoCartRefreshDueToUpdate")},
+         [&] {
+             ASSERT_NE(PageOf("TFrameOrderMain"), nullptr);
+             EXPECT_EQ(PageOf("TFrameOrderMain")->Entries.back(), 8);
+         }},
+        {"the CD page shown again neither re-enters nor releases the book page",
+         [&] {
+             Dispatch(kActEditPhotobook, {});
+             Dispatch(kActCDOrder, {});
+             Dispatch(kActEditPhotobook, {});
+             app.CurrentPage = PageOf("TFrameCDBurn");
+             app.PreviousPage = PageOf("TFramePhotoBook");
+             PageOf("TFrameCDBurn")->Entries.clear();
+         },
+         kActCDOrder, {},
+         [&] {
+             EXPECT_NE(PageOf("TFramePhotoBook"), nullptr);
+             EXPECT_TRUE(PageOf("TFrameCDBurn")->Entries.empty());
+         }},
+        {"leaving the book page releases it", [&] { Dispatch(kActEditPhotobook, {}); }, kActCDOrder, {},
+         [&] {
+             EXPECT_EQ(PageOf("TFramePhotoBook"), nullptr);
+             EXPECT_EQ(app.PreviousPage, nullptr);
+         }},
+        {"the import under a modal dialog only waits",
+         [&] { PushModalDialog(&modalDialog); },
+         kActDeviceImport, {},
+         [&] {
+             EXPECT_TRUE(form->PendingImport());
+             EXPECT_TRUE(asked.empty()); // the import frame was not asked for
+             PopModalDialog();
+         }},
+        {"showing the bar while it slides out does nothing", [&] { Dispatch(kActButtonPanelAnimation, {"Hide"}); },
+         kActButtonPanelAnimation, {QStringLiteral("Show")},
+         [&] {
+             EXPECT_EQ(form->ButtonPanelState(), 2);
+             EXPECT_TRUE(form->SlideRunning());
+         }},
+        {"a collage handed over while it is edited is named",
+         [&] {
+             Dispatch(kActEditPhotobook, {});
+             host->EditedFile = edited;
+         },
+         kActOpenPhotoCollage, {edited, QStringLiteral("CmdLineCall")},
+         [&] {
+             ASSERT_EQ(asked.size(), 1u);
+             EXPECT_EQ(asked[0].Text, QStringLiteral("The product Holiday.pcf is already open and currently edited."));
+             EXPECT_FALSE(host->Calls.contains("OpenCollageFile " + edited));
+         }},
+        {"a cancelled product file clears the removal marks", [&] { host->ChosenFile.clear(); }, kActOpenPhotoProduct,
+         {},
+         [&] {
+             EXPECT_TRUE(host->Calls.contains("ClearCartRemovalMarks"));
+             EXPECT_TRUE(asked.empty());
+         }},
+        {"a number without a case runs the frame steps only", {}, 99, {},
+         [&] {
+             EXPECT_EQ(host->Calls, QStringList{"RemoveMarkedCartItems"});
+             EXPECT_TRUE(asked.empty());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.Before)
+            c.Before();
+        asked.clear();
+        host->Calls.clear();
+        Dispatch(c.Action, c.Arguments);
+        EXPECT_FALSE(form->NavigationFrozen());
+        c.Check();
+        TearDown();
+    }
+}
+
+TEST_F(MainFormTest, AnUnregisteredPageIsNotAvailableAndARegisteredOneShows)
+{
+    // While the program starts (no message loop yet) it is only logged.
+    form->show();
+    EXPECT_TRUE(Dispatch(kActAppTour, {}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(InLoop([&] { return Dispatch(kActLogin, {}); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("not available")));
+    EXPECT_EQ(app.CurrentPage, PageOf("TImportXNFFileFrame"));
+
+    asked.clear();
+    RegisterPage("TFrameLogin");
+    Dispatch(kActLogin, {});
+    EXPECT_TRUE(asked.empty());
+    ASSERT_NE(PageOf("TFrameLogin"), nullptr);
+    EXPECT_EQ(app.CurrentPage, PageOf("TFrameLogin"));
+}
+
+TEST_F(MainFormTest, AFailingActionGivesTheCursorAndTheNavigationBack)
+{
+    throwingPage = "TFramePhotoBook";
+    QWidget* bar = form->XNFNavigation->Widget();
+    ASSERT_NE(bar, nullptr);
+    Dispatch(kActEditPhotobook, {});
+    EXPECT_FALSE(form->NavigationFrozen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(bar->isEnabled());
+    // The dispatcher is still there for the next action.
+    Dispatch(kActOrderMain, {});
+    EXPECT_EQ(app.CurrentPage, PageOf("TFrameOrderMain"));
+}
+
+TEST_F(MainFormTest, CloseIsRefusedWhileAnUploadRuns)
+{
+    form->show();
+    SendWOCMessage(form.get(), kUploadProgressMessage, kUploadProgressStart);
+    EXPECT_TRUE(form->UploadRunning());
+    EXPECT_EQ(app.CurrentPage, PageOf("TUploadFrame"));
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+
+    SendWOCMessage(form.get(), kUploadProgressMessage, kUploadProgressEnd);
+    EXPECT_FALSE(form->UploadRunning());
+    // The freed upload page is not shown again.
+    EXPECT_EQ(PageOf("TUploadFrame"), nullptr);
+    EXPECT_NE(app.CurrentPage, nullptr);
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(MainFormTest, ApplicationMessagesGoToThePageOrTheBox)
+{
+    TErrorMsgParams params;
+    params.Text = "The disc is full";
+    params.Buttons = {TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel};
+    PageOf("TImportXNFFileFrame")->AppMessageAnswer = kMrRetry;
+    EXPECT_EQ(SendWOCMessage(form.get(), kAppMessageDlgMessage, 8888, reinterpret_cast<intptr_t>(&params)), kMrRetry);
+    EXPECT_TRUE(asked.empty());
+
+    // A page that does not answer, or an open modal dialog, leaves it to the box.
+    PageOf("TImportXNFFileFrame")->AppMessageAnswer = 0;
+    EXPECT_EQ(SendWOCMessage(form.get(), kAppMessageDlgMessage, 8888, reinterpret_cast<intptr_t>(&params)), kMrCancel);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, QStringLiteral("The disc is full"));
+
+    PageOf("TImportXNFFileFrame")->AppMessageAnswer = kMrRetry;
+    QDialog dialog;
+    PushModalDialog(&dialog);
+    EXPECT_EQ(SendWOCMessage(form.get(), kAppMessageDlgMessage, 8888, reinterpret_cast<intptr_t>(&params)), kMrCancel);
+    PopModalDialog();
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
+{
+    const QString book = folder.filePath(QStringLiteral("My Book.pbf"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<x/>");
+    }
+    const int transfer = RegisterWOCMessage(kCmdLineTransferMessageName);
+    EXPECT_EQ(SendWOCMessage(form.get(), transfer), 1);
+
+    QStringList received;
+    const TActionCallback dispatcher = app.ActionCallback;
+    app.ActionCallback = [&](int32_t action, const QStringList& arguments) {
+        received = arguments;
+        received.prepend(QString::number(action));
+        return dispatcher(action, arguments);
+    };
+    const std::u16string text = QString(QStringLiteral("  ") + book + QStringLiteral(" ")).toStdU16String();
+    TCopyDataStruct data;
+    data.dwData = kHandOffCommandLine;
+    data.cbData = uint32_t(2 * (text.size() + 1));
+    data.lpData = text.c_str();
+    EXPECT_EQ(SendWOCMessage(form.get(), CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data)), 1);
+    EXPECT_EQ(received, (QStringList{QString::number(kActOpenPhotobook), book, QStringLiteral("CmdLineCall")}));
+    EXPECT_TRUE(host->Calls.contains("AddAndEditPhotobookRef " + book));
+}
+
+TEST_F(MainFormTest, UpdateNoticesAnswerTheWaitingWorker)
+{
+    const QString detail = QStringLiteral("disk full");
+    struct TCase {
+        intptr_t Code;
+        int Answer;
+        intptr_t Result;
+        QString Text;
+    };
+    const std::vector<TCase> cases = {
+        {0, kMrYes, 1, QStringLiteral("A Software-Update is available.")},
+        {0, kMrNo, 0, QStringLiteral("A Software-Update is available.")},
+        {1, kMrYes, 1, detail},
+        {3, 1, 0, QStringLiteral("There was an error during the update process. Error message: disk full")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        asked.clear();
+        test::InstallScriptedDialogs(app, asked, {c.Answer});
+        EXPECT_EQ(SendWOCMessage(form.get(), kUpdateNoticeMessage, c.Code, reinterpret_cast<intptr_t>(&detail)),
+                  c.Result);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Text, c.Text);
+    }
+}
+
+TEST_F(MainFormTest, TheNavigationLockFollowsMessage1133)
+{
+    QWidget* bar = form->XNFNavigation->Widget();
+    SendWOCMessage(form.get(), kNavigationLockMessage, 1);
+    EXPECT_TRUE(form->NavigationLocked());
+    EXPECT_FALSE(bar->isEnabled());
+    // A frozen action ending does not undo the lock.
+    Dispatch(kActEditPhotobook, {});
+    EXPECT_FALSE(bar->isEnabled());
+    SendWOCMessage(form.get(), kNavigationLockMessage, 0);
+    EXPECT_FALSE(form->NavigationLocked());
+    EXPECT_TRUE(bar->isEnabled());
+}
+
+TEST(MainFormRulesTest, LocationCloseAndAutoPlayDecisions)
+{
+    int32_t action = 0;
+    QString argument;
+    EXPECT_TRUE(LocationAction({"TImportXNFFileFrame", QStringLiteral("{Data}\\A.xnf"), {}}, action, argument));
+    EXPECT_EQ(action, kActBrowse);
+    EXPECT_EQ(argument, QStringLiteral("{Data}\\A.xnf"));
+    EXPECT_TRUE(LocationAction({"TFrameSetupPrints", {}, QStringLiteral("Prints_10x15")}, action, argument));
+    EXPECT_EQ(action, kActViewGroup);
+    EXPECT_EQ(argument, QStringLiteral("Prints_10x15"));
+    EXPECT_TRUE(LocationAction({"TFrameOrderMain", {}, {}}, action, argument));
+    EXPECT_EQ(action, kActOrderMain);
+    EXPECT_TRUE(argument.isEmpty());
+    EXPECT_FALSE(LocationAction({"TFrameLogin", {}, {}}, action, argument));
+
+    int cartAsked = 0;
+    auto query = [&](bool page, bool cart, bool upload) {
+        TCloseQuery q;
+        q.CanLeavePage = [page] { return page; };
+        q.QueryCloseCart = [&cartAsked, cart] {
+            ++cartAsked;
+            return cart;
+        };
+        q.UploadRunning = upload;
+        return MayCloseMainWindow(q);
+    };
+    EXPECT_TRUE(query(true, true, false));
+    EXPECT_FALSE(query(true, true, true));
+    EXPECT_FALSE(query(true, false, false));
+    cartAsked = 0;
+    EXPECT_FALSE(query(false, true, false));
+    EXPECT_EQ(cartAsked, 0); // a page that stays is not followed by the cart question
+
+    EXPECT_TRUE(CancelsAutoPlay(false, QStringLiteral("framecdburn")));
+    EXPECT_FALSE(CancelsAutoPlay(true, QStringLiteral("FrameCDBurn")));
+    EXPECT_FALSE(CancelsAutoPlay(false, QStringLiteral("FrameLogin")));
+}
+
+TEST(LiveObjectRegistryTest, NumbersFindLiveObjectsOnly)
+{
+    auto view = std::make_unique<QObject>();
+    const int32_t number = RegisterLiveObject(view.get());
+    EXPECT_GT(number, 0);
+    EXPECT_EQ(RegisterLiveObject(view.get()), number);
+    EXPECT_EQ(FindLiveObject(number), view.get());
+    EXPECT_EQ(FindLiveObject(ParseLiveObjectNumber(QString::number(number))), view.get());
+    for (const char* text : {"", "abc", "-1", "0x10", "12abc", "99999999999"})
+        EXPECT_EQ(ParseLiveObjectNumber(QString::fromLatin1(text)), 0) << text;
+    view.reset();
+    EXPECT_EQ(FindLiveObject(number), nullptr);
+}
+
+} // namespace
+} // namespace woc

@@ -1,0 +1,533 @@
+#include "ui/shell/main_form.h"
+
+#include "app/core/action_table.h"
+#include "app/core/app_message_box.h"
+#include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/startup_gate.h"
+#include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
+#include "app/main/command_line.h"
+#include "app/order/order_workflow.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/errors/system_report.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
+#include "ordering/wipe/payment_page_message.h"
+#include "ui/shell/navigation_marks.h"
+#include "ui/shell/page_registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace woc {
+
+TShellValues& ShellValues()
+{
+    static TShellValues values;
+    return values;
+}
+
+bool LocationAction(const TLocationInput& page, int32_t& action, QString& argument)
+{
+    argument.clear();
+    const QByteArray name = page.PageClass.toLower();
+    if (name == "timportxnffileframe") {
+        action = kActBrowse;
+        argument = page.XNFFile;
+    } else if (name == "tframesetupprints") {
+        action = kActViewGroup;
+        argument = page.ProductKey;
+    } else if (name == "tframeordermain") {
+        action = kActOrderMain;
+    } else if (name == "tframeorganizing") {
+        action = kActOrganizing;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool MayCloseMainWindow(const TCloseQuery& query)
+{
+    if (query.CanLeavePage && !query.CanLeavePage())
+        return false;
+    if (query.QueryCloseCart && !query.QueryCloseCart())
+        return false;
+    return !query.UploadRunning;
+}
+
+bool CancelsAutoPlay(bool onlineOrder, const QString& currentPageName)
+{
+    if (onlineOrder)
+        return false;
+    for (const char* name : {"FrameOrderMain", "FrameEditDeliveryInfo", "FrameCDBurn"})
+        if (currentPageName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+int64_t SystemTicks()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+// The class name a page slot was made for.
+QByteArray SlotClass(const std::map<QByteArray, QPointer<QWidget>>& pages, const QWidget* page)
+{
+    for (const auto& [name, slot] : pages)
+        if (slot.data() == page && page != nullptr)
+            return name;
+    return {};
+}
+
+} // namespace
+
+TMainForm::TMainForm(TWOCApp& app, QWidget* parent) : TMainForm(app, TOptions(), parent) {}
+
+TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TMainForm")), m_app(app)
+{
+    // A top-level window of its own, not a dialog, though the forms' base is one.
+    setWindowFlags(Qt::Window);
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+    m_host = options.Host ? std::move(options.Host) : std::make_unique<TMainFormHost>(app);
+
+    {
+        TFormBuildGuard building(this);
+        ButtonPanel = new TECPanel(this);
+        ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+        ButtonPanel->SetStyle("Box");
+        SetBounds(ButtonPanel, QRect(0, 0, 800, 83));
+        SetAlign(ButtonPanel, alTop);
+        MainFrame = new TECPanel(this);
+        MainFrame->setObjectName(QStringLiteral("MainFrame"));
+        MainFrame->SetStyle("Standard");
+        SetAlign(MainFrame, alClient);
+        XNFNavigation = MakeXNFViewer(ButtonPanel);
+        if (QWidget* bar = XNFNavigation->Widget()) {
+            bar->setObjectName(QStringLiteral("XNFNavigation"));
+            SetAlign(bar, alClient);
+        }
+    }
+
+    TProgressArbiter::THooks hooks;
+    hooks.Clock = options.Clock ? options.Clock : std::function<int64_t()>(SystemTicks);
+    hooks.StartTimer = [this](int interval) {
+        if (!m_progressTimer) {
+            m_progressTimer = new QTimer(this);
+            connect(m_progressTimer, &QTimer::timeout, this, [this] { m_progress->OnTimer(); });
+        }
+        m_progressTimer->start(interval);
+    };
+    hooks.StopTimer = [this] {
+        if (m_progressTimer)
+            m_progressTimer->stop();
+    };
+    hooks.Lock = [this] { LockForProgress(); };
+    hooks.Unlock = [this] { UnlockForProgress(); };
+    hooks.DisableMainWindow = [this] { setEnabled(false); };
+    hooks.MakeWindow = [this] { return MakeProgressWindow(this); };
+    hooks.MainStaysOnTop = (windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+    m_progress = std::make_unique<TProgressArbiter>(std::move(hooks));
+
+    // The application object's callbacks: every later call goes through this window.
+    if (m_app.OrderWorkflow)
+        m_app.OrderWorkflow->DefaultNextStep = osAfterOrderData;
+    m_app.ActionCallback = [this](int32_t action, const QStringList& arguments) {
+        return DispatchAction(action, arguments);
+    };
+    m_app.TextCallback = [](const QByteArray& key) { return GetLanguageText(key); };
+    InstallAppMessageBox(m_app, this);
+    // Helpers' questions with buttons of their own go through the same message box.
+    SetCustomButtonDlgHandler(
+        [this](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,
+               const TCustomButtonRecArray& customButtons) {
+            return m_app.ShowMessageDialog(text, mlLeft, uint8_t(args.DlgType), args.Buttons, 0, 0, {}, {},
+                                           customButtons);
+        },
+        this);
+    m_app.MainWindowReady = true;
+    SetCaption(m_app.AppTitle);
+    SetNamedReceiver(kMainWindowReceiverName, this);
+    ShellValues() = TShellValues();
+    m_app.ExecuteAction(kActBrowse, QString());
+
+    if (XNFNavigation) {
+        XNFNavigation->SetNavigateHandler([this](const QByteArray& actionText) {
+            m_app.ExecuteActionText(Utf8ToWide(actionText));
+        });
+        XNFNavigation->SetTextHook([](const QByteArray& text) { return ExpandTextTagsUtf8(text, 0); });
+        const QString navigation = ExpandPathMacros(QStringLiteral("{Data}\\Navigation.xnf"));
+        if (!options.NoNavigation && QFileInfo(navigation).isFile())
+            XNFNavigation->SetXNFFile(QStringLiteral("{Data}\\Navigation.xnf"));
+    }
+    const int32_t minHeight = m_app.GetIntSetting("min_constraints_height", 0);
+    const int32_t minWidth = m_app.GetIntSetting("min_constraints_width", 0);
+    if (minHeight > 0)
+        setMinimumHeight(minHeight);
+    if (minWidth > 0)
+        setMinimumWidth(minWidth);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        if (m_pendingImport)
+            DispatchAction(kActDeviceImport, {});
+        ApplyWideCaption();
+    });
+}
+
+TMainForm::~TMainForm()
+{
+    // The application object outlives its main window: nothing may call into this one later.
+    m_app.CurrentPage = nullptr;
+    m_app.PreviousPage = nullptr;
+    m_app.ActionCallback = nullptr;
+    m_app.TextCallback = nullptr;
+    m_app.DialogCallback = nullptr;
+    m_app.DialogCallbackW = nullptr;
+    m_app.MainWindowReady = false;
+    if (GetNamedReceiver(kMainWindowReceiverName) == this)
+        SetNamedReceiver(kMainWindowReceiverName, nullptr);
+    m_progress.reset();
+    delete m_helpDialog.data();
+    delete m_previewDialog.data();
+    delete m_paymentDialog.data();
+    delete m_forgotPwdDialog.data();
+    delete m_userDataDialog.data();
+}
+
+QWidget* TMainForm::Page(const QByteArray& className) const
+{
+    const auto it = m_pages.find(className.toLower());
+    return it == m_pages.end() ? nullptr : it->second.data();
+}
+
+QString TMainForm::CurrentLocation() const
+{
+    TLocationInput input;
+    input.PageClass = SlotClass(m_pages, m_app.CurrentPage);
+    input.XNFFile = ShellValues().XNFFile;
+    if (const auto* page = dynamic_cast<const IShellPage*>(m_app.CurrentPage))
+        input.ProductKey = page->ProductKey();
+    int32_t action = 0;
+    QString argument;
+    QString text;
+    if (LocationAction(input, action, argument))
+        m_app.ComposeActionText(action, argument, text);
+    return text;
+}
+
+void TMainForm::MarkLocation()
+{
+    if (m_navigationFrozen || m_navigationLocked || XNFNavigation == nullptr)
+        return;
+    if (auto* marks = dynamic_cast<INavigationMarks*>(XNFNavigation))
+        marks->SetCurrentAction(m_app.NormalizeActionText(CurrentLocation()));
+}
+
+void TMainForm::LockNavigation(bool lock)
+{
+    m_navigationLocked = lock;
+    if (XNFNavigation == nullptr)
+        return;
+    if (auto* marks = dynamic_cast<INavigationMarks*>(XNFNavigation)) {
+        marks->SetButtonsEnabled(!lock);
+        if (lock)
+            marks->SetCurrentAction(QString());
+    } else if (QWidget* bar = XNFNavigation->Widget()) {
+        bar->setEnabled(!lock);
+    }
+    if (!lock)
+        MarkLocation();
+}
+
+void TMainForm::LockForProgress()
+{
+    if (QWidget* top = TopModalDialog())
+        top->setEnabled(false);
+    else
+        setEnabled(false);
+}
+
+void TMainForm::UnlockForProgress()
+{
+    QWidget* top = TopModalDialog();
+    setEnabled(top == nullptr);
+    if (top != nullptr)
+        top->setEnabled(true);
+}
+
+int TMainForm::ShowMessage(const QString& text, uint8_t kind, int32_t width, int32_t height)
+{
+    // A stay-on-top progress window would hide the box.
+    const bool wasOnTop = m_progress->DropStayOnTop();
+    const int answer = m_app.ShowMessageDialogW(text, mlLeft, kind, {TAppMsgDlgBtn::bOK}, width, height);
+    m_progress->RestoreStayOnTop(wasOnTop);
+    return answer;
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes dialogs, never the program.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    TUnicodeForm::keyPressEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    TCloseQuery query;
+    query.CanLeavePage = [this] { return m_app.CanLeavePage(1); };
+    query.QueryCloseCart = [this] { return m_host->QueryCloseCart(); };
+    query.UploadRunning = m_uploadRunning;
+    if (!MayCloseMainWindow(query)) {
+        event->ignore();
+        return;
+    }
+    if (m_app.RegConfig)
+        m_app.RegConfig->SaveFormPlacement(this);
+    m_app.LeavePage();
+    TUnicodeForm::closeEvent(event);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (TWOCMessage* message = AsWOCMessage(event)) {
+        try {
+            if (HandleMessage(*message))
+                return true;
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The main window dropped a message after a failure: ") + e.what());
+            return true;
+        }
+    }
+    return TUnicodeForm::event(event);
+}
+
+bool TMainForm::HandleMessage(TWOCMessage& message)
+{
+    const int msg = message.Msg();
+    static const int transfer = RegisterWOCMessage(kCmdLineTransferMessageName);
+    if (msg == transfer) {
+        message.Result = 1; // the running instance answers its gate's question
+        return true;
+    }
+    if (msg == CopyDataMessage()) {
+        const auto* data = reinterpret_cast<const TCopyDataStruct*>(message.LParam);
+        if (data != nullptr) {
+            message.Result = 1;
+            if (data->dwData == kHandOffCommandLine || data->dwData == kHandOffPictureList) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+            HandleHandOff(m_app, data->dwData, CopyDataText(*data));
+            if (data->dwData == kHandOffPictureList && m_app.CurrentPage)
+                PostWOCMessage(m_app.CurrentPage, kPictureImportMessage);
+        }
+        return true;
+    }
+    switch (msg) {
+    case kPageRefreshMessage:
+        if (m_pendingImport)
+            DispatchAction(kActDeviceImport, {});
+        if (!IsModalDialogOpen() && !isEnabled())
+            setEnabled(true);
+        return true;
+    case kNavigationLockMessage:
+        LockNavigation(message.WParam == 1);
+        return true;
+    case kRunCommandLineMessage:
+        ProcessCommandLine(m_app);
+        return true;
+    case kSettingsChangedMessage:
+        return true;
+    case kAppMustCloseMessage:
+        // The word itself: the sender is no part of this program and has no text of ours.
+        m_app.ShowMessageDialogW(QStringLiteral("AppMustClose"), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 300, 290);
+        close();
+        return true;
+    case kFocusMainWindowMessage:
+        FocusControlIfShowing(this);
+        return true;
+    case kViewGroupingChangedMessage:
+    case kPictureSourceChangedMessage:
+        for (QWidget* page : MainFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            SendWOCMessage(page, msg, message.WParam, message.LParam);
+        return true;
+    case kCloseAfterPriceUpdateMessage:
+        close();
+        return true;
+    case kReloadNavigationMessage:
+        if (QWidget* page = Page("TImportXNFFileFrame"))
+            SendWOCMessage(page, kPageRefreshMessage, 0);
+        if (QWidget* page = Page("TFrameBrowser"))
+            SendWOCMessage(page, kPageRefreshMessage, 0);
+        return true;
+    case kUpdateSelectionMessage: {
+        // Sent by the update worker, which waits for the answer; the dialog reads the groups from
+        // the message.
+        message.Result = 1;
+        const auto maker = ShellDialogClasses().Find("TOnlineUpdateDialog");
+        if (!maker) {
+            NotAvailable("TOnlineUpdateDialog", kUpdateSelectionMessage);
+            return true;
+        }
+        std::unique_ptr<QDialog> dialog((*maker)(this));
+        auto* prepared = dynamic_cast<IShellDialog*>(dialog.get());
+        if (dialog && (prepared == nullptr || prepared->PrepareMessage(message)))
+            ShowModalDialog(dialog.get(), true);
+        return true;
+    }
+    case kUpdateNoticeMessage: {
+        const auto* text = reinterpret_cast<const QString*>(message.LParam);
+        const QString extra = text ? *text : QString();
+        switch (message.WParam) {
+        case 0:
+            message.Result = m_app.ShowMessageDialogW(QStringLiteral("A Software-Update is available."), mlLeft,
+                                                      mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo},
+                                                      320, 260) == kMrYes;
+            break;
+        case 1:
+            message.Result = m_app.ShowMessageDialogW(extra, mlHtml, mkConfirmation,
+                                                      {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, width(),
+                                                      height()) == kMrYes;
+            break;
+        case 2:
+            m_app.ShowMessageDialogW(QStringLiteral("You do not have sufficient rights to complete the update. "
+                                                    "Please contact your system administrator."),
+                                     mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 360, 300);
+            break;
+        case 3:
+            m_app.ShowMessageDialogW(QStringLiteral("There was an error during the update process. Error message: ")
+                                         + extra,
+                                     mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 400, 300);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    case kPaymentPageMessage: {
+        // The payment provider's page stays beside the program while the customer pays.
+        const auto* payment = dynamic_cast<const TPaymentPageMessage*>(&message);
+        if (message.WParam == 1 && payment != nullptr) {
+            if (!m_paymentDialog) {
+                const auto maker = ShellDialogClasses().Find("TFormBasedPaymentDialog");
+                if (!maker) {
+                    LogMessage("The payment page is not available");
+                    return true;
+                }
+                m_paymentDialog = (*maker)(this);
+                m_paymentDialog->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                                | Qt::WindowTitleHint);
+            }
+            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+                page->PrepareShow(nullptr, {QString::fromUtf8(payment->URL)});
+            if (!m_paymentDialog->isVisible())
+                m_paymentDialog->show();
+        } else if (m_paymentDialog) {
+            // An empty argument list stops the page.
+            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+                page->PrepareShow(nullptr, {});
+            m_paymentDialog->hide();
+        }
+        return true;
+    }
+    case kServerNoticeMessage: {
+        const auto* text = reinterpret_cast<const QByteArray*>(message.WParam);
+        if (text != nullptr)
+            m_app.ShowMessageDialog(*text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        return true;
+    }
+    case kProductPageQueryMessage: {
+        const QByteArray name = SlotClass(m_pages, m_app.CurrentPage);
+        message.Result = (name == "tframephotobook" || name == "tframesetupprints") ? 1 : 0;
+        return true;
+    }
+    case kUploadProgressMessage:
+        OnUploadProgress(int(message.WParam));
+        return true;
+    case kAppProgressMessage:
+        m_progress->OnProgress(uint8_t(message.LParam & 0xFF), AppProgressValueFromWParam(message.WParam));
+        return true;
+    case kAppMessageDlgMessage:
+        if (message.WParam == kErrorImageCalculation)
+            ShowErrorReportWindow(this);
+        m_app.HandleAppMessage(message);
+        return true;
+    case kOrderCancelledMessage:
+    case kOrderPageStepMessage:
+    case kOrderDataStepMessage:
+    case kQuantityLimitMessage:
+        // The order pages act on these.
+        if (m_app.CurrentPage)
+            message.Result = SendWOCMessage(m_app.CurrentPage, msg, message.WParam, message.LParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::OnUploadProgress(int code)
+{
+    QPointer<QWidget>& upload = m_pages["tuploadframe"];
+    switch (code) {
+    case kUploadProgressStart:
+        if (QWidget* page = ShowNamedPage("TUploadFrame", 0, true))
+            SendWOCMessage(page, kUploadProgressMessage, code);
+        ButtonPanel->setEnabled(false);
+        m_uploadRunning = true;
+        break;
+    case kUploadProgressUpdate:
+        if (upload)
+            SendWOCMessage(upload, kUploadProgressMessage, code);
+        break;
+    case kUploadProgressEnd: {
+        m_uploadRunning = false;
+        const bool wasCurrent = upload && m_app.CurrentPage == upload.data();
+        if (upload) {
+            SendWOCMessage(upload, kUploadProgressMessage, code);
+            if (m_app.CurrentPage == upload.data())
+                m_app.CurrentPage = nullptr;
+            if (m_app.PreviousPage == upload.data())
+                m_app.PreviousPage = nullptr;
+            delete upload.data();
+        }
+        ButtonPanel->setEnabled(true);
+        // The freed page is not shown again: the cart when it holds items, else the start page.
+        if (wasCurrent)
+            DispatchAction(m_host->IsCartEmpty() ? kActBrowse : kActOrderMain, {});
+        else if (m_app.CurrentPage)
+            m_app.CurrentPage->show();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace woc

@@ -1,0 +1,634 @@
+// The main window's action dispatcher: the frame every action runs in, and the cases.
+#include "ui/shell/main_form.h"
+
+#include "app/core/action_table.h"
+#include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
+#include "ordering/pages/prices_frame.h"
+#include "ui/shell/navigation_marks.h"
+#include "ui/shell/page_registry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QThread>
+
+namespace woc {
+
+// The language text of an action whose page, dialog or editor is not part of this build.
+inline constexpr char kNotAvailableTextKey[] = "ActionNotAvailable";
+
+// Actions 3, 6, 7 and 63 may take a while: the navigation bar and the cursor show it, and both
+// come back however the action ends.
+class TNavigationFreeze {
+public:
+    TNavigationFreeze(TMainForm& form, bool freeze) : m_form(form), m_freeze(freeze)
+    {
+        if (!m_freeze)
+            return;
+        m_form.m_navigationFrozen = true;
+        SetBarEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TNavigationFreeze() { Release(); }
+    TNavigationFreeze(const TNavigationFreeze&) = delete;
+    TNavigationFreeze& operator=(const TNavigationFreeze&) = delete;
+
+    void Release()
+    {
+        if (!m_freeze)
+            return;
+        m_freeze = false;
+        m_form.m_navigationFrozen = false;
+        SetBarEnabled(!m_form.m_navigationLocked);
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    void SetBarEnabled(bool enabled)
+    {
+        if (m_form.XNFNavigation == nullptr)
+            return;
+        if (auto* marks = dynamic_cast<INavigationMarks*>(m_form.XNFNavigation))
+            marks->SetButtonsEnabled(enabled);
+        else if (QWidget* bar = m_form.XNFNavigation->Widget())
+            bar->setEnabled(enabled);
+    }
+
+    TMainForm& m_form;
+    bool m_freeze;
+};
+
+namespace {
+
+bool Is(const QString& item, const char* word)
+{
+    return item.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+int ToIntDef(const QString& text, int def)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : def;
+}
+
+} // namespace
+
+bool TMainForm::DispatchAction(int32_t action, const QStringList& arguments)
+{
+    bool known = false;
+    const int32_t outerAction = m_action;
+    m_action = action;
+    {
+        m_progress->OnProgress(kAppProgressHide, -1.0f);
+        TNavigationFreeze freeze(*this, action == kActAddProduct || action == kActOpenPhotobook
+                                            || action == kActEditPhotobook || action == kActOpenPhotoCollage);
+        try {
+            bool ended = false;
+            known = RunAction(action, arguments, ended);
+            if (!ended)
+                ReleaseLeftPhotobookPage();
+        } catch (const std::exception& e) {
+            // The action is dropped; the log keeps why (a command-line book of an unknown product ends here).
+            LogMessage(QByteArray("Action ") + QByteArray::number(action) + " failed: " + e.what());
+            if (IsDebugMode())
+                ShowMessage(Utf8ToWide(e.what()), mkError);
+        } catch (...) {
+            LogMessage(QByteArray("Action ") + QByteArray::number(action) + " failed");
+        }
+    }
+    try {
+        MarkLocation();
+        m_host->RemoveMarkedCartItems();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("After action ") + QByteArray::number(action) + ": " + e.what());
+    }
+    m_action = outerAction;
+    return known;
+}
+
+void TMainForm::ReleaseLeftPhotobookPage()
+{
+    QPointer<QWidget>& book = m_pages["tframephotobook"];
+    if (!book || m_app.PreviousPage != book.data())
+        return;
+    m_app.PreviousPage = nullptr;
+    delete book.data();
+}
+
+void TMainForm::NotAvailable(const QByteArray& className, int32_t action)
+{
+    LogMessage("Action " + QByteArray::number(action) + ": " + className + " is not available");
+    // What the program offers by itself while it starts (the tour) is only logged: nobody asked.
+    // The user's requests come once the message loop runs.
+    if (!isVisible() || QThread::currentThread()->loopLevel() == 0)
+        return;
+    QString text = GetLanguageText(kNotAvailableTextKey);
+    if (text.isEmpty())
+        text = QStringLiteral("This function is not available in this version of the program.");
+    ShowMessage(text, mkInformation);
+}
+
+QWidget* TMainForm::ShowNamedPage(const QByteArray& className, int32_t entryMode, bool checkLeave)
+{
+    QPointer<QWidget>& slot = m_pages[className.toLower()];
+    std::optional<TShellFrameMaker> maker;
+    if (!slot) {
+        maker = ShellPageClasses().Find(className);
+        if (!maker) {
+            NotAvailable(className, m_action);
+            return nullptr;
+        }
+    }
+    // The page goes into MainFrame on the geometry layer, not into a layout.
+    return m_app.ShowPage(nullptr, slot, entryMode, checkLeave, [&](QWidget*) {
+        QWidget* page = (*maker)(MainFrame);
+        if (page->parentWidget() != MainFrame)
+            page->setParent(MainFrame);
+        if (page->objectName().isEmpty())
+            page->setObjectName(QString::fromLatin1(className.mid(1)));
+        SetAlign(page, alClient);
+        return page;
+    });
+}
+
+QDialog* TMainForm::MakeDialogForm()
+{
+    if (const auto maker = ShellDialogClasses().Find("TDialogForm"))
+        if (QDialog* dialog = (*maker)(this))
+            return dialog;
+    return new TUnicodeForm(this, QStringLiteral("TDialogForm"));
+}
+
+int TMainForm::ShowNamedFrame(const QByteArray& className, int layoutMode, bool sizeable)
+{
+    const auto maker = ShellFrameClasses().Find(className);
+    if (!maker) {
+        NotAvailable(className, m_action);
+        return 0;
+    }
+    return ShowFrameInDialog([this] { return MakeDialogForm(); }, *maker, true, layoutMode, sizeable);
+}
+
+int TMainForm::ShowNamedDialog(const QByteArray& className, QObject* subject, const QStringList& arguments)
+{
+    const auto maker = ShellDialogClasses().Find(className);
+    if (!maker) {
+        NotAvailable(className, m_action);
+        return 0;
+    }
+    std::unique_ptr<QDialog> dialog((*maker)(this));
+    if (!dialog)
+        return 0;
+    if (auto* prepared = dynamic_cast<IShellDialog*>(dialog.get()); prepared && !prepared->PrepareShow(subject, arguments))
+        return 0;
+    return ShowModalDialog(dialog.get(), true);
+}
+
+bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
+{
+    const QString first = args.value(0);
+    switch (action) {
+    case kActBrowse:
+        ShowBrowsePage(args);
+        return true;
+    case kActAddProduct:
+    case kActViewGroup:
+        ShowProduct(action, args);
+        return true;
+    case kActOpenPhotobook:
+        OpenPhotobook(args);
+        return true;
+    case kActEditPhotobook:
+        m_host->ClearSkipMark();
+        ShowNamedPage("TFramePhotoBook", 0);
+        return true;
+    case kActHelp:
+        ShowHelp(args);
+        return true;
+    case kActSettings:
+        ShowNamedFrame("TSettingsFrame", 2);
+        if (m_app.CurrentPage)
+            PostWOCMessage(m_app.CurrentPage, kPageRefreshMessage, 4);
+        return true;
+    case kActPrices:
+        ShowFrameInDialog([this] { return MakeDialogForm(); },
+                          [](QWidget* parent) { return new TPricesFrame(parent); }, true, 2, false);
+        setEnabled(true);
+        return true;
+    case kActOrderMain:
+        if (ShowOrderMain(args))
+            ReleaseLeftPhotobookPage();
+        return true;
+    case kActLogin:
+        ShowNamedPage("TFrameLogin", 0);
+        return true;
+    case kActOrderOverview:
+        ShowOrderOverview(args);
+        return true;
+    case kActRegister:
+        ShowNamedPage("TFrameRegister", 0);
+        return true;
+    case kActCDOrder:
+        if (m_app.CurrentPage != nullptr && m_app.CurrentPage == Page("TFrameCDBurn")) {
+            ended = true;
+            return true;
+        }
+        ShowNamedPage("TFrameCDBurn", 0);
+        return true;
+    case kActProductInfo:
+        if (IsDebugMode())
+            ShowMessage(QStringLiteral("Neukompilierung mit Bedingung USESPRODUCTINFOFRAME erforderlich."), mkInformation);
+        return true;
+    case kActUpselling:
+        if (Is(first, "Open") && ShowNamedDialog("TUpsellingForm", nullptr, {args.value(1)}) == 5)
+            m_app.ExecuteAction(kActOrderMain, QString());
+        return true;
+    case kActOrderConfirmation:
+        ShowNamedPage("TFrameOrderConfirmation", 0);
+        return true;
+    case kActForgottenPassword:
+        if (Is(first, "Open"))
+            ShowNamedFrame("TForgotPwdFrame", 2);
+        return true;
+    case kActSellingTerms:
+        ShowNamedFrame("TSellingTermsFrame", 2);
+        return true;
+    case kActCardCodeHelp:
+        ShowNamedFrame("TCVCInfoFrame", 2);
+        return true;
+    case kActEditUserData:
+        if (Is(first, "Open"))
+            ShowNamedFrame("TEditUserDataFrame", 2);
+        return true;
+    case kActPicturePreviewOpen:
+    case kActPicturePreviewUpdate: {
+        if (action == kActPicturePreviewUpdate && (!m_previewDialog || !m_previewDialog->isVisible()))
+            return true;
+        if (!m_previewDialog) {
+            const auto maker = ShellDialogClasses().Find("TPicPreview");
+            if (!maker) {
+                NotAvailable("TPicPreview", action);
+                return true;
+            }
+            m_previewDialog = (*maker)(this);
+        }
+        if (auto* preview = dynamic_cast<IShellDialog*>(m_previewDialog.data()))
+            preview->PrepareShow(nullptr, {first});
+        m_previewDialog->show();
+        return true;
+    }
+    case kActPicturePreviewClose:
+        delete m_previewDialog.data();
+        return true;
+    case kActAppTour:
+        setEnabled(true);
+        ShowNamedDialog("TAppTourForm", nullptr, {});
+        return true;
+    case kActStoreSearch:
+        ShowNamedPage("TFrameStoreSearch", 0);
+        return true;
+    case kActDeliveryData:
+        ShowNamedPage("TFrameEditDeliveryInfo", 0);
+        return true;
+    case kActDeviceImport:
+        StartImageImport();
+        return true;
+    case kActCDBackup:
+        ShowNamedFrame("TCDBackupFrame", 2);
+        return true;
+    case kActPhotobookWizard:
+        RunPhotobookWizard(args);
+        return true;
+    case kActSetupPrints:
+        m_host->SelectActiveItemProduct();
+        ShowNamedPage("TFrameSetupPrints", 0);
+        return true;
+    case kActButtonPanelAnimation:
+        ended = !SlideButtonPanel(args);
+        return true;
+    case kActOpenPhotoCollage:
+    case kActOpenPhotoProduct:
+        OpenDocument(action, args);
+        return true;
+    case kActAutoSaveDialog:
+        if (!m_autoSaveOpen) {
+            m_autoSaveOpen = true;
+            ShowNamedDialog("TPBAutoSaveDialog", nullptr, {});
+            m_autoSaveOpen = false;
+        }
+        return true;
+    case kActClose:
+        close();
+        return true;
+    case kActLoadCartFile:
+        if (!m_host->QuerySaveCart())
+            return true;
+        if (QWidget* page = ShowNamedPage("TFrameOrderMain", 0)) {
+            ReleaseLeftPhotobookPage();
+            m_host->LoadCart(first);
+            PostWOCMessage(page, kPageRefreshMessage, 0);
+        }
+        return true;
+    case kActImageRotationWizard:
+    case kActPrintsWizard: {
+        // The view or cart item comes as the number the live registry handed out, never as an address.
+        if (action == kActImageRotationWizard && args.size() != 1) {
+            ended = true;
+            return true;
+        }
+        QObject* subject = FindLiveObject(ParseLiveObjectNumber(first));
+        if (subject == nullptr) {
+            LogMessage("Action " + QByteArray::number(action) + ": no live object " + first.toUtf8());
+            return true;
+        }
+        ShowNamedDialog(action == kActImageRotationWizard ? "TImageRotationDialog" : "TPrintsWizardDialog", subject,
+                        args);
+        return true;
+    }
+    case kActItemUpdate:
+        if (args.size() == 1 && (Is(first, "TFrameItemUpdate") || Is(first, "TFrameImageRotationControl")))
+            ShowNamedFrame(first.toLatin1(), 3);
+        return true;
+    case kActInHouseProduction:
+        InhouseProduction();
+        return true;
+    case kActGenerateBook:
+        m_host->GenerateBook(first);
+        return true;
+    case kActJumpTarget:
+        if (m_app.CurrentPage != nullptr && m_app.CurrentPage == Page("TFramePhotoBook")
+            && (Is(first, "Cart") || Is(first, "Preview")))
+            m_host->PhotobookJump(first);
+        return true;
+    case kActPhotobookEditorFrame:
+        ShowNamedPage("TFramePhotoBook", 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::ShowCartNotice()
+{
+    if (!m_app.GetBoolSetting("info_on_enter_overview", false) || m_host->IsCartEmpty())
+        return;
+    if (m_app.CurrentPage == nullptr || m_app.CurrentPage != Page("TFrameSetupPrints"))
+        return;
+    ShowMessage(QStringLiteral("Your order has been added to the shopping cart. From there you can continue with "
+                               "your order."),
+                mkInformation, 340, 270);
+}
+
+void TMainForm::ShowBrowsePage(const QStringList& args)
+{
+    m_app.HidePicturePreview();
+    const QString file = args.value(0);
+    if (args.isEmpty() || QFileInfo(file).suffix().compare(QLatin1String("xnf"), Qt::CaseInsensitive) == 0) {
+        if (args.isEmpty()) {
+            ShowCartNotice();
+            ShellValues().XNFFile = QStringLiteral("{Data}\\Overview.xnf");
+        } else {
+            ShellValues().XNFFile = file;
+            m_currentPageFile = file;
+        }
+        if (QWidget* page = ShowNamedPage("TImportXNFFileFrame", 0)) {
+            Realign(page);
+            if (page->isVisible())
+                page->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (args.size() < 2)
+        ShowCartNotice();
+    ShellValues().HtmlHelpContext = args.size() >= 2 ? ToIntDef(args.value(1), 0) : 0;
+    ShellValues().HtmlFile = file;
+    m_currentPageFile = file;
+    ShowNamedPage("TFrameBrowser", 0);
+}
+
+void TMainForm::ShowProduct(int32_t action, const QStringList& args)
+{
+    const QByteArray key = WideToUtf8(args.value(0));
+    if (!m_host->CheckProductAllowed(key))
+        return;
+    switch (m_host->ProductType(key)) {
+    case ptPrints:
+        m_host->ClearActiveCartItem();
+        m_host->SetCurrentProduct(key);
+        if (QWidget* page = ShowNamedPage("TFrameSetupPrints", 0); page && args.size() > 1)
+            if (auto* prints = dynamic_cast<IShellPage*>(page))
+                prints->SelectFolder(args.value(1));
+        break;
+    case ptProduct:
+        m_host->OpenProductPage(action, key);
+        break;
+    case ptCartItem:
+        m_host->EditActiveCartItem();
+        break;
+    case ptUnknown:
+        break;
+    }
+}
+
+void TMainForm::OpenPhotobook(const QStringList& args)
+{
+    const QString first = args.value(0);
+    if (args.size() == 1 && m_host->IsProductAllowed(WideToUtf8(first))) {
+        m_host->OpenPhotobookWithDialog(this);
+        return;
+    }
+    if (!QFileInfo(first).isFile())
+        return;
+    const QByteArray product = m_host->DocumentProductId(first);
+    if (!m_host->CheckProductAllowed(product))
+        return;
+    if (Is(args.value(1), "CmdLineCall")) {
+        m_host->AddAndEditPhotobookRef(first);
+        return;
+    }
+    m_host->OpenPhotobookFile(first, QFileInfo(first).suffix().compare(QLatin1String("pbd"), Qt::CaseInsensitive) == 0);
+}
+
+void TMainForm::OpenDocument(int32_t action, const QStringList& args)
+{
+    const bool collage = action == kActOpenPhotoCollage;
+    auto open = [&](const QString& file) {
+        if (collage)
+            m_host->OpenCollageFile(file);
+        else
+            m_host->OpenPhotoProductFile(file);
+    };
+    if (args.isEmpty()) {
+        const QString file = m_host->ChooseFile(
+            this, collage ? LanguageTextOrKey("Picture collage file") + QStringLiteral(" (*.pcf)")
+                          : LanguageTextOrKey("Photo Product Files") + QStringLiteral(" (*.ppd *.pbf *.pcf)"));
+        if (!file.isEmpty() && m_host->CheckProductAllowed(m_host->DocumentProductId(file)))
+            open(file);
+        else if (!collage)
+            m_host->ClearCartRemovalMarks();
+        return;
+    }
+    const QString file = args.value(0);
+    if (!QFileInfo(file).isFile())
+        return;
+    const QByteArray product = m_host->DocumentProductId(file);
+    const bool onBookPage = m_app.CurrentPage != nullptr && m_app.CurrentPage == Page("TFramePhotoBook");
+    if (onBookPage && Is(args.value(1), "CmdLineCall")) {
+        if (QFileInfo(file) == QFileInfo(m_host->EditedDocumentFile())
+            || file.compare(m_host->EditedDocumentFile(), Qt::CaseInsensitive) == 0) {
+            ShowMessage(QStringLiteral("The product %1 is already open and currently edited.")
+                            .arg(QFileInfo(file).fileName()),
+                        mkInformation);
+            return;
+        }
+        if (collage && !m_host->CatalogueHolds(product))
+            return;
+        if (!collage && !m_host->CheckProductAllowed(product))
+            return;
+        if (collage && !m_host->EditedDocumentFile().isEmpty())
+            m_host->SaveAndCloseEditedDocument();
+        if (!m_host->EditCartItemOfFile(file))
+            open(file);
+        return;
+    }
+    if (m_host->CheckProductAllowed(product))
+        open(file);
+}
+
+void TMainForm::ShowHelp(const QStringList& args)
+{
+    // No compiled help viewer here: the program's own help dialog serves every topic.
+    QRect oldBounds;
+    if (m_helpDialog) {
+        oldBounds = m_helpDialog->geometry();
+        delete m_helpDialog.data();
+    }
+    ShellValues().HelpTopic = args.isEmpty() ? -1 : args.value(0).toInt();
+    const auto maker = ShellFrameClasses().Find("THelpFrame");
+    if (!maker) {
+        NotAvailable("THelpFrame", kActHelp);
+        return;
+    }
+    QDialog* dialog = nullptr;
+    ShowFrameInDialog([this] { return MakeDialogForm(); }, *maker, false, 2, true, &dialog);
+    m_helpDialog = dialog;
+    if (dialog && oldBounds.isValid())
+        dialog->setGeometry(oldBounds);
+}
+
+bool TMainForm::ShowOrderMain(const QStringList& args)
+{
+    const int32_t entry = Is(args.value(0), "NoCartRefreshDueToUpdate") ? 8 : 0;
+    QWidget* before = m_app.CurrentPage;
+    QWidget* page = ShowNamedPage("TFrameOrderMain", entry);
+    return page != nullptr && page != before;
+}
+
+void TMainForm::ShowOrderOverview(const QStringList& args)
+{
+    const bool onStoreSearch = m_app.CurrentPage != nullptr && m_app.CurrentPage == Page("TFrameStoreSearch");
+    if (!onStoreSearch && Is(args.value(0), "AfterLogin") && m_host->NeedsStoreChoice()) {
+        ShowNamedPage("TFrameStoreSearch", 0);
+        return;
+    }
+    if (QWidget* page = ShowNamedPage("TFrameOrderOverview", 0); page && args.size() >= 2 && Is(args.value(0), "ShowError"))
+        if (auto* overview = dynamic_cast<IShellDialog*>(page))
+            overview->PrepareShow(nullptr, args);
+}
+
+void TMainForm::StartImageImport()
+{
+    if (IsModalDialogOpen()) {
+        // It runs when the dialog closes (1125) or the program is activated.
+        m_pendingImport = true;
+        return;
+    }
+    m_pendingImport = false;
+    ShowNamedFrame("TImageImportFrame", 2);
+    if (m_app.CurrentPage)
+        PostWOCMessage(m_app.CurrentPage, kPageRefreshMessage, 4);
+}
+
+void TMainForm::RunPhotobookWizard(const QStringList& args)
+{
+    const bool implicitMode = args.size() == 1 && Is(args.value(0), "implicit");
+    if (!implicitMode && !m_app.WizardCanChangeFormat) {
+        ShowMessage(QStringLiteral("invalid function"), mkInformation);
+        return;
+    }
+    MainFrame->setEnabled(false);
+    struct TEnableAgain {
+        QWidget* Frame;
+        ~TEnableAgain() { Frame->setEnabled(true); }
+    } enableAgain{MainFrame};
+    m_host->RunPhotobookWizard(implicitMode);
+}
+
+bool TMainForm::SlideButtonPanel(const QStringList& args)
+{
+    if (m_slideRunning)
+        return false;
+    const bool hide = Is(args.value(0), "Hide");
+    if (hide ? m_buttonPanelState == 2 : m_buttonPanelState == 1)
+        return false;
+    if (!m_animator) {
+        m_animator = std::make_unique<TControlMoveAnimator>(ButtonPanel);
+        m_animator->Factor = 0.05;
+        m_animator->OnFinished = [this](TControlMoveAnimator*, int) { SlideFinished(); };
+    }
+    m_slideRunning = true;
+    if (hide) {
+        // Loose from the top edge, so no aligning pass puts it back while it slides.
+        SetAlign(ButtonPanel, alNone);
+        ButtonPanel->raise();
+        m_buttonPanelState = 2;
+        m_animator->Start(0, 2, ButtonPanel->height() + 5);
+    } else {
+        SetAlign(MainFrame, alNone);
+        SetAlign(ButtonPanel, alNone);
+        m_buttonPanelState = 1;
+        m_animator->Start(0, 1, ButtonPanel->height() + 5);
+    }
+    return true;
+}
+
+void TMainForm::SlideFinished()
+{
+    if (m_buttonPanelState == 2) {
+        SetBounds(MainFrame, rect());
+        SetAlign(MainFrame, alClient);
+    } else {
+        SetAlign(ButtonPanel, alTop);
+        SetAlign(MainFrame, alClient);
+        ButtonPanel->setEnabled(true);
+    }
+    if (m_app.CurrentPage)
+        PostWOCMessage(m_app.CurrentPage, kButtonPanelSlidMessage);
+    m_slideRunning = false;
+}
+
+void TMainForm::InhouseProduction()
+{
+    if (ShowNamedFrame("TFrameInhouseProduction", 2) != 1)
+        return;
+    const QString folder = m_host->InhouseOutputFolder();
+    m_host->WriteOrderToFolder(folder);
+    m_progress->OnProgress(kAppProgressHide, -1.0f);
+    ShowMessage(QStringLiteral("The order was written to: %1").arg(folder), mkInformation);
+    m_host->EmptyCart();
+    m_app.ExecuteAction(kActBrowse, QString());
+}
+
+} // namespace woc

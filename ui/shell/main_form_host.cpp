@@ -1,0 +1,213 @@
+#include "ui/shell/main_form_host.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/photo_book_ref_item.h"
+#include "app/catalogue/product_item.h"
+#include "app/cart/document_files.h"
+#include "app/core/app_services.h"
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "app/order/cart_handling.h"
+#include "app/order/order_workflow.h"
+#include "foundation/log/log.h"
+#include "foundation/xml/xml_dom.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace woc {
+
+void TMainFormHost::Missing(const char* operation)
+{
+    LogMessage(QByteArray("The main window cannot do this yet: ") + operation);
+}
+
+bool TMainFormHost::CheckProductAllowed(const QByteArray& key)
+{
+    return m_app.CanAddProductNamed(key);
+}
+
+bool TMainFormHost::IsProductAllowed(const QByteArray& key)
+{
+    return m_app.CanAddProductById(key);
+}
+
+TShellProductType TMainFormHost::ProductType(const QByteArray& key)
+{
+    TAppProductInfo product;
+    if (m_app.Services == nullptr || !m_app.Services->FindProduct(key, product))
+        return ptUnknown;
+    return product.EditKind == 1 ? ptPrints : ptProduct;
+}
+
+void TMainFormHost::SetCurrentProduct(const QByteArray& key)
+{
+    if (m_app.Services != nullptr)
+        m_app.Services->NewActiveProduct(key);
+}
+
+void TMainFormHost::ClearActiveCartItem()
+{
+    Missing("ClearActiveCartItem");
+}
+
+void TMainFormHost::EditActiveCartItem()
+{
+    Missing("EditActiveCartItem");
+}
+
+void TMainFormHost::SelectActiveItemProduct()
+{
+    Missing("SelectActiveItemProduct");
+}
+
+void TMainFormHost::OpenProductPage(int32_t, const QByteArray& key)
+{
+    Missing(QByteArray("OpenProductPage " + key).constData());
+}
+
+QByteArray TMainFormHost::DocumentProductId(const QString& fileName)
+{
+    return GetProductID(fileName, TXMLNode()).Infos.ProductId;
+}
+
+bool TMainFormHost::CatalogueHolds(const QByteArray& productId)
+{
+    return m_app.IsKnownProduct(QString::fromUtf8(productId));
+}
+
+QString TMainFormHost::EditedDocumentFile()
+{
+    return {};
+}
+
+void TMainFormHost::SaveAndCloseEditedDocument()
+{
+    Missing("SaveAndCloseEditedDocument");
+}
+
+void TMainFormHost::ClearSkipMark() {}
+
+void TMainFormHost::OpenPhotobookFile(const QString& fileName, bool)
+{
+    m_app.OpenPhotobookFile(fileName, false);
+}
+
+void TMainFormHost::OpenPhotobookWithDialog(QWidget* owner)
+{
+    TCartHandling(m_app).OpenPhotobookWithDialog([this, owner](QString& fileName) {
+        fileName = ChooseFile(owner, LanguageTextOrKey("Photo album file") + QStringLiteral(" (*.pbf)"));
+        return !fileName.isEmpty();
+    });
+}
+
+void TMainFormHost::OpenCollageFile(const QString& fileName)
+{
+    Missing(("OpenCollageFile " + fileName).toUtf8().constData());
+}
+
+void TMainFormHost::OpenPhotoProductFile(const QString& fileName)
+{
+    TCartHandling(m_app).OpenPhotoProductFile(fileName);
+}
+
+void TMainFormHost::AddAndEditPhotobookRef(const QString& fileName)
+{
+    if (!m_app.Cart || !m_app.Products) {
+        Missing("AddAndEditPhotobookRef");
+        return;
+    }
+    std::unique_ptr<TCartItemData> item = m_app.Cart->CreatePhotoBookRefItem(fileName, {}, *m_app.Products);
+    const int index = m_app.Cart->AddItem(item, true, fileName);
+    m_app.EditCartItem(m_app.Cart->GetItem(index), false);
+}
+
+bool TMainFormHost::EditCartItemOfFile(const QString& fileName)
+{
+    if (!m_app.Cart)
+        return false;
+    TCartItemData* item = m_app.Cart->FindItemByFile(fileName, QString(), false);
+    if (item == nullptr)
+        return false;
+    m_app.EditCartItem(item, false);
+    return true;
+}
+
+bool TMainFormHost::RunPhotobookWizard(bool)
+{
+    Missing("RunPhotobookWizard");
+    return false;
+}
+
+void TMainFormHost::GenerateBook(const QString&)
+{
+    Missing("GenerateBook");
+}
+
+void TMainFormHost::PhotobookJump(const QString&)
+{
+    Missing("PhotobookJump");
+}
+
+bool TMainFormHost::IsCartEmpty()
+{
+    return !m_app.Cart || m_app.Cart->IsEmpty();
+}
+
+void TMainFormHost::RemoveMarkedCartItems()
+{
+    if (m_app.Cart)
+        m_app.Cart->RemoveMarkedItems();
+}
+
+void TMainFormHost::ClearCartRemovalMarks()
+{
+    if (m_app.Cart)
+        m_app.Cart->ClearRemovalMarks();
+}
+
+bool TMainFormHost::QuerySaveCart()
+{
+    return TCartHandling(m_app).QuerySaveCart(false);
+}
+
+bool TMainFormHost::QueryCloseCart()
+{
+    return TCartHandling(m_app).QueryCloseCart();
+}
+
+void TMainFormHost::LoadCart(const QString& fileName)
+{
+    TCartHandling(m_app).LoadCart(fileName);
+}
+
+void TMainFormHost::EmptyCart()
+{
+    TCartHandling(m_app).EmptyCart();
+}
+
+QString TMainFormHost::InhouseOutputFolder()
+{
+    Missing("InhouseOutputFolder");
+    return {};
+}
+
+void TMainFormHost::WriteOrderToFolder(const QString& folder)
+{
+    if (m_app.OrderWorkflow != nullptr)
+        m_app.OrderWorkflow->WriteOrderToFolder(folder);
+    else
+        Missing("WriteOrderToFolder");
+}
+
+bool TMainFormHost::NeedsStoreChoice()
+{
+    return m_app.OrderWorkflow != nullptr && m_app.OrderWorkflow->IsStoreChoiceNeeded();
+}
+
+QString TMainFormHost::ChooseFile(QWidget* owner, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+}
+
+} // namespace woc

@@ -1,0 +1,32 @@
+#include "ui/shell/woc_application.h"
+
+#include "app/core/woc_app.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
+
+#include <exception>
+
+namespace woc {
+
+TWOCApplication::TWOCApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TWOCApplication::ShowException(const QString& text)
+{
+    LogWide(QStringLiteral("Exception in the message loop: ") + text);
+    if (TWOCApp* app = GetWOCApp())
+        app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+}
+
+bool TWOCApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(Utf8ToWide(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace woc
