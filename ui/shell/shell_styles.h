@@ -1,0 +1,14 @@
+#pragma once
+// Style names of the shell's windows. Each role names the style the windows are designed with;
+// while the design in use has no such style, the role falls back to a close style every design
+// has, so a design without the shell's own styles still shows styled windows and no
+// design-error prompt. Main thread.
+
+#include <QByteArray>
+
+namespace woc {
+
+// `wanted` when the installed design has a style of that kind and name, else `fallback`.
+QByteArray PickStyle(const QByteArray& kind, const QByteArray& wanted, const QByteArray& fallback);
+
+} // namespace woc
