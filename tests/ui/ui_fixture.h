@@ -10,6 +10,7 @@
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/files/registry.h"
 #include "foundation/resources/ec_resource_manager.h"
 
@@ -39,6 +40,8 @@ protected:
         InstallScriptedDialogs(App, Asked, {1});
         SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("registry.ini")));
         MakeDataFolder();
+        QString folder;
+        RegisterPathMacro(folder, QStringLiteral("{Data}"), m_dir.filePath(QStringLiteral("Data")));
         Manager.SetProjectDirectory(m_dir.path());
         Manager.SetDataFolder(QStringLiteral("Data"));
         Manager.SetResourceFile(QStringLiteral("Resources"));
@@ -51,28 +54,31 @@ protected:
     ~UiTest() override
     {
         App.RegConfig.reset();
+        ClearPathMacros();
         App.Resources = nullptr;
         SetRegistryFileNameForTests({});
         SetStyleRegistry(nullptr);
         SetDesignErrorReporter(nullptr);
     }
 
-    // Runs `act` on the modal window that opens next, once the loop runs it.
-    static void OnNextModal(std::function<void(QWidget* modal)> act)
+    // Runs `act` on the modal window that opens next, once the loop runs it. The polling ends
+    // with the test: a window that never opened leaves no poll behind for the next test.
+    void OnNextModal(std::function<void(QWidget* modal)> act)
     {
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [act, poll] {
+        QObject* context = &m_pollContext;
+        *poll = [act, poll, context] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 act(modal);
                 *poll = nullptr;
                 return;
             }
-            QTimer::singleShot(5, [poll] {
+            QTimer::singleShot(5, context, [poll] {
                 if (*poll)
                     (*poll)();
             });
         };
-        QTimer::singleShot(0, [poll] { (*poll)(); });
+        QTimer::singleShot(0, context, [poll] { (*poll)(); });
     }
 
     // Renders the window into a PNG under the build folder, for a look by eye.
@@ -118,6 +124,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QObject m_pollContext;
     TStyleRegistry Registry;
     TDesignErrorPrompt Reporter;
     TWOCApp App;

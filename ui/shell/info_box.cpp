@@ -3,6 +3,7 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
@@ -267,10 +268,9 @@ QVariant TInfoBoxBrowser::loadResource(int type, const QUrl& name)
             LogMessage(QByteArray("Message picture not loaded: ") + name.toString().toUtf8());
             return QVariant();
         }
-        const QString resource = name.toString(QUrl::PreferLocalFile);
-        if (app != nullptr)
-            if (auto stream = app->OpenResourceStream(resource))
-                return QImage::fromData(stream->data());
+        // The design resources of the application (the process-wide ones without it).
+        if (auto stream = ControlResources().GetResourceStream(name.toString(QUrl::PreferLocalFile)))
+            return QImage::fromData(stream->data());
     } catch (const std::exception& e) {
         LogMessage(QByteArray("Message picture ") + name.toString().toUtf8() + ": " + e.what());
     }
