@@ -44,6 +44,7 @@
 #include "ordering/wipe/merlo_order_host.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/shell/splash_window.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -157,6 +158,8 @@ int RunApplication(QApplication& qapp, const QStringList& arguments)
 
     TStartupParts parts;
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TStandInMainWindow(owner); };
+    // The lab's start picture with the step line; it frees itself once the start is done.
+    parts.MakeSplash = []() -> QWidget* { return new TSplashForm(); };
     parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {

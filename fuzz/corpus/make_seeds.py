@@ -501,3 +501,8 @@ put('protocol_log_mask', 'xtci-login.xml', '<?xml version="1.0" encoding="UTF-8"
 put('protocol_log_mask', 'wipe-user.xml', '<env:Envelope><TUser><ns:password>geheim</ns:password><number>4111'
     '</number><accountNumber/></TUser><!-- <pwd>x</pwd> --></env:Envelope>')
 put('protocol_log_mask', 'broken.txt', '<a password="x>y\' <pwd><![CDATA[a]]>b<![CDATA[c <pwd x=1/>t<ccCode>1')
+
+# --- the shell's texts: progress sizes list, message document markers
+put('shell_texts', 'sizes-list.txt', '3(w400,h300);13(w600,h400)')
+put('shell_texts', 'marked-page.html', '<html><body><!-- InfoWndWidth=520 InfoWndHeight=300 -->Note</body></html>')
+put('shell_texts', 'broken-entry.txt', '5(wide,h)')

@@ -53,10 +53,10 @@ def splash():
     for y in range(h):
         for x in range(w):
             px[y][x] = blend(LIGHT, WHITE, y / h)
-    # A green band at the bottom, where the start-up's step line stands.
+    # A light band at the bottom under a green rule: the start-up's step line stands there.
     for y in range(h - 40, h):
         for x in range(w):
-            px[y][x] = blend(GREEN, (67, 160, 71), (y - (h - 40)) / 40)
+            px[y][x] = GREEN if y < h - 37 else blend(WHITE, LIGHT, (y - (h - 37)) / 37)
     # Three photo prints fanned out: white cards with a blue sky and a green hill.
     def card(cx, cy, cw, ch, angle):
         ca, sa = math.cos(angle), math.sin(angle)
@@ -145,8 +145,8 @@ def comm_gif():
         # Five dots between them; the bright one travels left to right and back.
         pos = f if f < 5 else 8 - f
         for d in range(5):
-            cx = 20 + d * 2
-            rect(cx, 34, cx + 1, 36, 6 if d == pos else 3)
+            cx = 8 + d * 7
+            rect(cx, 34, cx + 4, 38, 6 if d == pos else 3)
         data.extend(b"\x21\xF9\x04\x00" + struct.pack("<H", 12) + b"\x00\x00")  # 120 ms
         data.extend(b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0))
         code = lzw([v for row in img for v in row], 3)

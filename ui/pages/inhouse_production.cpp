@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QValidator>
 
+#include <memory>
+
 namespace woc {
 
 namespace {
@@ -90,7 +92,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     MarkAsFrame(this, QStringLiteral("TFrameInhouseProduction"));
     constexpr int w = 420, h = 220;
     resize(w, h);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = new TECPanel(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
@@ -154,6 +156,8 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     SetInhouseOutputFolder(QString());
     if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
         BaseFolderEdit->setText(app->RegConfig->GetElementW("InhouseOutputFolder", QString()));
+    building.reset();
+    RefreshButtonLooks(this);
 }
 
 void TFrameInhouseProduction::BrowseButtonClick()

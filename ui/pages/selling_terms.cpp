@@ -16,6 +16,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace woc {
 
 TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
@@ -24,7 +26,7 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     MarkAsFrame(this, QStringLiteral("TSellingTermsFrame"));
     constexpr int w = 560, h = 480;
     resize(w, h);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = new TECPanel(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
@@ -37,7 +39,7 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->SetCaption("Terms and conditions");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 220, 30));
+    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
 
     ContentBox = new TECPanel(BackgroundPanel);
     ContentBox->setObjectName(QStringLiteral("ContentBox"));
@@ -77,6 +79,8 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     CloseButton->SetCancel(true);
     SetBounds(CloseButton, QRect(w - 10 - 90, h - 42, 90, 28));
     SetAnchors(CloseButton, akRight | akBottom);
+    building.reset();
+    RefreshButtonLooks(this);
 }
 
 bool TSellingTermsFrame::event(QEvent* event)

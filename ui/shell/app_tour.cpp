@@ -42,7 +42,7 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
         HeaderButton->SetIndivImageID("AppTour");
         HeaderButton->SetCaption("Introduction");
         HeaderButton->setEnabled(false);
-        SetBounds(HeaderButton, QRect(10, 8, 200, 30));
+        SetBounds(HeaderButton, QRect(10, 8, 240, 30));
 
         Browser = new TECHtmlViewer(BackgroundPanel);
         Browser->setObjectName(QStringLiteral("Browser"));
@@ -78,6 +78,7 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
         SetAnchors(CloseButton, akRight | akBottom);
         CloseButton->OnClick = [this](QObject*) { CloseButtonClick(); };
     }
+    RefreshButtonLooks(this);
     ApplyFormLayout(this, 1);
     QString page = ExpandPathMacros(QString::fromLatin1(kTourPage));
     page.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -393,6 +393,7 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         button->SetModalResult(def.Result);
         button->UpdateLook();
         button->setGeometry(0, top, std::max(button->width(), kButtonMinWidth), kButtonHeight);
+        button->UpdateLook();
         Buttons.push_back(button);
     }
     LoadText(request);

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+#include <memory>
+
 namespace woc {
 
 namespace {
@@ -149,7 +151,7 @@ TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLite
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
     resize(kDesignWidth, kDesignHeight);
     const int w = kDesignWidth;
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = new TECPanel(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
@@ -163,7 +165,7 @@ TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLite
     HeaderButton->SetIndivImageID("ProgressDlg");
     HeaderButton->SetCaption("Please wait...");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 160, 30));
+    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
 
     auto makeLabel = [this](const char* name) {
         auto* label = new TECLabel(BackgroundPanel);
@@ -221,6 +223,8 @@ TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLite
         Animate->setMovie(m_copyMovie);
     if (m_netMovie)
         Animation->setMovie(m_netMovie);
+    building.reset();
+    RefreshButtonLooks(this);
 }
 
 TProgressForm::~TProgressForm() = default;

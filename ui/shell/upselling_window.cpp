@@ -9,6 +9,8 @@
 #include "controls/geometry/control_geometry.h"
 #include "ui/shell/shell_styles.h"
 
+#include <memory>
+
 namespace woc {
 
 namespace {
@@ -21,7 +23,7 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     setObjectName(QStringLiteral("UpsellingForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(kWidth, kHeight);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = new TECPanel(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
@@ -35,7 +37,7 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     HeaderButton->SetIndivImageID("UpsellingDlg");
     HeaderButton->SetCaption("Price information");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 200, 30));
+    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
 
     TitleLabel = new TECLabel(BackgroundPanel);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
@@ -75,6 +77,8 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     ContinueButton->SetDefault(true);
     SetBounds(ContinueButton, QRect(kWidth - 14 - 190, kHeight - 42, 190, 28));
     SetAnchors(ContinueButton, akRight | akBottom);
+    building.reset();
+    RefreshButtonLooks(this);
 }
 
 void TUpsellingForm::SetSavingsText(const QString& text)
