@@ -51,6 +51,7 @@
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/splash_window.h"
 #include "ui/shell/stand_in_pages.h"
 #include "ui/shell/woc_application.h"
 
@@ -186,6 +187,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
         auto* view = dynamic_cast<QObject*>(app.ActiveImageView);
         return view != nullptr ? RegisterLiveObject(view) : 0;
     };
+    // The lab's start picture with the step line; it frees itself once the start is done.
+    parts.MakeSplash = []() -> QWidget* { return new TSplashForm(); };
     parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings, &protocolHost](TWOCApp&, uint8_t protocol, int32_t days,
                                                                  const QByteArray& locale, const QByteArray& languageCode)
         -> std::unique_ptr<IOrderInterface> {

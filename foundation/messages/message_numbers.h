@@ -15,6 +15,7 @@ constexpr int kOrderPageStepMessage = 1138;      // posted to an order page or t
 constexpr int kOrderDataStepMessage = 1139;      // posted to the main window: the order data exchange succeeded
 constexpr int kRunCommandLineMessage = 1140;     // posted to the main window: run the command line's switches and files as actions
 constexpr int kSettingsChangedMessage = 1142;    // sent to the main window: settings changed, a price update starts
+constexpr int kDialogShownMessage = 1173;        // posted to the frame a dialog window holds: the window is shown
 constexpr int kQuantityLimitMessage = 1146;     // sent to the main window: an order quantity limit was hit (no answer expected)
 constexpr int kPictureImportMessage = 1165;      // posted to the current page: pictures were handed over by another program
 constexpr int kAppMustCloseMessage = 1148;       // sent to the main window: the program must end (a warning, then it closes)

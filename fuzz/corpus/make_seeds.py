@@ -521,3 +521,7 @@ put('xnf_page', 'table-errors.xnf', '<page><table cols="0"><tr><td/></tr></table
 put('xnf_page', 'globals-missing.xnf', '<page><globals><a>x</a></globals><panel left="{a}" top="{b}"/></page>')
 for name in ('Details.xnf', 'Navigation.xnf', 'Overview.xnf'):
     copy_demo('xnf_page', name)
+# --- the shell's texts: progress sizes list, message document markers
+put('shell_texts', 'sizes-list.txt', '3(w400,h300);13(w600,h400)')
+put('shell_texts', 'marked-page.html', '<html><body><!-- InfoWndWidth=520 InfoWndHeight=300 -->Note</body></html>')
+put('shell_texts', 'broken-entry.txt', '5(wide,h)')

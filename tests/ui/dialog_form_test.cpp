@@ -1,0 +1,144 @@
+#include "ui/shell/app_tour.h"
+#include "ui/shell/dialog_form.h"
+#include "ui/shell/html_page.h"
+
+#include "app/core/modal_dialogs.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/messages/messages.h"
+#include "ui_fixture.h"
+
+#include <QCloseEvent>
+
+namespace woc::test {
+namespace {
+
+// A page frame that answers "may I be left" as told and counts what it is sent.
+class TRecordingFrame : public QWidget {
+public:
+    explicit TRecordingFrame(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        MarkAsFrame(this, QStringLiteral("TRecordingFrame"));
+        resize(300, 200);
+    }
+    intptr_t LeaveAnswer = 0;
+    int Asked = 0, Left = 0, Shown = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (auto* m = AsWOCMessage(e)) {
+            if (m->Msg() == kCanLeavePageMessage) {
+                ++Asked;
+                m->Result = LeaveAnswer;
+            } else if (m->Msg() == kLeavePageMessage) {
+                ++Left;
+            } else if (m->Msg() == kDialogShownMessage) {
+                ++Shown;
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+class DialogFormTest : public UiTest {};
+
+TEST_F(DialogFormTest, AFrameRefusingToBeLeftKeepsItsDialog)
+{
+    TDialogForm dialog;
+    auto* frame = new TRecordingFrame;
+    frame->LeaveAnswer = 1;
+    int result = -1;
+    bool openAfterRefusal = false;
+    OnNextModal([&](QWidget* modal) {
+        ASSERT_EQ(modal, &dialog);
+        dialog.close(); // the window's close button
+        dialog.done(1); // a button's modal result
+        QApplication::processEvents();
+        openAfterRefusal = dialog.isVisible();
+        frame->LeaveAnswer = 0;
+        dialog.done(5);
+    });
+    result = dialog.ShowFrame(frame, true, false);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(frame->Asked, 3);
+    EXPECT_EQ(frame->Left, 1); // only the close that went through
+    EXPECT_EQ(frame->Shown, 1);
+    EXPECT_EQ(ModalDialogCount(), 0);
+}
+
+TEST_F(DialogFormTest, ASizeableDialogsFrameFollowsResizesAFixedOneKeepsItsSize)
+{
+    for (bool sizeable : {true, false}) {
+        SCOPED_TRACE(sizeable);
+        TDialogForm dialog;
+        auto* frame = new TRecordingFrame;
+        dialog.ShowFrame(frame, false, sizeable);
+        EXPECT_EQ(dialog.size(), QSize(300, 200));
+        dialog.resize(420, 330);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->size(), sizeable ? QSize(420, 330) : QSize(300, 200));
+        dialog.done(0);
+    }
+}
+
+TEST_F(DialogFormTest, Message1142TogglesTheDialog)
+{
+    TDialogForm dialog;
+    SendWOCMessage(&dialog, kSettingsChangedMessage);
+    EXPECT_FALSE(dialog.isEnabled());
+    SendWOCMessage(&dialog, kSettingsChangedMessage);
+    EXPECT_TRUE(dialog.isEnabled());
+}
+
+TEST_F(DialogFormTest, OnlyTheTourCloseButtonStoresTheChoice)
+{
+    App.RegConfig->WriteElementBool("ShowTour", true);
+    {
+        TAppTourForm tour;
+        EXPECT_TRUE(tour.ShowIntroOnStartCheck->isChecked());
+        EXPECT_FALSE(tour.Browser->toPlainText().trimmed().isEmpty()); // the demo tour page
+        OnNextModal([&](QWidget*) {
+            tour.ShowIntroOnStartCheck->setChecked(false);
+            tour.reject(); // the system menu
+        });
+        ShowModalDialog(&tour, false);
+    }
+    EXPECT_TRUE(App.RegConfig->GetElementBool("ShowTour", false));
+    {
+        TAppTourForm tour;
+        OnNextModal([&](QWidget*) {
+            tour.ShowIntroOnStartCheck->setChecked(false);
+            QApplication::processEvents();
+            Snapshot(tour, "app_tour");
+            tour.CloseButton->Click();
+        });
+        EXPECT_EQ(ShowModalDialog(&tour, false), kMrCancel);
+    }
+    EXPECT_FALSE(App.RegConfig->GetElementBool("ShowTour", true));
+}
+
+TEST_F(DialogFormTest, TheHtmlPageShowsTheTitleAndTheHelpContextOfTheAction)
+{
+    WriteFile(TempPath("gift.html"), "<html><head><title>Gift ideas</title></head><body><p>Mugs</p></body></html>");
+    SetHtmlHelpContext(12);
+    TFrameBrowser page;
+    page.ShowFile(TempPath("gift.html").toUtf8());
+    EXPECT_EQ(page.TitleLabel->WideCaption(), "Gift ideas");
+    EXPECT_EQ(page.HelpContext(), 12);
+    EXPECT_TRUE(page.Browser->toPlainText().contains("Mugs"));
+    page.show();
+    QApplication::processEvents();
+    Snapshot(page, "html_page");
+
+    page.ShowFile(TempPath("missing.html").toUtf8());
+    EXPECT_TRUE(page.Browser->toPlainText().isEmpty());
+    SetHtmlHelpContext(0);
+}
+
+} // namespace
+} // namespace woc::test

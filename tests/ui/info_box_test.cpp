@@ -1,0 +1,277 @@
+#include "ui/shell/info_box.h"
+
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "ui_fixture.h"
+
+#include <QTextDocument>
+
+namespace woc::test {
+namespace {
+
+using B = TAppMsgDlgBtn;
+
+TEST(InfoBoxButtons, KindsGiveNamesCaptionsAndResultsCustomButtonsFirst)
+{
+    const auto defs = InfoBoxButtonDefs(
+        {B::bYes, B::bNo, B::bOK, B::bCancel, B::bAbort, B::bRetry, B::bIgnore, B::bAll, B::bNoToAll, B::bYesToAll,
+         B::bHelp, B::bSave, B::bNotSave, B::bClose, B::bNext, B::bUpdate, B::bSkip},
+        {{"Keep both", 300}, {"Replace", 301}});
+    const struct {
+        const char* name;
+        const char* caption;
+        int result;
+    } expected[] = {
+        {"CustomButton_0", "Keep both", 300}, {"CustomButton_1", "Replace", 301}, {"YesButton", "Yes", 6},
+        {"NoButton", "No", 7},           {"OKButton", "OK", 1},           {"CancelButton", "Cancel", 2},
+        {"AbortButton", "Cancel", 3},    {"RetryButton", "Retry", 4},     {"IgnoreButton", "Ignore", 5},
+        {"AllButton", "All", 8},         {"YesToAllButton", "Yes to all", 10}, {"SaveButton", "Save", 100},
+        {"DoNotSaveButton", "Do not save", 101}, {"CloseButton", "Close", 1}, {"NextButton", "Next", 102},
+        {"UpdateButton", "Refresh", 6},  {"SkipButton", "Skip", 7},
+    };
+    ASSERT_EQ(defs.size(), std::size(expected));
+    for (size_t i = 0; i < defs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(defs[i].Name.toStdString(), expected[i].name);
+        EXPECT_EQ(defs[i].Caption.toStdString(), expected[i].caption);
+        EXPECT_EQ(defs[i].Result, expected[i].result);
+    }
+}
+
+TEST(InfoBoxButtons, FourPlacementsGiveTheLeftEdges)
+{
+    const struct {
+        const char* mode;
+        int clientWidth;
+        std::vector<int> widths;
+        std::vector<int> lefts;
+    } cases[] = {
+        // Right: from the last button leftwards, each its width plus the space further in.
+        {"right", 396, {80, 90}, {396 - 10 - 90 - 10 - 80, 396 - 10 - 90}},
+        {"", 300, {80}, {210}},
+        {"bottom", 300, {80}, {210}}, // an unknown mode is "right"
+        {"LEFT", 396, {80, 90, 70}, {10, 100, 200}},
+        // Centre: (396 - 170 - 10) / 2 = 108; (397 - 170 - 10) / 2 = 108.5 goes to the even 108,
+        // (399 - 170 - 10) / 2 = 109.5 to 110.
+        {"Center", 396, {80, 90}, {108, 198}},
+        {"center", 397, {80, 90}, {108, 198}},
+        {"center", 399, {80, 90}, {110, 200}},
+        // Right middle: width minus half the button (halves to even) minus an offset growing by
+        // the space only: 75 / 2 = 37.5 -> 38, 81 / 2 = 40.5 -> 40.
+        {"rightmiddle", 400, {75, 81}, {400 - 38 - 20, 400 - 40 - 10}},
+        {"RightMiddle", 400, {80}, {350}},
+        {"right", 400, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.clientWidth));
+        EXPECT_EQ(PlaceInfoBoxButtons(c.clientWidth, c.widths, QString::fromLatin1(c.mode), 10, 10), c.lefts);
+    }
+}
+
+TEST(InfoBoxText, LayoutsWrapTheTextAndOnlyAPrefixNamesAFile)
+{
+    EXPECT_EQ(InfoBoxHtml("Hi", mlLeft), "<html><body>Hi</body></html>");
+    EXPECT_EQ(InfoBoxHtml("Hi", mlCenter), "<html><body><div style=\"text-align: center\">Hi</div></body></html>");
+    EXPECT_EQ(InfoBoxHtml("Hi", mlRight), "<html><body><div style=\"text-align: right\">Hi</div></body></html>");
+    EXPECT_EQ(InfoBoxHtml("<p>Hi</p>", mlHtml), "<p>Hi</p>");
+
+    EXPECT_EQ(InfoBoxFileName("file:///tmp/a.html"), "/tmp/a.html");
+    // A message that only mentions the scheme keeps its text.
+    EXPECT_TRUE(InfoBoxFileName("Cannot read file:///tmp/a.html").isEmpty());
+    EXPECT_TRUE(InfoBoxFileName("plain").isEmpty());
+
+    EXPECT_EQ(InfoBoxMarkerValue("<!-- InfoWndWidth=500 InfoWndHeight=200 -->", "InfoWndWidth="), 500);
+    EXPECT_EQ(InfoBoxMarkerValue("<!-- InfoWndWidth=500 InfoWndHeight=200 -->", "InfoWndHeight="), 200);
+    EXPECT_EQ(InfoBoxMarkerValue("InfoWndWidth=wide", "InfoWndWidth="), 0);
+    EXPECT_EQ(InfoBoxMarkerValue("nothing", "InfoWndHeight="), 0);
+}
+
+TEST(InfoBoxPictures, RemotePicturesOnlyFromTheLabsHttpsHost)
+{
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://lab.example/pic.png", true},   {"https://LAB.example/pic.png", true},
+        {"http://lab.example/pic.png", false},   {"https://other.example/pic.png", false},
+        {"https://lab.example.evil/p.png", false}, {"file:///etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(IsAllowedRemotePicture(QUrl(QString::fromLatin1(c.url)), "lab.example"), c.allowed);
+    }
+    EXPECT_FALSE(IsAllowedRemotePicture(QUrl("https://lab.example/p.png"), QString()));
+}
+
+class InfoBoxTest : public UiTest {
+protected:
+    // Shows the request; `act` gets the box while it is shown and ends it.
+    int Show(const TInfoBoxRequest& request, std::function<void(TFormInfoBox&)> act)
+    {
+        shown = 0;
+        OnNextModal([this, act](QWidget* modal) {
+            ++shown;
+            auto* box = qobject_cast<TFormInfoBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            act(*box);
+        });
+        return ShowInfoBox(App, request, nullptr);
+    }
+    static TECButton* ButtonNamed(TFormInfoBox& box, const char* name)
+    {
+        for (TECButton* b : box.Buttons)
+            if (b->objectName() == QLatin1String(name))
+                return b;
+        return nullptr;
+    }
+    int shown = 0;
+};
+
+TEST_F(InfoBoxTest, ReversedButtonsStandOnceReversedInTheRightPlacement)
+{
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        App.ReverseDialogButtons = reverse;
+        TInfoBoxRequest request;
+        request.Text = "Save the changes?";
+        request.Kind = mkConfirmation;
+        request.Buttons = {B::bYes, B::bNo};
+        int yesLeft = 0, noLeft = 0, right = 0, client = 0;
+        const int answer = Show(request, [&](TFormInfoBox& box) {
+            yesLeft = ButtonNamed(box, "YesButton")->x();
+            TECButton* no = ButtonNamed(box, "NoButton");
+            noLeft = no->x();
+            client = box.BottomPanel->width();
+            right = std::max(yesLeft, noLeft) + no->width();
+            EXPECT_EQ(box.HeaderButton->Caption(), "Confirm");
+            EXPECT_FALSE(box.CheckBox->isVisible()); // no key
+            QApplication::processEvents();
+            Snapshot(box, reverse ? "info_box_reversed" : "info_box");
+            ButtonNamed(box, "NoButton")->Click();
+        });
+        EXPECT_EQ(answer, 7);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(reverse, noLeft < yesLeft);
+        EXPECT_EQ(right, client - 10);
+    }
+}
+
+TEST_F(InfoBoxTest, AStoredAnswerReturnsUnshownAndCancelStoresNothing)
+{
+    TInfoBoxRequest request;
+    request.Text = "Import all pictures?";
+    request.Buttons = {B::bYes, B::bNo, B::bCancel};
+    request.DontShowKey = "ImportAll";
+    request.CheckBoxCaption = "   ";
+
+    // Ticked and cancelled: nothing kept, so the next message shows again.
+    EXPECT_EQ(Show(request,
+                   [](TFormInfoBox& box) {
+                       EXPECT_TRUE(box.CheckBox->isVisible());
+                       EXPECT_EQ(box.CheckBox->Caption(), "Do not show this message anymore.");
+                       box.CheckBox->setChecked(true);
+                       QApplication::processEvents();
+                       Snapshot(box, "info_box_check");
+                       ButtonNamed(box, "CancelButton")->Click();
+                   }),
+              2);
+    EXPECT_FALSE(App.RegConfig->HasMessageAnswer("ImportAll"));
+    // Closed with the system menu: Cancel, nothing kept.
+    EXPECT_EQ(Show(request,
+                   [](TFormInfoBox& box) {
+                       box.CheckBox->setChecked(true);
+                       box.reject();
+                   }),
+              2);
+    EXPECT_FALSE(App.RegConfig->HasMessageAnswer("ImportAll"));
+    // Not ticked: nothing kept.
+    EXPECT_EQ(Show(request, [](TFormInfoBox& box) { ButtonNamed(box, "YesButton")->Click(); }), 6);
+    EXPECT_FALSE(App.RegConfig->HasMessageAnswer("ImportAll"));
+    // Ticked Yes is kept and answers from then on without a box.
+    EXPECT_EQ(Show(request,
+                   [](TFormInfoBox& box) {
+                       box.CheckBox->setChecked(true);
+                       ButtonNamed(box, "YesButton")->Click();
+                   }),
+              6);
+    ASSERT_TRUE(App.RegConfig->HasMessageAnswer("ImportAll"));
+    EXPECT_EQ(Show(request, [](TFormInfoBox& box) { box.reject(); }), 6);
+    EXPECT_EQ(shown, 0);
+    QApplication::processEvents(); // the pending poll finds no box
+}
+
+TEST_F(InfoBoxTest, TheApplicationsDialogsAndTheCustomButtonDialogGoThroughTheBox)
+{
+    QWidget main;
+    InstallInfoBox(&main);
+    std::vector<QString> names;
+    auto record = [&](TFormInfoBox& box) {
+        names.clear();
+        for (TECButton* b : box.Buttons)
+            names.push_back(b->objectName());
+        box.Buttons.front()->Click();
+    };
+    OnNextModal([&](QWidget* modal) { record(*qobject_cast<TFormInfoBox*>(modal)); });
+    EXPECT_EQ(App.ShowMessageDialog("Folder import", mlLeft, mkConfirmation, {B::bYesToAll, B::bYes, B::bNo}, 0, 0),
+              10);
+    EXPECT_EQ(names, (std::vector<QString>{"YesToAllButton", "YesButton", "NoButton"}));
+
+    OnNextModal([&](QWidget* modal) { record(*qobject_cast<TFormInfoBox*>(modal)); });
+    TCustomButtonDlgArgs args;
+    args.DlgType = mkWarning;
+    args.Buttons = {B::bCancel};
+    EXPECT_EQ(ShowCustomButtonDlg(nullptr, "Which one?", args, {{"Keep", 300}}), 300);
+    EXPECT_EQ(names, (std::vector<QString>{"CustomButton_0", "CancelButton"}));
+    SetCustomButtonDlgHandler({}, nullptr);
+}
+
+TEST_F(InfoBoxTest, AFileTextTakesTheMarkedSizeAndAMissingFileShowsAnEmptyBox)
+{
+    const QString page = TempPath("note.html");
+    WriteFile(page, "<html><body><!-- InfoWndWidth=520 InfoWndHeight=300 --><p>Lab note</p></body></html>");
+    TInfoBoxRequest request;
+    request.Text = "file://" + page;
+    request.Buttons = {B::bOK};
+    QSize size;
+    QString text;
+    Show(request, [&](TFormInfoBox& box) {
+        size = box.size();
+        text = box.Browser->toPlainText();
+        box.Buttons.front()->Click();
+    });
+    EXPECT_EQ(size, QSize(520, 300));
+    EXPECT_TRUE(text.contains("Lab note"));
+
+    request.Text = "file://" + TempPath("missing.html");
+    Show(request, [&](TFormInfoBox& box) {
+        text = box.Browser->toPlainText();
+        box.Buttons.front()->Click();
+    });
+    EXPECT_TRUE(text.trimmed().isEmpty());
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(InfoBoxTest, SmallSizesKeepTheDesignAndLargerOnesApply)
+{
+    const struct {
+        int width, height;
+        QSize size;
+    } cases[] = {{100, 50, QSize(396, 264)}, {450, 101, QSize(450, 101)}};
+    for (const auto& c : cases) {
+        TInfoBoxRequest request;
+        request.Text = "Size";
+        request.Buttons = {B::bOK};
+        request.Width = c.width;
+        request.Height = c.height;
+        QSize size;
+        Show(request, [&](TFormInfoBox& box) {
+            size = box.size();
+            box.Buttons.front()->Click();
+        });
+        EXPECT_EQ(size, c.size);
+    }
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,237 @@
+#include "ui/shell/progress_window.h"
+#include "ui/shell/splash_window.h"
+#include "ui/shell/upselling_window.h"
+
+#include "app/core/modal_dialogs.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/messages/messages.h"
+#include "foundation/ui/form_utils.h"
+#include "ui_fixture.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QPointer>
+
+namespace woc::test {
+namespace {
+
+TEST(ProgressSizes, TheSizesListGivesEachKindItsEntry)
+{
+    const QSize designed(380, 210);
+    const struct {
+        const char* list;
+        int kind;
+        std::optional<QSize> size;
+    } cases[] = {
+        {"5(w500,h320)", 5, QSize(500, 320)},
+        {"5(w500,h320)", 3, designed},
+        {"", 3, designed},
+        // The entry of 13 is not that of 3, wherever it stands.
+        {"13(w600,h400)", 3, designed},
+        {"13(w600,h400);3(w400,h300)", 3, QSize(400, 300)},
+        {"13(w600,h400);3(w400,h300)", 13, QSize(600, 400)},
+        {"3(w400,h300);3(w1,h1)", 3, QSize(400, 300)}, // the first entry
+        // Numbers that are none fall back to the design, each on its own.
+        {"3(wwide,h300)", 3, QSize(380, 300)},
+        {"3(w400,h)", 3, QSize(400, 210)},
+        // A broken pattern leaves the size as it is.
+        {"3(x400,h300)", 3, std::nullopt},
+        {"3(w400;h300)", 3, std::nullopt},
+        {"3(w400,x300)", 3, std::nullopt},
+        {"3(w400,h300", 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " kind " + std::to_string(c.kind));
+        EXPECT_EQ(ProgressSizeFromList(QString::fromLatin1(c.list), c.kind, designed), c.size);
+    }
+}
+
+TEST(ProgressKinds, EachKindShowsItsControlsAndTexts)
+{
+    const TProgressKindView none;
+    // Cancel is missing for 4, 5, 9 and 12 only.
+    for (int kind : {2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15}) {
+        SCOPED_TRACE(kind);
+        const bool noCancel = kind == 4 || kind == 5 || kind == 9 || kind == 12;
+        EXPECT_EQ(ProgressKindView(uint8_t(kind), "x", none).Cancel, !noCancel);
+    }
+    // A blank caption of kind 4 gives the layout text.
+    const TProgressKindView layout = ProgressKindView(4, "   ", none);
+    EXPECT_TRUE(layout.TextOnly && layout.Gauge);
+    EXPECT_TRUE(layout.TextOnlyText.startsWith("The Assistant is optimizing"));
+    // 13 after 3 keeps the server animation and changes the text only.
+    const TProgressKindView server = ProgressKindView(3, "", none);
+    EXPECT_TRUE(server.NetPanel && server.Animated && !server.Gauge);
+    EXPECT_EQ(server.AnimatedText, "Data is being exchanged with the server. Please be patient...");
+    const TProgressKindView transform = ProgressKindView(13, "Rotating", server);
+    EXPECT_TRUE(transform.NetPanel && transform.Animated && transform.Gauge);
+    EXPECT_EQ(transform.AnimatedText, "Rotating");
+    // 13 after 5 drops the multi-order line.
+    EXPECT_FALSE(ProgressKindView(13, "", ProgressKindView(5, "", none)).MultiOrder);
+    // Copying shows no gauge; an unknown kind shows its caption when it has one.
+    EXPECT_FALSE(ProgressKindView(7, "", none).Gauge);
+    EXPECT_TRUE(ProgressKindView(15, "Sorting", none).TextOnly);
+    EXPECT_FALSE(ProgressKindView(15, "", none).TextOnly);
+}
+
+class ProgressWindowTest : public UiTest {
+protected:
+    ~ProgressWindowTest() override { PostAppProgress(kAppProgressHide, {}, {}, -1); }
+};
+
+TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
+{
+    TProgressForm form;
+    PostAppProgress(5, "Preparing", {}, 0.2f);
+    // Not shown: a transfer neither shows the window nor changes it.
+    form.HandleProgress(kAppProgressTransfer, 0.7f);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Kind(), 0);
+    EXPECT_EQ(form.Gauge->Progress(), 0);
+
+    form.HandleProgress(5, 0.2f);
+    form.show();
+    EXPECT_EQ(form.Gauge->Progress(), 20);
+    EXPECT_EQ(form.DescriptionLabelTextOnly->WideCaption(), "Preparing");
+    PostAppProgress(kAppProgressTransfer, "Transfer", {}, 0.5f);
+    form.HandleProgress(kAppProgressTransfer, 0.5f);
+    EXPECT_EQ(form.Kind(), 5);
+    EXPECT_EQ(form.Gauge->Progress(), 50);
+    EXPECT_EQ(form.DescriptionLabelTextOnly->WideCaption(), "Preparing");
+    EXPECT_FALSE(form.CancelButton->isVisible());
+    QApplication::processEvents();
+    Snapshot(form, "progress_kind5");
+}
+
+TEST_F(ProgressWindowTest, TheServerKindAnimatesAndSizesFromTheList)
+{
+    App.Settings.SetValue("progress_dialog_sizes_list", "13(w600,h400);3(w420,h230)");
+    TProgressForm form;
+    PostAppProgress(3, "", {}, -1);
+    form.HandleProgress(3, -1);
+    form.show();
+    EXPECT_EQ(form.size(), QSize(420, 230));
+    EXPECT_TRUE(form.NetProgressPanel->isVisible());
+    ASSERT_NE(form.Animation->movie(), nullptr); // the demo animation, read through the resources
+    EXPECT_GT(form.Animation->movie()->frameCount(), 1);
+    EXPECT_TRUE(form.CancelButton->isVisible());
+    QApplication::processEvents();
+    Snapshot(form, "progress_kind3");
+    PostAppProgress(4, "", {}, -1);
+    form.HandleProgress(4, -1);
+    EXPECT_EQ(form.size(), QSize(TProgressForm::kDesignWidth, TProgressForm::kDesignHeight));
+    EXPECT_FALSE(form.NetProgressPanel->isVisible());
+}
+
+TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCancel)
+{
+    int called = 0;
+    TProgressForm form;
+    PostAppProgress(3, "Sending", [&](QObject*) { ++called; }, 0);
+    form.HandleProgress(3, 0);
+    form.show();
+    form.CancelButton->Click();
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(App.AbortRequest);
+
+    // Without a callback: the mark, the window hidden and the page told (entry mode 5).
+    struct TPage : QWidget {
+        intptr_t Mode = -1;
+        bool event(QEvent* e) override
+        {
+            if (auto* m = AsWOCMessage(e, kPageRefreshMessage)) {
+                Mode = m->WParam;
+                return true;
+            }
+            return QWidget::event(e);
+        }
+    } page;
+    App.CurrentPage = &page;
+    PostAppProgress(3, "Sending", {}, 0);
+    form.HandleProgress(3, 0);
+    form.CancelButton->Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(App.AbortRequest);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(page.Mode, 5);
+    App.CurrentPage = nullptr;
+    App.AbortRequest = false;
+}
+
+TEST_F(ProgressWindowTest, TheUserCannotCloseTheProgressWindow)
+{
+    TProgressForm form;
+    form.show();
+    form.close();
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(ProgressWindowTest, TheSplashShowsItsPictureAndGoesAtTheTimeInItsTag)
+{
+    int64_t now = 500;
+    QWidget main;
+    main.setEnabled(false);
+    App.MainForm = &main;
+    QPointer<TSplashForm> splash = new TSplashForm([&] { return now; });
+    EXPECT_EQ(splash->size(), QSize(406, 226));
+    // The start-up writes its steps into the line's "text".
+    splash->StepLabel->show();
+    splash->StepLabel->setProperty("text", QStringLiteral("Reading the catalogue"));
+    EXPECT_EQ(splash->StepLabel->WideCaption(), "Reading the catalogue");
+    splash->show();
+    QApplication::processEvents();
+    Snapshot(*splash, "splash");
+    splash->close();
+    EXPECT_TRUE(splash->isVisible());
+
+    splash->SplashTimerTimer(); // no tag yet
+    SetControlTag(splash, 1000);
+    now = 999;
+    splash->SplashTimerTimer();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(main.isEnabled());
+    now = 1000;
+    splash->SplashTimerTimer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(main.isEnabled());
+    App.MainForm = nullptr;
+}
+
+TEST_F(ProgressWindowTest, ASplashWithoutItsPictureHasNoSize)
+{
+    QTemporaryDir empty;
+    TECResourceManager manager;
+    manager.SetProjectDirectory(empty.path());
+    manager.SetDataFolder(QStringLiteral("Data"));
+    App.Resources = &manager;
+    {
+        TSplashForm splash;
+        EXPECT_EQ(splash.width(), 0);
+    }
+    App.Resources = &Manager;
+}
+
+TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)
+{
+    App.RegConfig->WriteElementBool("ShowUpselling", true);
+    TUpsellingForm form;
+    form.SetSavingsText("Order 10 more prints of the same size and save 2.50.");
+    OnNextModal([&](QWidget*) {
+        EXPECT_TRUE(form.UpsellingCheckbox->isChecked());
+        form.UpsellingCheckbox->setChecked(false);
+        QApplication::processEvents();
+        Snapshot(form, "upselling");
+        form.ContinueButton->Click();
+    });
+    EXPECT_EQ(ShowModalDialog(&form, false), TUpsellingForm::kContinueOrder);
+    EXPECT_FALSE(App.RegConfig->GetElementBool("ShowUpselling", true));
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,170 @@
+#include "ui/pages/inhouse_production.h"
+#include "ui/pages/selling_terms.h"
+#include "ui/pages/shell_pages.h"
+#include "ui/pages/xnf_page.h"
+#include "ui/shell/dialog_form.h"
+#include "ui/shell/html_page.h"
+
+#include "app/core/xnf_viewer.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/messages/messages.h"
+#include "ui_fixture.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace woc::test {
+namespace {
+
+class InhouseTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        base = TempPath("Orders") + "/";
+        QDir().mkpath(base);
+        QDir().mkpath(base + "Existing");
+    }
+    QString base;
+};
+
+TEST_F(InhouseTest, TheChecksComeInTheirOrderAndTheNameFollowsTheBaseFolder)
+{
+    const struct {
+        QString base;
+        QString name;
+        const char* error;
+        QString output;
+        bool exists;
+    } cases[] = {
+        {"", "", kInhouseNoNameText, {}, false},
+        {base, "   ", kInhouseNoNameText, {}, false},
+        {"", "New", kInhouseNoBaseText, {}, false},
+        {TempPath("Nowhere") + "/", "New", kInhouseBaseMissingText, {}, false},
+        {base, "New", "", base + "New", false},
+        {base, "Existing", "", base + "Existing", true},
+        // A base folder given without its separator still gets one.
+        {TempPath("Orders"), "New", "", base + "New", false},
+        // A pasted name cannot leave the base folder.
+        {base, "../Elsewhere", "", base + ".._Elsewhere", false},
+        {base, "..", kInhouseNoNameText, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(c.base + " | " + c.name).toStdString());
+        const TInhouseCheck check = CheckInhouseOutput(c.base, c.name);
+        EXPECT_EQ(check.Error.toStdString(), c.error);
+        EXPECT_EQ(check.Output, c.output);
+        EXPECT_EQ(check.Exists, c.exists);
+    }
+}
+
+TEST_F(InhouseTest, TypedSeparatorsAndWildcardsHaveNoEffect)
+{
+    TFrameInhouseProduction frame;
+    frame.show();
+    QTest::keyClicks(frame.FolderEdit, "Ne:w?*|\"<>/\\Set");
+    EXPECT_EQ(frame.FolderEdit->text(), "NewSet");
+    EXPECT_TRUE(frame.BaseFolderEdit->isReadOnly());
+}
+
+TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
+{
+    // Cancel on the question: the dialog stays, nothing stored.
+    TDialogForm dialog;
+    auto* frame = new TFrameInhouseProduction;
+    frame->ChooseFolder = [&](QWidget*, const QString& title, const QString&) {
+        EXPECT_EQ(title, kInhouseBrowseTitle);
+        return TempPath("Orders");
+    };
+    Asked.clear();
+    InstallScriptedDialogs(App, Asked, {2, 1});
+    int result = -1;
+    OnNextModal([&](QWidget*) {
+        frame->OKButtonClick();
+        EXPECT_EQ(frame->ErrorLabel->WideCaption(), kInhouseNoNameText);
+        EXPECT_TRUE(frame->ErrorLabel->isVisible());
+        frame->FolderEdit->setText("Existing");
+        frame->BrowseButtonClick();
+        EXPECT_EQ(frame->BaseFolderEdit->text(), base);
+        frame->OKButtonClick(); // answered Cancel
+        EXPECT_FALSE(frame->ErrorLabel->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(App.RegConfig->HasValue("InhouseOutputFolder"));
+        EXPECT_TRUE(InhouseOutputFolder().isEmpty());
+        QApplication::processEvents();
+        Snapshot(dialog, "inhouse_production");
+        frame->OKButtonClick(); // answered OK
+    });
+    result = dialog.ShowFrame(frame, true, false);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(Asked.size(), 2u);
+    EXPECT_EQ(Asked[0].Text, kInhouseOverwriteText);
+    EXPECT_EQ(Asked[0].Params.Kind, mkConfirmation);
+    EXPECT_EQ(InhouseOutputFolder(), base + "Existing");
+    EXPECT_EQ(App.RegConfig->GetElementW("InhouseOutputFolder", {}), base);
+    // The next frame starts from the kept base folder.
+    TFrameInhouseProduction again;
+    EXPECT_EQ(again.BaseFolderEdit->text(), base);
+    EXPECT_TRUE(InhouseOutputFolder().isEmpty());
+}
+
+class ShellPagesTest : public UiTest {};
+
+TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
+{
+    QStringList names;
+    RegisterShellPages([&](const QString& name, TPageMaker make) {
+        names << name;
+        QWidget host;
+        QWidget* page = make(&host);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(GetFormClassName(page), name);
+        EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
+    });
+    EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
+                                  "TSellingTermsFrame"}));
+}
+
+TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)
+{
+    TImportXNFFileFrame page;
+    SetXNFPageFile(DemoDataPath("Overview.xnf"));
+    page.TitleLabel->SetWideCaption("Old title");
+    SendWOCMessage(&page, kPageRefreshMessage);
+    EXPECT_EQ(page.XNFViewer->XNFFile(), DemoDataPath("Overview.xnf"));
+    EXPECT_TRUE(page.TitleLabel->WideCaption().isEmpty());
+
+    page.XNFViewer->Widget()->setProperty("PageTitle", QStringLiteral("Our products"));
+    page.XNFViewer->Widget()->setProperty("PageHelpId", 42);
+    SendWOCMessage(&page, kPageRefreshMessage);
+    EXPECT_EQ(page.TitleLabel->WideCaption(), "Our products");
+    EXPECT_EQ(page.HelpContext(), 42);
+    page.resize(800, 560);
+    page.show();
+    QApplication::processEvents();
+    Snapshot(page, "xnf_page");
+    SetXNFPageFile({});
+}
+
+TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
+{
+    TDialogForm dialog;
+    auto* terms = new TSellingTermsFrame;
+    QString text;
+    OnNextModal([&](QWidget*) {
+        SendWOCMessage(terms, kPageRefreshMessage);
+        text = terms->TermsHTML->toPlainText();
+        QApplication::processEvents();
+        Snapshot(dialog, "selling_terms");
+        terms->CloseButton->Click();
+    });
+    EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
+    EXPECT_TRUE(text.contains("Terms and conditions of the demo photo lab"));
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,203 @@
+#include "ui/pages/inhouse_production.h"
+
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/files/file_utils.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QValidator>
+
+#include <memory>
+
+namespace woc {
+
+namespace {
+
+QString& OutputSlot()
+{
+    static QString folder;
+    return folder;
+}
+
+// Refuses the characters a folder name cannot hold as they are typed.
+class TFolderNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (QChar c : input)
+            if (!IsInhouseNameCharAllowed(c))
+                return Invalid;
+        return Acceptable;
+    }
+};
+
+bool EndsWithSeparator(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+void SetInhouseOutputFolder(const QString& folder)
+{
+    OutputSlot() = folder;
+}
+
+QString InhouseOutputFolder()
+{
+    return OutputSlot();
+}
+
+bool IsInhouseNameCharAllowed(QChar c)
+{
+    static const QString refused = QStringLiteral("\"*/:<>?\\|");
+    return !refused.contains(c);
+}
+
+TInhouseCheck CheckInhouseOutput(const QString& baseFolder, const QString& folderName)
+{
+    TInhouseCheck check;
+    const QString name = CleanFileName(folderName.trimmed());
+    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size()) {
+        check.Error = QString::fromLatin1(kInhouseNoNameText);
+        return check;
+    }
+    if (baseFolder.isEmpty()) {
+        check.Error = QString::fromLatin1(kInhouseNoBaseText);
+        return check;
+    }
+    if (!QFileInfo(baseFolder).isDir()) {
+        check.Error = QString::fromLatin1(kInhouseBaseMissingText);
+        return check;
+    }
+    // The base folder text ends with its separator; the name follows it directly.
+    check.Output = (EndsWithSeparator(baseFolder) ? baseFolder : baseFolder + QLatin1Char('/')) + name;
+    check.Exists = QFileInfo::exists(check.Output);
+    return check;
+}
+
+TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameInhouseProduction"));
+    MarkAsFrame(this, QStringLiteral("TFrameInhouseProduction"));
+    constexpr int w = 420, h = 220;
+    resize(w, h);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    BackgroundPanel = new TECPanel(this);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+
+    auto label = [this](const char* name, const char* caption, QRect bounds) {
+        auto* l = new TECLabel(BackgroundPanel);
+        l->setObjectName(QLatin1String(name));
+        l->SetStyle("Standard");
+        l->SetLabelCaption(caption);
+        SetBounds(l, bounds);
+        return l;
+    };
+    FolderLabel = label("FolderLabel", "Name of output folder:", QRect(16, 16, 200, 18));
+    FolderEdit = new TECEdit(BackgroundPanel);
+    FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
+    FolderEdit->SetStyle("Standard");
+    FolderEdit->setValidator(new TFolderNameValidator(FolderEdit));
+    SetBounds(FolderEdit, QRect(16, 36, w - 32, 24));
+
+    BaseFolderLabel = label("BaseFolderLabel", "Base directory:", QRect(16, 70, 200, 18));
+    BaseFolderEdit = new TECEdit(BackgroundPanel);
+    BaseFolderEdit->setObjectName(QStringLiteral("BaseFolderEdit"));
+    BaseFolderEdit->SetStyle("Standard");
+    BaseFolderEdit->setReadOnly(true);
+    SetBounds(BaseFolderEdit, QRect(16, 90, w - 32 - 100, 24));
+
+    BrowseButton = new TECButton(BackgroundPanel);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    BrowseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    BrowseButton->SetCaption("Browse...");
+    SetBounds(BrowseButton, QRect(w - 16 - 90, 88, 90, 28));
+    BrowseButton->OnClick = [this](QObject*) { BrowseButtonClick(); };
+
+    ErrorLabel = label("ErrorLabel", "", QRect(16, 124, w - 32, 36));
+    ErrorLabel->SetStyle(PickStyle("label", "Error", "Standard"));
+    ErrorLabel->WordWrap = true;
+    ErrorLabel->hide();
+
+    OKButton = new TECButton(BackgroundPanel);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    OKButton->SetCaption("OK");
+    OKButton->SetDefault(true);
+    SetBounds(OKButton, QRect(w - 16 - 90 - 10 - 90, h - 44, 90, 28));
+    OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
+
+    CancelButton = new TECButton(BackgroundPanel);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    CancelButton->SetCaption("Cancel");
+    CancelButton->SetModalResult(2);
+    CancelButton->SetCancel(true);
+    SetBounds(CancelButton, QRect(w - 16 - 90, h - 44, 90, 28));
+
+    ChooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
+    };
+    SetInhouseOutputFolder(QString());
+    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+        BaseFolderEdit->setText(app->RegConfig->GetElementW("InhouseOutputFolder", QString()));
+    building.reset();
+    RefreshButtonLooks(this);
+}
+
+void TFrameInhouseProduction::BrowseButtonClick()
+{
+    QString folder = ChooseFolder(this, QString::fromLatin1(kInhouseBrowseTitle), BaseFolderEdit->text());
+    if (folder.isEmpty())
+        return;
+    folder = QDir::toNativeSeparators(folder);
+    if (!EndsWithSeparator(folder))
+        folder += QDir::separator();
+    BaseFolderEdit->setText(folder);
+}
+
+void TFrameInhouseProduction::ShowError(const QString& text)
+{
+    ErrorLabel->SetWideCaption(text);
+    ErrorLabel->setVisible(!text.isEmpty());
+}
+
+void TFrameInhouseProduction::OKButtonClick()
+{
+    ShowError(QString());
+    const QString base = BaseFolderEdit->text();
+    const TInhouseCheck check = CheckInhouseOutput(base, FolderEdit->text());
+    if (!check.Error.isEmpty()) {
+        ShowError(check.Error);
+        return;
+    }
+    TWOCApp* app = GetWOCApp();
+    if (check.Exists
+        && (app == nullptr
+            || app->ShowMessageDialog(kInhouseOverwriteText, mlLeft, mkConfirmation,
+                                      {TAppMsgDlgBtn::bOK, TAppMsgDlgBtn::bCancel}, 0, 0)
+                   != 1))
+        return;
+    if (app != nullptr && app->RegConfig)
+        app->RegConfig->WriteElementW("InhouseOutputFolder", base);
+    SetInhouseOutputFolder(check.Output);
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->done(1);
+}
+
+} // namespace woc

@@ -1,0 +1,110 @@
+#include "ui/pages/selling_terms.h"
+
+#include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QBuffer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace woc {
+
+TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SellingTermsFrame"));
+    MarkAsFrame(this, QStringLiteral("TSellingTermsFrame"));
+    constexpr int w = 560, h = 480;
+    resize(w, h);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    BackgroundPanel = new TECPanel(this);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+
+    HeaderButton = new TECButton(BackgroundPanel);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->SetCaption("Terms and conditions");
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+
+    ContentBox = new TECPanel(BackgroundPanel);
+    ContentBox->setObjectName(QStringLiteral("ContentBox"));
+    ContentBox->SetStyle(PickStyle("panel", "PopupFrameTitle", "Box"));
+    SetBounds(ContentBox, QRect(10, 46, w - 20, h - 46 - 52));
+    SetAnchors(ContentBox, akLeft | akTop | akRight | akBottom);
+
+    TermsCaption = new TECLabel(ContentBox);
+    TermsCaption->setObjectName(QStringLiteral("TermsCaption"));
+    TermsCaption->SetStyle(PickStyle("label", "TitleBar", "Standard"));
+    TermsCaption->SetLabelCaption("Terms and conditions");
+    SetBounds(TermsCaption, QRect(0, 0, ContentBox->width(), 26));
+    SetAlign(TermsCaption, alTop);
+
+    TermsHTML = new TECHtmlViewer(ContentBox);
+    TermsHTML->setObjectName(QStringLiteral("TermsHTML"));
+    TermsHTML->SetStyle("Standard");
+    TermsHTML->setOpenLinks(false);
+    SetBounds(TermsHTML, QRect(0, 26, ContentBox->width(), ContentBox->height() - 26));
+    SetAlign(TermsHTML, alClient);
+
+    PrintButton = new TECButton(BackgroundPanel);
+    PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    PrintButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    PrintButton->SetIndivImageID("Print");
+    PrintButton->SetCaption("Print");
+    SetBounds(PrintButton, QRect(w - 10 - 90 - 10 - 90, h - 42, 90, 28));
+    SetAnchors(PrintButton, akRight | akBottom);
+    PrintButton->OnClick = [this](QObject*) { PrintButtonClick(); };
+
+    CloseButton = new TECButton(BackgroundPanel);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    CloseButton->SetIndivImageID("Close");
+    CloseButton->SetCaption("Close");
+    CloseButton->SetModalResult(1);
+    CloseButton->SetCancel(true);
+    SetBounds(CloseButton, QRect(w - 10 - 90, h - 42, 90, 28));
+    SetAnchors(CloseButton, akRight | akBottom);
+    building.reset();
+    RefreshButtonLooks(this);
+}
+
+bool TSellingTermsFrame::event(QEvent* event)
+{
+    if (AsWOCMessage(event, kPageRefreshMessage) != nullptr) {
+        QString page;
+        try {
+            if (const std::unique_ptr<QBuffer> stream = ControlResources().GetResourceStream(QString::fromLatin1(kTermsPage)))
+                page = Utf8ToWide(stream->data());
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("Terms page: ") + e.what());
+        }
+        TermsHTML->setHtml(page);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TSellingTermsFrame::PrintButtonClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        TermsHTML->document()->print(&printer);
+}
+
+} // namespace woc

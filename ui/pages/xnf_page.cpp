@@ -1,0 +1,98 @@
+#include "ui/pages/xnf_page.h"
+
+#include "app/core/woc_app.h"
+#include "app/core/xnf_viewer.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/messages/messages.h"
+#include "ui/shell/html_page.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QScrollBar>
+#include <QTextBrowser>
+
+namespace woc {
+
+TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ImportXNFFileFrame"));
+    MarkAsFrame(this, QStringLiteral("TImportXNFFileFrame"));
+    resize(640, 480);
+    TFormBuildGuard building(this);
+
+    FramePanel = new TECPanel(this);
+    FramePanel->setObjectName(QStringLiteral("FramePanel"));
+    FramePanel->SetStyle(PickStyle("panel", "AppBackground", "Standard"));
+    SetBounds(FramePanel, rect());
+    SetAlign(FramePanel, alClient);
+
+    BackgroundPanel = new TECPanel(FramePanel);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "PopupFrame"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+
+    TitlePanel = new TECPanel(BackgroundPanel);
+    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+    TitlePanel->SetStyle(PickStyle("panel", "Title", "PopupFrameTitle"));
+    SetBounds(TitlePanel, QRect(0, 0, width(), 36));
+    SetAlign(TitlePanel, alTop);
+    TitleLabel = new TECLabel(TitlePanel);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->SetStyle(PickStyle("label", "Title", "PageTitle"));
+    SetBounds(TitleLabel, QRect(10, 4, width() - 20, 28));
+    SetAnchors(TitleLabel, akLeft | akTop | akRight);
+
+    XNFViewer = MakeXNFViewer(BackgroundPanel);
+    QWidget* viewer = XNFViewer->Widget();
+    viewer->setObjectName(QStringLiteral("XNFViewer"));
+    if (auto* frame = qobject_cast<QFrame*>(viewer))
+        frame->setFrameShape(QFrame::NoFrame);
+    SetBounds(viewer, QRect(0, 36, width(), height() - 36));
+    SetAlign(viewer, alClient);
+    // The page's elements run their action texts; its texts pass the application's text tags.
+    XNFViewer->SetNavigateHandler([](const QByteArray& actionText) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ExecuteActionTextA(actionText);
+    });
+    XNFViewer->SetTextHook([](const QByteArray& text) {
+        const TWOCApp* app = GetWOCApp();
+        return app ? app->ExpandViewerText(text) : text;
+    });
+    hide();
+}
+
+bool TImportXNFFileFrame::event(QEvent* event)
+{
+    if (AsWOCMessage(event, kPageRefreshMessage) != nullptr) {
+        Enter();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TImportXNFFileFrame::Enter()
+{
+    XNFViewer->SetXNFFile(XNFPageFile());
+    // The loaded page's title, title style and help id, as the viewer reports them; an
+    // untitled page leaves the title empty.
+    QWidget* viewer = XNFViewer->Widget();
+    QString title = viewer->property("PageTitle").toString();
+    if (title.isEmpty() && !viewer->property("PageTitle").isValid())
+        if (QTextBrowser* html = XNFViewer->GetHtmlViewer())
+            title = html->documentTitle();
+    TitleLabel->SetWideCaption(title);
+    const QByteArray titleStyle = viewer->property("PageTitleStyle").toByteArray();
+    if (!titleStyle.isEmpty()) {
+        TitlePanel->SetStyle(PickStyle("panel", titleStyle, TitlePanel->Style()));
+        TitleLabel->SetStyle(PickStyle("label", titleStyle, TitleLabel->Style()));
+    }
+    m_helpContext = viewer->property("PageHelpId").toInt();
+    if (QTextBrowser* html = XNFViewer->GetHtmlViewer()) {
+        html->verticalScrollBar()->setValue(0);
+        html->horizontalScrollBar()->setValue(0);
+    }
+}
+
+} // namespace woc

@@ -1,0 +1,496 @@
+#include "ui/shell/info_box.h"
+
+#include "app/core/modal_dialogs.h"
+#include "app/core/reg_configuration.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/program_folders.h"
+#include "foundation/log/log.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/url_opener.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace woc {
+
+namespace {
+
+constexpr char kDefaultCheckBoxCaption[] = "Do not show this message anymore.";
+constexpr int kButtonMinWidth = 80;
+constexpr int kButtonHeight = 28;
+constexpr int kBottomHeight = 40;
+constexpr int kMargin = 10;
+
+TInfoBoxPictureFetcher& Fetcher()
+{
+    static TInfoBoxPictureFetcher fetcher;
+    return fetcher;
+}
+
+// Halves go to the even neighbour, as the rest of the program's pixel arithmetic.
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+QScreen* ScreenOf(const QWidget* widget)
+{
+    if (widget != nullptr && widget->screen() != nullptr)
+        return widget->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+// ---- The request ---------------------------------------------------------------------------------
+
+TInfoBoxRequest TInfoBoxRequest::FromParams(const QString& text, const TMessageDialogParams& params)
+{
+    TInfoBoxRequest request;
+    request.Text = text;
+    request.Layout = params.Layout;
+    request.Kind = params.Kind;
+    request.Buttons = params.Buttons;
+    request.Width = params.Width;
+    request.Height = params.Height;
+    request.CheckBoxCaption = params.CheckBoxCaption;
+    request.DontShowKey = params.DontShowKey;
+    request.CustomButtons = params.CustomButtons;
+    return request;
+}
+
+TInfoBoxRequest TInfoBoxRequest::FromCustomButtonArgs(const QByteArray& text, const TCustomButtonDlgArgs& args,
+                                                      const TCustomButtonRecArray& customButtons)
+{
+    TInfoBoxRequest request;
+    request.Text = Utf8ToWide(text);
+    request.Layout = mlLeft;
+    request.Kind = args.DlgType >= mkWarning && args.DlgType <= mkAdvice ? uint8_t(args.DlgType) : uint8_t(mkInformation);
+    request.Buttons = args.Buttons;
+    request.CustomButtons = customButtons;
+    return request;
+}
+
+// ---- Buttons and their places --------------------------------------------------------------------
+
+std::optional<TInfoBoxButtonDef> InfoBoxButtonDef(TAppMsgDlgBtn kind)
+{
+    auto def = [](const char* name, const char* caption, int result) {
+        return TInfoBoxButtonDef{QString::fromLatin1(name), QByteArray(caption), result};
+    };
+    switch (kind) {
+    case TAppMsgDlgBtn::bYes:
+        return def("YesButton", "Yes", 6);
+    case TAppMsgDlgBtn::bNo:
+        return def("NoButton", "No", 7);
+    case TAppMsgDlgBtn::bOK:
+        return def("OKButton", "OK", 1);
+    case TAppMsgDlgBtn::bCancel:
+        return def("CancelButton", "Cancel", 2);
+    case TAppMsgDlgBtn::bAbort:
+        return def("AbortButton", "Cancel", 3);
+    case TAppMsgDlgBtn::bRetry:
+        return def("RetryButton", "Retry", 4);
+    case TAppMsgDlgBtn::bIgnore:
+        return def("IgnoreButton", "Ignore", 5);
+    // The folder import asks with these two; without buttons its question could not be answered.
+    case TAppMsgDlgBtn::bAll:
+        return def("AllButton", "All", 8);
+    case TAppMsgDlgBtn::bYesToAll:
+        return def("YesToAllButton", "Yes to all", 10);
+    case TAppMsgDlgBtn::bSave:
+        return def("SaveButton", "Save", 100);
+    case TAppMsgDlgBtn::bNotSave:
+        return def("DoNotSaveButton", "Do not save", 101);
+    case TAppMsgDlgBtn::bClose:
+        return def("CloseButton", "Close", 1);
+    case TAppMsgDlgBtn::bNext:
+        return def("NextButton", "Next", 102);
+    case TAppMsgDlgBtn::bUpdate:
+        return def("UpdateButton", "Refresh", 6);
+    case TAppMsgDlgBtn::bSkip:
+        return def("SkipButton", "Skip", 7);
+    case TAppMsgDlgBtn::bNoToAll:
+    case TAppMsgDlgBtn::bHelp:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::vector<TInfoBoxButtonDef> InfoBoxButtonDefs(const std::vector<TAppMsgDlgBtn>& arrangedKinds,
+                                                 const std::vector<TCustomButtonRec>& customButtons)
+{
+    std::vector<TInfoBoxButtonDef> defs;
+    for (size_t i = 0; i < customButtons.size(); ++i)
+        defs.push_back({QStringLiteral("CustomButton_%1").arg(i), customButtons[i].Caption, customButtons[i].Result});
+    for (TAppMsgDlgBtn kind : arrangedKinds)
+        if (auto def = InfoBoxButtonDef(kind))
+            defs.push_back(*def);
+    return defs;
+}
+
+std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& widths, const QString& mode, int offset,
+                                     int space)
+{
+    const int count = int(widths.size());
+    std::vector<int> lefts(widths.size(), 0);
+    if (count == 0)
+        return lefts;
+    const QString m = mode.toLower();
+    if (m == QLatin1String("center")) {
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        int left = RoundHalfEven((clientWidth - sum - (count - 1) * space) / 2.0);
+        for (int i = 0; i < count; ++i) {
+            lefts[i] = left;
+            left += widths[i] + space;
+        }
+    } else if (m == QLatin1String("left")) {
+        int left = offset;
+        for (int i = 0; i < count; ++i) {
+            lefts[i] = left;
+            left += widths[i] + space;
+        }
+    } else if (m == QLatin1String("rightmiddle")) {
+        int running = offset;
+        for (int i = count - 1; i >= 0; --i) {
+            lefts[i] = clientWidth - RoundHalfEven(widths[i] / 2.0) - running;
+            running += space;
+        }
+    } else {
+        int running = offset;
+        for (int i = count - 1; i >= 0; --i) {
+            lefts[i] = clientWidth - widths[i] - running;
+            running += widths[i] + space;
+        }
+    }
+    return lefts;
+}
+
+QByteArray InfoBoxKindCaption(uint8_t kind)
+{
+    static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm", "Information"};
+    return kind < std::size(kCaptions) ? QByteArray(kCaptions[kind]) : QByteArray("Information");
+}
+
+QByteArray InfoBoxKindPicture(uint8_t kind)
+{
+    static const char* const kPictures[] = {"MsgDlgWarning", "MsgDlgError", "MsgDlgInformation", "MsgDlgConfirm",
+                                            "MsgDlgAdvice"};
+    return kind < std::size(kPictures) ? QByteArray(kPictures[kind]) : QByteArray("MsgDlgInformation");
+}
+
+// ---- The text ------------------------------------------------------------------------------------
+
+QString InfoBoxHtml(const QString& text, uint8_t layout)
+{
+    switch (layout) {
+    case mlLeft:
+        return QStringLiteral("<html><body>") + text + QStringLiteral("</body></html>");
+    case mlCenter:
+        return QStringLiteral("<html><body><div style=\"text-align: center\">") + text
+               + QStringLiteral("</div></body></html>");
+    case mlRight:
+        return QStringLiteral("<html><body><div style=\"text-align: right\">") + text
+               + QStringLiteral("</div></body></html>");
+    default:
+        return text;
+    }
+}
+
+QString InfoBoxFileName(const QString& text)
+{
+    // Only a text that starts with the scheme names a file: a message that merely mentions one
+    // keeps its text.
+    if (!text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+        return QString();
+    return ExpandPathMacros(text.mid(7));
+}
+
+int InfoBoxMarkerValue(const QString& document, const QString& marker)
+{
+    const int at = document.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return 0;
+    const int start = at + int(marker.size());
+    int end = document.indexOf(QLatin1Char(' '), start);
+    if (end < 0)
+        end = int(document.size());
+    bool ok = false;
+    const int value = document.mid(start, end - start).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool IsAllowedRemotePicture(const QUrl& url, const QString& labHost)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+           && !labHost.isEmpty() && url.host().compare(labHost, Qt::CaseInsensitive) == 0;
+}
+
+QString LabHost(const TWOCApp& app)
+{
+    return QUrl(QString::fromUtf8(app.GetSettingDef("updateurl", QByteArray()))).host();
+}
+
+void SetInfoBoxPictureFetcher(TInfoBoxPictureFetcher fetcher)
+{
+    Fetcher() = std::move(fetcher);
+}
+
+TInfoBoxBrowser::TInfoBoxBrowser(QWidget* parent) : TECHtmlViewer(parent) {}
+
+QVariant TInfoBoxBrowser::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource)
+        return TECHtmlViewer::loadResource(type, name);
+    try {
+        TWOCApp* app = GetWOCApp();
+        if (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")) {
+            QByteArray data;
+            if (app != nullptr && IsAllowedRemotePicture(name, LabHost(*app)) && Fetcher() && Fetcher()(name, data))
+                return QImage::fromData(data);
+            LogMessage(QByteArray("Message picture not loaded: ") + name.toString().toUtf8());
+            return QVariant();
+        }
+        // The design resources of the application (the process-wide ones without it).
+        if (auto stream = ControlResources().GetResourceStream(name.toString(QUrl::PreferLocalFile)))
+            return QImage::fromData(stream->data());
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Message picture ") + name.toString().toUtf8() + ": " + e.what());
+    }
+    return QVariant();
+}
+
+// ---- The box -------------------------------------------------------------------------------------
+
+TFormInfoBox::TFormInfoBox(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TFormInfoBox"))
+{
+    setObjectName(QStringLiteral("FormInfoBox"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(kDesignWidth, kDesignHeight);
+    TFormBuildGuard building(this);
+
+    BackgroundPanel = new TECPanel(this);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+    // Sized before its children take their anchor distances from it.
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+
+    HeaderButton = new TECButton(BackgroundPanel);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(kMargin, 8, kDesignWidth - 2 * kMargin, 30));
+    SetAnchors(HeaderButton, akLeft | akTop);
+
+    BottomPanel = new TECPanel(BackgroundPanel);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    BottomPanel->SetStyle(PickStyle("panel", "Spacer", "Standard"));
+    SetBounds(BottomPanel, QRect(0, kDesignHeight - kBottomHeight, kDesignWidth, kBottomHeight));
+    SetAlign(BottomPanel, alBottom);
+
+    Browser = new TInfoBoxBrowser(BackgroundPanel);
+    Browser->setObjectName(QStringLiteral("Browser"));
+    Browser->SetStyle("Standard");
+    Browser->setFrameShape(QFrame::NoFrame);
+    Browser->setOpenLinks(false);
+    Browser->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    Browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetBounds(Browser, QRect(kMargin, 46, kDesignWidth - 2 * kMargin, kDesignHeight - 46 - kBottomHeight - 4));
+    SetAnchors(Browser, akLeft | akTop | akRight | akBottom);
+    // A link is the lab's or the server's: only web and mail addresses leave the program.
+    Browser->OnLinkClick = [](QObject*, const QUrl& link) { OpenUrlWithShell(link.toString()); };
+}
+
+void TFormInfoBox::reject()
+{
+    // The system menu's close answers Cancel, which is never stored.
+    done(kMrCancel);
+}
+
+void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
+{
+    const QString fileName = InfoBoxFileName(request.Text);
+    if (request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Browser->clear();
+            return;
+        }
+        const QString document = Utf8ToWide(file.readAll());
+        Browser->setHtml(document);
+        QScreen* screen = ScreenOf(parentWidget());
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+        const int markerWidth = InfoBoxMarkerValue(document, QStringLiteral("InfoWndWidth="));
+        if (markerWidth > 100)
+            resize(std::min(markerWidth, available.width()), height());
+        const int wanted = InfoBoxMarkerValue(document, QStringLiteral("InfoWndHeight="));
+        if (wanted > 100) {
+            resize(width(), std::min(wanted, available.height()));
+        } else {
+            Browser->document()->setTextWidth(Browser->viewport()->width());
+            const int chrome = height() - Browser->height();
+            const int documentHeight = int(std::ceil(Browser->document()->size().height())) + 2;
+            resize(width(), std::min(documentHeight + chrome, available.height()));
+        }
+        return;
+    }
+    if (request.Layout == mlHtmlFile) {
+        QFile file(GetExeFolder() + request.Text);
+        Browser->setHtml(file.open(QIODevice::ReadOnly) ? Utf8ToWide(file.readAll()) : QString());
+        return;
+    }
+    Browser->setHtml(InfoBoxHtml(request.Text, request.Layout));
+}
+
+void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, const std::vector<TAppMsgDlgBtn>& kinds)
+{
+    EnsureCreated();
+    qDeleteAll(Buttons);
+    Buttons.clear();
+    SetCaption(app.AppTitle);
+    if (request.Width > 100)
+        resize(request.Width, height());
+    if (request.Height > 100)
+        resize(width(), request.Height);
+    HeaderButton->SetCaption(InfoBoxKindCaption(request.Kind));
+    HeaderButton->SetIndivImageID(InfoBoxKindPicture(request.Kind));
+
+    delete CheckBox;
+    CheckBox = new TECCheckBox(BottomPanel);
+    CheckBox->setObjectName(QStringLiteral("DontShowCheckBox"));
+    CheckBox->SetStyle(PickStyle("check_box", "BG01_Text", "Standard"));
+    const QByteArray caption = request.CheckBoxCaption.trimmed();
+    CheckBox->SetCaption(caption.isEmpty() ? QByteArray(kDefaultCheckBoxCaption) : request.CheckBoxCaption);
+
+    const int top = app.GetIntSetting("info_box_buttons_top", 5);
+    for (const TInfoBoxButtonDef& def : InfoBoxButtonDefs(kinds, request.CustomButtons)) {
+        auto* button = new TECButton(BottomPanel);
+        SetOwner(button, this);
+        button->setObjectName(def.Name);
+        button->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+        button->SetIndivImageID(def.Name.toLatin1());
+        button->SetCaption(def.Caption);
+        button->SetAllowAllUp(false);
+        button->SetModalResult(def.Result);
+        button->UpdateLook();
+        button->setGeometry(0, top, std::max(button->width(), kButtonMinWidth), kButtonHeight);
+        button->UpdateLook();
+        Buttons.push_back(button);
+    }
+    LoadText(request);
+    ApplyFormLayout(this, 1);
+    if (!request.DontShowKey.isEmpty())
+        WidenForCheckBox(app);
+    PlaceBottom(app);
+    CheckBox->setVisible(!request.DontShowKey.isEmpty());
+}
+
+void TFormInfoBox::WidenForCheckBox(const TWOCApp& app)
+{
+    // The check box's caption is cut where the buttons begin; a box too narrow for both grows
+    // (up to the screen) so the caption stays readable.
+    Realign(this);
+    Realign(BackgroundPanel);
+    const int space = app.GetIntSetting("info_box_buttons_space", 10);
+    int needed = 10 + CheckBox->sizeHint().width() + 10 + app.GetIntSetting("info_box_buttons_offset", 10);
+    for (const TECButton* button : Buttons)
+        needed += button->width() + space;
+    const int missing = needed - BottomPanel->width();
+    if (missing <= 0)
+        return;
+    QScreen* screen = ScreenOf(parentWidget());
+    const int limit = screen ? screen->availableGeometry().width() : width() + missing;
+    resize(std::min(width() + missing, limit), height());
+}
+
+void TFormInfoBox::PlaceBottom(const TWOCApp& app)
+{
+    Realign(this);
+    Realign(BackgroundPanel);
+    std::vector<int> widths;
+    for (TECButton* button : Buttons)
+        widths.push_back(button->width());
+    const std::vector<int> lefts = PlaceInfoBoxButtons(
+        BottomPanel->width(), widths, QString::fromUtf8(app.GetSettingDef("info_box_buttons_position", "right")),
+        app.GetIntSetting("info_box_buttons_offset", 10), app.GetIntSetting("info_box_buttons_space", 10));
+    int leftmost = -1;
+    for (size_t i = 0; i < Buttons.size(); ++i) {
+        Buttons[i]->move(lefts[i], Buttons[i]->y());
+        Buttons[i]->setVisible(true);
+        Buttons[i]->ApplyStyle();
+        if (leftmost < 0 || lefts[i] < lefts[size_t(leftmost)])
+            leftmost = int(i);
+    }
+    const int boxHeight = std::max(CheckBox->sizeHint().height(), 16);
+    if (leftmost >= 0) {
+        const TECButton* button = Buttons[size_t(leftmost)];
+        CheckBox->setGeometry(10, button->y() + (button->height() - boxHeight) / 2, std::max(0, button->x() - 20),
+                              boxHeight);
+    } else {
+        CheckBox->setGeometry(10, app.GetIntSetting("info_box_buttons_top", 5), BottomPanel->width(), boxHeight);
+    }
+}
+
+int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent)
+{
+    TRegConfiguration* config = app.RegConfig.get();
+    const QByteArray& key = request.DontShowKey;
+    if (!key.isEmpty() && config != nullptr && config->HasMessageAnswer(key))
+        return config->GetMessageAnswer(key);
+    std::vector<TAppMsgDlgBtn> kinds = request.Buttons;
+    app.ArrangeDialogButtons(kinds);
+    TFormInfoBox box(parent);
+    box.Prepare(app, request, kinds);
+    if (parent != nullptr)
+        box.move(parent->geometry().center() - QPoint(box.width() / 2, box.height() / 2));
+    const int answer = ShowModalDialog(&box, false);
+    if (!key.isEmpty() && box.CheckBox->isChecked() && answer != kMrCancel && config != nullptr
+        && !config->HasMessageAnswer(key))
+        config->SetMessageAnswer(key, answer);
+    return answer;
+}
+
+void InstallInfoBox(QWidget* mainWindow)
+{
+    TWOCApp* app = GetWOCApp();
+    if (app == nullptr)
+        return;
+    const QPointer<QWidget> owner(mainWindow);
+    app->DialogCallback = [owner](const QByteArray& text, const TMessageDialogParams& params) {
+        TWOCApp* a = GetWOCApp();
+        return a ? ShowInfoBox(*a, TInfoBoxRequest::FromParams(Utf8ToWide(text), params), owner.data()) : 0;
+    };
+    app->DialogCallbackW = [owner](const QString& text, const TMessageDialogParams& params) {
+        TWOCApp* a = GetWOCApp();
+        return a ? ShowInfoBox(*a, TInfoBoxRequest::FromParams(text, params), owner.data()) : 0;
+    };
+    SetCustomButtonDlgHandler(
+        [owner](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,
+                const TCustomButtonRecArray& customButtons) {
+            TWOCApp* a = GetWOCApp();
+            return a ? ShowInfoBox(*a, TInfoBoxRequest::FromCustomButtonArgs(text, args, customButtons), owner.data())
+                     : 0;
+        },
+        mainWindow);
+}
+
+} // namespace woc

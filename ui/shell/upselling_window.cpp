@@ -1,0 +1,103 @@
+#include "ui/shell/upselling_window.h"
+
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "ui/shell/shell_styles.h"
+
+#include <memory>
+
+namespace woc {
+
+namespace {
+constexpr int kWidth = 440;
+constexpr int kHeight = 280;
+} // namespace
+
+TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TUpsellingForm"))
+{
+    setObjectName(QStringLiteral("UpsellingForm"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(kWidth, kHeight);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    BackgroundPanel = new TECPanel(this);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+
+    HeaderButton = new TECButton(BackgroundPanel);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->SetIndivImageID("UpsellingDlg");
+    HeaderButton->SetCaption("Price information");
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+
+    TitleLabel = new TECLabel(BackgroundPanel);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    TitleLabel->SetLabelCaption("How to save money");
+    SetBounds(TitleLabel, QRect(14, 48, kWidth - 28, 20));
+
+    InfoLabel = new TECLabel(BackgroundPanel);
+    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    InfoLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
+    InfoLabel->WordWrap = true;
+    SetBounds(InfoLabel, QRect(14, 72, kWidth - 28, kHeight - 72 - 84));
+    SetAnchors(InfoLabel, akLeft | akTop | akRight | akBottom);
+
+    UpsellingCheckbox = new TECCheckBox(BackgroundPanel);
+    UpsellingCheckbox->setObjectName(QStringLiteral("UpsellingCheckbox"));
+    UpsellingCheckbox->SetStyle("Standard");
+    UpsellingCheckbox->SetCaption("Show savings tips");
+    SetBounds(UpsellingCheckbox, QRect(14, kHeight - 76, kWidth - 28, 22));
+    SetAnchors(UpsellingCheckbox, akLeft | akBottom);
+
+    AbortButton = new TECButton(BackgroundPanel);
+    AbortButton->setObjectName(QStringLiteral("AbortButton"));
+    AbortButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    AbortButton->SetIndivImageID("OrderSetup");
+    AbortButton->SetCaption("Modify order");
+    AbortButton->SetModalResult(kModifyOrder);
+    SetBounds(AbortButton, QRect(14, kHeight - 42, 130, 28));
+    SetAnchors(AbortButton, akLeft | akBottom);
+
+    ContinueButton = new TECButton(BackgroundPanel);
+    ContinueButton->setObjectName(QStringLiteral("ContinueButton"));
+    ContinueButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    ContinueButton->SetIndivImageID("Next");
+    ContinueButton->SetCaption("Continue order process");
+    ContinueButton->SetModalResult(kContinueOrder);
+    ContinueButton->SetDefault(true);
+    SetBounds(ContinueButton, QRect(kWidth - 14 - 190, kHeight - 42, 190, 28));
+    SetAnchors(ContinueButton, akRight | akBottom);
+    building.reset();
+    RefreshButtonLooks(this);
+}
+
+void TUpsellingForm::SetSavingsText(const QString& text)
+{
+    InfoLabel->SetWideCaption(text);
+}
+
+void TUpsellingForm::showEvent(QShowEvent* event)
+{
+    TUnicodeForm::showEvent(event);
+    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+        UpsellingCheckbox->setChecked(app->RegConfig->GetElementBool("ShowUpselling", false));
+}
+
+void TUpsellingForm::done(int result)
+{
+    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+        app->RegConfig->WriteElementBool("ShowUpselling", UpsellingCheckbox->isChecked());
+    TUnicodeForm::done(result);
+}
+
+} // namespace woc

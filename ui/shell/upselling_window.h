@@ -1,0 +1,40 @@
+#pragma once
+// The savings tip before an order: the order interface's savings text, "Modify order" (3) and
+// "Continue order process" (5, which leads to the order page), and the choice whether tips show
+// again (registry value ShowUpselling), written whenever the window closes. Main thread.
+
+#include "controls/base/unicode_form.h"
+
+namespace woc {
+
+class TECButton;
+class TECCheckBox;
+class TECLabel;
+class TECPanel;
+
+class TUpsellingForm : public TUnicodeForm {
+    Q_OBJECT
+
+public:
+    static constexpr int kModifyOrder = 3;
+    static constexpr int kContinueOrder = 5;
+
+    explicit TUpsellingForm(QWidget* parent = nullptr);
+
+    void SetSavingsText(const QString& text);
+
+    TECPanel* BackgroundPanel = nullptr;
+    TECButton* HeaderButton = nullptr;
+    TECLabel* TitleLabel = nullptr;
+    TECLabel* InfoLabel = nullptr;
+    TECButton* AbortButton = nullptr;
+    TECButton* ContinueButton = nullptr;
+    TECCheckBox* UpsellingCheckbox = nullptr;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace woc
