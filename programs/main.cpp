@@ -50,7 +50,9 @@
 #include "ordering/xtci/xtci_protocol.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
+#include "ui/pages/shell_pages.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/progress_window.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/stand_in_pages.h"
 #include "ui/shell/woc_application.h"
@@ -181,6 +183,17 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     TStartupParts parts;
     // The pages that later units have not registered yet get their stand-ins.
     RegisterStandInPages();
+    // The shell's own pages (XNF and HTML pages, in-house production, selling terms) replace them.
+    RegisterShellPages([](const QString& className, TPageMaker make) {
+        const QByteArray name = className.toLatin1();
+        if (ShellFrameClasses().Find(name) || className == QLatin1String("TFrameInhouseProduction")
+            || className == QLatin1String("TSellingTermsFrame"))
+            ShellFrameClasses().Set(name, std::move(make));
+        else
+            ShellPageClasses().Set(name, std::move(make));
+    });
+    // The main window's progress control shows the progress form.
+    InstallProgressForms();
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };
     // Action 70 names the active image view by its number in the live registry.
     services.Hooks.CurrentImageViewNumber = [&app] {

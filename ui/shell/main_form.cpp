@@ -22,6 +22,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "ordering/wipe/payment_page_message.h"
+#include "ui/shell/info_box.h"
 #include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
@@ -158,15 +159,9 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         return DispatchAction(action, arguments);
     };
     m_app.TextCallback = [](const QByteArray& key) { return GetLanguageText(key); };
-    InstallAppMessageBox(m_app, this);
-    // Helpers' questions with buttons of their own go through the same message box.
-    SetCustomButtonDlgHandler(
-        [this](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,
-               const TCustomButtonRecArray& customButtons) {
-            return m_app.ShowMessageDialog(text, mlLeft, uint8_t(args.DlgType), args.Buttons, 0, 0, {}, {},
-                                           customButtons);
-        },
-        this);
+    // Every message, question and helper's question with buttons of its own goes through the
+    // skinned message box.
+    InstallInfoBox(this);
     m_app.MainWindowReady = true;
     SetCaption(m_app.AppTitle);
     SetNamedReceiver(kMainWindowReceiverName, this);

@@ -10,6 +10,7 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
+#include "ui/shell/progress_control.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 
 #include <cmath>
 
@@ -353,6 +355,77 @@ void TProgressForm::hideEvent(QHideEvent* event)
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+}
+
+// ---- The progress control's window ----
+
+namespace {
+
+// The form seen through the progress control's window interface.
+class TProgressFormWindow final : public IProgressWindow {
+public:
+    explicit TProgressFormWindow(QWidget* owner) : m_form(new TProgressForm(owner)) {}
+    ~TProgressFormWindow() override
+    {
+        if (m_form)
+            m_form->deleteLater();
+    }
+
+    void SetKind(uint8_t kind) override
+    {
+        if (m_form)
+            m_form->SetKind(kind);
+    }
+    uint8_t Kind() const override { return m_form ? m_form->Kind() : 0; }
+    void SetPosition(int percent) override
+    {
+        if (m_form)
+            m_form->SetPosition(float(percent) / 100.0f);
+    }
+    void SetProgressData(const TAppProgressData&) override
+    {
+        // The form reads the process-wide record when its kind is applied.
+        if (m_form)
+            m_form->RefreshCallback();
+    }
+    bool IsShown() const override { return m_form && m_form->isVisible(); }
+    void ShowWindow(bool stayOnTop) override
+    {
+        if (!m_form)
+            return;
+        m_form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        m_form->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+        m_form->show();
+    }
+    void SetStayOnTop(bool stayOnTop) override
+    {
+        if (!m_form || StaysOnTop() == stayOnTop)
+            return;
+        const bool shown = m_form->isVisible();
+        m_form->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+        // Changing the flags hides a window: show it again.
+        if (shown)
+            m_form->show();
+    }
+    bool StaysOnTop() const override { return m_form && m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    void BringToFront() override
+    {
+        if (m_form)
+            m_form->raise();
+    }
+    QWidget* Widget() override { return m_form; }
+
+private:
+    QPointer<TProgressForm> m_form;
+};
+
+} // namespace
+
+void InstallProgressForms()
+{
+    SetProgressWindowMaker([](QWidget* owner) -> std::unique_ptr<IProgressWindow> {
+        return std::make_unique<TProgressFormWindow>(owner);
+    });
 }
 
 } // namespace woc

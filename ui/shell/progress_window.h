@@ -111,4 +111,7 @@ private:
     QMovie* m_netMovie = nullptr;
 };
 
+// Makes the progress form the window the main window's progress control shows.
+void InstallProgressForms();
+
 } // namespace woc
