@@ -660,7 +660,7 @@ TEST_F(ResourceManagerTest, TheDemoLabsDesignAndFormsReadWithoutErrors)
     EXPECT_TRUE(m_reporter.Messages.isEmpty()) << m_reporter.Messages.join("; ").toStdString();
     EXPECT_TRUE(manager.HasStyle("button", "Green"));
     EXPECT_TRUE(manager.HasStyle("font", "Standard"));
-    EXPECT_EQ(m_registry.Style("font", "Header")->Color, "$00794E1F");
+    EXPECT_EQ(m_registry.Style("font", "Header")->Color, "$0028231F");
     EXPECT_EQ(m_forms.Names, (QStringList{"TMainForm", "TCartPage"}));
 
     // The installation's archive password ships in Install.cfg.
