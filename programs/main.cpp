@@ -48,6 +48,8 @@
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/shell/app_tour.h"
+#include "ui/shell/dialog_form.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
 #include "ui/pages/shell_pages.h"
@@ -55,6 +57,7 @@
 #include "ui/shell/progress_window.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/stand_in_pages.h"
+#include "ui/shell/upselling_window.h"
 #include "ui/shell/woc_application.h"
 
 #include <QApplication>
@@ -192,6 +195,10 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
         else
             ShellPageClasses().Set(name, std::move(make));
     });
+    // The shell's own dialogs: the window frames are shown in, the tour and the savings tip.
+    ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
+    ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
+    ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
     // The main window's progress control shows the progress form.
     InstallProgressForms();
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };

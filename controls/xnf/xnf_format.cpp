@@ -172,6 +172,27 @@ void SetXNFAction(QObject* control, const QByteArray& actionText)
     map.insert(control, actionText);
 }
 
+QString XNFActionObjectName(const QByteArray& actionText)
+{
+    QString body;
+    bool gap = false;
+    for (const char c : actionText) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!plain) {
+            gap = !body.isEmpty();
+            continue;
+        }
+        if (gap)
+            body += QLatin1Char('_');
+        gap = false;
+        body += QLatin1Char(c);
+    }
+    if (body.isEmpty())
+        return {};
+    body.prepend(QStringLiteral("XNFAction_"));
+    return body.left(kMaxXNFActionNameLength);
+}
+
 QByteArray XNFActionOf(const QObject* control)
 {
     return ActionMap().value(control);

@@ -96,6 +96,12 @@ void SetXNFAction(QObject* control, const QByteArray& actionText);
 // The control's action text; empty when it has none.
 QByteArray XNFActionOf(const QObject* control);
 int XNFActionCount();
+// The object name a page control with that action gets, so tests and form layouts find it by a
+// stable name: "XNFAction_" and the action's letters and digits, each other run turned into one
+// "_" ("ViewGroup(Prints)" -> "XNFAction_ViewGroup_Prints"), at most kMaxXNFActionNameLength
+// characters; empty for an action without letters or digits.
+inline constexpr int kMaxXNFActionNameLength = 64;
+QString XNFActionObjectName(const QByteArray& actionText);
 
 // ---- Tables ----------------------------------------------------------------------------------
 

@@ -375,6 +375,8 @@ void TXNFPage::ApplyCommonAttributes(const TXMLNode& e, QWidget* control)
         if (IsProductPanel(control->parentWidget()))
             action = ReplaceXNFProductId(action, WideToUtf8(static_cast<TECXNFProductPanel*>(control->parentWidget())->ProductID));
         SetXNFAction(control, action);
+        if (control->objectName().isEmpty())
+            control->setObjectName(XNFActionObjectName(action));
     }
     SetClickHandler(control, action, onclick.has_value());
     control->show();

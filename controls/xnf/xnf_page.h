@@ -56,6 +56,8 @@ public:
     int ContentHeight() const { return m_contentHeight; }
     int ContentWidth() const { return m_contentWidth; }
     bool IsHtmlPage() const { return m_htmlPage; }
+    // The page asks its viewer for no scroll bars at all (a navigation bar).
+    bool NoScrollbars() const { return m_noScrollbars; }
 
 private:
     void ReadRoot(const TXMLNode& root);

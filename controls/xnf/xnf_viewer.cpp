@@ -140,7 +140,12 @@ void TXNFViewer::ReloadPage()
 
 void TXNFViewer::FitContainer()
 {
-    if (const TXNFPage* page = ShownPage())
+    const TXNFPage* page = ShownPage();
+    // A page without scroll bars is cut at the viewer's edge rather than scrolled.
+    const Qt::ScrollBarPolicy policy = page && page->NoScrollbars() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+    if (page)
         m_container->resize(page->PagePanel()->size());
     else
         m_container->resize(0, 0);

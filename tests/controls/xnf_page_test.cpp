@@ -294,6 +294,37 @@ TEST(XnfActions, ClickKindOfActionTexts)
     }
 }
 
+TEST(XnfActions, ObjectNameOfAnAction)
+{
+    const QString longest = QStringLiteral("XNFAction_") + QString(54, QLatin1Char('a'));
+    struct Case {
+        QByteArray text;
+        QString name;
+    } cases[] = {
+        {"Prices()", QStringLiteral("XNFAction_Prices")},
+        {"ViewGroup(Prints)", QStringLiteral("XNFAction_ViewGroup_Prints")},
+        {"Browse({Data}\\HTML\\LabInfo.html)", QStringLiteral("XNFAction_Browse_Data_HTML_LabInfo_html")},
+        {"  (Run)  ", QStringLiteral("XNFAction_Run")},
+        {"\xc3\xa4ndern(\xc3\xbc)", QStringLiteral("XNFAction_ndern")},
+        {"()", QString()},
+        {"", QString()},
+        {QByteArray(200, 'a'), longest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        EXPECT_EQ(XNFActionObjectName(c.text), c.name);
+    }
+}
+
+TEST_F(XnfTest, ControlsWithAnActionAreNamedAfterItOthersKeepNoName)
+{
+    Show("N.xnf", "<page><button hint='a' onclick='Prices()'/><text hint='b' onclick='ViewGroup(Prints)'>x</text>"
+                  "<button hint='c'/></page>");
+    EXPECT_EQ(ByHint<QWidget>("a")->objectName(), QStringLiteral("XNFAction_Prices"));
+    EXPECT_EQ(ByHint<QWidget>("b")->objectName(), QStringLiteral("XNFAction_ViewGroup_Prints"));
+    EXPECT_TRUE(ByHint<QWidget>("c")->objectName().isEmpty());
+}
+
 TEST(XnfActions, ShellLinksHaveTheSchemeMarkNearTheStart)
 {
     struct Case {

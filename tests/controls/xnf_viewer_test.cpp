@@ -259,6 +259,28 @@ TEST_F(XnfTest, ScrollingALongPage)
     EXPECT_EQ(bar->value(), 130);
 }
 
+TEST_F(XnfTest, APageWithoutScrollBarsIsCutNotScrolledAndTheNextPageScrollsAgain)
+{
+    Viewer->resize(300, 83);
+    Viewer->show();
+    struct Case {
+        const char* name;
+        const char* root;
+        bool bars;
+    } cases[] = {
+        {"Bar.xnf", "<page no_scrollbars='true'>", false},
+        {"Wide.xnf", "<page>", true},
+        {"Bar.xnf", "<page no_scrollbars='true'>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.name, QByteArray(c.root) + "<panel width='900' height='200'/></page>");
+        QApplication::processEvents();
+        EXPECT_EQ(Viewer->horizontalScrollBar()->isVisible(), c.bars);
+        EXPECT_EQ(Viewer->verticalScrollBar()->isVisible(), c.bars);
+    }
+}
+
 TEST_F(XnfTest, TheProgramsViewerMakerGivesOurs)
 {
     QWidget host;

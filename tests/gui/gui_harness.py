@@ -55,12 +55,13 @@ def prepare_program(program, source_root, workdir, socket_on=True):
 
 
 def prepare_home(workdir):
-    """A home whose customer chose never to be asked about updates at start."""
+    """A home whose customer chose never to be asked about updates at start nor to see the tour."""
     home = os.path.join(workdir, "home")
     config = os.path.join(home, "config", "photoorder")
     os.makedirs(config)
     with open(os.path.join(config, "registry.ini"), "w", encoding="utf-8") as registry:
-        registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n")
+        registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n"
+                       "DemoLab\\PhotoOrder\\ShowTour=0\n")
     return home
 
 

@@ -9,6 +9,7 @@ import os
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -37,7 +38,10 @@ def perform(client, click, step, process):
     kind, _, rest = step.partition(":")
     if kind == "action":
         number, _, arguments = rest.partition(":")
-        client.request(cmd="action", number=int(number), arguments=arguments)
+        # The columns are split at blanks: a blank in the arguments is written "%20".
+        client.request(cmd="action", number=int(number), arguments=urllib.parse.unquote(arguments))
+    elif kind == "sample":
+        client.request(cmd="sample", name=rest)
     elif kind == "click":
         client.wait_visible(rest, 30, process)
         h.click_control(client, click, rest)

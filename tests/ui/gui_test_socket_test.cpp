@@ -70,6 +70,29 @@ TEST(GuiTestSocketTest, ParserTakesOnlyWellFormedBoundedRequests)
     }
 }
 
+TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
+{
+    struct Case {
+        QByteArray line;
+        TGuiTestSample sample;
+    } cases[] = {
+        {R"({"cmd":"sample","name":"InfoBox"})", TGuiTestSample::InfoBox},
+        {R"({"cmd":"sample","name":"Progress"})", TGuiTestSample::Progress},
+        {R"({"cmd":"sample","name":"ProgressEnd"})", TGuiTestSample::ProgressEnd},
+        {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
+        {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},
+        {R"({"cmd":"sample","name":""})", TGuiTestSample::None},
+        {R"({"cmd":"sample"})", TGuiTestSample::None},
+        {R"({"cmd":"sample","name":["InfoBox"]})", TGuiTestSample::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const TGuiTestRequest request = ParseGuiTestRequest(c.line);
+        EXPECT_EQ(request.Sample, c.sample);
+        EXPECT_EQ(request.Command, c.sample == TGuiTestSample::None ? TGuiTestCommand::Invalid : TGuiTestCommand::Sample);
+    }
+}
+
 QJsonObject AnswerOf(TGuiTestServer& server, const QByteArray& line)
 {
     const QByteArray answer = server.Answer(line);

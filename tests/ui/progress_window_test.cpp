@@ -233,5 +233,15 @@ TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)
     EXPECT_FALSE(App.RegConfig->GetElementBool("ShowUpselling", true));
 }
 
+TEST_F(ProgressWindowTest, TheSavingsTipShowsTheTextItsActionHands)
+{
+    TUpsellingForm form;
+    IShellDialog& dialog = form;
+    EXPECT_TRUE(dialog.PrepareShow(nullptr, {QStringLiteral("Order 2 more posters and save 4.00.")}));
+    EXPECT_EQ(form.InfoLabel->WideCaption(), QStringLiteral("Order 2 more posters and save 4.00."));
+    EXPECT_TRUE(dialog.PrepareShow(nullptr, {}));
+    EXPECT_TRUE(form.InfoLabel->WideCaption().isEmpty());
+}
+
 } // namespace
 } // namespace woc::test

@@ -11,6 +11,7 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/xnf/xnf_viewer.h"
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
@@ -147,6 +148,31 @@ TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesN
     page.show();
     QApplication::processEvents();
     Snapshot(page, "xnf_page");
+    SetXNFPageFile({});
+}
+
+TEST_F(ShellPagesTest, TheXnfPageShowsItsPageWithTitleAndNoEmptyBrowserOverIt)
+{
+    SetXNFViewerMaker([](QWidget* parent) -> IXNFViewer* { return new TXNFViewer(parent); });
+    {
+        TImportXNFFileFrame page;
+        page.resize(800, 560);
+        page.show();
+        SetXNFPageFile(DemoDataPath("Overview.xnf"));
+        SendWOCMessage(&page, kPageRefreshMessage);
+        QApplication::processEvents();
+        EXPECT_EQ(page.TitleLabel->WideCaption(), QStringLiteral("Welcome"));
+        EXPECT_EQ(page.HelpContext(), 1);
+        const QWidget* browser = page.findChild<QWidget*>(QStringLiteral("XNFHtmlViewer"));
+        EXPECT_TRUE(browser == nullptr || !browser->isVisible());
+        const QWidget* button = page.findChild<QWidget*>(QStringLiteral("XNFAction_ViewGroup_Prints"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        // The control under the button's middle is the button, not something laid over it.
+        const QPoint middle = button->mapTo(&page, button->rect().center());
+        EXPECT_EQ(page.childAt(middle), button);
+    }
+    SetXNFViewerMaker({});
     SetXNFPageFile({});
 }
 

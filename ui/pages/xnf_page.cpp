@@ -5,7 +5,10 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/xnf/xnf_page.h"
+#include "controls/xnf/xnf_viewer.h"
 #include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
 #include "ui/shell/html_page.h"
 #include "ui/shell/shell_styles.h"
 
@@ -75,21 +78,36 @@ bool TImportXNFFileFrame::event(QEvent* event)
 void TImportXNFFileFrame::Enter()
 {
     XNFViewer->SetXNFFile(XNFPageFile());
-    // The loaded page's title, title style and help id, as the viewer reports them; an
-    // untitled page leaves the title empty.
-    QWidget* viewer = XNFViewer->Widget();
-    QString title = viewer->property("PageTitle").toString();
-    if (title.isEmpty() && !viewer->property("PageTitle").isValid())
-        if (QTextBrowser* html = XNFViewer->GetHtmlViewer())
+    QString title;
+    QByteArray titleStyle;
+    QTextBrowser* html = nullptr;
+    if (auto* pages = dynamic_cast<TXNFViewer*>(XNFViewer)) {
+        // The page viewer knows its page. Its HTML viewer is made on first request and laid over
+        // the page, so it is never asked for here: an HTML page brings its own browser.
+        title = pages->Title();
+        titleStyle = WideToUtf8(pages->TitleStyle());
+        m_helpContext = pages->HelpID();
+        if (TXNFPage* page = pages->ShownPage(); page && page->IsHtmlPage())
+            html = page->PagePanel()->findChild<QTextBrowser*>();
+        if (title.isEmpty() && html)
             title = html->documentTitle();
+    } else {
+        // The loaded page's title, title style and help id, as the viewer reports them; an
+        // untitled page leaves the title empty.
+        QWidget* viewer = XNFViewer->Widget();
+        title = viewer->property("PageTitle").toString();
+        html = XNFViewer->GetHtmlViewer();
+        if (title.isEmpty() && !viewer->property("PageTitle").isValid() && html)
+            title = html->documentTitle();
+        titleStyle = viewer->property("PageTitleStyle").toByteArray();
+        m_helpContext = viewer->property("PageHelpId").toInt();
+    }
     TitleLabel->SetWideCaption(title);
-    const QByteArray titleStyle = viewer->property("PageTitleStyle").toByteArray();
     if (!titleStyle.isEmpty()) {
         TitlePanel->SetStyle(PickStyle("panel", titleStyle, TitlePanel->Style()));
         TitleLabel->SetStyle(PickStyle("label", titleStyle, TitleLabel->Style()));
     }
-    m_helpContext = viewer->property("PageHelpId").toInt();
-    if (QTextBrowser* html = XNFViewer->GetHtmlViewer()) {
+    if (html) {
         html->verticalScrollBar()->setValue(0);
         html->horizontalScrollBar()->setValue(0);
     }

@@ -3,6 +3,7 @@
 #include "app/core/woc_app.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
+#include "foundation/messages/progress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,6 +78,29 @@ bool IsPeerOurUser(const QLocalSocket* socket)
     return credentials.uid == ::getuid();
 }
 
+// The progress kind of a layout run: text, gauge, no animation.
+constexpr uint8_t kSampleProgressKind = 4;
+
+void ShowSample(TGuiTestSample sample)
+{
+    switch (sample) {
+    case TGuiTestSample::InfoBox:
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(QStringLiteral("Your pictures were added to the cart. You can go on choosing "
+                                                   "pictures or continue with your order."),
+                                    mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        break;
+    case TGuiTestSample::Progress:
+        PostAppProgress(kSampleProgressKind, {}, {}, 0.4f);
+        break;
+    case TGuiTestSample::ProgressEnd:
+        PostAppProgress(kAppProgressHide, {}, {}, -1.0f);
+        break;
+    case TGuiTestSample::None:
+        break;
+    }
+}
+
 } // namespace
 
 TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
@@ -124,6 +148,16 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             return Invalid("bad path");
         request.Path = file;
         request.Command = TGuiTestCommand::Screenshot;
+    } else if (command == u"sample") {
+        if (request.Name == u"InfoBox")
+            request.Sample = TGuiTestSample::InfoBox;
+        else if (request.Name == u"Progress")
+            request.Sample = TGuiTestSample::Progress;
+        else if (request.Name == u"ProgressEnd")
+            request.Sample = TGuiTestSample::ProgressEnd;
+        else
+            return Invalid("unknown sample");
+        request.Command = TGuiTestCommand::Sample;
     } else if (command == u"action") {
         const QJsonValue number = object.value(QStringLiteral("number"));
         const double value = number.toDouble(-1);
@@ -335,6 +369,12 @@ QByteArray TGuiTestServer::Answer(const QByteArray& line)
             if (TWOCApp* app = GetWOCApp())
                 app->ExecuteAction(number, arguments);
         });
+        return ToLine(ok);
+    }
+    case TGuiTestCommand::Sample: {
+        // Like an action after the answer: the box runs a modal loop of its own.
+        const TGuiTestSample sample = request.Sample;
+        QTimer::singleShot(0, this, [sample] { ShowSample(sample); });
         return ToLine(ok);
     }
     }

@@ -19,6 +19,11 @@
 //                                                 the mouse presses the windows got, the last one's
 //                                                 global point and the object names from the widget
 //                                                 it reached up to its window
+//   {"cmd":"sample","name":"InfoBox"}          -> queued like an action: shows a sample of a window
+//                                                 no action opens on its own: "InfoBox" (an
+//                                                 information box, closed by its "OKButton"),
+//                                                 "Progress" (the progress window of a layout
+//                                                 run at 40 %), "ProgressEnd" (ends that progress)
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
@@ -48,7 +53,10 @@ inline constexpr int kMaxGuiTestPathLength = 1024;
 inline constexpr char kGuiTestSocketVariable[] = "WOC_GUI_TEST_SOCKET";
 inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
 
-enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses };
+enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample };
+
+// The windows the sample command shows.
+enum class TGuiTestSample : uint8_t { None, InfoBox, Progress, ProgressEnd };
 
 struct TGuiTestRequest {
     TGuiTestCommand Command = TGuiTestCommand::Invalid;
@@ -56,6 +64,7 @@ struct TGuiTestRequest {
     QString Path;      // screenshot: an absolute path ending in ".png"
     int32_t Number = 0; // action
     QString Arguments;  // action
+    TGuiTestSample Sample = TGuiTestSample::None;
     QString Error;      // why the request is Invalid
 };
 

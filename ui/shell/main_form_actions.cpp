@@ -15,6 +15,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "ordering/pages/prices_frame.h"
+#include "ui/shell/html_page.h"
 #include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
@@ -403,6 +404,8 @@ void TMainForm::ShowBrowsePage(const QStringList& args)
             ShellValues().XNFFile = file;
             m_currentPageFile = file;
         }
+        // The page reads its file when it is entered.
+        SetXNFPageFile(ShellValues().XNFFile);
         if (QWidget* page = ShowNamedPage("TImportXNFFileFrame", 0)) {
             Realign(page);
             if (page->isVisible())
@@ -415,7 +418,9 @@ void TMainForm::ShowBrowsePage(const QStringList& args)
     ShellValues().HtmlHelpContext = args.size() >= 2 ? ToIntDef(args.value(1), 0) : 0;
     ShellValues().HtmlFile = file;
     m_currentPageFile = file;
-    ShowNamedPage("TFrameBrowser", 0);
+    SetHtmlHelpContext(ShellValues().HtmlHelpContext);
+    if (auto* browser = dynamic_cast<TFrameBrowser*>(ShowNamedPage("TFrameBrowser", 0)))
+        browser->ShowFile(WideToUtf8(file));
 }
 
 void TMainForm::ShowProduct(int32_t action, const QStringList& args)

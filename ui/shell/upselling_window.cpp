@@ -86,6 +86,12 @@ void TUpsellingForm::SetSavingsText(const QString& text)
     InfoLabel->SetWideCaption(text);
 }
 
+bool TUpsellingForm::PrepareShow(QObject* /*subject*/, const QStringList& arguments)
+{
+    SetSavingsText(arguments.value(0));
+    return true;
+}
+
 void TUpsellingForm::showEvent(QShowEvent* event)
 {
     TUnicodeForm::showEvent(event);

@@ -4,6 +4,9 @@
 // again (registry value ShowUpselling), written whenever the window closes. Main thread.
 
 #include "controls/base/unicode_form.h"
+#include "ui/shell/page_registry.h"
+
+#include <QStringList>
 
 namespace woc {
 
@@ -12,7 +15,7 @@ class TECCheckBox;
 class TECLabel;
 class TECPanel;
 
-class TUpsellingForm : public TUnicodeForm {
+class TUpsellingForm : public TUnicodeForm, public IShellDialog {
     Q_OBJECT
 
 public:
@@ -22,6 +25,8 @@ public:
     explicit TUpsellingForm(QWidget* parent = nullptr);
 
     void SetSavingsText(const QString& text);
+    // Action 23 hands the savings text as the first argument.
+    bool PrepareShow(QObject* subject, const QStringList& arguments) override;
 
     TECPanel* BackgroundPanel = nullptr;
     TECButton* HeaderButton = nullptr;
