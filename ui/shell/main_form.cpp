@@ -110,8 +110,10 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
     // A top-level window of its own, not a dialog, though the forms' base is one.
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("MainForm"));
-    setMinimumSize(800, 600);
-    resize(800, 600);
+    // The navigation bar's buttons need about 900 px; a first start opens at a size every
+    // current screen shows whole (a stored placement replaces it).
+    setMinimumSize(960, 600);
+    resize(1024, 720);
     m_host = options.Host ? std::move(options.Host) : std::make_unique<TMainFormHost>(app);
 
     {
