@@ -115,12 +115,14 @@ TEST(ProgramStartTest, ANormalStartOnTheDemoDataReachesTheMessageLoop)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    // The demo lab asks before the start-up update; this customer chose never to be asked (the
-    // registry store under the demo lab's key).
+    // The demo lab asks before the start-up update and offers its tour at a first start; this
+    // customer chose never to be asked and not to see the tour again (the registry store under the
+    // demo lab's key).
     QDir().mkpath(home.filePath(QStringLiteral("config/photoorder")));
     QFile registry(home.filePath(QStringLiteral("config/photoorder/registry.ini")));
     ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n");
+    registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n"
+                   "DemoLab\\PhotoOrder\\ShowTour=0\n");
     registry.close();
 
     QProcess program;
