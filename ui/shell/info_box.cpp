@@ -387,7 +387,9 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         SetOwner(button, this);
         button->setObjectName(def.Name);
         button->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
-        button->SetIndivImageID(def.Name.toLatin1());
+        // A lab's own button has a caption of its own and no icon that would fit it.
+        if (!def.Name.startsWith(QLatin1String("CustomButton_")))
+            button->SetIndivImageID(def.Name.toLatin1());
         button->SetCaption(def.Caption);
         button->SetAllowAllUp(false);
         button->SetModalResult(def.Result);

@@ -15,6 +15,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "ordering/pages/prices_frame.h"
+#include "ui/shell/html_page.h"
 #include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
@@ -403,6 +404,8 @@ void TMainForm::ShowBrowsePage(const QStringList& args)
             ShellValues().XNFFile = file;
             m_currentPageFile = file;
         }
+        // The XNF page reads its file from its own slot when it is entered.
+        SetXNFPageFile(ShellValues().XNFFile);
         if (QWidget* page = ShowNamedPage("TImportXNFFileFrame", 0)) {
             Realign(page);
             if (page->isVisible())
@@ -413,6 +416,7 @@ void TMainForm::ShowBrowsePage(const QStringList& args)
     if (args.size() < 2)
         ShowCartNotice();
     ShellValues().HtmlHelpContext = args.size() >= 2 ? ToIntDef(args.value(1), 0) : 0;
+    SetHtmlHelpContext(ShellValues().HtmlHelpContext);
     ShellValues().HtmlFile = file;
     m_currentPageFile = file;
     ShowNamedPage("TFrameBrowser", 0);
