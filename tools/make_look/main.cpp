@@ -748,7 +748,7 @@ TLookPart XnfPages()
 // a light bottom strip that holds the buttons; bottom buttons carry an icon before the caption.
 constexpr int kIconSize = 4 * kGrid;
 constexpr int kHeaderIconSize = 6 * kGrid;
-constexpr int kHeaderHeight = 8 * kGrid;
+constexpr int kHeaderHeight = 7 * kGrid; // the windows give their header 30 pixels
 constexpr int kHeaderEnd = 2 * kGrid;
 
 // Icon pens: one stroke width, round ends, in the text colour or the kind's colour.
@@ -843,8 +843,10 @@ TPicture Icon(const std::string& name, int side, TIconDraw draw)
     return {"Skins\\Icons\\" + name + ".png", side, side, [draw](QPainter& p, QSize s) { draw(p, qreal(s.width())); }};
 }
 
-// The pictures of a flat band (header) per button state: the window's surface behind a rounded
-// raised face, opaque because the middle is stretched.
+// The pictures of the header per button state: the window's surface over a hairline, opaque
+// because the middle is stretched. A button's face is as wide as its minimum width, so the
+// header's large minimum lets the hairline run to the header's right edge at any width (the
+// header keeps the width its window gives it).
 TPicture HeaderPicture(const char* state)
 {
     TPicture picture;
@@ -853,7 +855,7 @@ TPicture HeaderPicture(const char* state)
     picture.Height = kHeaderHeight;
     picture.Draw = [](QPainter& p, QSize s) {
         p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Surface));
-        Face(p, QRectF(0, 0, s.width(), s.height()), kRadius, C(P.Raised), QColor());
+        p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.LineSoft));
     };
     return picture;
 }
@@ -883,6 +885,7 @@ TLookPart ShellWindows()
           {"tab_stop", "false"},
           {"inner_spacing", N(2 * kGrid)},
           {"allow_set_max_constraints", "true"},
+          {"minimum_width", N(1024 * kGrid)},
           {"minimum_height", N(kHeaderHeight)},
           {"dyn_resize_direction", "none"},
           {"indiv_path", "Skins\\Icons\\%s.png"},

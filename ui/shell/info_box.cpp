@@ -298,7 +298,7 @@ TFormInfoBox::TFormInfoBox(QWidget* parent) : TUnicodeForm(parent, QStringLitera
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->setEnabled(false);
     SetBounds(HeaderButton, QRect(kMargin, 8, kDesignWidth - 2 * kMargin, 30));
-    SetAnchors(HeaderButton, akLeft | akTop);
+    SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
     BottomPanel = new TECPanel(BackgroundPanel);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
@@ -373,6 +373,8 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         resize(width(), request.Height);
     HeaderButton->SetCaption(InfoBoxKindCaption(request.Kind));
     HeaderButton->SetIndivImageID(InfoBoxKindPicture(request.Kind));
+    // A new caption sizes the button to it; the header spans the box again.
+    SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
 
     delete CheckBox;
     CheckBox = new TECCheckBox(BottomPanel);
