@@ -847,15 +847,15 @@ TPicture Icon(const std::string& name, int side, TIconDraw draw)
 // because the middle is stretched. A button's face is as wide as its minimum width, so the
 // header's large minimum lets the hairline run to the header's right edge at any width (the
 // header keeps the width its window gives it).
-TPicture HeaderPicture(const char* state)
+TPicture HeaderPicture(const char* state, const char* line)
 {
     TPicture picture;
     picture.Name = "Skins\\Buttons\\" + std::string(state) + "\\Header.png";
     picture.Width = 2 * kHeaderEnd + kGrid;
     picture.Height = kHeaderHeight;
-    picture.Draw = [](QPainter& p, QSize s) {
+    picture.Draw = [line](QPainter& p, QSize s) {
         p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Surface));
-        p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.LineSoft));
+        p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(line));
     };
     return picture;
 }
@@ -931,8 +931,10 @@ TLookPart ShellWindows()
           {"center_size", N(6 * kGrid)},
           {"size", N(2 * kGrid)}}},
     };
-    for (const char* state : kButtonStates)
-        part.Pictures.push_back(HeaderPicture(state));
+    // A header is shown disabled; the other states differ only in the hairline's colour.
+    const char* const headerLines[] = {P.Line, P.AccentRing, P.LineStrong, P.AccentPressed, P.Accent, P.LineSoft};
+    for (int i = 0; i < 6; ++i)
+        part.Pictures.push_back(HeaderPicture(kButtonStates[i], headerLines[i]));
     part.Pictures.push_back({"Skins\\Panels\\Spacer.png", kGrid, kGrid, [](QPainter& p, QSize s) {
                                  p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
                                  p.fillRect(QRect(0, 0, s.width(), 1), C(P.Line));
@@ -1060,6 +1062,7 @@ TLookPart ShellWindows()
         {"YesToAllButton", all}, {"SaveButton", disk},        {"DoNotSaveButton", cross}, {"CloseButton", cross},
         {"NextButton", next},    {"UpdateButton", refresh},   {"SkipButton", skip},    {"Cancel", cross},
         {"Close", cross},        {"Next", next},              {"OrderSetup", setup},   {"Print", print},
+        {"Help", [=](QPainter& p, qreal s) { Question(p, s, ink); }},
     };
     for (const auto& [name, draw] : buttons)
         part.Pictures.push_back(Icon(name, b, draw));
