@@ -899,7 +899,9 @@ TLookPart ShellWindows()
          {{"master", "Grey"},
           {"indiv_path", "Skins\\Icons\\%s.png"},
           {"indiv_image_usage", "iconleft"},
-          {"minimum_width", N(24 * kGrid)},
+          // Under the 90 pixels the windows give a bottom button, so a short caption keeps
+          // the place its window gave it.
+          {"minimum_width", N(22 * kGrid)},
           {"fill_space", "center"}}},
         {"panel", "AppBackground", {{"color", P.Window}}},
         {"panel", "AppBgCenterFrame", {{"master", "PopupFrame"}}},
