@@ -187,6 +187,7 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
         TMainForm form(App);
         form.resize(1280, 800);
         form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         QApplication::processEvents();
         ASSERT_NE(form.XNFNavigation, nullptr);
         QWidget* bar = form.XNFNavigation->Widget();
@@ -197,6 +198,11 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
         EXPECT_TRUE(start->isVisible());
         EXPECT_TRUE(start->XNFViewer->XNFFile().endsWith(QLatin1String("Overview.xnf")))
             << start->XNFViewer->XNFFile().toStdString();
+        QWidget* viewer = start->XNFViewer->Widget();
+        // The start page shows its product cards, not an empty HTML view laid over them.
+        const auto* html = viewer->findChild<QTextBrowser*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(html == nullptr || html->isHidden());
+        EXPECT_FALSE(viewer->findChildren<TECButton*>().isEmpty());
         Snapshot(form, "main_form");
     }
     InstallXNFViewerMaker(nullptr);

@@ -14,6 +14,23 @@
 
 namespace woc {
 
+namespace {
+
+// The viewer's HTML view when the page it shows is one. Asking the viewer for its HTML view
+// makes one and lays it over the page's own controls, so a page of controls stays without.
+QTextBrowser* ShownHtmlView(IXNFViewer& viewer)
+{
+    QWidget* widget = viewer.Widget();
+    if (widget == nullptr)
+        return nullptr;
+    if (auto* self = qobject_cast<QTextBrowser*>(widget))
+        return self;
+    auto* html = widget->findChild<QTextBrowser*>(QString(), Qt::FindDirectChildrenOnly);
+    return html != nullptr && !html->isHidden() ? html : nullptr;
+}
+
+} // namespace
+
 TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImportXNFFileFrame"));
@@ -80,7 +97,7 @@ void TImportXNFFileFrame::Enter()
     QWidget* viewer = XNFViewer->Widget();
     QString title = viewer->property("PageTitle").toString();
     if (title.isEmpty() && !viewer->property("PageTitle").isValid())
-        if (QTextBrowser* html = XNFViewer->GetHtmlViewer())
+        if (QTextBrowser* html = ShownHtmlView(*XNFViewer))
             title = html->documentTitle();
     TitleLabel->SetWideCaption(title);
     const QByteArray titleStyle = viewer->property("PageTitleStyle").toByteArray();
@@ -89,7 +106,7 @@ void TImportXNFFileFrame::Enter()
         TitleLabel->SetStyle(PickStyle("label", titleStyle, TitleLabel->Style()));
     }
     m_helpContext = viewer->property("PageHelpId").toInt();
-    if (QTextBrowser* html = XNFViewer->GetHtmlViewer()) {
+    if (QTextBrowser* html = ShownHtmlView(*XNFViewer)) {
         html->verticalScrollBar()->setValue(0);
         html->horizontalScrollBar()->setValue(0);
     }
