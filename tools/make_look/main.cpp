@@ -843,10 +843,9 @@ TPicture Icon(const std::string& name, int side, TIconDraw draw)
     return {"Skins\\Icons\\" + name + ".png", side, side, [draw](QPainter& p, QSize s) { draw(p, qreal(s.width())); }};
 }
 
-// The pictures of the header per button state: the window's surface over a hairline, opaque
-// because the middle is stretched. A button's face is as wide as its minimum width, so the
-// header's large minimum lets the hairline run to the header's right edge at any width (the
-// header keeps the width its window gives it).
+// The pictures of the header per button state: the window's surface, opaque because the
+// middle is stretched. A header is shown disabled, plain; the other states only mark the
+// bottom edge, so that each state has a picture of its own.
 TPicture HeaderPicture(const char* state, const char* line)
 {
     TPicture picture;
@@ -885,7 +884,6 @@ TLookPart ShellWindows()
           {"tab_stop", "false"},
           {"inner_spacing", N(2 * kGrid)},
           {"allow_set_max_constraints", "true"},
-          {"minimum_width", N(1024 * kGrid)},
           {"minimum_height", N(kHeaderHeight)},
           {"dyn_resize_direction", "none"},
           {"indiv_path", "Skins\\Icons\\%s.png"},
@@ -933,8 +931,7 @@ TLookPart ShellWindows()
           {"center_size", N(6 * kGrid)},
           {"size", N(2 * kGrid)}}},
     };
-    // A header is shown disabled; the other states differ only in the hairline's colour.
-    const char* const headerLines[] = {P.Line, P.AccentRing, P.LineStrong, P.AccentPressed, P.Accent, P.LineSoft};
+    const char* const headerLines[] = {P.Line, P.AccentRing, P.LineStrong, P.AccentPressed, P.Accent, P.Surface};
     for (int i = 0; i < 6; ++i)
         part.Pictures.push_back(HeaderPicture(kButtonStates[i], headerLines[i]));
     part.Pictures.push_back({"Skins\\Panels\\Spacer.png", kGrid, kGrid, [](QPainter& p, QSize s) {

@@ -373,8 +373,6 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         resize(width(), request.Height);
     HeaderButton->SetCaption(InfoBoxKindCaption(request.Kind));
     HeaderButton->SetIndivImageID(InfoBoxKindPicture(request.Kind));
-    // A new caption sizes the button to it; the header spans the box again.
-    SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
 
     delete CheckBox;
     CheckBox = new TECCheckBox(BottomPanel);
@@ -402,6 +400,8 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
     }
     LoadText(request);
     ApplyFormLayout(this, 1);
+    // A new caption sizes the header to it; the header spans the box again.
+    SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
     if (!request.DontShowKey.isEmpty())
         WidenForCheckBox(app);
     PlaceBottom(app);
