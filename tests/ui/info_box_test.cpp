@@ -128,6 +128,27 @@ protected:
     int shown = 0;
 };
 
+TEST_F(InfoBoxTest, AWarningShowsItsHeaderInsideTheBoxAndItsOkButton)
+{
+    TInfoBoxRequest request;
+    request.Text = "The picture could not be read.";
+    request.Kind = mkWarning;
+    request.Buttons = {B::bOK};
+    int headerRight = 0, browserRight = 0;
+    const int answer = Show(request, [&](TFormInfoBox& box) {
+        QApplication::processEvents();
+        // The header stays inside the box whatever its caption.
+        headerRight = box.HeaderButton->geometry().right();
+        browserRight = box.Browser->geometry().right();
+        EXPECT_EQ(box.HeaderButton->Caption(), "Warning");
+        Snapshot(box, "info_box_warning");
+        ButtonNamed(box, "OKButton")->Click();
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_GT(headerRight, 0);
+    EXPECT_LE(headerRight, browserRight);
+}
+
 TEST_F(InfoBoxTest, ReversedButtonsStandOnceReversedInTheRightPlacement)
 {
     for (bool reverse : {false, true}) {

@@ -215,6 +215,10 @@ TEST_F(ProgressWindowTest, ASplashWithoutItsPictureHasNoSize)
         EXPECT_EQ(splash.width(), 0);
     }
     App.Resources = &Manager;
+    // The missing picture is told once; it is what this test is about.
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_TRUE(Warnings.front().contains(QLatin1String("splashscreen.png")));
+    Warnings.clear();
 }
 
 TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)

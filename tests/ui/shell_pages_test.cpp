@@ -4,6 +4,9 @@
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/stand_in_pages.h"
 
 #include "app/core/xnf_viewer.h"
 #include "controls/base/ec_button.h"
@@ -190,6 +193,50 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
     });
     EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
     EXPECT_TRUE(text.contains("Terms and conditions of the demo photo lab"));
+}
+
+TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)
+{
+    // As the program starts: stand-ins first, the shell's own pages over them.
+    InstallXNFViewerMaker(&App);
+    RegisterStandInPages();
+    RegisterShellPages([](const QString& className, TPageMaker make) {
+        const QByteArray name = className.toLatin1();
+        if (ShellFrameClasses().Find(name) || className == QLatin1String("TFrameInhouseProduction")
+            || className == QLatin1String("TSellingTermsFrame"))
+            ShellFrameClasses().Set(name, std::move(make));
+        else
+            ShellPageClasses().Set(name, std::move(make));
+    });
+    {
+        TMainForm form(App);
+        form.resize(1280, 800);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        ASSERT_NE(form.XNFNavigation, nullptr);
+        QWidget* bar = form.XNFNavigation->Widget();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->findChildren<TECButton*>().isEmpty());
+        auto* start = form.MainFrame->findChild<TImportXNFFileFrame*>();
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_TRUE(start->XNFViewer->XNFFile().endsWith(QLatin1String("Overview.xnf")))
+            << start->XNFViewer->XNFFile().toStdString();
+        QWidget* viewer = start->XNFViewer->Widget();
+        // The start page shows its product cards, not an empty HTML view laid over them.
+        const auto* html = viewer->findChild<QTextBrowser*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(html == nullptr || html->isHidden());
+        EXPECT_FALSE(viewer->findChildren<TECButton*>().isEmpty());
+        Snapshot(form, "main_form");
+    }
+    InstallXNFViewerMaker(nullptr);
+    for (const QByteArray& name : ShellPageClasses().Names())
+        ShellPageClasses().Remove(name);
+    for (const QByteArray& name : ShellFrameClasses().Names())
+        ShellFrameClasses().Remove(name);
+    for (const QByteArray& name : ShellDialogClasses().Names())
+        ShellDialogClasses().Remove(name);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ protected:
         SetStyleRegistry(&Registry);
         SetDesignErrorReporter(&Reporter);
         InstallScriptedDialogs(App, Asked, {1});
+        // The windows are built from the demo design: every picture they name must be there.
+        SetResourceWarningHandler([this](const QString& text) { Warnings.push_back(text); });
         SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("registry.ini")));
         MakeDataFolder();
         QString folder;
@@ -53,12 +55,23 @@ protected:
     }
     ~UiTest() override
     {
+        SetResourceWarningHandler({});
         App.RegConfig.reset();
         ClearPathMacros();
         App.Resources = nullptr;
         SetRegistryFileNameForTests({});
         SetStyleRegistry(nullptr);
         SetDesignErrorReporter(nullptr);
+    }
+
+    // No window may have asked for a picture or style the demo design lacks.
+    void TearDown() override
+    {
+        for (const QString& warning : Warnings)
+            ADD_FAILURE() << "resource warning: " << warning.toStdString();
+        for (const TAskedDialog& asked : Asked)
+            EXPECT_FALSE(asked.Text.contains(QStringLiteral("Ignore this error")))
+                << "design error: " << asked.Text.toStdString();
     }
 
     // Runs `act` on the modal window that opens next, once the loop runs it. The polling ends
@@ -129,6 +142,7 @@ protected:
     TDesignErrorPrompt Reporter;
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
+    std::vector<QString> Warnings;
     TECResourceManager Manager;
 };
 

@@ -36,6 +36,7 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -742,11 +743,336 @@ TLookPart XnfPages()
     return part;
 }
 
+// The shell's windows: message box, progress, upselling, tour, dialog frame and pages. A window
+// is a white frame with a header band (a disabled button: the window's icon, a dark caption) and
+// a light bottom strip that holds the buttons; bottom buttons carry an icon before the caption.
+constexpr int kIconSize = 4 * kGrid;
+constexpr int kHeaderIconSize = 6 * kGrid;
+constexpr int kHeaderHeight = 7 * kGrid; // the windows give their header 30 pixels
+constexpr int kHeaderEnd = 2 * kGrid;
+
+// Icon pens: one stroke width, round ends, in the text colour or the kind's colour.
+QPen IconPen(const QColor& ink, qreal width = 1.75)
+{
+    return QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+using TIconDraw = std::function<void(QPainter&, qreal)>; // draws on a square of the given side
+
+void Tick(QPainter& p, qreal s, const QColor& ink)
+{
+    p.setPen(IconPen(ink, s / 9));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(s * 0.22, s * 0.52);
+    path.lineTo(s * 0.42, s * 0.72);
+    path.lineTo(s * 0.78, s * 0.30);
+    p.drawPath(path);
+}
+
+void Cross(QPainter& p, qreal s, const QColor& ink)
+{
+    p.setPen(IconPen(ink, s / 9));
+    p.drawLine(QPointF(s * 0.28, s * 0.28), QPointF(s * 0.72, s * 0.72));
+    p.drawLine(QPointF(s * 0.72, s * 0.28), QPointF(s * 0.28, s * 0.72));
+}
+
+void Arrow(QPainter& p, qreal s, const QColor& ink, bool twice = false)
+{
+    p.setPen(IconPen(ink, s / 9));
+    p.setBrush(Qt::NoBrush);
+    const qreal x = twice ? s * 0.12 : s * 0.2;
+    p.drawLine(QPointF(x, s / 2), QPointF(s * 0.78, s / 2));
+    QPainterPath head;
+    head.moveTo(s * 0.54, s * 0.26);
+    head.lineTo(s * 0.80, s / 2);
+    head.lineTo(s * 0.54, s * 0.74);
+    p.drawPath(head);
+    if (twice) {
+        QPainterPath second;
+        second.moveTo(s * 0.70, s * 0.26);
+        second.lineTo(s * 0.96, s / 2);
+        second.lineTo(s * 0.70, s * 0.74);
+        p.drawPath(second);
+    }
+}
+
+// A round badge in `fill` with a white mark drawn by `mark`.
+void Badge(QPainter& p, qreal s, const QColor& fill, const std::function<void(QPainter&, qreal)>& mark)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
+    mark(p, s);
+}
+
+void Exclamation(QPainter& p, qreal s, const QColor& ink, qreal top = 0.24)
+{
+    p.setPen(IconPen(ink, s / 8));
+    p.drawLine(QPointF(s / 2, s * top), QPointF(s / 2, s * 0.56));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(s / 2, s * 0.72), s / 14, s / 14);
+}
+
+void Question(QPainter& p, qreal s, const QColor& ink)
+{
+    QPainterPath mark;
+    mark.moveTo(s * 0.36, s * 0.38);
+    mark.cubicTo(s * 0.36, s * 0.18, s * 0.64, s * 0.18, s * 0.64, s * 0.38);
+    mark.cubicTo(s * 0.64, s * 0.50, s * 0.50, s * 0.50, s * 0.50, s * 0.60);
+    p.setPen(IconPen(ink, s / 9));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(mark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(s / 2, s * 0.74), s / 15, s / 15);
+}
+
+void Info(QPainter& p, qreal s, const QColor& ink)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(s / 2, s * 0.28), s / 14, s / 14);
+    p.setPen(IconPen(ink, s / 8));
+    p.drawLine(QPointF(s / 2, s * 0.44), QPointF(s / 2, s * 0.74));
+}
+
+TPicture Icon(const std::string& name, int side, TIconDraw draw)
+{
+    return {"Skins\\Icons\\" + name + ".png", side, side, [draw](QPainter& p, QSize s) { draw(p, qreal(s.width())); }};
+}
+
+// The pictures of the header per button state: the window's surface, opaque because the
+// middle is stretched. A header is shown disabled, plain; the other states only mark the
+// bottom edge, so that each state has a picture of its own.
+TPicture HeaderPicture(const char* state, const char* line)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Buttons\\" + std::string(state) + "\\Header.png";
+    picture.Width = 2 * kHeaderEnd + kGrid;
+    picture.Height = kHeaderHeight;
+    picture.Draw = [line](QPainter& p, QSize s) {
+        p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Surface));
+        p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(line));
+    };
+    return picture;
+}
+
+TLookPart ShellWindows()
+{
+    TLookPart part;
+    part.Comment = "the shell's windows: message box, progress, upselling, tour, dialog frame, pages";
+    const QColor warning("#E08A00"), error("#C62828"), info("#1E6FB8");
+    part.Styles = {
+        {"font", "HeaderDesc", {{"master", "Standard"}, {"size", "11"}, {"bold", "true"}, {"color", P.TextStrong}}},
+        {"font", "Bold", {{"master", "Standard"}, {"bold", "true"}, {"color", P.TextStrong}}},
+        {"font", "Error", {{"master", "Standard"}, {"bold", "true"}, {"color", "#C62828"}}},
+        // The header of a window: always disabled, so its disabled font is the dark one.
+        {"button",
+         "HeaderDesc",
+         {{"image_id_mask", "Skins\\Buttons\\%s\\Header.png"},
+          {"back_painting", "alphaparent"},
+          {"border_top", N(kGrid)},
+          {"border_right", N(kHeaderEnd)},
+          {"border_bottom", N(kGrid)},
+          {"border_left", N(kHeaderEnd)},
+          {"bg_border_right", N(kHeaderEnd)},
+          {"bg_border_left", N(kHeaderEnd)},
+          {"buffer_method", "buffer"},
+          {"center_drawing", "image"},
+          {"tab_stop", "false"},
+          {"inner_spacing", N(2 * kGrid)},
+          {"allow_set_max_constraints", "true"},
+          {"minimum_height", N(kHeaderHeight)},
+          {"dyn_resize_direction", "none"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "lefttop"},
+          {"font", "HeaderDesc"},
+          {"font_dis", "HeaderDesc"}}},
+        // A bottom-row button: the plain button with its icon before the caption.
+        {"button",
+         "Bottom_Blank",
+         {{"master", "Grey"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          // Under the 90 pixels the windows give a bottom button, so a short caption keeps
+          // the place its window gave it.
+          {"minimum_width", N(22 * kGrid)},
+          {"fill_space", "center"}}},
+        {"panel", "AppBackground", {{"color", P.Window}}},
+        {"panel", "AppBgCenterFrame", {{"master", "PopupFrame"}}},
+        {"panel", "Content", {{"color", P.Surface}}},
+        {"panel", "Title", {{"master", "PopupFrameTitle"}}},
+        // The bottom strip: a hairline above a light band.
+        {"panel",
+         "Spacer",
+         {{"back_image_id", "Skins\\Panels\\Spacer.png"},
+          {"fill_style", "image"},
+          {"color", P.Window},
+          {"border_top", "1"},
+          {"border_right", "0"},
+          {"border_bottom", "0"},
+          {"border_left", "0"},
+          {"client_border_top", "1"}}},
+        {"label", "BG01_Text_Center", {{"transparent", "true"}, {"align", "center"}, {"font", "Standard"}, {"font_dis", "Disabled"}}},
+        {"label", "BG01_Text_Bold", {{"transparent", "true"}, {"align", "left"}, {"font", "Bold"}, {"font_dis", "Disabled"}}},
+        {"label", "Bottom_Text", {{"transparent", "true"}, {"align", "left"}, {"font", "Muted"}, {"font_dis", "Disabled"}}},
+        {"label", "Error", {{"transparent", "true"}, {"align", "left"}, {"font", "Error"}}},
+        {"label", "Title", {{"transparent", "true"}, {"align", "left"}, {"font", "Title"}}},
+        {"check_box", "BG01_Text", {{"font", "Small"}, {"font_dis", "Disabled"}}},
+        {"splitter",
+         "Horizontal",
+         {{"back_image_id", "Skins\\Splitter\\Horizontal.png"},
+          {"fill_style", "image"},
+          {"position", "horizontal"},
+          {"color", P.LineSoft},
+          {"center_size", N(6 * kGrid)},
+          {"size", N(2 * kGrid)}}},
+    };
+    const char* const headerLines[] = {P.Line, P.AccentRing, P.LineStrong, P.AccentPressed, P.Accent, P.Surface};
+    for (int i = 0; i < 6; ++i)
+        part.Pictures.push_back(HeaderPicture(kButtonStates[i], headerLines[i]));
+    part.Pictures.push_back({"Skins\\Panels\\Spacer.png", kGrid, kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
+                                 p.fillRect(QRect(0, 0, s.width(), 1), C(P.Line));
+                             }});
+    part.Pictures.push_back({"Skins\\Splitter\\Horizontal.png", 12 * kGrid, 2 * kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Window));
+                                 p.fillRect(QRect(0, 3, s.width(), 2), C(P.LineSoft));
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 Face(p, QRectF(3 * kGrid + 2, 2, 6 * kGrid - 4, 4), 2, C(P.LineStrong), QColor());
+                             }});
+
+    // The header icons: round badges in the kind's colour.
+    const QColor white(Qt::white);
+    const int h = kHeaderIconSize;
+    part.Pictures.push_back(Icon("MsgDlgWarning", h, [=](QPainter& p, qreal s) {
+        QPainterPath triangle;
+        triangle.moveTo(s / 2, s * 0.08);
+        triangle.lineTo(s * 0.96, s * 0.90);
+        triangle.lineTo(s * 0.04, s * 0.90);
+        triangle.closeSubpath();
+        p.setPen(QPen(warning, s / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(warning);
+        p.drawPath(triangle);
+        Exclamation(p, s, white, 0.36);
+    }));
+    part.Pictures.push_back(Icon("MsgDlgError", h, [=](QPainter& p, qreal s) {
+        Badge(p, s, error, [&](QPainter& q, qreal t) { Cross(q, t, white); });
+    }));
+    part.Pictures.push_back(Icon("MsgDlgInformation", h, [=](QPainter& p, qreal s) {
+        Badge(p, s, info, [&](QPainter& q, qreal t) { Info(q, t, white); });
+    }));
+    part.Pictures.push_back(Icon("MsgDlgConfirm", h, [=](QPainter& p, qreal s) {
+        Badge(p, s, C(P.Accent), [&](QPainter& q, qreal t) { Question(q, t, white); });
+    }));
+    part.Pictures.push_back(Icon("MsgDlgAdvice", h, [=](QPainter& p, qreal s) {
+        Badge(p, s, C(P.Accent), [&](QPainter& q, qreal t) { Exclamation(q, t, white); });
+    }));
+    part.Pictures.push_back(Icon("ProgressDlg", h, [=](QPainter& p, qreal s) {
+        // A clock face: the work goes on.
+        p.setPen(IconPen(C(P.Accent), s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        p.drawLine(QPointF(s / 2, s / 2), QPointF(s / 2, s * 0.28));
+        p.drawLine(QPointF(s / 2, s / 2), QPointF(s * 0.68, s * 0.6));
+    }));
+    part.Pictures.push_back(Icon("UpsellingDlg", h, [=](QPainter& p, qreal s) {
+        // A star: an offer.
+        QPainterPath star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = (i % 2 == 0 ? 0.46 : 0.2) * s;
+            const qreal angle = -M_PI / 2 + i * M_PI / 5;
+            const QPointF point(s / 2 + radius * std::cos(angle), s * 0.53 + radius * std::sin(angle));
+            if (i == 0)
+                star.moveTo(point);
+            else
+                star.lineTo(point);
+        }
+        star.closeSubpath();
+        p.setPen(QPen(C(P.Accent), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(C(P.Accent));
+        p.drawPath(star);
+    }));
+    part.Pictures.push_back(Icon("AppTour", h, [=](QPainter& p, qreal s) {
+        // A signpost: the way through the program.
+        Badge(p, s, C(P.Accent), [&](QPainter& q, qreal t) { Arrow(q, t, white); });
+    }));
+
+    // The bottom buttons' icons, 16 pixels, in the text colour; the affirmative ones green.
+    const QColor ink = C(P.Text), accent = C(P.Accent), red = error;
+    const int b = kIconSize;
+    auto tick = [=](QPainter& p, qreal s) { Tick(p, s, accent); };
+    auto cross = [=](QPainter& p, qreal s) { Cross(p, s, red); };
+    auto next = [=](QPainter& p, qreal s) { Arrow(p, s, ink); };
+    auto refresh = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 9));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), 60 * 16, 280 * 16);
+        QPainterPath head;
+        head.moveTo(s * 0.56, s * 0.1);
+        head.lineTo(s * 0.68, s * 0.24);
+        head.lineTo(s * 0.50, s * 0.32);
+        p.drawPath(head);
+    };
+    auto disk = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(s * 0.16, s * 0.16, s * 0.68, s * 0.68), s * 0.08, s * 0.08);
+        p.drawRect(QRectF(s * 0.34, s * 0.16, s * 0.32, s * 0.2));
+        p.drawRect(QRectF(s * 0.3, s * 0.56, s * 0.4, s * 0.28));
+    };
+    auto print = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(s * 0.3, s * 0.12, s * 0.4, s * 0.24));
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.36, s * 0.76, s * 0.34), s * 0.06, s * 0.06);
+        p.setBrush(C(P.Surface));
+        p.drawRect(QRectF(s * 0.3, s * 0.58, s * 0.4, s * 0.3));
+    };
+    auto setup = [=](QPainter& p, qreal s) {
+        // A basket: back to the order.
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath basket;
+        basket.moveTo(s * 0.08, s * 0.2);
+        basket.lineTo(s * 0.22, s * 0.2);
+        basket.lineTo(s * 0.32, s * 0.66);
+        basket.lineTo(s * 0.80, s * 0.66);
+        basket.lineTo(s * 0.88, s * 0.34);
+        basket.lineTo(s * 0.26, s * 0.34);
+        p.drawPath(basket);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(s * 0.38, s * 0.82), s / 14, s / 14);
+        p.drawEllipse(QPointF(s * 0.74, s * 0.82), s / 14, s / 14);
+    };
+    auto skip = [=](QPainter& p, qreal s) { Arrow(p, s, ink, true); };
+    auto all = [=](QPainter& p, qreal s) {
+        Tick(p, s, accent);
+        p.translate(0, -s * 0.18);
+        Tick(p, s * 0.9, accent);
+    };
+    const std::pair<const char*, TIconDraw> buttons[] = {
+        {"YesButton", tick},     {"NoButton", cross},         {"OKButton", tick},      {"CancelButton", cross},
+        {"AbortButton", cross},  {"RetryButton", refresh},    {"IgnoreButton", skip},  {"AllButton", all},
+        {"YesToAllButton", all}, {"SaveButton", disk},        {"DoNotSaveButton", cross}, {"CloseButton", cross},
+        {"NextButton", next},    {"UpdateButton", refresh},   {"SkipButton", skip},    {"Cancel", cross},
+        {"Close", cross},        {"Next", next},              {"OrderSetup", setup},   {"Print", print},
+        {"Help", [=](QPainter& p, qreal s) { Question(p, s, ink); }},
+    };
+    for (const auto& [name, draw] : buttons)
+        part.Pictures.push_back(Icon(name, b, draw));
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
-            ProductDesigner(), MainFormPage(), CartPage(), XnfPages()};
+            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

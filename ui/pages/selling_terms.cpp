@@ -39,7 +39,9 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->SetCaption("Terms and conditions");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+    // The header spans the window: its hairline runs from margin to margin.
+    SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
+    SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
     ContentBox = new TECPanel(BackgroundPanel);
     ContentBox->setObjectName(QStringLiteral("ContentBox"));

@@ -17,6 +17,23 @@
 
 namespace woc {
 
+namespace {
+
+// The viewer's HTML view when the page it shows is one. Asking the viewer for its HTML view
+// makes one and lays it over the page's own controls, so a page of controls stays without.
+QTextBrowser* ShownHtmlView(IXNFViewer& viewer)
+{
+    QWidget* widget = viewer.Widget();
+    if (widget == nullptr)
+        return nullptr;
+    if (auto* self = qobject_cast<QTextBrowser*>(widget))
+        return self;
+    auto* html = widget->findChild<QTextBrowser*>(QString(), Qt::FindDirectChildrenOnly);
+    return html != nullptr && !html->isHidden() ? html : nullptr;
+}
+
+} // namespace
+
 TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImportXNFFileFrame"));
@@ -96,7 +113,7 @@ void TImportXNFFileFrame::Enter()
         // untitled page leaves the title empty.
         QWidget* viewer = XNFViewer->Widget();
         title = viewer->property("PageTitle").toString();
-        html = XNFViewer->GetHtmlViewer();
+        html = ShownHtmlView(*XNFViewer);
         if (title.isEmpty() && !viewer->property("PageTitle").isValid() && html)
             title = html->documentTitle();
         titleStyle = viewer->property("PageTitleStyle").toByteArray();

@@ -42,7 +42,9 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
         HeaderButton->SetIndivImageID("AppTour");
         HeaderButton->SetCaption("Introduction");
         HeaderButton->setEnabled(false);
-        SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+        // The header spans the window: its hairline runs from margin to margin.
+        SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
+        SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
         Browser = new TECHtmlViewer(BackgroundPanel);
         Browser->setObjectName(QStringLiteral("Browser"));

@@ -298,7 +298,7 @@ TFormInfoBox::TFormInfoBox(QWidget* parent) : TUnicodeForm(parent, QStringLitera
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->setEnabled(false);
     SetBounds(HeaderButton, QRect(kMargin, 8, kDesignWidth - 2 * kMargin, 30));
-    SetAnchors(HeaderButton, akLeft | akTop);
+    SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
     BottomPanel = new TECPanel(BackgroundPanel);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
@@ -387,7 +387,9 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         SetOwner(button, this);
         button->setObjectName(def.Name);
         button->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
-        button->SetIndivImageID(def.Name.toLatin1());
+        // A lab's own button has a caption of its own and no icon that would fit it.
+        if (!def.Name.startsWith(QLatin1String("CustomButton_")))
+            button->SetIndivImageID(def.Name.toLatin1());
         button->SetCaption(def.Caption);
         button->SetAllowAllUp(false);
         button->SetModalResult(def.Result);
@@ -398,6 +400,8 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
     }
     LoadText(request);
     ApplyFormLayout(this, 1);
+    // A new caption sizes the header to it; the header spans the box again.
+    SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
     if (!request.DontShowKey.isEmpty())
         WidenForCheckBox(app);
     PlaceBottom(app);

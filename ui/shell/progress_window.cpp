@@ -167,7 +167,9 @@ TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLite
     HeaderButton->SetIndivImageID("ProgressDlg");
     HeaderButton->SetCaption("Please wait...");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+    // The header spans the window: its hairline runs from margin to margin.
+    SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
+    SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
     auto makeLabel = [this](const char* name) {
         auto* label = new TECLabel(BackgroundPanel);

@@ -37,7 +37,9 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     HeaderButton->SetIndivImageID("UpsellingDlg");
     HeaderButton->SetCaption("Price information");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(10, 8, 240, 30));
+    // The header spans the window: its hairline runs from margin to margin.
+    SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
+    SetAnchors(HeaderButton, akLeft | akTop | akRight);
 
     TitleLabel = new TECLabel(BackgroundPanel);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
