@@ -94,11 +94,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     resize(w, h);
     auto building = std::make_unique<TFormBuildGuard>(this);
 
-    BackgroundPanel = new TECPanel(this);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeBackgroundPanel(this);
 
     auto label = [this](const char* name, const char* caption, QRect bounds) {
         auto* l = new TECLabel(BackgroundPanel);

@@ -41,11 +41,7 @@ TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
     resize(640, 480);
     TFormBuildGuard building(this);
 
-    FramePanel = new TECPanel(this);
-    FramePanel->setObjectName(QStringLiteral("FramePanel"));
-    FramePanel->SetStyle(PickStyle("panel", "AppBackground", "Standard"));
-    SetBounds(FramePanel, rect());
-    SetAlign(FramePanel, alClient);
+    FramePanel = MakeFramePanel(this);
 
     BackgroundPanel = new TECPanel(FramePanel);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));

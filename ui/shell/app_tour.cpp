@@ -29,22 +29,10 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
     resize(kWidth, kHeight);
     {
         TFormBuildGuard building(this);
-        BackgroundPanel = new TECPanel(this);
-        BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-        BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+        BackgroundPanel = MakeBackgroundPanel(this);
         BackgroundPanel->setFocusPolicy(Qt::StrongFocus);
-        SetBounds(BackgroundPanel, rect());
-        SetAlign(BackgroundPanel, alClient);
 
-        HeaderButton = new TECButton(BackgroundPanel);
-        HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
-        HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-        HeaderButton->SetIndivImageID("AppTour");
-        HeaderButton->SetCaption("Introduction");
-        HeaderButton->setEnabled(false);
-        // The header spans the window: its hairline runs from margin to margin.
-        SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
-        SetAnchors(HeaderButton, akLeft | akTop | akRight);
+        HeaderButton = MakeHeaderButton(BackgroundPanel, "AppTour", "Introduction");
 
         Browser = new TECHtmlViewer(BackgroundPanel);
         Browser->setObjectName(QStringLiteral("Browser"));

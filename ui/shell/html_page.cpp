@@ -82,11 +82,7 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QWidget(parent)
     resize(640, 480);
     TFormBuildGuard building(this);
 
-    FramePanel = new TECPanel(this);
-    FramePanel->setObjectName(QStringLiteral("FramePanel"));
-    FramePanel->SetStyle(PickStyle("panel", "AppBackground", "Standard"));
-    SetBounds(FramePanel, rect());
-    SetAlign(FramePanel, alClient);
+    FramePanel = MakeFramePanel(this);
 
     BackPanel = new TECPanel(FramePanel);
     BackPanel->setObjectName(QStringLiteral("BackPanel"));

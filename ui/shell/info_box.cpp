@@ -286,19 +286,9 @@ TFormInfoBox::TFormInfoBox(QWidget* parent) : TUnicodeForm(parent, QStringLitera
     resize(kDesignWidth, kDesignHeight);
     TFormBuildGuard building(this);
 
-    BackgroundPanel = new TECPanel(this);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
-    // Sized before its children take their anchor distances from it.
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
-
-    HeaderButton = new TECButton(BackgroundPanel);
-    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
-    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-    HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(kMargin, 8, kDesignWidth - 2 * kMargin, 30));
-    SetAnchors(HeaderButton, akLeft | akTop | akRight);
+    BackgroundPanel = MakeBackgroundPanel(this);
+    // Icon and caption follow the kind of message.
+    HeaderButton = MakeHeaderButton(BackgroundPanel, {}, {});
 
     BottomPanel = new TECPanel(BackgroundPanel);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));

@@ -155,21 +155,9 @@ TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLite
     const int w = kDesignWidth;
     auto building = std::make_unique<TFormBuildGuard>(this);
 
-    BackgroundPanel = new TECPanel(this);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeBackgroundPanel(this);
 
-    HeaderButton = new TECButton(BackgroundPanel);
-    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
-    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-    HeaderButton->SetIndivImageID("ProgressDlg");
-    HeaderButton->SetCaption("Please wait...");
-    HeaderButton->setEnabled(false);
-    // The header spans the window: its hairline runs from margin to margin.
-    SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
-    SetAnchors(HeaderButton, akLeft | akTop | akRight);
+    HeaderButton = MakeHeaderButton(BackgroundPanel, "ProgressDlg", "Please wait...");
 
     auto makeLabel = [this](const char* name) {
         auto* label = new TECLabel(BackgroundPanel);

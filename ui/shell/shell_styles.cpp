@@ -1,6 +1,8 @@
 #include "ui/shell/shell_styles.h"
 
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
 #include "controls/styles/style_registry.h"
 
 namespace woc {
@@ -15,6 +17,43 @@ void RefreshButtonLooks(QWidget* window)
 {
     for (TECButton* button : window->findChildren<TECButton*>())
         button->UpdateLook();
+}
+
+TECPanel* MakeBackgroundPanel(QWidget* window)
+{
+    auto* panel = new TECPanel(window);
+    panel->setObjectName(QStringLiteral("BackgroundPanel"));
+    panel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+    SetBounds(panel, window->rect());
+    SetAlign(panel, alClient);
+    return panel;
+}
+
+TECPanel* MakeFramePanel(QWidget* page)
+{
+    auto* panel = new TECPanel(page);
+    panel->setObjectName(QStringLiteral("FramePanel"));
+    panel->SetStyle(PickStyle("panel", "AppBackground", "Standard"));
+    SetBounds(panel, page->rect());
+    SetAlign(panel, alClient);
+    return panel;
+}
+
+TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QByteArray& caption)
+{
+    constexpr int kSide = 10, kTop = 8, kHeight = 30;
+    auto* header = new TECButton(parent);
+    header->setObjectName(QStringLiteral("HeaderButton"));
+    header->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    if (!iconId.isEmpty())
+        header->SetIndivImageID(iconId);
+    if (!caption.isEmpty())
+        header->SetCaption(caption);
+    header->setEnabled(false);
+    // The header spans the window: its hairline runs from margin to margin.
+    SetBounds(header, QRect(kSide, kTop, parent->width() - 2 * kSide, kHeight));
+    SetAnchors(header, akLeft | akTop | akRight);
+    return header;
 }
 
 } // namespace woc

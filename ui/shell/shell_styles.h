@@ -10,6 +10,9 @@ class QWidget;
 
 namespace woc {
 
+class TECButton;
+class TECPanel;
+
 // `wanted` when the installed design has a style of that kind and name, else `fallback`.
 QByteArray PickStyle(const QByteArray& kind, const QByteArray& wanted, const QByteArray& fallback);
 
@@ -17,5 +20,19 @@ QByteArray PickStyle(const QByteArray& kind, const QByteArray& wanted, const QBy
 // them: a button that sized itself to its caption while it was being placed then centres its
 // caption in its final width.
 void RefreshButtonLooks(QWidget* window);
+
+// The client panel every popup window and frame of the shell is built on: "BackgroundPanel",
+// style "PopupFrame" (else "Standard"), filling `window`. It takes the window's size at once, so
+// the controls placed on it take their anchor distances from that size.
+TECPanel* MakeBackgroundPanel(QWidget* window);
+
+// The page background of a page the main window shows: "FramePanel", style "AppBackground" (else
+// "Standard"), filling `page`.
+TECPanel* MakeFramePanel(QWidget* page);
+
+// The header of a popup window: "HeaderButton", a disabled "HeaderDesc" button (else "Grey") with
+// the icon `iconId` and the caption (either may be empty: set later), spanning `parent` 10 px
+// from each side and 8 px below its top, following its width.
+TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QByteArray& caption);
 
 } // namespace woc

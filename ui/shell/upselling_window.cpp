@@ -25,21 +25,9 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     resize(kWidth, kHeight);
     auto building = std::make_unique<TFormBuildGuard>(this);
 
-    BackgroundPanel = new TECPanel(this);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeBackgroundPanel(this);
 
-    HeaderButton = new TECButton(BackgroundPanel);
-    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
-    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-    HeaderButton->SetIndivImageID("UpsellingDlg");
-    HeaderButton->SetCaption("Price information");
-    HeaderButton->setEnabled(false);
-    // The header spans the window: its hairline runs from margin to margin.
-    SetBounds(HeaderButton, QRect(10, 8, HeaderButton->parentWidget()->width() - 20, 30));
-    SetAnchors(HeaderButton, akLeft | akTop | akRight);
+    HeaderButton = MakeHeaderButton(BackgroundPanel, "UpsellingDlg", "Price information");
 
     TitleLabel = new TECLabel(BackgroundPanel);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
