@@ -1,3 +1,4 @@
+#include "ui/shell/progress_control.h"
 #include "ui/shell/progress_window.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/upselling_window.h"
@@ -81,6 +82,27 @@ class ProgressWindowTest : public UiTest {
 protected:
     ~ProgressWindowTest() override { PostAppProgress(kAppProgressHide, {}, {}, -1); }
 };
+
+TEST_F(ProgressWindowTest, TheWindowStaysUsableWhileItsOwnerIsLocked)
+{
+    // The main window is disabled while a progress runs; the progress window's Cancel must not be.
+    InstallProgressForms();
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    std::unique_ptr<IProgressWindow> window = MakeProgressWindow(&owner);
+    ASSERT_NE(window->Widget(), nullptr);
+    PostAppProgress(5, "Preparing", {}, 0.2f);
+    window->SetKind(5);
+    owner.setEnabled(false);
+    window->ShowWindow(false);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_TRUE(window->Widget()->isEnabled());
+    window.reset();
+    // The window is a top-level of its own: it goes with the next deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetProgressWindowMaker({});
+}
 
 TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
 {

@@ -133,6 +133,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     OKButton = new TECButton(BackgroundPanel);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    OKButton->SetIndivImageID("OKButton");
     OKButton->SetCaption("OK");
     OKButton->SetDefault(true);
     SetBounds(OKButton, QRect(w - 16 - 90 - 10 - 90, h - 44, 90, 28));
@@ -141,6 +142,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     CancelButton = new TECButton(BackgroundPanel);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    CancelButton->SetIndivImageID("CancelButton");
     CancelButton->SetCaption("Cancel");
     CancelButton->SetModalResult(2);
     CancelButton->SetCancel(true);

@@ -44,6 +44,8 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     TermsCaption->SetLabelCaption("Terms and conditions");
     SetBounds(TermsCaption, QRect(0, 0, ContentBox->width(), 26));
     SetAlign(TermsCaption, alTop);
+    // The window's header already names the terms; the caption stays for layouts that show it.
+    TermsCaption->hide();
 
     TermsHTML = new TECHtmlViewer(ContentBox);
     TermsHTML->setObjectName(QStringLiteral("TermsHTML"));

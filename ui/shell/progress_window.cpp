@@ -354,7 +354,9 @@ namespace {
 // The form seen through the progress control's window interface.
 class TProgressFormWindow final : public IProgressWindow {
 public:
-    explicit TProgressFormWindow(QWidget* owner) : m_form(new TProgressForm(owner)) {}
+    // A window of its own, not the owner's child: the owner is disabled while the progress runs,
+    // and a child window would be disabled with it (greyed text, a dead Cancel button).
+    explicit TProgressFormWindow(QWidget* owner) : m_owner(owner), m_form(new TProgressForm(nullptr)) {}
     ~TProgressFormWindow() override
     {
         if (m_form)
@@ -385,6 +387,8 @@ public:
             return;
         m_form->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m_form->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+        if (m_owner)
+            m_form->move(m_owner->geometry().center() - m_form->rect().center());
         m_form->show();
     }
     void SetStayOnTop(bool stayOnTop) override
@@ -406,6 +410,7 @@ public:
     QWidget* Widget() override { return m_form; }
 
 private:
+    QPointer<QWidget> m_owner;
     QPointer<TProgressForm> m_form;
 };
 
