@@ -100,7 +100,8 @@ protected:
         QImage image(widget.size(), QImage::Format_RGB32);
         image.fill(Qt::magenta);
         widget.render(&image);
-        const QString folder = QDir::currentPath() + QStringLiteral("/ui_snapshots");
+        // Under the build folder, never in the folder the tests were started from.
+        const QString folder = QStringLiteral(WOC_ARTIFACTS_DIR "/ui_snapshots");
         QDir().mkpath(folder);
         image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;
