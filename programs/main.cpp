@@ -48,16 +48,10 @@
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
-#include "ui/shell/app_tour.h"
-#include "ui/shell/dialog_form.h"
+#include "ui/pages/shell_pages.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
-#include "ui/pages/shell_pages.h"
-#include "ui/shell/page_registry.h"
-#include "ui/shell/progress_window.h"
 #include "ui/shell/splash_window.h"
-#include "ui/shell/stand_in_pages.h"
-#include "ui/shell/upselling_window.h"
 #include "ui/shell/woc_application.h"
 
 #include <QApplication>
@@ -184,23 +178,9 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     TAppProtocolHost protocolHost(app);
 
     TStartupParts parts;
-    // The pages that later units have not registered yet get their stand-ins.
-    RegisterStandInPages();
-    // The shell's own pages (XNF and HTML pages, in-house production, selling terms) replace them.
-    RegisterShellPages([](const QString& className, TPageMaker make) {
-        const QByteArray name = className.toLatin1();
-        if (ShellFrameClasses().Find(name) || className == QLatin1String("TFrameInhouseProduction")
-            || className == QLatin1String("TSellingTermsFrame"))
-            ShellFrameClasses().Set(name, std::move(make));
-        else
-            ShellPageClasses().Set(name, std::move(make));
-    });
-    // The shell's own dialogs: the window frames are shown in, the tour and the savings tip.
-    ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
-    ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
-    ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
-    // The main window's progress control shows the progress form.
-    InstallProgressForms();
+    // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
+    // its progress window.
+    InstallShellPages();
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };
     // Action 70 names the active image view by its number in the live registry.
     services.Hooks.CurrentImageViewNumber = [&app] {

@@ -6,7 +6,7 @@
 #include "ui/shell/html_page.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/page_registry.h"
-#include "ui/shell/stand_in_pages.h"
+#include "ui/shell/progress_control.h"
 
 #include "app/core/xnf_viewer.h"
 #include "controls/base/ec_button.h"
@@ -121,12 +121,12 @@ class ShellPagesTest : public UiTest {};
 TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
 {
     QStringList names;
-    RegisterShellPages([&](const QString& name, TPageMaker make) {
-        names << name;
+    RegisterShellPages([&](const TShellPageEntry& entry) {
+        names << entry.ClassName;
         QWidget host;
-        QWidget* page = make(&host);
+        QWidget* page = entry.Make(&host);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(GetFormClassName(page), name);
+        EXPECT_EQ(GetFormClassName(page), entry.ClassName);
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
@@ -197,17 +197,9 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)
 {
-    // As the program starts: stand-ins first, the shell's own pages over them.
+    // As the program starts.
     InstallXNFViewerMaker(&App);
-    RegisterStandInPages();
-    RegisterShellPages([](const QString& className, TPageMaker make) {
-        const QByteArray name = className.toLatin1();
-        if (ShellFrameClasses().Find(name) || className == QLatin1String("TFrameInhouseProduction")
-            || className == QLatin1String("TSellingTermsFrame"))
-            ShellFrameClasses().Set(name, std::move(make));
-        else
-            ShellPageClasses().Set(name, std::move(make));
-    });
+    InstallShellPages();
     {
         TMainForm form(App);
         form.resize(1280, 800);
@@ -237,6 +229,7 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
         ShellFrameClasses().Remove(name);
     for (const QByteArray& name : ShellDialogClasses().Names())
         ShellDialogClasses().Remove(name);
+    SetProgressWindowMaker({});
 }
 
 } // namespace

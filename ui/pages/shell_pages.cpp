@@ -3,7 +3,11 @@
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/xnf_page.h"
+#include "ui/shell/app_tour.h"
+#include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"
+#include "ui/shell/progress_window.h"
+#include "ui/shell/upselling_window.h"
 
 namespace woc {
 
@@ -13,15 +17,27 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TImportXNFFileFrame"), [](QWidget* parent) -> QWidget* { return new TImportXNFFileFrame(parent); }},
         {QStringLiteral("TFrameBrowser"), [](QWidget* parent) -> QWidget* { return new TFrameBrowser(parent); }},
         {QStringLiteral("TFrameInhouseProduction"),
-         [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }},
-        {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); }},
+         [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }, true},
+        {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
+         true},
     };
 }
 
-void RegisterShellPages(const std::function<void(const QString& className, TPageMaker make)>& registerPage)
+void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage)
 {
-    for (TShellPageEntry& entry : ShellPages())
-        registerPage(entry.ClassName, std::move(entry.Make));
+    for (const TShellPageEntry& entry : ShellPages())
+        registerPage(entry);
+}
+
+void InstallShellPages()
+{
+    RegisterShellPages([](const TShellPageEntry& entry) {
+        (entry.InDialog ? ShellFrameClasses() : ShellPageClasses()).Set(entry.ClassName.toLatin1(), entry.Make);
+    });
+    ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
+    ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
+    ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
+    InstallProgressForms();
 }
 
 } // namespace woc

@@ -1,26 +1,30 @@
 #pragma once
 // The pages of this folder and the shell's HTML page, by the class names the main window's
-// registry and the stored layouts know them by. The main window registers them at its start:
-//     RegisterShellPages([&](const QString& name, TPageMaker make) { registry.Add(name, make); });
+// registry and the stored layouts know them by, and the one call that installs them with the
+// shell's own dialogs and progress window at the program's start.
+
+#include "ui/shell/page_registry.h"
 
 #include <QString>
 
-#include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace woc {
 
-using TPageMaker = std::function<QWidget*(QWidget* parent)>;
-
 struct TShellPageEntry {
     QString ClassName;
-    TPageMaker Make;
+    TShellFrameMaker Make;
+    bool InDialog = false; // a frame the main window shows in a dialog, else a page of its own
 };
 
-// "TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction", "TSellingTermsFrame".
+// "TImportXNFFileFrame", "TFrameBrowser" (pages), "TFrameInhouseProduction", "TSellingTermsFrame"
+// (frames shown in a dialog).
 std::vector<TShellPageEntry> ShellPages();
-void RegisterShellPages(const std::function<void(const QString& className, TPageMaker make)>& registerPage);
+void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage);
+
+// Registers the pages above (replacing what was registered under their names), the dialogs
+// "TDialogForm", "TAppTourForm" and "TUpsellingForm", and the progress form as the main window's
+// progress window.
+void InstallShellPages();
 
 } // namespace woc
