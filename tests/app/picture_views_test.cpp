@@ -1,6 +1,7 @@
 // The application object's side of the picture views: captions, usage hints, the view
 // grouping and the folder tree's start.
 
+#include "app/core/language_texts.h"
 #include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
@@ -150,6 +151,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // Captions are translated through the process-wide texts an earlier test may have read.
+        ClearLanguageTexts();
         SetRegistryFileNameForTests(m_dir.path() + QStringLiteral("/registry.ini"));
         app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
                                                             "Software\\DemoLab\\Account\\", QByteArray());
@@ -159,6 +162,7 @@ protected:
     {
         app.ActiveImageView = nullptr;
         SetRegistryFileNameForTests({});
+        ClearLanguageTexts();
     }
     int Broadcasts()
     {
