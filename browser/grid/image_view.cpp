@@ -29,6 +29,7 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent), Layout(*this)
     setObjectName(QStringLiteral("ImageView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // hints follow the pointer
     Selection.SetChangeHandler([this](TImageInfoSelectedList*) { SelectionChanged(); });
     // One column of CellWidth by one row of CellHeight.
     resize(Layout.CellWidth, Layout.CellHeight);
