@@ -339,13 +339,13 @@ private:
     // A change bracket of the selection for its scope: the burst announces itself once.
     class TSelectionBracket {
     public:
-        explicit TSelectionBracket(TImageInfoSelectedList& list) : List(list) { List.BeginUpdate(); }
+        explicit TSelectionBracket(TImageView& view) : View(view) { View.Selection.BeginUpdate(); }
         ~TSelectionBracket();
         TSelectionBracket(const TSelectionBracket&) = delete;
         TSelectionBracket& operator=(const TSelectionBracket&) = delete;
 
     private:
-        TImageInfoSelectedList& List;
+        TImageView& View;
     };
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
@@ -359,6 +359,8 @@ private:
     int LastColumnOfRow(int row) const;
     // First and last rows that show whole; the last at least the first.
     void FullyVisibleRows(int& first, int& last) const;
+    // The cell's picture box in content coordinates (the band's row tops when they are known).
+    std::optional<QRect> ContentPictureBox(int row, int column) const;
     void InvalidateCurrent() { update(); }
     int AnchorColumn = 0;
     int AnchorRow = 0;
@@ -369,6 +371,8 @@ private:
     QPoint BandPoint;    // content
     TCellEdges Band;     // content; meaningful while BandShown
     bool BandShown = false;
+    std::vector<int> BandRowTops; // tops of the band's rows from BandFirstRow, while it selects
+    int BandFirstRow = 0;
     bool DragStarted = false;
     bool GridOrderStale = true;
     QStringList MouseDownNames;

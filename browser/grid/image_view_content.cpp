@@ -148,7 +148,7 @@ void TImageView::SetImages(TAbstractImageList& images, bool ownsImages)
                 restore.insert(cell->GetImageObject()->GetName().toCaseFolded());
     }
 
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     Selection.Clear();
     ForgetGroupedCells();
     DrawnCells.Clear();
@@ -166,6 +166,8 @@ void TImageView::SetImages(TAbstractImageList& images, bool ownsImages)
     accepted.reserve(static_cast<size_t>(images.Count()));
     for (int i = 0; i < images.Count(); ++i) {
         TAbstractImage* image = images.GetItem(i);
+        if (image == nullptr)
+            continue;
         bool accept = true;
         if (OnFilterImage)
             OnFilterImage(*image, accept);
@@ -273,7 +275,7 @@ void TImageView::ImagesChanged(const TAbstractImageList& images)
 void TImageView::RemoveImages(const TAbstractImageList& images)
 {
     {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         for (int i = Cells.Count() - 1; i >= 0; --i) {
             TImageInfo* cell = Cells.Get(i);
             const TAbstractImage* image = cell->GetImageObject();
@@ -296,7 +298,7 @@ void TImageView::SourceCleared(TImageSource* source)
     if (source == nullptr)
         return;
     {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         Selection.Clear();
     }
     ForgetGroupedCells();
@@ -358,7 +360,7 @@ void TImageView::RemoveSelectedCells()
             indices.push_back(i);
     if (indices.empty())
         return;
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     Selection.Clear();
     for (int index : indices) {
         ForgetCell(Cells.Get(index));

@@ -18,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QToolTip>
 
@@ -47,9 +48,12 @@ bool SpanMeets(int from, int to, int boxFrom, int boxTo)
 
 TImageView::TSelectionBracket::~TSelectionBracket()
 {
+    // A bracket may swap cells for others of the same names without announcing anything: the
+    // grid-order copy is made again either way.
+    View.GridOrderStale = true;
     // The end announces the change; a handler's failure must not escape a destructor.
     try {
-        List.EndUpdate();
+        View.Selection.EndUpdate();
     } catch (...) {
         ReportHandlerException("TImageView");
     }
@@ -68,7 +72,7 @@ void TImageView::SelectionChanged()
 
 void TImageView::SelectAll()
 {
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     Selection.Clear();
     for (int i = 0; i < Cells.Count(); ++i)
         Selection.Add(Cells.Get(i));
@@ -79,7 +83,7 @@ void TImageView::SelectImage(int index, bool add)
     TImageInfo* cell = Cells.Get(index);
     if (cell == nullptr)
         return;
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     if (!add)
         Selection.Clear();
     Selection.Add(cell);
@@ -98,7 +102,7 @@ void TImageView::SelectCell(int column, int row, bool toggle)
             return;
         if (!cell->Selected) {
             if (MouseStateValue == 2) {
-                const std::optional<QRect> box = Layout.PictureBoxAt(row, column);
+                const std::optional<QRect> box = ContentPictureBox(row, column);
                 if (!box || !SpanMeets(Band.Left, Band.Right, box->left(), box->left() + box->width()) ||
                     !SpanMeets(Band.Top, Band.Bottom, box->top(), box->top() + box->height()))
                     return;
@@ -127,7 +131,7 @@ void TImageView::SelectRange(const QPoint& anchor, const QPoint& coordinate)
 {
     if (anchor == coordinate)
         return;
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     Selection.Clear();
     const auto cellOrRowEnd = [this](const QPoint& place) -> TImageInfo* {
         if (TImageInfo* cell = GetCellAt(place.y(), place.x()))
@@ -147,6 +151,21 @@ void TImageView::SelectRange(const QPoint& anchor, const QPoint& coordinate)
         Selection.Add(Cells.Get(i));
 }
 
+std::optional<QRect> TImageView::ContentPictureBox(int row, int column) const
+{
+    const int k = row - BandFirstRow;
+    if (k < 0 || k >= static_cast<int>(BandRowTops.size()))
+        return Layout.PictureBoxAt(row, column);
+    const int index = Layout.GetCellIndex(row, column);
+    int width = 0;
+    int height = 0;
+    if (index < 0 || !CellPictureSize(index, width, height))
+        return std::nullopt;
+    const QRect cell(Layout.ColumnLeft(column), BandRowTops[static_cast<size_t>(k)], Layout.GetColWidth(),
+                     Layout.GetRowHeight(row));
+    return Layout.PictureBox(cell, width, height);
+}
+
 void TImageView::SelectInBand()
 {
     const int cols = Layout.Cols();
@@ -163,7 +182,11 @@ void TImageView::SelectInBand()
     lastColumn = std::clamp(lastColumn, 0, cols - 1);
     firstRow = std::clamp(firstRow, 0, rows - 1);
     lastRow = std::clamp(lastRow, 0, rows - 1);
-    TSelectionBracket bracket(Selection);
+    // The rows' tops in one walk instead of one per cell.
+    BandRowTops = Layout.RowTops(firstRow, lastRow);
+    BandFirstRow = firstRow;
+    auto forget = qScopeGuard([this] { BandRowTops.clear(); });
+    TSelectionBracket bracket(*this);
     Selection.Clear();
     for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column)
@@ -190,7 +213,7 @@ void TImageView::EnsureSelection()
 {
     if (!RememberSelection || Selection.Count() > 0)
         return;
-    TSelectionBracket bracket(Selection);
+    TSelectionBracket bracket(*this);
     if (!MouseDownNames.isEmpty()) {
         const QSet<QString> names(MouseDownNames.begin(), MouseDownNames.end());
         for (int i = 0; i < Cells.Count(); ++i) {
@@ -236,7 +259,7 @@ void TImageView::SelectGroup(Qt::MouseButton button, Qt::KeyboardModifiers shift
     if (cells.empty())
         return;
     {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         const Qt::KeyboardModifiers keys = shift & kModifierKeys;
         if (keys & Qt::ControlModifier) {
             const bool deselect = cells.front()->Selected;
@@ -284,7 +307,7 @@ void TImageView::MoveCurrent(int column, int row, bool select, bool scroll)
     CurrentRow = row;
     if (scroll) {
         if (select) {
-            TSelectionBracket bracket(Selection);
+            TSelectionBracket bracket(*this);
             Selection.Clear();
             Selection.Add(GetCellAt(row, column));
         }
@@ -413,7 +436,7 @@ bool TImageView::AutomaticDragPress(Qt::KeyboardModifiers shift, int x, int y)
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     if (!cell->Selected) {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         Selection.Clear();
         Selection.Add(cell);
     }
@@ -436,10 +459,12 @@ void TImageView::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         if (cell->GetImageObject() != nullptr)
             MouseDownNames.append(cell->GetImageObject()->GetName());
 
-    if (focusPolicy() & Qt::ClickFocus || window() == this)
+    // A view that takes the focus must have it before it selects (a modal window may refuse).
+    if (focusPolicy() & Qt::ClickFocus || window() == this) {
         setFocus(Qt::MouseFocusReason);
-    if (!hasFocus() && window()->focusWidget() != this)
-        return;
+        if (!hasFocus() && window()->focusWidget() != this)
+            return;
+    }
 
     int column = -1;
     int row = -1;
@@ -469,7 +494,7 @@ void TImageView::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
             AnchorColumn = column;
             AnchorRow = row;
         }
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         if (button == Qt::RightButton || !(shift & kShiftOrCtrl)) {
             Selection.Clear();
             BandOrigin = content;
@@ -555,7 +580,7 @@ void TImageView::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, in
     BandShown = false;
     Band = {-1, -1, -1, -1};
     {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         if (MouseStateValue == 2) {
             FullRedraw();
         } else if (!DragStarted && !(shift & kShiftOrCtrl) && button != Qt::RightButton) {
@@ -645,7 +670,7 @@ void TImageView::KeyDown(int key, Qt::KeyboardModifiers shift)
     int last = 0;
     switch (key) {
     case Qt::Key_Space: {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         SelectCell(CurrentColumn, CurrentRow, (shift & Qt::ControlModifier) != 0);
         break;
     }
@@ -688,7 +713,7 @@ void TImageView::KeyDown(int key, Qt::KeyboardModifiers shift)
     if (column == CurrentColumn && row == CurrentRow)
         return;
     {
-        TSelectionBracket bracket(Selection);
+        TSelectionBracket bracket(*this);
         const QPoint old = CurrentCell();
         MoveCurrent(column, row, false, true);
         // The cell really made current: a place past the end of a row stands for its last cell.
