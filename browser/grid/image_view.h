@@ -266,7 +266,8 @@ public:
     void ContentChanged();
     // The Delete key: asks OnBeforeDelete, removes the selected cells, tells OnAfterDelete.
     void DeleteSelected();
-    // Moves the selected cells into the holding list and selects the follower of the last one.
+    // Moves the selected cells into the holding list and selects the picture now at the highest
+    // removed index (for one removed picture, the one that followed it).
     void RemoveSelectedCells();
     void RefreshImageSizes();
     // 0 none, 1 file date, 2 file path (locale order); sorts at once.
@@ -274,8 +275,9 @@ public:
     int SortKey() const { return SortKeyValue; }
     bool SortDescending() const { return SortDescendingValue; }
     void Sort();
-    // Each selected picture k places towards the end (start), never past another selected one;
-    // the move log's length.
+    // Moves each selected picture `count` places towards the end (the start), held at the last
+    // (first) place, unless a selected picture is at the place it would go; the move log's
+    // length.
     int MoveSelectedDown(int count);
     int MoveSelectedUp(int count);
     void MoveSelectedToPoint(int x, int y);

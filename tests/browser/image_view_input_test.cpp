@@ -184,6 +184,19 @@ TEST_F(ImageViewInputTest, RubberBandSelectsExactlyThePicturesItMeets)
     EXPECT_TRUE(Marked().empty());
 }
 
+TEST_F(ImageViewInputTest, ARubberBandPastTheEdgeScrollsAlongItsShownBar)
+{
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, {15, 50});
+    QTest::mouseMove(&view, {100, 120});
+    // Below the client: the vertical bar follows; right of it: there is no horizontal bar.
+    QTest::mouseMove(&view, {600, 300});
+    EXPECT_EQ(view.VertOffset(), 50);
+    EXPECT_EQ(view.HorzOffset(), 0);
+    EXPECT_EQ(view.BandRect(), QRect(QPoint(15, 50), QPoint(599, 299))); // the pointer before the scroll
+    EXPECT_EQ(Marked(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, {600, 300});
+}
+
 TEST_F(ImageViewInputTest, AutomaticDragKeepsTheSelectionAndStartsPastFivePixels)
 {
     view.DragMode = TImageView::dmAutomatic;
