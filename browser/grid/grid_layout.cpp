@@ -239,6 +239,20 @@ int TImageGridLayout::RowTop(int row) const
     return result;
 }
 
+std::vector<int> TImageGridLayout::RowTops(int first, int last) const
+{
+    std::vector<int> tops;
+    if (last < first)
+        return tops;
+    tops.reserve(static_cast<size_t>(last - first + 1));
+    WalkRows([&](int r, int top, int) {
+        if (r >= first)
+            tops.push_back(top);
+        return r >= last;
+    });
+    return tops;
+}
+
 int TImageGridLayout::GetContentWidth() const
 {
     const int gx = GapX();

@@ -100,6 +100,8 @@ public:
     int GapY() const;
     int ColumnLeft(int column) const;   // content coordinates
     int RowTop(int row) const;          // content coordinates, group bands included
+    // The tops of the rows first..last in one walk (a band over many rows needs them all).
+    std::vector<int> RowTops(int first, int last) const;
     int GetContentWidth() const;
     int GetContentHeight() const;
     QRect CellRect(int row, int column) const; // content coordinates

@@ -29,6 +29,7 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent), Layout(*this)
     setObjectName(QStringLiteral("ImageView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // hints follow the pointer
     Selection.SetChangeHandler([this](TImageInfoSelectedList*) { SelectionChanged(); });
     // One column of CellWidth by one row of CellHeight.
     resize(Layout.CellWidth, Layout.CellHeight);
@@ -84,120 +85,6 @@ int TImageView::HeaderHeight() const
     return GroupLayout != nullptr ? GroupLayout->HeaderHeight() : 0;
 }
 
-void TImageView::AddCell(TAbstractImage* image, std::unique_ptr<TAbstractImage> owned)
-{
-    if (image == nullptr || image->Width <= 0 || image->Height <= 0)
-        return;
-    auto cell = owned ? std::make_unique<TImageInfo>(std::move(owned)) : std::make_unique<TImageInfo>(image);
-    if (Layout.UseFixedCellSize) {
-        Layout.CellWidth = Layout.FixedCellWidth;
-        cell->PictureWidth = Layout.FixedCellWidth;
-        cell->PictureHeight = Layout.FixedCellHeight;
-    } else {
-        cell->PictureWidth = image->Width;
-        cell->PictureHeight = image->Height;
-    }
-    cell->Tag = ++TagCounter;
-    FillImageTexts(cell.get());
-    TImageInfo* added = cell.get();
-    Cells.Add(std::move(cell));
-    const int size = HighQualityThumbnails ? std::max(added->PictureWidth, added->PictureHeight) : 10;
-    image->Preload(size, this, reinterpret_cast<intptr_t>(added), static_cast<int32_t>(added->Tag));
-}
-
-void TImageView::SetImages(TAbstractImageList& images, bool ownsImages)
-{
-    Selection.Clear();
-    DrawnCells.Clear();
-    GridOrderSelection.Clear();
-    Cells.Clear();
-    Generation = TagCounter + 1;
-    if (ownsImages) {
-        // Taken from the back (no shifting of the rest), then added in list order.
-        std::vector<std::unique_ptr<TAbstractImage>> taken;
-        taken.reserve(static_cast<size_t>(images.Count()));
-        while (images.Count() > 0)
-            taken.push_back(images.Extract(images.Count() - 1));
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-            TAbstractImage* raw = it->get();
-            AddCell(raw, std::move(*it));
-        }
-    } else {
-        for (int i = 0; i < images.Count(); ++i)
-            AddCell(images.GetItem(i), nullptr);
-    }
-    // New content starts at the origin with counts for itself; the zoom stays.
-    Layout.HorzOffset = 0;
-    Layout.VertOffset = 0;
-    ArrangeCells();
-    UpdateCounts();
-    FullRedraw();
-}
-
-void TImageView::AddImages(const TAbstractImageList& images)
-{
-    for (int i = 0; i < images.Count(); ++i)
-        AddCell(images.GetItem(i), nullptr);
-    Relayout();
-}
-
-void TImageView::RemoveImages(const TAbstractImageList& images)
-{
-    for (int i = Cells.Count() - 1; i >= 0; --i) {
-        TImageInfo* cell = Cells.Get(i);
-        const TAbstractImage* image = cell->GetImageObject();
-        if (image == nullptr || images.IndexOfMatch(*image) < 0)
-            continue;
-        if (cell->Selected)
-            Selection.Remove(cell);
-        GridOrderSelection.Remove(cell);
-        DrawnCells.Remove(cell);
-        if (cell->Group != nullptr) {
-            auto& items = cell->Group->Items;
-            items.erase(std::remove(items.begin(), items.end(), cell), items.end());
-        }
-        Cells.Delete(i);
-    }
-    Relayout();
-}
-
-void TImageView::ImagesChanged(const TAbstractImageList& images)
-{
-    for (int i = 0; i < Cells.Count(); ++i) {
-        TImageInfo* cell = Cells.Get(i);
-        if (cell->GetImageObject() != nullptr && images.IndexOfMatch(*cell->GetImageObject()) >= 0)
-            cell->Changed = true;
-    }
-    FullRedraw();
-}
-
-void TImageView::SourceCleared(TImageSource* source)
-{
-    if (source == nullptr)
-        return;
-    TAbstractImageList none;
-    SetImages(none, false);
-}
-
-void TImageView::FillImageTexts(TImageInfo* cell)
-{
-    if (cell->GetImageObject() != nullptr) {
-        const QString name = cell->GetImageObject()->GetName();
-        cell->SetCaption(QFileInfo(name).fileName());
-        cell->SetHint(name);
-    }
-    if (OnGetImageTexts)
-        OnGetImageTexts(this, cell);
-}
-
-void TImageView::BuildImageHint(TImageInfo* cell)
-{
-    if (OnGetImageHint)
-        OnGetImageHint(this, cell);
-}
-
-void TImageView::StartImageDrag() {}
-
 void TImageView::InvalidateCell(TImageInfo* cell)
 {
     if (cell != nullptr)
@@ -208,20 +95,6 @@ void TImageView::InvalidateCell(TImageInfo* cell)
 bool TImageView::CanFocusCell(int /*column*/, int /*row*/)
 {
     return true;
-}
-
-void TImageView::SelectGroup(Qt::MouseButton /*button*/, Qt::KeyboardModifiers shift, int group, int /*y*/, int /*x*/)
-{
-    const TGroup* g = GroupLayout != nullptr ? GroupLayout->GetGroup(group) : nullptr;
-    if (g == nullptr)
-        return;
-    Selection.BeginUpdate();
-    if (!(shift & Qt::ControlModifier))
-        Selection.Clear();
-    for (TGroupedObject* item : g->Items)
-        if (auto* cell = dynamic_cast<TImageInfo*>(item))
-            Selection.Add(cell);
-    Selection.EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,30 +299,6 @@ bool TImageView::HitGroupHeader(int x, int y, int row, int& group) const
 
 // ---------------------------------------------------------------------------------------------
 // Selection and grouping
-
-void TImageView::SelectionChanged()
-{
-    update();
-    if (OnSelectionChanged)
-        OnSelectionChanged(this);
-}
-
-void TImageView::SelectImage(int index, bool add)
-{
-    TImageInfo* cell = Cells.Get(index);
-    if (cell == nullptr)
-        return;
-    Selection.BeginUpdate();
-    if (!add)
-        Selection.Clear();
-    Selection.Add(cell);
-    Selection.EndUpdate();
-}
-
-void TImageView::ClearSelection()
-{
-    Selection.Clear();
-}
 
 QString TImageView::FirstSelectedFileImage() const
 {

@@ -11,6 +11,7 @@
 #include "app/core/picture_views.h"
 #include "browser/grid/grid_layout.h"
 #include "browser/grid/image_info.h"
+#include "foundation/ui/drag_object.h"
 #include "imaging/files/image_utils.h"
 
 #include <QImage>
@@ -20,10 +21,13 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
+class QMouseEvent;
 class QPainter;
 
 namespace woc {
 
+class IImageSourceListener;
 class TAbstractImageList;
 class TImageSource;
 
@@ -42,6 +46,11 @@ public:
     virtual void DrawHeader(QPainter& painter, int group, const QRect& rect) = 0;
     // Removes every group's header control (made again when next drawn).
     virtual void RemoveHeaderControls() = 0;
+    // A header was clicked (after the view changed its selection); y relative to the header.
+    virtual void GroupClicked(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*shift*/, int /*group*/,
+                              int /*y*/, int /*x*/)
+    {
+    }
 };
 
 // The cell states DrawCell is given.
@@ -53,6 +62,7 @@ enum TImageCellState : uint32_t {
 class TImageView : public QWidget,
                    public IImageViewEx,
                    public IImageViewSelection,
+                   public IDragSource,
                    private ILayoutContent {
     Q_OBJECT
 
@@ -175,7 +185,7 @@ public:
     int Tag() const override { return TagValue; }
     void SetTag(int tag) { TagValue = tag; }
     void SetIncludeSubfolders(bool include) override { IncludeSubfolders = include; }
-    void SetRememberSelection(bool remember) override { RememberSelection = remember; }
+    void SetRememberSelection(bool remember) override;
 
     // ---- events
     std::function<void(TImageView*)> OnSelectionChanged;
@@ -186,11 +196,129 @@ public:
     // The last back buffer (for tests and the snapshot).
     const QImage& BackBuffer() const { return Buffer; }
 
+    // Selection and input
+    // The class library's drag modes: automatic keeps a multi-selection on a press so it can be
+    // dragged, and starts the drag of the selected pictures when the pointer moves.
+    enum TDragMode : uint8_t { dmManual, dmAutomatic };
+    TDragMode DragMode = dmManual;
+    bool ShowHint = true;
+    // Clear, then every cell in list order (one announcement).
+    void SelectAll();
+    // Adds the cell, or with toggle removes a selected one. During a rubber band only a cell
+    // whose picture box meets the band is added.
+    void SelectCell(int column, int row, bool toggle);
+    // Every cell from the anchor to the coordinate in list order (x column, y row); a column
+    // without a cell stands for the last cell of its row.
+    void SelectRange(const QPoint& anchor, const QPoint& coordinate);
+    // Exactly the cells whose picture boxes meet the band.
+    void SelectInBand();
+    void SetMultiSelect(bool multi);
+    bool GetRememberSelection() const { return RememberSelection; }
+    // With RememberSelection: an empty selection gets back the pictures selected at the last
+    // press, else the first picture.
+    void EnsureSelection();
+    void ForgetMouseDownNames(bool clearSelection);
+    const TImageInfoSelectedList& GetSelectionInGridOrder();
+    // Makes the cell current (limited to the grid; a column without a cell stands for the last
+    // cell of its row); with scroll set it is scrolled into view, and with select also made the
+    // only selected cell.
+    void MoveCurrent(int column, int row, bool select, bool scroll);
+    void UpdateCellHint(int column, int row);
+    void UpdateGroupHint(int group);
+    void ScrollRowIntoView(int row);
+    void ScrollColIntoView(int column);
+    void ScrollPointIntoView(const QPoint& contentPoint);
+    // (column, row); (-1, -1) when there is none.
+    QPoint CurrentCell() const { return {CurrentColumn, CurrentRow}; }
+    QPoint AnchorCell() const { return {AnchorColumn, AnchorRow}; }
+    // 0 idle, 1 keyboard range (Shift held), 2 rubber band.
+    int MouseState() const { return MouseStateValue; }
+    // The rubber band in content coordinates; null when there is none.
+    QRect BandRect() const;
+    bool IsDragStarted() const { return DragStarted; }
+    // The drag of the selected pictures ended (target nullptr: cancelled or refused).
+    void EndDrag(QWidget* target, const QPoint& pos) override;
+
+    std::function<void(TImageView*, TImageInfo*)> OnImageDblClick;
+    std::function<void(TImageView*)> OnDblClick;
+    std::function<void(TImageView*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    std::function<void(TImageView*, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+    std::function<void(TImageView*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
+    // May set the key to 0 to keep the view from handling it.
+    std::function<void(TImageView*, int& key, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(TImageView*, int key, Qt::KeyboardModifiers)> OnKeyUp;
+
+    // Content and order
+    // One entry of the move log: the picture that moved and where from and to.
+    struct TImageMove {
+        TAbstractImage* Image = nullptr;
+        int32_t OldIndex = 0;
+        int32_t NewIndex = 0;
+    };
+    using TMoveLog = std::vector<TImageMove>;
+
+    // A cell for the picture at the index (-1 appends); none for a picture without a size.
+    void AddCell(TAbstractImage* image, int index);
+    void AddCell(std::unique_ptr<TAbstractImage> image, int index);
+    // Appends cells; with ownsImages the view takes the items it shows out of the list.
+    void AddImageList(TAbstractImageList& images, bool ownsImages);
+    // The whole layout again, current cell at the start, sorted, redrawn.
+    void ContentChanged();
+    // The Delete key: asks OnBeforeDelete, removes the selected cells, tells OnAfterDelete.
+    void DeleteSelected();
+    // Moves the selected cells into the holding list and selects the picture now at the highest
+    // removed index (for one removed picture, the one that followed it).
+    void RemoveSelectedCells();
+    void RefreshImageSizes();
+    // 0 none, 1 file date, 2 file path (locale order); sorts at once.
+    void SetSortOrder(int key, bool descending);
+    int SortKey() const { return SortKeyValue; }
+    bool SortDescending() const { return SortDescendingValue; }
+    void Sort();
+    // Moves each selected picture `count` places towards the end (the start), held at the last
+    // (first) place, unless a selected picture is at the place it would go; the move log's
+    // length.
+    int MoveSelectedDown(int count);
+    int MoveSelectedUp(int count);
+    void MoveSelectedToPoint(int x, int y);
+    // The selected pictures, in list order, just before the picture at the index.
+    void MoveSelectedTo(int index);
+    void SetDropTargetAt(int x, int y);
+    TImageInfo* GetDropTarget() const { return DropTargetCell; }
+    void SetDragReorder(bool reorder) { DragReorder = reorder; }
+    void BeginMoveLog() { MoveLogEntries.clear(); }
+    void LogMove(TImageInfo* cell, int oldIndex, int newIndex);
+    int FireImagesReordered();
+    const TMoveLog& MoveLog() const { return MoveLogEntries; }
+    // The index of the first file picture with exactly that path (-1), and its cell.
+    int FindFile(const QString& path, TImageInfo** cell = nullptr) const;
+    int IndexOfFile(const QString& text, bool nameOnly) const;
+    // All paths in list order, or the selected ones in grid order; non-file pictures skipped.
+    QStringList GetFileNames(bool all);
+    // Clones of all pictures in list order, or of the selected ones in selection order.
+    std::unique_ptr<TAbstractImageList> GetImageList(bool all) const;
+    void GroupsChanged();
+    // Forwards an image source's notices to this view; made on first use.
+    std::shared_ptr<IImageSourceListener> GetSourceListener();
+
+    std::function<void(TAbstractImage& image, bool& accept)> OnFilterImage;
+    std::function<void(TImageView*, bool& allow)> OnBeforeDelete;
+    std::function<void(TImageView*)> OnAfterDelete;
+    std::function<void(TImageView*, const TMoveLog& log, int lastIndex)> OnImagesReordered;
+
 protected:
     bool event(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+
+    // Selection and input
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     // ILayoutContent over the cells and the engine's groups.
@@ -200,7 +328,6 @@ private:
     int GroupSize(int group) const override;
     int HeaderHeight() const override;
 
-    void AddCell(TAbstractImage* image, std::unique_ptr<TAbstractImage> owned);
     void FullRedraw();
     // Stores a changed appearance value and redraws everything.
     template <class T>
@@ -209,6 +336,64 @@ private:
     void SelectionChanged();
     void RenderBuffer();
     void DrawCaption(TImageInfo* cell, const QRect& cellRect);
+
+    // Selection and input
+    // A change bracket of the selection for its scope: the burst announces itself once.
+    class TSelectionBracket {
+    public:
+        explicit TSelectionBracket(TImageView& view) : View(view) { View.Selection.BeginUpdate(); }
+        ~TSelectionBracket();
+        TSelectionBracket(const TSelectionBracket&) = delete;
+        TSelectionBracket& operator=(const TSelectionBracket&) = delete;
+
+    private:
+        TImageView& View;
+    };
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The press in automatic drag mode on a picture; true when it took the press.
+    bool AutomaticDragPress(Qt::KeyboardModifiers shift, int x, int y);
+    void KeyDown(int key, Qt::KeyboardModifiers shift);
+    // The cell under a client point when the point is on its picture, else nullptr.
+    TImageInfo* PictureCellAt(int x, int y, int* column = nullptr, int* row = nullptr) const;
+    // The last column of the row that holds a cell; -1 for none.
+    int LastColumnOfRow(int row) const;
+    // First and last rows that show whole; the last at least the first.
+    void FullyVisibleRows(int& first, int& last) const;
+    // The cell's picture box in content coordinates (the band's row tops when they are known).
+    std::optional<QRect> ContentPictureBox(int row, int column) const;
+    void InvalidateCurrent() { update(); }
+    int AnchorColumn = 0;
+    int AnchorRow = 0;
+    int MouseStateValue = 0;
+    bool ButtonDown = false;
+    QPoint PressPoint;   // client
+    QPoint BandOrigin;   // content
+    QPoint BandPoint;    // content
+    TCellEdges Band;     // content; meaningful while BandShown
+    bool BandShown = false;
+    std::vector<int> BandRowTops; // tops of the band's rows from BandFirstRow, while it selects
+    int BandFirstRow = 0;
+    bool DragStarted = false;
+    bool GridOrderStale = true;
+    QStringList MouseDownNames;
+
+    // Content and order
+    void AddCellOwned(TAbstractImage* image, std::unique_ptr<TAbstractImage> owned, int index);
+    // Drops the cell from the selection, the side lists, its group and the drop target.
+    void ForgetCell(TImageInfo* cell);
+    // Empties every group's item list (their cells are about to go).
+    void ForgetGroupedCells();
+    void MoveCell(int from, int to);
+    void AppendCells(const TAbstractImageList& images);
+    TImageInfoList Holding;
+    bool ContentFrozen = false; // SetImages runs: a nested replacement is refused
+    int SortKeyValue = 0;
+    bool SortDescendingValue = false;
+    TMoveLog MoveLogEntries;
+    TImageInfo* DropTargetCell = nullptr;
+    std::shared_ptr<IImageSourceListener> SourceListener;
 
     TImageGridLayout Layout;
     TImageInfoList Cells;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace woc {
 namespace {
 
@@ -268,6 +270,31 @@ TEST(GridLayoutTest, EmptyViewKeepsItsCounts)
     EXPECT_EQ(layout.GetCellIndex(-1, -1), -1);
     EXPECT_EQ(layout.GetContentWidth(), layout.GapX());
     EXPECT_EQ(layout.UpdateCounts(), std::nullopt);
+}
+
+// The band selection reads many rows' tops in one walk: they are the tops one row at a time
+// gives, empty groups' bands included.
+TEST(GridLayoutTest, RowTopsInOneWalkMatchTheSingleRowTops)
+{
+    TableContent content;
+    content.Sizes = Pictures(7);
+    content.Groups = {2, 0, 5};
+    TImageGridLayout layout(content);
+    layout.ClientWidth = 300;
+    layout.SetArrangement(2);
+    layout.UpdateCounts();
+    ASSERT_EQ(layout.Rows(), 4);
+    const struct {
+        int first;
+        int last;
+    } spans[] = {{0, 3}, {1, 2}, {2, 2}, {3, 1}, {2, 9}};
+    for (const auto& span : spans) {
+        SCOPED_TRACE(testing::Message() << span.first << ".." << span.last);
+        std::vector<int> expected;
+        for (int r = span.first; r <= std::min(span.last, layout.Rows() - 1); ++r)
+            expected.push_back(layout.RowTop(r));
+        EXPECT_EQ(layout.RowTops(span.first, span.last), expected);
+    }
 }
 
 } // namespace
