@@ -344,6 +344,7 @@ struct TGroupImagesEngine::TItemData {
     std::optional<QCollatorSortKey> FolderKey;
     std::optional<QCollatorSortKey> NameKey;
     QString Folder;
+    int Year = 0;            // of the metadata's file date (criterion 7); 0 when unknown
 };
 
 namespace {
@@ -389,7 +390,7 @@ private:
         case 3: result = CompareDoubles(a.Meta->Rating, b.Meta->Rating); break;
         case 5: result = Sign(a.Meta->FileSize / 1024 - b.Meta->FileSize / 1024); break;
         case 6: result = Sign(a.Meta->Camera.trimmed().compare(b.Meta->Camera.trimmed())); break;
-        case 7: result = Sign(YearKey(a.Meta->FileDate) - YearKey(b.Meta->FileDate)); break;
+        case 7: result = Sign(a.Year - b.Year); break;
         case 8: result = Sign(DayKey(DayOf8(*a.Meta)) - DayKey(DayOf8(*b.Meta))); break;
         case 9: result = Sign(AspectRatioKey(a.Width, a.Height) - AspectRatioKey(b.Width, b.Height)); break;
         case 10: case 11: case 12: result = Sign(int64_t(a.Item->ClusterNumber) - b.Item->ClusterNumber); break;
@@ -513,6 +514,8 @@ void TGroupImagesEngine::Regroup()
                 d.FolderKey = collator.sortKey(d.Folder);
             if (SortCriterionValue == 3)
                 d.NameKey = collator.sortKey(NameOf(d.FileName));
+            if (GroupCriterionValue == 7 && d.Meta)
+                d.Year = YearKey(d.Meta->FileDate); // a date conversion is dear: once per item
             data.push_back(std::move(d));
         }
         if (IsCluster(GroupCriterionValue)) {
@@ -553,7 +556,7 @@ void TGroupImagesEngine::GroupByKeys(std::vector<TItemData>& data)
             break;
         }
         case 7: {
-            const int year = YearKey(d.Meta->FileDate);
+            const int year = d.Year;
             k.Key = QByteArray::number(year);
             k.Caption = year == 0 ? QByteArray(kUnknownCaption) : k.Key;
             break;
