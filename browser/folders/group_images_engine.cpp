@@ -4,6 +4,7 @@
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/form_config.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
@@ -279,6 +280,8 @@ TGroupHeaderFrame::TGroupHeaderFrame(QWidget* parent) : QWidget(parent)
     HeadLabel->SetStyle("IVGroupHeader");
     ECPanel1->installEventFilter(this);
     HeadLabel->installEventFilter(this);
+    // The stored layout may restyle the controls and resize the frame (the header height).
+    ApplyStoredFormLayout(this, 3);
     resizeEvent(nullptr);
 }
 
