@@ -6,11 +6,13 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/meta_data_source.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -511,6 +513,49 @@ TEST_F(HeaderTest, ClickingAHeaderSelectsItsGroup)
     selection.Add(Cell(1, 1));
     frame->Shape1MouseDown(frame->ECPanel1, Qt::LeftButton, Qt::ControlModifier, 5, 5);
     EXPECT_EQ(selection.Count(), 4);
+}
+
+TEST(GroupingDatabaseTest, WithoutAMetadataSourceTheDatabaseAnswers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetMetaDataFolder(dir.path());
+    // Two pictures in different kilobyte ranges and a file that is no picture.
+    std::vector<std::unique_ptr<FakeFile>> pictures;
+    std::vector<std::unique_ptr<FakeItem>> items;
+    TGroupedItemVector list;
+    const std::pair<const char*, int> files[] = {{"large.png", 400}, {"small.png", 8}};
+    for (const auto& [name, side] : files) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256)); // hard to compress
+        ASSERT_TRUE(image.save(path));
+        pictures.push_back(std::make_unique<FakeFile>(path, side, side));
+    }
+    QFile text(dir.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture");
+    text.close();
+    pictures.push_back(std::make_unique<FakeFile>(dir.filePath("notes.png"), 10, 10));
+    for (const auto& picture : pictures) {
+        items.push_back(std::make_unique<FakeItem>(picture.get()));
+        list.Items.push_back(items.back().get());
+    }
+    {
+        TGroupImagesEngine engine;
+        engine.SetImages(&list);
+        engine.SetGroupCriterion(5);
+        engine.Regroup();
+        ASSERT_EQ(engine.GroupCount(), 3);
+        EXPECT_EQ(engine.GetGroupCaption(0), "unbekannt"); // the file the database cannot read
+        EXPECT_EQ(engine.GetGroupCaption(1), "0K");
+        EXPECT_EQ(engine.Groups[2]->Items.front(), items[0].get());
+        EXPECT_TRUE(engine.GetGroupCaption(2).endsWith('K'));
+    }
+    FreeMetaDataSource();
+    SetMetaDataFolder(QString());
 }
 
 TEST(GroupedItemsTest, TheGridsCellListTakesTheNewOrder)
