@@ -1068,11 +1068,29 @@ TLookPart ShellWindows()
     return part;
 }
 
+// The header band over each group of pictures in a folder view: a raised strip with the caption
+// centred in the title font.
+TLookPart GroupHeaderPage()
+{
+    TLookPart part;
+    part.Comment = "group headers of the folder view";
+    part.Styles = {
+        {"panel", "IVGroupHeader", {{"buffer_method", "buffer"}, {"color", P.Raised}}},
+        {"label", "IVGroupHeader", {{"transparent", "true"}, {"align", "center"}, {"font", "Title"}}},
+    };
+    part.Forms = {{"TGroupHeaderFrame",
+                   {{"width", "258"}, {"height", "31"}},
+                   {{"ECPanel1", {{"left", "0"}, {"top", "0"}, {"width", "258"}, {"height", "31"}, {"style", "IVGroupHeader"}}},
+                    {"HeadLabel", {{"style", "IVGroupHeader"}}}}}};
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
-            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows()};
+            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
+            GroupHeaderPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
