@@ -14,7 +14,9 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/xnf/xnf_format.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
@@ -198,6 +200,7 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)
 {
     // As the program starts.
+    App.BuildActionTable();
     InstallXNFViewerMaker(&App);
     InstallShellPages();
     {
@@ -221,6 +224,23 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
         EXPECT_TRUE(html == nullptr || html->isHidden());
         EXPECT_FALSE(viewer->findChildren<TECButton*>().isEmpty());
         Snapshot(form, "main_form");
+
+        // The bar marks the start page's button; a lock greys every button and marks none, and
+        // the unlock marks the location again.
+        const auto buttons = bar->findChildren<TECButton*>();
+        TECButton* home = nullptr;
+        for (TECButton* button : buttons)
+            if (XNFActionOf(button) == "Browse()")
+                home = button;
+        ASSERT_NE(home, nullptr);
+        EXPECT_TRUE(home->Down());
+        SendWOCMessage(&form, kNavigationLockMessage, 1);
+        for (TECButton* button : buttons)
+            EXPECT_FALSE(button->isEnabled());
+        EXPECT_FALSE(home->Down());
+        SendWOCMessage(&form, kNavigationLockMessage, 0);
+        EXPECT_TRUE(home->isEnabled());
+        EXPECT_TRUE(home->Down());
     }
     InstallXNFViewerMaker(nullptr);
     for (const QByteArray& name : ShellPageClasses().Names())

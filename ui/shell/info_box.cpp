@@ -16,6 +16,8 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QThread>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -463,6 +465,27 @@ int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent)
     return answer;
 }
 
+QString ShellConfirmText(TShellConfirm kind, const QStringList& paths)
+{
+    switch (kind) {
+    case TShellConfirm::ReplaceEntry:
+        return QStringLiteral("\"%1\" exists already. Replace it?").arg(paths.value(0));
+    case TShellConfirm::DeleteEntries:
+        return paths.size() == 1 ? QStringLiteral("Move \"%1\" to the trash?").arg(paths.first())
+                                 : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
+    case TShellConfirm::DeletePermanently:
+    {
+        // Shown as HTML (one path a line): the names are text, never markup.
+        QStringList escaped;
+        for (const QString& path : paths)
+            escaped << path.toHtmlEscaped();
+        return QStringLiteral("These items cannot be moved to the trash. Delete them permanently?<br><br>")
+               + escaped.join(QStringLiteral("<br>"));
+    }
+    }
+    return {};
+}
+
 void InstallInfoBox(QWidget* mainWindow)
 {
     TWOCApp* app = GetWOCApp();
@@ -485,6 +508,24 @@ void InstallInfoBox(QWidget* mainWindow)
                      : 0;
         },
         mainWindow);
+    // The shell's questions (replace, delete) come from the file operations, some on workers:
+    // the box is asked on the main thread, the worker waits for the answer.
+    SetShellConfirmHandler([](TShellConfirm kind, const QStringList& paths) {
+        const auto ask = [kind, &paths] {
+            TWOCApp* a = GetWOCApp();
+            if (a == nullptr)
+                return false;
+            const QString text = ShellConfirmText(kind, paths);
+            const uint8_t layout = kind == TShellConfirm::DeletePermanently ? mlHtml : mlLeft;
+            return a->ShowMessageDialogW(text, layout, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
+                   == kMrYes;
+        };
+        if (QThread::currentThread() == qApp->thread())
+            return ask();
+        bool answer = false;
+        QMetaObject::invokeMethod(qApp, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+        return answer;
+    });
 }
 
 } // namespace woc

@@ -15,6 +15,7 @@
 //
 // Main thread.
 
+#include "foundation/files/shell_operations.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/unicode_form.h"
@@ -131,6 +132,9 @@ private:
 
 // Shows the message and returns the answer (a stored answer unshown).
 int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent);
+
+// The question of a shell file operation as the box asks it.
+QString ShellConfirmText(TShellConfirm kind, const QStringList& paths);
 
 // Makes the box the program's dialog service: the application's dialog entry points and the
 // dialog with custom buttons. Boxes are centred on `mainWindow`; while it lives.
