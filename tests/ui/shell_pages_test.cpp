@@ -20,6 +20,7 @@
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextBrowser>
@@ -93,6 +94,19 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
         frame->OKButtonClick();
         EXPECT_EQ(frame->ErrorLabel->WideCaption(), kInhouseNoNameText);
         EXPECT_TRUE(frame->ErrorLabel->isVisible());
+        // Under its header; the error stands whole beside the buttons, over none of them.
+        ASSERT_NE(frame->HeaderButton, nullptr);
+        EXPECT_LT(frame->HeaderButton->geometry().bottom(), frame->FolderLabel->y());
+        EXPECT_LT(frame->ErrorLabel->geometry().right(), frame->OKButton->x());
+        EXPECT_GT(frame->ErrorLabel->y(), frame->BrowseButton->geometry().bottom());
+        for (const char* text : {kInhouseNoNameText, kInhouseNoBaseText, kInhouseBaseMissingText}) {
+            const QFontMetrics metrics(frame->ErrorLabel->font());
+            EXPECT_LE(metrics.boundingRect(QRect(0, 0, frame->ErrorLabel->width(), 1000), Qt::TextWordWrap,
+                                           QString::fromLatin1(text))
+                          .height(),
+                      frame->ErrorLabel->height())
+                << text;
+        }
         frame->FolderEdit->setText("Existing");
         frame->BrowseButtonClick();
         EXPECT_EQ(frame->BaseFolderEdit->text(), base);

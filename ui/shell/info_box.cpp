@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -398,6 +399,23 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         WidenForCheckBox(app);
     PlaceBottom(app);
     CheckBox->setVisible(!request.DontShowKey.isEmpty());
+    CentreText();
+}
+
+void TFormInfoBox::CentreText()
+{
+    QTextDocument* document = Browser->document();
+    QTextFrame* root = document->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const qreal margin = document->documentMargin();
+    format.setTopMargin(margin);
+    root->setFrameFormat(format);
+    document->setTextWidth(Browser->viewport()->width());
+    const int spare = Browser->viewport()->height() - int(std::ceil(document->size().height()));
+    if (spare <= 1)
+        return;
+    format.setTopMargin(margin + spare / 2);
+    root->setFrameFormat(format);
 }
 
 void TFormInfoBox::WidenForCheckBox(const TWOCApp& app)

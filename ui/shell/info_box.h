@@ -128,6 +128,8 @@ private:
     void LoadText(const TInfoBoxRequest& request);
     void WidenForCheckBox(const TWOCApp& app);
     void PlaceBottom(const TWOCApp& app);
+    // A message shorter than its area stands in the middle of it, not above an empty band.
+    void CentreText();
 };
 
 // Shows the message and returns the answer (a stored answer unshown).
