@@ -168,6 +168,9 @@ void TXNFViewer::resizeEvent(QResizeEvent* event)
 
 void TXNFViewer::SetCurrentAction(const QString& action)
 {
+    // Asked on every idle pass: the same location marks nothing again.
+    if (action == m_currentAction)
+        return;
     // While locked the mark waits: the buttons show the lock, not a location.
     m_currentAction = action;
     if (!m_navigationLocked)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -554,6 +555,61 @@ TEST_F(MainFormTest, ShellQuestionsAndMenuHintsGoThroughTheMainWindow)
     // Without the window nobody is called.
     form.reset();
     SetWideApplicationHint(QStringLiteral("after"));
+}
+
+// A navigation bar that records what the main window marks.
+class TMarkingBar : public QWidget, public IXNFViewer, public INavigationMarks {
+public:
+    explicit TMarkingBar(QWidget* parent) : QWidget(parent) {}
+    QWidget* Widget() override { return this; }
+    void SetXNFFile(const QString&) override {}
+    QString XNFFile() const override { return {}; }
+    QTextBrowser* GetHtmlViewer() override { return nullptr; }
+    void SetHtmlStyle(const QString&) override {}
+    void SetNavigateHandler(TNavigateHandler) override {}
+    void SetTextHook(TTextHook) override {}
+    void SetCurrentAction(const QString& action) override { Marked = action; }
+    void SetButtonsEnabled(bool enabled) override { Enabled = enabled; }
+    QString Marked;
+    bool Enabled = true;
+};
+
+TEST_F(MainFormTest, TheLocationIsMarkedWhenTheProgramFallsIdle)
+{
+    TMarkingBar* bar = nullptr;
+    SetXNFViewerMaker([&bar](QWidget* parent) -> IXNFViewer* {
+        // The pages' viewers are plain; the first one made is the navigation bar.
+        if (bar != nullptr)
+            return new TMarkingBar(parent);
+        bar = new TMarkingBar(parent);
+        return bar;
+    });
+    Rebuild();
+    SetXNFViewerMaker({});
+    ASSERT_NE(bar, nullptr);
+    const QString start = app.NormalizeActionText(QStringLiteral("Browse()"));
+    const QString cart = app.NormalizeActionText(QStringLiteral("OrderMain()"));
+    const auto idle = [] { Q_EMIT QAbstractEventDispatcher::instance()->aboutToBlock(); };
+    EXPECT_EQ(bar->Marked, start);
+    Dispatch(kActOrderMain, {});
+    EXPECT_EQ(bar->Marked, cart);
+    QWidget* orderMain = app.CurrentPage;
+    ASSERT_EQ(orderMain, PageOf("TFrameOrderMain"));
+    // A page shown without the dispatcher (the application object's own actions) is marked when
+    // the program falls idle.
+    app.CurrentPage = PageOf("TImportXNFFileFrame");
+    idle();
+    EXPECT_EQ(bar->Marked, start);
+    // Locked by the order pages, the bar marks nothing; unlocked, the location again.
+    SendWOCMessage(form.get(), kNavigationLockMessage, 1);
+    EXPECT_FALSE(bar->Enabled);
+    bar->Marked = QStringLiteral("untouched");
+    app.CurrentPage = orderMain;
+    idle();
+    EXPECT_EQ(bar->Marked, QStringLiteral("untouched"));
+    SendWOCMessage(form.get(), kNavigationLockMessage, 0);
+    EXPECT_TRUE(bar->Enabled);
+    EXPECT_EQ(bar->Marked, cart);
 }
 
 TEST(ActionExecuteWatcherTest, EveryTriggerReachesTheHandlerOnce)

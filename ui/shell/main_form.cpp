@@ -32,6 +32,7 @@
 #include "ui/shell/info_box.h"
 #include "ui/shell/page_registry.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
@@ -279,6 +280,16 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
     auto* watcher = new TActionExecuteWatcher([](const QByteArray& name) { GetSmartHintManager().ExecuteAction(name); },
                                               this);
     watcher->WatchChildren(m_app.DataModule.get());
+    // The location is marked whenever the program falls idle: pages also change outside the
+    // dispatcher (the application object's own actions, the order workflow).
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            try {
+                MarkLocation();
+            } catch (const std::exception& e) {
+                LogMessage(QByteArray("Marking the location failed: ") + e.what());
+            }
+        });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
