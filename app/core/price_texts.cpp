@@ -180,11 +180,16 @@ QString FormatCheapestPrice(const QByteArray& productId, bool root, bool allQuan
 {
     IPriceSource* source = GetPriceSource();
     const TProductItem* product = source != nullptr ? source->FindByFullId(productId) : nullptr;
+    // A product the catalogue does not know, or one without any price (its sub-products
+    // included), has no cheapest price: shown as every price that is not known, never as 0.00.
     if (product == nullptr)
-        return FormatPrice(false, false, 0);
+        return kUnavailable;
     if (root)
         product = source->GetTopGroup(product);
-    return FormatPrice(false, false, GetCheapestPrice(product, allQuantities));
+    const float cheapest = GetCheapestPrice(product, allQuantities);
+    if (!std::isfinite(cheapest))
+        return kUnavailable;
+    return FormatPrice(false, false, cheapest);
 }
 
 QString FormatOrderLumpSum(const QString& text)

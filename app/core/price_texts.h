@@ -4,7 +4,7 @@
 //
 // The prices come from the order protocol and the products from the catalogue; both reach this
 // unit through IPriceSource, which the application installs once they exist. Without a source
-// every product price is "???" and a cheapest price 0.
+// every product price and every cheapest price is "???".
 
 #include <QByteArray>
 #include <QDate>

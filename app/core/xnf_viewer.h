@@ -36,6 +36,20 @@ public:
     virtual void SetTextHook(TTextHook hook) = 0;
 };
 
+// What the main window asks of its navigation bar beyond showing a page: marking the button of
+// the current location and enabling or disabling all its buttons. A viewer that cannot do this
+// has its whole widget enabled or disabled instead.
+class INavigationMarks {
+public:
+    virtual ~INavigationMarks() = default;
+    // The button whose normalised action text equals this one (without case) is shown pressed;
+    // empty: none. No effect while the buttons are disabled.
+    virtual void SetCurrentAction(const QString& actionText) = 0;
+    // Disabled: every button greyed and none pressed. Enabled again: the buttons come back and
+    // the last current action is marked.
+    virtual void SetButtonsEnabled(bool enabled) = 0;
+};
+
 using TXNFViewerMaker = std::function<IXNFViewer*(QWidget* parent)>;
 // An empty maker brings the plain viewer back.
 void SetXNFViewerMaker(TXNFViewerMaker maker);

@@ -107,6 +107,9 @@ void TXNFViewer::LoadXNFFile(const QString& path)
     delete m_htmlViewer;
     if (TXNFPage* page = ShownPage())
         page->Layout();
+    // A navigation bar loaded after the lock or the location was set shows them at once.
+    if (m_navigationLocked || !m_currentAction.isEmpty())
+        ApplyNavigationMarks();
     FitContainer();
 }
 
@@ -165,20 +168,33 @@ void TXNFViewer::resizeEvent(QResizeEvent* event)
 
 void TXNFViewer::SetCurrentAction(const QString& action)
 {
-    if (TXNFPage* page = ShownPage())
-        page->SetCurrentAction(action);
+    // Asked on every idle pass: the same location marks nothing again.
+    if (action == m_currentAction)
+        return;
+    // While locked the mark waits: the buttons show the lock, not a location.
+    m_currentAction = action;
+    if (!m_navigationLocked)
+        if (TXNFPage* page = ShownPage())
+            page->SetCurrentAction(action);
 }
 
-void TXNFViewer::LockNavigation()
+void TXNFViewer::SetButtonsEnabled(bool enabled)
 {
-    if (TXNFPage* page = ShownPage())
+    m_navigationLocked = !enabled;
+    ApplyNavigationMarks();
+}
+
+void TXNFViewer::ApplyNavigationMarks()
+{
+    TXNFPage* page = ShownPage();
+    if (!page)
+        return;
+    if (m_navigationLocked) {
         page->LockNavigation();
-}
-
-void TXNFViewer::UnlockNavigation()
-{
-    if (TXNFPage* page = ShownPage())
+    } else {
         page->UnlockNavigation();
+        page->SetCurrentAction(m_currentAction);
+    }
 }
 
 QByteArray TXNFViewer::ReplaceFields(const QByteArray& text) const

@@ -28,7 +28,7 @@ namespace woc {
 
 class TWOCApp;
 
-class TXNFViewer : public QScrollArea, public IXNFViewer, public IXNFClickSink {
+class TXNFViewer : public QScrollArea, public IXNFViewer, public INavigationMarks, public IXNFClickSink {
     Q_OBJECT
 
 public:
@@ -66,9 +66,13 @@ public:
     QString Title() const { return m_title; }
     QString TitleStyle() const { return m_titleStyle; }
     void ReloadPage();
-    void SetCurrentAction(const QString& action);
-    void LockNavigation();
-    void UnlockNavigation();
+    // ---- Navigation marks (kept over page changes: a page shown later takes them) ----
+    void SetCurrentAction(const QString& action) override;
+    void SetButtonsEnabled(bool enabled) override;
+    void LockNavigation() { SetButtonsEnabled(false); }
+    void UnlockNavigation() { SetButtonsEnabled(true); }
+    bool NavigationLocked() const { return m_navigationLocked; }
+    const QString& CurrentAction() const { return m_currentAction; }
     QByteArray ReplaceFields(const QByteArray& text) const;
     QString NormalizeProgramLocator(const QString& text) const;
     bool CheckProduct(const QString& productId) const;
@@ -102,6 +106,7 @@ private:
     void ScrollActionTriggered(int action);
     void ApplyHtmlStyle(TECHtmlViewer* viewer) const;
     void ParkOverlay();
+    void ApplyNavigationMarks();
 
     std::array<std::unique_ptr<TXNFPage>, 2> m_slots;
     int m_shown = -1;
@@ -112,6 +117,8 @@ private:
     QString m_title, m_titleStyle;
     TECXNFOverlay* m_overlay;
     QPointer<TECXNFButton> m_overlayOwner;
+    QString m_currentAction;
+    bool m_navigationLocked = false;
 };
 
 // Makes every page viewer of the program (MakeXNFViewer) a TXNFViewer wired to the application:

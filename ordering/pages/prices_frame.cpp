@@ -15,6 +15,7 @@
 #include "foundation/text/date_format.h"
 #include "ordering/shared/price_list_texts.h"
 
+#include <QAbstractScrollArea>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -56,7 +57,42 @@ QString FormatWithPriceDate(const char* format, const TWOCApp& app)
     return text.replace(QStringLiteral("%s"), QString::fromUtf8(date));
 }
 
+TPricesControlMaker& ControlMaker()
+{
+    static TPricesControlMaker maker;
+    return maker;
+}
+
+// The look's control, or a plain button.
+QWidget* MakeControl(QWidget* parent, const char* name, const TPricesControlSpec& spec)
+{
+    QWidget* control = ControlMaker() ? ControlMaker()(parent, spec) : nullptr;
+    if (control == nullptr) {
+        auto* button = new QPushButton(spec.Caption, parent);
+        button->setEnabled(spec.Kind == TPricesControl::Button);
+        if (spec.OnClick)
+            QObject::connect(button, &QPushButton::clicked, button, spec.OnClick);
+        button->resize(button->sizeHint());
+        control = button;
+    }
+    control->setObjectName(QString::fromLatin1(name));
+    control->setProperty("Picture", QString::fromLatin1(spec.Picture));
+    return control;
+}
+
+// The list is as wide as its window: a horizontal bar would only shift it by a few pixels.
+void NoHorizontalBar(QWidget* widget)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 } // namespace
+
+void SetPricesControlMaker(TPricesControlMaker maker)
+{
+    ControlMaker() = std::move(maker);
+}
 
 TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
 {
@@ -71,11 +107,8 @@ TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
     BackgroundPanel->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
     SetAlign(BackgroundPanel, "alClient");
 
-    HeaderButton = new QPushButton(TranslateText("Price list"), BackgroundPanel);
-    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
-    HeaderButton->setProperty("Picture", QStringLiteral("Pricelist"));
-    HeaderButton->setEnabled(false);
-    HeaderButton->resize(HeaderButton->sizeHint());
+    HeaderButton = MakeControl(BackgroundPanel, "HeaderButton",
+                               {TPricesControl::Header, "Pricelist", TranslateText("Price list"), {}});
     SetAlign(HeaderButton, "alTop");
 
     // The list in the rest: the article line on top, the viewer below.
@@ -99,15 +132,11 @@ TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
     buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
     buttonPanel->setContentsMargins(0, kSpacing, 0, 0);
     auto* buttonBox = new QWidget(buttonPanel);
-    UpdateButton = new QPushButton(TranslateText("Refresh"), buttonBox);
-    UpdateButton->setObjectName(QStringLiteral("UpdateButton"));
-    UpdateButton->setProperty("Picture", QStringLiteral("Update"));
-    UpdateButton->resize(UpdateButton->sizeHint());
+    UpdateButton = MakeControl(buttonBox, "UpdateButton",
+                               {TPricesControl::Button, "Update", TranslateText("Refresh"), [this] { UpdateButtonClick(); }});
     SetAlign(UpdateButton, "alLeft");
-    CloseButton = new QPushButton(TranslateText("Close"), buttonBox);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setProperty("Picture", QStringLiteral("Close"));
-    CloseButton->resize(CloseButton->sizeHint());
+    CloseButton = MakeControl(buttonBox, "CloseButton",
+                              {TPricesControl::Button, "Close", TranslateText("Close"), [this] { CloseButtonClick(); }});
     SetAlign(CloseButton, "alRight");
     const int buttonHeight = std::max(UpdateButton->height(), CloseButton->height());
     buttonBox->resize(UpdateButton->width() + kSpacing + CloseButton->width(), buttonHeight);
@@ -127,8 +156,6 @@ TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
     PriceConditionsLabel->move(0, -kOrderOffset);
     SetAlign(PriceConditionsLabel, "alBottom");
 
-    connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
 
     int width = kDesignWidth;
     int height = kDesignHeight;
@@ -151,6 +178,7 @@ TPricesFrame::TPricesFrame(QWidget* owner) : QWidget(owner)
         return current ? current->ExpandViewerText(text) : text;
     });
     XNFViewer->SetHtmlStyle(QStringLiteral("Standard"));
+    NoHorizontalBar(XNFViewer->Widget());
 
     if (app)
         SetPriceListTexts(FormatWithPriceDate(kPriceListHeaderFormat, *app),
@@ -217,9 +245,11 @@ void TPricesFrame::Refresh()
         XNFViewer->SetXNFFile(QString::fromLatin1(kDetailsPage));
     } else {
         ArticleLabel->setVisible(true);
+        QTextBrowser* viewer = XNFViewer->GetHtmlViewer();
+        NoHorizontalBar(viewer);
         QString html;
         GeneratePriceListFor(*app, width() - 50, html);
-        XNFViewer->GetHtmlViewer()->setHtml(html);
+        viewer->setHtml(html);
     }
     PriceConditionsLabel->setVisible(!app->Settings.Value("price_info_star").isEmpty());
 }

@@ -13,10 +13,13 @@
 // through their property "Align" (no Qt layouts); the viewer is the page viewer of
 // the styled controls (IXNFViewer). Main thread.
 
+#include <QByteArray>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
-class QPushButton;
 class QFrame;
 
 namespace woc {
@@ -30,6 +33,21 @@ inline constexpr char kPriceListBottomFormat[] = " ";
 inline constexpr char kUpdateBlockedByEditorText[] =
     "The update cannot be performed because an article is currently loaded in the editor. Please change to the "
     "cart and run the update again.";
+
+// The page's header and buttons in the program's look. The skinned controls sit above this
+// folder, so the look installs a maker; without one they are plain Qt buttons. The maker gets
+// the parent, the control's kind, its picture id and caption, and what a click does (nothing for
+// the header); it returns the control, sized for its caption.
+enum class TPricesControl { Header, Button };
+struct TPricesControlSpec {
+    TPricesControl Kind = TPricesControl::Button;
+    QByteArray Picture;
+    QString Caption;
+    std::function<void()> OnClick;
+};
+using TPricesControlMaker = std::function<QWidget*(QWidget* parent, const TPricesControlSpec& spec)>;
+// An empty maker brings the plain buttons back.
+void SetPricesControlMaker(TPricesControlMaker maker);
 
 class TPricesFrame : public QWidget {
 public:
@@ -48,9 +66,9 @@ public:
     // ---- Controls, by their given names ----
     QFrame* BackgroundPanel = nullptr;
     QLabel* PriceConditionsLabel = nullptr;
-    QPushButton* HeaderButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QPushButton* UpdateButton = nullptr;
+    QWidget* HeaderButton = nullptr;
+    QWidget* CloseButton = nullptr;
+    QWidget* UpdateButton = nullptr;
     QFrame* LinkListPanel = nullptr;
     QLabel* ArticleLabel = nullptr;
     IXNFViewer* XNFViewer = nullptr;

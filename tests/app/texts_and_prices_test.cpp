@@ -191,7 +191,8 @@ TEST_F(TextsTest, ExpandsTagsOnceFromLeftToRight)
         {"{[price]Raises:2}{[price]Nope:2}{[price]Posters.A3}", ttNone, "??????9.50"},
         {"{[cheapestPrice]Prints.10}|{[cheapestScaledPrice]Prints.10}|{[cheapestPriceRoot]Prints.10}", ttNone,
          "0.19|0.15|0.19"},
-        {"{[cheapestPrice]Unknown}", ttNone, "0.00"},
+        // No known price reads as every unknown price, never as a price of 0.00.
+        {"{[cheapestPrice]Unknown}|{[cheapestPrice]Raises}", ttNone, "???|???"},
         {"{[basefee]Online.Prints}", ttNone, "1.99"},
         {"{}{Greeting}", ttLang, "Hi"},
     };

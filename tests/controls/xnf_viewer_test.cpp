@@ -238,6 +238,33 @@ TEST_F(XnfTest, CurrentActionPressesItsNavigationButton)
     EXPECT_TRUE(cart->Down());
 }
 
+TEST_F(XnfTest, NavigationMarksOutliveThePageTheyWereSetOn)
+{
+    // The main window sets its location and lock through the interface, often before the bar's
+    // file is loaded or while another page is shown.
+    INavigationMarks& marks = *Viewer;
+    const QByteArray bar = "<page><button hint='home' onclick='Browse()'/>"
+                           "<button hint='cart' left='100' onclick='OrderMain()'/></page>";
+    marks.SetCurrentAction(QStringLiteral("ordermain()"));
+    Show("Nav.xnf", bar);
+    EXPECT_TRUE(ByHint<TECXNFButton>("cart")->Down());
+    EXPECT_FALSE(ByHint<TECXNFButton>("home")->Down());
+
+    marks.SetButtonsEnabled(false);
+    marks.SetCurrentAction(QStringLiteral("Browse()"));
+    Show("Other.xnf", bar);
+    for (const char* hint : {"home", "cart"}) {
+        SCOPED_TRACE(hint);
+        EXPECT_FALSE(ByHint<TECXNFButton>(hint)->isEnabled());
+        EXPECT_FALSE(ByHint<TECXNFButton>(hint)->Down());
+    }
+    // Enabled again, the buttons show the location set while they were locked.
+    marks.SetButtonsEnabled(true);
+    EXPECT_TRUE(ByHint<TECXNFButton>("cart")->isEnabled());
+    EXPECT_TRUE(ByHint<TECXNFButton>("home")->Down());
+    EXPECT_FALSE(ByHint<TECXNFButton>("cart")->Down());
+}
+
 TEST_F(XnfTest, ScrollingALongPage)
 {
     Show("Long.xnf", "<page><panel width='100' height='2000'/></page>");

@@ -29,6 +29,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -248,6 +252,54 @@ TEST_F(PricesFrameTest, TheControlsFollowThePageOnTheFormGeometry)
     Refresh(); // the static page: no article line, no conditions line
     ASSERT_TRUE(page->ArticleLabel->isHidden());
     check(QSize(700, 640));
+}
+
+// The look's maker builds the header and the buttons; what they do stays the page's.
+TEST_F(PricesFrameTest, TheLooksMakerBuildsTheHeaderAndTheButtons)
+{
+    struct Made {
+        TPricesControl Kind;
+        QByteArray Picture;
+        QString Caption;
+        std::function<void()> OnClick;
+        QWidget* Control;
+    };
+    std::vector<Made> made;
+    SetPricesControlMaker([&made](QWidget* parent, const TPricesControlSpec& spec) {
+        auto* control = new QWidget(parent);
+        control->resize(90, 30);
+        made.push_back({spec.Kind, spec.Picture, spec.Caption, spec.OnClick, control});
+        return control;
+    });
+    TPricesFrame* page = MakePage();
+    SetPricesControlMaker({});
+    ASSERT_EQ(made.size(), 3u);
+    const struct {
+        QWidget* control;
+        TPricesControl kind;
+        const char* picture;
+        const char* caption;
+        bool clicks;
+    } cases[] = {{page->HeaderButton, TPricesControl::Header, "Pricelist", "Price list", false},
+                 {page->UpdateButton, TPricesControl::Button, "Update", "Refresh", true},
+                 {page->CloseButton, TPricesControl::Button, "Close", "Close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.Control == c.control; });
+        ASSERT_NE(it, made.end());
+        EXPECT_EQ(it->Kind, c.kind);
+        EXPECT_EQ(it->Picture, QByteArray(c.picture));
+        EXPECT_EQ(it->Caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(bool(it->OnClick), c.clicks);
+    }
+    // The made Close button's click closes the page's window.
+    m_holder->show();
+    made[2].OnClick();
+    EXPECT_FALSE(m_holder->isVisible());
+    // Without a maker the page has plain buttons again, under the same names.
+    TPricesFrame* plain = MakePage();
+    EXPECT_NE(qobject_cast<QPushButton*>(plain->CloseButton), nullptr);
+    EXPECT_EQ(plain->CloseButton->objectName(), QStringLiteral("CloseButton"));
 }
 
 TEST_F(PricesFrameTest, TheViewersLinksRunAsActionsAndItsTextsAreExpanded)

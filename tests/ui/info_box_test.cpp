@@ -3,9 +3,13 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
+#include "foundation/text/utf8_text.h"
 #include "ui_fixture.h"
 
 #include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
 
 namespace woc::test {
 namespace {
@@ -291,6 +295,44 @@ TEST_F(InfoBoxTest, SmallSizesKeepTheDesignAndLargerOnesApply)
             box.Buttons.front()->Click();
         });
         EXPECT_EQ(size, c.size);
+    }
+}
+
+TEST_F(InfoBoxTest, AShortMessageStandsInTheMiddleOfItsAreaAndALongOneAtItsTop)
+{
+    QString longText;
+    for (int i = 0; i < 30; ++i)
+        longText += QStringLiteral("Your pictures were added to the cart. ");
+    const struct {
+        QString text;
+        bool centred;
+    } cases[] = {{QStringLiteral("Your pictures were added to the cart. You can go on choosing pictures or continue "
+                                 "with your order."),
+                  true},
+                 {longText, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        TInfoBoxRequest request;
+        request.Text = WideToUtf8(c.text);
+        request.Kind = mkInformation;
+        request.Buttons = {B::bOK};
+        Show(request, [&](TFormInfoBox& box) {
+            QApplication::processEvents();
+            QTextDocument* document = box.Browser->document();
+            const qreal margin = document->documentMargin();
+            const qreal above = document->rootFrame()->frameFormat().topMargin();
+            const qreal content = document->size().height() - above - margin;
+            const qreal below = box.Browser->viewport()->height() - above - content;
+            if (c.centred) {
+                // The box keeps its design size; the spare room lies evenly above and below.
+                EXPECT_EQ(box.size(), QSize(TFormInfoBox::kDesignWidth, TFormInfoBox::kDesignHeight));
+                EXPECT_GT(above, 2 * margin);
+                EXPECT_LE(std::abs(above - below), 2.0) << above << " " << below;
+            } else {
+                EXPECT_EQ(above, margin);
+            }
+            ButtonNamed(box, "OKButton")->Click();
+        });
     }
 }
 

@@ -2,11 +2,17 @@
 
 #include "app/core/action_table.h"
 #include "app/core/modal_dialogs.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/shell_classes.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer.h"
+#include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/registry.h"
+#include "foundation/files/shell_operations.h"
+#include "foundation/ui/unicode_menus.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -15,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QThread>
 #include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
@@ -140,7 +150,21 @@ protected:
         return result;
     }
 
+    // The window again, as the settings now say.
+    void Rebuild()
+    {
+        form.reset();
+        TMainForm::TOptions options;
+        auto recording = std::make_unique<TRecordingHost>(app);
+        host = recording.get();
+        options.Host = std::move(recording);
+        options.NoNavigation = true;
+        form = std::make_unique<TMainForm>(app, std::move(options));
+        test::InstallScriptedDialogs(app, asked, answers);
+    }
+
     TWOCApp app;
+    std::vector<int> answers{kMrCancel};
     std::vector<test::TAskedDialog> asked;
     TRecordingHost* host = nullptr;
     std::unique_ptr<TMainForm> form;
@@ -411,6 +435,217 @@ TEST_F(MainFormTest, TheNavigationLockFollowsMessage1133)
     EXPECT_TRUE(bar->isEnabled());
 }
 
+TEST_F(MainFormTest, TheWizardVersionAndTheWindowClassesItPublishes)
+{
+    struct Case {
+        const char* setting; // nullptr: not set
+        int32_t version;
+        bool wizard;
+    };
+    const Case cases[] = {{nullptr, 3, true}, {"1", 3, true}, {"2", 3, true}, {"3", 3, true}, {"4", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            app.Settings.SetValue("pb_wizard_version", c.setting);
+        Rebuild();
+        EXPECT_EQ(form->WizardVersion(), c.version);
+        EXPECT_EQ(HasShellClass(TShellClass::PhotobookWizardDialog), c.wizard);
+    }
+    EXPECT_EQ(MainPanel(), form->MainFrame);
+    // The classes are found by name when used, so a page registered after the window counts.
+    QWidget parent;
+    EXPECT_EQ(MakeShellClass(TShellClass::OrganizingPage, &parent), nullptr);
+    RegisterPage("TFrameOrganizing");
+    QWidget* organizing = MakeShellClass(TShellClass::OrganizingPage, &parent);
+    ASSERT_NE(organizing, nullptr);
+    EXPECT_EQ(organizing, PageOf("TFrameOrganizing"));
+    EXPECT_EQ(organizing->parentWidget(), &parent);
+    // Gone with the window: nothing made afterwards reaches its panel.
+    form.reset();
+    EXPECT_EQ(MainPanel(), nullptr);
+    EXPECT_FALSE(HasShellClass(TShellClass::OrganizingPage));
+}
+
+TEST_F(MainFormTest, TheTourFollowsOnlyTheFirstImportOfTheRun)
+{
+    QTemporaryDir registryFolder;
+    SetRegistryFileNameForTests(registryFolder.filePath(QStringLiteral("registry.ini")));
+    app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", "");
+    int tours = 0;
+    ShellDialogClasses().Set("TAppTourForm", [&tours](QWidget* owner) {
+        ++tours;
+        auto* dialog = new QDialog(owner);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    });
+    // The import dialog closes as soon as it runs.
+    ShellFrameClasses().Set("TImageImportFrame", [](QWidget* parent) {
+        auto* frame = new QWidget(parent);
+        QTimer::singleShot(0, frame, [frame] {
+            if (auto* dialog = qobject_cast<QDialog*>(frame->window()))
+                dialog->reject();
+        });
+        return frame;
+    });
+    struct Case {
+        bool showTour;
+        const char* setting;
+        int tours;
+    };
+    const Case cases[] = {{true, "1", 1}, {false, "1", 0}, {true, "0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.showTour << " " << c.setting);
+        tours = 0;
+        app.RegConfig->WriteElementBool("ShowTour", c.showTour);
+        app.Settings.SetValue("show_tour", c.setting);
+        Rebuild();
+        InLoop([this] { return Dispatch(kActDeviceImport, {}); });
+        EXPECT_FALSE(form->FirstImport());
+        // Later imports, and the import page reporting the same import, bring no second tour.
+        form->ImageImportFinished();
+        EXPECT_EQ(tours, c.tours);
+    }
+    ShellDialogClasses().Remove("TAppTourForm");
+    ShellFrameClasses().Remove("TImageImportFrame");
+    form.reset();
+    app.RegConfig.reset();
+    SetRegistryFileNameForTests({});
+}
+
+TEST_F(MainFormTest, ShellQuestionsAndMenuHintsGoThroughTheMainWindow)
+{
+    answers = {kMrYes, kMrNo};
+    Rebuild();
+    EXPECT_TRUE(ConfirmShellOperation(TShellConfirm::ReplaceEntry, {QStringLiteral("/pictures/a.jpg")}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.contains(QLatin1String("/pictures/a.jpg")));
+    EXPECT_FALSE(ConfirmShellOperation(TShellConfirm::DeletePermanently, {QStringLiteral("<b>x</b>.jpg")}));
+    // Names are shown as text in the HTML question, never as markup.
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].Text.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt;.jpg")));
+
+    // A worker's question is asked on the main thread while the worker waits.
+    bool workerAnswer = true;
+    Qt::HANDLE askedOn = nullptr;
+    test::InstallScriptedDialogs(app, asked, {kMrNo});
+    auto recorded = app.DialogCallbackW;
+    app.DialogCallbackW = [&](const QString& text, const TMessageDialogParams& params) {
+        askedOn = QThread::currentThreadId();
+        return recorded(text, params);
+    };
+    QThread* worker = QThread::create([&] {
+        workerAnswer = ConfirmShellOperation(TShellConfirm::DeleteEntries, {QStringLiteral("a"), QStringLiteral("b")});
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(workerAnswer);
+    EXPECT_EQ(askedOn, QThread::currentThreadId());
+
+    // The hovered menu item's hint shows in the status line, which goes when the hint does.
+    SetWideApplicationHint(QStringLiteral("Opens the shopping cart"));
+    ASSERT_NE(form->StatusLine, nullptr);
+    EXPECT_FALSE(form->StatusLine->isHidden());
+    EXPECT_EQ(form->StatusLine->geometry().bottom(), form->height() - 1);
+    SetWideApplicationHint(QString());
+    EXPECT_TRUE(form->StatusLine->isHidden());
+    // Without the window nobody is called.
+    form.reset();
+    SetWideApplicationHint(QStringLiteral("after"));
+}
+
+// A navigation bar that records what the main window marks.
+class TMarkingBar : public QWidget, public IXNFViewer, public INavigationMarks {
+public:
+    explicit TMarkingBar(QWidget* parent) : QWidget(parent) {}
+    QWidget* Widget() override { return this; }
+    void SetXNFFile(const QString&) override {}
+    QString XNFFile() const override { return {}; }
+    QTextBrowser* GetHtmlViewer() override { return nullptr; }
+    void SetHtmlStyle(const QString&) override {}
+    void SetNavigateHandler(TNavigateHandler) override {}
+    void SetTextHook(TTextHook) override {}
+    void SetCurrentAction(const QString& action) override { Marked = action; }
+    void SetButtonsEnabled(bool enabled) override { Enabled = enabled; }
+    QString Marked;
+    bool Enabled = true;
+};
+
+TEST_F(MainFormTest, TheLocationIsMarkedWhenTheProgramFallsIdle)
+{
+    TMarkingBar* bar = nullptr;
+    SetXNFViewerMaker([&bar](QWidget* parent) -> IXNFViewer* {
+        // The pages' viewers are plain; the first one made is the navigation bar.
+        if (bar != nullptr)
+            return new TMarkingBar(parent);
+        bar = new TMarkingBar(parent);
+        return bar;
+    });
+    Rebuild();
+    SetXNFViewerMaker({});
+    ASSERT_NE(bar, nullptr);
+    const QString start = app.NormalizeActionText(QStringLiteral("Browse()"));
+    const QString cart = app.NormalizeActionText(QStringLiteral("OrderMain()"));
+    const auto idle = [] { Q_EMIT QAbstractEventDispatcher::instance()->aboutToBlock(); };
+    EXPECT_EQ(bar->Marked, start);
+    Dispatch(kActOrderMain, {});
+    EXPECT_EQ(bar->Marked, cart);
+    QWidget* orderMain = app.CurrentPage;
+    ASSERT_EQ(orderMain, PageOf("TFrameOrderMain"));
+    // A page shown without the dispatcher (the application object's own actions) is marked when
+    // the program falls idle.
+    app.CurrentPage = PageOf("TImportXNFFileFrame");
+    idle();
+    EXPECT_EQ(bar->Marked, start);
+    // Locked by the order pages, the bar marks nothing; unlocked, the location again.
+    SendWOCMessage(form.get(), kNavigationLockMessage, 1);
+    EXPECT_FALSE(bar->Enabled);
+    bar->Marked = QStringLiteral("untouched");
+    app.CurrentPage = orderMain;
+    idle();
+    EXPECT_EQ(bar->Marked, QStringLiteral("untouched"));
+    SendWOCMessage(form.get(), kNavigationLockMessage, 0);
+    EXPECT_TRUE(bar->Enabled);
+    EXPECT_EQ(bar->Marked, cart);
+}
+
+TEST(ActionExecuteWatcherTest, EveryTriggerReachesTheHandlerOnce)
+{
+    QByteArrayList executed;
+    QObject owner;
+    auto* watcher = new TActionExecuteWatcher([&](const QByteArray& name) { executed << name; }, &owner);
+    // An action on two widgets (menu and tool button) is connected once.
+    QMenu menu;
+    QWidget bar;
+    auto* save = new QAction(QStringLiteral("Save"), &menu);
+    save->setObjectName(QStringLiteral("ActionSave"));
+    menu.addAction(save);
+    bar.addAction(save);
+    // The data module's actions sit on no widget.
+    QObject module;
+    auto* sort = new QAction(&module);
+    sort->setObjectName(QStringLiteral("ActionSortFileName"));
+    watcher->WatchChildren(&module);
+    watcher->WatchChildren(&module);
+    save->trigger();
+    sort->trigger();
+    save->trigger();
+    EXPECT_EQ(executed, (QByteArrayList{"ActionSave", "ActionSortFileName", "ActionSave"}));
+    // An action made before the watcher and added after it counts as well.
+    QAction late(QStringLiteral("Late"));
+    late.setObjectName(QStringLiteral("ActionLate"));
+    delete watcher;
+    executed.clear();
+    auto* second = new TActionExecuteWatcher([&](const QByteArray& name) { executed << name; }, &owner);
+    menu.addAction(&late);
+    late.trigger();
+    EXPECT_EQ(executed, QByteArrayList{"ActionLate"});
+    delete second;
+}
+
 TEST(MainFormRulesTest, LocationCloseAndAutoPlayDecisions)
 {
     int32_t action = 0;
@@ -447,6 +682,14 @@ TEST(MainFormRulesTest, LocationCloseAndAutoPlayDecisions)
     EXPECT_TRUE(CancelsAutoPlay(false, QStringLiteral("framecdburn")));
     EXPECT_FALSE(CancelsAutoPlay(true, QStringLiteral("FrameCDBurn")));
     EXPECT_FALSE(CancelsAutoPlay(false, QStringLiteral("FrameLogin")));
+}
+
+TEST(MainFormRulesTest, PaintRateCaption)
+{
+    const QString prefix = QStringLiteral("PaintPhoto-Aufrufe pro Sekunde f\u00fcr markiertes Bild: ");
+    const std::pair<int64_t, const char*> cases[] = {{0, "0.0"}, {123456, "12.3"}, {99999, "10.0"}, {5, "0.0"}};
+    for (const auto& [rate, shown] : cases)
+        EXPECT_EQ(PaintRateCaption(rate), prefix + QLatin1String(shown)) << rate;
 }
 
 TEST(LiveObjectRegistryTest, NumbersFindLiveObjectsOnly)

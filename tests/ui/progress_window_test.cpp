@@ -269,5 +269,36 @@ TEST_F(ProgressWindowTest, TheSavingsTipShowsTheTextItsActionHands)
     EXPECT_TRUE(form.InfoLabel->WideCaption().isEmpty());
 }
 
+TEST_F(ProgressWindowTest, TheUpsellingWindowIsAsTallAsItsTip)
+{
+    TUpsellingForm form;
+    const QString shortTip = QStringLiteral("Order 2 more posters and save 4.00.");
+    QString longTip;
+    for (int i = 0; i < 12; ++i)
+        longTip += QStringLiteral("Order 10 more prints of the same size and save 2.50 on each of them. ");
+    int shortHeight = 0;
+    for (const QString& tip : {shortTip, longTip, shortTip}) {
+        SCOPED_TRACE(tip.size());
+        form.SetSavingsText(tip);
+        form.show();
+        QApplication::processEvents();
+        const QFontMetrics metrics(form.InfoLabel->font());
+        const int textHeight =
+            metrics.boundingRect(QRect(0, 0, form.InfoLabel->width(), 10000), Qt::TextWordWrap, tip).height();
+        // The whole tip shows, with less than two lines to spare below it, above the check box.
+        EXPECT_GE(form.InfoLabel->height(), textHeight);
+        EXPECT_LT(form.InfoLabel->height() - textHeight, 2 * metrics.lineSpacing() + 4);
+        EXPECT_LE(form.InfoLabel->geometry().bottom(), form.UpsellingCheckbox->y());
+        EXPECT_LE(form.UpsellingCheckbox->geometry().bottom(), form.ContinueButton->y());
+        EXPECT_EQ(form.ContinueButton->geometry().bottom(), form.AbortButton->geometry().bottom());
+        if (tip == shortTip) {
+            EXPECT_LT(form.height(), 280);
+            shortHeight = form.height();
+        } else {
+            EXPECT_GT(form.height(), shortHeight);
+        }
+    }
+}
+
 } // namespace
 } // namespace woc::test

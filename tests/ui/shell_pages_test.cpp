@@ -14,10 +14,13 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/xnf/xnf_format.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextBrowser>
@@ -91,6 +94,19 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
         frame->OKButtonClick();
         EXPECT_EQ(frame->ErrorLabel->WideCaption(), kInhouseNoNameText);
         EXPECT_TRUE(frame->ErrorLabel->isVisible());
+        // Under its header; the error stands whole beside the buttons, over none of them.
+        ASSERT_NE(frame->HeaderButton, nullptr);
+        EXPECT_LT(frame->HeaderButton->geometry().bottom(), frame->FolderLabel->y());
+        EXPECT_LT(frame->ErrorLabel->geometry().right(), frame->OKButton->x());
+        EXPECT_GT(frame->ErrorLabel->y(), frame->BrowseButton->geometry().bottom());
+        for (const char* text : {kInhouseNoNameText, kInhouseNoBaseText, kInhouseBaseMissingText}) {
+            const QFontMetrics metrics(frame->ErrorLabel->font());
+            EXPECT_LE(metrics.boundingRect(QRect(0, 0, frame->ErrorLabel->width(), 1000), Qt::TextWordWrap,
+                                           QString::fromLatin1(text))
+                          .height(),
+                      frame->ErrorLabel->height())
+                << text;
+        }
         frame->FolderEdit->setText("Existing");
         frame->BrowseButtonClick();
         EXPECT_EQ(frame->BaseFolderEdit->text(), base);
@@ -198,6 +214,7 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)
 {
     // As the program starts.
+    App.BuildActionTable();
     InstallXNFViewerMaker(&App);
     InstallShellPages();
     {
@@ -221,6 +238,23 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
         EXPECT_TRUE(html == nullptr || html->isHidden());
         EXPECT_FALSE(viewer->findChildren<TECButton*>().isEmpty());
         Snapshot(form, "main_form");
+
+        // The bar marks the start page's button; a lock greys every button and marks none, and
+        // the unlock marks the location again.
+        const auto buttons = bar->findChildren<TECButton*>();
+        TECButton* home = nullptr;
+        for (TECButton* button : buttons)
+            if (XNFActionOf(button) == "Browse()")
+                home = button;
+        ASSERT_NE(home, nullptr);
+        EXPECT_TRUE(home->Down());
+        SendWOCMessage(&form, kNavigationLockMessage, 1);
+        for (TECButton* button : buttons)
+            EXPECT_FALSE(button->isEnabled());
+        EXPECT_FALSE(home->Down());
+        SendWOCMessage(&form, kNavigationLockMessage, 0);
+        EXPECT_TRUE(home->isEnabled());
+        EXPECT_TRUE(home->Down());
     }
     InstallXNFViewerMaker(nullptr);
     for (const QByteArray& name : ShellPageClasses().Names())

@@ -1000,6 +1000,36 @@ TLookPart ShellWindows()
         // A signpost: the way through the program.
         Badge(p, s, C(P.Accent), [&](QPainter& q, qreal t) { Arrow(q, t, white); });
     }));
+    part.Pictures.push_back(Icon("Pricelist", h, [=](QPainter& p, qreal s) {
+        // A price tag.
+        QPainterPath tag;
+        tag.moveTo(s * 0.12, s * 0.18);
+        tag.lineTo(s * 0.52, s * 0.18);
+        tag.lineTo(s * 0.90, s * 0.56);
+        tag.lineTo(s * 0.56, s * 0.90);
+        tag.lineTo(s * 0.12, s * 0.48);
+        tag.closeSubpath();
+        p.setPen(QPen(C(P.Accent), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(C(P.Accent));
+        p.drawPath(tag);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawEllipse(QPointF(s * 0.3, s * 0.34), s * 0.07, s * 0.07);
+    }));
+    part.Pictures.push_back(Icon("InhouseProduction", h, [=](QPainter& p, qreal s) {
+        // A folder: the order goes into one.
+        p.setPen(QPen(C(P.Accent), s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(C(P.Accent));
+        QPainterPath folder;
+        folder.moveTo(s * 0.08, s * 0.24);
+        folder.lineTo(s * 0.40, s * 0.24);
+        folder.lineTo(s * 0.48, s * 0.34);
+        folder.lineTo(s * 0.92, s * 0.34);
+        folder.lineTo(s * 0.92, s * 0.84);
+        folder.lineTo(s * 0.08, s * 0.84);
+        folder.closeSubpath();
+        p.drawPath(folder);
+    }));
 
     // The bottom buttons' icons, 16 pixels, in the text colour; the affirmative ones green.
     const QColor ink = C(P.Text), accent = C(P.Accent), red = error;
@@ -1061,6 +1091,7 @@ TLookPart ShellWindows()
         {"YesToAllButton", all}, {"SaveButton", disk},        {"DoNotSaveButton", cross}, {"CloseButton", cross},
         {"NextButton", next},    {"UpdateButton", refresh},   {"SkipButton", skip},    {"Cancel", cross},
         {"Close", cross},        {"Next", next},              {"OrderSetup", setup},   {"Print", print},
+        {"Update", refresh},
         {"Help", [=](QPainter& p, qreal s) { Question(p, s, ink); }},
     };
     for (const auto& [name, draw] : buttons)

@@ -90,11 +90,14 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("FrameInhouseProduction"));
     MarkAsFrame(this, QStringLiteral("TFrameInhouseProduction"));
-    constexpr int w = 420, h = 220;
+    // Header, the two fields and the button row; an error shows beside the buttons, so no band
+    // stays empty while there is none.
+    constexpr int w = 420, h = 204;
     resize(w, h);
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = MakeBackgroundPanel(this);
+    HeaderButton = MakeHeaderButton(BackgroundPanel, "InhouseProduction", "In-house production");
 
     auto label = [this](const char* name, const char* caption, QRect bounds) {
         auto* l = new TECLabel(BackgroundPanel);
@@ -104,28 +107,28 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
         SetBounds(l, bounds);
         return l;
     };
-    FolderLabel = label("FolderLabel", "Name of output folder:", QRect(16, 16, 200, 18));
+    FolderLabel = label("FolderLabel", "Name of output folder:", QRect(16, 46, 200, 18));
     FolderEdit = new TECEdit(BackgroundPanel);
     FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
     FolderEdit->SetStyle("Standard");
     FolderEdit->setValidator(new TFolderNameValidator(FolderEdit));
-    SetBounds(FolderEdit, QRect(16, 36, w - 32, 24));
+    SetBounds(FolderEdit, QRect(16, 66, w - 32, 24));
 
-    BaseFolderLabel = label("BaseFolderLabel", "Base directory:", QRect(16, 70, 200, 18));
+    BaseFolderLabel = label("BaseFolderLabel", "Base directory:", QRect(16, 98, 200, 18));
     BaseFolderEdit = new TECEdit(BackgroundPanel);
     BaseFolderEdit->setObjectName(QStringLiteral("BaseFolderEdit"));
     BaseFolderEdit->SetStyle("Standard");
     BaseFolderEdit->setReadOnly(true);
-    SetBounds(BaseFolderEdit, QRect(16, 90, w - 32 - 100, 24));
+    SetBounds(BaseFolderEdit, QRect(16, 118, w - 32 - 100, 24));
 
     BrowseButton = new TECButton(BackgroundPanel);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
     BrowseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     BrowseButton->SetCaption("Browse...");
-    SetBounds(BrowseButton, QRect(w - 16 - 90, 88, 90, 28));
+    SetBounds(BrowseButton, QRect(w - 16 - 90, 116, 90, 28));
     BrowseButton->OnClick = [this](QObject*) { BrowseButtonClick(); };
 
-    ErrorLabel = label("ErrorLabel", "", QRect(16, 124, w - 32, 36));
+    ErrorLabel = label("ErrorLabel", "", QRect(16, h - 52, w - 16 - 200 - 10 - 16, 46));
     ErrorLabel->SetStyle(PickStyle("label", "Error", "Standard"));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();

@@ -54,6 +54,7 @@ public:
     std::function<QString(QWidget* parent, const QString& title, const QString& start)> ChooseFolder;
 
     TECPanel* BackgroundPanel = nullptr;
+    TECButton* HeaderButton = nullptr;
     TECLabel* FolderLabel = nullptr;
     TECEdit* FolderEdit = nullptr;
     TECLabel* BaseFolderLabel = nullptr;

@@ -7,7 +7,14 @@
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"
 #include "ui/shell/progress_window.h"
+#include "ui/shell/shell_styles.h"
 #include "ui/shell/upselling_window.h"
+
+#include "controls/base/ec_button.h"
+#include "foundation/text/utf8_text.h"
+#include "ordering/pages/prices_frame.h"
+
+#include <algorithm>
 
 namespace woc {
 
@@ -38,6 +45,21 @@ void InstallShellPages()
     ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
     ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
     InstallProgressForms();
+    // The prices dialog's header and buttons in the look of the shell's windows.
+    SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
+        auto* button = new TECButton(parent);
+        const bool header = spec.Kind == TPricesControl::Header;
+        button->SetStyle(header ? PickStyle("button", "HeaderDesc", "Grey") : PickStyle("button", "Bottom_Blank", "Green"));
+        button->SetIndivImageID(spec.Picture);
+        button->SetCaption(WideToUtf8(spec.Caption));
+        button->setEnabled(!header);
+        if (spec.OnClick)
+            button->OnClick = [click = spec.OnClick](QObject*) { click(); };
+        button->UpdateLook();
+        button->resize(header ? button->width() : std::max(button->width(), 90), header ? 30 : 28);
+        button->UpdateLook();
+        return button;
+    });
 }
 
 } // namespace woc

@@ -16,12 +16,15 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QThread>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -396,6 +399,23 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         WidenForCheckBox(app);
     PlaceBottom(app);
     CheckBox->setVisible(!request.DontShowKey.isEmpty());
+    CentreText();
+}
+
+void TFormInfoBox::CentreText()
+{
+    QTextDocument* document = Browser->document();
+    QTextFrame* root = document->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const qreal margin = document->documentMargin();
+    format.setTopMargin(margin);
+    root->setFrameFormat(format);
+    document->setTextWidth(Browser->viewport()->width());
+    const int spare = Browser->viewport()->height() - int(std::ceil(document->size().height()));
+    if (spare <= 1)
+        return;
+    format.setTopMargin(margin + spare / 2);
+    root->setFrameFormat(format);
 }
 
 void TFormInfoBox::WidenForCheckBox(const TWOCApp& app)
@@ -463,6 +483,27 @@ int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent)
     return answer;
 }
 
+QString ShellConfirmText(TShellConfirm kind, const QStringList& paths)
+{
+    switch (kind) {
+    case TShellConfirm::ReplaceEntry:
+        return QStringLiteral("\"%1\" exists already. Replace it?").arg(paths.value(0));
+    case TShellConfirm::DeleteEntries:
+        return paths.size() == 1 ? QStringLiteral("Move \"%1\" to the trash?").arg(paths.first())
+                                 : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
+    case TShellConfirm::DeletePermanently:
+    {
+        // Shown as HTML (one path a line): the names are text, never markup.
+        QStringList escaped;
+        for (const QString& path : paths)
+            escaped << path.toHtmlEscaped();
+        return QStringLiteral("These items cannot be moved to the trash. Delete them permanently?<br><br>")
+               + escaped.join(QStringLiteral("<br>"));
+    }
+    }
+    return {};
+}
+
 void InstallInfoBox(QWidget* mainWindow)
 {
     TWOCApp* app = GetWOCApp();
@@ -485,6 +526,24 @@ void InstallInfoBox(QWidget* mainWindow)
                      : 0;
         },
         mainWindow);
+    // The shell's questions (replace, delete) come from the file operations, some on workers:
+    // the box is asked on the main thread, the worker waits for the answer.
+    SetShellConfirmHandler([](TShellConfirm kind, const QStringList& paths) {
+        const auto ask = [kind, &paths] {
+            TWOCApp* a = GetWOCApp();
+            if (a == nullptr)
+                return false;
+            const QString text = ShellConfirmText(kind, paths);
+            const uint8_t layout = kind == TShellConfirm::DeletePermanently ? mlHtml : mlLeft;
+            return a->ShowMessageDialogW(text, layout, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
+                   == kMrYes;
+        };
+        if (QThread::currentThread() == qApp->thread())
+            return ask();
+        bool answer = false;
+        QMetaObject::invokeMethod(qApp, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+        return answer;
+    });
 }
 
 } // namespace woc

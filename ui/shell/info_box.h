@@ -15,6 +15,7 @@
 //
 // Main thread.
 
+#include "foundation/files/shell_operations.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/unicode_form.h"
@@ -127,10 +128,15 @@ private:
     void LoadText(const TInfoBoxRequest& request);
     void WidenForCheckBox(const TWOCApp& app);
     void PlaceBottom(const TWOCApp& app);
+    // A message shorter than its area stands in the middle of it, not above an empty band.
+    void CentreText();
 };
 
 // Shows the message and returns the answer (a stored answer unshown).
 int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent);
+
+// The question of a shell file operation as the box asks it.
+QString ShellConfirmText(TShellConfirm kind, const QStringList& paths);
 
 // Makes the box the program's dialog service: the application's dialog entry points and the
 // dialog with custom buttons. Boxes are centred on `mainWindow`; while it lives.

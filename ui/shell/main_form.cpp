@@ -5,27 +5,36 @@
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
+#include "app/core/shell_classes.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer.h"
 #include "app/main/command_line.h"
+#include "app/main/prj_comps.h"
 #include "app/order/order_workflow.h"
+#include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/errors/system_report.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
+#include "foundation/ui/smart_hints.h"
+#include "foundation/ui/unicode_menus.h"
+#include "model/render/render_engine.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/info_box.h"
-#include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -81,6 +90,69 @@ bool CancelsAutoPlay(bool onlineOrder, const QString& currentPageName)
     return false;
 }
 
+int32_t PhotobookWizardVersion(int32_t setting)
+{
+    return setting < 3 ? 3 : setting;
+}
+
+QString PaintRateCaption(int64_t rate)
+{
+    return QStringLiteral("PaintPhoto-Aufrufe pro Sekunde f\u00fcr markiertes Bild: ")
+           + QString::number(double(rate) / 10000.0, 'f', 1);
+}
+
+bool TourFollowsImport(bool firstImport, bool showTour, int32_t showTourSetting)
+{
+    return firstImport && showTour && showTourSetting == 1;
+}
+
+namespace {
+
+// The property that marks an action whose trigger already reaches the watcher.
+constexpr char kWatchedProperty[] = "wocActionWatched";
+
+} // namespace
+
+TActionExecuteWatcher::TActionExecuteWatcher(THandler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler))
+{
+    qApp->installEventFilter(this);
+}
+
+TActionExecuteWatcher::~TActionExecuteWatcher()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TActionExecuteWatcher::Watch(QAction* action)
+{
+    // One connection per action, however many widgets show it.
+    if (action == nullptr || action->property(kWatchedProperty).toBool())
+        return;
+    action->setProperty(kWatchedProperty, true);
+    connect(action, &QAction::triggered, this, [this, action] {
+        if (m_handler)
+            m_handler(action->objectName().toUtf8());
+    });
+}
+
+void TActionExecuteWatcher::WatchChildren(QObject* owner)
+{
+    if (owner == nullptr)
+        return;
+    for (QAction* action : owner->findChildren<QAction*>())
+        Watch(action);
+}
+
+bool TActionExecuteWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    // An action added to a widget is whole by then (unlike a child just being made).
+    if (event->type() == QEvent::ActionAdded)
+        Watch(static_cast<QActionEvent*>(event)->action());
+    return QObject::eventFilter(watched, event);
+}
+
 namespace {
 
 int64_t SystemTicks()
@@ -132,6 +204,12 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
             bar->setObjectName(QStringLiteral("XNFNavigation"));
             SetAlign(bar, alClient);
         }
+        // Over the foot of the page, shown only while a menu item's hint is there: the pages keep
+        // their room.
+        StatusLine = new TECLabel(this);
+        StatusLine->setObjectName(QStringLiteral("StatusLine"));
+        StatusLine->SetStyle("Standard");
+        StatusLine->hide();
     }
 
     TProgressArbiter::THooks hooks;
@@ -168,7 +246,9 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
     SetCaption(m_app.AppTitle);
     SetNamedReceiver(kMainWindowReceiverName, this);
     ShellValues() = TShellValues();
+    RegisterShellClasses();
     m_app.ExecuteAction(kActBrowse, QString());
+    SetWideApplicationHintHandler([this](const QString& hint) { ShowApplicationHint(hint); });
 
     if (XNFNavigation) {
         XNFNavigation->SetNavigateHandler([this](const QByteArray& actionText) {
@@ -185,6 +265,31 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         setMinimumHeight(minHeight);
     if (minWidth > 0)
         setMinimumWidth(minWidth);
+    SetMainPanel(MainFrame);
+    if (IsDebugMode()) {
+        // The renderer may paint on a worker; the caption changes on this thread.
+        m_paintRateProbe = true;
+        TRenderEngine::SetPaintRateProbe(
+            [this](TRenderEngine*) {
+                QMetaObject::invokeMethod(this, [this] { SetCaption(WideToUtf8(PaintRateCaption(TRenderEngine::GetPaintRate()))); },
+                                          Qt::QueuedConnection);
+            },
+            this, nullptr);
+    }
+    // Every executed action reaches the smart hints (log line, its hint).
+    auto* watcher = new TActionExecuteWatcher([](const QByteArray& name) { GetSmartHintManager().ExecuteAction(name); },
+                                              this);
+    watcher->WatchChildren(m_app.DataModule.get());
+    // The location is marked whenever the program falls idle: pages also change outside the
+    // dispatcher (the application object's own actions, the order workflow).
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            try {
+                MarkLocation();
+            } catch (const std::exception& e) {
+                LogMessage(QByteArray("Marking the location failed: ") + e.what());
+            }
+        });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
@@ -206,12 +311,82 @@ TMainForm::~TMainForm()
     m_app.MainWindowReady = false;
     if (GetNamedReceiver(kMainWindowReceiverName) == this)
         SetNamedReceiver(kMainWindowReceiverName, nullptr);
+    if (m_paintRateProbe)
+        TRenderEngine::SetPaintRateProbe({}, nullptr, nullptr);
+    SetWideApplicationHintHandler({});
+    SetShellConfirmHandler({});
+    ClearShellClasses();
     m_progress.reset();
     delete m_helpDialog.data();
     delete m_previewDialog.data();
     delete m_paymentDialog.data();
     delete m_forgotPwdDialog.data();
     delete m_userDataDialog.data();
+}
+
+void TMainForm::RegisterShellClasses()
+{
+    // By class name at the moment of use: a class registered after the main window still counts.
+    const auto page = [](const char* name) {
+        return [name](QWidget* parent) -> QWidget* {
+            const auto maker = ShellPageClasses().Find(name);
+            return maker ? (*maker)(parent) : nullptr;
+        };
+    };
+    const auto frame = [](const char* name) {
+        return [name](QWidget* parent) -> QWidget* {
+            const auto maker = ShellFrameClasses().Find(name);
+            return maker ? (*maker)(parent) : nullptr;
+        };
+    };
+    const auto dialog = [](const char* name) {
+        return [name](QWidget* parent) -> QWidget* {
+            const auto maker = ShellDialogClasses().Find(name);
+            return maker ? (*maker)(parent) : nullptr;
+        };
+    };
+    SetShellClass(TShellClass::OrganizingPage, page("TFrameOrganizing"));
+    SetShellClass(TShellClass::RenameKeywordDialog, dialog("TRenameKeywordDialog"));
+    SetShellClass(TShellClass::SlideControlBar, frame("TSlideControlFrame"));
+    m_wizardVersion = PhotobookWizardVersion(m_app.GetIntSetting("pb_wizard_version", 3));
+    SetShellClass(TShellClass::PhotobookWizardDialog,
+                  m_wizardVersion == 3 ? TShellClassMaker(dialog("TPhotobookWizard3")) : TShellClassMaker());
+}
+
+void TMainForm::ShowApplicationHint(const QString& hint)
+{
+    if (StatusLine == nullptr)
+        return;
+    StatusLine->SetWideCaption(hint);
+    StatusLine->setVisible(!hint.isEmpty());
+    if (!hint.isEmpty()) {
+        PlaceStatusLine();
+        StatusLine->raise();
+    }
+}
+
+void TMainForm::PlaceStatusLine()
+{
+    const int height = StatusLine->fontMetrics().height() + 6;
+    StatusLine->setGeometry(0, this->height() - height, width(), height);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    TUnicodeForm::resizeEvent(event);
+    if (StatusLine && StatusLine->isVisible())
+        PlaceStatusLine();
+}
+
+void TMainForm::ImageImportFinished()
+{
+    // Once per run, whoever reports the import.
+    if (!m_firstImport)
+        return;
+    m_firstImport = false;
+    const bool showTour = m_app.RegConfig && m_app.RegConfig->GetElementBool("ShowTour", false);
+    if (TourFollowsImport(true, showTour, m_app.GetIntSetting("show_tour", 1)))
+        DispatchAction(kActAppTour, {});
 }
 
 QWidget* TMainForm::Page(const QByteArray& className) const
@@ -250,8 +425,6 @@ void TMainForm::LockNavigation(bool lock)
         return;
     if (auto* marks = dynamic_cast<INavigationMarks*>(XNFNavigation)) {
         marks->SetButtonsEnabled(!lock);
-        if (lock)
-            marks->SetCurrentAction(QString());
     } else if (QWidget* bar = XNFNavigation->Widget()) {
         bar->setEnabled(!lock);
     }

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 
+class QAction;
 class QDialog;
 class QTimer;
 
@@ -32,6 +33,7 @@ namespace woc {
 
 class IXNFViewer;
 class TControlMoveAnimator;
+class TECLabel;
 class TECPanel;
 class TWOCApp;
 class TWOCMessage;
@@ -64,6 +66,35 @@ struct TCloseQuery {
 };
 bool MayCloseMainWindow(const TCloseQuery& query);
 
+// The photo book wizard version the main window offers: the setting, below 3 taken as 3. Only
+// version 3 has a wizard dialog here.
+int32_t PhotobookWizardVersion(int32_t setting);
+
+// The debug caption with the paint rate of the watched picture (fixed point, four decimals).
+QString PaintRateCaption(int64_t rate);
+
+// The product tour follows the first image import of a run when the user keeps it on
+// (registry ShowTour) and the lab offers it (show_tour 1).
+bool TourFollowsImport(bool firstImport, bool showTour, int32_t showTourSetting);
+
+// Hands every triggered action of the program to a handler once per trigger: the actions
+// added to any widget, and those of the objects given to Watch (the data module's). The
+// program's handler shows the action's smart hint.
+class TActionExecuteWatcher : public QObject {
+public:
+    using THandler = std::function<void(const QByteArray& actionName)>;
+    TActionExecuteWatcher(THandler handler, QObject* parent);
+    ~TActionExecuteWatcher() override;
+    void Watch(QAction* action);
+    void WatchChildren(QObject* owner);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    THandler m_handler;
+};
+
 // The AutoPlay rule, kept as a decision: during an online order never, else on the pages that
 // wait for a disc.
 bool CancelsAutoPlay(bool onlineOrder, const QString& currentPageName);
@@ -88,10 +119,16 @@ public:
     // The action dispatcher: false for numbers without a case. Never raises.
     bool DispatchAction(int32_t action, const QStringList& arguments);
     QString CurrentLocation() const;
+    // The end of an image import (action 43, or the import page when it imports by itself):
+    // after the first import of the run the product tour may follow.
+    void ImageImportFinished();
+    // The status line: the hint of the hovered menu item; hidden while there is none.
+    void ShowApplicationHint(const QString& hint);
 
     TECPanel* MainFrame = nullptr;
     TECPanel* ButtonPanel = nullptr;
     IXNFViewer* XNFNavigation = nullptr;
+    TECLabel* StatusLine = nullptr;
 
     // State the tests read.
     bool PendingImport() const { return m_pendingImport; }
@@ -104,10 +141,13 @@ public:
     QWidget* Page(const QByteArray& className) const;
     TProgressArbiter& Progress() { return *m_progress; }
     TMainFormHost& Host() { return *m_host; }
+    int32_t WizardVersion() const { return m_wizardVersion; }
+    bool FirstImport() const { return m_firstImport; }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -139,6 +179,8 @@ private:
     void ShowCartNotice();
     int ShowMessage(const QString& text, uint8_t kind, int32_t width = 0, int32_t height = 0);
 
+    void RegisterShellClasses();
+    void PlaceStatusLine();
     void OnUploadProgress(int code);
     void LockForProgress();
     void UnlockForProgress();
@@ -163,6 +205,9 @@ private:
     bool m_uploadRunning = false;
     bool m_autoSaveOpen = false;
     int32_t m_action = 0; // the action being dispatched, for the log
+    int32_t m_wizardVersion = 3;
+    bool m_firstImport = true;
+    bool m_paintRateProbe = false;
 };
 
 } // namespace woc

@@ -16,7 +16,6 @@
 #include "foundation/ui/form_utils.h"
 #include "ordering/pages/prices_frame.h"
 #include "ui/shell/html_page.h"
-#include "ui/shell/navigation_marks.h"
 #include "ui/shell/page_registry.h"
 
 #include <QApplication>
@@ -561,9 +560,12 @@ void TMainForm::StartImageImport()
         return;
     }
     m_pendingImport = false;
+    const bool available = ShellFrameClasses().Find("TImageImportFrame").has_value();
     ShowNamedFrame("TImageImportFrame", 2);
     if (m_app.CurrentPage)
         PostWOCMessage(m_app.CurrentPage, kPageRefreshMessage, 4);
+    if (available)
+        ImageImportFinished();
 }
 
 void TMainForm::RunPhotobookWizard(const QStringList& args)

@@ -9,6 +9,9 @@
 #include "controls/geometry/control_geometry.h"
 #include "ui/shell/shell_styles.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <memory>
 
 namespace woc {
@@ -16,6 +19,10 @@ namespace woc {
 namespace {
 constexpr int kWidth = 440;
 constexpr int kHeight = 280;
+// Above and below the savings text: header and title; check box and buttons.
+constexpr int kTextTop = 72;
+constexpr int kBelowText = 84;
+constexpr int kMaxHeight = 600;
 } // namespace
 
 TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TUpsellingForm"))
@@ -39,7 +46,7 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
     InfoLabel->WordWrap = true;
-    SetBounds(InfoLabel, QRect(14, 72, kWidth - 28, kHeight - 72 - 84));
+    SetBounds(InfoLabel, QRect(14, kTextTop, kWidth - 28, kHeight - kTextTop - kBelowText));
     SetAnchors(InfoLabel, akLeft | akTop | akRight | akBottom);
 
     UpsellingCheckbox = new TECCheckBox(BackgroundPanel);
@@ -74,6 +81,12 @@ TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLi
 void TUpsellingForm::SetSavingsText(const QString& text)
 {
     InfoLabel->SetWideCaption(text);
+    // The window is as tall as the tip: a short one leaves no empty band, a long one shows whole.
+    const QFontMetrics metrics(InfoLabel->font());
+    const int textHeight =
+        metrics.boundingRect(QRect(0, 0, InfoLabel->width(), kMaxHeight), Qt::TextWordWrap, text).height();
+    const int labelHeight = std::max(textHeight + 4, 2 * metrics.lineSpacing());
+    resize(width(), std::min(kTextTop + labelHeight + kBelowText, kMaxHeight));
 }
 
 bool TUpsellingForm::PrepareShow(QObject* /*subject*/, const QStringList& arguments)
