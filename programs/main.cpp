@@ -49,6 +49,7 @@
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/pages/edit_picture_dialog.h"
 #include "ui/pages/shell_pages.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
@@ -220,6 +221,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
     // The device detector's hand-off (only with usedevcheck "true"): arrivals open the import.
     parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
+    // The picture editing dialog of the editing engine.
+    parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);
