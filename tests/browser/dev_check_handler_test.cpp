@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace woc {
@@ -295,3 +296,44 @@ TEST_F(DevCheckHandlerTest, StartCopyRunsTheThreadFromTheEventLoopAndReportsItsE
 
 } // namespace
 } // namespace woc
+
+#ifdef WOC_DEVCHECK
+namespace woc {
+namespace {
+
+// The detector program beside the client: started with the handler's name it announces itself,
+// and the handler's close ends it.
+TEST(DevCheckProgramTest, AnnouncesItselfAndEndsOnClose)
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TDevCheckEndpoints endpoints;
+    endpoints.HandlerSocket = runtime.path() + "/handler";
+    endpoints.DetectorSocket = runtime.path() + "/photoorder.devcheck";
+    endpoints.DetectorProgram = QStringLiteral(WOC_DEVCHECK);
+    std::vector<QString> started;
+    endpoints.StartProgram = [&](const QString& program, const QStringList&) {
+        started.push_back(program);
+        return false;
+    };
+    TDevCheckHandler handler(endpoints);
+
+    QProcess detector;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    detector.setProcessEnvironment(env);
+    detector.start(QStringLiteral(WOC_DEVCHECK), {handler.HandlerName()});
+    ASSERT_TRUE(detector.waitForStarted(10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return handler.IsDetectorKnown(); }, 20000));
+
+    handler.SetActive(1);
+    EXPECT_TRUE(started.empty()) << "the announced detector is not started again";
+    handler.SetActive(0);
+    ASSERT_TRUE(detector.waitForFinished(20000));
+    EXPECT_EQ(detector.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(detector.exitCode(), 0);
+}
+
+} // namespace
+} // namespace woc
+#endif
