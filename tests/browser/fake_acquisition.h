@@ -15,19 +15,19 @@
 
 namespace woc::test {
 
-struct FakeItemSpec {
+struct FakeItemDesc {
     uint32_t Type = 0;
     QString Name;
     QUuid Format;
     QByteArray Data;
-    std::vector<FakeItemSpec> Children;
+    std::vector<FakeItemDesc> Children;
 };
 
-inline FakeItemSpec FakeFolder(const QString& name, std::vector<FakeItemSpec> children)
+inline FakeItemDesc FakeFolder(const QString& name, std::vector<FakeItemDesc> children)
 {
     return {WiaItemTypeFolder, name, {}, {}, std::move(children)};
 }
-inline FakeItemSpec FakePicture(const QString& name, const QByteArray& data, const QUuid& format = WiaImgFmtJPEG())
+inline FakeItemDesc FakePicture(const QString& name, const QByteArray& data, const QUuid& format = WiaImgFmtJPEG())
 {
     return {WiaItemTypeImage | WiaItemTypeFile, name, format, data, {}};
 }
@@ -41,23 +41,23 @@ struct FakeLog {
 
 class FakeItem : public IAcquisitionItem {
 public:
-    FakeItem(const FakeItemSpec& spec, std::shared_ptr<FakeLog> log) : m_spec(spec), m_log(std::move(log)) {}
-    uint32_t GetItemType() override { return m_spec.Type; }
+    FakeItem(const FakeItemDesc& desc, std::shared_ptr<FakeLog> log) : m_desc(desc), m_log(std::move(log)) {}
+    uint32_t GetItemType() override { return m_desc.Type; }
     std::vector<std::unique_ptr<IAcquisitionItem>> EnumChildItems() override
     {
         std::vector<std::unique_ptr<IAcquisitionItem>> out;
-        for (const auto& c : m_spec.Children)
+        for (const auto& c : m_desc.Children)
             out.push_back(std::make_unique<FakeItem>(c, m_log));
         return out;
     }
     bool ReadProperty(uint32_t id, QVariant& value) override
     {
         if (id == WIA_IPA_ITEM_NAME) {
-            value = m_spec.Name;
+            value = m_desc.Name;
             return true;
         }
-        if (id == WIA_IPA_FORMAT && !m_spec.Format.isNull()) {
-            value = QVariant::fromValue(m_spec.Format);
+        if (id == WIA_IPA_FORMAT && !m_desc.Format.isNull()) {
+            value = QVariant::fromValue(m_desc.Format);
             return true;
         }
         return false;
@@ -67,26 +67,26 @@ public:
         m_log->Written[id] = value;
         return true;
     }
-    bool HasDataTransfer() override { return (m_spec.Type & WiaItemTypeFile) != 0; }
+    bool HasDataTransfer() override { return (m_desc.Type & WiaItemTypeFile) != 0; }
     bool GetBandedData(IWiaDataCallback& cb) override
     {
         ++m_log->Transfers;
         TWiaDataHeader h;
-        h.Format = m_spec.Format;
+        h.Format = m_desc.Format;
         const QByteArray head = EncodeWiaDataHeader(h);
         cb.BandedDataCallback(IT_MSG_DATA_HEADER, 0, 0, 0, head.size(), head.constData());
         // Two bands, so the callback must join them.
-        const int half = static_cast<int>(m_spec.Data.size() / 2);
-        cb.BandedDataCallback(IT_MSG_DATA, 0, 50, 0, half, m_spec.Data.constData());
+        const int half = static_cast<int>(m_desc.Data.size() / 2);
+        cb.BandedDataCallback(IT_MSG_DATA, 0, 50, 0, half, m_desc.Data.constData());
         cb.BandedDataCallback(IT_MSG_STATUS, 0, 60, 0, 0, nullptr);
-        cb.BandedDataCallback(IT_MSG_DATA, 0, 100, half, static_cast<int>(m_spec.Data.size()) - half,
-                              m_spec.Data.constData() + half);
+        cb.BandedDataCallback(IT_MSG_DATA, 0, 100, half, static_cast<int>(m_desc.Data.size()) - half,
+                              m_desc.Data.constData() + half);
         cb.BandedDataCallback(IT_MSG_TERMINATION, 0, 100, 0, 0, nullptr);
         return true;
     }
 
 private:
-    FakeItemSpec m_spec;
+    FakeItemDesc m_desc;
     std::shared_ptr<FakeLog> m_log;
 };
 
@@ -94,7 +94,7 @@ struct FakeDevice {
     QByteArray Id;
     QByteArray Name;
     uint32_t Type = uint32_t(kStiDeviceCamera) << 16;
-    FakeItemSpec Root{WiaItemTypeRoot | WiaItemTypeFolder | WiaItemTypeDevice, QStringLiteral("Root"), {}, {}, {}};
+    FakeItemDesc Root{WiaItemTypeRoot | WiaItemTypeFolder | WiaItemTypeDevice, QStringLiteral("Root"), {}, {}, {}};
 };
 
 class FakeBackend : public IAcquisitionBackend {
@@ -131,7 +131,7 @@ public:
 };
 
 // A camera whose root holds the given items.
-inline FakeDevice FakeCamera(const QByteArray& id, std::vector<FakeItemSpec> items)
+inline FakeDevice FakeCamera(const QByteArray& id, std::vector<FakeItemDesc> items)
 {
     FakeDevice d;
     d.Id = id;

@@ -113,7 +113,7 @@ TEST(IEWiaTest, KindsAndItemKindsFollowTheirTables)
 
 class TransferTest : public ::testing::Test {
 protected:
-    void Connect(std::vector<test::FakeItemSpec> items)
+    void Connect(std::vector<test::FakeItemDesc> items)
     {
         Wia = std::make_unique<TIEWia>(
             std::make_unique<FakeBackend>(std::vector<test::FakeDevice>{FakeCamera("cam", std::move(items))}, Log));
