@@ -22,6 +22,7 @@
 #include "app/order/order_workflow.h"
 #include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
+#include "browser/devices/dev_check_handler.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
@@ -48,6 +49,7 @@
 #include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_unit.h"
 #include "ordering/xtci/xtci_protocol.h"
+#include "ui/pages/edit_picture_dialog.h"
 #include "ui/pages/shell_pages.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
@@ -217,6 +219,10 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     };
     // Debug mode: the run-time form designer sees the application's keys and clicks.
     parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
+    // The device detector's hand-off (only with usedevcheck "true"): arrivals open the import.
+    parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
+    // The picture editing dialog of the editing engine.
+    parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);

@@ -526,6 +526,8 @@ void TAppStartup::InstallPictureEditor()
     // The engine takes the process-wide effect library and image server when it works.
     d->ImageEdit = std::make_unique<TBaseImageEdit>();
     InstallImageEditEngine(d->ImageEdit.get());
+    if (d->Parts.RegisterEditDialog)
+        d->Parts.RegisterEditDialog(d->ImageEdit.get());
     LogMessage(kPictureEditorLogLine);
 }
 

@@ -32,6 +32,7 @@ class QWidget;
 namespace woc {
 
 class IOrderInterface;
+class TBaseImageEdit;
 class TECResourceManager;
 class TOrderTotals;
 class TOrderWorkflow;
@@ -59,6 +60,8 @@ struct TStartupParts {
     std::function<void()> OfferResume;
     std::function<void()> StartDeviceCheck;
     std::function<void()> ReadShopIni;
+    // The picture editing dialog's registration, once the editing engine exists. Empty: none.
+    std::function<void(TBaseImageEdit* engine)> RegisterEditDialog;
     // The desktop's file associations of the program's documents: the maintenance switches
     // "-SET_EXT_ASSOC" and "-REMOVE_EXT_ASSOC" (true when the first argument was one: the program
     // ends), whether all associations are set, and registering them. Empty: associations are left

@@ -1116,12 +1116,95 @@ TLookPart GroupHeaderPage()
     return part;
 }
 
+// The picture editing dialog: its panels and the icons of its header and tool buttons.
+TLookPart EditPictureDialogPage()
+{
+    TLookPart part;
+    part.Comment = "the picture editing dialog";
+    part.Styles = {
+        {"panel", "ImageeditorBackground", {{"color", P.Window}}},
+        {"panel", "ImageeditorLeft", {{"color", P.Raised}}},
+        {"panel", "ImageeditorPage", {{"color", P.Raised}}},
+        // The small tool buttons: the plain button with its icon and no minimum width.
+        {"button",
+         "ImageeditorTool",
+         {{"master", "Grey"},
+          {"border_right", N(2 * kGrid)},
+          {"border_left", N(2 * kGrid)},
+          {"bg_border_right", N(2 * kGrid)},
+          {"bg_border_left", N(2 * kGrid)},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"minimum_width", N(8 * kGrid)},
+          {"minimum_height", N(7 * kGrid)},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "center"}}},
+    };
+    const QColor ink = C(P.Text), accent = C(P.Accent);
+    const QColor white = C(P.Surface);
+    part.Pictures.push_back(Icon("ImageEditor", kHeaderIconSize, [=](QPainter& p, qreal s) {
+        // A picture with a pencil: editing a photo.
+        Badge(p, s, accent, [&](QPainter& q, qreal t) {
+            q.setPen(IconPen(white, t / 10));
+            q.setBrush(Qt::NoBrush);
+            q.drawRect(QRectF(t * 0.22, t * 0.28, t * 0.5, t * 0.42));
+            q.drawLine(QPointF(t * 0.5, t * 0.78), QPointF(t * 0.8, t * 0.42));
+        });
+    }));
+    auto rotate = [=](bool clockwise) {
+        return [=](QPainter& p, qreal s) {
+            p.setPen(IconPen(ink, s / 9));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), clockwise ? 100 * 16 : 80 * 16,
+                      clockwise ? -280 * 16 : 280 * 16);
+            QPainterPath head;
+            const qreal x = clockwise ? s * 0.62 : s * 0.38;
+            head.moveTo(x - s * 0.12, s * 0.1);
+            head.lineTo(x, s * 0.22);
+            head.lineTo(x - s * 0.12, s * 0.34);
+            if (!clockwise) {
+                QTransform mirror(-1, 0, 0, 1, s, 0);
+                head = mirror.map(head);
+            }
+            p.drawPath(head);
+        };
+    };
+    auto arrow = [=](qreal degrees) {
+        return [=](QPainter& p, qreal s) {
+            p.translate(s / 2, s / 2);
+            p.rotate(degrees);
+            p.translate(-s / 2, -s / 2);
+            Arrow(p, s, ink);
+        };
+    };
+    auto contrast = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPie(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64), 90 * 16, 180 * 16);
+    };
+    auto undo = [=](QPainter& p, qreal s) {
+        QTransform mirror(-1, 0, 0, 1, s, 0);
+        p.setTransform(mirror, true);
+        Arrow(p, s, ink);
+    };
+    const std::pair<const char*, TIconDraw> icons[] = {
+        {"AutoContrast", contrast}, {"RotateRight", rotate(true)}, {"RotateLeft", rotate(false)},
+        {"ArrowRight", arrow(0)},   {"ArrowDown", arrow(90)},      {"ArrowLeft", arrow(180)},
+        {"ArrowUp", arrow(270)},    {"Undo", undo},
+    };
+    for (const auto& [name, draw] : icons)
+        part.Pictures.push_back(Icon(name, kIconSize, draw));
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
-            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
-            GroupHeaderPage()};
+            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(), GroupHeaderPage(),
+            EditPictureDialogPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
