@@ -6,6 +6,7 @@
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/fake_order_interface.h"
 #include "app/order/order_workflow.h"
 #include "app/quiet_workflow_host.h"
@@ -322,6 +323,9 @@ TEST_F(OrderMainPageTest, RowsShowTheCartAndARefreshKeepsThem)
     EXPECT_EQ(page.Row(1), cards);
     EXPECT_EQ(cards->QuantityLabel->WideCaption(), "2");
     EXPECT_EQ(GetControlTag(cards), 1);
+    page.show();
+    QApplication::processEvents();
+    Snapshot(page, "order_main");
 }
 
 TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)
@@ -409,6 +413,27 @@ TEST_F(OrderMainPageTest, ARedeemedCouponStopsNextAndAFreshOneGoesToTheCheck)
     page.NextButtonClick();
     EXPECT_EQ(Workflow->Order.Coupon.Code, "SUMMER5");
     EXPECT_EQ(Orders->Checks, QStringList({"SUMMER5"}));
+}
+
+} // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+class OrderMainTextsTest : public UiTest {};
+
+// The lab ships the page's optional texts as one blank each: present, so a translation can fill
+// them, and blank, so the page shows nothing of them.
+TEST_F(OrderMainTextsTest, TheDemoTextsShipTheOrderPagesOptionalTextsBlank)
+{
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    QList<QByteArray> keys = {kPriceInfoKey};
+    for (int i = 1; i <= 4; ++i)
+        keys << ShippingInfoKey(dtPostalDelivery, i) << ShippingInfoKey(dtPickupAtStore, i);
+    for (const QByteArray& key : keys)
+        EXPECT_EQ(GetLanguageText(key), " ") << key.constData();
+    ClearLanguageTexts();
 }
 
 } // namespace

@@ -49,10 +49,10 @@ namespace {
 using B = TAppMsgDlgBtn;
 
 constexpr int kPanelWidth = 760;
-constexpr int kPanelHeight = 600;
+constexpr int kPanelHeight = 640;
 constexpr int kEdge = 16;
-constexpr int kViewerTop = 176;
-constexpr int kViewerHeight = 188;
+constexpr int kViewerTop = 204;
+constexpr int kViewerHeight = 176;
 // Alternate row colours (0x00BBGGRR).
 constexpr uint32_t kRowColorOdd = 0xFFFFFF;
 constexpr uint32_t kRowColorEven = 0xE6E6E6;
@@ -190,10 +190,10 @@ void TFrameOrderMain::BuildControls()
     JPG2000CheckBox->setObjectName(QStringLiteral("JPG2000CheckBox"));
     JPG2000CheckBox->SetStyle("Standard");
     JPG2000CheckBox->setText(Tr("Transfer pictures as JPEG 2000"));
-    SetBounds(JPG2000CheckBox, QRect(400, 104, 300, 22));
-    JPG2000InfoButton = MakeButton(p, "JPG2000InfoButton", QRect(right - 32, 100, 32, 32),
+    SetBounds(JPG2000CheckBox, QRect(400, 104, 296, 22));
+    JPG2000InfoButton = MakeButton(p, "JPG2000InfoButton", QRect(right - 40, 98, 40, 32),
                                    PickStyle("button", "NavIcon", "Grey"), "Information", "Help");
-    JPG2000Label = MakeLabel(p, "JPG2000Label", QRect(424, 130, 280, 36), small,
+    JPG2000Label = MakeLabel(p, "JPG2000Label", QRect(424, 132, 272, 36), small,
                              "Smaller files, shorter transfer; the pictures keep their quality.");
     JPG2000Label->WordWrap = true;
 
@@ -211,9 +211,10 @@ void TFrameOrderMain::BuildControls()
     GroupViewer->setFrameShape(QFrame::NoFrame);
     GroupViewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GroupViewer->setWidgetResizable(false);
-    auto* content = new QWidget;
+    // The table's surface behind the rows fills the whole box.
+    auto* content = new TECPanel;
     content->setObjectName(QStringLiteral("GroupViewerContent"));
-    content->setAutoFillBackground(false);
+    content->SetStyle(PickStyle("panel", "OrderRow", "Content"));
     GroupViewer->setWidget(content);
     SetBounds(GroupViewer, QRect(kEdge, kViewerTop, right - kEdge, kViewerHeight));
     GroupPanel = new OrderRowWidget(content);
@@ -270,16 +271,16 @@ void TFrameOrderMain::BuildControls()
     ShippingInfoLabel = MakeLabel(p, "ShippingInfoLabel", QRect(kEdge, left, 380, 36), small);
     ShippingInfoLabel->WordWrap = true;
 
-    PriceInfoLabel = MakeLabel(p, "PriceInfoLabel", QRect(titleLeft, kPanelHeight - 84, right - titleLeft, 18), small);
+    PriceInfoLabel = MakeLabel(p, "PriceInfoLabel", QRect(titleLeft, kPanelHeight - 76, right - titleLeft, 18), small);
     PriceInfoLabel->hide();
-    ErrorLabel = MakeLabel(p, "ErrorLabel", QRect(kEdge, kPanelHeight - 84, 560, 20), PickStyle("label", "Error", "Standard"));
+    ErrorLabel = MakeLabel(p, "ErrorLabel", QRect(kEdge, kPanelHeight - 80, 390, 36), PickStyle("label", "Error", "Standard"));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
     AGBInfoLabel = MakeLabel(p, "AGBInfoLabel", QRect(kEdge, kPanelHeight - 40, 320, 20), PickStyle("label", "Link", "Standard"),
                              "Terms and conditions");
     AGBInfoLabel->setCursor(Qt::PointingHandCursor);
-    NextButton = MakeButton(p, "NextButton", QRect(right - 110, kPanelHeight - 48, 110, 32),
-                            PickStyle("button", "GreenRight", "Green"), "Next", "Next");
+    NextButton = MakeButton(p, "NextButton", QRect(right - 80, kPanelHeight - 48, 80, 32),
+                            PickStyle("button", "GreenRight", "Green"), "Next");
     SetAnchors(NextButton, akRight | akBottom);
 
     // Handlers.
@@ -292,6 +293,7 @@ void TFrameOrderMain::BuildControls()
     connect(ShippingCombo, &QComboBox::activated, this, [this] { Guarded("ShippingCombo", [this] { ShippingComboChange(); }); });
     connect(PartialDeliveryCheckBox, &QCheckBox::clicked, this,
             [this] { Guarded("PartialDeliveryCheckBox", [this] { PartialDeliveryCheckBoxClick(); }); });
+    GroupViewer->installEventFilter(this);
     OnlineOrderTitleLabel->installEventFilter(this);
     CDBurnTitleLabel->installEventFilter(this);
     AGBInfoLabel->installEventFilter(this);
@@ -372,6 +374,8 @@ bool TFrameOrderMain::event(QEvent* event)
 
 bool TFrameOrderMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == GroupViewer && event->type() == QEvent::Resize)
+        Guarded("GroupViewer", [this] { LayoutRows(); });
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == OnlineOrderTitleLabel || watched == CDBurnTitleLabel) {
             Guarded("CheckboxLabel", [&] { CheckboxLabelClick(watched); });
@@ -395,6 +399,7 @@ void TFrameOrderMain::FrameResize()
 {
     if (BackgroundPanel == nullptr || FramePanel == nullptr)
         return;
+    LayoutRows();
     const QSize host = FramePanel->size();
     BackgroundPanel->move(std::max(0, (host.width() - BackgroundPanel->width()) / 2),
                           std::max(0, (host.height() - BackgroundPanel->height()) / 2));
@@ -429,10 +434,8 @@ void TFrameOrderMain::Enter()
         if (!partial)
             PartialDeliveryCheckBox->setChecked(false);
         if (const int32_t color = app->GetIntSetting("cart_order_table_color", kUnchangedColor); color != kUnchangedColor) {
-            QPalette palette = GroupViewer->viewport()->palette();
-            palette.setColor(QPalette::Window, SkinColor(uint32_t(color)));
-            GroupViewer->viewport()->setPalette(palette);
-            GroupViewer->viewport()->setAutoFillBackground(true);
+            if (auto* surface = qobject_cast<TECPanel*>(GroupViewer->widget()))
+                surface->SetColor(uint32_t(color));
         }
         ShippingComboChange();
         UpdateTotals();
@@ -536,8 +539,6 @@ void TFrameOrderMain::RefreshOrderTable()
             row->DeleteButton->OnClick = [this](QObject* sender) { DeleteButtonClick(sender); };
             row->IncreaseButton->OnClick = [this](QObject* sender) { IncreaseButtonClick(sender); };
             row->DecreaseButton->OnClick = [this](QObject* sender) { DecreaseButtonClick(sender); };
-            row->SetupButton->setToolTip(Tr("Edit"));
-            row->DeleteButton->setToolTip(Tr("Delete"));
             info->Control.reset(row);
         }
         rows.Add(std::move(info));
@@ -547,7 +548,6 @@ void TFrameOrderMain::RefreshOrderTable()
     m_infos = std::move(rows);
 
     const TCart* cart = app->Cart.get();
-    const int width = GroupViewer->viewport()->width();
     for (int i = 0; i < m_infos.Count(); ++i) {
         TCartSummaryInfo* info = m_infos.GetItem(i);
         auto* row = static_cast<OrderRowWidget*>(info->Control.get());
@@ -581,10 +581,9 @@ void TFrameOrderMain::RefreshOrderTable()
             minimum = 1;
         row->IncreaseButton->setEnabled(data.Quantity < m_maxQuantity);
         row->DecreaseButton->setEnabled(data.Quantity > minimum);
-        SetBounds(row, QRect(GroupPanel->x(), GroupPanel->y() + i * GroupPanel->height(), width, GroupPanel->height()));
         row->show();
     }
-    content->resize(width, std::max(1, m_infos.Count() * GroupPanel->height()));
+    LayoutRows();
 
     OverallDeliveryTimeLabel->SetWideCaption(FormatDays(cart ? cart->GetMaxDeliveryDays({}) : 0, true));
     if (cart != nullptr && cart->HasTeaserItem()) {
@@ -714,6 +713,7 @@ void TFrameOrderMain::UpdateTotals()
     SumPriceLabel->SetWideCaption(valid ? FormatPrice(true, false, total) : QStringLiteral("???"));
     if (!valid)
         NextButton->setEnabled(false);
+    LayoutTotals();
 }
 
 void TFrameOrderMain::GuardedTotals()
@@ -753,6 +753,42 @@ void TFrameOrderMain::ShowCouponWarning()
         ShowError(Tr(kCouponOnlyOnlineText));
     else
         HideError();
+}
+
+// Rows stack from the template's top, one row height apart, as wide as the box shows them.
+void TFrameOrderMain::LayoutRows()
+{
+    QScrollBar* bar = GroupViewer->verticalScrollBar();
+    const int rowHeight = GroupPanel->height();
+    const bool scrolls = m_infos.Count() * rowHeight > GroupViewer->height();
+    const int width = GroupViewer->width() - (scrolls ? bar->sizeHint().width() : 0);
+    for (int i = 0; i < m_infos.Count(); ++i)
+        SetBounds(m_infos.GetItem(i)->Control.get(), QRect(GroupPanel->x(), GroupPanel->y() + i * rowHeight, width, rowHeight));
+    GroupViewer->widget()->resize(width, std::max(GroupViewer->height(), m_infos.Count() * rowHeight));
+}
+
+// The totals column shows its visible rows one below the other, without gaps.
+void TFrameOrderMain::LayoutTotals()
+{
+    const struct {
+        QWidget* title;
+        QWidget* value;
+        int height;
+    } rows[] = {
+        {ShippingTypeLabel, ShippingCombo, 36},        {ShippingCostsLabel, ShippingPriceLabel, 24},
+        {OrderValueTitleLabel, OrderPriceLabel, 24},   {HandlingFeeTitleLabel, HandlingFeeLabel, 24},
+        {OverallSumTitleLabel, SumPriceLabel, 28},     {DeliveryTimeTitleLabel, OverallDeliveryTimeLabel, 24},
+    };
+    int y = InsertProductButton->y();
+    for (const auto& row : rows) {
+        const bool shown = !row.title->isHidden() || !row.value->isHidden();
+        if (!shown)
+            continue;
+        const int middle = y + (row.height - 20) / 2 - (row.height > 30 ? 2 : 0);
+        row.title->move(row.title->x(), middle);
+        row.value->move(row.value->x(), row.value == ShippingCombo ? y : middle);
+        y += row.height;
+    }
 }
 
 // ---- Order kind ----

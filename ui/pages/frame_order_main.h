@@ -134,6 +134,8 @@ private:
     void BuildControls();
     void Enter();
     void ApplyOrderKinds();
+    void LayoutRows();
+    void LayoutTotals();
     void UpdateDeliveryTypeText();
     void UpdateShippingInfoText();
     void ShowCouponWarning();
