@@ -1157,7 +1157,6 @@ TLookPart OrderMainPage()
                       {"top", N(kButtonHeight + 4 * kGrid)},
                       {"style", "GreenRight"},
                       {"anchors", "BR"},
-                      {"IndivImageID", "Next"},
                       {"LRTB", "2"}}}}}};
     return part;
 }
