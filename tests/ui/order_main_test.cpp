@@ -4,10 +4,13 @@
 
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
+#include "app/cart/managed_cart_items.h"
+#include "app/catalogue/model_catalogue_pages.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/fake_order_interface.h"
+#include "app/order/cart_handling.h"
 #include "app/order/order_workflow.h"
 #include "app/quiet_workflow_host.h"
 #include "controls/base/ec_button.h"
@@ -16,9 +19,11 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
 #include "foundation/messages/messages.h"
+#include "imaging/server/meta_data_source.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace woc::test {
 namespace {
@@ -434,6 +439,76 @@ TEST_F(OrderMainTextsTest, TheDemoTextsShipTheOrderPagesOptionalTextsBlank)
     for (const QByteArray& key : keys)
         EXPECT_EQ(GetLanguageText(key), " ") << key.constData();
     ClearLanguageTexts();
+}
+
+} // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+// The demo cart the lab ships opens on the demo catalogue with its two prints and its card, and
+// the order page shows a row for each.
+class OrderMainDemoCartTest : public OrderMainPageTest {
+protected:
+    void SetUp() override
+    {
+        OrderMainPageTest::SetUp();
+        SetMetaDataFolder(TempPath("Meta"));
+        InstallModelCataloguePages();
+        RegisterBuiltInManagedCartItemClasses();
+        App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath("Products.dat")).release(),
+                                                   [](TProductItemList* l) { delete l; });
+        // A copy: loading must not touch the shipped files.
+        const QString samples = TempPath("Samples");
+        QDir().mkpath(samples + "/Demo-files");
+        for (const QString& name : {QStringLiteral("Demo.psc"), QStringLiteral("Demo-files/File_001.jpg"),
+                                    QStringLiteral("Demo-files/File_002.jpg")})
+            ASSERT_TRUE(QFile::copy(DemoDataPath("Samples/" + name), samples + "/" + name)) << name.toStdString();
+    }
+    void TearDown() override
+    {
+        OrderMainPageTest::TearDown();
+        SetCataloguePages(nullptr);
+        FreeMetaDataSource();
+        SetMetaDataFolder({});
+    }
+};
+
+TEST_F(OrderMainDemoCartTest, TheDemoCartHoldsTwoPrintsAndOneProduct)
+{
+    // As the program opens a cart file handed to it.
+    Asked.clear();
+    TCartHandling(App).LoadCart(TempPath("Samples/Demo.psc"));
+    for (const TAskedDialog& asked : Asked)
+        ADD_FAILURE() << asked.Text.toStdString();
+    ASSERT_TRUE(App.Cart);
+    ASSERT_EQ(App.Cart->Count(), 3);
+    const struct {
+        QByteArray product;
+        int quantity;
+        bool print;
+    } expected[] = {{"Prints.10", 2, true}, {"Prints.13", 1, true}, {"Mirelune.Cards.Birthday", 1, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TCartItemData* item = App.Cart->GetItem(i);
+        ASSERT_NE(item->Product, nullptr);
+        EXPECT_EQ(item->Product->GetFullId(), expected[i].product);
+        EXPECT_EQ(item->Quantity, expected[i].quantity);
+        auto* print = dynamic_cast<TPrintCartItemData*>(item);
+        EXPECT_EQ(print != nullptr, expected[i].print);
+        if (print != nullptr)
+            EXPECT_TRUE(QFileInfo::exists(print->GetPictureFileName())) << print->GetPictureFileName().toStdString();
+    }
+
+    App.Cart->SequenceCount = 1;
+    TFrameOrderMain page;
+    page.resize(900, 680);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_EQ(page.SummaryInfos().Count(), 3);
+    EXPECT_EQ(page.Row(0)->NameLabel->WideCaption(), "10 x 15 cm");
+    EXPECT_EQ(page.Row(1)->NameLabel->WideCaption(), "13 x 18 cm");
+    EXPECT_FALSE(page.Row(2)->DeleteButton->isHidden());
 }
 
 } // namespace

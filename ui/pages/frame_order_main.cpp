@@ -49,10 +49,10 @@ namespace {
 using B = TAppMsgDlgBtn;
 
 constexpr int kPanelWidth = 760;
-constexpr int kPanelHeight = 640;
+constexpr int kPanelHeight = 600;
 constexpr int kEdge = 16;
 constexpr int kViewerTop = 204;
-constexpr int kViewerHeight = 176;
+constexpr int kViewerHeight = 160;
 // Alternate row colours (0x00BBGGRR).
 constexpr uint32_t kRowColorOdd = 0xFFFFFF;
 constexpr uint32_t kRowColorEven = 0xE6E6E6;
@@ -261,22 +261,22 @@ void TFrameOrderMain::BuildControls()
     CouponNotActiveLabel = MakeLabel(p, "CouponNotActiveLabel", QRect(kEdge, left + 32, 360, 18), small,
                                      "Gift certificates are accepted with online orders only.");
     CouponNotActiveLabel->hide();
-    left += 60;
+    left += 56;
     PartialDeliveryCheckBox = new TECCheckBox(p);
     PartialDeliveryCheckBox->setObjectName(QStringLiteral("PartialDeliveryCheckBox"));
     PartialDeliveryCheckBox->SetStyle("Standard");
     PartialDeliveryCheckBox->setText(Tr("Send each part as soon as it is ready"));
     SetBounds(PartialDeliveryCheckBox, QRect(kEdge, left, 360, 22));
-    left += 28;
-    ShippingInfoLabel = MakeLabel(p, "ShippingInfoLabel", QRect(kEdge, left, 380, 36), small);
+    left += 26;
+    ShippingInfoLabel = MakeLabel(p, "ShippingInfoLabel", QRect(kEdge, left, 380, 32), small);
     ShippingInfoLabel->WordWrap = true;
 
-    PriceInfoLabel = MakeLabel(p, "PriceInfoLabel", QRect(titleLeft, kPanelHeight - 76, right - titleLeft, 18), small);
+    PriceInfoLabel = MakeLabel(p, "PriceInfoLabel", QRect(titleLeft, kPanelHeight - 62, right - titleLeft, 18), small);
     PriceInfoLabel->hide();
-    ErrorLabel = MakeLabel(p, "ErrorLabel", QRect(kEdge, kPanelHeight - 80, 390, 36), PickStyle("label", "Error", "Standard"));
+    ErrorLabel = MakeLabel(p, "ErrorLabel", QRect(190, kPanelHeight - 48, 360, 34), PickStyle("label", "Error", "Standard"));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
-    AGBInfoLabel = MakeLabel(p, "AGBInfoLabel", QRect(kEdge, kPanelHeight - 40, 320, 20), PickStyle("label", "Link", "Standard"),
+    AGBInfoLabel = MakeLabel(p, "AGBInfoLabel", QRect(kEdge, kPanelHeight - 40, 160, 20), PickStyle("label", "Link", "Standard"),
                              "Terms and conditions");
     AGBInfoLabel->setCursor(Qt::PointingHandCursor);
     NextButton = MakeButton(p, "NextButton", QRect(right - 80, kPanelHeight - 48, 80, 32),
@@ -320,6 +320,19 @@ OrderRowWidget* TFrameOrderMain::Row(int index) const
 bool TFrameOrderMain::IsOnlineOrder() const
 {
     return OnlineOrderRadio->isChecked();
+}
+
+// The order takes the page's order kind before anything is priced: the preparation of the order
+// may give the chosen charges a delivery type without a channel, and the protocol prices the
+// cart under the channel's price model.
+void TFrameOrderMain::StoreOrderKind()
+{
+    TWOCOrder* order = Order();
+    if (order == nullptr)
+        return;
+    order->OnlineOrder = IsOnlineOrder();
+    if (order->ShippingCharges.PriceModelKind == 0)
+        order->ShippingCharges.PriceModelKind = order->OnlineOrder ? kPriceModelOnline : kPriceModelCD;
 }
 
 int TFrameOrderMain::ShippingFeeMode() const
@@ -415,6 +428,9 @@ void TFrameOrderMain::Enter()
     m_nextBlocked = false;
     try {
         app->SetActiveImageView(nullptr);
+        // A loaded cart replaces the cart and its menu.
+        if (app->Cart)
+            CartMenuButton->SetPopupMenu(app->Cart->GetCartMenu());
         if (!IsDebugMode())
             ShippingInfoLabel->SetWideCaption({});
         HideError();
@@ -508,6 +524,7 @@ void TFrameOrderMain::RefreshOrderTable()
     TWOCApp* app = App();
     if (app == nullptr)
         return;
+    StoreOrderKind();
     TCartHandling(*app).RecalculateCart(true);
     TCartSummaryArray lines;
     bool mayAdd = true;
@@ -606,6 +623,7 @@ void TFrameOrderMain::FillShippingCombo()
     TWOCOrder* order = Order();
     if (app == nullptr)
         return;
+    StoreOrderKind();
     TCartHandling(*app).RecalculateCart(true);
     TShippingComboInput input;
     input.CartEmpty = !app->Cart || app->Cart->IsEmpty();
@@ -629,8 +647,8 @@ void TFrameOrderMain::FillShippingCombo()
     if (choice.TakesCheapest && order != nullptr)
         order->ShippingCharges = choice.Entries[size_t(choice.Selected)];
     ShippingCombo->setVisible(choice.Visible && app->Settings.Value("show_prices") != "0");
-    if (choice.Visible)
-        UpdateDeliveryTypeText();
+    // Also a single entry is the order's delivery type: the shipping charges are found by it.
+    UpdateDeliveryTypeText();
 }
 
 void TFrameOrderMain::ShippingComboChange()
@@ -687,7 +705,7 @@ void TFrameOrderMain::UpdateTotals()
     TWOCOrder* order = Order();
     if (app == nullptr || order == nullptr || app->OrderWorkflow == nullptr)
         return;
-    order->OnlineOrder = IsOnlineOrder();
+    StoreOrderKind();
     app->OrderWorkflow->SelectShippingCharges();
     TOrderTotals totals(*app);
     const float shipping = totals.CalcShippingCharges();
@@ -795,8 +813,7 @@ void TFrameOrderMain::LayoutTotals()
 
 void TFrameOrderMain::OrderKindChanged()
 {
-    if (TWOCOrder* order = Order())
-        order->OnlineOrder = IsOnlineOrder();
+    StoreOrderKind();
     if (TWOCApp* app = App(); app && app->OrderWorkflow)
         app->OrderWorkflow->SelectShippingCharges();
     FillShippingCombo();

@@ -147,6 +147,7 @@ private:
     void SetJpeg2000ControlsEnabled(bool enabled);
     int RowOfSender(QObject* sender) const;
     bool IsOnlineOrder() const;
+    void StoreOrderKind();
     TWOCApp* App() const;
     TWOCOrder* Order() const;
     int ShippingFeeMode() const;
