@@ -9,6 +9,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/price_texts.h"
 #include "app/fake_order_interface.h"
 #include "app/order/cart_handling.h"
 #include "app/order/order_workflow.h"
@@ -221,11 +222,22 @@ const QByteArray kOrderCatalogue = R"(<productsdef version="1.0">
   </group>
 </productsdef>)";
 
-// An order interface that records the certificate checks it is asked for.
+// An order interface that records the certificate checks it is asked for and the channel of
+// the chosen charges under which it is asked to price the cart.
 class TOrderMainInterface : public TFakeOrderInterface {
 public:
     QStringList Checks;
+    QList<int32_t> PricedChannels;
     void CheckCoupon(TWOCCoupon& coupon, TOrderCompletion) override { Checks << QString::fromUtf8(coupon.Code); }
+    void CalculateCart(TWOCOrder& order) override { Priced(order); }
+    void CalculateCartLocal(TWOCOrder& order) override { Priced(order); }
+
+private:
+    void Priced(const TWOCOrder& order)
+    {
+        if (order.ShippingCharges.DeliveryType != dtUndefined)
+            PricedChannels << order.ShippingCharges.PriceModelKind;
+    }
 };
 
 class OrderMainPageTest : public UiTest {
@@ -331,6 +343,25 @@ TEST_F(OrderMainPageTest, RowsShowTheCartAndARefreshKeepsThem)
     page.show();
     QApplication::processEvents();
     Snapshot(page, "order_main");
+}
+
+TEST_F(OrderMainPageTest, TheCartIsPricedUnderTheChosenChannelAndASingleMethodIsTheOrders)
+{
+    AddItem("Cards.Folded", 1, 2.5f, false);
+    // The preparation of the order takes the protocol's first delivery type, without a channel.
+    Workflow->ShippingCharges = {Charges(dtPostalDelivery, 4.95f)};
+    Workflow->Order.ShippingChargesList = {Charges(dtPostalDelivery, 4.95f)};
+    App.MainWindowReady = true;
+    TFrameOrderMain page;
+    page.resize(900, 680);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_FALSE(Orders->PricedChannels.isEmpty());
+    for (const int32_t channel : Orders->PricedChannels)
+        EXPECT_EQ(channel, kPriceModelOnline);
+    EXPECT_TRUE(page.ShippingCombo->isHidden());
+    EXPECT_EQ(Workflow->Order.DeliveryType, dtPostalDelivery);
+    EXPECT_TRUE(page.NextButton->isEnabled());
+    EXPECT_EQ(page.SumPriceLabel->WideCaption(), FormatPrice(true, false, 2.5f + 4.95f));
 }
 
 TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)
