@@ -194,7 +194,15 @@ void TWIPE::GetArticleModel(TWOCShippingCharges&, const QByteArray&, bool) {}
 bool TWIPE::IsSameOrderGroup(const QByteArray& groupA, const QByteArray& groupB)
 {
     const TWIPEProtocolConfig& config = ProtocolConfig ? *ProtocolConfig : EmptyConfig();
-    return config.GetProductClassID(groupA) == config.GetProductClassID(groupB);
+    // Either side may be a product's full id (the shipping sums ask with the cart item's): its
+    // top group, the part before the first ".", names its class.
+    const auto classOf = [&config](const QByteArray& id) {
+        const int32_t known = config.GetProductClassID(id);
+        if (known != kWIPEUnknownProductClassID || !id.contains('.'))
+            return known;
+        return config.GetProductClassID(id.left(id.indexOf('.')));
+    };
+    return classOf(groupA) == classOf(groupB);
 }
 
 bool TWIPE::HasMixedOrderGroups(TWOCOrder& order)

@@ -6,6 +6,7 @@ photographs every page and dialog of the steps file, one PNG each.
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -32,11 +33,29 @@ def read_steps(path):
     return steps
 
 
-def perform(client, click, step, process):
+def perform(client, click, step, process, program=None):
     if step == "-":
         return
     kind, _, rest = step.partition(":")
-    if kind == "action":
+    if kind == "open":
+        # A second start with a file of the data folder on its command line: the running
+        # program takes the command line over and opens the file; the second start ends.
+        folder, home, socket_path = program
+        path = os.path.join(folder, "Data", *rest.split("/"))
+        if not os.path.isfile(path):
+            raise h.HarnessError("no file " + rest + " in the data folder")
+        # Started as the customer starts it, without the updater's token: the running program
+        # is found first and gets the command line.
+        second = subprocess.Popen([os.path.join(folder, "photoorder"), path], cwd=home,
+                                  env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            second.wait(60)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            second.wait()
+            raise h.HarnessError("the second start with " + rest + " did not end")
+    elif kind == "action":
         number, _, arguments = rest.partition(":")
         # The columns are split at blanks: a blank in the arguments is written "%20".
         client.request(cmd="action", number=int(number), arguments=urllib.parse.unquote(arguments))
@@ -77,7 +96,7 @@ def main():
                 try:
                     if click is None and "click:" in step + after:
                         click = h.clicker(args.xclick)
-                    perform(client, click, step, process)
+                    perform(client, click, step, process, (folder, home, socket_path))
                     if wait != "-":
                         client.wait_visible(wait, 30, process)
                     time.sleep(0.3)  # let the page finish its first paint
@@ -87,7 +106,7 @@ def main():
                     else:
                         client.request(cmd="screenshot", name=shot, path=path)
                     print("screenshots:", path)
-                    perform(client, click, after, process)
+                    perform(client, click, after, process, (folder, home, socket_path))
                 except h.HarnessError as e:
                     failed += 1
                     print("screenshots: %s: %s" % (png, e), file=sys.stderr)

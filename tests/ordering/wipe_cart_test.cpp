@@ -307,6 +307,11 @@ TEST_F(WIPECartTest, OrderSequencesFollowClassMixAndPartialDelivery)
     EXPECT_TRUE(m_wipe.HasMixedOrderGroups(order));
     EXPECT_TRUE(m_wipe.IsSameOrderGroup("Prints", "Teaser"));
     EXPECT_FALSE(m_wipe.IsSameOrderGroup("Prints", "PrintsPanorama"));
+    // A cart item's full product id stands for its top group.
+    EXPECT_TRUE(m_wipe.IsSameOrderGroup("Prints", "Prints.10"));
+    EXPECT_TRUE(m_wipe.IsSameOrderGroup("Teaser", "Prints.10"));
+    EXPECT_FALSE(m_wipe.IsSameOrderGroup("PrintsPanorama", "Prints.10"));
+    EXPECT_FALSE(m_wipe.IsSameOrderGroup("Prints", "Nowhere.10"));
 
     struct Case {
         bool assign;

@@ -145,7 +145,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
         EXPECT_EQ(GetFormClassName(page), entry.ClassName);
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
-    EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
+    EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
                                   "TSellingTermsFrame"}));
 }
 

@@ -1128,6 +1128,38 @@ TLookPart EditPictureDialogPage()
         // The small tool buttons: the plain button with its icon and no minimum width.
         {"button",
          "ImageeditorTool",
+    return part;
+}
+
+// The order main page: a white card holding the order table, its rows in alternate white and
+// grey, small square buttons with icons in the rows, prices right-aligned in their column, the
+// total in bold. Its Forms.dat entry keeps the Next button 16 pixels from the card's bottom right
+// corner.
+constexpr int kRowButton = kButtonHeight;
+
+TLookPart OrderMainPage()
+{
+    TLookPart part;
+    part.Comment = "the order main page";
+    auto label = [](const char* align, const char* font, const char* disabled) {
+        return TAttrs{{"transparent", "true"}, {"align", align}, {"font", font}, {"font_dis", disabled}};
+    };
+    part.Styles = {
+        {"panel", "OrderMainBox", {{"master", "PopupFrame"}}},
+        {"panel", "OrderRow", {{"color", P.Surface}}},
+        {"label", "OrderText", label("left", "Standard", "Disabled")},
+        {"label", "OrderTitle", label("left", "Bold", "Disabled")},
+        {"label", "OrderHint", label("left", "Muted", "Disabled")},
+        {"label", "OrderPrice", label("right", "Standard", "Disabled")},
+        {"label", "OrderPriceTitle", label("right", "Bold", "Disabled")},
+        {"label", "OrderTotal", label("left", "Bold", "Disabled")},
+        {"label", "OrderTotalPrice", label("right", "Bold", "Disabled")},
+        {"label", "OrderRowText", label("left", "Standard", "Disabled")},
+        {"label", "OrderRowNumber", label("center", "Bold", "Disabled")},
+        {"label", "OrderRowPrice", label("right", "Standard", "Disabled")},
+        // Square icon buttons: the plain button's pictures, ends of 8 pixels.
+        {"button",
+         "OrderRowButton",
          {{"master", "Grey"},
           {"border_right", N(2 * kGrid)},
           {"border_left", N(2 * kGrid)},
@@ -1199,12 +1231,71 @@ TLookPart EditPictureDialogPage()
     return part;
 }
 
+          {"inner_spacing", "0"},
+          {"minimum_width", N(kRowButton)},
+          {"dyn_resize_direction", "none"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"use_caption", "AsHint"},
+          {"fill_space", "center"}}},
+    };
+    const QColor ink = C(P.Text), red("#C62828");
+    const int b = kIconSize;
+    part.Pictures.push_back(Icon("OrderPlus", b, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 8));
+        p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
+        p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
+    }));
+    part.Pictures.push_back(Icon("OrderMinus", b, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 8));
+        p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
+    }));
+    part.Pictures.push_back(Icon("OrderEdit", b, [=](QPainter& p, qreal s) {
+        // A pencil.
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath pencil;
+        pencil.moveTo(s * 0.18, s * 0.82);
+        pencil.lineTo(s * 0.24, s * 0.60);
+        pencil.lineTo(s * 0.66, s * 0.18);
+        pencil.lineTo(s * 0.82, s * 0.34);
+        pencil.lineTo(s * 0.40, s * 0.76);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        p.drawLine(QPointF(s * 0.56, s * 0.28), QPointF(s * 0.72, s * 0.44));
+    }));
+    part.Pictures.push_back(Icon("OrderDelete", b, [=](QPainter& p, qreal s) {
+        // A bin.
+        p.setPen(IconPen(red, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(s * 0.18, s * 0.26), QPointF(s * 0.82, s * 0.26));
+        p.drawLine(QPointF(s * 0.40, s * 0.14), QPointF(s * 0.60, s * 0.14));
+        QPainterPath bin;
+        bin.moveTo(s * 0.26, s * 0.26);
+        bin.lineTo(s * 0.32, s * 0.86);
+        bin.lineTo(s * 0.68, s * 0.86);
+        bin.lineTo(s * 0.74, s * 0.26);
+        p.drawPath(bin);
+        p.drawLine(QPointF(s * 0.44, s * 0.40), QPointF(s * 0.45, s * 0.72));
+        p.drawLine(QPointF(s * 0.56, s * 0.40), QPointF(s * 0.55, s * 0.72));
+    }));
+    part.Forms = {{"TFrameOrderMain",
+                   {},
+                   {{"NextButton",
+                     {{"left", N(kLayoutButtonWidth + 4 * kGrid)},
+                      {"top", N(kButtonHeight + 4 * kGrid)},
+                      {"style", "GreenRight"},
+                      {"anchors", "BR"},
+                      {"LRTB", "2"}}}}}};
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
             ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(), GroupHeaderPage(),
-            EditPictureDialogPage()};
+            EditPictureDialogPage(), OrderMainPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/frame_order_main.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/xnf_page.h"
@@ -23,6 +24,7 @@ std::vector<TShellPageEntry> ShellPages()
     return {
         {QStringLiteral("TImportXNFFileFrame"), [](QWidget* parent) -> QWidget* { return new TImportXNFFileFrame(parent); }},
         {QStringLiteral("TFrameBrowser"), [](QWidget* parent) -> QWidget* { return new TFrameBrowser(parent); }},
+        {QStringLiteral("TFrameOrderMain"), [](QWidget* parent) -> QWidget* { return new TFrameOrderMain(parent); }},
         {QStringLiteral("TFrameInhouseProduction"),
          [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }, true},
         {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
