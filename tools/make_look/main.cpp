@@ -1128,38 +1128,6 @@ TLookPart EditPictureDialogPage()
         // The small tool buttons: the plain button with its icon and no minimum width.
         {"button",
          "ImageeditorTool",
-    return part;
-}
-
-// The order main page: a white card holding the order table, its rows in alternate white and
-// grey, small square buttons with icons in the rows, prices right-aligned in their column, the
-// total in bold. Its Forms.dat entry keeps the Next button 16 pixels from the card's bottom right
-// corner.
-constexpr int kRowButton = kButtonHeight;
-
-TLookPart OrderMainPage()
-{
-    TLookPart part;
-    part.Comment = "the order main page";
-    auto label = [](const char* align, const char* font, const char* disabled) {
-        return TAttrs{{"transparent", "true"}, {"align", align}, {"font", font}, {"font_dis", disabled}};
-    };
-    part.Styles = {
-        {"panel", "OrderMainBox", {{"master", "PopupFrame"}}},
-        {"panel", "OrderRow", {{"color", P.Surface}}},
-        {"label", "OrderText", label("left", "Standard", "Disabled")},
-        {"label", "OrderTitle", label("left", "Bold", "Disabled")},
-        {"label", "OrderHint", label("left", "Muted", "Disabled")},
-        {"label", "OrderPrice", label("right", "Standard", "Disabled")},
-        {"label", "OrderPriceTitle", label("right", "Bold", "Disabled")},
-        {"label", "OrderTotal", label("left", "Bold", "Disabled")},
-        {"label", "OrderTotalPrice", label("right", "Bold", "Disabled")},
-        {"label", "OrderRowText", label("left", "Standard", "Disabled")},
-        {"label", "OrderRowNumber", label("center", "Bold", "Disabled")},
-        {"label", "OrderRowPrice", label("right", "Standard", "Disabled")},
-        // Square icon buttons: the plain button's pictures, ends of 8 pixels.
-        {"button",
-         "OrderRowButton",
          {{"master", "Grey"},
           {"border_right", N(2 * kGrid)},
           {"border_left", N(2 * kGrid)},
@@ -1231,6 +1199,40 @@ TLookPart OrderMainPage()
     return part;
 }
 
+// The order main page: a white card holding the order table, its rows in alternate white and
+// grey, small square buttons with icons in the rows, prices right-aligned in their column, the
+// total in bold. Its Forms.dat entry keeps the Next button 16 pixels from the card's bottom right
+// corner.
+constexpr int kRowButton = kButtonHeight;
+
+TLookPart OrderMainPage()
+{
+    TLookPart part;
+    part.Comment = "the order main page";
+    auto label = [](const char* align, const char* font, const char* disabled) {
+        return TAttrs{{"transparent", "true"}, {"align", align}, {"font", font}, {"font_dis", disabled}};
+    };
+    part.Styles = {
+        {"panel", "OrderMainBox", {{"master", "PopupFrame"}}},
+        {"panel", "OrderRow", {{"color", P.Surface}}},
+        {"label", "OrderText", label("left", "Standard", "Disabled")},
+        {"label", "OrderTitle", label("left", "Bold", "Disabled")},
+        {"label", "OrderHint", label("left", "Muted", "Disabled")},
+        {"label", "OrderPrice", label("right", "Standard", "Disabled")},
+        {"label", "OrderPriceTitle", label("right", "Bold", "Disabled")},
+        {"label", "OrderTotal", label("left", "Bold", "Disabled")},
+        {"label", "OrderTotalPrice", label("right", "Bold", "Disabled")},
+        {"label", "OrderRowText", label("left", "Standard", "Disabled")},
+        {"label", "OrderRowNumber", label("center", "Bold", "Disabled")},
+        {"label", "OrderRowPrice", label("right", "Standard", "Disabled")},
+        // Square icon buttons: the plain button's pictures, ends of 8 pixels.
+        {"button",
+         "OrderRowButton",
+         {{"master", "Grey"},
+          {"border_right", N(2 * kGrid)},
+          {"border_left", N(2 * kGrid)},
+          {"bg_border_right", N(2 * kGrid)},
+          {"bg_border_left", N(2 * kGrid)},
           {"inner_spacing", "0"},
           {"minimum_width", N(kRowButton)},
           {"dyn_resize_direction", "none"},
@@ -1293,9 +1295,9 @@ TLookPart OrderMainPage()
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
-    return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(), Views(),
-            ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(), GroupHeaderPage(),
-            EditPictureDialogPage(), OrderMainPage()};
+    return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
+            Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
+            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
