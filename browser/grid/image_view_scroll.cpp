@@ -177,6 +177,9 @@ void TImageView::RefreshScrollBars()
 {
     if (!UseScrollBars || !HorzBar || !VertBar)
         return;
+    // The layout steps (zoom, new content, a new arrangement) move the offsets themselves.
+    HorzBar->SetPositionField(Layout.HorzOffset);
+    VertBar->SetPositionField(Layout.VertOffset);
     const int horz = HorzBar->Position();
     const int vert = VertBar->Position();
     HorzBar->UpdateRange();

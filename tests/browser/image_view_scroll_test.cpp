@@ -90,6 +90,28 @@ TEST(ImageViewScrollTest, ScrollingIsHeldInsideTheContentAndPaintsFastUntilIdle)
     EXPECT_EQ(view->VertOffset(), bottom + 10);
 }
 
+TEST(ImageViewScrollTest, BarsFollowTheOffsetsThatZoomAndNewContentSet)
+{
+    auto view = MakeView(300, 300, 60);
+    auto* vert = view->findChild<QScrollBar*>(QStringLiteral("VertScrollBar"));
+    view->ScrollTo(0, 1000);
+    view->SetZoom(0.5);
+    EXPECT_LT(view->VertOffset(), 1000);
+    EXPECT_EQ(view->VertScrollBar().Position(), view->VertOffset());
+    EXPECT_EQ(vert->value(), view->VertOffset());
+    // A line down goes on from where the content is.
+    const int before = view->VertOffset();
+    vert->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->VertOffset(), before + 8);
+
+    TAbstractImageList fewer;
+    fewer.Add(std::make_unique<Picture>(QStringLiteral("/q/0.jpg")));
+    view->SetImages(fewer, true);
+    EXPECT_EQ(view->VertOffset(), 0);
+    EXPECT_EQ(view->VertScrollBar().Position(), 0);
+    EXPECT_FALSE(vert->isVisible());
+}
+
 TEST(ImageViewScrollTest, ThePlatformBarMovesTheContentOnReleaseUnlessTracking)
 {
     auto view = MakeView(300, 300, 60);
