@@ -366,5 +366,34 @@ TEST(ImageViewPaintTest, FramesAndRubberBandAreDrawnOverTheBuffer)
     EXPECT_EQ(band.red(), band.green());
 }
 
+TEST(ImageViewPaintTest, TheDropMarkerStandsHalfwayInTheGapBeforeItsPicture)
+{
+    TImageView view;
+    view.resize(400, 200);
+    auto pictures = Pictures(3, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetColumnCount(2);
+    view.ArrangeCells();
+    int painted = 0;
+    view.OnImagePaint = [&painted](TImageView*, TImageInfo*, QPainter&) { ++painted; };
+    (void)view.grab();
+    EXPECT_EQ(painted, 3);
+    TImageInfo* second = view.GetCellAt(0, 1);
+    TImageInfo* third = view.GetCellAt(1, 0);
+    ASSERT_EQ(second->PictureLeft, 148); // the first cell ends at 138: a gap of 10
+    for (TImageInfo* target : {second, third}) {
+        view.DropMarkerCell = target;
+        const QImage shot = view.grab().toImage();
+        // After another cell of its row: halfway into the gap; first of its row: half a gap
+        // left of the picture too (the previous cell ends beyond its left edge).
+        const int x = target->PictureLeft - 5;
+        const int y = target->PictureTop + 30;
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(shot.pixelColor(x, y) == QColor(Qt::black) || shot.pixelColor(x - 1, y) == QColor(Qt::black));
+        EXPECT_EQ(shot.pixelColor(x - 3, y), QColor(Qt::white));
+        EXPECT_EQ(shot.pixelColor(x + 3, y), QColor(Qt::white));
+    }
+}
+
 } // namespace
 } // namespace woc
