@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QPainter;
 class QScrollBar;
@@ -305,6 +306,17 @@ private:
     };
     TShadowKey ShadowBuiltFor;
     QTimer* IdleTimer = nullptr;
+    // The bitmaps of the cells drawn in the last paint, scaled to their boxes in the window's
+    // format: scrolling then blits instead of converting and stretching every picture again.
+    struct TScaledBitmap {
+        qint64 SourceKey = 0;
+        QSize Size;
+        bool Smooth = false;
+        QImage Image;
+    };
+    std::unordered_map<uint32_t, TScaledBitmap> ScaledBitmaps;
+    const QImage& ScaledBitmap(const TImageInfo* cell, const QImage& bitmap, const QSize& size, bool smooth);
+    void PruneScaledBitmaps();
 
     // Scrolling
     int ScrollContentSize(TGraphScrollBar::TKind kind) const override;

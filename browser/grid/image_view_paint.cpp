@@ -286,6 +286,7 @@ void TImageView::paintEvent(QPaintEvent* e)
         BufferPainter = nullptr;
     }
     PaintRegion = QRegion();
+    PruneScaledBitmaps();
     PrefetchedCell = nullptr;
     PrefetchedBitmap = QImage();
     Painting = false;
@@ -433,11 +434,11 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
         PrefetchedCell = nullptr;
         PrefetchedBitmap = QImage();
         if (!bitmap.isNull() && bitmap.width() > 0 && bitmap.height() > 0) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, !FastQualityFlag || HighQualityThumbnails);
+            const bool smooth = !FastQualityFlag || HighQualityThumbnails;
             if (!Layout.UseFixedCellSize) {
-                painter.drawImage(box, bitmap);
+                painter.drawImage(box.topLeft(), ScaledBitmap(cell, bitmap, box.size(), smooth));
             } else if (FixedCellShowWhole) {
-                painter.drawImage(thumbnailBox, bitmap);
+                painter.drawImage(thumbnailBox.topLeft(), ScaledBitmap(cell, bitmap, thumbnailBox.size(), smooth));
             } else {
                 // Cropping: the picture fills the fixed cell along its longer side and is
                 // centred across it; what sticks out is clipped.
@@ -453,13 +454,41 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
                 }
                 painter.save();
                 painter.setClipRect(QRect(box.left(), box.top(), fixedWidth, fixedHeight));
-                painter.drawImage(target, bitmap);
+                painter.drawImage(target.topLeft(), ScaledBitmap(cell, bitmap, target.size(), smooth));
                 painter.restore();
             }
         }
     }
     if (OnImagePaint)
         OnImagePaint(this, cell, painter);
+}
+
+// A smooth copy serves a fast paint too; a fast one is replaced when smooth is wanted (the idle
+// repaint after scrolling).
+const QImage& TImageView::ScaledBitmap(const TImageInfo* cell, const QImage& bitmap, const QSize& size, bool smooth)
+{
+    TScaledBitmap& scaled = ScaledBitmaps[cell->Tag];
+    if (scaled.SourceKey == bitmap.cacheKey() && scaled.Size == size && !scaled.Image.isNull()
+        && (scaled.Smooth || !smooth))
+        return scaled.Image;
+    scaled.SourceKey = bitmap.cacheKey();
+    scaled.Size = size;
+    scaled.Smooth = smooth;
+    scaled.Image = bitmap.scaled(size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+    return scaled.Image;
+}
+
+// Only the cells of the last paint keep their scaled bitmaps.
+void TImageView::PruneScaledBitmaps()
+{
+    if (ScaledBitmaps.size() <= static_cast<size_t>(DrawnCells.Count()))
+        return;
+    std::unordered_map<uint32_t, TScaledBitmap> kept;
+    for (const TImageInfo* cell : DrawnCells.ItemsInOrder())
+        if (auto it = ScaledBitmaps.find(cell->Tag); it != ScaledBitmaps.end())
+            kept.emplace(cell->Tag, std::move(it->second));
+    ScaledBitmaps = std::move(kept);
 }
 
 void TImageView::DrawCaption(TImageInfo* cell, const QRect& cellRect)

@@ -153,6 +153,23 @@ TEST(ImageViewPaintTest, DeliveredPicturesComeFromTheSnapshotUntilTheViewChanges
     EXPECT_EQ(FetchesOfOnePaint(view, fetches), 2);
 }
 
+TEST(ImageViewPaintTest, TheThumbnailThatArrivesReplacesThePlaceholder)
+{
+    TImageView view;
+    view.resize(300, 200);
+    auto pictures = Pictures(1, Solid(400, 300, Qt::gray), nullptr);
+    view.SetImages(*pictures, true);
+    const QPoint inside(60, 40); // inside the picture box at (10, 10)
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::gray));
+    // The loader now holds the real thumbnail (another bitmap, of another size).
+    static_cast<CountingPicture*>(view.GetImage(0))->Bitmap = Solid(160, 120, Qt::darkGreen);
+    (void)view.grab();
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen));
+    Deliver(view, view.GetCellAt(0, 0)->Tag, view.GetCellAt(0, 0)->Tag);
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen));
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen)); // from the snapshot
+}
+
 TEST(ImageViewPaintTest, NoticesForReplacedOrRemovedCellsAreIgnored)
 {
     int fetches = 0;
