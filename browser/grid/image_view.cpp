@@ -298,6 +298,8 @@ void TImageView::SetArrangement(uint8_t arrangement)
         VertBarWanted = arrangement == 2;
     }
     Layout.SetArrangement(arrangement);
+    if (Cells.Count() > 0)
+        ResetScrollBars(); // the bars start again at the origin
     update();
 }
 
