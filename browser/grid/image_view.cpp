@@ -31,6 +31,8 @@ TImageView::TImageView(QWidget* parent) : QWidget(parent), Layout(*this)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true); // hints follow the pointer
     Selection.SetChangeHandler([this](TImageInfoSelectedList*) { SelectionChanged(); });
+    CreateScrollBars();
+    CreateIdleTimer();
     // One column of CellWidth by one row of CellHeight.
     resize(Layout.CellWidth, Layout.CellHeight);
     SyncClientSize();
@@ -103,14 +105,16 @@ bool TImageView::CanFocusCell(int /*column*/, int /*row*/)
 void TImageView::FullRedraw()
 {
     FullRedrawPending = true;
+    RefreshScrollBars();
     update();
 }
 
 // A hidden view gets its resize event only when shown: the layout steps read the size first.
 void TImageView::SyncClientSize()
 {
-    Layout.ClientWidth = width();
-    Layout.ClientHeight = height();
+    // The shown scroll bars take their part of the window.
+    Layout.ClientWidth = ScrollClientSize(TGraphScrollBar::sbHorizontal);
+    Layout.ClientHeight = ScrollClientSize(TGraphScrollBar::sbVertical);
 }
 
 void TImageView::SetImageSize(int pixels)
@@ -167,6 +171,8 @@ void TImageView::SetArrangement(uint8_t arrangement)
         VertBarWanted = arrangement == 2;
     }
     Layout.SetArrangement(arrangement);
+    if (Cells.Count() > 0)
+        ResetScrollBars(); // the bars start again at the origin
     update();
 }
 
@@ -254,13 +260,6 @@ void TImageView::Relayout()
     FullRedraw();
 }
 
-void TImageView::ScrollTo(int horz, int vert)
-{
-    Layout.HorzOffset = std::clamp(horz, 0, std::max(0, Layout.GetContentWidth() - width()));
-    Layout.VertOffset = std::clamp(vert, 0, std::max(0, Layout.GetContentHeight() - height()));
-    update();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Queries
 
@@ -326,22 +325,8 @@ bool TImageView::event(QEvent* e)
             message->Result = 0;
             return true;
         }
-        if (TWOCMessage* message = AsWOCMessage(e, kPreloadReadyMessage)) {
-            // The cell is found by its tag, never through the pointer a late notification carries.
-            const auto tag = static_cast<uint32_t>(message->LParam);
-            if (tag >= Generation) {
-                for (int i = 0; i < Cells.Count(); ++i) {
-                    TImageInfo* cell = Cells.Get(i);
-                    if (cell->Tag == tag) {
-                        cell->Delivered = true;
-                        if (cell->Visible)
-                            update();
-                        break;
-                    }
-                }
-            }
+        if (DispatchPreloadMessage(e, *this))
             return true;
-        }
         return QWidget::event(e);
     } catch (...) {
         ReportHandlerException("TImageView");
@@ -353,156 +338,6 @@ bool TImageView::focusNextPrevChild(bool /*next*/)
 {
     // Tab and Backtab reach the key handler like the arrows, Return and Escape.
     return false;
-}
-
-void TImageView::resizeEvent(QResizeEvent* e)
-{
-    try {
-        QWidget::resizeEvent(e);
-        SyncClientSize();
-        UpdateCounts();
-        if (Layout.Arrangement() != 0)
-            Layout.RecomputeRowHeights();
-        FullRedraw();
-    } catch (...) {
-        ReportHandlerException("TImageView");
-    }
-}
-
-void TImageView::paintEvent(QPaintEvent* /*e*/)
-{
-    try {
-        RenderBuffer();
-        QPainter painter(this);
-        painter.drawImage(0, 0, Buffer);
-    } catch (...) {
-        BufferPainter = nullptr;
-        ReportHandlerException("TImageView");
-    }
-}
-
-void TImageView::RenderBuffer()
-{
-    SyncClientSize();
-    if (Buffer.size() != size())
-        Buffer = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    Buffer.fill(ColorToQColor(ColorValue));
-    for (TImageInfo* cell : DrawnCells.ItemsInOrder())
-        cell->Visible = false;
-    DrawnCells.Clear();
-    FullRedrawPending = false;
-    if (Cells.Count() == 0)
-        return;
-
-    QPainter painter(&Buffer);
-    BufferPainter = &painter;
-    const int w = width();
-    const int h = height();
-    if (GroupCount() > 0) {
-        for (int g = 0; g < GroupCount(); ++g) {
-            const QRect band = Layout.GroupHeaderRect(g).translated(0, -Layout.VertOffset);
-            if (band.intersects(rect()))
-                GroupLayout->DrawHeader(painter, g, band);
-        }
-    }
-    int firstColumn = 0;
-    int firstRow = 0;
-    int lastColumn = 0;
-    int lastRow = 0;
-    Layout.MouseToCell(0, 0, firstColumn, firstRow);
-    Layout.MouseToCell(w - 1, h - 1, lastColumn, lastRow);
-    for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
-        const int top = Layout.RowTop(row) - Layout.VertOffset;
-        for (int column = std::max(firstColumn, 0); column <= lastColumn; ++column) {
-            const QRect cellRect(Layout.ColumnLeft(column) - Layout.HorzOffset, top, Layout.GetColWidth(),
-                                 Layout.GetRowHeight(row));
-            const TImageInfo* cell = GetCellAt(row, column);
-            if (cell == nullptr)
-                continue;
-            uint32_t state = cell->Selected ? static_cast<uint32_t>(icsSelected) : 0U;
-            if (column == CurrentColumn && row == CurrentRow)
-                state |= icsFocused;
-            DrawCell(column, row, state, cellRect);
-        }
-    }
-    BufferPainter = nullptr;
-}
-
-void TImageView::DrawCell(int column, int row, uint32_t state, const QRect& cellRect)
-{
-    TImageInfo* cell = GetCellAt(row, column);
-    if (cell == nullptr || BufferPainter == nullptr)
-        return;
-    QPainter& painter = *BufferPainter;
-    int pw = 0;
-    int ph = 0;
-    const int index = Cells.IndexOf(cell);
-    const QRect box = CellPictureSize(index, pw, ph) ? Layout.PictureBox(cellRect, pw, ph) : cellRect;
-
-    cell->View = this;
-    cell->Row = row;
-    cell->Column = column;
-    cell->CellRect = {cellRect.left(), cellRect.top(), cellRect.left() + cellRect.width(),
-                      cellRect.top() + cellRect.height()};
-    cell->PictureLeft = box.left();
-    cell->PictureTop = box.top();
-    cell->PictureWidth = box.width();
-    cell->PictureHeight = box.height();
-    cell->PictureBoxOffsets = {box.left() - cellRect.left(), box.top() - cellRect.top(),
-                               box.left() + box.width() - cellRect.left(), box.top() + box.height() - cellRect.top()};
-    cell->CenterX = static_cast<float>(RoundToInt(box.width() / 2.0) + box.left());
-    cell->CenterY = static_cast<float>(RoundToInt(box.height() / 2.0) + box.top());
-    cell->Visible = true;
-    DrawnCells.Add(cell);
-
-    if (FrameEnabled && FrameWidth > 0) {
-        painter.setPen(QPen(ColorToQColor(FrameColor), FrameWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(-FrameWidth, -FrameWidth, FrameWidth - 1, FrameWidth - 1));
-    }
-    DrawImage(cell, box);
-    if (ShowCaptionsValue)
-        DrawCaption(cell, cellRect);
-    if ((state & icsSelected) != 0) {
-        const int frame = std::max(SelectionFrameWidth, 2);
-        const QColor colour =
-            SelectionFrameWidth > 0 ? ColorToQColor(SelectionFrameColor) : ColorToQColor(SelectionRectBorderColor);
-        painter.setPen(QPen(colour, frame));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(frame / 2, frame / 2, -(frame + 1) / 2, -(frame + 1) / 2));
-    }
-    if ((state & icsFocused) != 0 && hasFocus() && FocusFrameWidth > 0) {
-        painter.setPen(QPen(ColorToQColor(FocusFrameColor), FocusFrameWidth, FocusFramePenStyle));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cellRect.adjusted(0, 0, -1, -1));
-    }
-}
-
-void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
-{
-    if (BufferPainter == nullptr || cell->GetImageObject() == nullptr)
-        return;
-    const int size = std::max(thumbnailBox.width(), thumbnailBox.height());
-    const QImage bitmap = cell->GetImageObject()->GetBitmapAsync(size, this, reinterpret_cast<intptr_t>(cell),
-                                                                 static_cast<int32_t>(cell->Tag));
-    if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0) {
-        // Nothing to show yet: a quiet placeholder keeps the grid's rhythm.
-        BufferPainter->fillRect(thumbnailBox, QColor(0xE6, 0xE6, 0xE6));
-        return;
-    }
-    BufferPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    BufferPainter->drawImage(thumbnailBox, bitmap);
-}
-
-void TImageView::DrawCaption(TImageInfo* cell, const QRect& cellRect)
-{
-    QPainter& painter = *BufferPainter;
-    const QFontMetrics metrics(painter.font());
-    const QRect textRect(cellRect.left(), cellRect.bottom() - metrics.height() + 1, cellRect.width(), metrics.height());
-    painter.fillRect(textRect, QColor(255, 255, 255, 200));
-    painter.setPen(Qt::black);
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
-                     metrics.elidedText(cell->Caption, Qt::ElideMiddle, cellRect.width()));
 }
 
 } // namespace woc

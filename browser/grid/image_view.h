@@ -9,21 +9,28 @@
 
 #include "app/core/app_services.h"
 #include "app/core/picture_views.h"
+#include "browser/grid/graph_scroll_bar.h"
 #include "browser/grid/grid_layout.h"
 #include "browser/grid/image_info.h"
 #include "foundation/ui/drag_object.h"
 #include "imaging/files/image_utils.h"
+#include "imaging/server/bitmap_cache.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QScrollBar;
+class QTimer;
 
 namespace woc {
 
@@ -63,7 +70,9 @@ class TImageView : public QWidget,
                    public IImageViewEx,
                    public IImageViewSelection,
                    public IDragSource,
-                   private ILayoutContent {
+                   private ILayoutContent,
+                   private IPreloadRequester,
+                   private IGraphScrollBarHost {
     Q_OBJECT
 
 public:
@@ -157,8 +166,6 @@ public:
     QPoint ClientToContent(int x, int y) const { return Layout.ClientToContent(x, y); }
     int HorzOffset() const { return Layout.HorzOffset; }
     int VertOffset() const { return Layout.VertOffset; }
-    // Scrolls to the content offsets (held inside the content).
-    void ScrollTo(int horz, int vert);
     // Wanted scroll bars as the arrangement and client size decide (painted by the scroll
     // bar unit).
     bool HorzScrollBarWanted() const { return HorzBarWanted; }
@@ -284,7 +291,7 @@ public:
     // The selected pictures, in list order, just before the picture at the index.
     void MoveSelectedTo(int index);
     void SetDropTargetAt(int x, int y);
-    TImageInfo* GetDropTarget() const { return DropTargetCell; }
+    TImageInfo* GetDropTarget() const { return DropMarkerCell; }
     void SetDragReorder(bool reorder) { DragReorder = reorder; }
     void BeginMoveLog() { MoveLogEntries.clear(); }
     void LogMove(TImageInfo* cell, int oldIndex, int newIndex);
@@ -306,8 +313,59 @@ public:
     std::function<void(TImageView*)> OnAfterDelete;
     std::function<void(TImageView*, const TMoveLog& log, int lastIndex)> OnImagesReordered;
 
+    // Painting and thumbnails
+    // Cells are painted into the back buffer, which is copied to the window; the selection and
+    // focus frames, the rubber band and the drop marker are drawn over it on the window. A
+    // snapshot of the last freshly drawn buffer lets repaints that change no geometry copy the
+    // delivered pictures instead of fetching them again. Thumbnails are asked for with the
+    // cell's id (its tag) and the preload thread answers with it: a cell is found by its id in
+    // the view, never through an address, so notices for replaced or removed cells fall through.
+    void DrawCells();
+    // Builds or reuses the blurred shadow template (forced: blurs again whatever the cache holds).
+    void BuildShadow(bool force = false);
+    // Copies the back buffer into the snapshot and blocks painting / allows painting again.
+    void Freeze();
+    void Unfreeze();
+    bool IsFrozen() const { return Frozen; }
+    // The next repaint fetches every picture afresh.
+    void InvalidateSnapshot() { SnapshotValid = false; }
+    // Offsets or zoom differ from the last paint's, or everything is to be redrawn.
+    bool ViewChanged() const;
+    // Replaces fast-quality pictures by smooth ones (run once the event queue is idle).
+    void AppIdle();
+    bool FastQuality() const { return FastQualityFlag; }
+    // Overlays: the rubber band in content coordinates (set here it wins over the one the mouse
+    // drags), and the cell a drop would go before.
+    std::optional<QRect> RubberBandOverlay;
+    TImageInfo* DropMarkerCell = nullptr;
+    // After each picture (also when none could be drawn), with the back buffer's painter.
+    std::function<void(TImageView*, TImageInfo*, QPainter&)> OnImagePaint;
+    // At the end of each paint that drew cells.
+    std::function<void(TImageView*)> OnPaint;
+    // The thumbnail question (message 9260) and notice (9261), by cell id and tag.
+    bool WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly) const;
+    void WMICImagePainted(intptr_t cellId, int32_t tag);
+
+    // Scrolling
+    // The two bars (kind 0 and 1); they drive the two platform scroll bars of the view.
+    TGraphScrollBar& HorzScrollBar() { return *HorzBar; }
+    TGraphScrollBar& VertScrollBar() { return *VertBar; }
+    // Scroll the content by pixels (held inside the content).
+    void ScrollVertBy(int delta);
+    void ScrollHorzBy(int delta);
+    // Sets both offsets (held inside the content plus the last gap).
+    void ScrollTo(int horz, int vert);
+    // For drag-over handlers: scrolls a line or a page near the top or bottom edge (client y).
+    void AutoScrollForDrag(int x, int y);
+    // Ranges, then UpdateScrollBars, positions kept where the range allows.
+    void RefreshScrollBars();
+    void UpdateScrollBars();
+    // Bars visible as the scroll-bar switch says, then a full redraw.
+    void ResetScrollBars();
+
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -334,7 +392,6 @@ private:
     void StoreAndRedraw(T& field, T value);
     void SyncClientSize();
     void SelectionChanged();
-    void RenderBuffer();
     void DrawCaption(TImageInfo* cell, const QRect& cellRect);
 
     // Selection and input
@@ -392,8 +449,81 @@ private:
     int SortKeyValue = 0;
     bool SortDescendingValue = false;
     TMoveLog MoveLogEntries;
-    TImageInfo* DropTargetCell = nullptr;
     std::shared_ptr<IImageSourceListener> SourceListener;
+
+    // Painting and thumbnails
+    bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) override;
+    void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
+    // The cell with the id: the visible list first, then every cell; nullptr when none.
+    TImageInfo* FindCellById(intptr_t cellId, bool visibleOnly) const;
+    QImage FetchBitmap(TImageInfo* cell, int size);
+    void DrawShadow(const QRect& pictureBox, const QRect& thumbnailBox, const QRect& cellRect);
+    void DrawFrame(const QRect& pictureBox);
+    void DrawOverlays(QPainter& painter);
+    void EnsureShadowTemplate();
+    void CreateIdleTimer();
+
+    QImage SnapshotImage;
+    bool SnapshotValid = false;
+    bool Frozen = false;
+    bool Painting = false;
+    bool Purging = false;
+    bool FastQualityFlag = false;
+    int LastHorzOffset = -1;
+    int LastVertOffset = -1;
+    double LastZoom = 0;
+    QRegion PaintRegion;             // the region of the paint under way
+    bool PaintCoversClient = true;   // the paint under way redraws every cell
+    TImageInfo* PrefetchedCell = nullptr;
+    QImage PrefetchedBitmap;
+    QImage ShadowTemplate;
+    QImage ShadowWork;
+    QImage ShadowCache;
+    // What the template was built with: a change rebuilds it, a new colour or blur forced.
+    struct TShadowKey {
+        int Width = -1;
+        int Height = -1;
+        float Blur = -1;
+        TColor Color = 0;
+        TColor Background = 0;
+        bool operator==(const TShadowKey&) const = default;
+    };
+    TShadowKey ShadowBuiltFor;
+    QTimer* IdleTimer = nullptr;
+    // The bitmaps of the cells drawn in the last paint, scaled to their boxes in the window's
+    // format: scrolling then blits instead of converting and stretching every picture again.
+    struct TScaledBitmap {
+        qint64 SourceKey = 0;
+        QSize Size;
+        bool Smooth = false;
+        QImage Image;
+    };
+    std::unordered_map<uint32_t, TScaledBitmap> ScaledBitmaps;
+    const QImage& ScaledBitmap(const TImageInfo* cell, const QImage& bitmap, const QSize& size, bool smooth);
+    void PruneScaledBitmaps();
+
+    // Scrolling
+    int ScrollContentSize(TGraphScrollBar::TKind kind) const override;
+    int ScrollClientSize(TGraphScrollBar::TKind kind) const override;
+    void ScrollContentBy(TGraphScrollBar::TKind kind, int delta) override;
+    void ScrollRepaintNow() override;
+    int ScrollBarExtent(TGraphScrollBar::TKind kind) const override;
+    bool ScrollBarShown(TGraphScrollBar::TKind kind) const override;
+    void ScrollBarsChanged() override { UpdateScrollBars(); }
+    QScrollBar* ScrollBarWidget(TGraphScrollBar::TKind kind) const override;
+    void CreateScrollBars();
+    void PlaceScrollBars();
+    // A scroll action of a platform bar (QAbstractSlider::SliderAction).
+    void ScrollBarAction(TGraphScrollBar::TKind kind, int action);
+    // WM_SIZE: counts, row heights, bars and positions for the new client size.
+    void ClientResized();
+    void SetFastQuality();
+
+    std::unique_ptr<TGraphScrollBar> HorzBar;
+    std::unique_ptr<TGraphScrollBar> VertBar;
+    QScrollBar* HorzBarWidget = nullptr;
+    QScrollBar* VertBarWidget = nullptr;
+    bool UpdatingScrollBars = false;
 
     TImageGridLayout Layout;
     TImageInfoList Cells;
@@ -433,5 +563,17 @@ private:
     float ShadowOffsetY = 0;
     TColor ColorValue = 0xFFFFFF;
 };
+
+// Painting and thumbnails
+// Raised by GaussianBlur for a bitmap that is not 24-bit RGB; its message is "Error".
+class EGaussianBlur : public EWOCException {
+public:
+    EGaussianBlur();
+};
+
+// Blurs a 24-bit RGB bitmap in place with a Gaussian of the radius (standard deviation): the
+// kernel of 201 weights is cut where both tails together stay below 1/510 (half a grey level),
+// rows then columns, edge pixels repeated beyond the ends, each channel truncated to 0..255.
+void GaussianBlur(QImage& bitmap, double radius);
 
 } // namespace woc

@@ -71,7 +71,7 @@ void TImageView::AddCellOwned(TAbstractImage* image, std::unique_ptr<TAbstractIm
     FillImageTexts(cell.get());
     TImageInfo* added = cell.get();
     const int size = HighQualityThumbnails ? std::max(added->PictureWidth, added->PictureHeight) : 10;
-    image->Preload(size, this, reinterpret_cast<intptr_t>(added), static_cast<int32_t>(added->Tag));
+    image->Preload(size, this, static_cast<intptr_t>(added->Tag), static_cast<int32_t>(added->Tag));
     if (index < 0)
         Cells.Add(std::move(cell));
     else
@@ -115,8 +115,8 @@ void TImageView::ForgetCell(TImageInfo* cell)
         items.erase(std::remove(items.begin(), items.end(), cell), items.end());
         cell->Group = nullptr;
     }
-    if (DropTargetCell == cell)
-        DropTargetCell = nullptr;
+    if (DropMarkerCell == cell)
+        DropMarkerCell = nullptr;
     GridOrderStale = true;
 }
 
@@ -154,7 +154,7 @@ void TImageView::SetImages(TAbstractImageList& images, bool ownsImages)
     DrawnCells.Clear();
     GridOrderSelection.Clear();
     GridOrderStale = true;
-    DropTargetCell = nullptr;
+    DropMarkerCell = nullptr;
     Cells.Clear();
     Generation = TagCounter + 1;
     CurrentColumn = -1;
@@ -305,7 +305,7 @@ void TImageView::SourceCleared(TImageSource* source)
     DrawnCells.Clear();
     GridOrderSelection.Clear();
     GridOrderStale = true;
-    DropTargetCell = nullptr;
+    DropMarkerCell = nullptr;
     Cells.Clear();
     MouseDownNames.clear();
     Generation = TagCounter + 1;
@@ -510,9 +510,9 @@ void TImageView::SetDropTargetAt(int x, int y)
     int row = -1;
     MouseToCell(x, y, column, row);
     TImageInfo* cell = GetCellAt(row, column);
-    if (cell == DropTargetCell)
+    if (cell == DropMarkerCell)
         return;
-    DropTargetCell = cell;
+    DropMarkerCell = cell;
     update();
 }
 

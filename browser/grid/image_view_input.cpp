@@ -378,8 +378,8 @@ void TImageView::ScrollPointIntoView(const QPoint& contentPoint)
 {
     SyncClientSize();
     // With the bars in use an axis scrolls only while its bar is shown.
-    const bool horz = !UseScrollBars || HorzScrollBarWanted();
-    const bool vert = !UseScrollBars || VertScrollBarWanted();
+    const bool horz = !UseScrollBars || ScrollBarShown(TGraphScrollBar::sbHorizontal);
+    const bool vert = !UseScrollBars || ScrollBarShown(TGraphScrollBar::sbVertical);
     int x = Layout.HorzOffset;
     int y = Layout.VertOffset;
     if (horz) {
@@ -779,7 +779,7 @@ void TImageView::EndDrag(QWidget* target, const QPoint& /*pos*/)
 {
     DragStarted = false;
     if (target == nullptr) {
-        DropTargetCell = nullptr;
+        DropMarkerCell = nullptr;
         update();
     }
 }

@@ -111,10 +111,11 @@ TEST(ImageViewTest, ThumbnailNotificationsOfReplacedContentAreIgnored)
     TImageInfo* cell = view.GetCellAt(0, 0);
     ASSERT_NE(cell->Tag, oldTag);
 
-    TWOCMessage late(kPreloadReadyMessage, 0, static_cast<intptr_t>(oldTag));
+    // The notices carry the cell's id (its tag) in wParam, never its address.
+    TWOCMessage late(kPreloadReadyMessage, static_cast<intptr_t>(oldTag), static_cast<intptr_t>(oldTag));
     QCoreApplication::sendEvent(&view, &late);
     EXPECT_FALSE(cell->Delivered);
-    TWOCMessage current(kPreloadReadyMessage, 0, static_cast<intptr_t>(cell->Tag));
+    TWOCMessage current(kPreloadReadyMessage, static_cast<intptr_t>(cell->Tag), static_cast<intptr_t>(cell->Tag));
     QCoreApplication::sendEvent(&view, &current);
     EXPECT_TRUE(cell->Delivered);
 }

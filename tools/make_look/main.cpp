@@ -1292,12 +1292,53 @@ TLookPart OrderMainPage()
     return part;
 }
 
+// The picture grid's "imageview" keys, every one written: the behaviour keys at the grid's own
+// defaults (smooth scrolling, frames, hints and shadows on, captions off, 128-pixel thumbnails in
+// three columns 20 pixels apart, a shadow blurred by 3 and offset by 15), the colours from the
+// palette instead of the old primary-colour defaults so that the look keeps its one accent.
+TLookPart ImageViewLook()
+{
+    TLookPart part;
+    part.Comment = "the picture grid with every imageview key";
+    part.Styles = {
+        {"imageview",
+         "Thumbnails",
+         {{"master", "Standard"},
+          {"font", "Small"},
+          {"smooth_scrolling", "true"},
+          {"image_arrangement", "0"},
+          {"image_size", "128"},
+          {"image_columns_count", "3"},
+          {"image_spacing_x", "20"},
+          {"image_spacing_y", "20"},
+          {"frame_enabled", "true"},
+          {"frame_width", "1"},
+          {"frame_color", P.Line},
+          {"show_hint", "true"},
+          {"show_captions", "false"},
+          {"shadow_enable", "true"},
+          {"shadow_blur", "3.0"},
+          {"shadow_offset_x", "15"},
+          {"shadow_offset_y", "15"},
+          {"shadow_color", "#606060"},
+          {"selection_frame_width", "3"},
+          {"selection_frame_color", P.Accent},
+          {"focus_frame_width", "1"},
+          {"focus_frame_color", P.AccentPressed},
+          {"focus_frame_pen_style", "dot"},
+          {"bg_color", P.Surface},
+          {"selection_rect_fill_color", P.AccentTint},
+          {"selection_rect_border_color", P.Accent}}},
+    };
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
-            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage()};
+            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -1,0 +1,416 @@
+#include "browser/grid/image_view.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "imaging/server/abstract_image.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+// A picture that hands out a fixed bitmap and counts how often it is asked for one; pictures
+// of the same name are the same picture.
+class CountingPicture : public TAbstractImage {
+public:
+    CountingPicture(const QString& name, const QImage& bitmap, int* fetches) : Name(name), Bitmap(bitmap), Fetches(fetches)
+    {
+        Width = bitmap.width();
+        Height = bitmap.height();
+    }
+    QImage GetBitmap(int32_t) override { return Bitmap; }
+    QImage GetBitmapAsync(int32_t, QObject*, intptr_t, int32_t) override
+    {
+        if (Fetches != nullptr)
+            ++*Fetches;
+        return Bitmap;
+    }
+    void Preload(int32_t, QObject*, intptr_t, int32_t) override {}
+    std::unique_ptr<TAbstractImage> Clone() const override
+    {
+        return std::make_unique<CountingPicture>(Name, Bitmap, Fetches);
+    }
+    QImage LoadFittedBitmap(int, int) override { return Bitmap; }
+    QString GetName() const override { return Name; }
+    bool Matches(const TAbstractImage& image) const override { return image.GetName() == Name; }
+
+    QString Name;
+    QImage Bitmap;
+    int* Fetches;
+};
+
+QImage Solid(int width, int height, const QColor& colour)
+{
+    QImage bitmap(width, height, QImage::Format_RGB888);
+    bitmap.fill(colour);
+    return bitmap;
+}
+
+std::unique_ptr<TAbstractImageList> Pictures(int count, const QImage& bitmap, int* fetches, const QString& prefix = "p")
+{
+    auto list = std::make_unique<TAbstractImageList>();
+    for (int i = 0; i < count; ++i)
+        list->Add(std::make_unique<CountingPicture>(QStringLiteral("/%1/%2.jpg").arg(prefix).arg(i), bitmap, fetches));
+    return list;
+}
+
+intptr_t Ask(TImageView& view, uint32_t id, uint32_t tag, bool visibleOnly)
+{
+    TPreloadQuery query;
+    query.RequesterTag = static_cast<int32_t>(tag);
+    query.Urgent = visibleOnly ? 1 : 0;
+    TWOCMessage message(kPreloadQueryMessage, static_cast<intptr_t>(id), reinterpret_cast<intptr_t>(&query));
+    QCoreApplication::sendEvent(&view, &message);
+    return message.Result;
+}
+
+void Deliver(TImageView& view, uint32_t id, uint32_t tag)
+{
+    QCoreApplication::postEvent(&view, new TWOCMessage(kPreloadReadyMessage, static_cast<intptr_t>(id),
+                                                       static_cast<intptr_t>(tag)));
+    QCoreApplication::sendPostedEvents(&view);
+}
+
+// Fetches made by one full paint of the view.
+int FetchesOfOnePaint(TImageView& view, int& fetches)
+{
+    const int before = fetches;
+    (void)view.grab();
+    return fetches - before;
+}
+
+TEST(ImageViewPaintTest, ThumbnailQuestionAnswersByGenerationAndVisibility)
+{
+    TImageView view;
+    view.resize(200, 300);
+    auto first = Pictures(1, Solid(400, 300, Qt::red), nullptr, "old");
+    view.SetImages(*first, true);
+    const uint32_t oldTag = view.GetCellAt(0, 0)->Tag;
+    // Twelve landscape pictures in one column: the first rows are on screen, the last is not.
+    auto pictures = Pictures(12, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetArrangement(2);
+    view.show(); // sized as shown: three columns
+    (void)view.grab();
+    const TImageInfo* top = view.GetCellAt(0, 0);
+    const TImageInfo* last = view.GetCellAt(11, 0);
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(top->Visible);
+    ASSERT_FALSE(last->Visible);
+
+    const struct {
+        const char* what;
+        uint32_t id;
+        uint32_t tag;
+        bool visibleOnly;
+        intptr_t answer;
+    } cases[] = {
+        {"visible cell, visible only", top->Tag, top->Tag, true, 1},
+        {"scrolled-out cell, visible only", last->Tag, last->Tag, true, 0},
+        {"scrolled-out cell, any", last->Tag, last->Tag, false, 1},
+        {"replaced content", oldTag, oldTag, false, 0},
+        {"replaced content, visible only", oldTag, oldTag, true, 0},
+        {"no cell, visible only", 0, top->Tag, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Ask(view, c.id, c.tag, c.visibleOnly), c.answer);
+    }
+    // While painting is blocked nothing counts as visible.
+    view.Freeze();
+    EXPECT_EQ(Ask(view, top->Tag, top->Tag, true), 0);
+    view.Unfreeze();
+    EXPECT_EQ(Ask(view, top->Tag, top->Tag, true), 1);
+}
+
+TEST(ImageViewPaintTest, DeliveredPicturesComeFromTheSnapshotUntilTheViewChanges)
+{
+    int fetches = 0;
+    TImageView view;
+    view.resize(500, 200);
+    auto pictures = Pictures(3, Solid(400, 300, Qt::red), &fetches);
+    view.SetImages(*pictures, true);
+    view.SetArrangement(2);
+    view.show(); // sized as shown: three columns
+    ASSERT_EQ(view.GetImageCount(), 3);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 3);
+    TImageInfo* middle = view.GetCellAt(0, 1);
+
+    // After the notice every picture is fetched afresh; after that the delivered one is copied.
+    Deliver(view, middle->Tag, middle->Tag);
+    EXPECT_TRUE(middle->Delivered);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 3);
+    const QImage copied = view.grab().toImage();
+    EXPECT_EQ(fetches, 3 + 3 + 2);
+    EXPECT_EQ(copied.pixelColor(middle->PictureLeft + 20, middle->PictureTop + 20), QColor(Qt::red));
+
+    // Scrolling or a new zoom is a changed view: everything is fetched again.
+    view.SetZoom(0.9);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 3);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 2);
+}
+
+TEST(ImageViewPaintTest, TheThumbnailThatArrivesReplacesThePlaceholder)
+{
+    TImageView view;
+    view.resize(300, 200);
+    auto pictures = Pictures(1, Solid(400, 300, Qt::gray), nullptr);
+    view.SetImages(*pictures, true);
+    const QPoint inside(60, 40); // inside the picture box at (10, 10)
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::gray));
+    // The loader now holds the real thumbnail (another bitmap, of another size).
+    static_cast<CountingPicture*>(view.GetImage(0))->Bitmap = Solid(160, 120, Qt::darkGreen);
+    (void)view.grab();
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen));
+    Deliver(view, view.GetCellAt(0, 0)->Tag, view.GetCellAt(0, 0)->Tag);
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen));
+    EXPECT_EQ(view.grab().toImage().pixelColor(inside), QColor(Qt::darkGreen)); // from the snapshot
+}
+
+TEST(ImageViewPaintTest, NoticesForReplacedOrRemovedCellsAreIgnored)
+{
+    int fetches = 0;
+    TImageView view;
+    view.resize(500, 200);
+    auto old = Pictures(3, Solid(400, 300, Qt::red), &fetches, "old");
+    view.SetImages(*old, true);
+    const uint32_t oldTag = view.GetCellAt(0, 0)->Tag;
+    auto pictures = Pictures(3, Solid(400, 300, Qt::red), &fetches);
+    view.SetImages(*pictures, true);
+    view.SetArrangement(2);
+    view.show(); // sized as shown: three columns
+    (void)view.grab();
+    TImageInfo* first = view.GetCellAt(0, 0);
+    Deliver(view, first->Tag, first->Tag);
+    (void)view.grab();
+
+    // The notice of replaced content names an id of the old generation.
+    Deliver(view, oldTag, oldTag);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 2); // the snapshot is still good
+
+    // Removing keeps the generation: the removed cell's notice must find no cell (its memory
+    // is gone; the sanitizers watch this).
+    const uint32_t removedTag = view.GetCellAt(0, 2)->Tag;
+    TAbstractImageList remove;
+    remove.Add(std::make_unique<CountingPicture>(QStringLiteral("/p/2.jpg"), QImage(), nullptr));
+    view.RemoveImages(remove);
+    ASSERT_EQ(view.GetImageCount(), 2);
+    (void)view.grab();
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 1);
+    Deliver(view, removedTag, removedTag);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), 1);
+    EXPECT_TRUE(first->Delivered);
+}
+
+TEST(ImageViewPaintTest, GaussianBlurKnownAnswers)
+{
+    // python3: kernel exp(-(j/r)^2/2) for j = -100..100, normalised, tails cut while their sum
+    // stays below 1/510 (half-width 2 for r = 1), normalised again; rows then columns with the
+    // edge pixels repeated, each pass truncated.
+    const int centre[5][5] = {
+        {0, 3, 5, 3, 0}, {3, 15, 24, 15, 3}, {5, 24, 41, 24, 5}, {3, 15, 24, 15, 3}, {0, 3, 5, 3, 0},
+    };
+    const int corner[3][3] = {{124, 53, 9}, {53, 22, 3}, {9, 4, 0}};
+    QImage impulse(5, 5, QImage::Format_RGB888);
+    impulse.fill(Qt::black);
+    impulse.setPixelColor(2, 2, QColor(255, 255, 255));
+    GaussianBlur(impulse, 1.0);
+    QImage edge(5, 5, QImage::Format_RGB888);
+    edge.fill(Qt::black);
+    edge.setPixelColor(0, 0, QColor(255, 0, 0)); // one channel: the others stay 0
+    GaussianBlur(edge, 1.0);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(impulse.pixelColor(x, y), QColor(centre[y][x], centre[y][x], centre[y][x]));
+            const int red = x < 3 && y < 3 ? corner[y][x] : 0;
+            EXPECT_EQ(edge.pixelColor(x, y), QColor(red, 0, 0));
+        }
+    }
+
+    // A uniform picture stays exactly as it was, whatever the radius.
+    for (double radius : {0.5, 3.0, 6.0}) {
+        SCOPED_TRACE(radius);
+        QImage uniform(37, 23, QImage::Format_RGB888);
+        uniform.fill(QColor(200, 100, 7));
+        GaussianBlur(uniform, radius);
+        for (int y = 0; y < uniform.height(); ++y)
+            for (int x = 0; x < uniform.width(); ++x)
+                ASSERT_EQ(uniform.pixelColor(x, y), QColor(200, 100, 7)) << x << "," << y;
+    }
+
+    // Only 24-bit pictures.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8}) {
+        QImage other(4, 4, format);
+        other.fill(Qt::white);
+        try {
+            GaussianBlur(other, 1.0);
+            ADD_FAILURE() << "no exception for format " << format;
+        } catch (const EWOCException& e) {
+            EXPECT_STREQ(e.what(), "Error");
+        }
+    }
+}
+
+// Any pixel of the rectangle that is not the background.
+bool HasInk(const QImage& shot, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+    return false;
+}
+
+TEST(ImageViewPaintTest, CaptionsNeedAGapOfEighteenPixels)
+{
+    for (const auto& [gap, caption] : {std::pair{17, false}, std::pair{18, true}}) {
+        SCOPED_TRACE(gap);
+        TImageView view;
+        view.resize(200, 300);
+        auto pictures = Pictures(1, Solid(400, 300, Qt::red), nullptr);
+        view.SetImages(*pictures, true);
+        view.SetShowCaptions(true);
+        view.SetImageSpacingY(gap);
+        const QImage shot = view.grab().toImage();
+        const TImageInfo* cell = view.GetCellAt(0, 0);
+        const int below = cell->PictureTop + cell->PictureHeight;
+        EXPECT_EQ(HasInk(shot, QRect(cell->PictureLeft, below, cell->PictureWidth, gap)), caption);
+        EXPECT_EQ(shot.pixelColor(cell->PictureLeft + 10, below - 5), QColor(Qt::red));
+    }
+}
+
+TEST(ImageViewPaintTest, ShadowLiesAtItsOffsetBehindThePicture)
+{
+    TImageView view;
+    view.resize(300, 300);
+    auto pictures = Pictures(1, Solid(300, 400, Qt::green), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetShadowEnabled(true);
+    view.SetShadowColor(0);
+    view.SetShadowOffsetX(5);
+    view.SetShadowOffsetY(5);
+    view.SetShadowBlur(0.1F); // a blur too small to soften the edge: the edge shows the offset
+    QImage shot = view.grab().toImage();
+    const TImageInfo* cell = view.GetCellAt(0, 0);
+    const int l = cell->PictureLeft;
+    const int t = cell->PictureTop;
+    const int r = l + cell->PictureWidth;  // first column right of the picture
+    const int b = t + cell->PictureHeight; // first row below it
+    const struct {
+        int x;
+        int y;
+        QColor colour;
+    } pixels[] = {
+        {l + 20, t + 20, Qt::green},                               // the picture covers its shadow
+        {r + 4, b + 4, Qt::black}, {r + 5, b + 4, Qt::white}, {r + 4, b + 5, Qt::white}, // far corner
+        {r + 2, t + 5, Qt::black}, {r + 2, t + 4, Qt::white},     // top edge 5 below the picture's
+        {l + 5, b + 2, Qt::black}, {l + 4, b + 2, Qt::white},     // left edge 5 right of it
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(shot.pixelColor(p.x, p.y), p.colour);
+    }
+    // No blur, no shadow.
+    view.SetShadowBlur(0);
+    shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(r + 2, b + 2), QColor(Qt::white));
+}
+
+TEST(ImageViewPaintTest, AFixedCellCropsThePictureAcrossItsLongerSide)
+{
+    // Four upright stripes of 100 pixels: drawn 200 x 150 into a 100 x 150 cell, only the
+    // middle two show.
+    QImage stripes(400, 300, QImage::Format_RGB888);
+    {
+        QPainter p(&stripes);
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(i * 100, 0, 100, 300, colours[i]);
+    }
+    TImageView view;
+    view.resize(300, 300);
+    view.SetUseFixedCellSize(true);
+    view.SetFixedCellWidth(100);
+    view.SetFixedCellHeight(150);
+    auto pictures = Pictures(1, stripes, nullptr);
+    view.SetImages(*pictures, true);
+    const QImage shot = view.grab().toImage();
+    const TImageInfo* cell = view.GetCellAt(0, 0);
+    ASSERT_EQ(cell->PictureWidth, 100);
+    ASSERT_EQ(cell->PictureHeight, 150);
+    const int l = cell->PictureLeft;
+    const int y = cell->PictureTop + 75;
+    const struct {
+        int x;
+        QColor colour;
+    } pixels[] = {
+        {l - 3, Qt::white}, {l + 3, Qt::green}, {l + 45, Qt::green}, {l + 55, Qt::blue},
+        {l + 96, Qt::blue}, {l + 103, Qt::white},
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(p.x - l);
+        EXPECT_EQ(shot.pixelColor(p.x, y), p.colour);
+    }
+    EXPECT_EQ(shot.pixelColor(l + 50, cell->PictureTop + 153), QColor(Qt::white)); // cut below
+}
+
+TEST(ImageViewPaintTest, FramesAndRubberBandAreDrawnOverTheBuffer)
+{
+    TImageView view;
+    view.resize(500, 200);
+    auto pictures = Pictures(2, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetSelectionFrameColor(0xFF0000); // blue
+    view.SetSelectionFrameWidth(1);
+    view.SelectImage(1, false);
+    view.RubberBandOverlay = QRect(0, 0, 6, 6);
+    const QImage shot = view.grab().toImage();
+    const TImageInfo* selected = view.GetCellAt(1, 0);
+    // The frame is on the window, not in the buffer that the snapshot keeps.
+    EXPECT_EQ(shot.pixelColor(selected->PictureLeft, selected->PictureTop + 10), QColor(Qt::blue));
+    EXPECT_EQ(view.BackBuffer().pixelColor(selected->PictureLeft, selected->PictureTop + 10), QColor(Qt::red));
+    const TImageInfo* other = view.GetCellAt(0, 0);
+    EXPECT_EQ(shot.pixelColor(other->PictureLeft, other->PictureTop + 10), QColor(Qt::red));
+    // The band's colour goes unchanged into the low bytes: 255 (red as a stored colour) is
+    // blue here, blended with alpha 80 over white.
+    const QColor band = shot.pixelColor(3, 3);
+    EXPECT_GT(band.blue(), 250);
+    EXPECT_LT(band.red(), 200);
+    EXPECT_EQ(band.red(), band.green());
+}
+
+TEST(ImageViewPaintTest, TheDropMarkerStandsHalfwayInTheGapBeforeItsPicture)
+{
+    TImageView view;
+    view.resize(400, 200);
+    auto pictures = Pictures(3, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetColumnCount(2);
+    view.ArrangeCells();
+    int painted = 0;
+    view.OnImagePaint = [&painted](TImageView*, TImageInfo*, QPainter&) { ++painted; };
+    (void)view.grab();
+    EXPECT_EQ(painted, 3);
+    TImageInfo* second = view.GetCellAt(0, 1);
+    TImageInfo* third = view.GetCellAt(1, 0);
+    ASSERT_EQ(second->PictureLeft, 148); // the first cell ends at 138: a gap of 10
+    for (TImageInfo* target : {second, third}) {
+        view.DropMarkerCell = target;
+        const QImage shot = view.grab().toImage();
+        // After another cell of its row: halfway into the gap; first of its row: half a gap
+        // left of the picture too (the previous cell ends beyond its left edge).
+        const int x = target->PictureLeft - 5;
+        const int y = target->PictureTop + 30;
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(shot.pixelColor(x, y) == QColor(Qt::black) || shot.pixelColor(x - 1, y) == QColor(Qt::black));
+        EXPECT_EQ(shot.pixelColor(x - 3, y), QColor(Qt::white));
+        EXPECT_EQ(shot.pixelColor(x + 3, y), QColor(Qt::white));
+    }
+}
+
+} // namespace
+} // namespace woc
