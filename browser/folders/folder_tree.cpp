@@ -1,0 +1,351 @@
+#include "browser/folders/folder_tree.h"
+
+#include "browser/folders/folder_image_view.h"
+#include "controls/base/ec_control.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/shell_operations.h"
+#include "imaging/server/directory_server.h"
+#include "imaging/server/photo_file_data.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include <sys/stat.h>
+
+namespace woc {
+
+namespace {
+
+bool NeedsQuotes(const QString& caption)
+{
+    for (const QChar c : caption)
+        if (c.unicode() < 33 || c == u',' || c == u'|')
+            return true;
+    return false;
+}
+
+QString WithSlash(const QString& path)
+{
+    QString cleaned = QDir::cleanPath(path);
+    if (!cleaned.endsWith(u'/'))
+        cleaned += u'/';
+    return cleaned;
+}
+
+// The file system a path lies on; the nearest existing ancestor answers for a missing path.
+bool DeviceOf(const QString& path, dev_t& device)
+{
+    QString probe = QDir::cleanPath(path);
+    struct stat info {};
+    while (::stat(QFile::encodeName(probe).constData(), &info) != 0) {
+        const QString parent = QFileInfo(probe).path();
+        if (parent == probe)
+            return false;
+        probe = parent;
+    }
+    device = info.st_dev;
+    return true;
+}
+
+bool SameFileSystem(const QString& a, const QString& b)
+{
+    dev_t first = 0;
+    dev_t second = 0;
+    return DeviceOf(a, first) && DeviceOf(b, second) && first == second;
+}
+
+} // namespace
+
+QString EncodeNodePath(const QStringList& captions)
+{
+    if (captions.size() == 1 && captions.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList parts;
+    for (const QString& caption : captions) {
+        if (NeedsQuotes(caption)) {
+            QString quoted = caption;
+            quoted.replace(QStringLiteral("|"), QStringLiteral("||"));
+            parts << u'|' + quoted + u'|';
+        } else {
+            parts << caption;
+        }
+    }
+    return parts.join(u',');
+}
+
+QStringList DecodeNodePath(const QString& path)
+{
+    QStringList captions;
+    if (path.isEmpty())
+        return captions;
+    if (path == QStringLiteral("\"\""))
+        return {QString()};
+    QString current;
+    qsizetype i = 0;
+    const qsizetype n = path.size();
+    while (i <= n) {
+        current.clear();
+        if (i < n && path.at(i) == u'|') {
+            ++i;
+            while (i < n) {
+                if (path.at(i) == u'|') {
+                    if (i + 1 < n && path.at(i + 1) == u'|') {
+                        current += u'|';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                current += path.at(i++);
+            }
+            // Anything up to the next delimiter belongs to the caption as written.
+            while (i < n && path.at(i) != u',')
+                current += path.at(i++);
+        } else {
+            while (i < n && path.at(i) != u',')
+                current += path.at(i++);
+        }
+        captions << current;
+        if (i >= n)
+            break;
+        ++i; // the delimiter
+        if (i == n) {
+            captions << QString();
+            break;
+        }
+    }
+    return captions;
+}
+
+QString MakeNewFolderName(const QString& resourceText)
+{
+    QString name = resourceText;
+    for (const QChar bad : QStringLiteral("\"*/:<>?\\|"))
+        name.remove(bad);
+    name = name.trimmed();
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral(".."))
+        return resourceText;
+    return name;
+}
+
+QString FreeNewFolderPath(const QString& parentFolder, const QString& name)
+{
+    const QString base = QDir::cleanPath(parentFolder) + u'/' + name;
+    QString candidate = base;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + QStringLiteral(" (%1)").arg(n);
+    return candidate;
+}
+
+bool CanDropPhotoFiles(const QString& targetFolder, const TPhotoFileDataObject* data, int& transferKind)
+{
+    if (targetFolder.isEmpty() || data == nullptr || data->FileNames.isEmpty())
+        return false;
+    const QString first = data->FileNames.first();
+    transferKind = SameFileSystem(first, targetFolder) ? 1 : 2;
+    return !WithSlash(targetFolder).startsWith(WithSlash(first));
+}
+
+bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QString& targetFolder, bool folderMark,
+                           Qt::KeyboardModifiers keys)
+{
+    if (names.isEmpty() || !QFileInfo(targetFolder).isDir())
+        return false;
+    const QString target = QDir::cleanPath(targetFolder);
+    if (folderMark) {
+        const QString source = QDir::cleanPath(names.first());
+        if (source == target || WithSlash(target).startsWith(WithSlash(source)))
+            return false;
+        const int operation = GetDropFileOperation(source, target, keys);
+        if (operation == kFO_MOVE && GetDirectoryServer() != nullptr)
+            GetDirectoryServer()->RefreshPath(source);
+        return RunShellFileOperation(owner, {source}, target, operation, kFOF_ALLOWUNDO);
+    }
+    if (QDir::cleanPath(QFileInfo(names.first()).absolutePath()) == target)
+        return false;
+    const int operation = GetDropFileOperation(names.first(), target, keys);
+    return RunShellFileOperation(owner, names, target, operation, kFOF_ALLOWUNDO);
+}
+
+bool TRefreshThrottle::Request(int64_t now)
+{
+    if (HasLast && now - Last < kMinGap) {
+        Last = now;
+        Retry = true;
+        return false;
+    }
+    HasLast = true;
+    Last = now;
+    Retry = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(parent)
+{
+    SetAutoRefresh(false);
+    Uptime.start();
+    Clock = [this] { return Uptime.elapsed(); };
+    RefreshTimer.setSingleShot(true);
+    RefreshTimer.setInterval(static_cast<int>(TRefreshThrottle::kRetryDelay));
+    connect(&RefreshTimer, &QTimer::timeout, this, [this] {
+        try {
+            if (Throttle.RetryFired(Clock()))
+                RefreshNow();
+            else
+                RefreshTimer.start();
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        try {
+            CurrentNodeChanged(current, previous);
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
+    NewFolderName = MakeNewFolderName(QStringLiteral("Neuer Ordner"));
+}
+
+TWOCShellTreeView::~TWOCShellTreeView() = default;
+
+void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (Reverting || Busy || current == nullptr)
+        return;
+    if (SelectionBlocked) {
+        Reverting = true;
+        setCurrentItem(previous);
+        Reverting = false;
+        return;
+    }
+    if (ImageView != nullptr) {
+        const shellctrls::TShellFolder* item = NodeItem(current);
+        const QString path = item != nullptr ? item->GetPathName() : QString();
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            ImageView->SetFolder(path);
+    }
+    if (OnFolderSelected)
+        OnFolderSelected(this);
+}
+
+void TWOCShellTreeView::RefreshFolders()
+{
+    if (Busy)
+        return;
+    if (!Throttle.Request(Clock())) {
+        if (!RefreshTimer.isActive())
+            RefreshTimer.start();
+        return;
+    }
+    RefreshTimer.stop();
+    RefreshNow();
+}
+
+void TWOCShellTreeView::RefreshNow()
+{
+    QString parentPath;
+    if (QTreeWidgetItem* selected = currentItem())
+        parentPath = BuildNodePath(selected->parent());
+    Busy = true;
+    try {
+        const int scroll = verticalScrollBar()->value();
+        // Under the desktop there is one top node; a folder root shows its folders on top.
+        for (int i = topLevelItemCount() - 1; i >= 0; --i)
+            RefreshFolderNode(topLevelItem(i));
+        verticalScrollBar()->setValue(scroll);
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+    if (currentItem() == nullptr) {
+        if (!parentPath.isEmpty())
+            SelectNodePath(parentPath);
+        if (currentItem() == nullptr && topLevelItem(0) != nullptr)
+            setCurrentItem(topLevelItem(0));
+    }
+}
+
+QString TWOCShellTreeView::BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption) const
+{
+    if (node == nullptr)
+        return {};
+    QStringList captions;
+    if (!extraCaption.isEmpty())
+        captions << extraCaption;
+    for (QTreeWidgetItem* n = node; n != nullptr; n = n->parent())
+        captions << n->text(0);
+    return EncodeNodePath(captions);
+}
+
+QString TWOCShellTreeView::GetSelectedNodePath() const
+{
+    return BuildNodePath(currentItem());
+}
+
+QTreeWidgetItem* TWOCShellTreeView::FindChildByCaption(QTreeWidgetItem* node, const QString& caption)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (node->childCount() == 0 || (node->childCount() == 1 && node->child(0)->text(0).isEmpty()
+                                    && NodeItem(node->child(0)) == nullptr))
+        ExpandNode(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == caption)
+            return node->child(i);
+    return nullptr;
+}
+
+void TWOCShellTreeView::SelectNodePath(const QString& path)
+{
+    const QStringList captions = DecodeNodePath(path);
+    if (captions.isEmpty() || topLevelItem(0) == nullptr)
+        return;
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < topLevelItemCount() && node == nullptr; ++i)
+        if (topLevelItem(i)->text(0) == captions.last())
+            node = topLevelItem(i);
+    if (node == nullptr)
+        return;
+    for (qsizetype i = captions.size() - 2; i >= 0; --i) {
+        node = FindChildByCaption(node, captions.at(i));
+        if (node == nullptr)
+            return;
+    }
+    for (QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(node);
+}
+
+void TWOCShellTreeView::ListFolderImageFiles(const QString& path, QStringList& list) const
+{
+    if (ImageView == nullptr)
+        return;
+    const QStringList extensions = FormatSetExtensions(ImageView->FormatSet());
+    const QDir folder(path);
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (extensions.contains(u'.' + info.suffix().toCaseFolded()))
+            list << info.absoluteFilePath();
+    }
+}
+
+QString TWOCShellTreeView::CreateNewFolder(QTreeWidgetItem* node)
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr)
+        return {};
+    const QString parent = item->GetPathName();
+    if (!QFileInfo(parent).isDir())
+        return {};
+    const QString candidate = FreeNewFolderPath(parent, NewFolderName);
+    if (!QDir().mkdir(candidate))
+        return {};
+    return candidate;
+}
+
+} // namespace woc
