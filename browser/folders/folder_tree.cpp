@@ -7,6 +7,7 @@
 #include "imaging/server/directory_server.h"
 #include "imaging/server/photo_file_data.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -54,6 +55,10 @@ bool SameFileSystem(const QString& a, const QString& b)
     dev_t second = 0;
     return DeviceOf(a, first) && DeviceOf(b, second) && first == second;
 }
+
+// Posted to the tree after a transfer: re-read the folders, then select PathToSelect.
+constexpr QEvent::Type kFoldersChangedEvent = static_cast<QEvent::Type>(QEvent::User + 1126);
+constexpr QEvent::Type kSelectPendingPathEvent = static_cast<QEvent::Type>(QEvent::User + 1127);
 
 } // namespace
 
@@ -209,6 +214,64 @@ TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(
         }
     });
     NewFolderName = MakeNewFolderName(QStringLiteral("Neuer Ordner"));
+    SelectionBlocked = BlockSelectionOnCreate;
+}
+
+bool TWOCShellTreeView::event(QEvent* e)
+{
+    if (e->type() == kFoldersChangedEvent || e->type() == kSelectPendingPathEvent) {
+        try {
+            if (e->type() == kFoldersChangedEvent) {
+                RefreshFolders();
+            } else if (!PathToSelect.isEmpty()) {
+                const QString path = PathToSelect;
+                PathToSelect.clear();
+                SelectNodePath(path);
+            }
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+        return true;
+    }
+    return TModCustomShellTreeView::event(e);
+}
+
+bool TWOCShellTreeView::DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFileDataObject& data,
+                                       Qt::KeyboardModifiers keys)
+{
+    const shellctrls::TShellFolder* item = NodeItem(target);
+    if (item == nullptr)
+        return false;
+    const QString folder = item->GetPathName();
+    int transferKind = 0;
+    if (!CanDropPhotoFiles(folder, &data, transferKind))
+        return false;
+    Busy = true;
+    bool moving = false;
+    if (data.IsFolder) {
+        const QString source = QDir::cleanPath(data.FileNames.first());
+        moving = GetDropFileOperation(source, folder, keys) == kFO_MOVE
+                 && QDir::cleanPath(QFileInfo(source).absolutePath()) != QDir::cleanPath(folder);
+        if (moving) {
+            setCurrentItem(nullptr);
+            if (ImageView != nullptr)
+                ImageView->ClearImages();
+            PathToSelect = BuildNodePath(target, QFileInfo(source).fileName());
+        }
+    }
+    bool done = false;
+    try {
+        done = TransferFilesToFolder(this, data.FileNames, folder, data.IsFolder, keys);
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+    if (moving) {
+        QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
+        QCoreApplication::postEvent(this, new QEvent(kSelectPendingPathEvent));
+    }
+    return done;
 }
 
 TWOCShellTreeView::~TWOCShellTreeView() = default;
@@ -298,6 +361,12 @@ QTreeWidgetItem* TWOCShellTreeView::FindChildByCaption(QTreeWidgetItem* node, co
     for (int i = 0; i < node->childCount(); ++i)
         if (node->child(i)->text(0) == caption)
             return node->child(i);
+    // A folder made since the node was read (a refresh may still be put off).
+    if (QTreeWidgetItem* fresh = RefreshFolderNode(node)) {
+        for (int i = 0; i < fresh->childCount(); ++i)
+            if (fresh->child(i)->text(0) == caption)
+                return fresh->child(i);
+    }
     return nullptr;
 }
 

@@ -89,7 +89,15 @@ public:
     // A new folder below the node under its free default name; its path, empty on failure.
     QString CreateNewFolder(QTreeWidgetItem* node);
 
+    // Carries the folder or files of the drop into the node's folder. A moved folder is
+    // selected at its new place once the tree has re-read itself. False when refused.
+    bool DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFileDataObject& data, Qt::KeyboardModifiers keys);
+
+    // New trees refuse selections until a tree view server binds them (the setting
+    // block_treeview_oncreate).
+    static inline bool BlockSelectionOnCreate = false;
     bool SelectionBlocked = false;
+    QString PathToSelect;
     bool AutoExpandNodesOnDragOver = false;
     std::function<void(TWOCShellTreeView*)> OnFolderSelected;
     // The clock of the refresh throttle (milliseconds); tests set their own.
@@ -98,6 +106,7 @@ public:
 
 protected:
     void RefreshNow();
+    bool event(QEvent* e) override;
 
 private:
     void CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

@@ -1,4 +1,5 @@
 #include "browser/folders/folder_tree.h"
+#include "browser/folders/tree_view_server.h"
 
 #include "foundation/files/shell_operations.h"
 #include "imaging/server/image_server.h"
@@ -225,6 +226,74 @@ TEST_F(FolderTreeTest, NewFoldersTakeTheNextFreeDefaultName)
     Tree.RefreshFolders();
     QTreeWidgetItem* node = Tree.FindChildByCaption(Folder(1), "Neuer Ordner (2)");
     ASSERT_NE(node, nullptr);
+}
+
+TEST_F(FolderTreeTest, AFolderMovedByDropIsSelectedAtItsNewPlace)
+{
+    Tree.SelectPath(Path("a/a1"));
+    TPhotoFileDataObject folder;
+    folder.AddFile(Path("a/a1"), Path("a/a1"), QString(), 0, 0);
+    folder.SetIsFolder(true);
+    // Neither onto itself nor into its own subfolder.
+    EXPECT_FALSE(Tree.DropPhotoFiles(Tree.FindChildByCaption(Tree.FindChildByCaption(Folder(0), "a1"), "a11"),
+                                     folder, Qt::NoModifier));
+    ASSERT_TRUE(Tree.DropPhotoFiles(Folder(1), folder, Qt::NoModifier));
+    EXPECT_TRUE(QFileInfo(Path("b/a1/a11")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Path("a/a1")));
+    EXPECT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("b/a1"); }, 10000))
+        << Tree.GetSelectedPath().toStdString();
+}
+
+TEST(TreeViewServerTest, ANewTreeIsBlockedUntilBoundAndSelectionsAreRememberedOnlyUnderTheDesktop)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath("x/y"));
+    TWOCShellTreeView::BlockSelectionOnCreate = true;
+    TWOCShellTreeView tree;
+    TWOCShellTreeView::BlockSelectionOnCreate = false;
+    tree.resize(200, 300);
+    tree.SetRoot(temp.path());
+    QTreeWidgetItem* x = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(x, nullptr);
+    tree.setCurrentItem(x);
+    EXPECT_EQ(tree.currentItem(), nullptr);
+
+    {
+        TTreeViewServer server;
+        server.BindTreeView(&tree, true);
+        EXPECT_EQ(server.BoundTreeView(), &tree);
+        tree.setCurrentItem(x);
+        EXPECT_EQ(tree.GetSelectedPath(), temp.path() + "/x");
+        // A folder root: nothing is remembered.
+        EXPECT_FALSE(server.IsRootDesktop());
+        EXPECT_TRUE(server.GetRememberedPath().isEmpty());
+
+        server.ResetRootToDesktop();
+        EXPECT_TRUE(server.IsRootDesktop());
+        ASSERT_GT(tree.topLevelItemCount(), 0);
+        QTreeWidgetItem* desktop = tree.topLevelItem(0);
+        tree.ExpandNode(desktop);
+        ASSERT_GT(desktop->childCount(), 0);
+        tree.setCurrentItem(desktop->child(0));
+        const QString remembered = server.GetRememberedPath();
+        EXPECT_EQ(remembered, tree.GetSelectedNodePath());
+        EXPECT_FALSE(remembered.isEmpty());
+
+        server.MarkRootChanged();
+        EXPECT_FALSE(server.IsRootDesktop());
+        EXPECT_TRUE(server.IsRootChangedElsewhere());
+        server.SetRoot(temp.path());
+        tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+        EXPECT_EQ(server.GetRememberedPath(), remembered);
+
+        // Back at the desktop the remembered folder is selected again.
+        server.ResetRootToDesktop();
+        EXPECT_EQ(tree.GetSelectedNodePath(), remembered);
+    }
+    // The server is gone: the tree no longer reports to it.
+    tree.setCurrentItem(tree.topLevelItem(0));
+    FreeServers();
 }
 
 } // namespace
