@@ -334,6 +334,19 @@ void TWOCShellTreeView::RefreshNow()
     }
 }
 
+void TWOCShellTreeView::SetNodeCaption(QTreeWidgetItem* node, const QString& caption)
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    const QString oldCaption = node != nullptr ? node->text(0) : QString();
+    TModCustomShellTreeView::SetNodeCaption(node, caption);
+    if (ImageView == nullptr || item == nullptr || caption == oldCaption)
+        return;
+    const QString newPath = QDir::cleanPath(item->GetPathName());
+    const QString oldPath = QFileInfo(newPath).path() + u'/' + oldCaption;
+    if (!ImageView->Folder().isEmpty() && QDir::cleanPath(ImageView->Folder()) == oldPath)
+        ImageView->ChangeFolderPath(newPath);
+}
+
 QString TWOCShellTreeView::BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption) const
 {
     if (node == nullptr)

@@ -104,6 +104,10 @@ public:
     std::function<int64_t()> Clock;
     QString NewFolderName;
 
+    // A renamed folder that the linked view shows is followed there (the whole old path must
+    // match, so a namesake elsewhere is left alone).
+    void SetNodeCaption(QTreeWidgetItem* node, const QString& caption) override;
+
 protected:
     void RefreshNow();
     bool event(QEvent* e) override;

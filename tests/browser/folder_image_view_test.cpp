@@ -1,4 +1,5 @@
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
 
 #include "common/test_util.h"
 #include "foundation/files/path_macros.h"
@@ -29,6 +30,7 @@
 namespace woc {
 namespace {
 
+using shellctrls::TModCustomShellTreeView;
 using test::WaitUntil;
 
 constexpr int kWaitMs = 20000;
@@ -374,6 +376,35 @@ TEST_F(FolderImageViewTest, ActionsNeedAViewAndDeleteLeavesNoSelectionWhenDeclin
     remove.trigger();
     EXPECT_EQ(View->GetSelectedCount(), 0);
     EXPECT_TRUE(QFile::exists(a));
+}
+
+TEST_F(FolderImageViewTest, TheTreeShowsTheChosenFolderAndTheViewFollowsItsRename)
+{
+    Picture(Folder("root/trip"), "a.jpg");
+    Picture(Folder("root/other/trip"), "b.jpg");
+    TWOCShellTreeView tree;
+    tree.resize(200, 300);
+    tree.SetRoot(Folder("root"));
+    tree.SetImageView(View.get());
+    tree.SelectPath(Folder("root/trip"));
+    EXPECT_EQ(View->Folder(), Folder("root/trip"));
+    ASSERT_TRUE(Settled(1));
+
+    // A namesake elsewhere is renamed: the view stays.
+    tree.SelectionBlocked = true;
+    QTreeWidgetItem* namesake = tree.FindChildByCaption(tree.FindChildByCaption(tree.topLevelItem(0), "other"), "trip");
+    ASSERT_NE(namesake, nullptr);
+    ASSERT_TRUE(TModCustomShellTreeView::NodeItem(namesake)->Rename("tour"));
+    tree.SetNodeCaption(namesake, "tour");
+    EXPECT_EQ(View->Folder(), Folder("root/trip"));
+
+    QTreeWidgetItem* shown = tree.FindChildByCaption(tree.topLevelItem(0), "trip");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(TModCustomShellTreeView::NodeItem(shown)->Rename("voyage"));
+    tree.SetNodeCaption(shown, "voyage");
+    EXPECT_EQ(View->Folder(), Folder("root/voyage"));
+    ASSERT_TRUE(Settled(1));
+    EXPECT_EQ(View->GetImage(0)->GetName(), Folder("root/voyage") + "/a.jpg");
 }
 
 } // namespace
