@@ -4,12 +4,15 @@
 #include "controls/base/ec_control.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
+#include "foundation/files/shell_verbs.h"
+#include "foundation/log/log.h"
 #include "imaging/server/directory_server.h"
 #include "imaging/server/photo_file_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <sys/stat.h>
@@ -222,7 +225,10 @@ bool TWOCShellTreeView::event(QEvent* e)
     if (e->type() == kFoldersChangedEvent || e->type() == kSelectPendingPathEvent) {
         try {
             if (e->type() == kFoldersChangedEvent) {
-                RefreshFolders();
+                if (NewFolderPending)
+                    NewFolderArrived();
+                else
+                    RefreshFolders();
             } else if (!PathToSelect.isEmpty()) {
                 const QString path = PathToSelect;
                 PathToSelect.clear();
@@ -413,6 +419,82 @@ void TWOCShellTreeView::ListFolderImageFiles(const QString& path, QStringList& l
     for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (extensions.contains(u'.' + info.suffix().toCaseFolded()))
             list << info.absoluteFilePath();
+    }
+}
+
+void TWOCShellTreeView::RunFolderCommand(int code)
+{
+    QTreeWidgetItem* node = ContextNode != nullptr ? ContextNode : currentItem();
+    ContextNode = nullptr;
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr)
+        return;
+    try {
+        const QString folderPath = QDir::cleanPath(item->GetPathName());
+        switch (code) {
+        case 4:
+            setCurrentItem(node);
+            editItem(node, 0);
+            break;
+        case 6: {
+            NewFolderPath = FreeNewFolderPath(folderPath, NewFolderName);
+            NewFolderParentPath = folderPath;
+            NewFolderPending = true;
+            if (!QDir().mkdir(NewFolderPath)) {
+                // Nothing will arrive: leave the pending state now, so the next change refreshes.
+                NewFolderPending = false;
+                LogWide(QStringLiteral("Creating the folder %1 failed").arg(NewFolderPath), QStringLiteral("TWOCShellTreeView"));
+                return;
+            }
+            QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
+            break;
+        }
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            Busy = true;
+            auto done = qScopeGuard([this] { Busy = false; });
+            if (ImageView != nullptr && GetDirectoryServer() != nullptr) {
+                if (code == 3)
+                    GetDirectoryServer()->RefreshPath(folderPath);
+                else if (code == 1 && LastCommand == 2 && !LastCommandPath.isEmpty())
+                    GetDirectoryServer()->RefreshPath(LastCommandPath);
+            }
+            if (code == 1) {
+                PasteIntoFolder(folderPath);
+            } else {
+                const QFileInfo info(folderPath);
+                const QByteArray verb = code == 0 ? "copy" : code == 2 ? "cut" : "delete";
+                InvokeVerbOnFolderFiles(info.path(), {info.fileName()}, verb);
+            }
+            break;
+        }
+        default:
+            return;
+        }
+        LastCommand = code;
+        LastCommandPath = folderPath;
+    } catch (...) {
+        // The shell's own dialogs have told the user.
+    }
+}
+
+void TWOCShellTreeView::NewFolderArrived()
+{
+    NewFolderPending = false;
+    QTreeWidgetItem* parent = FindFolderNode(PathToItemIDList(NewFolderParentPath), nullptr);
+    if (parent == nullptr) {
+        RefreshFolders();
+        return;
+    }
+    if (QTreeWidgetItem* fresh = RefreshFolderNode(parent))
+        parent = fresh;
+    parent->setExpanded(true);
+    const QString name = QFileInfo(NewFolderPath).fileName().left(99);
+    if (QTreeWidgetItem* node = FindChildByCaption(parent, name)) {
+        ContextNode = node;
+        RunFolderCommand(4);
     }
 }
 

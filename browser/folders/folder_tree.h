@@ -88,6 +88,11 @@ public:
     void ListFolderImageFiles(const QString& path, QStringList& list) const;
     // A new folder below the node under its free default name; its path, empty on failure.
     QString CreateNewFolder(QTreeWidgetItem* node);
+    // A folder command on ContextNode, else the selected node: 0 copy, 1 paste, 2 cut, 3 delete,
+    // 4 rename, 6 new folder (its caption editor opens once the tree has re-read the folder).
+    // Failures are swallowed, as the shell reports its own.
+    void RunFolderCommand(int code);
+    QTreeWidgetItem* ContextNode = nullptr;
 
     // Carries the folder or files of the drop into the node's folder. A moved folder is
     // selected at its new place once the tree has re-read itself. False when refused.
@@ -119,8 +124,15 @@ private:
     TRefreshThrottle Throttle;
     QTimer RefreshTimer;
     QElapsedTimer Uptime;
+    void NewFolderArrived();
+
     bool Busy = false;
     bool Reverting = false;
+    int LastCommand = -1;
+    QString LastCommandPath;
+    bool NewFolderPending = false;
+    QString NewFolderParentPath;
+    QString NewFolderPath;
 };
 
 } // namespace woc

@@ -2,6 +2,7 @@
 #include "browser/folders/tree_view_server.h"
 
 #include "foundation/files/shell_operations.h"
+#include "foundation/files/shell_verbs.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/photo_file_data.h"
 
@@ -152,6 +153,17 @@ TEST_F(FolderDropTest, TransfersLeaveFilesInTheirOwnFolderAndMoveFolders)
     EXPECT_FALSE(TransferFilesToFolder(nullptr, {}, Path("b"), false, Qt::NoModifier));
 }
 
+// Shows whether a caption editor is open and closes it unchanged.
+class TestTree : public TWOCShellTreeView {
+public:
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    void CancelEdit()
+    {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+};
+
 // A tree rooted at a temporary folder: a/a1/a11, a/a2, b
 class FolderTreeTest : public ::testing::Test {
 protected:
@@ -171,7 +183,7 @@ protected:
     QTreeWidgetItem* Folder(int index) const { return Top()->child(index); }
 
     QTemporaryDir Temp;
-    TWOCShellTreeView Tree;
+    TestTree Tree;
     int64_t Now = 100000;
 };
 
@@ -226,6 +238,26 @@ TEST_F(FolderTreeTest, NewFoldersTakeTheNextFreeDefaultName)
     Tree.RefreshFolders();
     QTreeWidgetItem* node = Tree.FindChildByCaption(Folder(1), "Neuer Ordner (2)");
     ASSERT_NE(node, nullptr);
+}
+
+TEST_F(FolderTreeTest, NewFolderCommandsOpenTheEditorOnTheNextFreeNameAndCopyGoesToTheClipboard)
+{
+    for (const char* expected : {"Neuer Ordner", "Neuer Ordner (1)"}) {
+        Tree.ContextNode = Folder(1);
+        Tree.RunFolderCommand(6);
+        ASSERT_TRUE(test::WaitUntil([&] { return Tree.Editing(); }, 10000));
+        ASSERT_NE(Tree.currentItem(), nullptr);
+        EXPECT_EQ(Tree.currentItem()->text(0), expected);
+        EXPECT_EQ(Tree.GetSelectedPath(), Path(QString("b/") + expected));
+        Tree.CancelEdit();
+        ASSERT_FALSE(Tree.Editing());
+    }
+
+    Tree.setCurrentItem(Folder(0));
+    Tree.RunFolderCommand(0);
+    bool cut = true;
+    EXPECT_EQ(GetClipboardFiles(&cut), QStringList{Path("a")});
+    EXPECT_FALSE(cut);
 }
 
 TEST_F(FolderTreeTest, AFolderMovedByDropIsSelectedAtItsNewPlace)
