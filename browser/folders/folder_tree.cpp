@@ -11,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -495,6 +499,87 @@ void TWOCShellTreeView::NewFolderArrived()
     if (QTreeWidgetItem* node = FindChildByCaption(parent, name)) {
         ContextNode = node;
         RunFolderCommand(4);
+    }
+}
+
+Qt::DropAction TWOCShellTreeView::DropEffectAt(QTreeWidgetItem* node, const QMimeData* data,
+                                               Qt::KeyboardModifiers keys) const
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr || data == nullptr || (DragBehaviour & dbAcceptIDataObject) == 0)
+        return Qt::IgnoreAction;
+    const QString folder = item->GetPathName();
+    Qt::DropAction effect = Qt::IgnoreAction;
+    if (const auto own = GetDroppedObject(data)) {
+        int transferKind = 0;
+        if (!CanDropPhotoFiles(folder, own.get(), transferKind))
+            return Qt::IgnoreAction;
+        effect = transferKind == 2 ? Qt::CopyAction : Qt::MoveAction;
+    } else {
+        const QStringList files = GetDroppedFileNames(data);
+        if (files.isEmpty())
+            return Qt::IgnoreAction;
+        effect = GetDropFileOperation(files.first(), folder) == kFO_MOVE ? Qt::MoveAction : Qt::CopyAction;
+    }
+    if (keys.testFlag(Qt::ShiftModifier))
+        effect = Qt::MoveAction;
+    if (keys.testFlag(Qt::ControlModifier))
+        effect = Qt::CopyAction;
+    return effect;
+}
+
+bool TWOCShellTreeView::DropDataAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys)
+{
+    if (DropEffectAt(node, data, keys) == Qt::IgnoreAction)
+        return false;
+    if (const auto own = GetDroppedObject(data))
+        return DropPhotoFiles(node, *own, keys);
+    return TransferFilesToFolder(this, GetDroppedFileNames(data), NodeItem(node)->GetPathName(), false, keys);
+}
+
+void TWOCShellTreeView::SetDragBehaviour(uint8_t behaviour)
+{
+    DragBehaviour = behaviour;
+    setAcceptDrops((behaviour & (dbAcceptIDataObject | dbAcceptPhotoFileDragObject)) != 0);
+}
+
+void TWOCShellTreeView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if ((DragBehaviour & dbAcceptIDataObject) != 0 && (e->mimeData()->hasUrls() || GetDroppedObject(e->mimeData())))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
+{
+    try {
+        QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
+        if (effect == Qt::IgnoreAction) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(effect);
+        e->accept();
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+void TWOCShellTreeView::dropEvent(QDropEvent* e)
+{
+    try {
+        QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
+        if (DropDataAt(node, e->mimeData(), e->modifiers())) {
+            e->setDropAction(effect);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
     }
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QWidget;
 
 namespace woc {
@@ -98,6 +99,14 @@ public:
     // selected at its new place once the tree has re-read itself. False when refused.
     bool DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFileDataObject& data, Qt::KeyboardModifiers keys);
 
+    // What a drop of the data on the node would do; Qt::IgnoreAction when refused.
+    Qt::DropAction DropEffectAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys) const;
+    // Carries a drop on the node out; false when refused.
+    bool DropDataAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys);
+    // TDragBehaviourKind bits; accepting drops follows them.
+    void SetDragBehaviour(uint8_t behaviour);
+    uint8_t DragBehaviour = 0;
+
     // New trees refuse selections until a tree view server binds them (the setting
     // block_treeview_oncreate).
     static inline bool BlockSelectionOnCreate = false;
@@ -116,6 +125,9 @@ public:
 protected:
     void RefreshNow();
     bool event(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

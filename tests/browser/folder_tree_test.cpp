@@ -1,3 +1,4 @@
+#include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/folders/tree_view_server.h"
 
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,37 @@ TEST_F(FolderTreeTest, NewFolderCommandsOpenTheEditorOnTheNextFreeNameAndCopyGoe
     bool cut = true;
     EXPECT_EQ(GetClipboardFiles(&cut), QStringList{Path("a")});
     EXPECT_FALSE(cut);
+}
+
+TEST_F(FolderTreeTest, DropEffectsFollowTheFileSystemAndTheKeys)
+{
+    Tree.SetDragBehaviour(dbAcceptIDataObject);
+    EXPECT_TRUE(Tree.acceptDrops());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Path("a/a2"))});
+    auto folder = std::make_shared<TPhotoFileDataObject>();
+    folder->AddFile(Path("a"), Path("a"), QString(), 0, 0);
+    folder->SetIsFolder(true);
+    TPhotoFileMimeData own(folder);
+    struct Case {
+        const char* name;
+        const QMimeData* data;
+        int node;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction effect;
+    };
+    const Case cases[] = {
+        {"same file system moves", &files, 1, Qt::NoModifier, Qt::MoveAction},
+        {"ctrl copies", &files, 1, Qt::ControlModifier, Qt::CopyAction},
+        {"folder onto itself", &own, 0, Qt::ControlModifier, Qt::IgnoreAction},
+        {"folder elsewhere", &own, 1, Qt::NoModifier, Qt::MoveAction},
+        {"shift moves", &own, 1, Qt::ShiftModifier, Qt::MoveAction},
+        {"no node", &files, -1, Qt::NoModifier, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tree.DropEffectAt(c.node < 0 ? nullptr : Folder(c.node), c.data, c.keys), c.effect) << c.name;
+    Tree.SetDragBehaviour(0);
+    EXPECT_EQ(Tree.DropEffectAt(Folder(1), &files, Qt::NoModifier), Qt::IgnoreAction);
 }
 
 TEST_F(FolderTreeTest, AFolderMovedByDropIsSelectedAtItsNewPlace)
