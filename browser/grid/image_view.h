@@ -179,6 +179,8 @@ public:
 
     // ---- selection
     TImageInfoSelectedList& GetSelection() { return Selection; }
+    // The cells themselves, for a grouping engine that sorts them in place.
+    TImageInfoList& CellList() { return Cells; }
     void SelectImage(int index, bool add);
     void ClearSelection();
     QString FirstSelectedFileImage() const override;

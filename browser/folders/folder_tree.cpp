@@ -1,0 +1,600 @@
+#include "browser/folders/folder_tree.h"
+
+#include "browser/folders/folder_image_view.h"
+#include "controls/base/ec_control.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/shell_operations.h"
+#include "foundation/files/shell_verbs.h"
+#include "foundation/log/log.h"
+#include "imaging/server/directory_server.h"
+#include "imaging/server/photo_file_data.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QScrollBar>
+
+#include <sys/stat.h>
+
+namespace woc {
+
+namespace {
+
+bool NeedsQuotes(const QString& caption)
+{
+    for (const QChar c : caption)
+        if (c.unicode() < 33 || c == u',' || c == u'|')
+            return true;
+    return false;
+}
+
+QString WithSlash(const QString& path)
+{
+    QString cleaned = QDir::cleanPath(path);
+    if (!cleaned.endsWith(u'/'))
+        cleaned += u'/';
+    return cleaned;
+}
+
+// The file system a path lies on; the nearest existing ancestor answers for a missing path.
+bool DeviceOf(const QString& path, dev_t& device)
+{
+    QString probe = QDir::cleanPath(path);
+    struct stat info {};
+    while (::stat(QFile::encodeName(probe).constData(), &info) != 0) {
+        const QString parent = QFileInfo(probe).path();
+        if (parent == probe)
+            return false;
+        probe = parent;
+    }
+    device = info.st_dev;
+    return true;
+}
+
+bool SameFileSystem(const QString& a, const QString& b)
+{
+    dev_t first = 0;
+    dev_t second = 0;
+    return DeviceOf(a, first) && DeviceOf(b, second) && first == second;
+}
+
+// Posted to the tree after a transfer: re-read the folders, then select PathToSelect.
+constexpr QEvent::Type kFoldersChangedEvent = static_cast<QEvent::Type>(QEvent::User + 1126);
+constexpr QEvent::Type kSelectPendingPathEvent = static_cast<QEvent::Type>(QEvent::User + 1127);
+
+} // namespace
+
+QString EncodeNodePath(const QStringList& captions)
+{
+    if (captions.size() == 1 && captions.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList parts;
+    for (const QString& caption : captions) {
+        if (NeedsQuotes(caption)) {
+            QString quoted = caption;
+            quoted.replace(QStringLiteral("|"), QStringLiteral("||"));
+            parts << u'|' + quoted + u'|';
+        } else {
+            parts << caption;
+        }
+    }
+    return parts.join(u',');
+}
+
+QStringList DecodeNodePath(const QString& path)
+{
+    QStringList captions;
+    if (path.isEmpty())
+        return captions;
+    if (path == QStringLiteral("\"\""))
+        return {QString()};
+    QString current;
+    qsizetype i = 0;
+    const qsizetype n = path.size();
+    while (i <= n) {
+        current.clear();
+        if (i < n && path.at(i) == u'|') {
+            ++i;
+            while (i < n) {
+                if (path.at(i) == u'|') {
+                    if (i + 1 < n && path.at(i + 1) == u'|') {
+                        current += u'|';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                current += path.at(i++);
+            }
+            // Anything up to the next delimiter belongs to the caption as written.
+            while (i < n && path.at(i) != u',')
+                current += path.at(i++);
+        } else {
+            while (i < n && path.at(i) != u',')
+                current += path.at(i++);
+        }
+        captions << current;
+        if (i >= n)
+            break;
+        ++i; // the delimiter
+        if (i == n) {
+            captions << QString();
+            break;
+        }
+    }
+    return captions;
+}
+
+QString MakeNewFolderName(const QString& resourceText)
+{
+    QString name = resourceText;
+    for (const QChar bad : QStringLiteral("\"*/:<>?\\|"))
+        name.remove(bad);
+    name = name.trimmed();
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral(".."))
+        return resourceText;
+    return name;
+}
+
+QString FreeNewFolderPath(const QString& parentFolder, const QString& name)
+{
+    const QString base = QDir::cleanPath(parentFolder) + u'/' + name;
+    QString candidate = base;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + QStringLiteral(" (%1)").arg(n);
+    return candidate;
+}
+
+bool CanDropPhotoFiles(const QString& targetFolder, const TPhotoFileDataObject* data, int& transferKind)
+{
+    if (targetFolder.isEmpty() || data == nullptr || data->FileNames.isEmpty())
+        return false;
+    const QString first = data->FileNames.first();
+    transferKind = SameFileSystem(first, targetFolder) ? 1 : 2;
+    return !WithSlash(targetFolder).startsWith(WithSlash(first));
+}
+
+bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QString& targetFolder, bool folderMark,
+                           Qt::KeyboardModifiers keys)
+{
+    if (names.isEmpty() || !QFileInfo(targetFolder).isDir())
+        return false;
+    const QString target = QDir::cleanPath(targetFolder);
+    if (folderMark) {
+        const QString source = QDir::cleanPath(names.first());
+        if (source == target || WithSlash(target).startsWith(WithSlash(source)))
+            return false;
+        const int operation = GetDropFileOperation(source, target, keys);
+        if (operation == kFO_MOVE && GetDirectoryServer() != nullptr)
+            GetDirectoryServer()->RefreshPath(source);
+        return RunShellFileOperation(owner, {source}, target, operation, kFOF_ALLOWUNDO);
+    }
+    if (QDir::cleanPath(QFileInfo(names.first()).absolutePath()) == target)
+        return false;
+    const int operation = GetDropFileOperation(names.first(), target, keys);
+    return RunShellFileOperation(owner, names, target, operation, kFOF_ALLOWUNDO);
+}
+
+bool TRefreshThrottle::Request(int64_t now)
+{
+    if (HasLast && now - Last < kMinGap) {
+        Last = now;
+        Retry = true;
+        return false;
+    }
+    HasLast = true;
+    Last = now;
+    Retry = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(parent)
+{
+    SetAutoRefresh(false);
+    Uptime.start();
+    Clock = [this] { return Uptime.elapsed(); };
+    RefreshTimer.setSingleShot(true);
+    RefreshTimer.setInterval(static_cast<int>(TRefreshThrottle::kRetryDelay));
+    connect(&RefreshTimer, &QTimer::timeout, this, [this] {
+        try {
+            if (Throttle.RetryFired(Clock()))
+                RefreshNow();
+            else
+                RefreshTimer.start();
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        try {
+            CurrentNodeChanged(current, previous);
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
+    NewFolderName = MakeNewFolderName(QStringLiteral("Neuer Ordner"));
+    SelectionBlocked = BlockSelectionOnCreate;
+}
+
+bool TWOCShellTreeView::event(QEvent* e)
+{
+    if (e->type() == kFoldersChangedEvent || e->type() == kSelectPendingPathEvent) {
+        try {
+            if (e->type() == kFoldersChangedEvent) {
+                if (NewFolderPending)
+                    NewFolderArrived();
+                else
+                    RefreshFolders();
+            } else if (!PathToSelect.isEmpty()) {
+                const QString path = PathToSelect;
+                PathToSelect.clear();
+                SelectNodePath(path);
+            }
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+        return true;
+    }
+    return TModCustomShellTreeView::event(e);
+}
+
+bool TWOCShellTreeView::DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFileDataObject& data,
+                                       Qt::KeyboardModifiers keys)
+{
+    const shellctrls::TShellFolder* item = NodeItem(target);
+    if (item == nullptr)
+        return false;
+    const QString folder = item->GetPathName();
+    int transferKind = 0;
+    if (!CanDropPhotoFiles(folder, &data, transferKind))
+        return false;
+    Busy = true;
+    bool moving = false;
+    if (data.IsFolder) {
+        const QString source = QDir::cleanPath(data.FileNames.first());
+        moving = GetDropFileOperation(source, folder, keys) == kFO_MOVE
+                 && QDir::cleanPath(QFileInfo(source).absolutePath()) != QDir::cleanPath(folder);
+        if (moving) {
+            setCurrentItem(nullptr);
+            if (ImageView != nullptr)
+                ImageView->ClearImages();
+            PathToSelect = BuildNodePath(target, QFileInfo(source).fileName());
+        }
+    }
+    bool done = false;
+    try {
+        done = TransferFilesToFolder(this, data.FileNames, folder, data.IsFolder, keys);
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+    if (moving) {
+        QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
+        QCoreApplication::postEvent(this, new QEvent(kSelectPendingPathEvent));
+    }
+    return done;
+}
+
+TWOCShellTreeView::~TWOCShellTreeView() = default;
+
+void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (Reverting || Busy || current == nullptr)
+        return;
+    if (SelectionBlocked) {
+        Reverting = true;
+        setCurrentItem(previous);
+        Reverting = false;
+        return;
+    }
+    if (ImageView != nullptr) {
+        const shellctrls::TShellFolder* item = NodeItem(current);
+        const QString path = item != nullptr ? item->GetPathName() : QString();
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            ImageView->SetFolder(path);
+    }
+    if (OnFolderSelected)
+        OnFolderSelected(this);
+}
+
+void TWOCShellTreeView::RefreshFolders()
+{
+    if (Busy)
+        return;
+    if (!Throttle.Request(Clock())) {
+        if (!RefreshTimer.isActive())
+            RefreshTimer.start();
+        return;
+    }
+    RefreshTimer.stop();
+    RefreshNow();
+}
+
+void TWOCShellTreeView::RefreshNow()
+{
+    QString parentPath;
+    if (QTreeWidgetItem* selected = currentItem())
+        parentPath = BuildNodePath(selected->parent());
+    Busy = true;
+    try {
+        const int scroll = verticalScrollBar()->value();
+        // Under the desktop there is one top node; a folder root shows its folders on top.
+        for (int i = topLevelItemCount() - 1; i >= 0; --i)
+            RefreshFolderNode(topLevelItem(i));
+        verticalScrollBar()->setValue(scroll);
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+    if (currentItem() == nullptr) {
+        if (!parentPath.isEmpty())
+            SelectNodePath(parentPath);
+        if (currentItem() == nullptr && topLevelItem(0) != nullptr)
+            setCurrentItem(topLevelItem(0));
+    }
+}
+
+void TWOCShellTreeView::SetNodeCaption(QTreeWidgetItem* node, const QString& caption)
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    const QString oldCaption = node != nullptr ? node->text(0) : QString();
+    TModCustomShellTreeView::SetNodeCaption(node, caption);
+    if (ImageView == nullptr || item == nullptr || caption == oldCaption)
+        return;
+    const QString newPath = QDir::cleanPath(item->GetPathName());
+    const QString oldPath = QFileInfo(newPath).path() + u'/' + oldCaption;
+    if (!ImageView->Folder().isEmpty() && QDir::cleanPath(ImageView->Folder()) == oldPath)
+        ImageView->ChangeFolderPath(newPath);
+}
+
+QString TWOCShellTreeView::BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption) const
+{
+    if (node == nullptr)
+        return {};
+    QStringList captions;
+    if (!extraCaption.isEmpty())
+        captions << extraCaption;
+    for (QTreeWidgetItem* n = node; n != nullptr; n = n->parent())
+        captions << n->text(0);
+    return EncodeNodePath(captions);
+}
+
+QString TWOCShellTreeView::GetSelectedNodePath() const
+{
+    return BuildNodePath(currentItem());
+}
+
+QTreeWidgetItem* TWOCShellTreeView::FindChildByCaption(QTreeWidgetItem* node, const QString& caption)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (node->childCount() == 0 || (node->childCount() == 1 && node->child(0)->text(0).isEmpty()
+                                    && NodeItem(node->child(0)) == nullptr))
+        ExpandNode(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == caption)
+            return node->child(i);
+    // A folder made since the node was read (a refresh may still be put off).
+    if (QTreeWidgetItem* fresh = RefreshFolderNode(node)) {
+        for (int i = 0; i < fresh->childCount(); ++i)
+            if (fresh->child(i)->text(0) == caption)
+                return fresh->child(i);
+    }
+    return nullptr;
+}
+
+void TWOCShellTreeView::SelectNodePath(const QString& path)
+{
+    const QStringList captions = DecodeNodePath(path);
+    if (captions.isEmpty() || topLevelItem(0) == nullptr)
+        return;
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < topLevelItemCount() && node == nullptr; ++i)
+        if (topLevelItem(i)->text(0) == captions.last())
+            node = topLevelItem(i);
+    if (node == nullptr)
+        return;
+    for (qsizetype i = captions.size() - 2; i >= 0; --i) {
+        node = FindChildByCaption(node, captions.at(i));
+        if (node == nullptr)
+            return;
+    }
+    for (QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(node);
+}
+
+void TWOCShellTreeView::ListFolderImageFiles(const QString& path, QStringList& list) const
+{
+    if (ImageView == nullptr)
+        return;
+    const QStringList extensions = FormatSetExtensions(ImageView->FormatSet());
+    const QDir folder(path);
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (extensions.contains(u'.' + info.suffix().toCaseFolded()))
+            list << info.absoluteFilePath();
+    }
+}
+
+void TWOCShellTreeView::RunFolderCommand(int code)
+{
+    QTreeWidgetItem* node = ContextNode != nullptr ? ContextNode : currentItem();
+    ContextNode = nullptr;
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr)
+        return;
+    try {
+        const QString folderPath = QDir::cleanPath(item->GetPathName());
+        switch (code) {
+        case 4:
+            setCurrentItem(node);
+            editItem(node, 0);
+            break;
+        case 6: {
+            NewFolderPath = FreeNewFolderPath(folderPath, NewFolderName);
+            NewFolderParentPath = folderPath;
+            NewFolderPending = true;
+            if (!QDir().mkdir(NewFolderPath)) {
+                // Nothing will arrive: leave the pending state now, so the next change refreshes.
+                NewFolderPending = false;
+                LogWide(QStringLiteral("Creating the folder %1 failed").arg(NewFolderPath), QStringLiteral("TWOCShellTreeView"));
+                return;
+            }
+            QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
+            break;
+        }
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            Busy = true;
+            auto done = qScopeGuard([this] { Busy = false; });
+            if (ImageView != nullptr && GetDirectoryServer() != nullptr) {
+                if (code == 3)
+                    GetDirectoryServer()->RefreshPath(folderPath);
+                else if (code == 1 && LastCommand == 2 && !LastCommandPath.isEmpty())
+                    GetDirectoryServer()->RefreshPath(LastCommandPath);
+            }
+            if (code == 1) {
+                PasteIntoFolder(folderPath);
+            } else {
+                const QFileInfo info(folderPath);
+                const QByteArray verb = code == 0 ? "copy" : code == 2 ? "cut" : "delete";
+                InvokeVerbOnFolderFiles(info.path(), {info.fileName()}, verb);
+            }
+            break;
+        }
+        default:
+            return;
+        }
+        LastCommand = code;
+        LastCommandPath = folderPath;
+    } catch (...) {
+        // The shell's own dialogs have told the user.
+    }
+}
+
+void TWOCShellTreeView::NewFolderArrived()
+{
+    NewFolderPending = false;
+    QTreeWidgetItem* parent = FindFolderNode(PathToItemIDList(NewFolderParentPath), nullptr);
+    if (parent == nullptr) {
+        RefreshFolders();
+        return;
+    }
+    if (QTreeWidgetItem* fresh = RefreshFolderNode(parent))
+        parent = fresh;
+    parent->setExpanded(true);
+    const QString name = QFileInfo(NewFolderPath).fileName().left(99);
+    if (QTreeWidgetItem* node = FindChildByCaption(parent, name)) {
+        ContextNode = node;
+        RunFolderCommand(4);
+    }
+}
+
+Qt::DropAction TWOCShellTreeView::DropEffectAt(QTreeWidgetItem* node, const QMimeData* data,
+                                               Qt::KeyboardModifiers keys) const
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr || data == nullptr || (DragBehaviour & dbAcceptIDataObject) == 0)
+        return Qt::IgnoreAction;
+    const QString folder = item->GetPathName();
+    Qt::DropAction effect = Qt::IgnoreAction;
+    if (const auto own = GetDroppedObject(data)) {
+        int transferKind = 0;
+        if (!CanDropPhotoFiles(folder, own.get(), transferKind))
+            return Qt::IgnoreAction;
+        effect = transferKind == 2 ? Qt::CopyAction : Qt::MoveAction;
+    } else {
+        const QStringList files = GetDroppedFileNames(data);
+        if (files.isEmpty())
+            return Qt::IgnoreAction;
+        effect = GetDropFileOperation(files.first(), folder) == kFO_MOVE ? Qt::MoveAction : Qt::CopyAction;
+    }
+    if (keys.testFlag(Qt::ShiftModifier))
+        effect = Qt::MoveAction;
+    if (keys.testFlag(Qt::ControlModifier))
+        effect = Qt::CopyAction;
+    return effect;
+}
+
+bool TWOCShellTreeView::DropDataAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys)
+{
+    if (DropEffectAt(node, data, keys) == Qt::IgnoreAction)
+        return false;
+    if (const auto own = GetDroppedObject(data))
+        return DropPhotoFiles(node, *own, keys);
+    return TransferFilesToFolder(this, GetDroppedFileNames(data), NodeItem(node)->GetPathName(), false, keys);
+}
+
+void TWOCShellTreeView::SetDragBehaviour(uint8_t behaviour)
+{
+    DragBehaviour = behaviour;
+    setAcceptDrops((behaviour & (dbAcceptIDataObject | dbAcceptPhotoFileDragObject)) != 0);
+}
+
+void TWOCShellTreeView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if ((DragBehaviour & dbAcceptIDataObject) != 0 && (e->mimeData()->hasUrls() || GetDroppedObject(e->mimeData())))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
+{
+    try {
+        QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
+        if (effect == Qt::IgnoreAction) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(effect);
+        e->accept();
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+void TWOCShellTreeView::dropEvent(QDropEvent* e)
+{
+    try {
+        QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
+        if (DropDataAt(node, e->mimeData(), e->modifiers())) {
+            e->setDropAction(effect);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+QString TWOCShellTreeView::CreateNewFolder(QTreeWidgetItem* node)
+{
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    if (item == nullptr)
+        return {};
+    const QString parent = item->GetPathName();
+    if (!QFileInfo(parent).isDir())
+        return {};
+    const QString candidate = FreeNewFolderPath(parent, NewFolderName);
+    if (!QDir().mkdir(candidate))
+        return {};
+    return candidate;
+}
+
+} // namespace woc

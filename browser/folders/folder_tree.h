@@ -1,0 +1,150 @@
+#pragma once
+// The photo browser's folder tree: the folder namespace tree whose selected folder the linked
+// folder image view shows. It refreshes itself (throttled) keeping the selection and the scroll
+// position, remembers a folder as its path of captions, makes new folders under a free default
+// name, and takes folders and photo files dropped on a folder.
+//
+// Main thread.
+
+#include "browser/folders/shell_tree_view.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QMimeData;
+class QWidget;
+
+namespace woc {
+
+class TImageViewEx;
+class TPhotoFileDataObject;
+
+// ---- node path strings: the captions from a node up to the top node, "," between them; a
+// caption holding a blank or control character, a "," or a "|" is put in "|" with inner "|"
+// doubled; a list of one empty caption is written "".
+QString EncodeNodePath(const QStringList& captions);
+QStringList DecodeNodePath(const QString& path);
+
+// The default name of new folders from its resource text: the characters file names may not hold
+// removed and trimmed; the text itself when nothing usable is left.
+QString MakeNewFolderName(const QString& resourceText);
+// parent/name, else parent/name (1), (2), ... the first that does not exist.
+QString FreeNewFolderPath(const QString& parentFolder, const QString& name);
+
+// Whether photos or a folder may be dropped on a folder: not without files, never a folder onto
+// itself or one of its own subfolders. transferKind: 1 when the first file lies on the target's
+// file system, else 2.
+bool CanDropPhotoFiles(const QString& targetFolder, const TPhotoFileDataObject* data, int& transferKind);
+// Copies or moves (by the keys and file systems) the dropped names into the target folder. A
+// folder (folderMark) goes only when it is not the target itself; files only when they do not
+// already lie in the target. False when nothing was transferred.
+bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QString& targetFolder, bool folderMark,
+                           Qt::KeyboardModifiers keys);
+
+// The refresh throttle: a request within MinGap of the last one is put off (the retry fires
+// RetryDelay after the first put-off request) and moves the last time on.
+class TRefreshThrottle {
+public:
+    static constexpr int64_t kMinGap = 1000;
+    static constexpr int64_t kRetryDelay = 2000;
+    // true: refresh now; false: put off (the retry timer is to run).
+    bool Request(int64_t now);
+    bool RetryPending() const { return Retry; }
+    // The retry fired at `now`: the same rule as a request.
+    bool RetryFired(int64_t now)
+    {
+        Retry = false;
+        return Request(now);
+    }
+
+private:
+    bool HasLast = false;
+    int64_t Last = 0;
+    bool Retry = false;
+};
+
+class TWOCShellTreeView : public shellctrls::TModCustomShellTreeView {
+    Q_OBJECT
+
+public:
+    explicit TWOCShellTreeView(QWidget* parent = nullptr);
+    ~TWOCShellTreeView() override;
+
+    void SetImageView(TImageViewEx* view) { ImageView = view; }
+    TImageViewEx* GetImageView() const { return ImageView; }
+
+    // The throttled refresh of the whole tree, keeping selection and scroll position.
+    void RefreshFolders();
+    void SelectNodePath(const QString& path);
+    QString GetSelectedNodePath() const;
+    QString BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption = {}) const;
+    QTreeWidgetItem* FindChildByCaption(QTreeWidgetItem* node, const QString& caption);
+    // The picture files of a folder with an extension of the linked view's format set.
+    void ListFolderImageFiles(const QString& path, QStringList& list) const;
+    // A new folder below the node under its free default name; its path, empty on failure.
+    QString CreateNewFolder(QTreeWidgetItem* node);
+    // A folder command on ContextNode, else the selected node: 0 copy, 1 paste, 2 cut, 3 delete,
+    // 4 rename, 6 new folder (its caption editor opens once the tree has re-read the folder).
+    // Failures are swallowed, as the shell reports its own.
+    void RunFolderCommand(int code);
+    QTreeWidgetItem* ContextNode = nullptr;
+
+    // Carries the folder or files of the drop into the node's folder. A moved folder is
+    // selected at its new place once the tree has re-read itself. False when refused.
+    bool DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFileDataObject& data, Qt::KeyboardModifiers keys);
+
+    // What a drop of the data on the node would do; Qt::IgnoreAction when refused.
+    Qt::DropAction DropEffectAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys) const;
+    // Carries a drop on the node out; false when refused.
+    bool DropDataAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys);
+    // TDragBehaviourKind bits; accepting drops follows them.
+    void SetDragBehaviour(uint8_t behaviour);
+    uint8_t DragBehaviour = 0;
+
+    // New trees refuse selections until a tree view server binds them (the setting
+    // block_treeview_oncreate).
+    static inline bool BlockSelectionOnCreate = false;
+    bool SelectionBlocked = false;
+    QString PathToSelect;
+    bool AutoExpandNodesOnDragOver = false;
+    std::function<void(TWOCShellTreeView*)> OnFolderSelected;
+    // The clock of the refresh throttle (milliseconds); tests set their own.
+    std::function<int64_t()> Clock;
+    QString NewFolderName;
+
+    // A renamed folder that the linked view shows is followed there (the whole old path must
+    // match, so a namesake elsewhere is left alone).
+    void SetNodeCaption(QTreeWidgetItem* node, const QString& caption) override;
+
+protected:
+    void RefreshNow();
+    bool event(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+
+    TImageViewEx* ImageView = nullptr;
+    TRefreshThrottle Throttle;
+    QTimer RefreshTimer;
+    QElapsedTimer Uptime;
+    void NewFolderArrived();
+
+    bool Busy = false;
+    bool Reverting = false;
+    int LastCommand = -1;
+    QString LastCommandPath;
+    bool NewFolderPending = false;
+    QString NewFolderParentPath;
+    QString NewFolderPath;
+};
+
+} // namespace woc

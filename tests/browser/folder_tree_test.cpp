@@ -1,0 +1,366 @@
+#include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "browser/folders/tree_view_server.h"
+
+#include "foundation/files/shell_operations.h"
+#include "foundation/files/shell_verbs.h"
+#include "imaging/server/image_server.h"
+#include "imaging/server/photo_file_data.h"
+
+#include "common/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace woc {
+namespace {
+
+TEST(NodePathTest, CaptionsAreQuotedOnlyWhereNeededAndReadBack)
+{
+    struct Case {
+        QStringList captions;
+        QString text;
+    };
+    const Case cases[] = {
+        {{"Urlaub, Meer", "Desktop"}, "|Urlaub, Meer|,Desktop"},
+        {{"a|b", "Desktop"}, "|a||b|,Desktop"},
+        {{"Bilder", "Eigene Dateien", "Desktop"}, "Bilder,|Eigene Dateien|,Desktop"},
+        {{"Straße", "Ünïcode", "Desktop"}, "Straße,Ünïcode,Desktop"},
+        {{"tab\there"}, "|tab\there|"},
+        {{""}, "\"\""},
+        {{"", "Desktop"}, ",Desktop"},
+        {{"Desktop"}, "Desktop"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeNodePath(c.captions), c.text) << c.text.toStdString();
+        EXPECT_EQ(DecodeNodePath(c.text), c.captions) << c.text.toStdString();
+    }
+    EXPECT_TRUE(DecodeNodePath(QString()).isEmpty());
+}
+
+TEST(NewFolderNameTest, ForbiddenCharactersGoAndNumbersFollowTheTakenNames)
+{
+    EXPECT_EQ(MakeNewFolderName("Neuer Ordner"), "Neuer Ordner");
+    EXPECT_EQ(MakeNewFolderName(" Neuer: <Ordner>? "), "Neuer Ordner");
+    // Nothing usable left: the text as it was.
+    EXPECT_EQ(MakeNewFolderName("\\/:*?\"<>|"), "\\/:*?\"<>|");
+    EXPECT_EQ(MakeNewFolderName("..*"), "..*");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = FreeNewFolderPath(dir.path(), "Neuer Ordner");
+    EXPECT_EQ(first, dir.path() + "/Neuer Ordner");
+    ASSERT_TRUE(QDir().mkdir(first));
+    const QString second = FreeNewFolderPath(dir.path(), "Neuer Ordner");
+    EXPECT_EQ(second, dir.path() + "/Neuer Ordner (1)");
+    ASSERT_TRUE(QDir().mkdir(second));
+    EXPECT_EQ(FreeNewFolderPath(dir.path(), "Neuer Ordner"), dir.path() + "/Neuer Ordner (2)");
+}
+
+TEST(RefreshThrottleTest, RequestsCloserThanASecondWaitForTheRetry)
+{
+    // (time of the event, is it the retry, refreshes then)
+    struct Step {
+        int64_t at;
+        bool retry;
+        bool refresh;
+    };
+    const Step steps[] = {
+        {10000, false, true},  // the first request refreshes at once
+        {10300, false, false}, // 300 ms later: put off
+        {10900, false, false}, // still coming within a second: put off again
+        {12300, true, true},   // the retry 2 s after the first put-off: quiet for 1.4 s
+        {13500, false, true},  // more than a second after the last: at once
+        {13600, false, false},
+        {14000, true, false},  // the retry comes too soon after a request: put off again
+        {16000, true, true},
+    };
+    TRefreshThrottle throttle;
+    for (const Step& s : steps) {
+        const bool refreshed = s.retry ? throttle.RetryFired(s.at) : throttle.Request(s.at);
+        EXPECT_EQ(refreshed, s.refresh) << s.at;
+        EXPECT_EQ(throttle.RetryPending(), !refreshed) << s.at;
+    }
+}
+
+class FolderDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        for (const char* folder : {"a/a1", "b"})
+            ASSERT_TRUE(QDir(Temp.path()).mkpath(folder));
+        for (const char* file : {"a/p.jpg", "b/q.jpg"}) {
+            QFile f(Path(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+    }
+    QString Path(const QString& relative) const { return Temp.path() + "/" + relative; }
+
+    QTemporaryDir Temp;
+};
+
+TEST_F(FolderDropTest, AFolderGoesNeitherOntoItselfNorIntoItsOwnSubfolders)
+{
+    const auto data = [](const QStringList& files) {
+        auto object = std::make_shared<TPhotoFileDataObject>();
+        for (const QString& f : files)
+            object->AddFile(f, f, QString(), 0, 0);
+        return object;
+    };
+    struct Case {
+        QStringList files;
+        QString target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {{Path("a")}, Path("a"), false},
+        {{Path("a")}, Path("a/a1"), false},
+        {{Path("a")}, Path("b"), true},
+        {{Path("a/a1")}, Path("a"), true},
+        {{Path("a")}, Path("ab"), true}, // a name that merely starts alike
+        {{}, Path("b"), false},
+        {{Path("a/p.jpg")}, Path("b"), true},
+    };
+    for (const Case& c : cases) {
+        int kind = 0;
+        EXPECT_EQ(CanDropPhotoFiles(c.target, data(c.files).get(), kind), c.allowed) << c.target.toStdString();
+        if (c.allowed)
+            EXPECT_EQ(kind, 1); // one temporary folder: one file system
+    }
+    int kind = 0;
+    EXPECT_FALSE(CanDropPhotoFiles(Path("b"), nullptr, kind));
+    EXPECT_TRUE(CanDropPhotoFiles("/proc", data({Path("a/p.jpg")}).get(), kind));
+    EXPECT_EQ(kind, 2);
+}
+
+TEST_F(FolderDropTest, TransfersLeaveFilesInTheirOwnFolderAndMoveFolders)
+{
+    EXPECT_FALSE(TransferFilesToFolder(nullptr, {Path("a/p.jpg")}, Path("a"), false, Qt::ControlModifier));
+    EXPECT_FALSE(QFile::exists(Path("a/p (1).jpg")));
+
+    EXPECT_TRUE(TransferFilesToFolder(nullptr, {Path("a/p.jpg")}, Path("b"), false, Qt::ControlModifier));
+    EXPECT_TRUE(QFile::exists(Path("b/p.jpg")));
+    EXPECT_TRUE(QFile::exists(Path("a/p.jpg")));
+
+    EXPECT_FALSE(TransferFilesToFolder(nullptr, {Path("a")}, Path("a/a1"), true, Qt::NoModifier));
+    EXPECT_TRUE(TransferFilesToFolder(nullptr, {Path("a")}, Path("b"), true, Qt::NoModifier));
+    EXPECT_TRUE(QFileInfo(Path("b/a/a1")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Path("a")));
+    EXPECT_FALSE(TransferFilesToFolder(nullptr, {}, Path("b"), false, Qt::NoModifier));
+}
+
+// Shows whether a caption editor is open and closes it unchanged.
+class TestTree : public TWOCShellTreeView {
+public:
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    void CancelEdit()
+    {
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+};
+
+// A tree rooted at a temporary folder: a/a1/a11, a/a2, b
+class FolderTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        for (const char* folder : {"a/a1/a11", "a/a2", "b"})
+            ASSERT_TRUE(QDir(Temp.path()).mkpath(folder));
+        Tree.resize(200, 400);
+        Tree.Clock = [this] { return Now; };
+        Tree.SetRoot(Temp.path());
+    }
+    void TearDown() override { FreeServers(); }
+    QString Path(const QString& relative) const { return Temp.path() + "/" + relative; }
+    // The root folder's node is the top node; its folders below it.
+    QTreeWidgetItem* Top() const { return Tree.topLevelItem(0); }
+    QTreeWidgetItem* Folder(int index) const { return Top()->child(index); }
+
+    QTemporaryDir Temp;
+    TestTree Tree;
+    int64_t Now = 100000;
+};
+
+TEST_F(FolderTreeTest, NodePathsSelectFoldersAndARefreshFallsBackToTheParent)
+{
+    Tree.SelectPath(Path("a/a1/a11"));
+    const QString path = Tree.GetSelectedNodePath();
+    EXPECT_EQ(path, "a11,a1,a," + Top()->text(0));
+    Tree.setCurrentItem(Folder(1));
+    Tree.SelectNodePath(path);
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a/a1/a11"));
+    // A caption that is missing on the way selects nothing.
+    Tree.SelectNodePath("a11,zz,a," + Top()->text(0));
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a/a1/a11"));
+
+    ASSERT_TRUE(QDir(Path("a/a1/a11")).removeRecursively());
+    Tree.RefreshFolders();
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a/a1"));
+    EXPECT_TRUE(Tree.currentItem()->parent()->isExpanded());
+
+    // Again within a second: put off, then done by the retry.
+    ASSERT_TRUE(QDir(Path("a/a1")).removeRecursively());
+    Now += 500;
+    Tree.RefreshFolders();
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a/a1"));
+    Now += 2000;
+    ASSERT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("a"); }, 10000));
+}
+
+TEST_F(FolderTreeTest, ABlockedTreeRefusesSelectionsAndReportsOthers)
+{
+    int selected = 0;
+    Tree.OnFolderSelected = [&selected](TWOCShellTreeView*) { ++selected; };
+    Tree.setCurrentItem(Folder(0));
+    EXPECT_EQ(selected, 1);
+    Tree.SelectionBlocked = true;
+    Tree.setCurrentItem(Folder(1));
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a"));
+    EXPECT_EQ(selected, 1);
+    Tree.SelectionBlocked = false;
+    Tree.setCurrentItem(Folder(1));
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("b"));
+    EXPECT_EQ(selected, 2);
+}
+
+TEST_F(FolderTreeTest, NewFoldersTakeTheNextFreeDefaultName)
+{
+    QTreeWidgetItem* b = Folder(1);
+    EXPECT_EQ(Tree.CreateNewFolder(b), Path("b/Neuer Ordner"));
+    EXPECT_EQ(Tree.CreateNewFolder(b), Path("b/Neuer Ordner (1)"));
+    EXPECT_EQ(Tree.CreateNewFolder(b), Path("b/Neuer Ordner (2)"));
+    Tree.RefreshFolders();
+    QTreeWidgetItem* node = Tree.FindChildByCaption(Folder(1), "Neuer Ordner (2)");
+    ASSERT_NE(node, nullptr);
+}
+
+TEST_F(FolderTreeTest, NewFolderCommandsOpenTheEditorOnTheNextFreeNameAndCopyGoesToTheClipboard)
+{
+    for (const char* expected : {"Neuer Ordner", "Neuer Ordner (1)"}) {
+        Tree.ContextNode = Folder(1);
+        Tree.RunFolderCommand(6);
+        ASSERT_TRUE(test::WaitUntil([&] { return Tree.Editing(); }, 10000));
+        ASSERT_NE(Tree.currentItem(), nullptr);
+        EXPECT_EQ(Tree.currentItem()->text(0), expected);
+        EXPECT_EQ(Tree.GetSelectedPath(), Path(QString("b/") + expected));
+        Tree.CancelEdit();
+        ASSERT_FALSE(Tree.Editing());
+    }
+
+    Tree.setCurrentItem(Folder(0));
+    Tree.RunFolderCommand(0);
+    bool cut = true;
+    EXPECT_EQ(GetClipboardFiles(&cut), QStringList{Path("a")});
+    EXPECT_FALSE(cut);
+}
+
+TEST_F(FolderTreeTest, DropEffectsFollowTheFileSystemAndTheKeys)
+{
+    Tree.SetDragBehaviour(dbAcceptIDataObject);
+    EXPECT_TRUE(Tree.acceptDrops());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Path("a/a2"))});
+    auto folder = std::make_shared<TPhotoFileDataObject>();
+    folder->AddFile(Path("a"), Path("a"), QString(), 0, 0);
+    folder->SetIsFolder(true);
+    TPhotoFileMimeData own(folder);
+    struct Case {
+        const char* name;
+        const QMimeData* data;
+        int node;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction effect;
+    };
+    const Case cases[] = {
+        {"same file system moves", &files, 1, Qt::NoModifier, Qt::MoveAction},
+        {"ctrl copies", &files, 1, Qt::ControlModifier, Qt::CopyAction},
+        {"folder onto itself", &own, 0, Qt::ControlModifier, Qt::IgnoreAction},
+        {"folder elsewhere", &own, 1, Qt::NoModifier, Qt::MoveAction},
+        {"shift moves", &own, 1, Qt::ShiftModifier, Qt::MoveAction},
+        {"no node", &files, -1, Qt::NoModifier, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tree.DropEffectAt(c.node < 0 ? nullptr : Folder(c.node), c.data, c.keys), c.effect) << c.name;
+    Tree.SetDragBehaviour(0);
+    EXPECT_EQ(Tree.DropEffectAt(Folder(1), &files, Qt::NoModifier), Qt::IgnoreAction);
+}
+
+TEST_F(FolderTreeTest, AFolderMovedByDropIsSelectedAtItsNewPlace)
+{
+    Tree.SelectPath(Path("a/a1"));
+    TPhotoFileDataObject folder;
+    folder.AddFile(Path("a/a1"), Path("a/a1"), QString(), 0, 0);
+    folder.SetIsFolder(true);
+    // Neither onto itself nor into its own subfolder.
+    EXPECT_FALSE(Tree.DropPhotoFiles(Tree.FindChildByCaption(Tree.FindChildByCaption(Folder(0), "a1"), "a11"),
+                                     folder, Qt::NoModifier));
+    ASSERT_TRUE(Tree.DropPhotoFiles(Folder(1), folder, Qt::NoModifier));
+    EXPECT_TRUE(QFileInfo(Path("b/a1/a11")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Path("a/a1")));
+    EXPECT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("b/a1"); }, 10000))
+        << Tree.GetSelectedPath().toStdString();
+}
+
+TEST(TreeViewServerTest, ANewTreeIsBlockedUntilBoundAndSelectionsAreRememberedOnlyUnderTheDesktop)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath("x/y"));
+    TWOCShellTreeView::BlockSelectionOnCreate = true;
+    TWOCShellTreeView tree;
+    TWOCShellTreeView::BlockSelectionOnCreate = false;
+    tree.resize(200, 300);
+    tree.SetRoot(temp.path());
+    QTreeWidgetItem* x = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(x, nullptr);
+    tree.setCurrentItem(x);
+    EXPECT_EQ(tree.currentItem(), nullptr);
+
+    {
+        TTreeViewServer server;
+        server.BindTreeView(&tree, true);
+        EXPECT_EQ(server.BoundTreeView(), &tree);
+        tree.setCurrentItem(x);
+        EXPECT_EQ(tree.GetSelectedPath(), temp.path() + "/x");
+        // A folder root: nothing is remembered.
+        EXPECT_FALSE(server.IsRootDesktop());
+        EXPECT_TRUE(server.GetRememberedPath().isEmpty());
+
+        server.ResetRootToDesktop();
+        EXPECT_TRUE(server.IsRootDesktop());
+        ASSERT_GT(tree.topLevelItemCount(), 0);
+        QTreeWidgetItem* desktop = tree.topLevelItem(0);
+        tree.ExpandNode(desktop);
+        ASSERT_GT(desktop->childCount(), 0);
+        tree.setCurrentItem(desktop->child(0));
+        const QString remembered = server.GetRememberedPath();
+        EXPECT_EQ(remembered, tree.GetSelectedNodePath());
+        EXPECT_FALSE(remembered.isEmpty());
+
+        server.MarkRootChanged();
+        EXPECT_FALSE(server.IsRootDesktop());
+        EXPECT_TRUE(server.IsRootChangedElsewhere());
+        server.SetRoot(temp.path());
+        tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+        EXPECT_EQ(server.GetRememberedPath(), remembered);
+
+        // Back at the desktop the remembered folder is selected again.
+        server.ResetRootToDesktop();
+        EXPECT_EQ(tree.GetSelectedNodePath(), remembered);
+    }
+    // The server is gone: the tree no longer reports to it.
+    tree.setCurrentItem(tree.topLevelItem(0));
+    FreeServers();
+}
+
+} // namespace
+} // namespace woc
