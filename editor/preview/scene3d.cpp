@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kObjectTag[] = "G3D.T3DO.C";
 constexpr char kBezierTag[] = "T3DObject.GenerateBezierArea";
+constexpr int64_t kMaxBezierVertices = 250000;
 
 [[noreturn]] void RaiseSceneError(const char* tag, const QByteArray& detail)
 {
@@ -256,6 +257,9 @@ void T3DObject::GenerateBezierArea(const TBezierArea& area)
     // One column or row has no parameter step and no patch.
     if (R < 2 || C < 2)
         RaiseSceneError(kBezierTag, "the Bezier area needs two rows and two columns at least");
+    // Far beyond any product's surface; a file asking more would only exhaust the memory.
+    if (int64_t(R) * C > kMaxBezierVertices)
+        RaiseSceneError(kBezierTag, "the Bezier area has too many vertices");
     const int N = int(area.controlNet.size());
     const int M = N > 0 ? int(area.controlNet[0].size()) : 0;
     for (const TControlRow& row : area.controlNet)

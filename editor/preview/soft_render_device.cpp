@@ -48,7 +48,11 @@ inline int Wrap(int i, int size)
 // Bilinear texel at (u, v) with wrap addressing; texel centres at half steps.
 inline void SampleBilinear(const uint32_t* bits, int stride, int w, int h, float u, float v, float out[4])
 {
-    const float fx = u * w - 0.5f, fy = v * h - 0.5f;
+    float fx = u * w - 0.5f, fy = v * h - 0.5f;
+    if (!std::isfinite(fx))
+        fx = 0;
+    if (!std::isfinite(fy))
+        fy = 0;
     const float flx = std::floor(fx), fly = std::floor(fy);
     const float ax = fx - flx, ay = fy - fly;
     // Coordinates far outside the texture stay exact enough after the wrap of the integer part.
@@ -177,8 +181,12 @@ void TSoftRenderDevice::Rasterise(const ClipVertex& va, const ClipVertex& vb, co
     }
     const float minX = std::min({s0.x, s1.x, s2.x}), maxX = std::max({s0.x, s1.x, s2.x});
     const float minY = std::min({s0.y, s1.y, s2.y}), maxY = std::max({s0.y, s1.y, s2.y});
-    const int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(width - 1, int(std::ceil(maxX)));
-    const int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(height - 1, int(std::ceil(maxY)));
+    if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY)))
+        return;
+    // Clamped as floats first: coordinates far off the target do not fit an int.
+    auto toPixel = [](float value, int limit) { return int(std::clamp(value, -1.0f, float(limit))); };
+    const int x0 = std::max(0, toPixel(std::floor(minX), width)), x1 = std::min(width - 1, toPixel(std::ceil(maxX), width));
+    const int y0 = std::max(0, toPixel(std::floor(minY), height)), y1 = std::min(height - 1, toPixel(std::ceil(maxY), height));
     if (x0 > x1 || y0 > y1)
         return;
 

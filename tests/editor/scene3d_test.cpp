@@ -256,6 +256,7 @@ TEST(Scene3DTest, BezierGuards)
         {1, 2, kArcNet, true}, // one column: no parameter step
         {2, 1, kArcNet, true},
         {2, 2, shortRow, true}, // a row shorter than the first
+        {1000, 1000, kArcNet, true}, // more vertices than any product needs
         {2, 2, kArcNet, false},
     };
     for (const Case& c : cases) {
