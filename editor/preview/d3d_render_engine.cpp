@@ -185,7 +185,8 @@ QImage CreateTextureFromPicture(const TTextureInfo& info, const QImage* givenPic
         picture = picture.convertToFormat(QImage::Format_ARGB32);
     }
     if (picture.isNull()) {
-        const QString detail = QStringLiteral("Could not create texture %1").arg(info.printarea_index == -1 ? fileName : QString());
+        const QString shown = info.printarea_index == -1 ? fileName : QString();
+        const QString detail = QStringLiteral("Could not create texture %1").arg(shown);
         throw EWOCException::CreateCode(1, "G3D.GT", detail.toUtf8());
     }
     return picture;

@@ -185,8 +185,10 @@ void TSoftRenderDevice::Rasterise(const ClipVertex& va, const ClipVertex& vb, co
         return;
     // Clamped as floats first: coordinates far off the target do not fit an int.
     auto toPixel = [](float value, int limit) { return int(std::clamp(value, -1.0f, float(limit))); };
-    const int x0 = std::max(0, toPixel(std::floor(minX), width)), x1 = std::min(width - 1, toPixel(std::ceil(maxX), width));
-    const int y0 = std::max(0, toPixel(std::floor(minY), height)), y1 = std::min(height - 1, toPixel(std::ceil(maxY), height));
+    const int x0 = std::max(0, toPixel(std::floor(minX), width));
+    const int x1 = std::min(width - 1, toPixel(std::ceil(maxX), width));
+    const int y0 = std::max(0, toPixel(std::floor(minY), height));
+    const int y1 = std::min(height - 1, toPixel(std::ceil(maxY), height));
     if (x0 > x1 || y0 > y1)
         return;
 

@@ -98,6 +98,32 @@ TEST(D3DRenderEngineTest, TheDefaultCameraSeesTheUnitPatchCentredFromTheFront)
     }
 }
 
+TEST(D3DRenderEngineTest, TexturesFollowThePerspective)
+{
+    // A patch running from near on the left to far on the right, half red, half green: the
+    // texture's middle sits where the patch's middle (x 0) is seen, at the picture's centre
+    // column, not half-way across the patch on the screen.
+    QTemporaryDir dir;
+    QImage texture(64, 8, QImage::Format_ARGB32);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 8; ++y)
+            texture.setPixel(x, y, x < 32 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+    const QString file = dir.filePath(QStringLiteral("halves.png"));
+    ASSERT_TRUE(texture.save(file));
+    Engine e(Scene("<object3d><texture filename='" + file.toUtf8() + "'/>"
+                   "<vertex index='0' x='-1' y='1' z='-3'/><vertex index='1' x='-1' y='-1' z='-3'/>"
+                   "<vertex index='2' x='1' y='1' z='3'/><vertex index='3' x='1' y='-1' z='3'/>"
+                   "<rectangle vertex_index_list='0,1,2,3'/></object3d>"));
+    e.engine.Initialize();
+    const QImage picture = e.Render(600, 400);
+    EXPECT_EQ(picture.pixel(300 - 4, 200), 0xFFFF0000u);
+    EXPECT_EQ(picture.pixel(300 + 4, 200), 0xFF00FF00u);
+    // The near end is clipped by nothing and lies left, larger; the far end right, smaller.
+    EXPECT_EQ(picture.pixel(100, 200), 0xFFFF0000u);
+    EXPECT_EQ(picture.pixel(100, 200 - 100), 0xFFFF0000u);
+    EXPECT_EQ(picture.pixel(350, 200 - 100), 0xFF000000u);
+}
+
 TEST(D3DRenderEngineTest, MatricesAreTheFixedCameraAndProjection)
 {
     const TMatrix4 p = MakeProjectionMatrix(3.14159274f / 4, 1.5f, 1, 100);
