@@ -307,6 +307,7 @@ void TD3DRenderEngine::DumpVertexBuffer() const
 {
     // The log folder is the program's own; a shared temporary folder would invite a planted link.
     const QDir folder(GetLogFolder());
+    folder.mkpath(QStringLiteral("."));
     auto write = [&folder](const QString& name, const QStringList& lines) {
         QFile file(folder.filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))

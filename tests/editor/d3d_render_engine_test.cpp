@@ -7,6 +7,8 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/xml/xml_dom.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +346,49 @@ TEST(D3DRenderEngineTest, DeviceAndBufferErrors)
         EXPECT_TRUE(message->contains(c.message)) << message->constData();
         EXPECT_EQ(tag, QByteArray("G3D.BO"));
     }
+}
+
+TEST(D3DRenderEngineTest, DebugModeDumpsTheVertexBufferIntoTheLogFolder)
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    ResetTempFolder();
+    const QString config = temp.filePath(QStringLiteral("Debug.cfg"));
+    auto readLines = [](const QString& name) {
+        QFile file(GetLogFolder() + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        QFile out(config);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(debug ? "DebugMode=1\n" : "DebugMode=0\n");
+        out.close();
+        LoadDebugConfig(config);
+        Engine e(Scene(Patch(1, 0)));
+        e.engine.Initialize();
+        const QStringList buffer = readLines(QStringLiteral("VertexBuffer.txt"));
+        if (!debug) {
+            EXPECT_TRUE(buffer.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(buffer.size(), 7);
+        EXPECT_EQ(buffer[0], QStringLiteral("Vertexbuffer VertexSize=24 VertexCount=6 VertexBufferSiez=144 "));
+        EXPECT_EQ(buffer[6], QStringLiteral("Vertex 5: X=1.000000 Y=-1.000000 Z=0.000000 TU=0.000000 TV=0.000000"));
+        const QStringList rects = readLines(QStringLiteral("Rectangles.txt"));
+        ASSERT_EQ(rects.size(), 5);
+        EXPECT_EQ(rects[0], QStringLiteral("Rect 0"));
+        EXPECT_TRUE(rects[4].startsWith(QStringLiteral("V[3]: Index=3 X=1.000000"))) << qPrintable(rects[4]);
+        EXPECT_EQ(readLines(QStringLiteral("Vertices.txt")).size(), 4);
+    }
+    ResetDebugConfig();
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    ResetTempFolder();
 }
 
 class Render3DPresenceTest : public testing::Test {
