@@ -30,6 +30,7 @@
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "editor/preview/render3d_presence.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
@@ -107,6 +108,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The GUI tests' socket, only with its Debug.cfg switch; open from the start on, so a test
     // sees the windows of the start-up too.
     LoadDebugConfig();
+    // Whether the previews may draw in 3D, once for the whole run.
+    Init3DPresence();
     std::unique_ptr<TGuiTestServer> guiTests;
     if (IsGuiTestSocketEnabled())
         guiTests = StartGuiTestServer();

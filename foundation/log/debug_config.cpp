@@ -34,6 +34,7 @@ struct Switches {
     std::atomic<bool> allowStartupUpdate{false};
     std::atomic<bool> allowHttpUpdate{false}; // updates over plain HTTP (a test server without TLS)
     std::atomic<bool> guiTestSocket{false};   // the GUI tests' local socket
+    std::atomic<bool> disable3DPreview{false}; // previews draw flat
     std::atomic<bool> clientInfoLogFlag{false};
 };
 
@@ -137,6 +138,7 @@ void SwitchEverythingOff()
     s.allowStartupUpdate = false;
     s.allowHttpUpdate = false;
     s.guiTestSocket = false;
+    s.disable3DPreview = false;
 }
 
 } // namespace
@@ -186,6 +188,7 @@ void LoadDebugConfig(const QString& fileName)
         s.allowStartupUpdate = list.Boolean(QStringLiteral("AllowStartupUpdate"));
         s.allowHttpUpdate = list.Boolean(QStringLiteral("AllowHttpUpdate"));
         s.guiTestSocket = list.Boolean(QStringLiteral("GuiTestSocket"));
+        s.disable3DPreview = list.Boolean(QStringLiteral("Disable3DPreview"));
     } catch (...) {
         SwitchEverythingOff();
     }
@@ -210,6 +213,7 @@ void ResetDebugConfig()
     s.allowStartupUpdate = false;
     s.allowHttpUpdate = false;
     s.guiTestSocket = false;
+    s.disable3DPreview = false;
     s.clientInfoLogFlag = false;
     ResetReportLogFirstLine();
 }
@@ -230,6 +234,8 @@ bool IsOnlineUpdateDisabled() { return S().disableOnlineUpdate; }
 bool IsStartupUpdateAllowed() { return S().allowStartupUpdate; }
 bool IsHttpUpdateAllowed() { return S().allowHttpUpdate; }
 bool IsGuiTestSocketEnabled() { return S().guiTestSocket; }
+bool IsDisable3DPreview() { return S().disable3DPreview; }
+void SetDisable3DPreview(bool disabled) { S().disable3DPreview = disabled; }
 
 bool TakeClientInfoLogTest(bool take)
 {

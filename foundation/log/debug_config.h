@@ -37,6 +37,9 @@ bool IsStartupUpdateAllowed();
 bool IsHttpUpdateAllowed();
 // The program opens the GUI tests' owner-only local socket (switch GuiTestSocket; off: no socket).
 bool IsGuiTestSocketEnabled();
+// The previews draw flat and the 3D window is never offered (switch Disable3DPreview).
+bool IsDisable3DPreview();
+void SetDisable3DPreview(bool disabled);
 
 // Returns the GDIP_ClientInfoLogTest switch; with take, clears it and, when it was on, sets the
 // one-shot flag.

@@ -525,3 +525,14 @@ for name in ('Details.xnf', 'Navigation.xnf', 'Overview.xnf'):
 put('shell_texts', 'sizes-list.txt', '3(w400,h300);13(w600,h400)')
 put('shell_texts', 'marked-page.html', '<html><body><!-- InfoWndWidth=520 InfoWndHeight=300 -->Note</body></html>')
 put('shell_texts', 'broken-entry.txt', '5(wide,h)')
+
+# --- the 3D preview's product scenes: the demo lab's two, a Bezier grid without steps, a short row
+for name in ('book.xml', 'canvas.xml'):
+    with open(os.path.join('..', '..', 'data', 'Scenes', name), 'rb') as f:
+        put('scene3d', 'demo-' + name, f.read())
+put('scene3d', 'bezier-guards.xml',
+    '<scene3d><camera/><object3d><texture printarea_index="1" cut_left="0,5" color="255"/><generate_mesh scale_x="2">'
+    '<bezier_area columns="1" rows="3"><control_row><control_point x="1"/><control_point z="NaN"/></control_row>'
+    '<control_row><control_point y="1e30"/></control_row></bezier_area></generate_mesh></object3d>'
+    '<object3d><vertex index="0" x="-1" tu="1e38"/><vertex index="1" z="-9"/><vertex index="2" y="1"/>'
+    '<vertex index="3"/><rectangle vertex_index_list="0,1,2,3"/><rectangle vertex_index_list="0,1,2"/></object3d></scene3d>')

@@ -98,6 +98,7 @@ TEST_F(LogTest, DebugConfigSwitches)
         EXPECT_EQ(GetDebugRaisePoint(), c.raisePoint);
         // The GUI tests' socket is opened only when a Debug.cfg asks for it.
         EXPECT_FALSE(IsGuiTestSocketEnabled());
+        EXPECT_FALSE(IsDisable3DPreview());
         EXPECT_EQ(GetMaxReportLogSize(), c.maxReport);
         EXPECT_EQ(GetMaxProtocolLogSize(), 1000000000);
     }
@@ -125,12 +126,13 @@ TEST_F(LogTest, SwitchesBeforeReadingAndAfterAnUnreadableFile)
 TEST_F(LogTest, OtherSwitchesAndTheOneShotFlag)
 {
     LoadConfig("ReadAppDirIni=1\nGDIP_ShowTmpFolderNoUpload=1\nGDIP_ClientInfoLogTest=1\nDisableOnlineUpdate=1\n"
-               "AllowStartupUpdate=1\nMaxProtocolLogSize=1234\nGuiTestSocket=1\n");
+               "AllowStartupUpdate=1\nMaxProtocolLogSize=1234\nGuiTestSocket=1\nDisable3DPreview=1\n");
     EXPECT_TRUE(IsReadAppDirIni());
     EXPECT_TRUE(IsShowTmpFolderNoUpload());
     EXPECT_TRUE(IsOnlineUpdateDisabled());
     EXPECT_TRUE(IsStartupUpdateAllowed());
     EXPECT_TRUE(IsGuiTestSocketEnabled());
+    EXPECT_TRUE(IsDisable3DPreview());
     EXPECT_EQ(GetMaxProtocolLogSize(), 1234);
     EXPECT_FALSE(IsOrderFinishDisabled());
     SetOrderFinishDisabled(true);
