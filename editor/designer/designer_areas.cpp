@@ -1,0 +1,898 @@
+#include "editor/designer/designer_areas.h"
+
+#include "editor/commands/multi_element_information.h"
+#include "editor/designer/page_fit.h"
+#include "editor/designer/product_designer.h"
+#include "foundation/log/log.h"
+#include "imaging/files/image_utils.h"
+#include "model/elements/area_def.h"
+#include "model/elements/label_def.h"
+#include "model/elements/vector_panel_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "model/render/render_engine.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace woc {
+
+namespace {
+
+int RoundToInt(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+// The program's colours are stored red in the low byte.
+QColor FromTColor(uint32_t color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+uint32_t ToTColor(const QColor& color)
+{
+    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
+}
+
+// The rectangle of an element in its owner's pixels at a scale.
+QRect ScaledBounds(const TSizeDef& def, double scale)
+{
+    const double width = def.GetHSize();
+    const double height = def.GetVSize();
+    return QRect(RoundToInt((def.HCenter - width / 2) * scale), RoundToInt((def.VCenter - height / 2) * scale),
+                 RoundToInt(width * scale), RoundToInt(height * scale));
+}
+
+// Children paint with their origin at their top-left corner, clipped to their size.
+template <typename Paint>
+void PaintChild(QPainter& painter, const QRect& bounds, Paint paint)
+{
+    painter.save();
+    painter.translate(bounds.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), bounds.size()));
+    paint();
+    painter.restore();
+}
+
+} // namespace
+
+// ---- TGraphicArea ----
+
+TGraphicArea::TGraphicArea(TPrintArea* printArea, TGraphicDef* def, uint8_t kind)
+    : PrintArea(printArea), Def(def), Kind(kind)
+{
+}
+
+TGraphicArea::~TGraphicArea()
+{
+    BeingDestroyed = true;
+}
+
+TAreaDef* TGraphicArea::GetAreaDef() const
+{
+    return Def;
+}
+
+int TGraphicArea::GetElementIndex() const
+{
+    return Def ? Def->GetListIndex() : -1;
+}
+
+void TGraphicArea::SetBounds(const QRect& bounds)
+{
+    if (bounds == Bounds)
+        return;
+    Invalidate();
+    Bounds = bounds;
+    Invalidate();
+}
+
+void TGraphicArea::UpdateBounds()
+{
+    if (Def && PrintArea && PrintArea->GetDesigner())
+        SetBounds(ScaledBounds(*Def, PrintArea->GetDesigner()->GetScale()));
+}
+
+void TGraphicArea::SetVisible(bool visible)
+{
+    if (visible == Visible)
+        return;
+    Visible = visible;
+    Invalidate();
+}
+
+void TGraphicArea::Paint(QPainter& painter)
+{
+    (void)painter;
+}
+
+void TGraphicArea::PaintEx(QPainter& painter)
+{
+    (void)painter;
+}
+
+bool TGraphicArea::HitTest(const QPoint& pos) const
+{
+    return QRect(QPoint(0, 0), Bounds.size()).contains(pos);
+}
+
+void TGraphicArea::MousePress(const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    (void)pos;
+    (void)modifiers;
+    if (button != Qt::LeftButton || !PrintArea || !PrintArea->GetDesigner())
+        return;
+    PrintArea->GetDesigner()->SelectArea(this, TProductDesigner::IsCtrlDown(), -1);
+}
+
+void TGraphicArea::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
+{
+    (void)pos;
+    (void)buttons;
+}
+
+void TGraphicArea::MouseRelease(const QPoint& pos, Qt::MouseButton button)
+{
+    (void)pos;
+    (void)button;
+}
+
+void TGraphicArea::DoubleClick(const QPoint& pos)
+{
+    (void)pos;
+}
+
+void TGraphicArea::Invalidate()
+{
+    if (PrintArea && !Bounds.isEmpty())
+        PrintArea->update(Bounds);
+}
+
+// ---- TContainerWinControl ----
+
+TContainerWinControl::TContainerWinControl(QWidget* parent) : QWidget(parent)
+{
+    // Every pixel is painted by the control; Qt's backing store already double-buffers.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+TContainerWinControl::~TContainerWinControl() = default;
+
+void TContainerWinControl::InsertGraphicChild(TGraphicArea* child, int index)
+{
+    if (!child || std::find(Children.begin(), Children.end(), child) != Children.end())
+        return;
+    if (index < 0 || index >= static_cast<int>(Children.size()))
+        Children.push_back(child);
+    else
+        Children.insert(Children.begin() + index, child);
+    child->Invalidate();
+}
+
+void TContainerWinControl::RemoveGraphicChild(TGraphicArea* child)
+{
+    auto it = std::find(Children.begin(), Children.end(), child);
+    if (it == Children.end())
+        return;
+    child->Invalidate();
+    Children.erase(it);
+    if (Captured == child)
+        Captured = nullptr;
+}
+
+void TContainerWinControl::SetGraphicChildOrder(const std::vector<TGraphicArea*>& order)
+{
+    // The listed children take the places the listed ones held, in the given order; others stay.
+    std::vector<size_t> slots;
+    for (size_t i = 0; i < Children.size(); ++i) {
+        if (std::find(order.begin(), order.end(), Children[i]) != order.end())
+            slots.push_back(i);
+    }
+    const std::vector<TGraphicArea*> before = Children;
+    size_t next = 0;
+    for (TGraphicArea* child : order) {
+        if (next < slots.size() && std::find(before.begin(), before.end(), child) != before.end())
+            Children[slots[next++]] = child;
+    }
+    update();
+}
+
+TGraphicArea* TContainerWinControl::GraphicChildAt(const QPoint& pos) const
+{
+    for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
+        TGraphicArea* child = *it;
+        if (child->IsVisible() && child->GetBounds().contains(pos) && child->HitTest(pos - child->GetBounds().topLeft()))
+            return child;
+    }
+    return nullptr;
+}
+
+void TContainerWinControl::CaptureTo(TGraphicArea* child)
+{
+    if (Captured && Captured != child)
+        Captured->SetClicked(false);
+    Captured = child;
+    if (child)
+        child->SetClicked(true);
+}
+
+void TContainerWinControl::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QPainter painter(this);
+    PaintContent(painter);
+    // Copies: a child's painting must not change the list under the loop.
+    const std::vector<TGraphicArea*> children = Children;
+    for (TGraphicArea* child : children) {
+        if (child->IsVisible())
+            PaintChild(painter, child->GetBounds(), [&] { child->Paint(painter); });
+    }
+    if (auto handler = GetPaintExHandler())
+        handler(this);
+    for (TGraphicArea* child : children) {
+        if (child->IsVisible())
+            PaintChild(painter, child->GetBounds(), [&] { child->PaintEx(painter); });
+    }
+    AfterPaintEx(painter);
+}
+
+void TContainerWinControl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (TGraphicArea* child = GraphicChildAt(pos)) {
+        CaptureTo(child);
+        // The child may be gone after its own handler (a delete from its menu).
+        child->MousePress(pos - child->GetBounds().topLeft(), event->button(), event->modifiers());
+        return;
+    }
+    OwnMousePress(event);
+}
+
+void TContainerWinControl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (Captured) {
+        Captured->MouseMove(pos - Captured->GetBounds().topLeft(), event->buttons());
+        return;
+    }
+    OwnMouseMove(event);
+}
+
+void TContainerWinControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (TGraphicArea* child = Captured) {
+        Captured = nullptr;
+        child->SetClicked(false);
+        child->MouseRelease(pos - child->GetBounds().topLeft(), event->button());
+        return;
+    }
+    OwnMouseRelease(event);
+}
+
+void TContainerWinControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (TGraphicArea* child = GraphicChildAt(pos)) {
+        child->DoubleClick(pos - child->GetBounds().topLeft());
+        return;
+    }
+    OwnDoubleClick(event);
+}
+
+// ---- TWinArea ----
+
+TWinArea::TWinArea(TProductDesigner* designer, QWidget* parent)
+    : TContainerWinControl(parent), Designer(designer), RenderEngine(std::make_unique<TRenderEngine>())
+{
+}
+
+TWinArea::~TWinArea() = default;
+
+std::function<void(QWidget*)> TWinArea::GetPaintExHandler() const
+{
+    return Designer ? Designer->OnPaintEx : std::function<void(QWidget*)>();
+}
+
+void TWinArea::SetDef(TAreaDef* def)
+{
+    if (def == Def)
+        return;
+    Def = def;
+    if (!Def)
+        return;
+    QPointer<TWinArea> guard(this);
+    Def->SetOnChange([guard, def](TSizeDef* sender, bool contentChanged) {
+        (void)sender;
+        if (guard && guard->Def == def)
+            guard->DefChanged(contentChanged);
+    });
+    RenderEngine->SetCacheValid(false);
+    UpdateLayout();
+}
+
+void TWinArea::DefChanged(bool contentChanged)
+{
+    if (contentChanged)
+        RenderEngine->SetCacheValid(false);
+    if (Designer && Designer->OnChange)
+        Designer->OnChange(this);
+    UpdateLayout();
+    update();
+}
+
+void TWinArea::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    accept = false;
+    if (Designer && Designer->OnDragOver)
+        Designer->OnDragOver(this, source, pos, state, accept);
+}
+
+void TWinArea::DragDrop(TDragObject* source, const QPoint& pos)
+{
+    if (Designer && Designer->OnDragDrop)
+        Designer->OnDragDrop(this, source, pos);
+}
+
+void TWinArea::OwnDoubleClick(QMouseEvent* event)
+{
+    (void)event;
+    if (Designer && Designer->OnDblClick)
+        Designer->OnDblClick(this);
+}
+
+// ---- TPrintArea ----
+
+TPrintArea::TPrintArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent) {}
+
+TPrintArea::~TPrintArea()
+{
+    if (TPrintDef* def = GetPrintDef()) {
+        def->OnPictureDefInserted = nullptr;
+        def->OnLabelDefInserted = nullptr;
+        def->OnPictureDefDeleted = nullptr;
+        def->OnLabelDefDeleted = nullptr;
+        def->SetOnChange({});
+    }
+    FreeElementAreas();
+}
+
+TPrintDef* TPrintArea::GetPrintDef() const
+{
+    return static_cast<TPrintDef*>(Def);
+}
+
+int TPrintArea::GetIndex() const
+{
+    return Def ? GetPrintDef()->GetIndex() : -1;
+}
+
+bool TPrintArea::CanEdit() const
+{
+    return Designer && Designer->PrintArea_CanEdit;
+}
+
+bool TPrintArea::CanSelect() const
+{
+    return Designer && Designer->PrintArea_CanSelect;
+}
+
+void TPrintArea::UpdateLayout()
+{
+    if (!Def || !Designer)
+        return;
+    setGeometry(ScaledBounds(*Def, Designer->GetScale()));
+    update();
+    for (auto& area : Pictures)
+        area->UpdateBounds();
+    for (auto& area : Labels)
+        area->UpdateBounds();
+    if (VectorPanel)
+        VectorPanel->UpdateBounds();
+}
+
+void TPrintArea::resizeEvent(QResizeEvent* event)
+{
+    TWinArea::resizeEvent(event);
+    for (auto& area : Pictures)
+        area->UpdateBounds();
+    for (auto& area : Labels)
+        area->UpdateBounds();
+    if (VectorPanel)
+        VectorPanel->UpdateBounds();
+}
+
+void TPrintArea::DefChanged(bool contentChanged)
+{
+    TWinArea::DefChanged(contentChanged);
+}
+
+std::unique_ptr<TGraphicArea> TPrintArea::MakeArea(TGraphicDef* def, uint8_t kind)
+{
+    std::unique_ptr<TGraphicArea> area;
+    if (Designer && Designer->AreaFactory)
+        area = Designer->AreaFactory(this, def, kind);
+    if (!area)
+        area = std::make_unique<TGraphicArea>(this, def, kind);
+    area->UpdateBounds();
+    return area;
+}
+
+void TPrintArea::FreeElementAreas()
+{
+    auto drop = [this](std::unique_ptr<TGraphicArea>& area) {
+        if (!area)
+            return;
+        if (Designer)
+            Designer->AreaGoing(area.get());
+        RemoveGraphicChild(area.get());
+        area.reset();
+    };
+    for (auto& area : Pictures)
+        drop(area);
+    for (auto& area : Labels)
+        drop(area);
+    drop(VectorPanel);
+    Pictures.clear();
+    Labels.clear();
+}
+
+void TPrintArea::SetPrintDef(TPrintDef* def)
+{
+    if (def == GetPrintDef())
+        return;
+    FreeElementAreas();
+    SetDef(def);
+    if (!def)
+        return;
+    for (int i = 0; i < def->PictureDefs.Count(); ++i)
+        AddPictureArea(def->PictureDefs.GetItem(i), -1);
+    for (int i = 0; i < def->LabelDefs.Count(); ++i)
+        AddLabelArea(def->LabelDefs.GetItem(i), -1);
+    if (def->VectorPanel)
+        SetVectorPanel(def->VectorPanel.get());
+
+    // The hooks outlive this area in copies of the definition (snapshots copy them), so each
+    // checks that the area is alive and still bound to the sender.
+    QPointer<TPrintArea> guard(this);
+    auto bound = [guard](TPrintDef* sender) { return guard && guard->GetPrintDef() == sender; };
+    def->OnPictureDefInserted = [guard, bound](TPrintDef* sender, int index) {
+        if (!bound(sender))
+            return;
+        guard->AddPictureArea(sender->PictureDefs.GetItem(index), index);
+        TProductDesigner* designer = guard->Designer;
+        designer->SelectionChanged();
+        designer->SetHoverArea(nullptr);
+        if (designer->OnChange)
+            designer->OnChange(guard);
+        designer->NotifyContentChanged();
+    };
+    def->OnLabelDefInserted = [guard, bound](TPrintDef* sender, int index) {
+        if (!bound(sender))
+            return;
+        guard->AddLabelArea(sender->LabelDefs.GetItem(index), index);
+        TProductDesigner* designer = guard->Designer;
+        designer->SelectionChanged();
+        designer->SetHoverArea(nullptr);
+        if (designer->OnChange)
+            designer->OnChange(guard);
+    };
+    def->OnPictureDefDeleted = [guard, bound](TPrintDef* sender, int index) {
+        if (bound(sender))
+            guard->RemoveArea(guard->Pictures, index, true);
+    };
+    def->OnLabelDefDeleted = [guard, bound](TPrintDef* sender, int index) {
+        if (bound(sender))
+            guard->RemoveArea(guard->Labels, index, false);
+    };
+}
+
+void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify)
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    const bool always = Designer->AlwaysSelectPicture;
+    Designer->AlwaysSelectPicture = false;
+    std::unique_ptr<TGraphicArea> area = std::move(list[static_cast<size_t>(index)]);
+    list.erase(list.begin() + index);
+    Designer->AreaGoing(area.get());
+    Designer->SelectionChanged();
+    RemoveGraphicChild(area.get());
+    area.reset();
+    Designer->AlwaysSelectPicture = always;
+    if (Designer->OnChange)
+        Designer->OnChange(this);
+    if (notify)
+        Designer->NotifyContentChanged();
+}
+
+void TPrintArea::ReorderPictures()
+{
+    std::vector<TGraphicArea*> order;
+    for (auto& area : Pictures)
+        order.push_back(area.get());
+    SetGraphicChildOrder(order);
+}
+
+void TPrintArea::AddPictureArea(TGraphicDef* def, int index)
+{
+    if (!def)
+        return;
+    auto area = MakeArea(def, TMultiElementInformation::kPictureFrame);
+    TGraphicArea* raw = area.get();
+    if (index < 0 || index >= static_cast<int>(Pictures.size()))
+        Pictures.push_back(std::move(area));
+    else
+        Pictures.insert(Pictures.begin() + index, std::move(area));
+    InsertGraphicChild(raw);
+    ReorderPictures();
+}
+
+void TPrintArea::AddLabelArea(TGraphicDef* def, int index)
+{
+    if (!def)
+        return;
+    auto area = MakeArea(def, TMultiElementInformation::kTextLabel);
+    TGraphicArea* raw = area.get();
+    if (index < 0 || index >= static_cast<int>(Labels.size()))
+        Labels.push_back(std::move(area));
+    else
+        Labels.insert(Labels.begin() + index, std::move(area));
+    InsertGraphicChild(raw);
+}
+
+void TPrintArea::SetVectorPanel(TGraphicDef* def)
+{
+    if (VectorPanel) {
+        Designer->AreaGoing(VectorPanel.get());
+        RemoveGraphicChild(VectorPanel.get());
+        VectorPanel.reset();
+    }
+    if (!def)
+        return;
+    VectorPanel = MakeArea(def, TMultiElementInformation::kVectorPanel);
+    InsertGraphicChild(VectorPanel.get());
+}
+
+TGraphicArea* TPrintArea::FindGraphicArea(const TGraphicDef* def) const
+{
+    for (auto& area : Pictures) {
+        if (area->GetDef() == def)
+            return area.get();
+    }
+    for (auto& area : Labels) {
+        if (area->GetDef() == def)
+            return area.get();
+    }
+    if (VectorPanel && VectorPanel->GetDef() == def)
+        return VectorPanel.get();
+    return nullptr;
+}
+
+void TPrintArea::SetGridVisible(bool visible)
+{
+    GridVisible = visible;
+    update();
+}
+
+void TPrintArea::SetGridStep(int step)
+{
+    GridStep = step;
+    update();
+}
+
+void TPrintArea::SetGridColor(const QColor& color)
+{
+    GridColor = color;
+    update();
+}
+
+void TPrintArea::DrawGrid(QPainter& painter) const
+{
+    if (GridStep < 1)
+        return;
+    painter.save();
+    painter.setPen(QPen(GridColor, 0));
+    const QRect client = rect();
+    for (int y = 0; y < client.bottom() + 1; y += GridStep)
+        painter.drawLine(client.left(), y, client.right(), y);
+    for (int x = 0; x < client.right() + 1; x += GridStep)
+        painter.drawLine(x, client.top(), x, client.bottom());
+    painter.restore();
+}
+
+void TPrintArea::DrawSelection(QPainter& painter) const
+{
+    if (!Designer)
+        return;
+    const bool selected = Designer->IsSelected(this);
+    if (!selected && Designer->GetHoverArea() != this)
+        return;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Designer->Frame_BorderColor, 0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (selected) {
+        const int w = Designer->Frame_Width;
+        const int cw = width();
+        const int ch = height();
+        const QPoint squares[] = {{0, 0},          {cw - w, 0},          {0, ch - w},          {cw - w, ch - w},
+                                  {(cw - w) / 2, 0}, {(cw - w) / 2, ch - w}, {0, (ch - w) / 2}, {cw - w, (ch - w) / 2}};
+        painter.setBrush(Designer->Frame_Color);
+        for (const QPoint& at : squares)
+            painter.drawRect(QRect(at, QSize(w - 1, w - 1)));
+    }
+    painter.restore();
+}
+
+void TPrintArea::DrawMarker(QPainter& painter) const
+{
+    if (!Designer || Designer->GetCurrentPrintArea() != this)
+        return;
+    const QRect clip = rect();
+    const int r = clip.right() + 1;
+    const int b = clip.bottom() + 1;
+    painter.save();
+    painter.setPen(QPen(FromTColor(0xD38710), 0));
+    painter.setBrush(FromTColor(0xFEB036));
+    const QPolygon triangles[] = {
+        QPolygon({QPoint(1, 1), QPoint(11, 1), QPoint(1, 11)}),
+        QPolygon({QPoint(r - 12, 1), QPoint(r - 2, 1), QPoint(r - 2, 11)}),
+        QPolygon({QPoint(1, b - 12), QPoint(1, b - 2), QPoint(11, b - 2)}),
+        QPolygon({QPoint(r - 12, b - 2), QPoint(r - 2, b - 2), QPoint(r - 2, b - 12)}),
+    };
+    for (const QPolygon& triangle : triangles)
+        painter.drawPolygon(triangle);
+    painter.restore();
+}
+
+bool TPrintArea::IsOstrevoPreviewArea() const
+{
+    return Designer && Designer->PrintDefIndexCurrentlyHoldingOstrevoPreview != -1
+           && Designer->PrintDefIndexCurrentlyHoldingOstrevoPreview == GetIndex();
+}
+
+void TPrintArea::PaintContent(QPainter& painter)
+{
+    if (!Def || !Def->IsRenderable())
+        return;
+    painter.fillRect(rect(), Designer ? Designer->PrintArea_Color : QColor(Qt::white));
+    try {
+        RenderEngine->PaintElement(painter, Def, clNone, false, QString(), ToTColor(Designer->PrintArea_Color),
+                                   Designer->GetScale());
+    } catch (const std::exception& e) {
+        // A picture that cannot be drawn must not stop the rest of the page.
+        LogMessage(QByteArray("Print area paint: ") + e.what());
+    }
+    if (Designer && Designer->OnPaint)
+        Designer->OnPaint(this, painter);
+    if (GridVisible)
+        DrawGrid(painter);
+}
+
+void TPrintArea::AfterPaintEx(QPainter& painter)
+{
+    if (!Def || !Def->IsRenderable() || !Designer)
+        return;
+    DrawSelection(painter);
+    if (Designer->IsDrawPrintAreaMarkerEnabled)
+        DrawMarker(painter);
+}
+
+void TPrintArea::OwnMousePress(QMouseEvent* event)
+{
+    if (!Designer)
+        return;
+    Designer->OwnMousePress(event);
+    if (Designer->GetCurrentPrintArea() != this)
+        Designer->SetCurrentPrintArea(this);
+    if (CanSelect() && Def && !Def->Fixed)
+        Designer->SelectArea(this, TProductDesigner::IsCtrlDown(), -1);
+    else
+        Designer->DeselectArea(this, true);
+}
+
+void TPrintArea::OwnMouseMove(QMouseEvent* event)
+{
+    (void)event;
+    if (Designer)
+        Designer->SetHoverArea(CanSelect() && Def && !Def->Fixed ? this : nullptr);
+}
+
+void TPrintArea::leaveEvent(QEvent* event)
+{
+    TWinArea::leaveEvent(event);
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    const QPoint pos = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(pos) && Designer && Designer->GetHoverArea() == this)
+        Designer->SetHoverArea(nullptr);
+}
+
+// ---- TPageArea ----
+
+TPageArea::TPageArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent) {}
+
+TPageArea::~TPageArea()
+{
+    if (TPageDef* page = GetPageDef()) {
+        page->SetOnChange({});
+        page->OnPrintDefInserted = nullptr;
+        page->OnPrintDefDeleted = nullptr;
+    }
+    FreePrintAreas();
+}
+
+TPageDef* TPageArea::GetPageDef() const
+{
+    return static_cast<TPageDef*>(Def);
+}
+
+void TPageArea::FreePrintAreas()
+{
+    for (auto& area : Prints) {
+        if (Designer)
+            Designer->AreaGoing(area.get());
+    }
+    Prints.clear();
+}
+
+void TPageArea::UpdateLayout()
+{
+    TPageDef* page = GetPageDef();
+    if (!page || !Designer || !parentWidget())
+        return;
+    TPageFitInput in;
+    in.PageWidth = page->GetHSize();
+    in.PageHeight = page->GetVSize();
+    in.ClientWidth = Designer->width();
+    in.ClientHeight = Designer->height();
+    in.FooterHeight = Designer->FooterHeight;
+    in.ExtraSpaceH = Designer->ExtraSpaceH;
+    in.ExtraSpaceW = Designer->ExtraSpaceW;
+    in.PixelPerMM = Designer->GetPixelPerMM();
+    in.PresentAreaWidth = width();
+    const TPageFitResult fit = FitPage(in);
+    Designer->SetLayoutResult(fit.Scale, fit.ScaledExtraSpaceH, fit.ScaledExtraSpaceW);
+    setGeometry(fit.Bounds);
+    update();
+    for (auto& area : Prints)
+        area->UpdateLayout();
+}
+
+void TPageArea::SetPageDef(TPageDef* page)
+{
+    if (page == GetPageDef())
+        return;
+    if (Designer) {
+        Designer->ClearSelection();
+        Designer->SetHoverArea(nullptr);
+    }
+    FreePrintAreas();
+    SetDef(page);
+    if (!page)
+        return;
+    for (int i = 0; i < page->PrintDefs.Count(); ++i)
+        AddPrintArea(page->PrintDefs.GetItem(i), -1);
+
+    QPointer<TPageArea> guard(this);
+    page->OnPrintDefInserted = [guard](TPageDef* sender, int index) {
+        if (!guard || guard->GetPageDef() != sender)
+            return;
+        guard->AddPrintArea(sender->PrintDefs.GetItem(index), index);
+        TProductDesigner* designer = guard->Designer;
+        if (!designer->GetCurrentPrintArea())
+            designer->SetCurrentPrintArea(guard->Prints[static_cast<size_t>(std::clamp(
+                                              index, 0, static_cast<int>(guard->Prints.size()) - 1))]
+                                              .get());
+        designer->SelectionChanged();
+        designer->SetHoverArea(nullptr);
+        if (designer->OnChange)
+            designer->OnChange(guard);
+    };
+    page->OnPrintDefDeleted = [guard](TPageDef* sender, int index) {
+        if (!guard || guard->GetPageDef() != sender || index < 0
+            || index >= static_cast<int>(guard->Prints.size()))
+            return;
+        TProductDesigner* designer = guard->Designer;
+        const bool always = designer->AlwaysSelectPicture;
+        designer->AlwaysSelectPicture = false;
+        designer->SetHoverArea(nullptr);
+        std::unique_ptr<TPrintArea> area = std::move(guard->Prints[static_cast<size_t>(index)]);
+        guard->Prints.erase(guard->Prints.begin() + index);
+        if (designer->GetCurrentPrintArea() == area.get())
+            designer->SetCurrentPrintArea(nullptr);
+        designer->AreaGoing(area.get());
+        // The definition is gone already: the area must not unhook from it.
+        area->ForgetDef();
+        area.reset();
+        designer->ClearSelection();
+        designer->SelectionChanged();
+        designer->AlwaysSelectPicture = always;
+        if (designer->OnChange)
+            designer->OnChange(guard);
+    };
+    if (Designer)
+        Designer->update();
+}
+
+void TPageArea::AddPrintArea(TPrintDef* def, int index)
+{
+    if (!def)
+        return;
+    auto area = std::make_unique<TPrintArea>(Designer, this);
+    TPrintArea* raw = area.get();
+    if (index < 0 || index >= static_cast<int>(Prints.size()))
+        Prints.push_back(std::move(area));
+    else
+        Prints.insert(Prints.begin() + index, std::move(area));
+    raw->SetPrintDef(def);
+    raw->show();
+}
+
+TPrintArea* TPageArea::FindPrintArea(const TPrintDef* def) const
+{
+    for (auto& area : Prints) {
+        if (area->GetPrintDef() == def)
+            return area.get();
+    }
+    return nullptr;
+}
+
+QPainter& TPageArea::Canvas()
+{
+    // Only asked while the page paints (the mask painter runs from PaintContent's pass).
+    return *ActivePainter;
+}
+
+std::vector<IMaskPageArea::TPrintAreaControl> TPageArea::PrintAreaControls() const
+{
+    std::vector<TPrintAreaControl> controls;
+    for (auto& area : Prints) {
+        TPrintAreaControl control;
+        control.Usage = area->GetPrintDef() ? area->GetPrintDef()->Usage : 0;
+        control.Left = area->x();
+        control.Top = area->y();
+        controls.push_back(control);
+    }
+    return controls;
+}
+
+void TPageArea::PaintContent(QPainter& painter)
+{
+    ActivePainter = &painter;
+    const QColor background = Designer ? Designer->PageArea_Color : QColor(Qt::white);
+    painter.fillRect(rect(), background);
+    if (TPageDef* page = GetPageDef()) {
+        try {
+            RenderEngine->PaintElement(painter, page, clNone, false, QString(), ToTColor(background),
+                                       Designer ? Designer->GetScale() : 1);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("Page paint: ") + e.what());
+        }
+    }
+    if (Designer && Designer->OnPaint)
+        Designer->OnPaint(this, painter);
+}
+
+void TPageArea::AfterPaintEx(QPainter& painter)
+{
+    (void)painter;
+    ActivePainter = nullptr;
+}
+
+void TPageArea::OwnMousePress(QMouseEvent* event)
+{
+    if (Designer)
+        Designer->OwnMousePress(event);
+}
+
+} // namespace woc

@@ -1,0 +1,219 @@
+#pragma once
+// The designer control of one product page: it shows the page as a page area with one print
+// area per print definition and one graphic area per element, keeps the selection, the current
+// print area and the hover area, asks its owner the deferred questions (an element of another
+// print area, elements left outside their print area) through posted messages, merges the
+// areas' popup menus and takes photo files dropped from other programs.
+//
+// The designer has no zoom of its own: it always fits the page into its client area, so every
+// resize changes Scale and nothing else. The owner (the photo book editor) supplies the undo
+// buffer, the callbacks and the accepted file extensions. User-interface thread only.
+
+#include "editor/commands/designer_commands.h"
+#include "editor/designer/designer_areas.h"
+#include "foundation/messages/message_numbers.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace woc {
+
+class TPhotoFileDragObject;
+
+// The modifier keys the designer reads at a click (Ctrl toggles the selection); tests install a
+// stub, none asks the window system.
+void SetDesignerModifierQuery(std::function<Qt::KeyboardModifiers()> query);
+
+class TProductDesigner : public TContainerWinControl {
+public:
+    explicit TProductDesigner(QWidget* parent = nullptr);
+    ~TProductDesigner() override;
+
+    // ---- Showing a page ----
+    // Nothing when the page is shown already. Print area 0 or 1 becomes current (any other index
+    // means 0). The page's collage flag becomes the opposite of its fixed-layout flag.
+    void SetPageDef(TPageDef* page, int printAreaIndex = 0);
+    TPageDef* GetCurrentPageDef() const;
+    TPageArea* GetPageArea() const { return PageArea.get(); }
+    IDesignerArea* FindArea(const TAreaDef* def) const;
+
+    // ---- Scale and margins ----
+    double GetScale() const { return Scale; }
+    void SetScale(double scale) { Scale = scale; }
+    double GetPixelPerMM() const;
+    int ExtraSpace = 0;
+    int ExtraSpaceH = 0;
+    int ExtraSpaceW = 0;
+    int ScaledExtraSpaceH = 0;
+    int ScaledExtraSpaceW = 0;
+    int FooterHeight = 0;
+
+    // ---- Appearance ----
+    QColor BackColor = Qt::white;
+    QColor Frame_Color = Qt::black;
+    QColor Frame_CornerColor = Qt::red;
+    QColor Frame_BorderColor = Qt::black;
+    int Frame_Width = 8;
+    QColor PageArea_Color = Qt::white;
+    QColor PrintArea_Color = Qt::white;
+    bool PrintArea_CanEdit = false;
+    bool PrintArea_CanSelect = false;
+    bool AlwaysSelectPicture = false;
+    bool NoDeselect = false;
+    bool IsDrawPrintAreaMarkerEnabled = true;
+    int GetGridDistance() const { return GridDistance; }
+    // Values below 1 are ignored.
+    void SetGridDistance(int distance);
+    bool PaintGrid = false;
+    QColor GridColor = Qt::lightGray;
+
+    // ---- Popup menu sources (not owned) ----
+    QMenu* PageArea_PopupMenu = nullptr;
+    QMenu* PrintArea_PopupMenu = nullptr;
+    QMenu* PrintArea_PopupMenuCollage = nullptr;
+    QMenu* PictureArea_PopupMenu = nullptr;
+    QMenu* PictureArea_PopupMenuCollage = nullptr;
+    QMenu* LabelArea_PopupMenu = nullptr;
+    QMenu* LabelArea_PopupMenuCollage = nullptr;
+    QMenu* VectorArea_PopupMenu = nullptr;
+    QMenu* BIO_PopupMenu = nullptr;
+    QMenu* Common_PopupMenu = nullptr;
+    QMenu* Common_PopupMenuCollage = nullptr;
+
+    // ---- Events and callbacks of the owner ----
+    std::function<void(QObject* sender)> OnChange;
+    std::function<void()> OnSelect;
+    std::function<void()> OnPrintAreaSelect;
+    std::function<void(IDesignerArea* area)> OnDblClick;
+    std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept)>
+        OnDragOver;
+    std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos)> OnDragDrop;
+    std::function<void(QWidget* sender, QPainter& painter)> OnPaint;
+    std::function<void(QWidget* sender)> OnPaintEx;
+    std::function<void(IDesignerArea* area)> OnShowPopupMenu;
+    std::function<void(TProductDesigner* sender, QPainter& painter, const QRect& footer)> OnPaintFooter;
+    std::function<int()> SelectedPageIndex;
+    // Dialog callbacks answer a modal result (6 Yes, 7 No, 2 Cancel).
+    std::function<int()> ElementAddedDialogCallBack;
+    std::function<int()> ElementsOutOfBoundsDialogCallBack;
+    // Makes the element areas; without one a plain graphic area stands in.
+    TGraphicAreaFactory AreaFactory;
+    TUndoBuffer* UndoBuffer = nullptr;
+
+    // ---- Current print area ----
+    TPrintArea* GetCurrentPrintArea() const { return CurrentPrintArea; }
+    int GetSelectedPrintDefIndex() const { return CurrentPrintAreaIndex; }
+    void SetCurrentPrintArea(TPrintArea* area);
+    // 0 or 1 (others mean 0); nothing when the page has fewer print areas.
+    void SetCurrentPrintAreaIndex(int index);
+
+    // ---- Selection ----
+    void SelectArea(IDesignerArea* area, bool toggle, int index = -1);
+    void DeselectArea(IDesignerArea* area, bool updateFrame);
+    void ClearSelection();
+    bool IsSelected(const IDesignerArea* area) const;
+    void SelectionChanged();
+    IDesignerArea* GetSelectedArea() const;
+    TGraphicArea* GetCurrentElement() const { return CurrentElement; }
+    const std::vector<IDesignerArea*>& Selection() const { return Selected; }
+    IDesignerArea* GetHoverArea() const { return HoverArea; }
+    void SetHoverArea(IDesignerArea* area);
+    void SelectFromInfoList(const TMultiElementInformationList& list);
+    std::unique_ptr<TMultiElementInformationList> CreateSelectionInfoList() const;
+    // The Ctrl key's state, through the shift-state port.
+    static bool IsCtrlDown();
+    // Bit 0 Shift, 2 Ctrl, 3 left, 4 right, 5 middle button.
+    static uint8_t GetShiftState();
+
+    // ---- Editing context and undo ----
+    std::unique_ptr<TProductDesignerEditingContext> CreateEditingContext() const;
+    void SetEditingContext(TEditingContext* context);
+    int GetContextPrintDefIndex() const;
+    // After an undo or redo step: the remembered context's print area and elements again.
+    void RestoreSelection();
+    void SaveStateBefore();
+    void FreeStateBefore();
+    TPageDef* GetStateBefore() const { return StateBefore.get(); }
+
+    // ---- Elements left outside their print area ----
+    // Walks the selection from its end and lists each element that no longer overlaps its print
+    // area; asks the owner when any did.
+    void CollectElementsOutsidePrintArea();
+    void AddOutOfBoundsElement(TGraphicDef* element);
+    void AskOutOfBounds();
+    int OutOfBoundsCount() const { return OutOfBounds.Count(); }
+
+    // ---- Refresh suspension ----
+    void BeginRefreshSuspend() { ++RefreshSuspend; }
+    void EndRefreshSuspend();
+    bool GetDisableRefreshOfSomeUIElements() const { return RefreshSuspend != 0; }
+    void SetContentChangedHandler(std::function<void()> handler) { ContentChanged = std::move(handler); }
+    void NotifyContentChanged();
+    int PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+
+    // ---- Menus ----
+    // Builds the area's own menu from the sources of its kind; all sources missing frees it.
+    void MergePopupMenus(IDesignerArea* area);
+    // The same on explicit sources (missing ones are skipped).
+    static void MergeMenus(QMenu*& menu, const std::vector<QMenu*>& sources, QObject* owner);
+
+    // ---- Files from other programs ----
+    void SetAcceptedFileExtensions(const QString& commaText);
+    QStringList GetAcceptedFileExtensions() const { return AcceptedExtensions; }
+    bool GetAcceptIDataObject() const { return AcceptIDataObject; }
+    void SetAcceptIDataObject(bool accept);
+
+    // Called by the page area after it laid itself out.
+    void SetLayoutResult(double scale, int scaledH, int scaledW);
+
+protected:
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void PaintContent(QPainter& painter) override;
+    void OwnMousePress(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class TPrintArea;
+    friend class TPageArea;
+
+    void SortSelection();
+    void HandleOtherPrintAreaAnswer();
+    void HandleOutOfBoundsAnswer(intptr_t answer);
+    void ForgetDeferredQuestions();
+    // The picture area, else the print area, under a designer point.
+    IDesignerArea* DropAreaAt(const QPoint& pos, QPoint& areaPos) const;
+    bool HasAcceptedExtension(const QStringList& files) const;
+    // Called by the areas before they free a child area.
+    void AreaGoing(IDesignerArea* area);
+
+    std::unique_ptr<TPageArea> PageArea;
+    double Scale = 0;
+    int GridDistance = 10;
+    std::vector<IDesignerArea*> Selected;
+    TMultiElementInformationList SelectedInfos;
+    TGraphicArea* CurrentElement = nullptr;
+    IDesignerArea* HoverArea = nullptr;
+    TPrintArea* CurrentPrintArea = nullptr;
+    int CurrentPrintAreaIndex = -1;
+    // Held by position, so an undo or a page change in between cannot leave them dangling.
+    TMultiElementInformationList OutOfBounds;
+    std::unique_ptr<TMultiElementInformation> OtherPrintAreaCandidate;
+    std::unique_ptr<TProductDesignerEditingContext> RememberedContext;
+    std::unique_ptr<TPageDef> StateBefore;
+    QStringList AcceptedExtensions;
+    bool AcceptIDataObject = false;
+    int RefreshSuspend = 0;
+    std::function<void()> ContentChanged;
+};
+
+} // namespace woc

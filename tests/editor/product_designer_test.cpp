@@ -1,0 +1,613 @@
+// The designer control offscreen on a small document: showing pages, the current print area,
+// the deferred questions (another print area, elements outside), menus, dropped files, resizing,
+// the mirroring of model events, and the painting of grids, markers, masks and lightweight areas.
+#include "editor/designer/page_fit.h"
+#include "editor/designer/product_designer.h"
+
+#include "foundation/messages/messages.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace woc {
+namespace {
+
+// ---- Page fitting ----
+
+TEST(PageFitTest, FitsByWidthOrHeightKeepsTheFooterFreeAndRoundsOnlyTheMarginScale)
+{
+    struct Case {
+        const char* name;
+        TPageFitInput in;
+        double marginScale;
+        QRect bounds;
+    };
+    // 96 dpi: 100 screen pixels are 100 / (96 / 25.4) mm.
+    const double ppmm = 96 / 25.4;
+    const Case cases[] = {
+        // A tall designer: fitted by width, centred vertically.
+        {"portrait", {200, 100, 400, 600, 0, 0, 0, ppmm, 0}, 0, QRect(0, 200, 400, 200)},
+        // A wide designer: fitted by height, centred horizontally.
+        {"landscape", {200, 100, 800, 200, 0, 0, 0, ppmm, 0}, 0, QRect(200, 0, 400, 200)},
+        // The footer band stays free: fitted by height above it.
+        {"landscape footer", {200, 100, 800, 200, 50, 0, 0, ppmm, 0}, 0, QRect(250, 0, 300, 150)},
+        // Fitted by width, centred, then moved up off the footer band.
+        {"portrait footer", {200, 100, 400, 300, 80, 0, 0, ppmm, 0}, 0, QRect(0, 20, 400, 200)},
+        // Margins at a scale of 1.23 (246 / 200): ceil(100 / 3.7795 * 1.23) + 5 = 38, and
+        // ceil(40 / 3.7795 * 1.23) + 5 = 19.
+        {"margins", {200, 100, 400, 600, 0, 100, 40, ppmm, 246}, 1.23, QRect(19, 209, 362, 181)},
+        // 757 / 500 = 1.514 counts as 1.51: ceil(26.458 * 1.51) + 5 = 45, where the unrounded
+        // scale would give 46.
+        {"margin scale two decimals", {500, 250, 800, 2000, 0, 100, 100, ppmm, 757}, 1.51, QRect(45, 822, 710, 355)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPageFitResult fit = FitPage(c.in);
+        EXPECT_DOUBLE_EQ(fit.MarginScale, c.marginScale);
+        EXPECT_EQ(fit.Bounds, c.bounds);
+        EXPECT_DOUBLE_EQ(fit.Scale, c.bounds.width() / c.in.PageWidth) << "the final scale is exact";
+        EXPECT_LE(fit.Bounds.bottom() + 1, c.in.ClientHeight - c.in.FooterHeight);
+    }
+}
+
+// ---- The designer ----
+
+void Place(TSizeDef& def, double hcenter, double vcenter, double hsize, double vsize)
+{
+    def.HCenter = hcenter;
+    def.VCenter = vcenter;
+    def.HSize = hsize;
+    def.VSize = vsize;
+}
+
+// Page 0: 200 x 100 mm with two print areas side by side (100 x 100 each). Print area 0 holds
+// three frames and a label, print area 1 one frame. Page 1 is a copy.
+class ProductDesignerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDesignerModifierQuery([this] { return Modifiers; });
+        for (int p = 0; p < 2; ++p) {
+            auto page = std::make_unique<TPageDef>(&Document);
+            Place(*page, 100, 50, 200, 100);
+            TPageDef* raw = Document.Pages.GetItem(Document.InsertPage(std::move(page), -1));
+            for (int a = 0; a < 2; ++a) {
+                auto area = std::make_unique<TPrintDef>(raw);
+                Place(*area, 50 + 100 * a, 50, 100, 100);
+                TPrintDef* print = raw->PrintDefs.GetItem(raw->InsertPrintDef(std::move(area), -1));
+                const int frames = a == 0 ? 3 : 1;
+                for (int i = 0; i < frames; ++i) {
+                    TPictureDef* frame = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1));
+                    frame->SetRect(20 + 30 * i, 30, 20, 20);
+                    frame->Name = "f" + QByteArray::number(a) + QByteArray::number(i);
+                }
+                if (a == 0) {
+                    TLabelDef* label = print->LabelDefs.GetItem(print->InsertLabelDef(nullptr, -1));
+                    label->SetRect(50, 80, 60, 10);
+                    label->Name = "l00";
+                }
+            }
+        }
+        Designer.resize(440, 240);
+        Designer.show();
+    }
+
+    void TearDown() override { SetDesignerModifierQuery({}); }
+
+    TPageDef* Page(int index) { return Document.Pages.GetItem(index); }
+    TPrintArea* PrintArea(int index) { return Designer.GetPageArea()->PrintAreas()[size_t(index)].get(); }
+    TGraphicArea* Picture(int print, int index) { return PrintArea(print)->PictureAreas()[size_t(index)].get(); }
+
+    // A click in the middle of a graphic area, through its print area's window.
+    void Click(TGraphicArea* area)
+    {
+        QTest::mouseClick(area->GetOwnerPrintArea(), Qt::LeftButton, Qt::NoModifier, area->GetBounds().center());
+    }
+
+    void Deliver() { QCoreApplication::sendPostedEvents(&Designer); }
+
+    QList<QByteArray> AreaNames(TPrintArea* print)
+    {
+        QList<QByteArray> names;
+        for (auto& area : print->PictureAreas())
+            names << area->GetDef()->Name;
+        return names;
+    }
+
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    TMultiPageDef Document;
+    TProductDesigner Designer;
+};
+
+TEST_F(ProductDesignerTest, ShowingTheSamePageAgainChangesNothing)
+{
+    Designer.SetPageDef(Page(0), 1);
+    TPageArea* area = Designer.GetPageArea();
+    ASSERT_EQ(Designer.GetSelectedPrintDefIndex(), 1);
+    Designer.SetPageDef(Page(0), 0);
+    EXPECT_EQ(Designer.GetPageArea(), area);
+    EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), 1);
+}
+
+TEST_F(ProductDesignerTest, PrintAreaIndexAndCollageFlagOnShowing)
+{
+    struct Case {
+        int index;
+        bool fixedLayout;
+        int expectedIndex;
+    };
+    for (const Case& c : {Case{2, false, 0}, Case{1, true, 1}, Case{-1, false, 0}, Case{0, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.index << " fixed " << c.fixedLayout);
+        Designer.SetPageDef(nullptr);
+        Page(1)->FixedLayout = c.fixedLayout;
+        Page(1)->Collage = c.fixedLayout;
+        Designer.SetPageDef(Page(1), c.index);
+        EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), c.expectedIndex);
+        EXPECT_EQ(Page(1)->Collage, !c.fixedLayout);
+        EXPECT_EQ(Designer.GetPageArea()->PrintAreas().size(), 2u);
+    }
+}
+
+TEST_F(ProductDesignerTest, CtrlClickInOtherPrintAreaAsksLaterAndSelectsAloneOnlyOnYes)
+{
+    struct Case {
+        bool callback;
+        int answer;
+        bool selectedAlone;
+    };
+    for (const Case& c : {Case{true, 6, true}, Case{true, 7, false}, Case{true, 2, false}, Case{false, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.callback << " " << c.answer);
+        Designer.SetPageDef(nullptr);
+        Designer.SetPageDef(Page(0));
+        int asked = 0;
+        Designer.ElementAddedDialogCallBack = nullptr;
+        if (c.callback)
+            Designer.ElementAddedDialogCallBack = [&] { ++asked; return c.answer; };
+        Modifiers = Qt::NoModifier;
+        Click(Picture(0, 1));
+        ASSERT_EQ(Designer.Selection().size(), 1u);
+        Modifiers = Qt::ControlModifier;
+        Click(Picture(1, 0));
+        // Nothing yet: the question runs from the posted message.
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(Designer.Selection().front(), Picture(0, 1));
+        Deliver();
+        EXPECT_EQ(asked, c.callback ? 1 : 0);
+        ASSERT_EQ(Designer.Selection().size(), 1u);
+        EXPECT_EQ(Designer.Selection().front(), c.selectedAlone ? Picture(1, 0) : Picture(0, 1));
+        EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), c.selectedAlone ? 1 : 0);
+    }
+}
+
+TEST_F(ProductDesignerTest, CtrlClickInSamePrintAreaTogglesAndKeepsElementOrder)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 2));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(0, 0));
+    ASSERT_EQ(Designer.Selection().size(), 2u);
+    EXPECT_EQ(Designer.Selection()[0], Picture(0, 0)) << "sorted by element index";
+    EXPECT_EQ(Designer.GetCurrentElement(), Picture(0, 2));
+    Click(Picture(0, 2));
+    ASSERT_EQ(Designer.Selection().size(), 1u);
+    Designer.NoDeselect = true;
+    Click(Picture(0, 0));
+    EXPECT_EQ(Designer.Selection().size(), 1u) << "NoDeselect keeps it selected";
+}
+
+TEST_F(ProductDesignerTest, OutOfBoundsAnswersPutBackOrDelete)
+{
+    struct Case {
+        int answer;
+        bool deleted;
+    };
+    for (const Case& c : {Case{2, false}, Case{7, false}, Case{6, true}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        Designer.SetPageDef(nullptr);
+        TearDown();
+        Document.Pages.Clear();
+        SetUp();
+        Designer.SetPageDef(Page(0));
+        Designer.ElementsOutOfBoundsDialogCallBack = [&] { return c.answer; };
+        Click(Picture(0, 0));
+        Modifiers = Qt::ControlModifier;
+        Click(Picture(0, 2));
+        for (int i : {0, 2}) {
+            TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(i);
+            frame->SaveBounds();
+            frame->SetHCenter(500);
+        }
+        Designer.CollectElementsOutsidePrintArea();
+        EXPECT_EQ(Designer.OutOfBoundsCount(), 2);
+        Deliver();
+        EXPECT_EQ(Designer.OutOfBoundsCount(), 0);
+        TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+        if (c.deleted) {
+            ASSERT_EQ(print->PictureDefs.Count(), 1);
+            EXPECT_EQ(print->PictureDefs.GetItem(0)->Name, "f01");
+            EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01"}));
+        } else {
+            ASSERT_EQ(print->PictureDefs.Count(), 3);
+            EXPECT_DOUBLE_EQ(print->PictureDefs.GetItem(0)->HCenter, 20);
+            EXPECT_DOUBLE_EQ(print->PictureDefs.GetItem(2)->HCenter, 80);
+        }
+    }
+}
+
+TEST_F(ProductDesignerTest, OutOfBoundsAnswerAfterUndoTouchesNothing)
+{
+    Designer.SetPageDef(Page(0));
+    Designer.ElementsOutOfBoundsDialogCallBack = [] { return 6; };
+    Click(Picture(0, 1));
+    TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
+    frame->SaveBounds();
+    frame->SetHCenter(500);
+    Designer.CollectElementsOutsidePrintArea();
+    // The owner undoes before the posted answer arrives, and restores the selection.
+    frame->SetHCenter(50);
+    Designer.RestoreSelection();
+    Deliver();
+    EXPECT_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.Count(), 3);
+    EXPECT_DOUBLE_EQ(frame->HCenter, 50);
+}
+
+TEST_F(ProductDesignerTest, OutOfBoundsWithoutCallbackKeepsTheListUntilAsked)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 1));
+    Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1)->SetHCenter(500);
+    Designer.CollectElementsOutsidePrintArea();
+    Deliver();
+    EXPECT_EQ(Designer.OutOfBoundsCount(), 1);
+    EXPECT_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.Count(), 3);
+    // Showing another page forgets it.
+    Designer.SetPageDef(Page(1));
+    EXPECT_EQ(Designer.OutOfBoundsCount(), 0);
+}
+
+QStringList ActionTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TEST(MergePopupMenusTest, SeparatorsSubmenusAndMissingSources)
+{
+    QMenu a, b, empty, withSub, hiddenSub;
+    a.addAction("a1");
+    a.addAction("a2")->setCheckable(true);
+    b.addAction("b1");
+    QMenu* children = withSub.addMenu("More");
+    children->menuAction()->setObjectName("More");
+    children->addAction("c1");
+    QMenu* hidden = hiddenSub.addMenu("Hidden");
+    hidden->menuAction()->setObjectName("Hidden");
+    hidden->addAction("h1")->setVisible(false);
+
+    struct Case {
+        const char* name;
+        std::vector<QMenu*> sources;
+        QStringList expected; // empty: no menu
+    };
+    const Case cases[] = {
+        {"all missing", {nullptr, nullptr}, {}},
+        {"separator between", {&a, nullptr, &b}, {"a1", "a2", "-", "b1"}},
+        {"no separator first or for empty", {&empty, &b, &empty}, {"b1"}},
+        {"submenu", {&b, &withSub}, {"b1", "-", "More"}},
+        {"submenu without visible child is a plain item", {&hiddenSub}, {"Hidden"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu* menu = nullptr;
+        TProductDesigner::MergeMenus(menu, c.sources, nullptr);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(menu, nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(ActionTexts(menu), c.expected);
+        if (QString(c.name) == "submenu") {
+            QAction* more = menu->actions().last();
+            ASSERT_NE(more->menu(), nullptr);
+            EXPECT_EQ(more->menu()->objectName(), "DynMenuItemMore");
+            EXPECT_EQ(ActionTexts(more->menu()), QStringList{"c1"});
+        }
+        if (QString(c.name) == "submenu without visible child is a plain item")
+            EXPECT_EQ(menu->actions().last()->menu(), nullptr);
+        delete menu;
+    }
+
+    // A merged copy triggers the source item.
+    QMenu* menu = nullptr;
+    TProductDesigner::MergeMenus(menu, {&a}, nullptr);
+    int triggered = 0;
+    QObject::connect(a.actions().first(), &QAction::triggered, [&] { ++triggered; });
+    menu->actions().first()->trigger();
+    EXPECT_EQ(triggered, 1);
+    // Merging again replaces the items; all sources missing frees the menu.
+    TProductDesigner::MergeMenus(menu, {&b}, nullptr);
+    EXPECT_EQ(ActionTexts(menu), QStringList{"b1"});
+    TProductDesigner::MergeMenus(menu, {nullptr}, nullptr);
+    EXPECT_EQ(menu, nullptr);
+}
+
+TEST_F(ProductDesignerTest, MergePopupMenusChoosesSourcesByAreaAndPage)
+{
+    QMenu picture, pictureCollage, common, bio, commonCollage;
+    picture.addAction("picture");
+    pictureCollage.addAction("pictureCollage");
+    common.addAction("common");
+    bio.addAction("bio");
+    commonCollage.addAction("commonCollage");
+    Designer.PictureArea_PopupMenu = &picture;
+    Designer.PictureArea_PopupMenuCollage = &pictureCollage;
+    Designer.Common_PopupMenu = &common;
+    Designer.BIO_PopupMenu = &bio;
+    Designer.Common_PopupMenuCollage = &commonCollage;
+    Page(0)->FixedLayout = false; // shown as a collage page
+    Designer.SetPageDef(Page(0));
+    Designer.MergePopupMenus(Picture(0, 0));
+    ASSERT_NE(Picture(0, 0)->PopupMenu, nullptr);
+    EXPECT_EQ(ActionTexts(Picture(0, 0)->PopupMenu),
+              (QStringList{"picture", "-", "pictureCollage", "-", "common", "-", "bio", "-", "commonCollage"}));
+    Page(0)->Collage = false;
+    Designer.MergePopupMenus(Picture(0, 0));
+    EXPECT_EQ(ActionTexts(Picture(0, 0)->PopupMenu), (QStringList{"picture", "-", "bio", "-", "common"}));
+    // A print area without photo on a plain page.
+    Designer.MergePopupMenus(PrintArea(0));
+    ASSERT_NE(PrintArea(0)->PopupMenu, nullptr);
+    EXPECT_EQ(ActionTexts(PrintArea(0)->PopupMenu), QStringList{"common"});
+    delete Picture(0, 0)->PopupMenu;
+    delete PrintArea(0)->PopupMenu;
+}
+
+TEST_F(ProductDesignerTest, DroppedFilesAreFilteredByExtensionAndReadableSize)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.jpg");
+    const QString broken = dir.filePath("broken.jpg");
+    const QString text = dir.filePath("notes.txt");
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(good));
+    for (const QString& name : {broken, text}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    Designer.SetAcceptedFileExtensions("jpg,.png");
+    Designer.SetPageDef(Page(0));
+    QStringList dropped;
+    IDesignerArea* target = nullptr;
+    Designer.OnDragDrop = [&](IDesignerArea* area, TDragObject* source, const QPoint&) {
+        target = area;
+        dropped = static_cast<TPhotoFileDragObject*>(source)->Data->GetFileNames();
+    };
+    const QPoint onFrame = PrintArea(0)->mapTo(&Designer, Picture(0, 0)->GetBounds().center());
+
+    auto mime = [](const QStringList& files) {
+        auto data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        data->setUrls(urls);
+        return data;
+    };
+    // Drags from other programs begin with an enter event; the move and drop go to the widget that
+    // accepted it.
+    {
+        std::unique_ptr<QMimeData> data(mime({text}));
+        QDragEnterEvent enter(onFrame, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &enter);
+        EXPECT_FALSE(enter.isAccepted()) << ".txt is not accepted";
+    }
+    {
+        std::unique_ptr<QMimeData> data(mime({text, broken, good}));
+        QDragEnterEvent enter(onFrame, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(onFrame, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &drop);
+    }
+    EXPECT_EQ(dropped, QStringList{good});
+    EXPECT_EQ(target, Picture(0, 0));
+}
+
+TEST_F(ProductDesignerTest, ResizeChangesScaleAndBoundsButNotTheModel)
+{
+    Designer.SetPageDef(Page(0));
+    const double scale = Designer.GetScale();
+    const QRect bounds = Picture(0, 0)->GetBounds();
+    TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+    Designer.resize(880, 480);
+    EXPECT_NE(Designer.GetScale(), scale);
+    EXPECT_NE(Picture(0, 0)->GetBounds(), bounds);
+    EXPECT_DOUBLE_EQ(frame->HCenter, 20);
+    EXPECT_DOUBLE_EQ(frame->HSize, 20);
+    EXPECT_DOUBLE_EQ(Page(0)->HSize, 200);
+}
+
+TEST_F(ProductDesignerTest, AreasMirrorInsertedAndRemovedElements)
+{
+    Designer.SetPageDef(Page(0));
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    TPictureDef* inserted = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, 1));
+    inserted->Name = "new";
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "new", "f01", "f02"}));
+    EXPECT_EQ(PrintArea(0)->PictureAreas()[1]->GetDef(), inserted);
+    // The later frame is drawn above the earlier one.
+    const auto& children = PrintArea(0)->GraphicChildren();
+    auto z = [&](int i) {
+        return std::find(children.begin(), children.end(), Picture(0, i)) - children.begin();
+    };
+    EXPECT_EQ(children.size(), 5u) << "four frames and a label, each once";
+    EXPECT_LT(z(0), z(1));
+    EXPECT_LT(z(1), z(2));
+    EXPECT_LT(z(2), z(3));
+    EXPECT_LT(z(3), static_cast<long>(children.size()));
+
+    print->InsertLabelDef(nullptr, 0);
+    EXPECT_EQ(PrintArea(0)->LabelAreas().size(), 2u);
+    EXPECT_EQ(PrintArea(0)->LabelAreas()[1]->GetDef()->Name, "l00");
+    print->DeleteLabelDef(0);
+    ASSERT_EQ(PrintArea(0)->LabelAreas().size(), 1u);
+    EXPECT_EQ(PrintArea(0)->LabelAreas()[0]->GetDef()->Name, "l00");
+
+    Click(Picture(0, 2));
+    ASSERT_EQ(Designer.Selection().size(), 1u);
+    ASSERT_EQ(Designer.Selection().front(), Picture(0, 2));
+    print->DeletePictureDef(2);
+    EXPECT_TRUE(Designer.Selection().empty()) << "a removed area leaves the selection";
+    EXPECT_EQ(Designer.GetCurrentElement(), nullptr);
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "new", "f02"}));
+}
+
+TEST_F(ProductDesignerTest, RemovingTheCurrentPrintAreaClearsItAndTheSelection)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(1, 0));
+    ASSERT_EQ(Designer.GetSelectedPrintDefIndex(), 1);
+    Page(0)->DeletePrintDef(1);
+    EXPECT_EQ(Designer.GetCurrentPrintArea(), nullptr);
+    EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), -1);
+    EXPECT_TRUE(Designer.Selection().empty());
+    EXPECT_EQ(Designer.GetPageArea()->PrintAreas().size(), 1u);
+
+    // On a page without print areas the first inserted one becomes current.
+    Page(0)->DeletePrintDef(0);
+    auto area = std::make_unique<TPrintDef>(Page(0));
+    Place(*area, 100, 50, 200, 100);
+    Page(0)->InsertPrintDef(std::move(area), -1);
+    ASSERT_EQ(Designer.GetPageArea()->PrintAreas().size(), 1u);
+    EXPECT_EQ(Designer.GetCurrentPrintArea(), PrintArea(0));
+}
+
+TEST_F(ProductDesignerTest, GridStepZeroDrawsNothing)
+{
+    Designer.SetPageDef(Page(0));
+    TPrintArea* print = PrintArea(1);
+    Designer.IsDrawPrintAreaMarkerEnabled = false;
+    print->SetGridColor(Qt::blue);
+    const QImage plain = print->grab().toImage();
+    print->SetGridVisible(true);
+    print->SetGridStep(0);
+    EXPECT_EQ(print->grab().toImage(), plain);
+    print->SetGridStep(10);
+    const QImage grid = print->grab().toImage();
+    EXPECT_NE(grid, plain);
+    EXPECT_EQ(grid.pixelColor(5, 0), QColor(Qt::blue));
+    EXPECT_EQ(grid.pixelColor(10, 5), QColor(Qt::blue));
+}
+
+TEST_F(ProductDesignerTest, MarkerOnlyOnTheCurrentPrintArea)
+{
+    Designer.SetPageDef(Page(0), 1);
+    const QColor marker(0x36, 0xB0, 0xFE);
+    EXPECT_EQ(PrintArea(1)->grab().toImage().pixelColor(3, 3), marker);
+    EXPECT_NE(PrintArea(0)->grab().toImage().pixelColor(3, 3), marker);
+    Designer.SetCurrentPrintAreaIndex(0);
+    EXPECT_EQ(PrintArea(0)->grab().toImage().pixelColor(3, 3), marker);
+    EXPECT_NE(PrintArea(1)->grab().toImage().pixelColor(3, 3), marker);
+}
+
+TEST(ProductDesignerMaskTest, MaskPaintedThroughTheMaskAreaLandsOnThePagePixels)
+{
+    TMultiPageDef document;
+    auto owned = std::make_unique<TProductPageDef>(&document);
+    Place(*owned, 100, 50, 200, 100);
+    owned->PageMaskFile = "mask.png";
+    TPageDef* page = document.Pages.GetItem(document.InsertPage(std::move(owned), -1));
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    TProductMaskPainter masks([&](const QString&) { return red; });
+    TProductDesigner designer;
+    designer.resize(440, 240);
+    designer.OnPaint = [&](QWidget* sender, QPainter&) {
+        if (sender == designer.GetPageArea())
+            masks.PaintOnArea(*designer.GetPageArea(), false, nullptr, page);
+    };
+    designer.show();
+    designer.SetPageDef(page);
+    const QImage pixels = designer.GetPageArea()->grab().toImage();
+    EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(pixels.pixelColor(1, 1), QColor(Qt::red));
+}
+
+// ---- Lightweight areas ----
+
+// A fake element area: a filled rectangle whose left half is transparent to the mouse; its PaintEx
+// draws a band along its right edge in a colour of its own.
+class TFakeArea : public TGraphicArea {
+public:
+    TFakeArea(TPrintArea* print, TGraphicDef* def, uint8_t kind, QColor fill, QColor frame)
+        : TGraphicArea(print, def, kind), Fill(fill), Frame(frame)
+    {
+    }
+    void Paint(QPainter& painter) override { painter.fillRect(QRect(QPoint(0, 0), GetBounds().size()), Fill); }
+    void PaintEx(QPainter& painter) override
+    {
+        painter.fillRect(QRect(GetBounds().width() - 4, 0, 4, GetBounds().height()), Frame);
+    }
+    bool HitTest(const QPoint& pos) const override { return pos.x() >= GetBounds().width() / 2; }
+    void MousePress(const QPoint&, Qt::MouseButton, Qt::KeyboardModifiers) override { ++Presses; }
+    QColor Fill;
+    QColor Frame;
+    int Presses = 0;
+};
+
+TEST_F(ProductDesignerTest, TransparentPixelReachesThePrintAreaAndPaintExLiesOverLaterSiblings)
+{
+    std::vector<TFakeArea*> fakes;
+    Designer.AreaFactory = [&](TPrintArea* print, TGraphicDef* def, uint8_t kind) -> std::unique_ptr<TGraphicArea> {
+        const QColor fill = fakes.empty() ? Qt::green : Qt::yellow;
+        auto area = std::make_unique<TFakeArea>(print, def, kind, fill, Qt::magenta);
+        fakes.push_back(area.get());
+        return area;
+    };
+    // Frames 0 and 1 of print area 0 overlap: frame 1 (drawn later) covers frame 0's right edge.
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    print->PictureDefs.GetItem(1)->SetRect(35, 30, 20, 20);
+    Designer.PrintArea_CanSelect = true;
+    Designer.SetPageDef(Page(0), 1);
+    TFakeArea* first = fakes[0];
+    TFakeArea* second = fakes[1];
+    ASSERT_TRUE(first->GetBounds().intersects(second->GetBounds()));
+
+    const QImage pixels = PrintArea(0)->grab().toImage();
+    const QPoint firstFrame(first->GetBounds().right() - 1, first->GetBounds().center().y());
+    ASSERT_TRUE(second->GetBounds().contains(firstFrame));
+    EXPECT_EQ(pixels.pixelColor(firstFrame), QColor(Qt::magenta)) << "PaintEx of the earlier area on top";
+    EXPECT_EQ(pixels.pixelColor(second->GetBounds().center() - QPoint(3, 0)), QColor(Qt::yellow));
+
+    // The left (transparent) half of the label area lets the click through to the print area,
+    // which becomes current and selected; the right half goes to the area.
+    TFakeArea* label = fakes[3];
+    ASSERT_EQ(label->GetKind(), TMultiElementInformation::kTextLabel);
+    QTest::mouseClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier,
+                      label->GetBounds().topLeft() + QPoint(2, label->GetBounds().height() / 2));
+    EXPECT_EQ(label->Presses, 0);
+    EXPECT_EQ(Designer.GetCurrentPrintArea(), PrintArea(0));
+    ASSERT_EQ(Designer.Selection().size(), 1u);
+    EXPECT_EQ(Designer.Selection().front(), PrintArea(0));
+    QTest::mouseClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier,
+                      label->GetBounds().topRight() + QPoint(-2, label->GetBounds().height() / 2));
+    EXPECT_EQ(label->Presses, 1);
+}
+
+} // namespace
+} // namespace woc
