@@ -3,6 +3,10 @@
 #include "editor/commands/multi_element_information.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
+#include "controls/dragdrop/drag_controller.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "imaging/server/photo_file_data.h"
 #include "foundation/log/log.h"
 #include "imaging/files/image_utils.h"
 #include "model/elements/area_def.h"
@@ -12,6 +16,7 @@
 #include "model/pages/print_def.h"
 #include "model/render/render_engine.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -428,6 +433,7 @@ std::unique_ptr<TGraphicArea> TPrintArea::MakeArea(TGraphicDef* def, uint8_t kin
 
 void TPrintArea::FreeElementAreas()
 {
+    DragSourceArea = nullptr;
     auto drop = [this](std::unique_ptr<TGraphicArea>& area) {
         if (!area)
             return;
@@ -505,6 +511,8 @@ void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, in
     list.erase(list.begin() + index);
     Designer->AreaGoing(area.get());
     Designer->SelectionChanged();
+    if (DragSourceArea == area.get())
+        DragSourceArea = nullptr;
     RemoveGraphicChild(area.get());
     area.reset();
     Designer->AlwaysSelectPicture = always;
@@ -552,6 +560,8 @@ void TPrintArea::AddLabelArea(TGraphicDef* def, int index)
 void TPrintArea::SetVectorPanel(TGraphicDef* def)
 {
     if (VectorPanel) {
+        if (DragSourceArea == VectorPanel.get())
+            DragSourceArea = nullptr;
         Designer->AreaGoing(VectorPanel.get());
         RemoveGraphicChild(VectorPanel.get());
         VectorPanel.reset();
@@ -717,6 +727,81 @@ void TPrintArea::leaveEvent(QEvent* event)
         Designer->SetHoverArea(nullptr);
 }
 
+void TPrintArea::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    accept = false;
+    if (!Designer)
+        return;
+    bool suspended = false;
+    if (state == TDragState::Enter && !IsOstrevoPreviewArea()) {
+        LogMessage("PrintArea(" + QByteArray::number(GetIndex()) + ").DragEnter -> Releasing old PrintDef");
+        Designer->EndOstrevoPreview();
+        Designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        Designer->BeginRefreshSuspend();
+        suspended = true;
+    }
+    if (Designer->GetCurrentPrintArea() != this && Designer->IsLayoutForOtherSide(source))
+        Designer->SetCurrentPrintArea(this);
+    if (suspended)
+        Designer->EndRefreshSuspend();
+    auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+    auto* page = dynamic_cast<TPageArea*>(parentWidget());
+    if (photos && photos->Data && photos->Data->FromDesigner && page) {
+        page->DragOver(source, QPoint(pos.x() + GetIndex() * width(), pos.y()), state, accept);
+        return;
+    }
+    if (Designer->OnDragOver)
+        Designer->OnDragOver(this, source, pos, state, accept);
+}
+
+bool TPrintArea::event(QEvent* event)
+{
+    TWOCMessage* message = AsWOCMessage(event, kDragKeyMessage);
+    if (!message)
+        return TWinArea::event(event);
+    try {
+        TPrintDef* def = GetPrintDef();
+        switch (message->WParam) {
+        case kVirtualKeyControl:
+            if (Designer && Designer->UpdateSmartPreviewOnKeyPress)
+                Designer->UpdateSmartPreviewOnKeyPress(def, reinterpret_cast<TPhotoFileList*>(message->LParam));
+            break;
+        case kVirtualKeyEscape:
+            LogMessage("Cancelling Drag!");
+            TDragController::Instance().CancelDrag();
+            if (Designer) {
+                Designer->EndOstrevoPreview();
+                Designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+            }
+            break;
+        case kVirtualKeySpace:
+        case kVirtualKeyDown:
+            LogMessage("Selecting next layout!");
+            if (Designer && Designer->SelectDifferentLayoutOnKeyPress)
+                Designer->SelectDifferentLayoutOnKeyPress(def, 1, true);
+            break;
+        case kVirtualKeyUp:
+            LogMessage("Selecting previous layout!");
+            if (Designer && Designer->SelectDifferentLayoutOnKeyPress)
+                Designer->SelectDifferentLayoutOnKeyPress(def, -1, true);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Key during a drag: ") + e.what());
+    }
+    return true;
+}
+
+void TPrintArea::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!Designer)
+        return;
+    TGraphicArea* child = GraphicChildAt(event->pos());
+    Designer->ShowAreaPopupMenu(child ? static_cast<IDesignerArea*>(child) : this, event->globalPos());
+}
+
 // ---- TPageArea ----
 
 TPageArea::TPageArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent) {}
@@ -864,6 +949,25 @@ std::vector<IMaskPageArea::TPrintAreaControl> TPageArea::PrintAreaControls() con
         controls.push_back(control);
     }
     return controls;
+}
+
+void TPageArea::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    TWinArea::DragOver(source, pos, state, accept);
+    auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+    auto* print = photos ? dynamic_cast<TPrintArea*>(photos->GetControl()) : nullptr;
+    TGraphicArea* area = print ? print->DragSourceArea : nullptr;
+    if (!area || area->IsBeingDestroyed() || !area->CancelDragOverPage)
+        return;
+    // Back to moving the element inside the page: the drag ends and the element has the mouse.
+    TDragController::Instance().CancelDrag(print);
+    print->CaptureTo(area);
+}
+
+void TPageArea::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (Designer)
+        Designer->ShowAreaPopupMenu(this, event->globalPos());
 }
 
 void TPageArea::PaintContent(QPainter& painter)

@@ -95,6 +95,9 @@ public:
 
     void Invalidate();
 
+    // Set by element areas whose drag over the page area hands the element back to the mouse.
+    bool CancelDragOverPage = false;
+
 protected:
     TPrintArea* PrintArea;
     TGraphicDef* Def;
@@ -219,7 +222,16 @@ public:
     void DrawMarker(QPainter& painter) const;
     bool IsOstrevoPreviewArea() const;
 
+    // Drags over the print area: the automatic-arrangement preview is released on entering,
+    // photos moved out of the designer travel on to the page area.
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+    // The element area a drag from this print area started from (windowless areas start their
+    // drags through their print area); none when the drag did not start here.
+    TGraphicArea* DragSourceArea = nullptr;
+
 protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void PaintContent(QPainter& painter) override;
     void AfterPaintEx(QPainter& painter) override;
     void OwnMousePress(QMouseEvent* event) override;
@@ -265,7 +277,12 @@ public:
     bool IsPageControl() const override { return true; }
     std::vector<TPrintAreaControl> PrintAreaControls() const override;
 
+    // The owner decides; then a drag of an element that went over the page is cancelled and
+    // the element gets the mouse back.
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void PaintContent(QPainter& painter) override;
     void AfterPaintEx(QPainter& painter) override;
     void OwnMousePress(QMouseEvent* event) override;

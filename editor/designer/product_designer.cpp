@@ -1,6 +1,8 @@
 #include "editor/designer/product_designer.h"
 
+#include "controls/dragdrop/drag_objects.h"
 #include "foundation/log/log.h"
+#include "foundation/ui/smart_hints.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/fonts/woc_font.h"
@@ -161,6 +163,7 @@ void TProductDesigner::SetCurrentPrintArea(TPrintArea* area)
 {
     if (CurrentPrintArea)
         CurrentPrintArea->update();
+    QuillmarLayouts.Clear();
     CurrentPrintArea = area;
     CurrentPrintAreaIndex = area ? area->GetIndex() : -1;
     if (area)
@@ -556,6 +559,63 @@ void TProductDesigner::NotifyContentChanged()
         ContentChanged();
 }
 
+// ---- Automatic-arrangement preview ----
+
+bool TProductDesigner::RestoreOstrevoPreviewPrintDef()
+{
+    TPageDef* page = GetCurrentPageDef();
+    const int index = PrintDefIndexCurrentlyHoldingOstrevoPreview;
+    if (index == -1 || !PrintDefCurrentlyHoldingOstrevoPreview || !page || !page->PrintDefs.GetItem(index)) {
+        LogMessage("Exiting");
+        return false;
+    }
+    LogMessage("Restoring PrintDef now");
+    BeginRefreshSuspend();
+    try {
+        page->PrintDefs.GetItem(index)->Assign(PrintDefCurrentlyHoldingOstrevoPreview.get(), 0);
+    } catch (...) {
+        EndRefreshSuspend();
+        throw;
+    }
+    EndRefreshSuspend();
+    return true;
+}
+
+bool TProductDesigner::DiscardOstrevoPreview()
+{
+    PrintDefCurrentlyHoldingOstrevoPreview.reset();
+    GetSmartHintManager().HideHint("SHSmartPreview");
+    return true;
+}
+
+bool TProductDesigner::EndOstrevoPreview()
+{
+    try {
+        GetSmartHintManager().HideHint("SHPressControlToToggleInsertMode");
+        return RestoreOstrevoPreviewPrintDef() && DiscardOstrevoPreview();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Ending the layout preview: ") + e.what());
+        return false;
+    }
+}
+
+void TProductDesigner::ResetPreviewTransparency()
+{
+    if (!CurrentPrintArea || !CurrentPrintArea->GetPrintDef())
+        return;
+    TPrintDef* print = CurrentPrintArea->GetPrintDef();
+    for (int i = 0; i < print->PictureDefs.Count(); ++i)
+        print->PictureDefs.GetItem(i)->SetTransparency(0);
+}
+
+bool TProductDesigner::IsLayoutForOtherSide(const TDragObject* source) const
+{
+    const auto* layout = dynamic_cast<const TLayoutDragObject*>(source);
+    const bool leftLayout =
+        layout && layout->Layout && layout->Layout->PictureDefs.Count() > 0 && layout->Layout->IsLeftPage();
+    return leftLayout != QuillmarLayoutIsLeftSide;
+}
+
 // ---- Menus ----
 
 namespace {
@@ -663,6 +723,23 @@ void TProductDesigner::MergePopupMenus(IDesignerArea* area)
         return;
     }
     MergeMenus(area->PopupMenu, sources, this);
+}
+
+void TProductDesigner::ShowAreaPopupMenu(IDesignerArea* area, const QPoint& globalPos)
+{
+    if (!area)
+        return;
+    if (OnShowPopupMenu)
+        OnShowPopupMenu(area);
+    QMenu* menu = nullptr;
+    if (area == PageArea.get()) {
+        menu = PageArea_PopupMenu;
+    } else {
+        MergePopupMenus(area);
+        menu = area->PopupMenu;
+    }
+    if (menu)
+        menu->popup(globalPos);
 }
 
 // ---- Files from other programs ----
@@ -845,6 +922,26 @@ void TProductDesigner::resizeEvent(QResizeEvent* event)
     if (PageArea)
         PageArea->UpdateLayout();
     TContainerWinControl::resizeEvent(event);
+}
+
+// ---- TProductDesignerScrollbox ----
+
+TProductDesignerScrollbox::TProductDesignerScrollbox(QWidget* parent) : QScrollArea(parent) {}
+
+void TProductDesignerScrollbox::AutoScrollInView(QWidget* control)
+{
+    if (!control || dynamic_cast<TProductDesigner*>(control))
+        return;
+    ensureWidgetVisible(control);
+}
+
+bool TProductDesignerScrollbox::focusNextPrevChild(bool next)
+{
+    // QScrollArea would scroll to the newly focused control, the designer included.
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    AutoScrollInView(focusWidget());
+    return true;
 }
 
 } // namespace woc

@@ -12,8 +12,10 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/designer/designer_areas.h"
 #include "foundation/messages/message_numbers.h"
+#include "model/pages/print_def.h"
 
 #include <QColor>
+#include <QScrollArea>
 #include <QStringList>
 
 #include <functional>
@@ -25,6 +27,7 @@ class QMenu;
 namespace woc {
 
 class TPhotoFileDragObject;
+class TPhotoFileList;
 
 // The modifier keys the designer reads at a click (Ctrl toggles the selection); tests install a
 // stub, none asks the window system.
@@ -155,7 +158,36 @@ public:
     bool GetDisableRefreshOfSomeUIElements() const { return RefreshSuspend != 0; }
     void SetContentChangedHandler(std::function<void()> handler) { ContentChanged = std::move(handler); }
     void NotifyContentChanged();
+
+    // ---- Automatic-arrangement preview ----
+    // The print area's definition saved while a preview replaces it (owned once set).
+    std::unique_ptr<TPrintDef> PrintDefCurrentlyHoldingOstrevoPreview;
     int PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+    // Layout proposals for the current print area; emptied when it changes.
+    TPrintDefList QuillmarLayouts;
+    bool QuillmarLayoutIsLeftSide = false;
+    bool IsOstrevoPreviewActive() const { return PrintDefCurrentlyHoldingOstrevoPreview != nullptr; }
+    bool RestoreOstrevoPreviewPrintDef();
+    bool DiscardOstrevoPreview();
+    // Restores and discards the preview; false when either failed or raised.
+    bool EndOstrevoPreview();
+    void ResetPreviewTransparency();
+    // A layout for a left page dragged while the proposals are for a right one, or the reverse.
+    bool IsLayoutForOtherSide(const TDragObject* source) const;
+    // Up, Down or Space while a proposal is shown (+1 or -1), and Ctrl during a photo drag.
+    std::function<void(TPrintDef* target, int layoutIndexModifier, bool invokedFromDragObject)>
+        SelectDifferentLayoutOnKeyPress;
+    std::function<void(TPrintDef* printDef, TPhotoFileList* photos)> UpdateSmartPreviewOnKeyPress;
+
+    // ---- Drag-out mode ----
+    // 0 never, 1 (default) when a photo drag leaves the designer, 2 when the drag object reports
+    // it left: the selected elements go back to their saved positions.
+    std::function<int()> DragOutModeProvider;
+    int GetDragOutMode() const { return DragOutModeProvider ? DragOutModeProvider() : 1; }
+
+    // ---- Popup menus ----
+    // Fires OnShowPopupMenu, merges the area's menu and shows it at the global position.
+    void ShowAreaPopupMenu(IDesignerArea* area, const QPoint& globalPos);
 
     // ---- Menus ----
     // Builds the area's own menu from the sources of its kind; all sources missing frees it.
@@ -214,6 +246,18 @@ private:
     bool AcceptIDataObject = false;
     int RefreshSuspend = 0;
     std::function<void()> ContentChanged;
+};
+
+// The scroll box the designer sits in: it never scrolls to the designer by itself (the owner's
+// zoom controller places the view), only to other controls.
+class TProductDesignerScrollbox : public QScrollArea {
+public:
+    explicit TProductDesignerScrollbox(QWidget* parent = nullptr);
+    // Scrolls a control into view; nothing for none or for a designer.
+    void AutoScrollInView(QWidget* control);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 };
 
 } // namespace woc

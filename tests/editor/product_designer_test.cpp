@@ -4,7 +4,10 @@
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
 
+#include "controls/dragdrop/drag_controller.h"
+#include "controls/dragdrop/drag_objects.h"
 #include "foundation/messages/messages.h"
+#include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -523,6 +527,143 @@ TEST_F(ProductDesignerTest, MarkerOnlyOnTheCurrentPrintArea)
     Designer.SetCurrentPrintAreaIndex(0);
     EXPECT_EQ(PrintArea(0)->grab().toImage().pixelColor(3, 3), marker);
     EXPECT_NE(PrintArea(1)->grab().toImage().pixelColor(3, 3), marker);
+}
+
+TEST_F(ProductDesignerTest, KeysDuringADragFollowTheKeyTable)
+{
+    Designer.SetPageDef(Page(0));
+    std::vector<int> steps;
+    int previews = 0;
+    TPhotoFileList photos;
+    Designer.SelectDifferentLayoutOnKeyPress = [&](TPrintDef* target, int modifier, bool fromDrag) {
+        EXPECT_EQ(target, Page(0)->PrintDefs.GetItem(1));
+        EXPECT_TRUE(fromDrag);
+        steps.push_back(modifier);
+    };
+    Designer.UpdateSmartPreviewOnKeyPress = [&](TPrintDef* target, TPhotoFileList* list) {
+        EXPECT_EQ(target, Page(0)->PrintDefs.GetItem(1));
+        EXPECT_EQ(list, &photos);
+        ++previews;
+    };
+    for (int key : {kVirtualKeySpace, kVirtualKeyDown, kVirtualKeyUp, kVirtualKeyControl, 65})
+        SendWOCMessage(PrintArea(1), kDragKeyMessage, key, reinterpret_cast<intptr_t>(&photos));
+    EXPECT_EQ(steps, (std::vector<int>{1, 1, -1}));
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(ProductDesignerTest, EscapeDuringADragRestoresThePreviewedPrintArea)
+{
+    Designer.SetPageDef(Page(0));
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    // A preview replaced the layout: the saved definition holds the three frames.
+    auto saved = std::make_unique<TPrintDef>(nullptr);
+    saved->Assign(print, 0);
+    Designer.PrintDefCurrentlyHoldingOstrevoPreview = std::move(saved);
+    Designer.PrintDefIndexCurrentlyHoldingOstrevoPreview = 0;
+    print->DeletePictureDef(0);
+    ASSERT_TRUE(PrintArea(0)->IsOstrevoPreviewArea());
+    SendWOCMessage(PrintArea(0), kDragKeyMessage, kVirtualKeyEscape, 0);
+    EXPECT_EQ(print->PictureDefs.Count(), 3);
+    EXPECT_FALSE(Designer.IsOstrevoPreviewActive());
+    EXPECT_EQ(Designer.PrintDefIndexCurrentlyHoldingOstrevoPreview, -1);
+    EXPECT_FALSE(Designer.EndOstrevoPreview()) << "nothing left to restore";
+}
+
+TEST_F(ProductDesignerTest, DragEnterReleasesAPreviewOfAnotherPrintArea)
+{
+    Designer.SetPageDef(Page(0), 0);
+    auto saved = std::make_unique<TPrintDef>(nullptr);
+    saved->Assign(Page(0)->PrintDefs.GetItem(0), 0);
+    Designer.PrintDefCurrentlyHoldingOstrevoPreview = std::move(saved);
+    Designer.PrintDefIndexCurrentlyHoldingOstrevoPreview = 0;
+    Page(0)->PrintDefs.GetItem(0)->DeletePictureDef(0);
+    std::vector<IDesignerArea*> asked;
+    Designer.OnDragOver = [&](IDesignerArea* area, TDragObject*, const QPoint&, TDragState, bool& accept) {
+        EXPECT_FALSE(accept) << "accept starts false";
+        accept = true;
+        asked.push_back(area);
+    };
+    TDragObject plain(nullptr);
+    bool accept = false;
+    // Moving over the area that holds the preview keeps it.
+    PrintArea(0)->DragOver(&plain, QPoint(5, 5), TDragState::Enter, accept);
+    EXPECT_TRUE(Designer.IsOstrevoPreviewActive());
+    PrintArea(1)->DragOver(&plain, QPoint(5, 5), TDragState::Enter, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(asked, (std::vector<IDesignerArea*>{PrintArea(0), PrintArea(1)}));
+    EXPECT_FALSE(Designer.IsOstrevoPreviewActive());
+    EXPECT_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.Count(), 3);
+    EXPECT_FALSE(Designer.GetDisableRefreshOfSomeUIElements());
+}
+
+TEST_F(ProductDesignerTest, LayoutForTheOtherSideTable)
+{
+    TPrintDef left(nullptr), right(nullptr), emptyLeft(nullptr);
+    left.Tag = 1;
+    left.InsertPictureDef(nullptr, -1);
+    right.InsertPictureDef(nullptr, -1);
+    emptyLeft.Tag = 1;
+    struct Case {
+        TPrintDef* layout;
+        bool proposalsLeft;
+        bool other;
+    };
+    for (const Case& c : {Case{&left, false, true}, Case{&left, true, false}, Case{&right, true, true},
+                          Case{&right, false, false}, Case{&emptyLeft, true, true}, Case{nullptr, false, false}}) {
+        TLayoutDragObject drag(nullptr);
+        drag.Layout = c.layout;
+        Designer.QuillmarLayoutIsLeftSide = c.proposalsLeft;
+        EXPECT_EQ(Designer.IsLayoutForOtherSide(&drag), c.other);
+    }
+    TDragObject plain(nullptr);
+    Designer.QuillmarLayoutIsLeftSide = true;
+    EXPECT_TRUE(Designer.IsLayoutForOtherSide(&plain));
+}
+
+TEST_F(ProductDesignerTest, PhotoDraggedFromTheDesignerOverThePageGivesTheElementBackTheMouse)
+{
+    Designer.SetPageDef(Page(0));
+    TGraphicArea* element = Picture(1, 0);
+    PrintArea(1)->DragSourceArea = element;
+    TPhotoFileDragObject drag(PrintArea(1));
+    drag.Data->FromDesigner = true;
+    QPoint seen;
+    Designer.OnDragOver = [&](IDesignerArea* area, TDragObject*, const QPoint& pos, TDragState, bool&) {
+        EXPECT_EQ(area, Designer.GetPageArea());
+        seen = pos;
+    };
+    bool accept = false;
+    // Without the flag the drag goes on, in page coordinates.
+    PrintArea(1)->DragOver(&drag, QPoint(7, 9), TDragState::Move, accept);
+    EXPECT_EQ(seen, QPoint(7 + PrintArea(1)->width(), 9));
+    EXPECT_FALSE(element->IsClicked());
+    element->CancelDragOverPage = true;
+    PrintArea(1)->DragOver(&drag, QPoint(7, 9), TDragState::Move, accept);
+    EXPECT_TRUE(element->IsClicked());
+    EXPECT_EQ(PrintArea(1)->GetCaptured(), element);
+    // A source area that went away is forgotten.
+    Page(0)->PrintDefs.GetItem(1)->DeletePictureDef(0);
+    EXPECT_EQ(PrintArea(1)->DragSourceArea, nullptr);
+    EXPECT_EQ(PrintArea(1)->GetCaptured(), nullptr);
+}
+
+TEST(ProductDesignerScrollboxTest, NeverScrollsToTheDesigner)
+{
+    TProductDesignerScrollbox box;
+    box.resize(100, 100);
+    auto* content = new QWidget;
+    content->resize(1000, 1000);
+    auto* designer = new TProductDesigner(content);
+    designer->setGeometry(800, 800, 100, 100);
+    auto* other = new QWidget(content);
+    other->setGeometry(500, 500, 20, 20);
+    box.setWidget(content);
+    box.show();
+    box.AutoScrollInView(designer);
+    box.AutoScrollInView(nullptr);
+    EXPECT_EQ(box.verticalScrollBar()->value(), 0);
+    box.AutoScrollInView(other);
+    EXPECT_GT(box.verticalScrollBar()->value(), 0);
 }
 
 TEST(ProductDesignerMaskTest, MaskPaintedThroughTheMaskAreaLandsOnThePagePixels)
