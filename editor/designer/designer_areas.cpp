@@ -296,8 +296,37 @@ void TContainerWinControl::mouseDoubleClickEvent(QMouseEvent* event)
 // ---- TWinArea ----
 
 TWinArea::TWinArea(TProductDesigner* designer, QWidget* parent)
-    : TContainerWinControl(parent), Designer(designer), RenderEngine(std::make_unique<TRenderEngine>())
+    : TContainerWinControl(parent), Designer(designer), RenderEngine(std::make_unique<TRenderEngine>(this))
 {
+    QPointer<TWinArea> guard(this);
+    RenderEngine->SetListener([guard] {
+        if (guard)
+            guard->update();
+    });
+}
+
+bool TWinArea::event(QEvent* event)
+{
+    if (DispatchPreloadMessage(event, *this))
+        return true;
+    return TContainerWinControl::event(event);
+}
+
+bool TWinArea::IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent)
+{
+    (void)requesterParam;
+    (void)requesterTag;
+    (void)urgent;
+    return isVisible();
+}
+
+void TWinArea::PreloadReady(intptr_t requesterParam, int32_t requesterTag)
+{
+    (void)requesterParam;
+    (void)requesterTag;
+    // The picture is in the image server's cache now: build the photo cache again from it.
+    RenderEngine->SetCacheValid(false);
+    update();
 }
 
 TWinArea::~TWinArea() = default;
@@ -418,6 +447,22 @@ void TPrintArea::resizeEvent(QResizeEvent* event)
 void TPrintArea::DefChanged(bool contentChanged)
 {
     TWinArea::DefChanged(contentChanged);
+    UpdateQualityHint();
+}
+
+void TPrintArea::UpdateQualityHint()
+{
+    QualityWarning = false;
+    QualityIcon = QImage();
+    QualityHint = QStringLiteral("Warning") + QStringLiteral(": ")
+                  + QStringLiteral("Background pictures have a low resolution.");
+    TPrintDef* def = GetPrintDef();
+    if (def && def->Photo->Valid && !def->Photo->File.isEmpty()) {
+        QString text;
+        QualityWarning = def->Photo->GetQualityWarning(QualityIcon, text);
+    }
+    setToolTip(QualityWarning ? QualityHint : QString());
+    update();
 }
 
 std::unique_ptr<TGraphicArea> TPrintArea::MakeArea(TGraphicDef* def, uint8_t kind)
@@ -465,6 +510,7 @@ void TPrintArea::SetPrintDef(TPrintDef* def)
         AddLabelArea(def->LabelDefs.GetItem(i), -1);
     if (def->VectorPanel)
         SetVectorPanel(def->VectorPanel.get());
+    UpdateQualityHint();
 
     // The hooks outlive this area in copies of the definition (snapshots copy them), so each
     // checks that the area is alive and still bound to the sender.
@@ -693,6 +739,10 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
     if (!Def || !Def->IsRenderable() || !Designer)
         return;
     DrawSelection(painter);
+    if (QualityWarning && !QualityIcon.isNull()) {
+        const QPoint at(width() - QualityIcon.width() - 2, height() - QualityIcon.height() - 2);
+        painter.drawImage(at, QualityIcon);
+    }
     if (Designer->IsDrawPrintAreaMarkerEnabled)
         DrawMarker(painter);
 }
@@ -759,6 +809,7 @@ bool TPrintArea::event(QEvent* event)
     TWOCMessage* message = AsWOCMessage(event, kDragKeyMessage);
     if (!message)
         return TWinArea::event(event);
+    // Sent while a drag runs; the answer is in the effects.
     try {
         TPrintDef* def = GetPrintDef();
         switch (message->WParam) {

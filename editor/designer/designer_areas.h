@@ -14,8 +14,10 @@
 
 #include "app/cart/product_mask_painter.h"
 #include "foundation/ui/drag_object.h"
+#include "imaging/server/bitmap_cache.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -154,8 +156,9 @@ private:
     TGraphicArea* Captured = nullptr;
 };
 
-// A window area bound to a page or print definition.
-class TWinArea : public TContainerWinControl, public IDesignerArea, public IDragTarget {
+// A window area bound to a page or print definition. It is the message window of its own render
+// engine: pictures loaded in the background arrive here and repaint the area.
+class TWinArea : public TContainerWinControl, public IDesignerArea, public IDragTarget, public IPreloadRequester {
 public:
     TWinArea(TProductDesigner* designer, QWidget* parent);
     ~TWinArea() override;
@@ -176,7 +179,12 @@ public:
     // The model freed the definition already: the area must not touch it any more.
     void ForgetDef() { Def = nullptr; }
 
+    // A picture is wanted while the area is shown; one that arrived repaints the area.
+    bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) override;
+    void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
+
 protected:
+    bool event(QEvent* event) override;
     // Binds the definition and hooks its change event.
     void SetDef(TAreaDef* def);
     void OwnDoubleClick(QMouseEvent* event) override;
@@ -221,6 +229,10 @@ public:
     void DrawSelection(QPainter& painter) const;
     void DrawMarker(QPainter& painter) const;
     bool IsOstrevoPreviewArea() const;
+    // The warning of a background photo of too low a resolution: flag, icon and hint text.
+    void UpdateQualityHint();
+    bool HasQualityWarning() const { return QualityWarning; }
+    QString QualityHintText() const { return QualityHint; }
 
     // Drags over the print area: the automatic-arrangement preview is released on entering,
     // photos moved out of the designer travel on to the page area.
@@ -248,6 +260,9 @@ private:
     std::vector<std::unique_ptr<TGraphicArea>> Pictures;
     std::vector<std::unique_ptr<TGraphicArea>> Labels;
     std::unique_ptr<TGraphicArea> VectorPanel;
+    bool QualityWarning = false;
+    QImage QualityIcon;
+    QString QualityHint;
     bool GridVisible = false;
     int GridStep = 10;
     QColor GridColor = Qt::lightGray;

@@ -7,10 +7,12 @@
 #include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "foundation/messages/messages.h"
+#include "imaging/server/bitmap_cache.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -645,6 +647,49 @@ TEST_F(ProductDesignerTest, PhotoDraggedFromTheDesignerOverThePageGivesTheElemen
     Page(0)->PrintDefs.GetItem(1)->DeletePictureDef(0);
     EXPECT_EQ(PrintArea(1)->DragSourceArea, nullptr);
     EXPECT_EQ(PrintArea(1)->GetCaptured(), nullptr);
+}
+
+TEST_F(ProductDesignerTest, BackgroundPicturesAreWantedWhileTheAreaIsShown)
+{
+    Designer.SetPageDef(Page(0));
+    TPreloadQuery query;
+    const intptr_t lparam = reinterpret_cast<intptr_t>(&query);
+    EXPECT_EQ(SendWOCMessage(PrintArea(0), kPreloadQueryMessage, 0, lparam), 1);
+    EXPECT_EQ(SendWOCMessage(Designer.GetPageArea(), kPreloadQueryMessage, 0, lparam), 1);
+    PrintArea(0)->hide();
+    EXPECT_EQ(SendWOCMessage(PrintArea(0), kPreloadQueryMessage, 0, lparam), 0);
+}
+
+TEST_F(ProductDesignerTest, QualityHintOnlyForALowResolutionBackground)
+{
+    QImage icon(6, 6, QImage::Format_ARGB32);
+    icon.fill(Qt::cyan);
+    bool low = false;
+    SetCheckPrintQuality([&](int32_t, int32_t, QString& text, QImage& out, bool& warn, int32_t, int32_t, double,
+                             double) {
+        text = "ignored";
+        out = icon;
+        warn = low;
+    });
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(1);
+    print->Photo->File = "/pictures/back.jpg";
+    print->Photo->Valid = true;
+    Designer.IsDrawPrintAreaMarkerEnabled = false;
+    Designer.SetPageDef(Page(0));
+    struct Case {
+        bool low;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        low = c.low;
+        PrintArea(1)->UpdateQualityHint();
+        EXPECT_EQ(PrintArea(1)->HasQualityWarning(), c.shown);
+        EXPECT_EQ(PrintArea(1)->QualityHintText(), "Warning: Background pictures have a low resolution.");
+        EXPECT_EQ(PrintArea(1)->toolTip().isEmpty(), !c.shown);
+        const QImage pixels = PrintArea(1)->grab().toImage();
+        EXPECT_EQ(pixels.pixelColor(pixels.width() - 5, pixels.height() - 5) == QColor(Qt::cyan), c.shown);
+    }
+    SetCheckPrintQuality({});
 }
 
 TEST(ProductDesignerScrollboxTest, NeverScrollsToTheDesigner)
