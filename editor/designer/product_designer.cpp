@@ -9,6 +9,8 @@
 #include "imaging/server/photo_file_data.h"
 #include "model/elements/area_def.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/snap_list.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -23,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace woc {
 
@@ -392,6 +395,254 @@ std::unique_ptr<TMultiElementInformationList> TProductDesigner::CreateSelectionI
     for (int i = 0; i < SelectedInfos.Count(); ++i)
         list->Add(TMultiElementInformation::CreateCopy(*SelectedInfos.GetItem(i)));
     return list;
+}
+
+void TProductDesigner::SelectAreaWithGrid(IDesignerArea* area)
+{
+    if (AlwaysSelectPicture && area
+        && (!area->IsGraphicArea()
+            || static_cast<TGraphicArea*>(area)->GetKind() != TMultiElementInformation::kPictureFrame))
+        area = nullptr;
+    if (!area || IsSelected(area))
+        return;
+    TGraphicArea* previous = CurrentElement;
+    SelectArea(area, IsCtrlDown(), -1);
+    if (previous)
+        previous->UpdateFrame();
+    if (CurrentElement)
+        CurrentElement->UpdateFrame();
+    if (PaintGrid && CurrentElement) {
+        TPrintArea* print = CurrentElement->GetOwnerPrintArea();
+        TPageDef* page = GetCurrentPageDef();
+        print->SetGridStep(GridDistance);
+        print->SetGridColor(GridColor);
+        print->SetGridVisible(page && page->Collage);
+        if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
+            previous->GetOwnerPrintArea()->SetGridVisible(false);
+    }
+    if (OnSelect)
+        OnSelect();
+}
+
+void TProductDesigner::SelectFirstElement()
+{
+    if (!CurrentPrintArea)
+        return;
+    if (!CurrentPrintArea->PictureAreas().empty())
+        SelectArea(CurrentPrintArea->PictureAreas().front().get(), false, -1);
+    else if (!CurrentPrintArea->LabelAreas().empty())
+        SelectArea(CurrentPrintArea->LabelAreas().front().get(), false, -1);
+}
+
+std::vector<TGraphicDef*> TProductDesigner::GetSelectedDefs() const
+{
+    std::vector<TGraphicDef*> defs;
+    for (IDesignerArea* area : Selected) {
+        if (area->IsGraphicArea())
+            defs.push_back(static_cast<TGraphicArea*>(area)->GetDef());
+    }
+    return defs;
+}
+
+bool TProductDesigner::IsSelectionOfOneClass() const
+{
+    int kind = -1;
+    for (IDesignerArea* area : Selected) {
+        const int own = area->IsGraphicArea() ? static_cast<TGraphicArea*>(area)->GetKind() : 100;
+        if (kind != -1 && own != kind)
+            return false;
+        kind = own;
+    }
+    return true;
+}
+
+bool TProductDesigner::IsSelectionLocked() const
+{
+    return std::any_of(Selected.begin(), Selected.end(),
+                       [](IDesignerArea* area) { return area->GetAreaDef() && area->GetAreaDef()->Fixed; });
+}
+
+void TProductDesigner::UpdateAllFrames()
+{
+    if (!PageArea)
+        return;
+    for (auto& print : PageArea->PrintAreas()) {
+        for (auto& area : print->PictureAreas())
+            area->UpdateFrame();
+        for (auto& area : print->LabelAreas())
+            area->UpdateFrame();
+        if (print->VectorPanelArea())
+            print->VectorPanelArea()->UpdateFrame();
+        print->update();
+    }
+}
+
+// ---- Queries for the owner's actions ----
+
+bool TProductDesigner::AnySelectedPhoto(const std::function<bool(TPhotoDef*)>& test) const
+{
+    for (IDesignerArea* area : Selected) {
+        if (!area->IsGraphicArea())
+            continue;
+        auto* graphic = static_cast<TGraphicArea*>(area);
+        if (graphic->GetKind() == TMultiElementInformation::kPictureFrame && graphic->GetDef()->Photo->Valid
+            && test(graphic->GetDef()->Photo.get()))
+            return true;
+    }
+    return false;
+}
+
+bool TProductDesigner::AllSelectedElements(const std::function<bool(TGraphicDef*)>& test) const
+{
+    bool any = false;
+    for (IDesignerArea* area : Selected) {
+        if (!area->IsGraphicArea())
+            continue;
+        any = true;
+        if (!test(static_cast<TGraphicArea*>(area)->GetDef()))
+            return false;
+    }
+    return any;
+}
+
+bool TProductDesigner::CanMoveSelectedPhotoLeft() const
+{
+    return AnySelectedPhoto([this](TPhotoDef* p) { return p->CanMoveLeft(PictureArea_PosAlign); });
+}
+
+bool TProductDesigner::CanMoveSelectedPhotoRight() const
+{
+    return AnySelectedPhoto([this](TPhotoDef* p) { return p->CanMoveRight(PictureArea_PosAlign); });
+}
+
+bool TProductDesigner::CanMoveSelectedPhotoUp() const
+{
+    return AnySelectedPhoto([this](TPhotoDef* p) { return p->CanMoveUp(PictureArea_PosAlign); });
+}
+
+bool TProductDesigner::CanMoveSelectedPhotoDown() const
+{
+    return AnySelectedPhoto([this](TPhotoDef* p) { return p->CanMoveDown(PictureArea_PosAlign); });
+}
+
+bool TProductDesigner::CanZoomSelectedPhotoIn() const
+{
+    return AnySelectedPhoto([](TPhotoDef* p) { return p->CanZoomIn(); });
+}
+
+bool TProductDesigner::CanZoomSelectedPhotoOut() const
+{
+    TPageDef* page = GetCurrentPageDef();
+    if (page && page->IsFitInsideLayoutMode()) {
+        return AnySelectedPhoto([](TPhotoDef* p) {
+            const TAreaDef* frame = p->GetAreaDef();
+            if (!frame)
+                return false;
+            constexpr double tolerance = 0.01;
+            const bool coversH = p->GetHSize() + tolerance >= frame->GetClientHSize();
+            const bool coversV = p->GetVSize() + tolerance >= frame->GetClientVSize();
+            return !(coversH && coversV);
+        });
+    }
+    return AnySelectedPhoto([](TPhotoDef* p) { return p->CanZoomOut(); });
+}
+
+bool TProductDesigner::AllSelectedCanMoveLeft() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanMoveLeft(); });
+}
+
+bool TProductDesigner::AllSelectedCanMoveRight() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanMoveRight(); });
+}
+
+bool TProductDesigner::AllSelectedCanMoveUp() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanMoveUp(); });
+}
+
+bool TProductDesigner::AllSelectedCanMoveDown() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanMoveDown(); });
+}
+
+bool TProductDesigner::AllSelectedCanGrow() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanGrow(); });
+}
+
+bool TProductDesigner::AllSelectedCanShrink() const
+{
+    return AllSelectedElements([](TGraphicDef* d) { return d->GetCanShrink(); });
+}
+
+namespace {
+bool IsEmptyFrameArea(const TGraphicArea* area)
+{
+    return area && area->GetKind() == TMultiElementInformation::kPictureFrame
+           && static_cast<TPictureDef*>(area->GetDef())->Photo->File.isEmpty();
+}
+} // namespace
+
+TGraphicArea* TProductDesigner::GetFirstEmptyPictureArea() const
+{
+    if (!PageArea)
+        return nullptr;
+    for (auto& print : PageArea->PrintAreas()) {
+        for (auto& area : print->PictureAreas()) {
+            if (IsEmptyFrameArea(area.get()))
+                return area.get();
+        }
+    }
+    return nullptr;
+}
+
+TGraphicArea* TProductDesigner::GetPictureAreaToFill() const
+{
+    if (IsEmptyFrameArea(CurrentElement))
+        return CurrentElement;
+    if (TGraphicArea* empty = GetFirstEmptyPictureArea())
+        return empty;
+    if (CurrentElement && CurrentElement->GetKind() == TMultiElementInformation::kPictureFrame)
+        return CurrentElement;
+    return nullptr;
+}
+
+TGraphicArea* TProductDesigner::GetFirstPictureArea(bool preferCurrent) const
+{
+    if (!PageArea)
+        return nullptr;
+    if (preferCurrent && CurrentPrintArea && !CurrentPrintArea->PictureAreas().empty())
+        return CurrentPrintArea->PictureAreas().front().get();
+    for (auto& print : PageArea->PrintAreas()) {
+        if (preferCurrent && print.get() == CurrentPrintArea)
+            continue;
+        if (!print->PictureAreas().empty())
+            return print->PictureAreas().front().get();
+    }
+    return nullptr;
+}
+
+void TProductDesigner::DrawSnapLines(QPainter& painter, TPrintDef* printDef) const
+{
+    TPageDef* page = GetCurrentPageDef();
+    if (!SnapLinesShown || !page || !page->SnapLines || !printDef)
+        return;
+    const QPointF origin(printDef->HCenter - printDef->GetHSize() / 2, printDef->VCenter - printDef->GetVSize() / 2);
+    auto toPixels = [&](const QPointF& mm) {
+        const QPointF p = (mm - origin) * Scale;
+        return QPoint(static_cast<int>(std::nearbyint(p.x())), static_cast<int>(std::nearbyint(p.y())));
+    };
+    painter.save();
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::black);
+    painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
+    for (const auto* lines : {&page->SnapLines->Vertical, &page->SnapLines->Horizontal}) {
+        for (const TSnapLine& line : *lines)
+            painter.drawLine(toPixels(line.From), toPixels(line.To));
+    }
+    painter.restore();
 }
 
 // ---- Editing context ----

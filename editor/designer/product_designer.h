@@ -129,6 +129,45 @@ public:
     void SetHoverArea(IDesignerArea* area);
     void SelectFromInfoList(const TMultiElementInformationList& list);
     std::unique_ptr<TMultiElementInformationList> CreateSelectionInfoList() const;
+    // Selects like a click and, with PaintGrid, shows the grid of the new element's print area
+    // (collage pages) and hides the previous element's one.
+    void SelectAreaWithGrid(IDesignerArea* area);
+    // The first picture area (else label area) of the current print area, alone.
+    void SelectFirstElement();
+    // The selected elements (caller owns the list, not the elements).
+    std::vector<TGraphicDef*> GetSelectedDefs() const;
+    bool IsSelectionOfOneClass() const;
+    // Some selected element is fixed.
+    bool IsSelectionLocked() const;
+    void UpdateAllFrames();
+
+    // ---- Queries for the owner's actions ----
+    TPosAlign PictureArea_PosAlign = paOutside;
+    bool CanMoveSelectedPhotoLeft() const;
+    bool CanMoveSelectedPhotoRight() const;
+    bool CanMoveSelectedPhotoUp() const;
+    bool CanMoveSelectedPhotoDown() const;
+    bool CanZoomSelectedPhotoIn() const;
+    // On fit-inside pages: a selected photo does not cover its frame in both directions.
+    bool CanZoomSelectedPhotoOut() const;
+    bool AllSelectedCanMoveLeft() const;
+    bool AllSelectedCanMoveRight() const;
+    bool AllSelectedCanMoveUp() const;
+    bool AllSelectedCanMoveDown() const;
+    bool AllSelectedCanGrow() const;
+    bool AllSelectedCanShrink() const;
+    // The current element when it is an empty frame, else the first empty frame, else the
+    // current element when it is a frame with a photo; none otherwise.
+    TGraphicArea* GetPictureAreaToFill() const;
+    TGraphicArea* GetFirstEmptyPictureArea() const;
+    TGraphicArea* GetFirstPictureArea(bool preferCurrent) const;
+
+    // ---- Snap lines ----
+    // Set while elements are moved with snapping on.
+    bool SnapLinesShown = false;
+    // The page's snap lines, dotted, over a print area's painter.
+    void DrawSnapLines(QPainter& painter, TPrintDef* printDef) const;
+
     // The Ctrl key's state, through the shift-state port.
     static bool IsCtrlDown();
     // Bit 0 Shift, 2 Ctrl, 3 left, 4 right, 5 middle button.
@@ -216,6 +255,8 @@ protected:
 
 private:
     friend class TPrintArea;
+    bool AnySelectedPhoto(const std::function<bool(TPhotoDef*)>& test) const;
+    bool AllSelectedElements(const std::function<bool(TGraphicDef*)>& test) const;
     friend class TPageArea;
 
     void SortSelection();

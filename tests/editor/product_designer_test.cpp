@@ -692,6 +692,54 @@ TEST_F(ProductDesignerTest, QualityHintOnlyForALowResolutionBackground)
     SetCheckPrintQuality({});
 }
 
+TEST_F(ProductDesignerTest, PictureAreaToFillPrefersEmptyFrames)
+{
+    auto fill = [&](int print, int index) {
+        TPictureDef* frame = Page(0)->PrintDefs.GetItem(print)->PictureDefs.GetItem(index);
+        frame->Photo->File = "/pictures/x.jpg";
+        frame->Photo->Valid = true;
+    };
+    Designer.SetPageDef(Page(0));
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), Picture(0, 0)) << "no selection: the first empty frame";
+    Click(Picture(0, 2));
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), Picture(0, 2)) << "the current element when it is empty";
+    fill(0, 2);
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), Picture(0, 0));
+    fill(0, 0);
+    fill(0, 1);
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), Picture(1, 0)) << "print areas in order";
+    fill(1, 0);
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), Picture(0, 2)) << "all full: the current frame";
+    Designer.ClearSelection();
+    Designer.SelectionChanged();
+    EXPECT_EQ(Designer.GetPictureAreaToFill(), nullptr);
+
+    Designer.SetCurrentPrintAreaIndex(1);
+    EXPECT_EQ(Designer.GetFirstPictureArea(true), Picture(1, 0));
+    EXPECT_EQ(Designer.GetFirstPictureArea(false), Picture(0, 0));
+}
+
+TEST_F(ProductDesignerTest, SelectingWithGridShowsTheGridOfTheElementsPrintAreaOnCollagePages)
+{
+    Page(0)->FixedLayout = false;
+    Designer.SetPageDef(Page(0));
+    Designer.PaintGrid = true;
+    Designer.SetGridDistance(0); // ignored
+    EXPECT_EQ(Designer.GetGridDistance(), 10);
+    Designer.SetGridDistance(7);
+    Designer.SelectAreaWithGrid(Picture(0, 1));
+    EXPECT_TRUE(PrintArea(0)->GetGridVisible());
+    EXPECT_EQ(PrintArea(0)->GetGridStep(), 7);
+    Designer.SelectAreaWithGrid(Picture(1, 0));
+    EXPECT_TRUE(PrintArea(1)->GetGridVisible());
+    EXPECT_FALSE(PrintArea(0)->GetGridVisible()) << "the previous print area hides its grid";
+    EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), 1);
+    // Only pictures with AlwaysSelectPicture.
+    Designer.AlwaysSelectPicture = true;
+    Designer.SelectAreaWithGrid(PrintArea(0)->LabelAreas().front().get());
+    EXPECT_EQ(Designer.GetCurrentElement(), Picture(1, 0));
+}
+
 TEST(ProductDesignerScrollboxTest, NeverScrollsToTheDesigner)
 {
     TProductDesignerScrollbox box;
