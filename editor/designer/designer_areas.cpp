@@ -446,6 +446,11 @@ void TPrintArea::resizeEvent(QResizeEvent* event)
 
 void TPrintArea::DefChanged(bool contentChanged)
 {
+    // A copy into the definition replaces its vector panel without a list event.
+    TPrintDef* def = GetPrintDef();
+    TGraphicDef* panel = def ? def->VectorPanel.get() : nullptr;
+    if ((VectorPanel ? VectorPanel->GetDef() : nullptr) != panel)
+        SetVectorPanel(panel);
     TWinArea::DefChanged(contentChanged);
     UpdateQualityHint();
 }
@@ -512,6 +517,14 @@ void TPrintArea::SetPrintDef(TPrintDef* def)
         SetVectorPanel(def->VectorPanel.get());
     UpdateQualityHint();
 
+    HookDef();
+}
+
+void TPrintArea::HookDef()
+{
+    TPrintDef* def = GetPrintDef();
+    if (!def)
+        return;
     // The hooks outlive this area in copies of the definition (snapshots copy them), so each
     // checks that the area is alive and still bound to the sender.
     QPointer<TPrintArea> guard(this);
@@ -545,6 +558,10 @@ void TPrintArea::SetPrintDef(TPrintDef* def)
         if (bound(sender))
             guard->RemoveArea(guard->Labels, index, false);
     };
+    def->SetOnChange([guard, def](TSizeDef*, bool contentChanged) {
+        if (guard && guard->GetPrintDef() == def)
+            guard->DefChanged(contentChanged);
+    });
 }
 
 void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify)
@@ -902,6 +919,13 @@ void TPageArea::UpdateLayout()
     update();
     for (auto& area : Prints)
         area->UpdateLayout();
+}
+
+void TPageArea::DefChanged(bool contentChanged)
+{
+    for (auto& area : Prints)
+        area->HookDef();
+    TWinArea::DefChanged(contentChanged);
 }
 
 void TPageArea::SetPageDef(TPageDef* page)

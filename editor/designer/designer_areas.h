@@ -213,6 +213,9 @@ public:
     void AddPictureArea(TGraphicDef* def, int index);
     void AddLabelArea(TGraphicDef* def, int index);
     void SetVectorPanel(TGraphicDef* def);
+    // Installs the definition's list and change hooks again (a copy into the definition brings
+    // the hooks of the copy's source along).
+    void HookDef();
 
     const std::vector<std::unique_ptr<TGraphicArea>>& PictureAreas() const { return Pictures; }
     const std::vector<std::unique_ptr<TGraphicArea>>& LabelAreas() const { return Labels; }
@@ -278,6 +281,8 @@ public:
     bool CanEdit() const override { return false; }
     bool CanSelect() const override { return false; }
     void UpdateLayout() override;
+    // After an undo assigned the page: the print areas take their hooks back.
+    void DefChanged(bool contentChanged) override;
 
     void SetPageDef(TPageDef* page);
     void AddPrintArea(TPrintDef* def, int index);

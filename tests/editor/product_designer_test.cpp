@@ -483,6 +483,32 @@ TEST_F(ProductDesignerTest, AreasMirrorInsertedAndRemovedElements)
     EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "new", "f02"}));
 }
 
+TEST_F(ProductDesignerTest, AreasFollowThePageThroughUndoAndRedo)
+{
+    Designer.SetPageDef(Page(0));
+    TUndoBuffer buffer(10);
+    Click(Picture(0, 1));
+    Designer.SetEditingContext(Designer.CreateEditingContext().get());
+    ExecuteCommand(std::make_unique<TGraphicRemoveCommand>(&Document, Picture(0, 0)->GetDef(), &buffer, nullptr));
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+    buffer.Undo();
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "f01", "f02"}));
+    EXPECT_EQ(AreaNames(PrintArea(1)), (QList<QByteArray>{"f10"}));
+    ASSERT_EQ(PrintArea(0)->LabelAreas().size(), 1u);
+    // The print areas were made anew; changes after the undo still reach them.
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1))->Name = "after";
+    EXPECT_EQ(AreaNames(PrintArea(0)).size(), 4);
+    print->DeletePictureDef(3);
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "f01", "f02"}));
+    // The owner restores the selection by position.
+    Designer.RestoreSelection();
+    ASSERT_EQ(Designer.Selection().size(), 1u);
+    EXPECT_EQ(Designer.Selection().front(), Picture(0, 1));
+    buffer.Redo();
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+}
+
 TEST_F(ProductDesignerTest, RemovingTheCurrentPrintAreaClearsItAndTheSelection)
 {
     Designer.SetPageDef(Page(0));
