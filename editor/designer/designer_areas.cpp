@@ -10,7 +10,9 @@
 #include "foundation/log/log.h"
 #include "imaging/files/image_utils.h"
 #include "model/elements/area_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -756,12 +758,54 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
     if (!Def || !Def->IsRenderable() || !Designer)
         return;
     DrawSelection(painter);
+    if (!Designer->LabelArea_WarningPng.isNull()) {
+        for (auto& area : Labels) {
+            auto* label = static_cast<TLabelDef*>(area->GetDef());
+            if (area->IsVisible() && label->TextOverflow)
+                DrawCornerIcon(painter, label, Designer->LabelArea_WarningPng);
+        }
+    }
+    for (auto& area : Pictures) {
+        TGraphicDef* frame = area->GetDef();
+        QImage icon;
+        QString text;
+        if (area->IsVisible() && frame->Photo->Valid && frame->Photo->GetQualityWarning(icon, text) && !icon.isNull())
+            DrawCornerIcon(painter, frame, icon);
+    }
     if (QualityWarning && !QualityIcon.isNull()) {
         const QPoint at(width() - QualityIcon.width() - 2, height() - QualityIcon.height() - 2);
         painter.drawImage(at, QualityIcon);
     }
     if (Designer->IsDrawPrintAreaMarkerEnabled)
         DrawMarker(painter);
+    auto* productPage = dynamic_cast<TProductPageDef*>(GetPrintDef()->GetPageDef());
+    if (productPage && productPage->FrameChildrenInDesigner && !productPage->HasFixedLayoutMode()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+        painter.drawRect(QRectF(0.5, 0.5, width() - 2, height() - 2));
+        painter.restore();
+    }
+}
+
+void TPrintArea::DrawCornerIcon(QPainter& painter, TGraphicDef* element, const QImage& icon) const
+{
+    const double scale = Designer->GetScale();
+    if (scale <= 0)
+        return;
+    QPointF bottomRight, bottomLeft, topLeft, topRight;
+    element->GetCorner(bottomRight, bottomLeft, topLeft, topRight);
+    const double inset = 0.625 * icon.width() / scale;
+    const double c = std::cos(-element->Angle);
+    const double s = std::sin(-element->Angle);
+    // Inward along the element's own axes.
+    const QPointF at = bottomRight - inset * QPointF(c, s) - inset * QPointF(-s, c);
+    QRect target(QPoint(0, 0), icon.size());
+    target.moveCenter(QPoint(RoundToInt(at.x() * scale), RoundToInt(at.y() * scale)));
+    target.moveLeft(std::clamp(target.left(), 0, std::max(0, width() - target.width())));
+    target.moveTop(std::clamp(target.top(), 0, std::max(0, height() - target.height())));
+    painter.drawImage(target.topLeft(), icon);
 }
 
 void TPrintArea::OwnMousePress(QMouseEvent* event)

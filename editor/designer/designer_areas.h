@@ -256,6 +256,8 @@ protected:
 
 private:
     void FreeElementAreas();
+    // An icon near an element's bottom-right corner (inset along its rotation), kept inside.
+    void DrawCornerIcon(QPainter& painter, TGraphicDef* element, const QImage& icon) const;
     void RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify);
     void ReorderPictures();
     std::unique_ptr<TGraphicArea> MakeArea(TGraphicDef* def, uint8_t kind);

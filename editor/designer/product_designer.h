@@ -75,6 +75,9 @@ public:
     void SetGridDistance(int distance);
     bool PaintGrid = false;
     QColor GridColor = Qt::lightGray;
+    // Drawn on labels whose text does not fit, with its hint.
+    QImage LabelArea_WarningPng;
+    QString LabelArea_WarningHint;
 
     // ---- Popup menu sources (not owned) ----
     QMenu* PageArea_PopupMenu = nullptr;

@@ -766,6 +766,22 @@ TEST_F(ProductDesignerTest, SelectingWithGridShowsTheGridOfTheElementsPrintAreaO
     EXPECT_EQ(Designer.GetCurrentElement(), Picture(1, 0));
 }
 
+TEST_F(ProductDesignerTest, WarningIconOnlyOnLabelsWhoseTextDoesNotFit)
+{
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::magenta);
+    Designer.LabelArea_WarningPng = icon;
+    Designer.IsDrawPrintAreaMarkerEnabled = false;
+    Designer.SetPageDef(Page(0));
+    TGraphicArea* label = PrintArea(0)->LabelAreas().front().get();
+    // Near the bottom-right corner, inside the label.
+    const QPoint probe = label->GetBounds().bottomRight() - QPoint(icon.width() * 5 / 8, icon.height() * 5 / 8);
+    for (bool overflow : {false, true}) {
+        static_cast<TLabelDef*>(label->GetDef())->TextOverflow = overflow;
+        EXPECT_EQ(PrintArea(0)->grab().toImage().pixelColor(probe) == QColor(Qt::magenta), overflow);
+    }
+}
+
 TEST(ProductDesignerScrollboxTest, NeverScrollsToTheDesigner)
 {
     TProductDesignerScrollbox box;
