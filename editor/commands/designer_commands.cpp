@@ -87,6 +87,24 @@ std::unique_ptr<TGraphicDef> NewElementOfKind(uint8_t kind, TModelObject* owner)
     }
 }
 
+// A page copy brings the source's print-area list hooks along; the live page keeps its own, so
+// the view that mirrors it (the designer) still hears of later inserts and removals. Snapshots
+// and the kept redo copy may hold none or stale ones.
+void AssignPageKeepingHooks(TPageDef* page, const TPageDef* source)
+{
+    TPageDefListEvent inserted = page->OnPrintDefInserted;
+    TPageDefListEvent deleted = page->OnPrintDefDeleted;
+    try {
+        page->Assign(source, kPageRestore);
+    } catch (...) {
+        page->OnPrintDefInserted = std::move(inserted);
+        page->OnPrintDefDeleted = std::move(deleted);
+        throw;
+    }
+    page->OnPrintDefInserted = std::move(inserted);
+    page->OnPrintDefDeleted = std::move(deleted);
+}
+
 bool ShouldSnapshot(const TCommand& command)
 {
     return command.GetParentCommand() == nullptr;
@@ -261,7 +279,7 @@ void TPageChangingCommand::DoUndo()
     if (!Snapshot)
         return;
     TReferenceLock lock(Document);
-    PageAt(PageIndex)->Assign(Snapshot.get(), kPageRestore);
+    AssignPageKeepingHooks(PageAt(PageIndex), Snapshot.get());
     Snapshot.reset();
 }
 
@@ -587,7 +605,7 @@ void TReplacePageDefCommand::DoExecute()
         RedoPage->OnPrintDefDeleted = nullptr;
     } else {
         TReferenceLock lock(Document);
-        page->Assign(RedoPage.get(), 0);
+        AssignPageKeepingHooks(page, RedoPage.get());
     }
     auto previous = std::make_unique<TPageDef>(Document);
     previous->Assign(PreviousPage.get(), 0);

@@ -967,8 +967,39 @@ void TPageArea::UpdateLayout()
 
 void TPageArea::DefChanged(bool contentChanged)
 {
-    for (auto& area : Prints)
-        area->HookDef();
+    // A copy into the page may have brought the hooks of its source along, or none: the page and
+    // its print areas take theirs back. When print areas went without their events reaching the
+    // page area, the list no longer matches (compared by address only, the old ones are gone):
+    // the print areas are built again.
+    TPageDef* page = GetPageDef();
+    bool inSync = page && static_cast<int>(Prints.size()) == page->PrintDefs.Count();
+    for (size_t i = 0; inSync && i < Prints.size(); ++i)
+        inSync = Prints[i]->GetAreaDef() == page->PrintDefs.GetItem(static_cast<int>(i));
+    HookPage();
+    if (inSync) {
+        for (auto& area : Prints)
+            area->HookDef();
+    } else if (page) {
+        const int current = Designer ? Designer->GetSelectedPrintDefIndex() : -1;
+        for (auto& area : Prints) {
+            bool alive = false;
+            for (int i = 0; i < page->PrintDefs.Count(); ++i)
+                alive = alive || page->PrintDefs.GetItem(i) == area->GetAreaDef();
+            if (!alive)
+                area->ForgetDef();
+        }
+        if (Designer) {
+            Designer->ClearSelection();
+            Designer->SetHoverArea(nullptr);
+        }
+        FreePrintAreas();
+        for (int i = 0; i < page->PrintDefs.Count(); ++i)
+            AddPrintArea(page->PrintDefs.GetItem(i), -1);
+        if (Designer) {
+            Designer->SetCurrentPrintAreaIndex(current < 0 ? 0 : current);
+            Designer->SelectionChanged();
+        }
+    }
     TWinArea::DefChanged(contentChanged);
 }
 
@@ -987,6 +1018,16 @@ void TPageArea::SetPageDef(TPageDef* page)
     for (int i = 0; i < page->PrintDefs.Count(); ++i)
         AddPrintArea(page->PrintDefs.GetItem(i), -1);
 
+    HookPage();
+    if (Designer)
+        Designer->update();
+}
+
+void TPageArea::HookPage()
+{
+    TPageDef* page = GetPageDef();
+    if (!page)
+        return;
     QPointer<TPageArea> guard(this);
     page->OnPrintDefInserted = [guard](TPageDef* sender, int index) {
         if (!guard || guard->GetPageDef() != sender)
@@ -1024,8 +1065,6 @@ void TPageArea::SetPageDef(TPageDef* page)
         if (designer->OnChange)
             designer->OnChange(guard);
     };
-    if (Designer)
-        Designer->update();
 }
 
 void TPageArea::AddPrintArea(TPrintDef* def, int index)

@@ -311,6 +311,8 @@ protected:
 
 private:
     void FreePrintAreas();
+    // Installs the page's print-area list hooks.
+    void HookPage();
 
     std::vector<std::unique_ptr<TPrintArea>> Prints;
     QPainter* ActivePainter = nullptr;

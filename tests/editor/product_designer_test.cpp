@@ -200,6 +200,57 @@ TEST_F(ProductDesignerTest, CtrlClickInOtherPrintAreaAsksLaterAndSelectsAloneOnl
     }
 }
 
+TEST_F(ProductDesignerTest, OtherPrintAreaQuestionIsDroppedWhenThePageChanges)
+{
+    Designer.SetPageDef(Page(0));
+    int asked = 0;
+    Designer.ElementAddedDialogCallBack = [&] { ++asked; return 6; };
+    Click(Picture(0, 0));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(1, 0));
+    Designer.SetPageDef(Page(1));
+    Deliver();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Designer.Selection().empty());
+}
+
+TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
+{
+    Designer.FooterHeight = 30;
+    std::vector<IDesignerArea*> clicked;
+    Designer.OnDblClick = [&](IDesignerArea* area) { clicked.push_back(area); };
+    QRect footer;
+    Designer.OnPaintFooter = [&](TProductDesigner*, QPainter&, const QRect& rect) { footer = rect; };
+    Designer.SetPageDef(Page(0));
+    // Print area 1 has a frame at its left only; its right part is empty.
+    QTest::mouseDClick(PrintArea(1), Qt::LeftButton, Qt::NoModifier, QPoint(PrintArea(1)->width() - 3, 3));
+    EXPECT_EQ(clicked, std::vector<IDesignerArea*>{PrintArea(1)});
+    Designer.grab();
+    EXPECT_EQ(footer, QRect(0, Designer.height() - 30, Designer.width(), 30));
+    EXPECT_LE(Designer.GetPageArea()->geometry().bottom(), Designer.height() - 30);
+}
+
+TEST_F(ProductDesignerTest, StateBeforeRecordsAGestureAsOnePageCommand)
+{
+    Designer.SetPageDef(Page(0));
+    TUndoBuffer buffer(10);
+    Click(Picture(0, 0));
+    Designer.SaveStateBefore();
+    ASSERT_NE(Designer.GetStateBefore(), nullptr);
+    TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0);
+    frame->SetHCenter(70);
+    Designer.SaveStateBefore(); // kept from the gesture's start
+    ExecuteCommand(std::make_unique<TReplacePageDefCommand>(&Document, "Modify page", 0, *Designer.GetStateBefore(),
+                                                            -1, -1, &buffer, nullptr));
+    Designer.FreeStateBefore();
+    EXPECT_EQ(Designer.GetStateBefore(), nullptr);
+    buffer.Undo();
+    EXPECT_DOUBLE_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->HCenter, 20);
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "f01", "f02"}));
+    buffer.Redo();
+    EXPECT_DOUBLE_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->HCenter, 70);
+}
+
 TEST_F(ProductDesignerTest, CtrlClickInSamePrintAreaTogglesAndKeepsElementOrder)
 {
     Designer.SetPageDef(Page(0));
@@ -507,6 +558,34 @@ TEST_F(ProductDesignerTest, AreasFollowThePageThroughUndoAndRedo)
     EXPECT_EQ(Designer.Selection().front(), Picture(0, 1));
     buffer.Redo();
     EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+}
+
+TEST_F(ProductDesignerTest, PageCopiedFromASourceWithoutHooksStaysMirrored)
+{
+    Designer.SetPageDef(Page(0));
+    TPageDef copy(&Document);
+    copy.Assign(Page(0), 0);
+    copy.ClearPageEvents();
+    copy.PrintDefs.GetItem(0)->DeletePictureDef(0);
+    struct Case {
+        const char* name;
+        bool hooksLostBefore; // the page's own hooks were gone already: no remove events at all
+    };
+    for (const Case& c : {Case{"hooks replaced by the copy's", false}, Case{"no events at all", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.hooksLostBefore)
+            Page(0)->ClearPageEvents();
+        Page(0)->Assign(&copy, 0);
+        ASSERT_EQ(Designer.GetPageArea()->PrintAreas().size(), 2u);
+        EXPECT_EQ(PrintArea(0)->GetAreaDef(), Page(0)->PrintDefs.GetItem(0));
+        EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+        // Later changes still reach the areas.
+        TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+        print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1))->Name = "late";
+        EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02", "late"}));
+    }
+    Page(0)->DeletePrintDef(1);
+    EXPECT_EQ(Designer.GetPageArea()->PrintAreas().size(), 1u);
 }
 
 TEST_F(ProductDesignerTest, RemovingTheCurrentPrintAreaClearsItAndTheSelection)
