@@ -711,6 +711,18 @@ void TProductDesigner::FreeStateBefore()
     StateBefore.reset();
 }
 
+void TProductDesigner::SaveSelectionBackup()
+{
+    for (TGraphicDef* element : GetSelectedDefs())
+        element->MakeBackup();
+}
+
+void TProductDesigner::RestoreSelectedElements()
+{
+    for (TGraphicDef* element : GetSelectedDefs())
+        element->RestoreSavedPosition();
+}
+
 // ---- Elements left outside their print area ----
 
 void TProductDesigner::CollectElementsOutsidePrintArea()

@@ -186,6 +186,24 @@ public:
     void FreeStateBefore();
     TPageDef* GetStateBefore() const { return StateBefore.get(); }
 
+    // ---- Owner settings and gesture helpers ----
+    // Labels get edit frames, may move on fixed pages and are removed, not emptied, by Delete.
+    bool FreeEditing = false;
+    std::function<void()> OnAfterDelete;
+    std::function<void(IDesignerArea* area, QString& text)> EmptyTextProvider;
+    void SetAfterDeleteHandler(std::function<void(TPrintDef* print, int a, int b)> handler)
+    {
+        AfterDeleteHandler = std::move(handler);
+    }
+    const std::function<void(TPrintDef*, int, int)>& GetAfterDeleteHandler() const { return AfterDeleteHandler; }
+    // Yes (6) turns the photo files after a rotation ended on a multiple of 90 degrees.
+    std::function<int()> AutoRotatePhotosDialogCallBack;
+    bool AskAutoRotatePhotos() const { return AutoRotatePhotosDialogCallBack && AutoRotatePhotosDialogCallBack() == 6; }
+    // Every selected element keeps a backup copy (the start of a move or resize).
+    void SaveSelectionBackup();
+    // Every selected element goes back to its saved position (a photo drag left the designer).
+    void RestoreSelectedElements();
+
     // ---- Elements left outside their print area ----
     // Walks the selection from its end and lists each element that no longer overlaps its print
     // area; asks the owner when any did.
@@ -290,6 +308,7 @@ private:
     bool AcceptIDataObject = false;
     int RefreshSuspend = 0;
     std::function<void()> ContentChanged;
+    std::function<void(TPrintDef*, int, int)> AfterDeleteHandler;
 };
 
 // The scroll box the designer sits in: it never scrolls to the designer by itself (the owner's

@@ -214,6 +214,27 @@ TEST_F(ProductDesignerTest, OtherPrintAreaQuestionIsDroppedWhenThePageChanges)
     EXPECT_TRUE(Designer.Selection().empty());
 }
 
+TEST_F(ProductDesignerTest, SelectedElementsGoBackToTheirSavedPlaces)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 0));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(0, 2));
+    Designer.SaveSelectionBackup();
+    for (TGraphicDef* element : Designer.GetSelectedDefs())
+        element->SetHCenter(element->HCenter + 5);
+    TPictureDef* unselected = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
+    unselected->SaveBounds();
+    unselected->SetHCenter(55);
+    Designer.RestoreSelectedElements();
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    EXPECT_DOUBLE_EQ(print->PictureDefs.GetItem(0)->HCenter, 20);
+    EXPECT_DOUBLE_EQ(print->PictureDefs.GetItem(2)->HCenter, 80);
+    EXPECT_DOUBLE_EQ(unselected->HCenter, 55);
+    EXPECT_EQ(Designer.GetDragOutMode(), 1);
+    EXPECT_FALSE(Designer.AskAutoRotatePhotos()) << "no callback: no question, no rotation";
+}
+
 TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
 {
     Designer.FooterHeight = 30;
