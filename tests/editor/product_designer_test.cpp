@@ -8,6 +8,7 @@
 #include "controls/dragdrop/drag_objects.h"
 #include "foundation/messages/messages.h"
 #include "imaging/server/bitmap_cache.h"
+#include "imaging/server/image_server.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
@@ -113,7 +114,14 @@ protected:
         Designer.show();
     }
 
-    void TearDown() override { SetDesignerModifierQuery({}); }
+    void TearDown() override
+    {
+        SetDesignerModifierQuery({});
+        // Painting photos starts the image server; it ends here as at the end of the program,
+        // not among the process's static destructors.
+        Designer.SetPageDef(nullptr);
+        FreeServers();
+    }
 
     TPageDef* Page(int index) { return Document.Pages.GetItem(index); }
     TPrintArea* PrintArea(int index) { return Designer.GetPageArea()->PrintAreas()[size_t(index)].get(); }
