@@ -2,17 +2,17 @@
 
 #include "controls/dragdrop/drag_objects.h"
 #include "foundation/log/log.h"
-#include "foundation/ui/smart_hints.h"
 #include "foundation/messages/messages.h"
+#include "foundation/ui/smart_hints.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/elements/area_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
-#include "model/pages/snap_list.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "model/pages/snap_list.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
