@@ -4,6 +4,7 @@
 #include "editor/commands/multi_element_information.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -1131,7 +1132,11 @@ void TPageArea::contextMenuEvent(QContextMenuEvent* event)
 void TPageArea::PaintContent(QPainter& painter)
 {
     ActivePainter = &painter;
-    const QColor background = Designer ? Designer->PageArea_Color : QColor(Qt::white);
+    QColor background = Designer ? Designer->PageArea_Color : QColor(Qt::white);
+    // A product page may bring its own background colour.
+    if (auto* productPage = dynamic_cast<TProductPageDef*>(GetPageDef());
+        productPage && productPage->PageBackgroundColor != clNone)
+        background = FromTColor(productPage->PageBackgroundColor);
     painter.fillRect(rect(), background);
     if (TPageDef* page = GetPageDef()) {
         try {
@@ -1140,6 +1145,12 @@ void TPageArea::PaintContent(QPainter& painter)
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Page paint: ") + e.what());
         }
+    }
+    if (IsDebugMode()) {
+        // Drawn over the page so that it can be read.
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(5, 5 + painter.fontMetrics().ascent()),
+                         QStringLiteral("Width=%1 Height=%2").arg(width()).arg(height()));
     }
     if (Designer && Designer->OnPaint)
         Designer->OnPaint(this, painter);

@@ -930,6 +930,15 @@ TEST(ProductDesignerMaskTest, MaskPaintedThroughTheMaskAreaLandsOnThePagePixels)
     const QImage pixels = designer.GetPageArea()->grab().toImage();
     EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
     EXPECT_EQ(pixels.pixelColor(1, 1), QColor(Qt::red));
+
+    // Without a mask the page shows its own background colour (red in the low byte).
+    designer.OnPaint = nullptr;
+    static_cast<TProductPageDef*>(page)->PageBackgroundColor = 0x00FF00;
+    designer.SetPageDef(nullptr);
+    designer.SetPageDef(page);
+    const QImage plain = designer.GetPageArea()->grab().toImage();
+    EXPECT_EQ(plain.pixelColor(plain.width() / 2, plain.height() / 2), QColor(Qt::green));
+    FreeServers();
 }
 
 // ---- Lightweight areas ----
