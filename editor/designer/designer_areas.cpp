@@ -21,6 +21,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +82,7 @@ TGraphicArea::TGraphicArea(TPrintArea* printArea, TGraphicDef* def, uint8_t kind
 TGraphicArea::~TGraphicArea()
 {
     BeingDestroyed = true;
+    delete PopupMenu;
 }
 
 TAreaDef* TGraphicArea::GetAreaDef() const
@@ -332,7 +334,10 @@ void TWinArea::PreloadReady(intptr_t requesterParam, int32_t requesterTag)
     update();
 }
 
-TWinArea::~TWinArea() = default;
+TWinArea::~TWinArea()
+{
+    delete PopupMenu;
+}
 
 std::function<void(QWidget*)> TWinArea::GetPaintExHandler() const
 {

@@ -51,7 +51,8 @@ public:
     virtual bool IsBeingDestroyed() const { return false; }
     // The selection changed around the area: its frame is drawn again.
     virtual void UpdateFrame() {}
-    // The area's own popup menu, merged from the designer's sources (see MergePopupMenus).
+    // The area's own popup menu, merged from the designer's sources (see MergePopupMenus); the
+    // area frees it.
     QMenu* PopupMenu = nullptr;
 };
 

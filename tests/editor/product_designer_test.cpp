@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -460,8 +461,10 @@ TEST_F(ProductDesignerTest, MergePopupMenusChoosesSourcesByAreaAndPage)
     Designer.MergePopupMenus(PrintArea(0));
     ASSERT_NE(PrintArea(0)->PopupMenu, nullptr);
     EXPECT_EQ(ActionTexts(PrintArea(0)->PopupMenu), QStringList{"common"});
-    delete Picture(0, 0)->PopupMenu;
-    delete PrintArea(0)->PopupMenu;
+    // The menus go with their areas.
+    QPointer<QMenu> menu = Picture(0, 0)->PopupMenu;
+    Designer.SetPageDef(nullptr);
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST_F(ProductDesignerTest, DroppedFilesAreFilteredByExtensionAndReadableSize)
