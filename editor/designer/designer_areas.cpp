@@ -159,6 +159,17 @@ void TGraphicArea::DoubleClick(const QPoint& pos)
     (void)pos;
 }
 
+void TGraphicArea::UpdateFrame()
+{
+    TProductDesigner* designer = PrintArea ? PrintArea->GetDesigner() : nullptr;
+    const bool highlighted = designer && !BeingDestroyed && designer->GetHoverArea() == this
+                             && !designer->IsSelected(this) && !designer->SnapLinesShown;
+    if (highlighted == Highlighted)
+        return;
+    Highlighted = highlighted;
+    Invalidate();
+}
+
 void TGraphicArea::Invalidate()
 {
     if (PrintArea && !Bounds.isEmpty())
@@ -764,6 +775,16 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
     if (!Def || !Def->IsRenderable() || !Designer)
         return;
     DrawSelection(painter);
+    // Hover highlights lie over every element, as the frames do.
+    for (TGraphicArea* child : GraphicChildren()) {
+        if (!child->IsVisible() || !child->HasHighlightFrame())
+            continue;
+        painter.save();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Designer->Frame_BorderColor, 0));
+        painter.drawRect(child->GetBounds().adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
     if (!Designer->LabelArea_WarningPng.isNull()) {
         for (auto& area : Labels) {
             auto* label = static_cast<TLabelDef*>(area->GetDef());

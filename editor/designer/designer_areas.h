@@ -98,6 +98,15 @@ public:
 
     void Invalidate();
 
+    // Frame choice after a selection or hover change; the base draws the hover highlight.
+    void UpdateFrame() override;
+    // Not selected, under the mouse and no drag with snapping running: a one-pixel outline in
+    // the designer's border colour lies over the area in the PaintEx pass.
+    bool HasHighlightFrame() const { return Highlighted; }
+    // A drag of this area's edit frame is running; RedoDragStep runs its step again.
+    virtual bool IsDragging() const { return false; }
+    virtual void RedoDragStep(uint8_t flags) { (void)flags; }
+
     // Set by element areas whose drag over the page area hands the element back to the mouse.
     bool CancelDragOverPage = false;
 
@@ -109,6 +118,7 @@ protected:
     bool Visible = true;
     bool Clicked = false;
     bool BeingDestroyed = false;
+    bool Highlighted = false;
 };
 
 // Makes the area of an element; the designer's element areas plug in here.

@@ -723,6 +723,168 @@ void TProductDesigner::RestoreSelectedElements()
         element->RestoreSavedPosition();
 }
 
+// ---- Gesture helpers ----
+
+void TProductDesigner::BeginSelectionChange()
+{
+    for (TGraphicDef* element : GetSelectedDefs())
+        element->SaveBounds();
+}
+
+void TProductDesigner::MoveSelection(double& dx, double& dy)
+{
+    for (TGraphicDef* element : GetSelectedDefs())
+        element->ClampMoveOffset(dx, dy);
+}
+
+void TProductDesigner::ResizeSelection(double& dx, double& dy, TControlMouseState handle)
+{
+    const std::vector<TGraphicDef*> elements = GetSelectedDefs();
+    for (TGraphicDef* element : elements)
+        element->LimitResize(dx, dy, elements.size() > 1, handle);
+}
+
+void TProductDesigner::RotateSelection(double& angle)
+{
+    for (TGraphicDef* element : GetSelectedDefs()) {
+        if (element->SnapRotationDelta(angle))
+            return;
+    }
+}
+
+void TProductDesigner::MoveSelectionBy(double dx, double dy)
+{
+    const std::vector<TGraphicDef*> elements = GetSelectedDefs();
+    for (TGraphicDef* element : elements)
+        element->ClampMoveOffset(dx, dy);
+    for (TGraphicDef* element : elements) {
+        element->SetHCenter(element->HCenter + dx);
+        element->SetVCenter(element->VCenter + dy);
+    }
+}
+
+void TProductDesigner::ResizeSelectionBy(double dw, double dh)
+{
+    TGraphicArea* current = CurrentElement;
+    TPageDef* page = GetCurrentPageDef();
+    if (!current || !page || page->FixedLayout || !UndoBuffer)
+        return;
+    TGraphicDef* element = current->GetDef();
+    TPrintDef* print = element ? element->GetPrintDef() : nullptr;
+    if (!print)
+        return;
+    TUndoGroup group(*UndoBuffer,
+                     TPageChangingCommand::CreateFor(page->GetDocument(), true,
+                                                     QStringLiteral("Change size of multiple elements"), print, page,
+                                                     UndoBuffer, CreateEditingContext()));
+    // Half the change at the bottom-right corner, half at the top-left one: the centres stay.
+    const struct {
+        TControlMouseState handle;
+        double dx, dy;
+    } steps[] = {{cmsBRCorner, dw / 2, dh / 2}, {cmsTLCorner, -dw / 2, -dh / 2}};
+    for (const auto& step : steps) {
+        SaveSelectionBackup();
+        double dx = step.dx;
+        double dy = step.dy;
+        ResizeSelection(dx, dy, step.handle);
+        for (TGraphicDef* each : GetSelectedDefs())
+            each->MouseEdit(dx, dy, 0, 0, each->Angle, step.handle);
+    }
+}
+
+void TProductDesigner::RedoDragWithModifiers(uint8_t flags)
+{
+    if (!CurrentElement || !CurrentElement->IsDragging())
+        return;
+    CurrentElement->RedoDragStep(flags);
+    SnapLinesShown = (flags & 2) == 0;
+}
+
+namespace {
+
+bool DiffersFromSavedBounds(const TGraphicDef& element)
+{
+    const double eps = 1e-6;
+    auto differs = [eps](double a, double b) { return std::fabs(a - b) >= eps; };
+    return differs(element.HCenter, element.SavedHCenter) || differs(element.VCenter, element.SavedVCenter)
+           || differs(element.HSize, element.SavedHSize) || differs(element.VSize, element.SavedVSize)
+           || differs(element.Photo->HCenter, element.SavedPhotoHCenter)
+           || differs(element.Photo->VCenter, element.SavedPhotoVCenter)
+           || differs(element.Photo->HSize, element.SavedPhotoHSize)
+           || differs(element.Photo->VSize, element.SavedPhotoVSize)
+           || differs(element.Angle, element.Backup ? element.Backup->Angle : element.SavedAngle);
+}
+
+} // namespace
+
+void TProductDesigner::EndAreaDrag(bool movedAcross, int targetPrintIndex)
+{
+    SnapLinesShown = false;
+    TPageDef* page = GetCurrentPageDef();
+    if (page && StateBefore) {
+        const int outsideBefore = OutOfBounds.Count();
+        CollectElementsOutsidePrintArea();
+        const bool outside = OutOfBounds.Count() > outsideBefore;
+        std::vector<TGraphicDef*> elements = GetSelectedDefs();
+        if (outside || movedAcross || elements.size() > 1) {
+            // The current element's print area, or the first selected one's when several.
+            TGraphicDef* named = elements.size() > 1 ? elements.front()
+                                 : CurrentElement     ? CurrentElement->GetDef()
+                                                      : nullptr;
+            int printIndex = -1;
+            if (!movedAcross && named && named->GetPrintDef())
+                printIndex = named->GetPrintDef()->GetListIndex();
+            std::unique_ptr<TMultiElementInformationList> infos = CreateSelectionInfoList();
+            ExecuteCommand(std::make_unique<TReplacePageDefCommand>(
+                page->GetDocument(), QStringLiteral("Adjust image area"), page->GetPageIndex(), *StateBefore,
+                movedAcross ? 1 : -1, movedAcross ? 0 : printIndex, UndoBuffer, CreateEditingContext()));
+            // The command may have rebuilt the areas; the selection follows the descriptions.
+            if (Selected.empty() && infos)
+                SelectFromInfoList(*infos);
+            if (targetPrintIndex != -1)
+                SetCurrentPrintAreaIndex(targetPrintIndex);
+            SelectionChanged();
+        } else if (CurrentElement && CurrentElement->GetDef() && DiffersFromSavedBounds(*CurrentElement->GetDef())) {
+            ExecuteCommand(std::make_unique<TGraphicAreaBoundsChangeCommand>(
+                page->GetDocument(), CurrentElement->GetDef(), true, UndoBuffer, CreateEditingContext()));
+        }
+    }
+    FreeStateBefore();
+    for (TGraphicDef* element : GetSelectedDefs())
+        element->ClearBackup();
+    if (PageArea) {
+        for (auto& print : PageArea->PrintAreas())
+            print->update();
+    }
+}
+
+TGraphicArea* TProductDesigner::GetGraphicAreaAt(int x, int y) const
+{
+    return CurrentPrintArea ? CurrentPrintArea->GraphicChildAt(QPoint(x, y)) : nullptr;
+}
+
+QWidget* TProductDesigner::FindWidgetAt(const QPoint& pos, const std::function<bool(QWidget*)>& wanted) const
+{
+    // childAt skips nothing for being disabled; it finds the innermost child, so walk down one
+    // level at a time and stop at the first widget of the class.
+    const QWidget* at = this;
+    QPoint local = pos;
+    for (;;) {
+        QWidget* child = nullptr;
+        for (QObject* object : at->children()) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && widget->isVisible() && widget->geometry().contains(local))
+                child = widget; // the last one is on top
+        }
+        if (!child)
+            return nullptr;
+        if (wanted(child))
+            return child;
+        local -= child->pos();
+        at = child;
+    }
+}
+
 // ---- Elements left outside their print area ----
 
 void TProductDesigner::CollectElementsOutsidePrintArea()

@@ -204,6 +204,36 @@ public:
     // Every selected element goes back to its saved position (a photo drag left the designer).
     void RestoreSelectedElements();
 
+    // Every selected element remembers its bounds, photo and angle: the start of a gesture, and
+    // what a single element's bounds command compares with at its end.
+    void BeginSelectionChange();
+    // Steps measured from the backups: every selected element may shorten the common step, so
+    // the most restrictive one wins and the elements keep their distances.
+    void MoveSelection(double& dx, double& dy);
+    void ResizeSelection(double& dx, double& dy, TControlMouseState handle);
+    void RotateSelection(double& angle);
+    // Keyboard steps: the offset every selected element allows, then every centre moves by it.
+    void MoveSelectionBy(double dx, double dy);
+    // Grows or shrinks every selected element by dw x dh around its centre, as one undoable
+    // step; nothing without a current element or on a fixed-layout page.
+    void ResizeSelectionBy(double dw, double dh);
+    // A running drag of the current element again with new modifiers (bit 1 Alt: no snapping).
+    void RedoDragWithModifiers(uint8_t flags);
+    // The end of a gesture on the selection: records it as one undoable command (the whole page
+    // when several elements moved, one left its print area or moved across; else the current
+    // element's bounds when they changed), then frees the gesture's state. An element that moved
+    // across into print area targetPrintIndex makes that print area current afterwards.
+    void EndAreaDrag(bool movedAcross = false, int targetPrintIndex = -1);
+    // The graphic area under a point of the current print area (none without one).
+    TGraphicArea* GetGraphicAreaAt(int x, int y) const;
+    // The innermost widget of the class under a designer point, disabled ones included.
+    template <class T>
+    T* FindControlAt(const QPoint& pos) const
+    {
+        return dynamic_cast<T*>(FindWidgetAt(pos, [](QWidget* w) { return dynamic_cast<T*>(w) != nullptr; }));
+    }
+    QWidget* FindWidgetAt(const QPoint& pos, const std::function<bool(QWidget*)>& wanted) const;
+
     // ---- Elements left outside their print area ----
     // Walks the selection from its end and lists each element that no longer overlaps its print
     // area; asks the owner when any did.

@@ -1005,5 +1005,236 @@ TEST_F(ProductDesignerTest, TransparentPixelReachesThePrintAreaAndPaintExLiesOve
     EXPECT_EQ(label->Presses, 1);
 }
 
+// ---- Gestures on the selection ----
+
+// Starts a keyboard-style gesture on the selection, as the key handlers do.
+void BeginGesture(TProductDesigner& designer)
+{
+    designer.SaveStateBefore();
+    designer.BeginSelectionChange();
+    designer.SaveSelectionBackup();
+}
+
+TEST_F(ProductDesignerTest, MovingTheSelectionByKeepsDistancesAtTheTightestLimit)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 0));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(0, 2));
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    TPictureDef* left = print->PictureDefs.GetItem(0);
+    TPictureDef* right = print->PictureDefs.GetItem(2);
+    struct Case {
+        const char* name;
+        double dx, dy;
+    };
+    const Case cases[] = {{"far right", 500, 0}, {"far left", -500, 0}, {"far down", 0, 500}, {"small", 3, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        left->SetRect(20, 30, 20, 20);
+        right->SetRect(80, 30, 20, 20);
+        Designer.SaveSelectionBackup();
+        Designer.MoveSelectionBy(c.dx, c.dy);
+        EXPECT_DOUBLE_EQ(right->HCenter - left->HCenter, 60) << "one common offset";
+        EXPECT_DOUBLE_EQ(right->VCenter, left->VCenter);
+        EXPECT_LE(right->GetLeft() + right->GetHSize(), right->GetBoundsRight() + 1e-9);
+        EXPECT_GE(left->GetLeft(), left->GetBoundsLeft() - 1e-9);
+        EXPECT_LE(left->GetTop() + left->GetVSize(), left->GetBoundsBottom() + 1e-9);
+        if (QString(c.name) == "small") {
+            EXPECT_DOUBLE_EQ(left->HCenter, 23);
+            EXPECT_DOUBLE_EQ(left->VCenter, 28);
+        } else {
+            EXPECT_NE(left->HCenter + left->VCenter, 50) << "limited, but moved";
+        }
+    }
+}
+
+TEST_F(ProductDesignerTest, ResizingTheSelectionByIsOneUndoableStepAroundTheCentres)
+{
+    TUndoBuffer buffer(10);
+    Designer.UndoBuffer = &buffer;
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 0));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(0, 2));
+    TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+    Designer.ResizeSelectionBy(4, 2);
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        TPictureDef* frame = print->PictureDefs.GetItem(i);
+        EXPECT_NEAR(frame->HSize, 24, 1e-9);
+        EXPECT_NEAR(frame->VSize, 22, 1e-9);
+        EXPECT_NEAR(frame->HCenter, 20 + 30 * i, 1e-9);
+        EXPECT_NEAR(frame->VCenter, 30, 1e-9);
+    }
+    EXPECT_EQ(buffer.GetCount(), 1);
+    EXPECT_EQ(buffer.GetUndoCaption(), "Change size of multiple elements");
+    buffer.Undo();
+    for (int i : {0, 2}) {
+        TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(i);
+        EXPECT_DOUBLE_EQ(frame->HSize, 20);
+        EXPECT_DOUBLE_EQ(frame->VSize, 20);
+    }
+
+    // A page of fixed layout keeps its sizes and records nothing.
+    Designer.SetPageDef(Page(1));
+    Page(1)->FixedLayout = true;
+    Modifiers = Qt::NoModifier;
+    Click(Picture(0, 1));
+    const int count = buffer.GetCount();
+    Designer.ResizeSelectionBy(4, 4);
+    EXPECT_DOUBLE_EQ(Page(1)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1)->HSize, 20);
+    EXPECT_EQ(buffer.GetCount(), count);
+}
+
+TEST_F(ProductDesignerTest, EndingAGestureRecordsOneCommandOfTheRightScope)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> frames;
+        double dx;
+        int commands;
+        bool wholePage;
+    };
+    const Case cases[] = {
+        {"one element moved", {0}, 5, 1, false},
+        {"two elements moved", {0, 1}, 5, 1, true},
+        {"one element unchanged", {0}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUndoBuffer buffer(10);
+        Designer.UndoBuffer = &buffer;
+        Designer.SetPageDef(nullptr);
+        for (int frame = 0; frame < 3; ++frame)
+            Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(frame)->SetRect(20 + 30 * frame, 30, 20, 20);
+        Designer.SetPageDef(Page(0));
+        Modifiers = Qt::NoModifier;
+        for (int frame : c.frames) {
+            Click(Picture(0, frame));
+            Modifiers = Qt::ControlModifier;
+        }
+        BeginGesture(Designer);
+        Designer.MoveSelectionBy(c.dx, 0);
+        Designer.EndAreaDrag();
+
+        EXPECT_EQ(Designer.GetStateBefore(), nullptr);
+        EXPECT_EQ(buffer.GetCount(), c.commands);
+        TPrintDef* print = Page(0)->PrintDefs.GetItem(0);
+        const std::vector<TGraphicDef*> selected = Designer.GetSelectedDefs();
+        ASSERT_EQ(selected.size(), c.frames.size()) << "the selection stays on the live elements";
+        for (size_t i = 0; i < selected.size(); ++i) {
+            EXPECT_EQ(selected[i], print->PictureDefs.GetItem(c.frames[i]));
+            EXPECT_EQ(selected[i]->Backup, nullptr);
+            EXPECT_DOUBLE_EQ(selected[i]->HCenter, 20 + 30 * c.frames[i] + c.dx);
+        }
+        if (c.commands == 0)
+            continue;
+        TCommand* last = buffer.GetLastCommand();
+        EXPECT_EQ(dynamic_cast<TReplacePageDefCommand*>(last) != nullptr, c.wholePage);
+        EXPECT_EQ(dynamic_cast<TGraphicAreaBoundsChangeCommand*>(last) != nullptr, !c.wholePage);
+        buffer.Undo();
+        for (int frame : c.frames)
+            EXPECT_DOUBLE_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(frame)->HCenter, 20 + 30 * frame);
+        buffer.Redo();
+        for (int frame : c.frames)
+            EXPECT_DOUBLE_EQ(Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(frame)->HCenter, 25 + 30 * frame);
+        Designer.SetPageDef(nullptr);
+        Designer.UndoBuffer = nullptr;
+    }
+}
+
+TEST_F(ProductDesignerTest, HoverHighlightOnlyOnAnUnselectedAreaOutsideASnappingDrag)
+{
+    Designer.Frame_BorderColor = Qt::blue;
+    Designer.SetPageDef(Page(0));
+    TGraphicArea* hovered = Picture(0, 1);
+    auto outlinePixel = [&] {
+        return PrintArea(0)->grab().toImage().pixelColor(hovered->GetBounds().topLeft()) == QColor(Qt::blue);
+    };
+    EXPECT_FALSE(outlinePixel());
+
+    Designer.SetHoverArea(hovered);
+    EXPECT_TRUE(hovered->HasHighlightFrame());
+    EXPECT_TRUE(outlinePixel());
+
+    Designer.SetHoverArea(Picture(0, 0));
+    EXPECT_FALSE(hovered->HasHighlightFrame()) << "the old hover area loses it";
+    EXPECT_FALSE(outlinePixel());
+    EXPECT_TRUE(Picture(0, 0)->HasHighlightFrame());
+
+    Click(Picture(0, 0));
+    EXPECT_FALSE(Picture(0, 0)->HasHighlightFrame()) << "selected areas show their selection instead";
+
+    Designer.SnapLinesShown = true;
+    Designer.SetHoverArea(hovered);
+    EXPECT_FALSE(hovered->HasHighlightFrame()) << "not while a drag snaps";
+    Designer.SnapLinesShown = false;
+}
+
+TEST_F(ProductDesignerTest, AreasAndControlsUnderAPoint)
+{
+    Designer.SetPageDef(Page(0));
+    ASSERT_EQ(Designer.GetCurrentPrintArea(), PrintArea(0));
+    const QPoint middle = Picture(0, 1)->GetBounds().center();
+    EXPECT_EQ(Designer.GetGraphicAreaAt(middle.x(), middle.y()), Picture(0, 1));
+    // 5 mm from the left, 60 mm down: between the frames and the label.
+    const double scale = Designer.GetScale();
+    EXPECT_EQ(Designer.GetGraphicAreaAt(qRound(5 * scale), qRound(60 * scale)), nullptr);
+
+    TPageArea* page = Designer.GetPageArea();
+    const QPoint inSecond = PrintArea(1)->mapTo(&Designer, PrintArea(1)->rect().center());
+    EXPECT_EQ(Designer.FindControlAt<TPrintArea>(inSecond), PrintArea(1));
+    EXPECT_EQ(Designer.FindControlAt<TPageArea>(inSecond), page);
+    PrintArea(1)->setEnabled(false);
+    EXPECT_EQ(Designer.FindControlAt<TPrintArea>(inSecond), PrintArea(1)) << "disabled controls count";
+    PrintArea(1)->setEnabled(true);
+    ASSERT_GT(page->geometry().top(), 0);
+    EXPECT_EQ(Designer.FindControlAt<TPageArea>(QPoint(page->geometry().left() + 2, 0)), nullptr);
+}
+
+// An element area whose edit frame is being dragged; it records the steps run again.
+class TDraggingArea : public TGraphicArea {
+public:
+    using TGraphicArea::TGraphicArea;
+    bool IsDragging() const override { return Dragging; }
+    void RedoDragStep(uint8_t flags) override { Steps.push_back(flags); }
+    bool Dragging = false;
+    std::vector<uint8_t> Steps;
+};
+
+TEST_F(ProductDesignerTest, RedoDragWithModifiersRunsTheStepAgainAndAltTurnsSnappingOff)
+{
+    std::vector<TDraggingArea*> areas;
+    Designer.AreaFactory = [&](TPrintArea* print, TGraphicDef* def, uint8_t kind) -> std::unique_ptr<TGraphicArea> {
+        auto area = std::make_unique<TDraggingArea>(print, def, kind);
+        areas.push_back(area.get());
+        return area;
+    };
+    Designer.SetPageDef(Page(0));
+    TDraggingArea* area = areas[0];
+    Designer.SelectArea(area, false);
+    ASSERT_EQ(Designer.GetCurrentElement(), area);
+
+    Designer.SnapLinesShown = true;
+    Designer.RedoDragWithModifiers(2);
+    EXPECT_TRUE(area->Steps.empty()) << "no drag running";
+    EXPECT_TRUE(Designer.SnapLinesShown);
+
+    area->Dragging = true;
+    struct Case {
+        uint8_t flags;
+        bool snapping;
+    };
+    for (const Case c : {Case{2, false}, Case{0, true}, Case{1 | 2 | 4, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.flags);
+        Designer.RedoDragWithModifiers(c.flags);
+        ASSERT_FALSE(area->Steps.empty());
+        EXPECT_EQ(area->Steps.back(), c.flags);
+        EXPECT_EQ(Designer.SnapLinesShown, c.snapping);
+    }
+    Designer.SetPageDef(nullptr);
+}
+
 } // namespace
 } // namespace woc
