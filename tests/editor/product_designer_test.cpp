@@ -13,6 +13,7 @@
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
+#include "model/elements/model_helpers.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -1191,6 +1192,29 @@ TEST_F(ProductDesignerTest, AreasAndControlsUnderAPoint)
     PrintArea(1)->setEnabled(true);
     ASSERT_GT(page->geometry().top(), 0);
     EXPECT_EQ(Designer.FindControlAt<TPageArea>(QPoint(page->geometry().left() + 2, 0)), nullptr);
+}
+
+TEST_F(ProductDesignerTest, RotatingTheSelectionTakesTheAngleTheElementsAllow)
+{
+    Designer.SetPageDef(Page(0));
+    Click(Picture(0, 0));
+    Modifiers = Qt::ControlModifier;
+    Click(Picture(0, 1));
+    struct Case {
+        bool canRotate;
+        double expected;
+    };
+    for (const Case c : {Case{true, 0.3}, Case{false, 0}}) {
+        SCOPED_TRACE(c.canRotate);
+        SetPhotoBookCanRotate(c.canRotate);
+        for (TGraphicDef* element : Designer.GetSelectedDefs())
+            element->InvalidateRotationTable();
+        Designer.SaveSelectionBackup();
+        double angle = 0.3;
+        Designer.RotateSelection(angle);
+        EXPECT_NEAR(angle, c.expected, 0.001);
+    }
+    SetPhotoBookCanRotate(false);
 }
 
 // An element area whose edit frame is being dragged; it records the steps run again.
