@@ -1096,11 +1096,13 @@ TEST_F(ProductDesignerTest, EndingAGestureRecordsOneCommandOfTheRightScope)
         double dx;
         int commands;
         bool wholePage;
+        int target; // the print area an element moved across into; -1 none
     };
     const Case cases[] = {
-        {"one element moved", {0}, 5, 1, false},
-        {"two elements moved", {0, 1}, 5, 1, true},
-        {"one element unchanged", {0}, 0, 0, false},
+        {"one element moved", {0}, 5, 1, false, -1},
+        {"two elements moved", {0, 1}, 5, 1, true, -1},
+        {"one element unchanged", {0}, 0, 0, false, -1},
+        {"one element moved across", {0}, 5, 1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1117,7 +1119,8 @@ TEST_F(ProductDesignerTest, EndingAGestureRecordsOneCommandOfTheRightScope)
         }
         BeginGesture(Designer);
         Designer.MoveSelectionBy(c.dx, 0);
-        Designer.EndAreaDrag();
+        Designer.EndAreaDrag(c.target != -1, c.target);
+        EXPECT_EQ(Designer.GetSelectedPrintDefIndex(), c.target == -1 ? 0 : c.target);
 
         EXPECT_EQ(Designer.GetStateBefore(), nullptr);
         EXPECT_EQ(buffer.GetCount(), c.commands);
