@@ -174,4 +174,49 @@ TEditFrameHitMap BuildEditFrameHitMap(const TFrameCorners& corners, QSize frameS
     return TEditFrameHitMap(frameSize.width(), frameSize.height(), std::move(codes));
 }
 
+QImage PaintEditFramePicture(const TFrameCorners& corners, QSize frameSize, int frameWidth,
+                             bool canRotate, const QColor& borderColor, const QColor& cornerColor)
+{
+    if (frameSize.width() <= 0 || frameSize.height() <= 0)
+        return {};
+    QImage image(frameSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const auto& p = corners.Points;
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(borderColor, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(QPolygonF({p[0], p[1], p[2], p[3]}));
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double radius = frameWidth / 2.0;
+    if (canRotate) {
+        const QPointF topMiddle = (p[0] + p[1]) / 2;
+        const QPointF stalkEnd = topMiddle + UpDirection(corners) * 20.0;
+        painter.setPen(QPen(borderColor, 1));
+        painter.drawLine(topMiddle, stalkEnd);
+    }
+    const double c = std::cos(corners.Angle);
+    const double s = std::sin(corners.Angle);
+    const QPointF ux(c, s);
+    const QPointF uy(-s, c);
+    const double push = frameWidth / 16.0;
+    const struct {
+        QPointF Centre;
+        QPointF Outward;
+    } handles[] = {
+        {p[0], -ux - uy}, {p[1], ux - uy}, {p[2], ux + uy}, {p[3], -ux + uy},
+        {(p[0] + p[3]) / 2, -ux}, {(p[1] + p[2]) / 2, ux},
+        {(p[0] + p[1]) / 2, -uy}, {(p[3] + p[2]) / 2, uy},
+    };
+    painter.setPen(QPen(cornerColor, 1));
+    painter.setBrush(cornerColor);
+    for (const auto& handle : handles)
+        painter.drawEllipse(handle.Centre + handle.Outward * push, radius, radius);
+    if (canRotate)
+        painter.drawEllipse(RotationHandleCentre(corners, frameWidth), radius, radius);
+    return image;
+}
+
 }  // namespace woc

@@ -3,6 +3,8 @@
 // element's angle, the margin around the element and the hit map that tells which handle lies
 // under a pixel. Pure functions of the element's corners, so they run without a window.
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QSize>
 
@@ -101,5 +103,11 @@ private:
 // element may be turned, 16; later squares cover earlier ones.
 TEditFrameHitMap BuildEditFrameHitMap(const TFrameCorners& corners, QSize frameSize,
                                       int frameWidth, bool canRotate);
+
+// The cached picture of an edit frame (transparent ARGB of the frame's size): the element's
+// outline, the rotation handle on its stalk when the element may be turned, and the eight
+// handle circles, each pushed outward a little along the element's axes.
+QImage PaintEditFramePicture(const TFrameCorners& corners, QSize frameSize, int frameWidth,
+                             bool canRotate, const QColor& borderColor, const QColor& cornerColor);
 
 }  // namespace woc

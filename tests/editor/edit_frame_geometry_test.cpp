@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -204,6 +205,39 @@ TEST_P(EditFrameHitMapTest, SideBeatsCornerAndRotationBeatsBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, EditFrameHitMapTest, ::testing::Values(0.0, 30.0));
+
+TEST_P(EditFrameHitMapTest, PictureShowsHandlesWhereTheHitMapHasThem)
+{
+    const int w = 8;
+    const QColor border(0, 0, 255);
+    const QColor corner(255, 0, 0);
+    for (const bool canRotate : {false, true}) {
+        SCOPED_TRACE(canRotate ? "rotation allowed" : "no rotation");
+        const TFrameCase f = MakeFrame(100, 60, GetParam(), EditFrameMargin(w, canRotate));
+        const QImage picture = PaintEditFramePicture(f.Corners, f.Size, w, canRotate, border, corner);
+        const TEditFrameHitMap map = BuildEditFrameHitMap(f.Corners, f.Size, w, canRotate);
+        ASSERT_EQ(picture.size(), f.Size);
+        const auto colourAt = [&](QPointF p) {
+            return picture.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+        };
+        const auto& p = f.Corners.Points;
+        for (const QPointF h : {p[0], p[1], p[2], p[3], (p[0] + p[3]) / 2, (p[1] + p[2]) / 2,
+                                (p[0] + p[1]) / 2, (p[2] + p[3]) / 2}) {
+            EXPECT_EQ(colourAt(h), corner);
+            EXPECT_GT(map.GetHitCode(int(std::floor(h.x())), int(std::floor(h.y()))), 7);
+        }
+        // The interior is left clear for the element below; so is the frame's corner.
+        EXPECT_EQ(colourAt((p[0] + p[2]) / 2).alpha(), 0);
+        EXPECT_EQ(picture.pixelColor(1, 1).alpha(), 0);
+        // The rotation handle and its stalk exist only when the element may be turned.
+        const QPointF stalk = (p[0] + p[1]) / 2 - f.Uy * 10;
+        int stalkAlpha = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            stalkAlpha = std::max(stalkAlpha, colourAt(stalk + QPointF(dx, 0)).alpha());
+        EXPECT_EQ(stalkAlpha > 0, canRotate);
+        EXPECT_EQ(colourAt(RotationHandleCentre(f.Corners, w)) == corner, canRotate);
+    }
+}
 
 TEST(EditFrameGeometry, EmptyFrameHasNoHits)
 {
