@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -217,6 +218,39 @@ QImage PaintEditFramePicture(const TFrameCorners& corners, QSize frameSize, int 
     if (canRotate)
         painter.drawEllipse(RotationHandleCentre(corners, frameWidth), radius, radius);
     return image;
+}
+
+std::array<QPolygonF, 4> SelectFrameTriangles(const TFrameCorners& corners, int frameWidth,
+                                              double pixelWidth, double pixelHeight)
+{
+    const double leg = std::min({static_cast<double>(frameWidth), pixelWidth / 2, pixelHeight / 2});
+    const double c = std::cos(corners.Angle);
+    const double s = std::sin(corners.Angle);
+    const QPointF x(std::round(leg * c), std::round(leg * s));
+    const QPointF y(std::round(-leg * s), std::round(leg * c));
+    const auto& p = corners.Points;
+    return {QPolygonF({p[0], p[0] + x, p[0] + y}), QPolygonF({p[1], p[1] + y, p[1] - x}),
+            QPolygonF({p[2], p[2] - x, p[2] - y}), QPolygonF({p[3], p[3] - y, p[3] + x})};
+}
+
+void PaintSelectFrame(QPainter& painter, const TFrameCorners& corners, int frameWidth,
+                      double pixelWidth, double pixelHeight, const QColor& borderColor,
+                      const QColor& cornerColor)
+{
+    painter.save();
+    for (const QPolygonF& triangle :
+         SelectFrameTriangles(corners, frameWidth, pixelWidth, pixelHeight)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(cornerColor);
+        painter.drawPolygon(triangle);
+        painter.setPen(QPen(borderColor, 0));
+        painter.drawLine(triangle[1], triangle[2]);
+    }
+    painter.setPen(QPen(borderColor, 0));
+    painter.setBrush(Qt::NoBrush);
+    const auto& p = corners.Points;
+    painter.drawPolygon(QPolygonF({p[0], p[1], p[2], p[3]}));
+    painter.restore();
 }
 
 }  // namespace woc

@@ -6,11 +6,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QSize>
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace woc {
 
@@ -103,6 +106,19 @@ private:
 // element may be turned, 16; later squares cover earlier ones.
 TEditFrameHitMap BuildEditFrameHitMap(const TFrameCorners& corners, QSize frameSize,
                                       int frameWidth, bool canRotate);
+
+// The corner triangles of a select frame: at each corner (top-left, top-right, bottom-right,
+// bottom-left) a right triangle whose legs run along the two edges meeting there. The legs are
+// `frameWidth` long, but at most half the element's pixel width and height, rounded to whole
+// pixels along the element's axes.
+std::array<QPolygonF, 4> SelectFrameTriangles(const TFrameCorners& corners, int frameWidth,
+                                              double pixelWidth, double pixelHeight);
+
+// A select frame: the corner triangles filled in the corner colour with their hypotenuses in
+// the border colour, and the element's outline.
+void PaintSelectFrame(QPainter& painter, const TFrameCorners& corners, int frameWidth,
+                      double pixelWidth, double pixelHeight, const QColor& borderColor,
+                      const QColor& cornerColor);
 
 // The cached picture of an edit frame (transparent ARGB of the frame's size): the element's
 // outline, the rotation handle on its stalk when the element may be turned, and the eight

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -237,6 +239,49 @@ TEST_P(EditFrameHitMapTest, PictureShowsHandlesWhereTheHitMapHasThem)
         EXPECT_EQ(stalkAlpha > 0, canRotate);
         EXPECT_EQ(colourAt(RotationHandleCentre(f.Corners, w)) == corner, canRotate);
     }
+}
+
+TEST(SelectFrame, CornerTrianglesShrinkWithSmallElements)
+{
+    const struct {
+        double AngleDeg;
+        double Width;
+        double Height;
+        int FrameWidth;
+        QPointF LegX;  // top-left triangle's leg along the element's x axis
+        QPointF LegY;
+    } cases[] = {
+        {0, 100, 60, 8, {8, 0}, {0, 8}},
+        {0, 10, 60, 8, {5, 0}, {0, 5}},   // half the width
+        {0, 100, 6, 8, {3, 0}, {0, 3}},   // half the height
+        {90, 100, 60, 8, {0, 8}, {-8, 0}},
+        {30, 100, 60, 8, {7, 4}, {-4, 7}},  // rounded to whole pixels
+    };
+    for (const auto& c : cases) {
+        const TFrameCase f = MakeFrame(c.Width, c.Height, c.AngleDeg, 0);
+        const auto triangles = SelectFrameTriangles(f.Corners, c.FrameWidth, c.Width, c.Height);
+        const auto& p = f.Corners.Points;
+        SCOPED_TRACE(c.AngleDeg);
+        EXPECT_EQ(triangles[0], QPolygonF({p[0], p[0] + c.LegX, p[0] + c.LegY}));
+        EXPECT_EQ(triangles[1], QPolygonF({p[1], p[1] + c.LegY, p[1] - c.LegX}));
+        EXPECT_EQ(triangles[2], QPolygonF({p[2], p[2] - c.LegX, p[2] - c.LegY}));
+        EXPECT_EQ(triangles[3], QPolygonF({p[3], p[3] - c.LegY, p[3] + c.LegX}));
+    }
+}
+
+TEST(SelectFrame, PaintsCornersAndOutline)
+{
+    const TFrameCase f = MakeFrame(100, 60, 0, 10);
+    QImage image(f.Size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        PaintSelectFrame(painter, f.Corners, 8, 100, 60, QColor(0, 0, 255), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(image.pixelColor(12, 12), QColor(255, 0, 0));    // inside the top-left triangle
+    EXPECT_EQ(image.pixelColor(60, 10), QColor(0, 0, 255));    // on the top side
+    EXPECT_EQ(image.pixelColor(60, 40).alpha(), 0);            // interior stays clear
+    EXPECT_EQ(image.pixelColor(107, 67), QColor(255, 0, 0));   // inside the bottom-right one
 }
 
 TEST(EditFrameGeometry, EmptyFrameHasNoHits)
