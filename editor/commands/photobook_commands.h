@@ -1,0 +1,135 @@
+#pragma once
+// Photo book commands: single-element changes (shape, frame order) and page and book structure
+// changes (adding, deleting and reordering pages, emptying a page or a side, backgrounds).
+//
+// Like the designer's commands they address pages, print areas and elements by index, since
+// undo and redo replace them by copies.
+
+#include "editor/commands/designer_commands.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace woc {
+
+// ---- Element commands ----
+
+// Shape 0 square, 1 free rectangle, 2 ellipse, 3 circle; any other value is recorded but
+// changes nothing.
+class TSetShapeCommand : public TGraphicElementChangingCommand {
+public:
+    TSetShapeCommand(TMultiPageDef* document, TGraphicDef* element, uint8_t shape, TUndoBuffer* undoBuffer,
+                     std::unique_ptr<TEditingContext> undoContext);
+
+    static QString CaptionFor(uint8_t shape);
+
+protected:
+    void DoExecute() override;
+
+private:
+    uint8_t Shape;
+};
+
+// Moves the selected frames of one print area to the front, to the back, or one layer up or
+// down. The list order is the drawing order.
+class TPictureLevelCommand : public TPageChangingCommand {
+public:
+    enum TMode : uint8_t { lmForeground = 0, lmBackground = 1, lmLayerFront = 2, lmLayerBehind = 3 };
+
+    // The descriptions must all address frames of one print area.
+    TPictureLevelCommand(TMultiPageDef* document, uint8_t mode, const std::vector<TMultiElementInformation>& frames,
+                         TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+
+    static QString CaptionFor(uint8_t mode);
+
+protected:
+    void DoExecute() override;
+
+private:
+    uint8_t Mode;
+    // Highest element index first.
+    std::vector<TMultiElementInformation> Frames;
+};
+
+// ---- Book commands ----
+
+// Moves the spare page at the end of the book (the last inner page) behind the current page.
+class TMoveEmptyDoublePageCommand : public TBookChangingCommand {
+public:
+    TMoveEmptyDoublePageCommand(TMultiPageDef* document, int index, bool clearNewPage, TUndoBuffer* undoBuffer,
+                                std::unique_ptr<TEditingContext> undoContext);
+
+    // Where the page lands for the current page index in a book of `pageCount` pages.
+    static int TargetIndex(int index, int pageCount);
+
+protected:
+    void DoExecute() override;
+
+private:
+    int Index;
+    bool ClearNewPage;
+};
+
+// A photo book keeps its page count: a deleted inner page is emptied and moved behind the last
+// inner page. The cover, the first and the last page are never deleted.
+class TDoublePageDeleteCommand : public TBookChangingCommand {
+public:
+    TDoublePageDeleteCommand(TMultiPageDef* document, int index, TUndoBuffer* undoBuffer,
+                             std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    int Index;
+};
+
+// A page thumbnail dropped onto another: the page lands before the target in a left-to-right
+// view and after it in a right-to-left one.
+class TChangePageOrderCommand : public TBookChangingCommand {
+public:
+    TChangePageOrderCommand(TMultiPageDef* document, int from, int to, bool rightToLeft, TUndoBuffer* undoBuffer,
+                            std::unique_ptr<TEditingContext> undoContext);
+
+    static int InsertIndex(int from, int to, bool rightToLeft);
+
+protected:
+    void DoExecute() override;
+
+private:
+    int From;
+    int To;
+    bool RightToLeft;
+};
+
+// ---- Page commands ----
+
+// "0.jpg" stands for "no background".
+class TBackgroundTransferCommand : public TPageChangingCommand {
+public:
+    TBackgroundTransferCommand(TMultiPageDef* document, int pageIndex, int printIndex, const QString& fileName,
+                               TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    QString FileName;
+};
+
+class TEmptyPageContentCommand : public TPageChangingCommand {
+public:
+    enum TSide : uint8_t { esWholePage = 0, esLeft = 1, esRight = 2 };
+
+    TEmptyPageContentCommand(TMultiPageDef* document, int pageIndex, uint8_t side, TUndoBuffer* undoBuffer,
+                             std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    uint8_t Side;
+};
+
+} // namespace woc
