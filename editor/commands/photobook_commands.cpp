@@ -297,4 +297,98 @@ void TEmptyPageContentCommand::DoExecute()
     FireDocumentChange(Document);
 }
 
+// ---- TCoverColorTransferCommand ----
+
+namespace {
+// Copies the colour-carrying content of a photo, keeping the target's name and usage.
+constexpr uint32_t kColourCopy = 3;
+} // namespace
+
+TCoverColorTransferCommand::TCoverColorTransferCommand(TMultiPageDef* document, const TPhotoDef* colour,
+                                                       bool switchOffAutoLayout, TUndoBuffer* undoBuffer,
+                                                       std::unique_ptr<TEditingContext> undoContext)
+    : TPageChangingCommand(document, switchOffAutoLayout, QStringLiteral("Adopt cover color"), -1, 0, undoBuffer,
+                           std::move(undoContext)),
+      Colour(std::make_unique<TPhotoDef>(document))
+{
+    Colour->Assign(colour, kColourCopy);
+}
+
+TCoverColorTransferCommand::~TCoverColorTransferCommand() = default;
+
+void TCoverColorTransferCommand::Apply(TPageDef* page)
+{
+    page->Photo->Assign(Colour.get(), kColourCopy);
+    if (SwitchOffAutoLayout) {
+        for (int p = 0; p < page->PrintDefs.Count(); ++p)
+            page->PrintDefs.GetItem(p)->SetOstrevoEnabled(false);
+    }
+}
+
+void TCoverColorTransferCommand::DoExecute()
+{
+    Apply(PageAt(0));
+    // The mirroring pages lie outside the page snapshot: keep what undo needs to put back.
+    Mirrors.clear();
+    const int count = Document->Pages.Count();
+    for (int index : {1, count - 1}) {
+        TPageDef* page = Document->Pages.GetItem(index);
+        if (index <= 0 || !page || !page->MirrorCoverColor
+            || std::any_of(Mirrors.begin(), Mirrors.end(), [index](const auto& m) { return m.PageIndex == index; }))
+            continue;
+        TMirrorState state{index, std::make_unique<TPhotoDef>(Document), {}};
+        state.Photo->Assign(page->Photo.get(), kColourCopy);
+        for (int p = 0; p < page->PrintDefs.Count(); ++p)
+            state.AutoLayout.push_back(page->PrintDefs.GetItem(p)->OstrevoEnabled);
+        Mirrors.push_back(std::move(state));
+        Apply(page);
+    }
+}
+
+void TCoverColorTransferCommand::DoUndo()
+{
+    TPageChangingCommand::DoUndo();
+    for (const TMirrorState& state : Mirrors) {
+        TPageDef* page = Document->Pages.GetItem(state.PageIndex);
+        if (!page)
+            continue;
+        page->Photo->Assign(state.Photo.get(), kColourCopy);
+        for (int p = 0; p < page->PrintDefs.Count() && p < static_cast<int>(state.AutoLayout.size()); ++p)
+            page->PrintDefs.GetItem(p)->OstrevoEnabled = state.AutoLayout[p];
+    }
+    Mirrors.clear();
+}
+
+// ---- TSetBioForAllCommand ----
+
+TSetBioForAllCommand::TSetBioForAllCommand(TMultiPageDef* document, bool value, TUndoBuffer* undoBuffer,
+                                           std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, QString(), undoBuffer, std::move(undoContext)), Value(value)
+{
+}
+
+void TSetBioForAllCommand::DoExecute()
+{
+    Document->SetBackendImageOptimizationForAll(Value);
+}
+
+// ---- TOstrevoBookSwitchCommand ----
+
+TOstrevoBookSwitchCommand::TOstrevoBookSwitchCommand(TMultiPageDef* document, bool value, TUndoBuffer* undoBuffer,
+                                                     std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, QString(), undoBuffer, std::move(undoContext)), Value(value)
+{
+}
+
+void TOstrevoBookSwitchCommand::DoExecute()
+{
+    for (int index = 1; index < Document->Pages.Count(); ++index) {
+        TPageDef* page = Document->Pages.GetItem(index);
+        if (page->FixedLayout)
+            continue;
+        for (int p = 0; p < page->PrintDefs.Count(); ++p)
+            page->PrintDefs.GetItem(p)->SetOstrevoEnabled(Value);
+    }
+}
+
 } // namespace woc

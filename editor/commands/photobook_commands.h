@@ -132,4 +132,55 @@ private:
     uint8_t Side;
 };
 
+// The cover (page 0) takes the colour carried by a photo; the first and the last page follow
+// when they mirror the cover colour. Undo puts those two back as well, not only the cover.
+class TCoverColorTransferCommand : public TPageChangingCommand {
+public:
+    TCoverColorTransferCommand(TMultiPageDef* document, const TPhotoDef* colour, bool switchOffAutoLayout,
+                               TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+    ~TCoverColorTransferCommand() override;
+
+protected:
+    void DoExecute() override;
+    void DoUndo() override;
+
+private:
+    struct TMirrorState {
+        int PageIndex;
+        std::unique_ptr<TPhotoDef> Photo;
+        std::vector<bool> AutoLayout;
+    };
+
+    void Apply(TPageDef* page);
+
+    std::unique_ptr<TPhotoDef> Colour;
+    std::vector<TMirrorState> Mirrors;
+};
+
+// The backend image optimization of every photo of the document.
+class TSetBioForAllCommand : public TBookChangingCommand {
+public:
+    TSetBioForAllCommand(TMultiPageDef* document, bool value, TUndoBuffer* undoBuffer,
+                         std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    bool Value;
+};
+
+// The automatic layout of every print area, except on the cover and on fixed-layout pages.
+class TOstrevoBookSwitchCommand : public TBookChangingCommand {
+public:
+    TOstrevoBookSwitchCommand(TMultiPageDef* document, bool value, TUndoBuffer* undoBuffer,
+                              std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    bool Value;
+};
+
 } // namespace woc

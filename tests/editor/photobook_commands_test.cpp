@@ -338,5 +338,60 @@ TEST_F(PhotoBookCommandsTest, BackgroundTransferSetsOrRemovesTheBackground)
         ExecuteCommand(std::make_unique<TBackgroundTransferCommand>(&Book, 6, 3, "/b/x.jpg", &Buffer, nullptr)));
 }
 
+TEST_F(PhotoBookCommandsTest, CoverColourReachesMirroringPagesAndUndoPutsThemAllBack)
+{
+    const int last = kPages - 1;
+    for (int p : {0, 1, 2, last})
+        Book.Pages.GetItem(p)->Photo->File = QStringLiteral("/colours/white.jpg");
+    Book.Pages.GetItem(1)->MirrorCoverColor = true;
+    Book.Pages.GetItem(last)->MirrorCoverColor = true;
+    Book.Pages.GetItem(2)->MirrorCoverColor = true; // only the first and the last page follow
+    TPhotoDef colour(&Book);
+    colour.File = QStringLiteral("/colours/red.jpg");
+
+    ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(&Book, &colour, true, &Buffer, nullptr));
+    for (int p : {0, 1, last}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Book.Pages.GetItem(p)->Photo->File, QStringLiteral("/colours/red.jpg"));
+        EXPECT_FALSE(Print(p)->OstrevoEnabled);
+    }
+    EXPECT_EQ(Book.Pages.GetItem(2)->Photo->File, QStringLiteral("/colours/white.jpg"));
+    EXPECT_TRUE(Print(2)->OstrevoEnabled);
+
+    Buffer.Undo();
+    for (int p : {0, 1, last}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Book.Pages.GetItem(p)->Photo->File, QStringLiteral("/colours/white.jpg"));
+        EXPECT_TRUE(Print(p)->OstrevoEnabled);
+    }
+    Buffer.Redo();
+    EXPECT_EQ(Book.Pages.GetItem(last)->Photo->File, QStringLiteral("/colours/red.jpg"));
+
+    // Without mirroring the first and the last page keep their colour.
+    Buffer.Undo();
+    Book.Pages.GetItem(1)->MirrorCoverColor = false;
+    Book.Pages.GetItem(last)->MirrorCoverColor = false;
+    ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(&Book, &colour, false, &Buffer, nullptr));
+    EXPECT_EQ(Book.Pages.GetItem(0)->Photo->File, QStringLiteral("/colours/red.jpg"));
+    EXPECT_EQ(Book.Pages.GetItem(1)->Photo->File, QStringLiteral("/colours/white.jpg"));
+    EXPECT_EQ(Book.Pages.GetItem(last)->Photo->File, QStringLiteral("/colours/white.jpg"));
+}
+
+TEST_F(PhotoBookCommandsTest, BookAutoLayoutSwitchSkipsTheCoverAndFixedLayoutPages)
+{
+    Book.OstrevoAvailable = true;
+    Book.Pages.GetItem(7)->FixedLayout = true;
+    for (int p = 0; p < kPages; ++p)
+        Print(p)->OstrevoEnabled = false;
+    ExecuteCommand(std::make_unique<TOstrevoBookSwitchCommand>(&Book, true, &Buffer, nullptr));
+    for (int p = 0; p < kPages; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Print(p)->OstrevoEnabled, p != 0 && p != 7);
+    }
+    Buffer.Undo();
+    for (int p = 0; p < kPages; ++p)
+        EXPECT_FALSE(Print(p)->OstrevoEnabled);
+}
+
 } // namespace
 } // namespace woc
