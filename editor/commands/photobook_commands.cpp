@@ -1,5 +1,6 @@
 #include "editor/commands/photobook_commands.h"
 
+#include "imaging/files/exif_helpers.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -157,6 +158,86 @@ void TPictureLevelCommand::DoExecute()
         if (item.Frame)
             print->InsertPictureDef(std::move(item.Frame), item.OldIndex);
     }
+}
+
+// ---- TPictureInsertCommand ----
+
+TPictureInsertCommand::TPictureInsertCommand(TMultiPageDef* document, int pageIndex, int printIndex,
+                                             const TPhotoFileData& file, bool backendOptimization,
+                                             bool switchOffAutoLayout, bool atPoint, double x, double y,
+                                             int controlWidth, int controlHeight, TUndoBuffer* undoBuffer,
+                                             std::unique_ptr<TEditingContext> undoContext)
+    : TPageChangingCommand(document, false, QStringLiteral("Insert picture"), printIndex, pageIndex, undoBuffer,
+                           std::move(undoContext)),
+      File(file),
+      BackendOptimization(backendOptimization),
+      AtPoint(atPoint),
+      X(x),
+      Y(y),
+      ControlWidth(controlWidth),
+      ControlHeight(controlHeight)
+{
+    // Kept apart from the base's flag: the switch comes after the frame is in place.
+    SwitchOffAutoLayoutAfterInsert = switchOffAutoLayout;
+}
+
+void TPictureInsertCommand::FrameSize(int pixelWidth, int pixelHeight, double size, double& width, double& height)
+{
+    double w = pixelWidth;
+    double h = pixelHeight;
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        w = 3;
+        h = 2;
+    }
+    if (h < w) {
+        width = size;
+        height = size * h / w;
+    } else {
+        height = size;
+        width = size * w / h;
+    }
+}
+
+void TPictureInsertCommand::DoExecute()
+{
+    TPageChangingCommand::DoExecute();
+    TPrintDef* print = PrintAt(PageIndex, PrintIndex);
+    const double size = print->GetDefaultElementSize();
+
+    auto frame = std::make_unique<TPictureDef>(print);
+    frame->SetBackendImageOptimization(BackendOptimization);
+    frame->Photo->SetPhotoFile(File.FileName, File.OriginalName, File.IsTemporary != 0, File.TransferName,
+                               paOutsideDefault, false);
+    double width = 0;
+    double height = 0;
+    FrameSize(frame->Photo->PixelWidth, frame->Photo->PixelHeight, size, width, height);
+    double minWidth = 0;
+    double minHeight = 0;
+    frame->GetDefaultSizeForRatio(width / height, minWidth, minHeight);
+    if (minWidth > width || minHeight > height) {
+        width = minWidth;
+        height = minHeight;
+    }
+    frame->SetHSize(width);
+    frame->SetVSize(height);
+    frame->Photo->ApplyPosAlign(paOutsideDefault);
+
+    if (AtPoint) {
+        const double px = ControlWidth != 0 ? X / ControlWidth * print->HSize : 0;
+        const double py = ControlHeight != 0 ? Y / ControlHeight * print->VSize : 0;
+        QPointF topLeft;
+        print->FindFreePlacement(topLeft, width, height, px, py);
+        frame->SetHCenter(topLeft.x() + width / 2);
+        frame->SetVCenter(topLeft.y() + height / 2);
+    } else {
+        TPrintDef::ComputeCascadePosition(print, frame.get(), 5, 0, 5, ControlWidth, ControlHeight, Y, X);
+    }
+    TPictureDef* placed = print->PictureDefs.GetItem(print->InsertPictureDef(std::move(frame), -1));
+    placed->MakeBackup();
+    if (SwitchOffAutoLayoutAfterInsert)
+        print->SetOstrevoEnabled(false);
+    if (!File.FileName.isEmpty() && GetEXIFManipulatorDataOfFile(File.FileName) == kManipulatorEdited)
+        placed->Photo->SetBackendImageOptimization(false);
 }
 
 // ---- TMoveEmptyDoublePageCommand ----

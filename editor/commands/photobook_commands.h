@@ -52,6 +52,33 @@ private:
     std::vector<TMultiElementInformation> Frames;
 };
 
+// Puts a new picture frame with a photo on a print area: the area's default element size in the
+// photo's aspect (3:2 landscape when the photo's size is unknown), at a free place near the
+// drop point or at the cascade position.
+class TPictureInsertCommand : public TPageChangingCommand {
+public:
+    TPictureInsertCommand(TMultiPageDef* document, int pageIndex, int printIndex, const TPhotoFileData& file,
+                          bool backendOptimization, bool switchOffAutoLayout, bool atPoint, double x, double y,
+                          int controlWidth, int controlHeight, TUndoBuffer* undoBuffer,
+                          std::unique_ptr<TEditingContext> undoContext);
+
+    // Width and height of a frame for a photo of the pixel size, `size` long on its longer side.
+    static void FrameSize(int pixelWidth, int pixelHeight, double size, double& width, double& height);
+
+protected:
+    void DoExecute() override;
+
+private:
+    TPhotoFileData File;
+    bool SwitchOffAutoLayoutAfterInsert = false;
+    bool BackendOptimization;
+    bool AtPoint;
+    double X;
+    double Y;
+    int ControlWidth;
+    int ControlHeight;
+};
+
 // ---- Book commands ----
 
 // Moves the spare page at the end of the book (the last inner page) behind the current page.

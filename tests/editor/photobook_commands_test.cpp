@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+
 namespace woc {
 namespace {
 
@@ -177,6 +180,57 @@ TEST_F(PhotoBookCommandsTest, ShapeCommandSetsShapeAndRatioAndRecordsAnUnknownSh
         EXPECT_EQ(frame->FixedImageRatio, 5000);
         Buffer.Redo();
     }
+}
+
+TEST_F(PhotoBookCommandsTest, InsertedPictureTakesThePhotosAspectOrThreeToTwoWhenUnknown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString wide = dir.filePath("wide.jpg");
+    const QString tall = dir.filePath("tall.jpg");
+    ASSERT_TRUE(QImage(400, 100, QImage::Format_RGB32).save(wide));
+    ASSERT_TRUE(QImage(100, 400, QImage::Format_RGB32).save(tall));
+    struct TCase {
+        QString file;
+        double aspect; // width / height
+        bool landscape;
+    };
+    const TCase cases[] = {
+        {dir.filePath("missing.jpg"), 1.5, true},
+        {wide, 4.0, true},
+        {tall, 0.25, false},
+    };
+    const double size = Print(8)->GetDefaultElementSize();
+    ASSERT_GT(size, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TPhotoFileData file(c.file, c.file, QString(), 0, 1);
+        ExecuteCommand(std::make_unique<TPictureInsertCommand>(&Book, 8, 0, file, true, true, false, 0, 0, 400, 200,
+                                                               &Buffer, nullptr));
+        ASSERT_EQ(Print(8)->PictureDefs.Count(), 1);
+        const TPictureDef* frame = Print(8)->PictureDefs.GetItem(0);
+        EXPECT_NEAR(frame->HSize / frame->VSize, c.aspect, 1e-6);
+        EXPECT_NEAR(c.landscape ? frame->HSize : frame->VSize, size, 1e-6)
+            << "the longer side has the default size";
+        EXPECT_EQ(frame->Photo->File, c.file);
+        EXPECT_FALSE(Print(8)->OstrevoEnabled);
+        EXPECT_GE(frame->HCenter - frame->HSize / 2, 0);
+        EXPECT_LE(frame->HCenter + frame->HSize / 2, Print(8)->HSize);
+        Buffer.Undo();
+        EXPECT_EQ(Print(8)->PictureDefs.Count(), 0);
+    }
+}
+
+TEST_F(PhotoBookCommandsTest, PictureDroppedAtAPointLandsOnTheFreePlaceThere)
+{
+    // A drop at the control's centre (the area is 400 x 200 mm, the control 800 x 400 pixels).
+    TPhotoFileData file("/photos/none.jpg", "/photos/none.jpg", QString(), 0, 1);
+    ExecuteCommand(std::make_unique<TPictureInsertCommand>(&Book, 8, 0, file, true, false, true, 400, 200, 800, 400,
+                                                           &Buffer, nullptr));
+    const TPictureDef* frame = Print(8)->PictureDefs.GetItem(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->HCenter - frame->HSize / 2, 200, 10);
+    EXPECT_NEAR(frame->VCenter - frame->VSize / 2, 100, 10);
 }
 
 // ---- Page structure ----
