@@ -67,6 +67,70 @@ void TSetShapeCommand::DoExecute()
     frame->SetFixedImageRatio(Shape == 0 || Shape == 3 ? 10000 : 0);
 }
 
+// ---- TSetBIOCommand ----
+
+TSetBIOCommand::TSetBIOCommand(TMultiPageDef* document, TGraphicDef* element, bool value, TUndoBuffer* undoBuffer,
+                               std::unique_ptr<TEditingContext> undoContext)
+    : TGraphicElementChangingCommand(document, QString(), element, undoBuffer, std::move(undoContext)), Value(value)
+{
+}
+
+void TSetBIOCommand::DoExecute()
+{
+    if (auto* frame = dynamic_cast<TPictureDef*>(GetElement()))
+        frame->SetBackendImageOptimization(Value);
+}
+
+// ---- TRotateImageCommand ----
+
+TRotateImageCommand::TRotateImageCommand(TMultiPageDef* document, TGraphicDef* element, int32_t transformation,
+                                         TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext)
+    : TGraphicElementChangingCommand(document, QString(), element, undoBuffer, std::move(undoContext)),
+      Transformation(transformation)
+{
+}
+
+void TRotateImageCommand::DoExecute()
+{
+    // Into a new file: the user's photo stays as it is, and undo (which puts the old file name
+    // back) restores the picture.
+    if (auto* frame = dynamic_cast<TPictureDef*>(GetElement()))
+        frame->RotateImage(Transformation, true);
+}
+
+// ---- TPictureZoomCommand ----
+
+TPictureZoomCommand::TPictureZoomCommand(TMultiPageDef* document, TGraphicDef* element, double factor,
+                                         TPosAlign fitMode, uint8_t direction, TUndoBuffer* undoBuffer,
+                                         std::unique_ptr<TEditingContext> undoContext)
+    : TGraphicElementChangingCommand(document, direction == zdIn ? QStringLiteral("Zoom In") : QStringLiteral("Zoom Out"),
+                                     element, undoBuffer, std::move(undoContext)),
+      Factor(factor),
+      FitMode(fitMode),
+      Direction(direction)
+{
+}
+
+void TPictureZoomCommand::DoExecute()
+{
+    TGraphicDef* element = GetElement();
+    QPointF centre(element->HSize / 2, element->VSize / 2);
+    auto* frame = dynamic_cast<TPictureDef*>(element);
+    if (frame && frame->PictureMask) {
+        // The middle of the mask's client area, where the photo shows.
+        const TPictureMask& mask = *frame->PictureMask;
+        const double left = mask.GetClientOffsetX(element->HSize);
+        const double top = mask.GetClientOffsetY(element->VSize);
+        centre = QPointF(left + (element->HSize - left - mask.GetClientOffsetRight(element->HSize)) / 2,
+                         top + (element->VSize - top - mask.GetClientOffsetBottom(element->VSize)) / 2);
+    }
+    if (element->Photo->File.isEmpty() || Factor <= 0)
+        return;
+    element->Photo->ZoomAt(centre, FitMode, false, Direction == zdIn ? Factor : 1 / Factor);
+    if (frame && element->Photo->OnFitInsidePage())
+        frame->SnapPhotoToFrame();
+}
+
 // ---- TPictureLevelCommand ----
 
 TPictureLevelCommand::TPictureLevelCommand(TMultiPageDef* document, uint8_t mode,

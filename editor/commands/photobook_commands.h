@@ -31,6 +31,48 @@ private:
     uint8_t Shape;
 };
 
+class TSetBIOCommand : public TGraphicElementChangingCommand {
+public:
+    TSetBIOCommand(TMultiPageDef* document, TGraphicDef* element, bool value, TUndoBuffer* undoBuffer,
+                   std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    bool Value;
+};
+
+// Rotates or flips the frame's image file itself.
+class TRotateImageCommand : public TGraphicElementChangingCommand {
+public:
+    TRotateImageCommand(TMultiPageDef* document, TGraphicDef* element, int32_t transformation,
+                        TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    int32_t Transformation;
+};
+
+// Zooms the frame's photo about the centre of the frame, or of its mask's client area.
+class TPictureZoomCommand : public TGraphicElementChangingCommand {
+public:
+    enum TDirection : uint8_t { zdIn = 0, zdOut = 1 };
+
+    TPictureZoomCommand(TMultiPageDef* document, TGraphicDef* element, double factor, TPosAlign fitMode,
+                        uint8_t direction, TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    double Factor;
+    TPosAlign FitMode;
+    uint8_t Direction;
+};
+
 // Moves the selected frames of one print area to the front, to the back, or one layer up or
 // down. The list order is the drawing order.
 class TPictureLevelCommand : public TPageChangingCommand {

@@ -233,6 +233,33 @@ TEST_F(PhotoBookCommandsTest, PictureDroppedAtAPointLandsOnTheFreePlaceThere)
     EXPECT_NEAR(frame->VCenter - frame->VSize / 2, 100, 10);
 }
 
+TEST_F(PhotoBookCommandsTest, ZoomingOutTwiceAndUndoingOnceKeepsTheFirstZoom)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(file));
+    TPrintDef* print = Print(8);
+    TPictureDef* frame = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1));
+    frame->SetRect(200, 100, 90, 60);
+    frame->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+    ExecuteCommand(std::make_unique<TPictureZoomCommand>(&Book, frame, 1.1, paFree, TPictureZoomCommand::zdIn,
+                                                         &Buffer, nullptr));
+    ExecuteCommand(std::make_unique<TPictureZoomCommand>(&Book, frame, 1.1, paFree, TPictureZoomCommand::zdIn,
+                                                         &Buffer, nullptr));
+    const double start = frame->Photo->HSize;
+    ExecuteCommand(std::make_unique<TPictureZoomCommand>(&Book, frame, 1.1, paFree, TPictureZoomCommand::zdOut,
+                                                         &Buffer, nullptr));
+    const double afterFirst = frame->Photo->HSize;
+    ExecuteCommand(std::make_unique<TPictureZoomCommand>(&Book, frame, 1.1, paFree, TPictureZoomCommand::zdOut,
+                                                         &Buffer, nullptr));
+    EXPECT_LT(afterFirst, start);
+    EXPECT_LT(frame->Photo->HSize, afterFirst);
+    Buffer.Undo();
+    EXPECT_DOUBLE_EQ(frame->Photo->HSize, afterFirst);
+    EXPECT_EQ(Buffer.GetUndoCaption(), QStringLiteral("Zoom Out"));
+}
+
 // ---- Page structure ----
 
 TEST_F(PhotoBookCommandsTest, DeletingAPageEmptiesItAndMovesItBehindTheLastInnerPage)
