@@ -2,6 +2,7 @@
 
 #include "imaging/files/exif_helpers.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -381,6 +382,37 @@ void TChangePageOrderCommand::DoExecute()
     auto page = Document->Pages.Extract(From);
     Document->Pages.Insert(std::move(page), InsertIndex(From, To, RightToLeft));
     FireDocumentChange(Document);
+}
+
+// ---- TRemoveAllInnerEmptyDoublePagesCommand ----
+
+TRemoveAllInnerEmptyDoublePagesCommand::TRemoveAllInnerEmptyDoublePagesCommand(
+    TMultiPageDef* document, TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, QStringLiteral("Delete all empty doublepages"), undoBuffer,
+                           std::move(undoContext))
+{
+}
+
+void TRemoveAllInnerEmptyDoublePagesCommand::DoExecute()
+{
+    if (auto* book = dynamic_cast<TPhotoBookDef*>(Document))
+        book->RemoveInnerEmptyPages(true);
+}
+
+// ---- TDeleteEmptyPagesCommand ----
+
+TDeleteEmptyPagesCommand::TDeleteEmptyPagesCommand(TMultiPageDef* document, int minIndex, TUndoBuffer* undoBuffer,
+                                                   std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, QStringLiteral("Delete all empty doublepages"), undoBuffer,
+                           std::move(undoContext)),
+      MinIndex(minIndex)
+{
+}
+
+void TDeleteEmptyPagesCommand::DoExecute()
+{
+    if (auto* book = dynamic_cast<TPhotoBookDef*>(Document))
+        book->DeleteTrailingEmptyPages(MinIndex);
 }
 
 // ---- TBackgroundTransferCommand ----

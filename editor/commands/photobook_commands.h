@@ -172,6 +172,29 @@ private:
     bool RightToLeft;
 };
 
+// Deletes the empty inner pages that lie before pages with content (photo books only).
+class TRemoveAllInnerEmptyDoublePagesCommand : public TBookChangingCommand {
+public:
+    TRemoveAllInnerEmptyDoublePagesCommand(TMultiPageDef* document, TUndoBuffer* undoBuffer,
+                                           std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+};
+
+// Deletes the empty pages at the end of the book, never below `minIndex` (photo books only).
+class TDeleteEmptyPagesCommand : public TBookChangingCommand {
+public:
+    TDeleteEmptyPagesCommand(TMultiPageDef* document, int minIndex, TUndoBuffer* undoBuffer,
+                             std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+
+private:
+    int MinIndex;
+};
+
 // ---- Page commands ----
 
 // "0.jpg" stands for "no background".

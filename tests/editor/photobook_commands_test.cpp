@@ -346,6 +346,27 @@ TEST_F(PhotoBookCommandsTest, ChangingPageOrderFollowsTheReadingDirection)
     EXPECT_EQ(PageOrder(), Identity());
 }
 
+TEST_F(PhotoBookCommandsTest, RemovingInnerEmptyPagesKeepsThoseAfterTheLastFilledPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(file));
+    for (int p : {1, 2, 5, 9}) {
+        Fill(p, {100});
+        Print(p)->PictureDefs.GetItem(0)->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+    }
+    // An empty frame is no content.
+    Fill(7, {100});
+    Print(7)->PictureDefs.GetItem(0)->Photo->File.clear();
+    ExecuteCommand(std::make_unique<TRemoveAllInnerEmptyDoublePagesCommand>(&Book, &Buffer, nullptr));
+    const std::vector<int> filledFirst = {0, 1, 2, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    EXPECT_EQ(PageOrder(), filledFirst);
+    Buffer.Undo();
+    EXPECT_EQ(PageOrder(), Identity());
+    EXPECT_EQ(Print(5)->PictureDefs.Count(), 1);
+}
+
 // ---- Page content ----
 
 TEST_F(PhotoBookCommandsTest, EmptyingASideOfASpreadRemovesOnlyThatSide)
