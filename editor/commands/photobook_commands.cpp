@@ -82,6 +82,27 @@ void TSetBIOCommand::DoExecute()
         frame->SetBackendImageOptimization(Value);
 }
 
+// ---- TPictureResetCommand ----
+
+TPictureResetCommand::TPictureResetCommand(TMultiPageDef* document, const TMultiElementInformation& frame,
+                                           TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext)
+    : TGraphicElementChangingCommand(document, QStringLiteral("Restore picture"), frame, undoBuffer,
+                                     std::move(undoContext))
+{
+}
+
+void TPictureResetCommand::DoExecute()
+{
+    if (Kind != TMultiElementInformation::kPictureFrame)
+        return;
+    TPhotoDef* photo = GetElement()->Photo.get();
+    const QString original = photo->OriginalFileName;
+    if (!original.isEmpty())
+        photo->SetPhotoFile(original, original, false, QString(), paOutsideDefault, false);
+    else
+        photo->ApplyPosAlign(paOutsideDefault);
+}
+
 // ---- TRotateImageCommand ----
 
 TRotateImageCommand::TRotateImageCommand(TMultiPageDef* document, TGraphicDef* element, int32_t transformation,

@@ -43,6 +43,17 @@ private:
     bool Value;
 };
 
+// Puts the frame's original photo file back (after an edit made a new file), or refits the
+// photo when it has no original.
+class TPictureResetCommand : public TGraphicElementChangingCommand {
+public:
+    TPictureResetCommand(TMultiPageDef* document, const TMultiElementInformation& frame, TUndoBuffer* undoBuffer,
+                         std::unique_ptr<TEditingContext> undoContext);
+
+protected:
+    void DoExecute() override;
+};
+
 // Rotates or flips the frame's image file itself.
 class TRotateImageCommand : public TGraphicElementChangingCommand {
 public:

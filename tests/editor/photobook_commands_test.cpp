@@ -260,6 +260,26 @@ TEST_F(PhotoBookCommandsTest, ZoomingOutTwiceAndUndoingOnceKeepsTheFirstZoom)
     EXPECT_EQ(Buffer.GetUndoCaption(), QStringLiteral("Zoom Out"));
 }
 
+TEST_F(PhotoBookCommandsTest, ResetPutsTheOriginalFileBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString original = dir.filePath("original.jpg");
+    const QString edited = dir.filePath("edited.jpg");
+    ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(original));
+    ASSERT_TRUE(QImage(200, 300, QImage::Format_RGB32).save(edited));
+    Fill(8, {100});
+    TPictureDef* frame = Print(8)->PictureDefs.GetItem(0);
+    frame->Photo->SetPhotoFile(edited, original, false, QString(), paOutsideDefault, false);
+    ASSERT_EQ(frame->Photo->OriginalFileName, original);
+    ExecuteCommand(
+        std::make_unique<TPictureResetCommand>(&Book, TMultiElementInformation(frame), &Buffer, nullptr));
+    EXPECT_EQ(frame->Photo->File, original);
+    EXPECT_EQ(frame->Photo->PixelWidth, 300);
+    Buffer.Undo();
+    EXPECT_EQ(frame->Photo->File, edited);
+}
+
 // ---- Page structure ----
 
 TEST_F(PhotoBookCommandsTest, DeletingAPageEmptiesItAndMovesItBehindTheLastInnerPage)
