@@ -1,6 +1,7 @@
 #include "ui/pages/shell_pages.h"
 
 #include "ui/pages/inhouse_production.h"
+#include "ui/pages/login_pages.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
@@ -19,6 +20,9 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameInhouseProduction"),
          [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }, true},
         {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
+         true},
+        {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
+        {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };
 }
