@@ -130,7 +130,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
-                                  "TSellingTermsFrame", "TFrameLogin", "TForgotPwdFrame"}));
+                                  "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TForgotPwdFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

@@ -2,6 +2,7 @@
 
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/login_pages.h"
+#include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
@@ -22,6 +23,7 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
          true},
         {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
+        {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };

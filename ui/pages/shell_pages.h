@@ -17,8 +17,8 @@ struct TShellPageEntry {
     bool InDialog = false; // a frame the main window shows in a dialog, else a page of its own
 };
 
-// "TImportXNFFileFrame", "TFrameBrowser", "TFrameLogin" (pages), "TFrameInhouseProduction",
-// "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
+// "TImportXNFFileFrame", "TFrameBrowser", "TFrameLogin", "TFrameRegister" (pages),
+// "TFrameInhouseProduction", "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
 std::vector<TShellPageEntry> ShellPages();
 void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage);
 
