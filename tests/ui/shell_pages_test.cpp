@@ -130,7 +130,8 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
-                                  "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TForgotPwdFrame"}));
+                                  "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
+                                  "TForgotPwdFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

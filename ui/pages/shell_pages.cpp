@@ -4,6 +4,7 @@
 #include "ui/pages/login_pages.h"
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
+#include "ui/pages/store_search.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
 #include "ui/shell/dialog_form.h"
@@ -24,6 +25,7 @@ std::vector<TShellPageEntry> ShellPages()
          true},
         {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
         {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
+        {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };
