@@ -2,6 +2,7 @@
 
 #include "app/core/action_table.h"
 #include "app/core/app_utils.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
 #include "app/core/xnf_viewer.h"
@@ -303,7 +304,7 @@ void TFrameLogin::LoginButtonClick()
         return;
     }
     if (PasswordEdit->WideText().isEmpty()) {
-        ShowError(QString::fromLatin1(kNoPasswordText));
+        ShowError(LanguageTextOrKey(kNoPasswordText));
         return;
     }
     LoginErrorLabel->hide();
@@ -350,7 +351,7 @@ void TFrameLogin::ForgotButtonClick()
     const TForgotPasswordStep step = ForgotPasswordStep(TextSetting("passwordforgottenurl"), EMailEdit->WideText(),
                                                         BoolSetting("use_separate_login_name", false));
     switch (step.Kind) {
-    case TForgotPasswordStep::fpError: ShowError(QString::fromLatin1(kInvalidEmailText)); return;
+    case TForgotPasswordStep::fpError: ShowError(LanguageTextOrKey(kInvalidEmailText)); return;
     case TForgotPasswordStep::fpOpenUrl: OpenUrlWithShell(step.Url); return;
     case TForgotPasswordStep::fpAskServer: break;
     }
@@ -408,6 +409,7 @@ TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Grey", "Cancel",
                               QRect(w - x - 100 - 8 - 100, h - 44, 100, 32));
     CancelButton->SetCancel(true);
+    CancelButton->SetModalResult(2);
     SetAnchors(CancelButton, akRight | akBottom);
     OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "Standard", "OK", QRect(w - x - 100, h - 44, 100, 32));
     OKButton->SetDefault(true);
@@ -478,7 +480,7 @@ void TForgotPwdFrame::OKActionExecute()
     EmailCheckErrorLabel->hide();
     const bool question = QuestionMode();
     if (question && AnswerEdit->WideText().isEmpty()) {
-        ErrorLabel->SetWideCaption(QString::fromLatin1(kNoSecurityAnswerText));
+        ErrorLabel->SetWideCaption(LanguageTextOrKey(kNoSecurityAnswerText));
         ErrorLabel->show();
         return;
     }

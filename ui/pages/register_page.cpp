@@ -2,6 +2,7 @@
 
 #include "app/core/action_table.h"
 #include "app/core/app_utils.h"
+#include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
@@ -89,13 +90,13 @@ QString MissingFieldsMessage(const QStringList& hints)
     if (hints.isEmpty())
         return {};
     // The separators are language resources; they are trimmed before use.
-    const QString comma = QStringLiteral(",").trimmed();
-    const QString andWord = QStringLiteral(" and ").trimmed();
+    const QString comma = LanguageTextOrKey(",").trimmed();
+    const QString andWord = LanguageTextOrKey(" and ").trimmed();
     QString list = hints.first();
     for (int i = 1; i < hints.size(); ++i)
         list += (i == hints.size() - 1 ? QString(QLatin1Char(' ') + andWord + QLatin1Char(' ')) : comma + QLatin1Char(' ')) +
                 hints[i];
-    return QString::fromLatin1(kMissingFieldsText) + QLatin1Char(' ') + list + QLatin1Char('.');
+    return LanguageTextOrKey(kMissingFieldsText) + QLatin1Char(' ') + list + QLatin1Char('.');
 }
 
 QByteArray ComposeStreet(const QByteArray& street, const QByteArray& houseNumber)
@@ -129,7 +130,7 @@ QString CheckRegistrationInput(const TRegistrationInput& in, const TValidatableF
     } else {
         // The length counts the program's byte text, as the server does.
         if (in.Password.size() < in.MinPasswordLength)
-            return QString::fromLatin1(kPasswordTooShortText).arg(in.MinPasswordLength);
+            return LanguageTextOrKey(kPasswordTooShortText).arg(in.MinPasswordLength);
         const QByteArray& name = in.SeparateLoginName ? in.Login : in.Email;
         if (name.contains('(') || name.contains(')') || name.contains('\\'))
             return ErrorText(in.SeparateLoginName ? kErrorInvalidLogin : kErrorInvalidEmail);
@@ -137,11 +138,11 @@ QString CheckRegistrationInput(const TRegistrationInput& in, const TValidatableF
     if (!emailRule && !IsValidEmail(in.Email))
         return ErrorText(kErrorInvalidEmail);
     if (in.EmailConfirmShown && in.EmailConfirm != in.Email)
-        return QString::fromLatin1(kEmailConfirmMismatchText);
+        return LanguageTextOrKey(kEmailConfirmMismatchText);
     if (in.Password != in.PasswordConfirm)
-        return QString::fromLatin1(kPasswordMismatchText);
+        return LanguageTextOrKey(kPasswordMismatchText);
     if (in.PrivacyShown && !in.PrivacyTicked)
-        return QString::fromLatin1(kPrivacyNotConfirmedText);
+        return LanguageTextOrKey(kPrivacyNotConfirmedText);
     return {};
 }
 
@@ -380,6 +381,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     RegOKButton->setObjectName(QStringLiteral("RegOKButton"));
     RegOKButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     RegOKButton->SetCaption("Next");
+    RegOKButton->SetIndivImageID("Next");
     SetBounds(RegOKButton, QRect(w - 24 - 120, h - 52, 120, 32));
 
     RegOKButton->OnClick = [this](QObject*) { RegOKButtonClick(); };
@@ -388,12 +390,12 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     RegEMailConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
         accept = false;
         if (TWOCApp* app = GetWOCApp())
-            app->ShowMessageDialog(kEmailPasteText, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
+            app->ShowMessageDialogW(LanguageTextOrKey(kEmailPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
     RegConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
         accept = false;
         if (TWOCApp* app = GetWOCApp())
-            app->ShowMessageDialog(kPasswordPasteText, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
+            app->ShowMessageDialogW(LanguageTextOrKey(kPasswordPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
 
     if (TOrderWorkflow* flow = Workflow()) {

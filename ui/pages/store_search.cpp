@@ -1,6 +1,7 @@
 #include "ui/pages/store_search.h"
 
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/order/city_or_zip.h"
@@ -175,6 +176,7 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
     NextButton->setObjectName(QStringLiteral("NextButton"));
     NextButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     NextButton->SetCaption("Next");
+    NextButton->SetIndivImageID("Next");
     SetBounds(NextButton, QRect(w - x - 120, h - 48, 120, 32));
 
     BtnSearch->OnClick = [this](QObject*) { BtnSearchClick(); };
@@ -376,7 +378,7 @@ void TFrameStoreSearch::StoresFound()
     PostAppProgress(kHideProgress, QByteArray(), {}, -1.0f);
     TOrderWorkflow* flow = Workflow();
     if (!flow || flow->PickupStores.empty()) {
-        ShowErrorBox(QString::fromLatin1(kNoStoreFoundText));
+        ShowErrorBox(LanguageTextOrKey(kNoStoreFoundText));
         return;
     }
     m_cache.clear();
