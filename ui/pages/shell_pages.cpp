@@ -5,6 +5,7 @@
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/store_search.h"
+#include "ui/pages/upload_page.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
 #include "ui/shell/dialog_form.h"
@@ -26,6 +27,7 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
         {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
         {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
+        {QStringLiteral("TUploadFrame"), [](QWidget* parent) -> QWidget* { return new TUploadFrame(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };

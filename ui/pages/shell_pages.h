@@ -17,7 +17,8 @@ struct TShellPageEntry {
     bool InDialog = false; // a frame the main window shows in a dialog, else a page of its own
 };
 
-// "TImportXNFFileFrame", "TFrameBrowser", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch" (pages),
+// "TImportXNFFileFrame", "TFrameBrowser", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
+// "TUploadFrame" (pages),
 // "TFrameInhouseProduction", "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
 std::vector<TShellPageEntry> ShellPages();
 void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage);
