@@ -29,6 +29,8 @@
 #include <QKeyEvent>
 #include <QUrl>
 
+#include <memory>
+
 namespace woc {
 
 namespace {
@@ -151,7 +153,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrameLogin"));
     MarkAsFrame(this, QStringLiteral("TFrameLogin"));
     resize(800, 560);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = new TECPanel(FramePanel);
@@ -182,7 +184,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     AutoLoginCheckbox->SetCaption("Save email address and password");
     SetBounds(AutoLoginCheckbox, QRect(x, 200, fieldW, 24));
     LoginErrorLabel = MakeErrorLabel(LoginContent, "LoginErrorLabel", QRect(x, 228, fieldW, 36));
-    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Standard", "Login", QRect(w - x - 120, 268, 120, 32));
+    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Standard", "Login", QRect(w - x - 80, 268, 80, 32));
     LoginButton->SetDefault(true);
     ForgotButton = MakeButton(LoginContent, "ForgotButton", "Grey", "Standard", "I forgot my password",
                               QRect(x, 268, 180, 32));
@@ -191,7 +193,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     RegisterButton = MakeButton(LoginContent, "RegisterButton", "Grey", "Standard", "Register for free",
                                 QRect(x, 348, 180, 32));
     LoginBackButton = MakeButton(LoginContent, "LoginBackButton", "Bottom_Blank", "Grey", "Back",
-                                 QRect(w - x - 120, 348, 120, 32));
+                                 QRect(w - x - 88, 348, 88, 32));
 
     // The lab's own words beside the login; hidden unless the stored layout shows the panel.
     XNFPanel = new TECPanel(BackgroundPanel);
@@ -226,6 +228,9 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     setTabOrder(EMailEdit, PasswordEdit);
     setTabOrder(PasswordEdit, AutoLoginCheckbox);
     setTabOrder(AutoLoginCheckbox, LoginButton);
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
     hide();
 }
 
@@ -371,9 +376,9 @@ TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ForgotPwdFrame"));
     MarkAsFrame(this, QStringLiteral("TForgotPwdFrame"));
-    constexpr int w = 460, h = 320, x = 24, fieldW = w - 2 * x;
+    constexpr int w = 460, h = 260, x = 24, fieldW = w - 2 * x;
     resize(w, h);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = MakeBackgroundPanel(this);
     HeaderButton = MakeHeaderButton(BackgroundPanel, {}, "Forgot your password?");
@@ -403,21 +408,23 @@ TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
     EmailCheckErrorLabel = MakeErrorLabel(NoSecurityQuestionPage, "EmailCheckErrorLabel", QRect(x, 64, fieldW, 36));
     NoSecurityQuestionPage->hide();
 
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Grey", "Help", QRect(x, h - 44, 90, 32));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Grey", "Help", QRect(x, h - 44, 88, 32));
     HelpButton->SetIndivImageID("Help");
     SetAnchors(HelpButton, akLeft | akBottom);
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Grey", "Cancel",
-                              QRect(w - x - 100 - 8 - 100, h - 44, 100, 32));
+                              QRect(w - x - 80 - 8 - 88, h - 44, 88, 32));
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
     SetAnchors(CancelButton, akRight | akBottom);
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "Standard", "OK", QRect(w - x - 100, h - 44, 100, 32));
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "Standard", "OK", QRect(w - x - 80, h - 44, 80, 32));
     OKButton->SetDefault(true);
     SetAnchors(OKButton, akRight | akBottom);
 
     OKButton->OnClick = [this](QObject*) { OKActionExecute(); };
     CancelButton->OnClick = [this](QObject*) { CancelButtonClick(); };
     HelpButton->OnClick = [this](QObject*) { HelpActionExecute(); };
+    building.reset();
+    RefreshButtonLooks(this);
 }
 
 bool TForgotPwdFrame::QuestionMode() const

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <memory>
 #include <vector>
 
 namespace woc {
@@ -235,7 +236,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrameRegister"));
     MarkAsFrame(this, QStringLiteral("TFrameRegister"));
     resize(960, 640);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
     if (TOrderWorkflow* flow = Workflow())
         m_required = flow->GetRequiredRegistrationFields();
 
@@ -376,13 +377,13 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     RegBackButton->setObjectName(QStringLiteral("RegBackButton"));
     RegBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     RegBackButton->SetCaption("Cancel");
-    SetBounds(RegBackButton, QRect(24, h - 52, 120, 32));
+    SetBounds(RegBackButton, QRect(24, h - 52, 88, 32));
     RegOKButton = new TECButton(RegisterContent);
     RegOKButton->setObjectName(QStringLiteral("RegOKButton"));
     RegOKButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     RegOKButton->SetCaption("Next");
     RegOKButton->SetIndivImageID("Next");
-    SetBounds(RegOKButton, QRect(w - 24 - 120, h - 52, 120, 32));
+    SetBounds(RegOKButton, QRect(w - 24 - 88, h - 52, 88, 32));
 
     RegOKButton->OnClick = [this](QObject*) { RegOKButtonClick(); };
     RegBackButton->OnClick = [this](QObject*) { RegBackButtonClick(); };
@@ -409,6 +410,9 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
         FillCountryCombo(RegCountryCombo, names, codes, app ? app->CountryISO : QByteArray(),
                          app ? app->GetSettingDef("sort_country_lists", "0") : QByteArray("0"));
     }
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
     hide();
 }
 
@@ -454,11 +458,16 @@ void TFrameRegister::Enter()
     TWOCApp* app = GetWOCApp();
     const bool withQuestion = app && app->OrderInterface && app->OrderInterface->GetProtocolFeatures().SecurityQuestion &&
                               app->IsPasswordRetrievalWithQuestion();
-    if (!withQuestion) {
-        // Never shown again by the page.
+    if (!withQuestion && !m_questionHidden) {
+        // Never shown again by the page; the choices below move up into their place.
+        m_questionHidden = true;
         for (QWidget* w : std::initializer_list<QWidget*>{RegQuestionLabel, RegQuestionEdit, Label12, RegAnswerLabel,
                                                           RegAnswerEdit, Label13})
             w->hide();
+        const int shift = RegAnswerEdit->y() + RegAnswerEdit->height() - RegConfirmEdit->y() - RegConfirmEdit->height();
+        for (QWidget* w : std::initializer_list<QWidget*>{AutoSaveUserDataCheckbox, NewsletterCheckbox, PrivacyCheckBox,
+                                                          PrivacyViewer})
+            SetBounds(w, w->geometry().translated(0, -shift));
     }
     RegCountryComboChange();
     if (const TValidatableFieldsList* account = AccountRules()) {

@@ -150,6 +150,7 @@ private:
     void FillRecord();
 
     uint32_t m_required = 63;
+    bool m_questionHidden = false;
 };
 
 } // namespace woc

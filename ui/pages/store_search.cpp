@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace woc {
@@ -115,7 +116,7 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrameStoreSearch"));
     MarkAsFrame(this, QStringLiteral("TFrameStoreSearch"));
     resize(800, 560);
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = new TECPanel(FramePanel);
@@ -145,12 +146,12 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
     SearchEdit = new TECEdit(StoreContent);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->SetStyle("Standard");
-    SetBounds(SearchEdit, QRect(x, 84, w - 2 * x - 180 - 8, 28));
+    SetBounds(SearchEdit, QRect(x, 84, w - 2 * x - 130 - 8, 28));
     BtnSearch = new TECButton(StoreContent);
     BtnSearch->setObjectName(QStringLiteral("BtnSearch"));
     BtnSearch->SetStyle(PickStyle("button", "Green", "Standard"));
-    BtnSearch->SetCaption("&Search branches");
-    SetBounds(BtnSearch, QRect(w - x - 180, 82, 180, 32));
+    BtnSearch->SetCaption("Search branches");
+    SetBounds(BtnSearch, QRect(w - x - 130, 82, 130, 32));
 
     BranchListView = new TECListView(StoreContent);
     BranchListView->setObjectName(QStringLiteral("BranchListView"));
@@ -171,13 +172,13 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
     OrderInfoBackButton->setObjectName(QStringLiteral("OrderInfoBackButton"));
     OrderInfoBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     OrderInfoBackButton->SetCaption("Back");
-    SetBounds(OrderInfoBackButton, QRect(x, h - 48, 120, 32));
+    SetBounds(OrderInfoBackButton, QRect(x, h - 48, 88, 32));
     NextButton = new TECButton(StoreContent);
     NextButton->setObjectName(QStringLiteral("NextButton"));
     NextButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     NextButton->SetCaption("Next");
     NextButton->SetIndivImageID("Next");
-    SetBounds(NextButton, QRect(w - x - 120, h - 48, 120, 32));
+    SetBounds(NextButton, QRect(w - x - 88, h - 48, 88, 32));
 
     BtnSearch->OnClick = [this](QObject*) { BtnSearchClick(); };
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
@@ -191,6 +192,9 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
             [this](int column) { BranchListViewColumnClick(column); });
     connect(BranchListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(BranchListView, &QTreeWidget::itemDoubleClicked, this, [this] { NextButtonClick(); });
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
     hide();
 }
 

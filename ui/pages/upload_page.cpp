@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace woc {
 
@@ -87,7 +88,7 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     MarkAsFrame(this, QStringLiteral("TUploadFrame"));
     resize(800, 560);
     m_started.start();
-    TFormBuildGuard building(this);
+    auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = new TECPanel(FramePanel);
@@ -156,7 +157,7 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     CancelUploadButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     CancelUploadButton->SetIndivImageID("Cancel");
     CancelUploadButton->SetCaption("Cancel");
-    SetBounds(CancelUploadButton, QRect(w - x - 120, h - 52, 120, 32));
+    SetBounds(CancelUploadButton, QRect(w - x - 88, h - 52, 88, 32));
 
     CancelUploadButton->OnClick = [this](QObject*) { CancelUploadButtonClick(); };
     connect(AutoDisconnectCheck, &QCheckBox::clicked, this, [](bool on) {
@@ -167,6 +168,9 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] { Timer1Timer(); });
     m_timer->start();
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
     hide();
     UpdateProgress(kUploadProgressEnd);
 }
