@@ -1121,10 +1121,10 @@ TLookPart OrderRoadPages()
          {},
          {card("RegisterContent"),
           {"RegErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
-          {"RegOKButton", {{"style", "Bottom_Arrow-right"}, {"IndivImageID", "Next"}}}}},
+          {"RegOKButton", {{"style", "Bottom_Arrow-right"}}}}},
         {"TFrameStoreSearch",
          {},
-         {card("StoreContent"), {"NextButton", {{"style", "Bottom_Arrow-right"}, {"IndivImageID", "Next"}}}}},
+         {card("StoreContent"), {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
     };
     return part;
 }
