@@ -1090,7 +1090,7 @@ TLookPart GroupHeaderPage()
 TLookPart OrderRoadPages()
 {
     TLookPart part;
-    part.Comment = "order road pages: login, forgotten password, registration, store search";
+    part.Comment = "order road pages: login, forgotten password, registration, store search, overview, confirmation";
     part.Styles = {
         {"panel",
          "LoginFrame",
@@ -1125,6 +1125,9 @@ TLookPart OrderRoadPages()
         {"TFrameStoreSearch",
          {},
          {card("StoreContent"), {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameOrderConfirmation",
+         {},
+         {card("ConfirmationContent"), {"OKButton", {{"style", "Bottom_Arrow-right"}}}}},
     };
     return part;
 }

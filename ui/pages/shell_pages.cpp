@@ -1,5 +1,6 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/confirmation_page.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/register_page.h"
@@ -28,6 +29,8 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
         {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
         {QStringLiteral("TUploadFrame"), [](QWidget* parent) -> QWidget* { return new TUploadFrame(parent); }},
+        {QStringLiteral("TFrameOrderConfirmation"),
+         [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };
