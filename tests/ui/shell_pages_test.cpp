@@ -131,7 +131,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameInhouseProduction",
                                   "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
-                                  "TUploadFrame", "TFrameOrderConfirmation", "TForgotPwdFrame"}));
+                                  "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

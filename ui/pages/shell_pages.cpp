@@ -3,6 +3,7 @@
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/login_pages.h"
+#include "ui/pages/overview_page.h"
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/store_search.h"
@@ -29,6 +30,8 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
         {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
         {QStringLiteral("TUploadFrame"), [](QWidget* parent) -> QWidget* { return new TUploadFrame(parent); }},
+        {QStringLiteral("TFrameOrderOverview"),
+         [](QWidget* parent) -> QWidget* { return new TFrameOrderOverview(parent); }},
         {QStringLiteral("TFrameOrderConfirmation"),
          [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
