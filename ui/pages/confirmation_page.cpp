@@ -70,7 +70,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
     SetAlign(BackgroundPanel, alClient);
     BackgroundPanel->installEventFilter(this);
 
-    constexpr int w = 720, h = 520, x = 24, captionW = 150, valueX = x + captionW + 8, colW = 330;
+    constexpr int w = 720, h = 520, x = 24, captionW = 150, valueX = x + captionW + 8, colW = 350;
     ConfirmationContent = new TECPanel(BackgroundPanel);
     ConfirmationContent->setObjectName(QStringLiteral("ConfirmationContent"));
     ConfirmationContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
@@ -227,7 +227,7 @@ void TFrameOrderConfirmation::FillPage()
     OrderNumberLabel->SetWideCaption(order.OrderIdList.isEmpty() ? ByteText(order.OrderId)
                                                                  : order.OrderIdList.join(QStringLiteral(", ")));
     const QLocale locale;
-    OrderDateLabel->SetWideCaption(locale.toString(QDateTime::currentDateTime()));
+    OrderDateLabel->SetWideCaption(locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     const int deliveryDays = app->Cart ? app->Cart->GetMaxDeliveryDays({}) : 0;
     DeliveryDateLabel->SetWideCaption(
         locale.toString(QDate::currentDate().addDays(CalendarDaysForBusinessDays(deliveryDays)), QLocale::ShortFormat));
