@@ -187,8 +187,12 @@ void TECEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     // The menu's paste goes through the same check as the keyboard's.
+    // Older Qt versions give the menu's actions no object names: the paste entry is then known by
+    // the line edit's own caption for it.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (action->objectName() == QLatin1String("edit-paste") ||
+            (action->objectName().isEmpty() && action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption)) {
             action->disconnect();
             connect(action, &QAction::triggered, this, &TECEdit::PasteFromClipboard);
         }

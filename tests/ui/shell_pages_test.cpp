@@ -146,7 +146,8 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
-                                  "TSellingTermsFrame"}));
+                                  "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
+                                  "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

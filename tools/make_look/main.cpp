@@ -1333,12 +1333,65 @@ TLookPart ImageViewLook()
     return part;
 }
 
+// The account and store pages on the way to an order: their content sits on a white card with
+// a hairline border, centred on the page; Next carries its arrow after the caption.
+TLookPart OrderRoadPages()
+{
+    TLookPart part;
+    part.Comment = "order road pages: login, forgotten password, registration, store search, overview, confirmation";
+    part.Styles = {
+        {"panel",
+         "LoginFrame",
+         {{"back_image_id", "Skins\\Panels\\Frame.png"},
+          {"color", P.Surface},
+          {"border_top", "1"},
+          {"border_right", "1"},
+          {"border_bottom", "1"},
+          {"border_left", "1"},
+          {"client_border_top", N(2 * kGrid)},
+          {"client_border_right", N(2 * kGrid)},
+          {"client_border_bottom", N(2 * kGrid)},
+          {"client_border_left", N(2 * kGrid)}}},
+        {"button",
+         "Bottom_Arrow-right",
+         {{"master", "GreenRight"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconright"},
+          {"minimum_width", N(22 * kGrid)},
+          {"fill_space", "center"}}},
+    };
+    const auto card = [](const char* name) {
+        return TControlEntry{name, {{"style", "LoginFrame"}}};
+    };
+    part.Forms = {
+        {"TFrameLogin", {}, {card("LoginContent"), {"LoginErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}}}},
+        {"TFrameRegister",
+         {},
+         {card("RegisterContent"),
+          {"RegErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
+          {"RegOKButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameStoreSearch",
+         {},
+         {card("StoreContent"), {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameOrderOverview",
+         {},
+         {card("OverviewContent"),
+          {"ErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
+          {"ShippingOKButton", {{"style", "Bottom_Arrow-right"}}},
+          {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameOrderConfirmation",
+         {},
+         {card("ConfirmationContent"), {"OKButton", {{"style", "Bottom_Arrow-right"}}}}},
+    };
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
-            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook()};
+            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

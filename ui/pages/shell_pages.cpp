@@ -1,8 +1,14 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/confirmation_page.h"
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/inhouse_production.h"
+#include "ui/pages/login_pages.h"
+#include "ui/pages/overview_page.h"
+#include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
+#include "ui/pages/store_search.h"
+#include "ui/pages/upload_page.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
 #include "ui/shell/dialog_form.h"
@@ -28,6 +34,16 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameInhouseProduction"),
          [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }, true},
         {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
+         true},
+        {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
+        {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
+        {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
+        {QStringLiteral("TUploadFrame"), [](QWidget* parent) -> QWidget* { return new TUploadFrame(parent); }},
+        {QStringLiteral("TFrameOrderOverview"),
+         [](QWidget* parent) -> QWidget* { return new TFrameOrderOverview(parent); }},
+        {QStringLiteral("TFrameOrderConfirmation"),
+         [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
+        {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
     };
 }

@@ -17,8 +17,9 @@ struct TShellPageEntry {
     bool InDialog = false; // a frame the main window shows in a dialog, else a page of its own
 };
 
-// "TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain" (pages), "TFrameInhouseProduction", "TSellingTermsFrame"
-// (frames shown in a dialog).
+// "TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameLogin", "TFrameRegister",
+// "TFrameStoreSearch", "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation" (pages),
+// "TFrameInhouseProduction", "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
 std::vector<TShellPageEntry> ShellPages();
 void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage);
 

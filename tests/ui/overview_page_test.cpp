@@ -1,0 +1,137 @@
+#include "ui/pages/overview_page.h"
+
+#include "app/cart/cart.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/messages/message_numbers.h"
+#include "order_road_fixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace woc::test {
+namespace {
+
+TWOCPaymentInfo Payment(const char* name, uint8_t kind, TDeliveryTypeList deliveries)
+{
+    TWOCPaymentInfo info;
+    info.Name = name;
+    info.PaymentType = kind;
+    info.DeliveryTypes = std::move(deliveries);
+    return info;
+}
+
+class OverviewPageTest : public OrderRoadTest {
+protected:
+    void SetUp() override
+    {
+        App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+        Workflow->Order.OnlineOrder = true;
+        Deliver(dtPostalDelivery);
+        Workflow->PaymentInfos = {Payment("Credit card", 1, {dtPostalDelivery}), Payment("Invoice", 3, {dtPostalDelivery, dtPickupAtStore})};
+        Workflow->CreditCardTypes = {{"VISA", "Visa"}, {"7", "Diners"}};
+        page = std::make_unique<TFrameOrderOverview>();
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        App.CurrentPage = nullptr;
+        App.Cart.reset();
+        OrderRoadTest::TearDown();
+    }
+    void Deliver(TDeliveryType type)
+    {
+        Workflow->Order.DeliveryType = type;
+        Workflow->Order.ShippingCharges.DeliveryType = type;
+    }
+    void Enter()
+    {
+        Send(page.get(), kPageRefreshMessage);
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<TFrameOrderOverview> page;
+};
+
+TEST_F(OverviewPageTest, TheTermsBoxIsUntickedAfterShowingUnlessTheSettingKeepsIt)
+{
+    Enter();
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Set("cart_selling_term_leave_checked", keep ? "1" : "0");
+        page->SellingTermsCheckBox->SetChecked(true);
+        ASSERT_TRUE(page->SellingTermsCheckBox->Checked());
+        Send(page.get(), kPageShownMessage);
+        EXPECT_EQ(page->SellingTermsCheckBox->Checked(), keep);
+    }
+}
+
+TEST_F(OverviewPageTest, CardNumberAndCodeAreMaskedOnlyWithoutFocusAndKeepTheirText)
+{
+    Enter();
+    QApplication::setActiveWindow(page.get());
+    for (TECEdit* edit : {page->CreditCardNumberEdit, page->CVCNumberEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setText(QStringLiteral("4111111111111111"));
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(edit, &in);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(edit, &out);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edit->text(), QStringLiteral("4111111111111111"));
+    }
+    // Pasted text passes the digit filter only when it is all digits.
+    page->AccountNumberEdit->setText(QString());
+    page->AccountNumberEdit->insert(QStringLiteral("12a4"));
+    EXPECT_EQ(page->AccountNumberEdit->text(), QString());
+    page->AccountNumberEdit->insert(QStringLiteral("1234"));
+    EXPECT_EQ(page->AccountNumberEdit->text(), QStringLiteral("1234"));
+}
+
+TEST_F(OverviewPageTest, EnteringDecidesThePaymentPanelAndTheChecksReportInTheErrorLabel)
+{
+    // Pickup without a card: no payment panel, the order is paid at pickup.
+    Deliver(dtPickupAtStore);
+    Enter();
+    EXPECT_FALSE(page->PaymentPanel->isVisibleTo(page.get()));
+    EXPECT_EQ(App.CurrentPage, page.get());
+    page->SellingTermsCheckBox->SetChecked(true);
+    EXPECT_TRUE(page->CheckPaymentAndTerms());
+    EXPECT_EQ(Workflow->Order.PaymentInfo.PaymentType, 4);
+
+    // Mail with card and invoice: the combo offers both; a short card number is refused.
+    Deliver(dtPostalDelivery);
+    Enter();
+    ASSERT_TRUE(page->PaymentPanel->isVisibleTo(page.get()));
+    ASSERT_EQ(page->PaymentTypeCombo->count(), 2);
+    page->PaymentTypeCombo->setCurrentIndex(0);
+    page->PaymentTypeComboChange();
+    EXPECT_TRUE(page->CreditCardPage->isVisibleTo(page.get()));
+    page->CCOwnerEdit->setText(QStringLiteral("Ann Lee"));
+    page->CreditCardNumberEdit->setText(QStringLiteral("41111111111111")); // 14 digits
+    page->CVCNumberEdit->setText(QStringLiteral("123"));
+    page->CCYearCombo->setCurrentIndex(1);
+    page->SellingTermsCheckBox->SetChecked(true);
+    EXPECT_FALSE(page->CheckPaymentAndTerms());
+    EXPECT_TRUE(page->ErrorLabel->isVisibleTo(page.get()));
+    EXPECT_EQ(page->ErrorLabel->WideCaption(), QStringLiteral("Die Kreditkartennummer ist zu kurz"));
+    // The same number on a card of code "7" passes; the terms box is still required.
+    page->CreditcardTypeComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(page->CheckPaymentAndTerms());
+    EXPECT_EQ(Workflow->Order.CreditCardData.Brand, QByteArray("7"));
+    page->SellingTermsCheckBox->SetChecked(false);
+    EXPECT_FALSE(page->CheckPaymentAndTerms());
+    EXPECT_EQ(page->ErrorLabel->WideCaption(), QStringLiteral("You must accept the the terms and conditions. "));
+
+    // A server message shows in the same label and is answered.
+    page->ErrorLabel->hide();
+    EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, 153), 1);
+    EXPECT_TRUE(page->ErrorLabel->isVisibleTo(page.get()));
+}
+
+} // namespace
+} // namespace woc::test

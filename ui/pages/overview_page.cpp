@@ -1,0 +1,570 @@
+#include "ui/pages/overview_page.h"
+
+#include "app/cart/cart.h"
+#include "app/core/action_table.h"
+#include "app/core/app_utils.h"
+#include "app/core/language_texts.h"
+#include "app/core/price_texts.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "app/order/cart_handling.h"
+#include "app/order/order_confirmation.h"
+#include "app/order/order_interface.h"
+#include "app/order/order_workflow.h"
+#include "app/order/price_list_types.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
+#include "foundation/ui/url_opener.h"
+#include "ui/pages/overview_payment.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+namespace woc {
+
+namespace {
+
+TOrderWorkflow* Workflow()
+{
+    TWOCApp* app = GetWOCApp();
+    return app ? app->OrderWorkflow : nullptr;
+}
+
+TProtocolFeatures Features()
+{
+    TWOCApp* app = GetWOCApp();
+    return app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures();
+}
+
+bool HasNoDetails(uint8_t kind)
+{
+    return kind == 0 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
+}
+
+QByteArray Text(const TECEdit* edit)
+{
+    return WideToUtf8(edit->text());
+}
+
+QByteArray Text(const TECComboBox* combo)
+{
+    return WideToUtf8(combo->currentText());
+}
+
+} // namespace
+
+TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameOrderOverview"));
+    MarkAsFrame(this, QStringLiteral("TFrameOrderOverview"));
+    resize(860, 640);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    FramePanel = MakeFramePanel(this);
+    BackgroundPanel = new TECPanel(FramePanel);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel->installEventFilter(this);
+
+    constexpr int w = 800, h = 600, x = 24, colW = 360, rightX = x + colW + 32, rightW = w - rightX - x;
+    OverviewContent = new TECPanel(BackgroundPanel);
+    OverviewContent->setObjectName(QStringLiteral("OverviewContent"));
+    OverviewContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
+    SetBounds(OverviewContent, QRect((width() - w) / 2, 16, w, h));
+    HeaderButton = new TECButton(OverviewContent);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->SetCaption("Order overview");
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+
+    const auto label = [](QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
+                          const QByteArray& style = "Standard") {
+        auto* l = new TECLabel(parent);
+        l->setObjectName(QString::fromLatin1(name));
+        l->SetStyle(PickStyle("label", style, "Standard"));
+        l->SetLabelCaption(caption);
+        SetBounds(l, bounds);
+        return l;
+    };
+    const auto panel = [](QWidget* parent, const char* name, const QRect& bounds) {
+        auto* p = new TECPanel(parent);
+        p->setObjectName(QString::fromLatin1(name));
+        SetBounds(p, bounds);
+        return p;
+    };
+    const auto edit = [](QWidget* parent, const char* name, const QRect& bounds) {
+        auto* e = new TECEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        SetBounds(e, bounds);
+        return e;
+    };
+    const auto combo = [](QWidget* parent, const char* name, const QRect& bounds) {
+        auto* c = new TECComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        SetBounds(c, bounds);
+        return c;
+    };
+
+    ConfirmHTMLView = new TECHtmlViewer(OverviewContent);
+    ConfirmHTMLView->setObjectName(QStringLiteral("ConfirmHTMLView"));
+    SetBounds(ConfirmHTMLView, QRect(x, 56, colW, 260));
+    label(OverviewContent, "TotalCaption", "Total:", QRect(x, 324, 120, 20), "BG01_Text_Bold");
+    ConfirmTotalPriceLabel = label(OverviewContent, "ConfirmTotalPriceLabel", {}, QRect(x + 128, 324, colW - 128, 20),
+                                   "BG01_Text_Bold");
+    DeliveryHTMLViewer = new TECHtmlViewer(OverviewContent);
+    DeliveryHTMLViewer->setObjectName(QStringLiteral("DeliveryHTMLViewer"));
+    SetBounds(DeliveryHTMLViewer, QRect(x, 352, colW, 150));
+
+    PaymentPanel = panel(OverviewContent, "PaymentPanel", QRect(rightX, 56, rightW, 300));
+    PaymentTypeLabel = label(PaymentPanel, "PaymentTypeLabel", "Method of payment:", QRect(0, 0, rightW, 20));
+    PaymentTypeCombo = combo(PaymentPanel, "PaymentTypeCombo", QRect(0, 22, rightW, 26));
+    DetailPanel = panel(PaymentPanel, "DetailPanel", QRect(0, 56, rightW, 244));
+    const int fieldW = rightW;
+    CreditCardPage = panel(DetailPanel, "CreditCardPage", QRect(0, 0, rightW, 244));
+    label(CreditCardPage, "CardTypeCaption", "Card type:", QRect(0, 0, fieldW, 20));
+    CreditcardTypeComboBox = combo(CreditCardPage, "CreditcardTypeComboBox", QRect(0, 20, fieldW, 26));
+    label(CreditCardPage, "CardOwnerCaption", "Card holder:", QRect(0, 50, fieldW, 20));
+    CCOwnerEdit = edit(CreditCardPage, "CCOwnerEdit", QRect(0, 70, fieldW, 26));
+    label(CreditCardPage, "CardNumberCaption", "Card number:", QRect(0, 100, fieldW, 20));
+    CreditCardNumberEdit = edit(CreditCardPage, "CreditCardNumberEdit", QRect(0, 120, fieldW, 26));
+    StdCCFieldsPanel = panel(CreditCardPage, "StdCCFieldsPanel", QRect(0, 150, fieldW, 94));
+    label(StdCCFieldsPanel, "ValidityCaption", "Valid until:", QRect(0, 0, fieldW, 20));
+    CCMonthCombo = combo(StdCCFieldsPanel, "CCMonthCombo", QRect(0, 20, 64, 26));
+    CCYearCombo = combo(StdCCFieldsPanel, "CCYearCombo", QRect(72, 20, 88, 26));
+    CVCLabel = label(StdCCFieldsPanel, "CVCLabel", "CVC:", QRect(0, 52, 48, 20));
+    CVCNumberEdit = edit(StdCCFieldsPanel, "CVCNumberEdit", QRect(52, 50, 64, 26));
+    CVCNumberInfoButton = new TECButton(StdCCFieldsPanel);
+    CVCNumberInfoButton->setObjectName(QStringLiteral("CVCNumberInfoButton"));
+    CVCNumberInfoButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    CVCNumberInfoButton->SetCaption("?");
+    SetBounds(CVCNumberInfoButton, QRect(124, 50, 32, 26));
+    BirthdayPanel = panel(CreditCardPage, "BirthdayPanel", QRect(0, 150, fieldW, 94));
+    label(BirthdayPanel, "BirthDateCaption", "Date of birth:", QRect(0, 0, fieldW, 20));
+    BDDayCombo = combo(BirthdayPanel, "BDDayCombo", QRect(0, 20, 56, 26));
+    BDMonthCombo = combo(BirthdayPanel, "BDMonthCombo", QRect(64, 20, 56, 26));
+    BDYearEdit = edit(BirthdayPanel, "BDYearEdit", QRect(128, 20, 64, 26));
+    for (int i = 1; i <= 31; ++i)
+        BDDayCombo->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 1; i <= 12; ++i) {
+        const QString month = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        BDMonthCombo->addItem(month);
+        CCMonthCombo->addItem(month);
+    }
+    DebitPage = panel(DetailPanel, "DebitPage", QRect(0, 0, rightW, 244));
+    const auto debitField = [&](const char* caption, const char* captionName, const char* name, int top) {
+        label(DebitPage, captionName, caption, QRect(0, top, fieldW, 20));
+        return edit(DebitPage, name, QRect(0, top + 20, fieldW, 26));
+    };
+    AccountOwnerEdit = debitField("Account holder:", "AccountOwnerCaption", "AccountOwnerEdit", 0);
+    AccountNumberEdit = debitField("Account number:", "AccountNumberCaption", "AccountNumberEdit", 50);
+    BankNameEdit = debitField("Bank:", "BankNameCaption", "BankNameEdit", 100);
+    BankCodeEdit = debitField("Bank code:", "BankCodeCaption", "BankCodeEdit", 150);
+
+    // Digits only, also for pasted text: the validator checks every change.
+    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    for (TECEdit* digitsOnly : {CreditCardNumberEdit, CVCNumberEdit, AccountNumberEdit, BankCodeEdit, BDYearEdit})
+        digitsOnly->setValidator(new QRegularExpressionValidator(digits, digitsOnly));
+    BDYearEdit->setMaxLength(4);
+    for (TECEdit* masked : {CreditCardNumberEdit, CVCNumberEdit}) {
+        masked->setEchoMode(QLineEdit::Password);
+        masked->installEventFilter(this);
+    }
+
+    ErrorLabel = label(OverviewContent, "ErrorLabel", {}, QRect(rightX, 364, rightW, 40), "Error");
+    ErrorLabel->WordWrap = true;
+    ErrorLabel->hide();
+    SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
+    SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
+    SellingTermsCheckBox->SetCaption("I accept the <a href=\"terms\">terms and conditions</a>.");
+    SetBounds(SellingTermsCheckBox, QRect(rightX, 412, rightW, 40));
+    SaveInOnlineAlbumCheckbox = new TECHtmlCheckBox(OverviewContent);
+    SaveInOnlineAlbumCheckbox->setObjectName(QStringLiteral("SaveInOnlineAlbumCheckbox"));
+    SaveInOnlineAlbumCheckbox->SetCaption("Save all photos of this order in my <a href=\"kandrosa\">online album</a>.");
+    SetBounds(SaveInOnlineAlbumCheckbox, QRect(rightX, 456, rightW, 40));
+
+    const auto button = [&](const char* name, const QByteArray& caption, const QByteArray& style, int left, int width) {
+        auto* b = new TECButton(OverviewContent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->SetStyle(PickStyle("button", style, "Grey"));
+        b->SetCaption(caption);
+        SetBounds(b, QRect(left, h - 52, width, 32));
+        return b;
+    };
+    OrderInfoBackButton = button("OrderInfoBackButton", "Back", "Bottom_Blank", x, 96);
+    ShippingProfileButton = button("ShippingProfileButton", "Edit user account", "Bottom_Blank", x + 104, 160);
+    ShippingOKButton = button("ShippingOKButton", "Confirm order", "Bottom_Arrow-right", w - x - 176, 176);
+    NextButton = button("NextButton", "Next", "Bottom_Arrow-right", w - x - 176, 176);
+
+    ShippingOKButton->OnClick = [this](QObject*) { ShippingOKButtonClick(); };
+    NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
+    OrderInfoBackButton->OnClick = [this](QObject*) { OrderInfoBackButtonClick(); };
+    ShippingProfileButton->OnClick = [this](QObject*) { ShippingProfileButtonClick(); };
+    CVCNumberInfoButton->OnClick = [](QObject*) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ExecuteAction(kActCardCodeHelp, QStringLiteral("Open"));
+    };
+    connect(PaymentTypeCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { PaymentTypeComboChange(); });
+    connect(CreditcardTypeComboBox, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { CreditcardTypeComboBoxChange(); });
+
+    TWOCApp* app = GetWOCApp();
+    if (app) {
+        m_totals = std::make_unique<TOrderTotals>(*app);
+        if (app->GetBoolSetting("remember_payment_type", false) && app->RegConfig)
+            m_rememberedKind = uint8_t(std::clamp(app->RegConfig->GetIntValue("LastPaymentType", 0), 0, 255));
+    }
+    building.reset();
+    RefreshButtonLooks(this);
+    hide();
+}
+
+TFrameOrderOverview::~TFrameOrderOverview() = default;
+
+bool TFrameOrderOverview::PrepareShow(QObject*, const QStringList& arguments)
+{
+    if (arguments.size() >= 2 && arguments.value(0).compare(QLatin1String("ShowError"), Qt::CaseInsensitive) == 0)
+        ShowError(arguments.value(1));
+    return true;
+}
+
+bool TFrameOrderOverview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == BackgroundPanel && event->type() == QEvent::Resize)
+        CenterPanelContents(BackgroundPanel, 0, 0);
+    if ((watched == CreditCardNumberEdit || watched == CVCNumberEdit) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        static_cast<TECEdit*>(watched)->setEchoMode(event->type() == QEvent::FocusIn ? QLineEdit::Normal
+                                                                                     : QLineEdit::Password);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFrameOrderOverview::event(QEvent* event)
+{
+    if (TWOCMessage* message = AsWOCMessage(event)) {
+        switch (message->Msg()) {
+        case kPageCreatedMessage: CenterPanelContents(BackgroundPanel, 0, 0); return true;
+        case kPageRefreshMessage:
+            if (message->WParam != 1)
+                Refresh();
+            return true;
+        case kCanLeavePageMessage: message->Result = 0; return true;
+        case kPageShownMessage: {
+            const TWOCApp* app = GetWOCApp();
+            if (!(app && app->GetBoolSetting("cart_selling_term_leave_checked", false)))
+                SellingTermsCheckBox->SetChecked(false);
+            return true;
+        }
+        case kAppMessageDlgMessage: {
+            const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
+            ShowError(params ? Utf8ToWide(params->Text) : Utf8ToWide(GetErrorCodeText(int32_t(message->WParam))));
+            message->Result = 1;
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool TFrameOrderOverview::Offered(uint8_t kind) const
+{
+    const TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return false;
+    const TDeliveryType delivery = flow->Order.ShippingCharges.DeliveryType;
+    return std::any_of(flow->PaymentInfos.begin(), flow->PaymentInfos.end(), [&](const TWOCPaymentInfo& info) {
+        return info.PaymentType == kind &&
+               std::find(info.DeliveryTypes.begin(), info.DeliveryTypes.end(), delivery) != info.DeliveryTypes.end();
+    });
+}
+
+void TFrameOrderOverview::Refresh()
+{
+    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return;
+    TWOCOrder& order = flow->Order;
+    const TProtocolFeatures features = Features();
+    const bool dynamic = app->GetBoolSetting("dynamic_delivery_type_assignment", false);
+
+    flow->FillPaymentTypes(*PaymentTypeCombo);
+    const bool choice = PaymentTypeCombo->count() > 1;
+    PaymentTypeCombo->setVisible(choice);
+    PaymentTypeLabel->setVisible(choice);
+    PaymentTypeCombo->setEnabled(choice);
+
+    const bool card = Offered(kPaymentCreditCard);
+    CreditCardPage->setVisible(card);
+    DebitPage->setVisible(!card && Offered(kPaymentDebit));
+    app->CurrentPage = this;
+
+    ShippingOKButton->setVisible(order.OnlineOrder);
+    NextButton->setVisible(!order.OnlineOrder);
+    const QRect profile = ShippingProfileButton->geometry();
+    const int left = app->GetIntSetting(order.OnlineOrder ? "online_order_profile_left" : "online_cd_order_profile_left",
+                                        profile.left());
+    SetBounds(ShippingProfileButton, QRect(left, profile.top(), profile.width(), profile.height()));
+    ShippingProfileButton->setVisible(!features.BillingAddress);
+
+    const bool defaultCvc = app->GetIntSetting("CCDefaultCVC", 0) != 0;
+    for (QWidget* cvc : {static_cast<QWidget*>(CVCLabel), static_cast<QWidget*>(CVCNumberEdit),
+                         static_cast<QWidget*>(CVCNumberInfoButton)})
+        cvc->setVisible(card && !defaultCvc);
+
+    TCartHandling(*app).RecalculateCart(false);
+    CreditcardTypeComboBox->clear();
+    for (const TWOCCreditCardType& type : flow->CreditCardTypes)
+        CreditcardTypeComboBox->addItem(Utf8ToWide(type.DisplayString));
+    CreditcardTypeComboBox->setCurrentIndex(CreditcardTypeComboBox->count() > 0 ? 0 : -1);
+    FillCreditCardYears(CCYearCombo, app->GetIntSetting("cc_years", 15), QDate::currentDate().year());
+
+    const QByteArray coupon = app->GetSettingDef("single_product_coupon", {});
+    if (!coupon.isEmpty() && app->Cart && app->Cart->Count() == 1) {
+        const TCartItemData* item = app->Cart->GetItem(0);
+        if (item && item->Quantity == 1 && item->ProductFullId.startsWith(coupon))
+            order.PaymentInfo.PaymentType = kPaymentPickup;
+    }
+
+    float total = 0;
+    if (m_totals && app->Cart && app->OrderInterface)
+        m_pricesChanged = m_totals->CalcOrderTotal(total, true, true, true);
+    ShowSummary(true);
+    ErrorLabel->hide();
+
+    const bool free = total == 0 && features.FreeOrderPayment;
+    if ((order.ShippingCharges.DeliveryType == dtPickupAtStore && !card) || free) {
+        PaymentPanel->hide();
+        m_rememberedKind = 0;
+        if (!dynamic)
+            order.PaymentInfo.PaymentType = kPaymentPickup;
+    } else {
+        PaymentPanel->show();
+    }
+
+    const bool albumOffered = order.OnlineOrder && [&] {
+        const QByteArray domain = app->GetSettingDef("save_to_onlinearchive_with_excluding_maildomain", {});
+        return !domain.isEmpty() && !flow->User.EMailAddress.contains(domain);
+    }();
+    SaveInOnlineAlbumCheckbox->SetChecked(app->Cart && app->Cart->SaveInAlbum);
+    SaveInOnlineAlbumCheckbox->setVisible(albumOffered);
+
+    if (m_rememberedKind != 0) {
+        const int index = int(flow->PaymentTypeCodes.indexOf(QString::number(m_rememberedKind)));
+        if (index >= 0)
+            PaymentTypeCombo->setCurrentIndex(index);
+    }
+    PaymentTypeComboChange();
+    flow->FillCountryNames();
+    CreditcardTypeComboBoxChange();
+}
+
+uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
+{
+    const TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return 0;
+    if (PaymentTypeCombo->currentIndex() < 0)
+        return flow->Order.PaymentInfo.PaymentType;
+    return flow->PaymentTypeByName(WideToUtf8(PaymentTypeCombo->currentText()));
+}
+
+void TFrameOrderOverview::PaymentTypeComboChange()
+{
+    TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return;
+    const uint8_t kind = GetChosenPaymentKind();
+    DetailPanel->setVisible(!HasNoDetails(kind));
+    CreditCardPage->setVisible(kind == kPaymentCreditCard);
+    DebitPage->setVisible(kind == kPaymentDebit);
+    flow->Order.PaymentInfo.PaymentType = kind;
+    ShowDeliveryInfo();
+    ShowSummary(false);
+}
+
+void TFrameOrderOverview::CreditcardTypeComboBoxChange()
+{
+    const TOrderWorkflow* flow = Workflow();
+    const int index = CreditcardTypeComboBox->currentIndex();
+    const bool birthday = flow && index >= 0 && size_t(index) < flow->CreditCardTypes.size() &&
+                          IsBirthdayCardType(flow->CreditCardTypes[size_t(index)].Brand);
+    BirthdayPanel->setVisible(birthday);
+    BirthdayPanel->setEnabled(birthday);
+    StdCCFieldsPanel->setVisible(!birthday);
+    StdCCFieldsPanel->setEnabled(!birthday);
+}
+
+void TFrameOrderOverview::ShowSummary(bool withTotal)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app || !app->Cart || !app->OrderInterface || !Workflow())
+        return;
+    float total = 0;
+    if (m_totals)
+        m_totals->CalcOrderTotal(total, true, true, !withTotal);
+    QByteArray html;
+    TOrderConfirmation(*app).BuildOrderSummaryHtml(m_pricesChanged, false, false, html);
+    ConfirmHTMLView->setHtml(Utf8ToWide(html));
+    ConfirmTotalPriceLabel->SetWideCaption(FormatPrice(true, false, total));
+}
+
+void TFrameOrderOverview::ShowDeliveryInfo()
+{
+    TOrderWorkflow* flow = Workflow();
+    TWOCApp* app = GetWOCApp();
+    if (!flow || !app || !app->OrderInterface)
+        return;
+    DeliveryHTMLViewer->setHtml(Utf8ToWide(flow->BuildShippingInfoHtml(Features().BillingAddress)));
+}
+
+void TFrameOrderOverview::RememberPaymentKind()
+{
+    m_rememberedKind = GetChosenPaymentKind();
+    TWOCApp* app = GetWOCApp();
+    if (app && app->RegConfig && m_rememberedKind != 0 && m_rememberedKind != kPaymentFreeOrder)
+        app->RegConfig->WriteElementInt("LastPaymentType", m_rememberedKind);
+}
+
+void TFrameOrderOverview::ShowError(const QString& text)
+{
+    ErrorLabel->SetWideCaption(text);
+    ErrorLabel->show();
+}
+
+bool TFrameOrderOverview::CheckPaymentAndTerms()
+{
+    ErrorLabel->hide();
+    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return false;
+    TWOCOrder& order = flow->Order;
+    const bool panel = PaymentPanel->isVisibleTo(this);
+    TPaymentKindInput kind;
+    kind.FreeOrderFeature = Features().FreeOrderPayment;
+    kind.Total = m_totals ? m_totals->LastOrderTotal() : 0;
+    kind.ListHasFreeKind = std::any_of(flow->PaymentInfos.begin(), flow->PaymentInfos.end(),
+                                       [](const TWOCPaymentInfo& info) { return info.PaymentType == kPaymentFreeOrder; });
+    kind.PaymentPanelShown = panel;
+    kind.DynamicDeliveryAssignment = app->GetBoolSetting("dynamic_delivery_type_assignment", false);
+    kind.ChosenKind = GetChosenPaymentKind();
+    order.PaymentInfo.PaymentType = DecideOrderPaymentKind(kind);
+
+    if (panel && order.PaymentInfo.PaymentType == kPaymentCreditCard) {
+        TCardInput card;
+        const int type = CreditcardTypeComboBox->currentIndex();
+        if (type >= 0 && size_t(type) < flow->CreditCardTypes.size())
+            card.TypeCode = flow->CreditCardTypes[size_t(type)].Brand;
+        card.Owner = Text(CCOwnerEdit);
+        card.Number = Text(CreditCardNumberEdit);
+        card.Cvc = Text(CVCNumberEdit);
+        card.Month = Text(CCMonthCombo);
+        card.Year = Text(CCYearCombo);
+        card.BirthdayPanelShown = BirthdayPanel->isVisibleTo(this);
+        card.BirthYear = Text(BDYearEdit);
+        card.BirthMonth = Text(BDMonthCombo);
+        card.BirthDay = Text(BDDayCombo);
+        card.DefaultCvc = app->GetIntSetting("CCDefaultCVC", 0);
+        order.CreditCardData = AssembleCardData(card, QDate::currentDate());
+        if (const int32_t code = flow->CheckCreditCard(order.CreditCardData); code != kCardOk) {
+            ShowError(Utf8ToWide(GetErrorCodeText(code)));
+            return false;
+        }
+    }
+    if (panel && GetChosenPaymentKind() == kPaymentDebit) {
+        order.PaymentInfo.PaymentType = kPaymentDebit;
+        order.DebitData = {Text(AccountOwnerEdit), Text(AccountNumberEdit), Text(BankNameEdit), Text(BankCodeEdit)};
+        if (!CheckDebitData(order.DebitData)) {
+            ShowError(Utf8ToWide(GetErrorCodeText(181)));
+            return false;
+        }
+    }
+    if (!SellingTermsCheckBox->Checked()) {
+        ShowError(TranslateText("You must accept the the terms and conditions. "));
+        return false;
+    }
+    return true;
+}
+
+bool TFrameOrderOverview::CheckAddress()
+{
+    const TWOCApp* app = GetWOCApp();
+    const TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return false;
+    if (flow->HasRequiredOrderFields(uint32_t(app->GetIntSetting("onlineorder_requiredfields", 0))))
+        return true;
+    ShowError(TranslateText("You need to enter a valid address. Please change your user data by pressing \"Edit user "
+                            "account\"."));
+    return false;
+}
+
+void TFrameOrderOverview::ShippingOKButtonClick()
+{
+    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return;
+    RememberPaymentKind();
+    if (app->Cart && SaveInOnlineAlbumCheckbox->isVisibleTo(this))
+        app->Cart->SaveInAlbum = SaveInOnlineAlbumCheckbox->Checked();
+    if (CheckPaymentAndTerms() && CheckAddress())
+        flow->StartOnlineOrder();
+}
+
+void TFrameOrderOverview::NextButtonClick()
+{
+    TWOCApp* app = GetWOCApp();
+    RememberPaymentKind();
+    if (app && CheckPaymentAndTerms() && CheckAddress())
+        app->ExecuteAction(kActCDOrder, QString());
+}
+
+void TFrameOrderOverview::OrderInfoBackButtonClick()
+{
+    TWOCApp* app = GetWOCApp();
+    const TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return;
+    RememberPaymentKind();
+    if (flow->Order.ShippingCharges.DeliveryType == dtPickupAtStore && flow->IsStoreChoiceNeeded())
+        app->ExecuteAction(kActStoreSearch, QString());
+    else if (Features().BillingAddress || app->GetBoolSetting("login_with_dummyaccount", false))
+        app->ExecuteAction(kActDeliveryData, QString());
+    else
+        app->ExecuteAction(kActLogin, QString());
+}
+
+void TFrameOrderOverview::ShippingProfileButtonClick()
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    const QByteArray address = app->GetSettingDef("editaccounturl", {}).trimmed();
+    if (!address.isEmpty()) {
+        OpenUrlWithShell(Utf8ToWide(address));
+        return;
+    }
+    app->ExecuteAction(kActEditUserData, QStringLiteral("Open"));
+    TCartHandling(*app).RecalculateCart(false);
+    ShowDeliveryInfo();
+}
+
+} // namespace woc

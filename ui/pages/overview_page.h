@@ -1,0 +1,103 @@
+#pragma once
+// The last page before an online or CD order: the order summary and delivery information, the
+// method of payment with the card or debit details it needs, the terms and the online-album
+// offer. "Confirm order" starts the online order, Next the CD order. Card number and CVC are
+// masked while their boxes have no focus; the text itself is never replaced. Main thread.
+
+#include "app/order/order_totals.h"
+#include "ui/shell/page_registry.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace woc {
+
+class TECButton;
+class TECComboBox;
+class TECEdit;
+class TECHtmlCheckBox;
+class TECHtmlViewer;
+class TECLabel;
+class TECPanel;
+
+class TFrameOrderOverview : public QWidget, public IShellDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrameOrderOverview(QWidget* parent = nullptr);
+    ~TFrameOrderOverview() override;
+
+    // "ShowError" and a text: the text in the error label.
+    bool PrepareShow(QObject* subject, const QStringList& arguments) override;
+
+    void Refresh();
+    uint8_t GetChosenPaymentKind() const;
+    void RememberPaymentKind();
+    bool CheckPaymentAndTerms();
+    bool CheckAddress();
+    void ShowError(const QString& text);
+    void PaymentTypeComboChange();
+    void CreditcardTypeComboBoxChange();
+    void ShippingOKButtonClick();
+    void NextButtonClick();
+    void OrderInfoBackButtonClick();
+    void ShippingProfileButtonClick();
+
+    uint8_t RememberedPaymentKind() const { return m_rememberedKind; }
+
+    TECPanel* FramePanel = nullptr;
+    TECPanel* BackgroundPanel = nullptr;
+    TECPanel* OverviewContent = nullptr;
+    TECButton* HeaderButton = nullptr;
+    TECHtmlViewer* ConfirmHTMLView = nullptr;
+    TECHtmlViewer* DeliveryHTMLViewer = nullptr;
+    TECLabel* ConfirmTotalPriceLabel = nullptr;
+    TECLabel* ErrorLabel = nullptr;
+    TECPanel* PaymentPanel = nullptr;
+    TECLabel* PaymentTypeLabel = nullptr;
+    TECComboBox* PaymentTypeCombo = nullptr;
+    TECPanel* DetailPanel = nullptr;
+    TECPanel* CreditCardPage = nullptr;
+    TECComboBox* CreditcardTypeComboBox = nullptr;
+    TECEdit* CCOwnerEdit = nullptr;
+    TECEdit* CreditCardNumberEdit = nullptr;
+    TECPanel* StdCCFieldsPanel = nullptr;
+    TECComboBox* CCMonthCombo = nullptr;
+    TECComboBox* CCYearCombo = nullptr;
+    TECLabel* CVCLabel = nullptr;
+    TECEdit* CVCNumberEdit = nullptr;
+    TECButton* CVCNumberInfoButton = nullptr;
+    TECPanel* BirthdayPanel = nullptr;
+    TECEdit* BDYearEdit = nullptr;
+    TECComboBox* BDMonthCombo = nullptr;
+    TECComboBox* BDDayCombo = nullptr;
+    TECPanel* DebitPage = nullptr;
+    TECEdit* AccountOwnerEdit = nullptr;
+    TECEdit* AccountNumberEdit = nullptr;
+    TECEdit* BankNameEdit = nullptr;
+    TECEdit* BankCodeEdit = nullptr;
+    TECHtmlCheckBox* SellingTermsCheckBox = nullptr;
+    TECHtmlCheckBox* SaveInOnlineAlbumCheckbox = nullptr;
+    TECButton* ShippingOKButton = nullptr;
+    TECButton* NextButton = nullptr;
+    TECButton* OrderInfoBackButton = nullptr;
+    TECButton* ShippingProfileButton = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Offered(uint8_t kind) const;
+    void ShowSummary(bool withTotal);
+    void ShowDeliveryInfo();
+
+    uint8_t m_rememberedKind = 0;
+    bool m_pricesChanged = false;
+    std::unique_ptr<TOrderTotals> m_totals;
+};
+
+} // namespace woc

@@ -1,0 +1,713 @@
+#include "ui/pages/register_page.h"
+
+#include "app/core/action_table.h"
+#include "app/core/app_utils.h"
+#include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "app/core/woc_user.h"
+#include "app/order/input_validation.h"
+#include "app/order/order_interface.h"
+#include "app/order/order_workflow.h"
+#include "app/order/price_list_types.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+namespace woc {
+
+namespace {
+
+constexpr int kErrorInvalidEmail = 113;
+constexpr int kErrorInvalidLogin = 221;
+constexpr int kErrorRegistrationRefused = 109;
+
+// Bits of the required-fields mask, counted from 1.
+constexpr uint32_t Bit(int n)
+{
+    return 1u << (n - 1);
+}
+
+TOrderWorkflow* Workflow()
+{
+    TWOCApp* app = GetWOCApp();
+    return app ? app->OrderWorkflow : nullptr;
+}
+
+bool BoolSetting(const char* name, bool def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? app->GetBoolSetting(name, def) : def;
+}
+
+QString ErrorText(int32_t code)
+{
+    return Utf8ToWide(GetErrorCodeText(code));
+}
+
+bool Shown(const QWidget* w)
+{
+    return w != nullptr && !w->isHidden();
+}
+
+// A rule check: true when the value passes; the rule's message otherwise.
+bool Passes(const QByteArray& value, const TFieldValidationParams* rule, QString& error)
+{
+    QByteArray message;
+    if (ValidateFieldValue(value, rule, message))
+        return true;
+    error = Utf8ToWide(message);
+    return false;
+}
+
+const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
+{
+    return rules ? rules->FindByField(kind) : nullptr;
+}
+
+} // namespace
+
+QString MissingFieldsMessage(const QStringList& hints)
+{
+    if (hints.isEmpty())
+        return {};
+    // The separators are language resources; they are trimmed before use.
+    const QString comma = LanguageTextOrKey(",").trimmed();
+    const QString andWord = LanguageTextOrKey(" and ").trimmed();
+    QString list = hints.first();
+    for (int i = 1; i < hints.size(); ++i)
+        list += (i == hints.size() - 1 ? QString(QLatin1Char(' ') + andWord + QLatin1Char(' ')) : comma + QLatin1Char(' ')) +
+                hints[i];
+    return LanguageTextOrKey(kMissingFieldsText) + QLatin1Char(' ') + list + QLatin1Char('.');
+}
+
+QByteArray ComposeStreet(const QByteArray& street, const QByteArray& houseNumber)
+{
+    return TrimRightUtf8(street) + ' ' + TrimUtf8(houseNumber);
+}
+
+QString CheckRegistrationInput(const TRegistrationInput& in, const TValidatableFieldsList* countryRules,
+                               const TValidatableFieldsList* accountRules)
+{
+    QString error;
+    if (in.ZipShown && !Passes(in.Zip, Rule(countryRules, vfZip), error))
+        return error;
+    if (in.PhoneShown && !Passes(in.Phone, Rule(countryRules, vfPhone), error))
+        return error;
+    if (in.StreetShown && !Passes(in.Street, Rule(countryRules, vfStreet), error))
+        return error;
+    const TFieldValidationParams* emailRule = Rule(accountRules, vfEmail);
+    if (accountRules) {
+        const TFieldValidationParams* loginRule = Rule(accountRules, vfLoginName);
+        if (in.SeparateLoginName) {
+            if (!Passes(in.Login, loginRule, error))
+                return error;
+        } else if (in.EmailShown && !Passes(in.Email, loginRule, error)) {
+            return error;
+        }
+        if (in.PasswordShown && !Passes(in.Password, Rule(accountRules, vfPassword), error))
+            return error;
+        if (emailRule && in.EmailShown && !Passes(in.Email, emailRule, error))
+            return error;
+    } else {
+        // The length counts the program's byte text, as the server does.
+        if (in.Password.size() < in.MinPasswordLength)
+            return LanguageTextOrKey(kPasswordTooShortText).arg(in.MinPasswordLength);
+        const QByteArray& name = in.SeparateLoginName ? in.Login : in.Email;
+        if (name.contains('(') || name.contains(')') || name.contains('\\'))
+            return ErrorText(in.SeparateLoginName ? kErrorInvalidLogin : kErrorInvalidEmail);
+    }
+    if (!emailRule && !IsValidEmail(in.Email))
+        return ErrorText(kErrorInvalidEmail);
+    if (in.EmailConfirmShown && in.EmailConfirm != in.Email)
+        return LanguageTextOrKey(kEmailConfirmMismatchText);
+    if (in.Password != in.PasswordConfirm)
+        return LanguageTextOrKey(kPasswordMismatchText);
+    if (in.PrivacyShown && !in.PrivacyTicked)
+        return LanguageTextOrKey(kPrivacyNotConfirmedText);
+    return {};
+}
+
+// ---- The box without paste ------------------------------------------------------------------------
+
+TNoPasteEdit::TNoPasteEdit(QWidget* parent) : TECEdit(parent)
+{
+    setAcceptDrops(false);
+}
+
+void TNoPasteEdit::Refuse(const QString& text)
+{
+    bool accept = false;
+    if (OnPaste)
+        OnPaste(this, WideToUtf8(text), accept);
+}
+
+void TNoPasteEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->ignore();
+}
+
+void TNoPasteEdit::dropEvent(QDropEvent* event)
+{
+    event->ignore();
+    Refuse(event->mimeData() ? event->mimeData()->text() : QString());
+}
+
+void TNoPasteEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X11 selection; the release is where the line edit does it.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection() && !clipboard->text(QClipboard::Selection).isEmpty())
+            Refuse(clipboard->text(QClipboard::Selection));
+        return;
+    }
+    TECEdit::mouseReleaseEvent(event);
+}
+
+// ---- The page -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TRowMaker {
+    QWidget* Parent;
+    int LabelX, FieldX, FieldW;
+
+    TECLabel* Label(const char* name, const QByteArray& caption, int top) const
+    {
+        auto* label = new TECLabel(Parent);
+        label->setObjectName(QString::fromLatin1(name));
+        label->SetStyle("Standard");
+        label->SetLabelCaption(caption);
+        SetBounds(label, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
+        return label;
+    }
+    TECLabel* Star(const char* name, int top) const
+    {
+        auto* star = new TECLabel(Parent);
+        star->setObjectName(QString::fromLatin1(name));
+        star->SetStyle(PickStyle("label", "Error", "Standard"));
+        star->SetLabelCaption("*");
+        SetBounds(star, QRect(FieldX + FieldW + 4, top + 4, 12, 20));
+        return star;
+    }
+    template <class Edit>
+    Edit* Field(const char* name, const QByteArray& hint, int top) const
+    {
+        auto* edit = new Edit(Parent);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->SetStyle("Standard");
+        edit->setToolTip(Utf8ToWide(hint));
+        SetBounds(edit, QRect(FieldX, top, FieldW, 28));
+        return edit;
+    }
+};
+
+// The hint of a box, used as its name in the missing-fields message.
+QString Hint(const QWidget* w)
+{
+    return w->toolTip();
+}
+
+} // namespace
+
+TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameRegister"));
+    MarkAsFrame(this, QStringLiteral("TFrameRegister"));
+    resize(960, 640);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+    if (TOrderWorkflow* flow = Workflow())
+        m_required = flow->GetRequiredRegistrationFields();
+
+    FramePanel = MakeFramePanel(this);
+    BackgroundPanel = new TECPanel(FramePanel);
+    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
+    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
+    SetBounds(BackgroundPanel, rect());
+    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel->installEventFilter(this);
+
+    constexpr int w = 860, h = 560;
+    RegisterContent = new TECPanel(BackgroundPanel);
+    RegisterContent->setObjectName(QStringLiteral("RegisterContent"));
+    RegisterContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
+    SetBounds(RegisterContent, QRect((width() - w) / 2, 24, w, h));
+
+    HeaderButton = new TECButton(RegisterContent);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->SetCaption("Registration");
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+    RegLabel = new TECLabel(RegisterContent);
+    RegLabel->setObjectName(QStringLiteral("RegLabel"));
+    RegLabel->SetStyle(PickStyle("label", "PageHint", "Standard"));
+    RegLabel->SetLabelCaption("Create your user account here. You will need your email address and your password to "
+                              "login for ordering.");
+    RegLabel->WordWrap = true;
+    SetBounds(RegLabel, QRect(24, 52, w - 48, 36));
+
+    // Two columns: the address on the left, the account on the right; the boxes a product
+    // shows only through its stored layout sit at the end of their column.
+    const TRowMaker left{RegisterContent, 24, 160, 236};
+    const TRowMaker right{RegisterContent, 444, 600, 236};
+    constexpr int top = 96, step = 36;
+    int row = 0;
+    auto y = [&](int r) { return top + r * step; };
+
+    left.Label("RegTitleLabel", "Title:", y(row));
+    RegTitleCombo = left.Field<TECComboBox>("RegTitleCombo", "Title", y(row++));
+    RegTitleCombo->AssignWideItems({QStringLiteral("Mrs."), QStringLiteral("Mr.")});
+    left.Label("RegFirstNameLabel", "First name:", y(row));
+    RegFirstNameEdit = left.Field<TECEdit>("RegFirstNameEdit", "First name", y(row));
+    Label3 = left.Star("Label3", y(row++));
+    left.Label("RegLastNameLabel", "Last name:", y(row));
+    RegLastNameEdit = left.Field<TECEdit>("RegLastNameEdit", "Last name", y(row));
+    Label4 = left.Star("Label4", y(row++));
+    left.Label("RegCompanyLabel", "Company:", y(row));
+    RegCompanyEdit = left.Field<TECEdit>("RegCompanyEdit", "Company", y(row++));
+    left.Label("RegStreetLabel", "Street:", y(row));
+    RegStreetEdit = left.Field<TECEdit>("RegStreetEdit", "Street", y(row));
+    Label6 = left.Star("Label6", y(row++));
+    left.Label("RegZipLabel", "Zipcode:", y(row));
+    RegZipEdit = left.Field<TECEdit>("RegZipEdit", "Zipcode", y(row));
+    RegZipEdit->setMaxLength(5);
+    Label7 = left.Star("Label7", y(row++));
+    left.Label("RegCityLabel", "City:", y(row));
+    RegCityEdit = left.Field<TECEdit>("RegCityEdit", "City", y(row));
+    Label8 = left.Star("Label8", y(row++));
+    left.Label("RegCountryLabel", "Country:", y(row));
+    RegCountryCombo = left.Field<TECComboBox>("RegCountryCombo", "Country", y(row));
+    Label9 = left.Star("Label9", y(row++));
+    const int hiddenLeft = row;
+    RegHouseNoEdit = left.Field<TECEdit>("RegHouseNoEdit", "Street name and number", y(row));
+    RegCityPartEdit = left.Field<TECEdit>("RegCityPartEdit", "City part", y(row));
+    RegCityPartEdit->setMaxLength(50);
+    RegStateEdit = left.Field<TECEdit>("RegStateEdit", "State", y(row));
+    PhoneEdit = left.Field<TECEdit>("PhoneEdit", "Phone", y(row));
+    LabelPhoneStar = left.Star("LabelPhoneStar", y(row));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{RegHouseNoEdit, RegCityPartEdit, RegStateEdit, PhoneEdit, LabelPhoneStar})
+        hidden->hide();
+    (void)hiddenLeft;
+
+    row = 0;
+    right.Label("RegEMailLabel", "Email address:", y(row));
+    RegEMailEdit = right.Field<TECEdit>("RegEMailEdit", "Email address", y(row));
+    right.Star("Label10", y(row++));
+    right.Label("RegPasswordLabel", "Password:", y(row));
+    RegPasswordEdit = right.Field<TECEdit>("RegPasswordEdit", "Password", y(row));
+    RegPasswordEdit->setEchoMode(QLineEdit::Password);
+    right.Star("Label5", y(row++));
+    right.Label("RegConfirmLabel", "Confirm password:", y(row));
+    RegConfirmEdit = right.Field<TNoPasteEdit>("RegConfirmEdit", "Password confirmation", y(row));
+    RegConfirmEdit->setEchoMode(QLineEdit::Password);
+    right.Star("Label11", y(row++));
+    RegQuestionLabel = right.Label("RegQuestionLabel", "Security question:", y(row));
+    RegQuestionEdit = right.Field<TECEdit>("RegQuestionEdit", "Security question", y(row));
+    Label12 = right.Star("Label12", y(row++));
+    RegAnswerLabel = right.Label("RegAnswerLabel", "Security answer", y(row));
+    RegAnswerEdit = right.Field<TECEdit>("RegAnswerEdit", "Security answer", y(row));
+    Label13 = right.Star("Label13", y(row++));
+    AutoSaveUserDataCheckbox = new TECCheckBox(RegisterContent);
+    AutoSaveUserDataCheckbox->setObjectName(QStringLiteral("AutoSaveUserDataCheckbox"));
+    AutoSaveUserDataCheckbox->SetStyle("Standard");
+    AutoSaveUserDataCheckbox->SetCaption("Save user account for future orders");
+    SetBounds(AutoSaveUserDataCheckbox, QRect(right.LabelX, y(row++) + 2, 400, 24));
+    NewsletterCheckbox = new TECCheckBox(RegisterContent);
+    NewsletterCheckbox->setObjectName(QStringLiteral("NewsletterCheckbox"));
+    NewsletterCheckbox->SetStyle("Standard");
+    NewsletterCheckbox->SetCaption("Keep me informed by sending a newsletter to my Email address.");
+    SetBounds(NewsletterCheckbox, QRect(right.LabelX, y(row++) + 2, 400, 24));
+    NewsletterCheckbox->hide();
+    PrivacyCheckBox = new TECCheckBox(RegisterContent);
+    PrivacyCheckBox->setObjectName(QStringLiteral("PrivacyCheckBox"));
+    PrivacyCheckBox->SetStyle("Standard");
+    SetBounds(PrivacyCheckBox, QRect(right.LabelX, y(row) + 2, 24, 24));
+    PrivacyViewer = new TECHtmlViewer(RegisterContent);
+    PrivacyViewer->setObjectName(QStringLiteral("PrivacyViewer"));
+    PrivacyViewer->SetStyle("Standard");
+    PrivacyViewer->setOpenLinks(false);
+    PrivacyViewer->setHtml(
+        QStringLiteral("I have read and accept the <a href=\"showhelp:40\">privacy statement</a>."));
+    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, y(row), 372, 28));
+    PrivacyViewer->OnLinkClick = [](QObject*, const QUrl& link) {
+        if (TWOCApp* app = GetWOCApp())
+            app->HandleHtmlLink(link.toString().toUtf8());
+    };
+    PrivacyCheckBox->hide();
+    PrivacyViewer->hide();
+    RegEMailConfirmEdit = right.Field<TNoPasteEdit>("RegEMailConfirmEdit", "Email address confirmation", y(row + 1));
+    RegLoginEdit = right.Field<TECEdit>("RegLoginEdit", "Login", y(row + 1));
+    RegEMailConfirmEdit->hide();
+    RegLoginEdit->hide();
+
+    Label14 = new TECLabel(RegisterContent);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    Label14->SetStyle(PickStyle("label", "PageHint", "Standard"));
+    Label14->SetLabelCaption("* These fields need to be completed to register.");
+    SetBounds(Label14, QRect(24, h - 96, 400, 20));
+    RegErrorLabel = new TECLabel(RegisterContent);
+    RegErrorLabel->setObjectName(QStringLiteral("RegErrorLabel"));
+    RegErrorLabel->SetStyle(PickStyle("label", "Error", "Standard"));
+    RegErrorLabel->WordWrap = true;
+    SetBounds(RegErrorLabel, QRect(right.LabelX, h - 104, 350, 40));
+    RegErrorLabel->hide();
+    RegBackButton = new TECButton(RegisterContent);
+    RegBackButton->setObjectName(QStringLiteral("RegBackButton"));
+    RegBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    RegBackButton->SetCaption("Cancel");
+    SetBounds(RegBackButton, QRect(24, h - 52, 88, 32));
+    RegOKButton = new TECButton(RegisterContent);
+    RegOKButton->setObjectName(QStringLiteral("RegOKButton"));
+    RegOKButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
+    RegOKButton->SetCaption("Next");
+    RegOKButton->SetIndivImageID("Next");
+    SetBounds(RegOKButton, QRect(w - 24 - 88, h - 52, 88, 32));
+
+    RegOKButton->OnClick = [this](QObject*) { RegOKButtonClick(); };
+    RegBackButton->OnClick = [this](QObject*) { RegBackButtonClick(); };
+    connect(RegCountryCombo, &QComboBox::currentIndexChanged, this, [this] { RegCountryComboChange(); });
+    RegEMailConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
+        accept = false;
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(LanguageTextOrKey(kEmailPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
+    };
+    RegConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
+        accept = false;
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(LanguageTextOrKey(kPasswordPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
+    };
+
+    if (TOrderWorkflow* flow = Workflow()) {
+        QStringList names;
+        QList<QByteArray> codes;
+        for (const TWOCCountry& country : flow->Countries) {
+            names << CountryNameToWide(country.Name);
+            codes << country.IsoCode;
+        }
+        const TWOCApp* app = GetWOCApp();
+        FillCountryCombo(RegCountryCombo, names, codes, app ? app->CountryISO : QByteArray(),
+                         app ? app->GetSettingDef("sort_country_lists", "0") : QByteArray("0"));
+    }
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
+    hide();
+}
+
+bool TFrameRegister::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == BackgroundPanel && event->type() == QEvent::Resize)
+        CenterPanelContents(BackgroundPanel, 0, 0);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFrameRegister::event(QEvent* event)
+{
+    if (TWOCMessage* message = AsWOCMessage(event)) {
+        switch (message->Msg()) {
+        case kPageRefreshMessage: Enter(); return true;
+        case kPageCreatedMessage:
+            CenterPanelContents(BackgroundPanel, 0, 0);
+            UpdateRequiredStars();
+            ArrangeTabs();
+            return true;
+        case kAppMessageDlgMessage: {
+            const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
+            if (message->WParam == kErrorRegistrationRefused) {
+                if (TWOCApp* app = GetWOCApp()) {
+                    app->ExecuteAction(kActOrderMain, QString());
+                    if (app->MainWindowHandle)
+                        PostWOCMessage(app->MainWindowHandle, kAppMessageDlgMessage, message->WParam, 0);
+                }
+            } else {
+                ShowError(params ? Utf8ToWide(params->Text) : ErrorText(int32_t(message->WParam)));
+            }
+            message->Result = 1;
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TFrameRegister::Enter()
+{
+    TWOCApp* app = GetWOCApp();
+    const bool withQuestion = app && app->OrderInterface && app->OrderInterface->GetProtocolFeatures().SecurityQuestion &&
+                              app->IsPasswordRetrievalWithQuestion();
+    if (!withQuestion && !m_questionHidden) {
+        // Never shown again by the page; the choices below move up into their place.
+        m_questionHidden = true;
+        for (QWidget* w : std::initializer_list<QWidget*>{RegQuestionLabel, RegQuestionEdit, Label12, RegAnswerLabel,
+                                                          RegAnswerEdit, Label13})
+            w->hide();
+        const int shift = RegAnswerEdit->y() + RegAnswerEdit->height() - RegConfirmEdit->y() - RegConfirmEdit->height();
+        for (QWidget* w : std::initializer_list<QWidget*>{AutoSaveUserDataCheckbox, NewsletterCheckbox, PrivacyCheckBox,
+                                                          PrivacyViewer})
+            SetBounds(w, w->geometry().translated(0, -shift));
+    }
+    RegCountryComboChange();
+    if (const TValidatableFieldsList* account = AccountRules()) {
+        AttachRule(RegLoginEdit, account, vfLoginName);
+        AttachRule(RegEMailEdit, account, vfEmail);
+        AttachRule(RegEMailConfirmEdit, account, vfEmail);
+        AttachRule(RegPasswordEdit, account, vfPassword);
+        AttachRule(RegConfirmEdit, account, vfPassword);
+        AttachRule(RegZipEdit, CountryRules(), vfZip);
+    }
+    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+}
+
+const TValidatableFieldsList* TFrameRegister::CountryRules() const
+{
+    TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return nullptr;
+    const int index = RegCountryCombo->currentIndex() >= 0 ? RegCountryCombo->currentData().toInt() : -1;
+    TRegionalSettings* region = flow->GetRegionalSettings(index);
+    return region ? GetRegionalValidation(*region) : nullptr;
+}
+
+const TValidatableFieldsList* TFrameRegister::AccountRules() const
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? app->ValidationRules.get() : nullptr;
+}
+
+uint8_t TFrameRegister::FieldKind(const QObject* edit) const
+{
+    if (edit == RegZipEdit)
+        return vfZip;
+    if (edit == PhoneEdit)
+        return vfPhone;
+    if (edit == RegStreetEdit)
+        return vfStreet;
+    if (edit == RegLoginEdit)
+        return vfLoginName;
+    if (edit == RegPasswordEdit)
+        return vfPassword;
+    if (edit == RegEMailEdit)
+        return vfEmail;
+    return vfNone;
+}
+
+void TFrameRegister::AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind)
+{
+    const TFieldValidationParams* rule = Rule(rules, kind);
+    if (!rule)
+        return;
+    SetupInputEdit(
+        edit, rule->MaxLength, rule->AutoUpperCase, [this, edit](const QString&) { ValidateOnChange(edit); },
+        [this, edit](QChar& key) { ValidateOnKeyPress(edit, key); });
+}
+
+void TFrameRegister::ValidateOnChange(TECEdit* edit)
+{
+    const uint8_t kind = FieldKind(edit);
+    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
+    if (!rule)
+        rule = Rule(AccountRules(), kind);
+    if (rule)
+        FilterEditText(edit, rule->Mode);
+}
+
+void TFrameRegister::ValidateOnKeyPress(TECEdit* edit, QChar& key)
+{
+    const uint8_t kind = FieldKind(edit);
+    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
+    if (!rule)
+        rule = Rule(AccountRules(), kind);
+    if (!rule)
+        return;
+    char16_t typed = key.unicode();
+    FilterKeyPressChar(typed, rule->Mode);
+    key = QChar(typed);
+}
+
+void TFrameRegister::RegCountryComboChange()
+{
+    const TValidatableFieldsList* rules = CountryRules();
+    AttachRule(RegZipEdit, rules, vfZip);
+    AttachRule(PhoneEdit, rules, vfPhone);
+    AttachRule(RegStreetEdit, rules, vfStreet);
+}
+
+void TFrameRegister::UpdateRequiredStars()
+{
+    const std::pair<TECLabel*, int> stars[] = {{Label4, 1}, {Label3, 2}, {Label6, 3}, {Label7, 4},
+                                               {Label8, 5}, {Label9, 6}, {LabelPhoneStar, 10}};
+    for (const auto& [star, bit] : stars)
+        star->setVisible((m_required & Bit(bit)) != 0);
+}
+
+void TFrameRegister::ArrangeTabs()
+{
+    const std::vector<QWidget*> address = {PhoneEdit,   RegTitleCombo, RegFirstNameEdit, RegLastNameEdit,
+                                           RegCompanyEdit, RegStreetEdit, RegHouseNoEdit, RegZipEdit,
+                                           RegCityEdit,  RegCityPartEdit, RegCountryCombo, RegStateEdit};
+    const std::vector<QWidget*> account = {RegEMailConfirmEdit, RegQuestionEdit, RegAnswerEdit, RegLoginEdit,
+                                           RegEMailEdit,        RegPasswordEdit, RegConfirmEdit};
+    const int next = ArrangeTabOrder(0, address);
+    ArrangeTabOrder(next, account);
+}
+
+bool TFrameRegister::IsFieldRequired(const QWidget* control) const
+{
+    if (!Shown(control))
+        return false;
+    const std::pair<const QWidget*, int> byBit[] = {
+        {RegLastNameEdit, 1}, {RegFirstNameEdit, 2}, {RegStreetEdit, 3},     {RegHouseNoEdit, 3}, {RegCityEdit, 5},
+        {RegCountryCombo, 6}, {RegEMailEdit, 7},     {RegEMailConfirmEdit, 7}, {PhoneEdit, 10}};
+    for (const auto& [w, bit] : byBit)
+        if (w == control)
+            return (m_required & Bit(bit)) != 0;
+    return true;
+}
+
+bool TFrameRegister::ReportMissingFields()
+{
+    const std::vector<QWidget*> order = {RegFirstNameEdit, RegLastNameEdit, RegStreetEdit,  RegHouseNoEdit,
+                                         RegCityEdit,      RegStateEdit,    RegCountryCombo, RegEMailEdit,
+                                         RegEMailConfirmEdit, RegPasswordEdit, RegConfirmEdit, RegQuestionEdit,
+                                         RegAnswerEdit,    RegLoginEdit,    PhoneEdit};
+    QStringList hints;
+    QWidget* first = nullptr;
+    for (QWidget* w : order) {
+        bool missing = false;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            missing = Shown(w) && combo->currentText().isEmpty();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            missing = IsFieldRequired(w) && edit->text().isEmpty();
+        if (!missing)
+            continue;
+        hints << Hint(w);
+        if (!first)
+            first = w;
+    }
+    if (hints.isEmpty())
+        return false;
+    first->setFocus();
+    ShowError(MissingFieldsMessage(hints));
+    return true;
+}
+
+void TFrameRegister::ShowError(const QString& text)
+{
+    RegErrorLabel->SetWideCaption(text);
+    RegErrorLabel->show();
+}
+
+void TFrameRegister::FillRecord()
+{
+    TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return;
+    const bool separateLogin = BoolSetting("use_separate_login_name", false);
+    const TWOCApp* app = GetWOCApp();
+    flow->ClearUserData();
+    TWOCUser& user = flow->User;
+    user.Login = separateLogin ? RegLoginEdit->Text() : RegEMailEdit->Text();
+    user.EMailAddress = RegEMailEdit->Text();
+    user.Password = RegPasswordEdit->Text();
+    const bool withQuestion = app && app->IsPasswordRetrievalWithQuestion();
+    user.SecurityQuestion = withQuestion ? RegQuestionEdit->Text() : QByteArray();
+    user.SecurityAnswer = withQuestion ? RegAnswerEdit->Text() : QByteArray();
+    user.SaveAddressLocally = AutoSaveUserDataCheckbox->isChecked();
+    user.Addresses.assign(2, TWOCUserAddress{});
+    user.Addresses[1].Kind = 1;
+    user.SeparateShippingAddress = false;
+    user.AcceptNewsletter = NewsletterCheckbox->isChecked();
+    TWOCUserAddress& a = user.Addresses[0];
+    a.Salutation = RegTitleCombo->Text();
+    a.FirstName = RegFirstNameEdit->Text();
+    a.LastName = RegLastNameEdit->Text();
+    a.CompanyName = RegCompanyEdit->Text();
+    a.Phone = PhoneEdit->Text();
+    if (Shown(RegHouseNoEdit)) {
+        a.Street = ComposeStreet(RegStreetEdit->Text(), RegHouseNoEdit->Text());
+        a.StreetName = RegStreetEdit->Text();
+        a.HouseNumber = RegHouseNoEdit->Text();
+    } else {
+        a.Street = RegStreetEdit->Text();
+    }
+    a.ZipCode = RegZipEdit->Text();
+    a.CityPart = RegCityPartEdit->Text();
+    a.City = RegCityEdit->Text();
+    a.StateProvince = RegStateEdit->Text();
+    a.Country = RegCountryCombo->Text();
+    const int index = RegCountryCombo->currentIndex() >= 0 ? RegCountryCombo->currentData().toInt() : -1;
+    if (index >= 0 && size_t(index) < flow->Countries.size())
+        a.CountryIsoCode = flow->Countries[size_t(index)].IsoCode;
+    a.EMail = RegEMailEdit->Text();
+    user.AutoLogin = false;
+}
+
+void TFrameRegister::RegOKButtonClick()
+{
+    RegErrorLabel->hide();
+    if (ReportMissingFields())
+        return;
+    TWOCApp* app = GetWOCApp();
+    TRegistrationInput in;
+    in.Zip = RegZipEdit->Text();
+    in.Phone = PhoneEdit->Text();
+    in.Street = RegStreetEdit->Text();
+    in.Login = RegLoginEdit->Text();
+    in.Email = RegEMailEdit->Text();
+    in.EmailConfirm = RegEMailConfirmEdit->Text();
+    in.Password = RegPasswordEdit->Text();
+    in.PasswordConfirm = RegConfirmEdit->Text();
+    in.ZipShown = Shown(RegZipEdit);
+    in.PhoneShown = Shown(PhoneEdit);
+    in.StreetShown = Shown(RegStreetEdit);
+    in.EmailShown = Shown(RegEMailEdit);
+    in.EmailConfirmShown = Shown(RegEMailConfirmEdit);
+    in.PasswordShown = Shown(RegPasswordEdit);
+    in.PrivacyShown = Shown(PrivacyCheckBox);
+    in.PrivacyTicked = PrivacyCheckBox->isChecked();
+    in.SeparateLoginName = BoolSetting("use_separate_login_name", false);
+    in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
+    if (const QString error = CheckRegistrationInput(in, CountryRules(), AccountRules()); !error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
+    TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return;
+    FillRecord();
+    flow->Register();
+    // Kept on this computer at once, also when the server then refuses the registration.
+    if (AutoSaveUserDataCheckbox->isChecked() && app && app->RegConfig)
+        app->RegConfig->SaveUserData(flow->User);
+}
+
+void TFrameRegister::RegBackButtonClick()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->ExecuteAction(kActLogin, QString());
+}
+
+} // namespace woc
