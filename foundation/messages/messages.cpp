@@ -40,6 +40,11 @@ TWOCMessage::TWOCMessage(int msg, intptr_t wParam, intptr_t lParam)
     Q_ASSERT(msg >= kFirstWOCMessage && msg <= kLastWOCMessage);
 }
 
+TWOCMessage::~TWOCMessage()
+{
+    TakeOver(this);
+}
+
 int RegisterWOCMessage(const QByteArray& name)
 {
     std::lock_guard guard(RegistryLock());

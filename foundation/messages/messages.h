@@ -17,6 +17,9 @@ namespace woc {
 class TWOCMessage : public QEvent {
 public:
     TWOCMessage(int msg, intptr_t wParam, intptr_t lParam);
+    // Takes a posted message over from its sender: Qt may free it without any receiver
+    // unwrapping it (a receiver that ignores it, or one deleted before delivery).
+    ~TWOCMessage() override;
 
     int Msg() const { return static_cast<int>(type()); }
 

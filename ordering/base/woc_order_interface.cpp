@@ -4,6 +4,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/settings_source.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -251,6 +252,9 @@ void TWOCOrderInterface::ThreadEnded(TOIThread* thread, bool productUpdate)
 {
     if (d->Destroying)
         return;
+    // The worker's results (its error, its lists) reach here through Qt's queued end signal,
+    // after the worker's last step.
+    TakeOver(thread);
     try {
         if (productUpdate)
             OnProductListDone(thread);

@@ -1,12 +1,12 @@
 // The demo lab's look files: the committed Design.dat, Forms.dat and skin pictures are the look
 // tool's output, and they hold what the program's controls ask for.
+#include "common/child_process.h"
 #include "common/test_util.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -55,10 +55,9 @@ TEST(DemoLookFiles, CommittedFilesAreTheLookToolsOutput)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcess tool;
-    tool.start(QStringLiteral(WOC_MAKE_LOOK), {dir.path()});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // Its error output goes to the test's.
+    TChildProcess tool(WOC_MAKE_LOOK, {QFile::encodeName(dir.path()).toStdString()});
+    ASSERT_EQ(tool.Wait(std::chrono::seconds(60)), 0);
 
     const QSet<QString> generated = FilesUnder(dir.path());
     EXPECT_TRUE(generated.contains(QStringLiteral("Design.dat")));

@@ -3,11 +3,11 @@
 
 #include "layout_database.h"
 #include "layout_engine.h"
+#include "common/child_process.h"
 #include "model/layout/quillmar_record_layout.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -343,10 +343,9 @@ TEST(LayoutEngineFuzzEntryTest, ArbitraryBytesAreSafe)
 TEST(DemoLayoutDatabaseTest, CommittedFilesAreTheGeneratorsOutput)
 {
     QTemporaryDir dir;
-    QProcess tool;
-    tool.start(QStringLiteral(WOC_MAKE_LAYOUT_DB), {dir.path()});
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // Its error output goes to the test's.
+    woc::test::TChildProcess tool(WOC_MAKE_LAYOUT_DB, {QFile::encodeName(dir.path()).toStdString()});
+    ASSERT_EQ(tool.Wait(std::chrono::seconds(120)), 0);
     for (const char* product : {"PhotoBook21x21", "PhotoBookA4Landscape", "PhotoBookA4Portrait"}) {
         SCOPED_TRACE(product);
         const QString name = QStringLiteral("/Products/%1/AutoLayouts.qdb").arg(QLatin1String(product));

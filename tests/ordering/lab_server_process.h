@@ -1,56 +1,44 @@
 #pragma once
 // The demo lab server (tools/labserver) as a process of the test: started on a free port of
 // 127.0.0.1, over HTTPS with the certificate it makes (trusted for the test's transport), and
-// ended by closing its standard input.
+// ended by closing its standard input. Started through TChildProcess, which the
+// ThreadSanitizer build follows (see there).
 
 #include "foundation/net/ina.h"
 
+#include "common/child_process.h"
+#include "common/hang_guard.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace woc::test {
 
 class TLabServerProcess {
 public:
-    explicit TLabServerProcess(bool https) : m_https(https)
+    explicit TLabServerProcess(bool https)
+        : m_https(https), m_process(WOC_LABSERVER, Arguments())
     {
-        QStringList arguments;
-        if (https)
-            arguments << QStringLiteral("--https") << QStringLiteral("--cert-out") << CertificateFile();
-        m_process.setProgram(QStringLiteral(WOC_LABSERVER));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(30000))
+        const std::optional<std::string> line = m_process.ReadLine(std::chrono::seconds(30) * TWatchdog::TimeScale());
+        if (!line || line->rfind("port ", 0) != 0)
             return;
-        QByteArray line;
-        while (!line.contains('\n')) {
-            if (!m_process.waitForReadyRead(30000))
-                return;
-            line += m_process.readAll();
-        }
-        line = line.left(line.indexOf('\n')).trimmed();
-        if (!line.startsWith("port "))
-            return;
-        m_port = line.mid(5).toInt();
+        m_port = std::atoi(line->c_str() + 5);
         if (https) {
             QFile file(CertificateFile());
             if (file.open(QIODevice::ReadOnly))
                 m_pem = file.readAll();
         }
     }
-    ~TLabServerProcess()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000)) {
-            m_process.kill();
-            m_process.waitForFinished(30000);
-        }
-    }
+    // The server ends when its input closes (the child process's end).
+    ~TLabServerProcess() = default;
     TLabServerProcess(const TLabServerProcess&) = delete;
     TLabServerProcess& operator=(const TLabServerProcess&) = delete;
 
@@ -86,11 +74,17 @@ public:
     void Reset() { GetINA()->PostXML(Url("/control/reset"), {}); }
 
 private:
+    std::vector<std::string> Arguments() const
+    {
+        if (!m_https)
+            return {};
+        return {"--https", "--cert-out", QFile::encodeName(CertificateFile()).toStdString()};
+    }
     QString CertificateFile() const { return m_folder.filePath(QStringLiteral("lab.pem")); }
 
     bool m_https;
     QTemporaryDir m_folder;
-    QProcess m_process;
+    TChildProcess m_process;
     int m_port = 0;
     QByteArray m_pem;
 };

@@ -1,11 +1,11 @@
 // The updater program moves a staged program update into place before it starts the client.
+#include "common/child_process.h"
 #include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,13 +34,11 @@ struct TProgramFolder {
     }
     int Run(const QStringList& arguments)
     {
-        QProcess process;
-        process.setProgram(Path("Loader"));
-        process.setArguments(arguments);
-        process.start();
-        if (!process.waitForFinished(120000))
-            return -1;
-        return process.exitCode();
+        std::vector<std::string> words;
+        for (const QString& argument : arguments)
+            words.push_back(QFile::encodeName(argument).toStdString());
+        woc::test::TChildProcess process(QFile::encodeName(Path("Loader")).toStdString(), words);
+        return process.Wait(std::chrono::seconds(120));
     }
 };
 
