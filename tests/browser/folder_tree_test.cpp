@@ -101,6 +101,8 @@ protected:
             f.write("x");
         }
     }
+    // A transfer starts the process-wide servers; they go before the log does.
+    void TearDown() override { FreeServers(); }
     QString Path(const QString& relative) const { return Temp.path() + "/" + relative; }
 
     QTemporaryDir Temp;
