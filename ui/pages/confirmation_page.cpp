@@ -63,11 +63,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
-    BackgroundPanel = new TECPanel(FramePanel);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
     constexpr int w = 720, h = 520, x = 24, captionW = 150, valueX = x + captionW + 8, colW = 350;

@@ -156,11 +156,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
-    BackgroundPanel = new TECPanel(FramePanel);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
     constexpr int w = 440, h = 404, x = 24, fieldW = w - 2 * x;

@@ -74,11 +74,7 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
-    BackgroundPanel = new TECPanel(FramePanel);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
     constexpr int w = 800, h = 600, x = 24, colW = 360, rightX = x + colW + 32, rightW = w - rightX - x;

@@ -241,11 +241,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
         m_required = flow->GetRequiredRegistrationFields();
 
     FramePanel = MakeFramePanel(this);
-    BackgroundPanel = new TECPanel(FramePanel);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
     constexpr int w = 860, h = 560;

@@ -119,11 +119,7 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     FramePanel = MakeFramePanel(this);
-    BackgroundPanel = new TECPanel(FramePanel);
-    BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
-    BackgroundPanel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
-    SetBounds(BackgroundPanel, rect());
-    SetAlign(BackgroundPanel, alClient);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
     constexpr int w = 640, h = 480, x = 24;

@@ -39,6 +39,16 @@ TECPanel* MakeFramePanel(QWidget* page)
     return panel;
 }
 
+TECPanel* MakeCenterBackgroundPanel(TECPanel* framePanel)
+{
+    auto* panel = new TECPanel(framePanel);
+    panel->setObjectName(QStringLiteral("BackgroundPanel"));
+    panel->SetStyle(PickStyle("panel", "AppBgCenterFrame", "Standard"));
+    SetBounds(panel, framePanel->rect());
+    SetAlign(panel, alClient);
+    return panel;
+}
+
 TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QByteArray& caption)
 {
     constexpr int kSide = 10, kTop = 8, kHeight = 30;

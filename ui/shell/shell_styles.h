@@ -29,6 +29,8 @@ TECPanel* MakeBackgroundPanel(QWidget* window);
 // The page background of a page the main window shows: "FramePanel", style "AppBackground" (else
 // "Standard"), filling `page`.
 TECPanel* MakeFramePanel(QWidget* page);
+// The centred background of a page ("AppBgCenterFrame"), filling the page's frame panel.
+TECPanel* MakeCenterBackgroundPanel(TECPanel* framePanel);
 
 // The header of a popup window: "HeaderButton", a disabled "HeaderDesc" button (else "Grey") with
 // the icon `iconId` and the caption (either may be empty: set later), spanning `parent` 10 px
