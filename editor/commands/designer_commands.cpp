@@ -253,7 +253,8 @@ void TPageChangingCommand::BeforeExecute()
     TReferenceLock lock(Document);
     TLevelEntry level(GetUndoBuffer(), 2);
     TCommand::BeforeExecute();
-    if (ShouldSnapshot(*this)) {
+    // A page outside the document (a template being prepared) has nothing to put back.
+    if (ShouldSnapshot(*this) && !(PageIndex == -1 && Page)) {
         TPageDef* page = PageAt(PageIndex);
         auto snapshot = std::make_unique<TPageDef>(Document);
         snapshot->Assign(page, kSnapshotCopy);
