@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace woc {
 
@@ -81,6 +82,14 @@ void SetOptimisation(TPictureDef* frame, const QString& file)
     if (on && GetEXIFManipulatorDataOfFile(file) == kManipulatorEdited)
         on = false;
     frame->SetBackendImageOptimization(on);
+}
+
+// A photo whose picture cannot be read is no placed photo: the frame stays empty instead of
+// naming a file that shows nothing.
+void RequireReadable(const TPictureDef* frame)
+{
+    if (!frame->Photo->Valid)
+        throw std::runtime_error("unreadable picture: " + frame->Photo->File.toStdString());
 }
 
 struct TRunParameters {
@@ -293,10 +302,12 @@ void AssignLayoutPhotos(TPrintDef* oldArea, TPrintDef* newArea, const TQuillmarR
                 const TPhotoDef* photo = source->Photo.get();
                 target->Photo->SetPhotoFile(photo->File, photo->OriginalFileName, photo->IsTempFile, QString(),
                                             paOutsideDefault, false);
+                RequireReadable(target);
                 SetOptimisation(target, photo->File);
                 if (source->PictureMask)
                     target->SetPictureMask(source->PictureMask.get());
             } catch (const std::exception&) {
+                target->Photo->ClearPhoto();
                 ++errors;
                 --remaining;
             }
@@ -309,6 +320,7 @@ void AssignLayoutPhotos(TPrintDef* oldArea, TPrintDef* newArea, const TQuillmarR
         try {
             target->Photo->SetPhotoFile(entry->FileName, entry->OriginalName, entry->IsTemporary != 0,
                                         entry->TransferName, paOutsideDefault, false);
+            RequireReadable(target);
             SetOptimisation(target, entry->FileName);
             if (semiTransparent)
                 target->SetTransparency(50);
@@ -316,6 +328,7 @@ void AssignLayoutPhotos(TPrintDef* oldArea, TPrintDef* newArea, const TQuillmarR
                 target->SetPictureMask(mask);
             entry->Tag |= kPlacedBit;
         } catch (const std::exception&) {
+            target->Photo->ClearPhoto();
             ++errors;
             --remaining;
         }

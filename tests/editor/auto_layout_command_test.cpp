@@ -315,6 +315,45 @@ TEST_F(AutoLayoutTest, PhotosLandByIdentifierLabelsAreCopiedAndUndoRestoresThePa
     EXPECT_EQ(Files(Area()), (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
 }
 
+TEST_F(AutoLayoutTest, PhotosGoToTheFramesOfTheirIdentifiersAndUnreadableOnesCountAsErrors)
+{
+    TPictureDef* a = AddFrame(50, 60, 80, 40, Picture("a.jpg", 200, 100));
+    TPictureDef* b = AddFrame(120, 160, 60, 90, QString());
+    b->Photo->File = Dir.filePath("vanished.jpg");
+    TPhotoFileList photos;
+    const QString l1 = Picture("l1.jpg", 80, 60);
+    photos.Add(l1, l1, QString(), 0, 0, 0, 0, 501);
+    photos.Add(Dir.filePath("unreadable.jpg"), QString(), QString(), 0, 0, 0, 0, 502);
+
+    TQuillmarRequest request;
+    const int32_t ids[] = {a->Photo->Serial, b->Photo->Serial, 501, 502};
+    for (int i = 0; i < 4; ++i) {
+        TQuillmarPicture picture;
+        picture.Id = ids[i];
+        request.SetPicture(i, picture);
+    }
+    request.SetPictureCount(4);
+    // The new area's frames in another order, and one the request does not name.
+    TPrintDef fresh(nullptr);
+    fresh.HSize = fresh.VSize = 210;
+    const int32_t order[] = {502, 501, 999, ids[1], ids[0]};
+    for (int32_t id : order) {
+        TPictureDef* frame = fresh.PictureDefs.GetItem(fresh.InsertPictureDef(nullptr, -1));
+        frame->SetRect(100, 100, 40, 30);
+        TSizeDef::SetSerial(frame->Photo.get(), id);
+    }
+    int errors = -1;
+    int remaining = -1;
+    AssignLayoutPhotos(Area(), &fresh, request, errors, remaining, nullptr, true, &photos);
+    EXPECT_EQ(Files(&fresh), (QStringList{"", "l1.jpg", "", "", "a.jpg"}));
+    EXPECT_EQ(errors, 2) << "the vanished frame photo and the unreadable list photo";
+    EXPECT_EQ(remaining, 0) << "two list photos, two failures";
+    EXPECT_EQ(fresh.PictureDefs.GetItem(1)->Transparency, 50) << "list photos only are shown half transparent";
+    EXPECT_EQ(fresh.PictureDefs.GetItem(4)->Transparency, 0);
+    EXPECT_EQ(photos.GetItem(0)->Tag & 1, 1);
+    EXPECT_EQ(photos.GetItem(1)->Tag & 1, 0);
+}
+
 TEST_F(AutoLayoutTest, WithoutALayoutFilledFramesStayUnlessTheCallerHandsAnEmptyList)
 {
     Fixed.SetNoLayout(true);
