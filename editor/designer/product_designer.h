@@ -294,6 +294,26 @@ public:
     // Called by the page area after it laid itself out.
     void SetLayoutResult(double scale, int scaledH, int scaledW);
 
+    // Picture areas, keys and wheel
+    // Colours a picture area hands the render engine: the frame outline (only while
+    // ShowPictureBorder, the start-up setting pb_showpictureborder; otherwise a mask's own
+    // border) and the empty frame's fill.
+    QColor PictureArea_Color = Qt::white;
+    QColor PictureArea_FrameColor = Qt::black;
+    bool ShowPictureBorder = true;
+    bool PictureArea_CanEdit = false;
+    bool PictureArea_CanSelect = true;
+    // Shown in an empty frame; EmptyTextProvider may replace it.
+    QString PictureArea_EmptyText;
+    // Photos may be dragged out of frames, and photos and decorations dropped onto them.
+    bool PictureArea_AutoStartDrag = false;
+    bool PictureArea_AutoDragDrop = false;
+    // Cursor ids of the drag cursor table: over a frame, over its photo (open hand) and while
+    // the photo is panned (closed hand).
+    int PictureArea_Cursor = 0;
+    int PictureArea_CursorImage = 25;
+    int PictureArea_CursorImageMove = 26;
+
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
