@@ -26,6 +26,7 @@ class QMenu;
 
 namespace woc {
 
+class TDesignerKeys;
 class TPhotoFileDragObject;
 class TPhotoFileList;
 
@@ -313,8 +314,13 @@ public:
     int PictureArea_Cursor = 0;
     int PictureArea_CursorImage = 25;
     int PictureArea_CursorImageMove = 26;
+    TDesignerKeys& GetKeys();
 
 protected:
+    // Picture areas, keys and wheel
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void PaintContent(QPainter& painter) override;
@@ -359,6 +365,8 @@ private:
     int RefreshSuspend = 0;
     std::function<void()> ContentChanged;
     std::function<void(TPrintDef*, int, int)> AfterDeleteHandler;
+    // Picture areas, keys and wheel
+    std::unique_ptr<TDesignerKeys> Keys;
 };
 
 // The scroll box the designer sits in: it never scrolls to the designer by itself (the owner's

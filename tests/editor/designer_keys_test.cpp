@@ -1,0 +1,260 @@
+// The designer's keys and wheel offscreen: a held arrow is one command at its release, Tab walks
+// the frames of a print area and wraps both ways, Delete removes on collage pages and empties
+// on pages with a fixed layout mode, and wheel steps on one photo form one undo step unless an
+// undo came between them.
+#include "picture_page_fixture.h"
+
+#include "editor/commands/designer_commands.h"
+#include "editor/designer/designer_keys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace woc {
+namespace {
+
+void SendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void SendWheel(QWidget* target, const QPoint& pos, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void Click(TGraphicArea* area, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(area->GetOwnerPrintArea(), Qt::LeftButton, modifiers, area->GetBounds().center());
+}
+
+TEST_F(PicturePageTest, HeldArrowMovesStepByStepAndRecordsOneCommandAtTheRelease)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> frames;
+        Qt::KeyboardModifiers modifiers;
+        double moved;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"arrow", {0}, Qt::NoModifier, 5, "Adjust image area"},
+        {"Ctrl+arrow", {0}, Qt::ControlModifier, 25, "Adjust image area"},
+        {"two frames", {0, 1}, Qt::NoModifier, 5, "Move multiple objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Designer.SetPageDef(nullptr);
+        Buffer.Clear();
+        for (int i = 0; i < 3; ++i)
+            Frame(0, i)->SetRect(20 + 30 * i, 30, 20, 20);
+        Designer.SetPageDef(Page());
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            Modifiers = i ? Qt::ControlModifier : Qt::NoModifier;
+            Click(Area(0, c.frames[i]));
+        }
+        Modifiers = c.modifiers;
+        // A held key repeats as release and press pairs marked as repeats.
+        SendKey(&Designer, QEvent::KeyPress, Qt::Key_Right, c.modifiers);
+        for (int i = 0; i < 4; ++i) {
+            SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Right, c.modifiers, true);
+            SendKey(&Designer, QEvent::KeyPress, Qt::Key_Right, c.modifiers, true);
+        }
+        EXPECT_EQ(Buffer.GetCount(), 0) << "nothing recorded while the key is held";
+        SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Right, c.modifiers);
+        Modifiers = Qt::NoModifier;
+
+        for (int frame : c.frames)
+            EXPECT_NEAR(Frame(0, frame)->HCenter, 20 + 30 * frame + c.moved, 1e-9);
+        ASSERT_EQ(Buffer.GetCount(), 1);
+        EXPECT_EQ(Buffer.GetUndoCaption(), c.caption);
+        Buffer.Undo();
+        for (int frame : c.frames)
+            EXPECT_NEAR(Frame(0, frame)->HCenter, 20 + 30 * frame, 1e-9);
+        Buffer.Redo();
+        for (int frame : c.frames)
+            EXPECT_NEAR(Frame(0, frame)->HCenter, 20 + 30 * frame + c.moved, 1e-9);
+    }
+}
+
+TEST_F(PicturePageTest, ArrowsOnAFixedFrameMoveItsPhotoInstead)
+{
+    Fill(0, 1, "a.png");
+    Frame(0, 1)->Fixed = true;
+    Designer.SetPageDef(Page());
+    Designer.SelectArea(Area(0, 1), false);
+    const double photoX = Frame(0, 1)->Photo->HCenter;
+    SendKey(&Designer, QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 50) << "the selection is locked";
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, photoX);
+
+    // Not locked, on a page that is no collage: the photo moves, the frame stays.
+    Frame(0, 1)->Fixed = false;
+    Page()->Collage = false;
+    SendKey(&Designer, QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 50);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, photoX - 1);
+    ASSERT_EQ(Buffer.GetCount(), 1);
+    Buffer.Undo();
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, photoX);
+}
+
+TEST_F(PicturePageTest, TabWalksTheFramesOfThePrintAreaAndWraps)
+{
+    Designer.SetPageDef(Page());
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int selected;
+    };
+    // Nothing selected: the first frame of the first print area.
+    const Step steps[] = {{Qt::Key_Tab, Qt::NoModifier, 0},  {Qt::Key_Tab, Qt::NoModifier, 1},
+                          {Qt::Key_Tab, Qt::NoModifier, 2},  {Qt::Key_Tab, Qt::NoModifier, 0},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, 2}, {Qt::Key_Backtab, Qt::ShiftModifier, 1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.selected);
+        SendKey(&Designer, QEvent::KeyPress, s.key, s.modifiers);
+        SendKey(&Designer, QEvent::KeyRelease, s.key, s.modifiers);
+        ASSERT_EQ(Designer.Selection().size(), 1u) << "selected alone";
+        EXPECT_EQ(Designer.Selection().front(), Area(0, s.selected));
+    }
+    EXPECT_EQ(Buffer.GetCount(), 0);
+}
+
+TEST_F(PicturePageTest, DeleteRemovesOnCollagePagesAndEmptiesWithAFixedLayoutMode)
+{
+    struct Case {
+        const char* name;
+        uint8_t fixedLayoutMode;
+        int framesLeft;
+    };
+    for (const Case c : {Case{"collage page", 0, 2}, Case{"fixed layout mode", 1, 3}}) {
+        SCOPED_TRACE(c.name);
+        Designer.SetPageDef(nullptr);
+        Buffer.Clear();
+        Page()->SetFixedLayoutMode(c.fixedLayoutMode);
+        Fill(0, 1, "a.png");
+        Designer.SetPageDef(Page());
+        ASSERT_TRUE(Page()->Collage);
+        int afterDelete = 0;
+        Designer.OnAfterDelete = [&] { ++afterDelete; };
+        Designer.SelectArea(Area(0, 1), false);
+        SendKey(&Designer, QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+
+        EXPECT_EQ(afterDelete, 1);
+        ASSERT_EQ(Print(0)->PictureDefs.Count(), c.framesLeft);
+        if (c.framesLeft == 3) {
+            EXPECT_TRUE(Frame(0, 1)->Photo->File.isEmpty());
+        }
+        ASSERT_EQ(Buffer.GetCount(), 1);
+        EXPECT_EQ(Buffer.GetUndoCaption(), "Delete image area");
+        Buffer.Undo();
+        ASSERT_EQ(Print(0)->PictureDefs.Count(), 3);
+        EXPECT_EQ(Frame(0, 1)->Photo->File, File("a.png"));
+        Designer.OnAfterDelete = nullptr;
+    }
+}
+
+// ---- Wheel ----
+
+struct PhotoGeometry {
+    double hcenter, vcenter, hsize, vsize;
+};
+
+PhotoGeometry GeometryOf(const TPictureDef* frame)
+{
+    return {frame->Photo->HCenter, frame->Photo->VCenter, frame->Photo->HSize, frame->Photo->VSize};
+}
+
+void ExpectGeometry(const PhotoGeometry& actual, const PhotoGeometry& expected)
+{
+    EXPECT_NEAR(actual.hcenter, expected.hcenter, 1e-9);
+    EXPECT_NEAR(actual.vcenter, expected.vcenter, 1e-9);
+    EXPECT_NEAR(actual.hsize, expected.hsize, 1e-9);
+    EXPECT_NEAR(actual.vsize, expected.vsize, 1e-9);
+}
+
+TEST_F(PicturePageTest, WheelStepsOnOnePhotoAreOneUndoStepUnlessAnUndoCameBetween)
+{
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    Designer.SelectArea(Area(0, 1), false);
+    const QPoint at = CentreInDesigner(Area(0, 1));
+    const PhotoGeometry start = GeometryOf(Frame(0, 1));
+
+    // Half notches count together: two of them are one step.
+    SendWheel(&Designer, at, 60);
+    ExpectGeometry(GeometryOf(Frame(0, 1)), start);
+    EXPECT_EQ(Buffer.GetCount(), 0);
+    SendWheel(&Designer, at, 60);
+    const PhotoGeometry first = GeometryOf(Frame(0, 1));
+    EXPECT_NEAR(first.hsize, start.hsize * 1.1, 1e-9);
+    SendWheel(&Designer, at, 120);
+    const PhotoGeometry second = GeometryOf(Frame(0, 1));
+    EXPECT_NEAR(second.hsize, start.hsize * 1.21, 1e-9);
+    ASSERT_EQ(Buffer.GetCount(), 1) << "consecutive steps extend one command";
+    EXPECT_NE(dynamic_cast<TMouseZoomCommand*>(Buffer.GetLastCommand()), nullptr);
+
+    Buffer.Undo();
+    ExpectGeometry(GeometryOf(Frame(0, 1)), start);
+    Buffer.Redo();
+    ExpectGeometry(GeometryOf(Frame(0, 1)), second);
+
+    // An undo in between: the next step is a command of its own.
+    Buffer.Undo();
+    SendWheel(&Designer, at, 120);
+    EXPECT_NEAR(Frame(0, 1)->Photo->HSize, start.hsize * 1.1, 1e-9);
+    Buffer.Undo();
+    ExpectGeometry(GeometryOf(Frame(0, 1)), start);
+    Buffer.Redo();
+    EXPECT_NEAR(Frame(0, 1)->Photo->HSize, start.hsize * 1.1, 1e-9);
+}
+
+TEST_F(PicturePageTest, ShiftWheelResizesTheSelectionExceptWithAFixedLayoutMode)
+{
+    struct Case {
+        uint8_t fixedLayoutMode;
+        Qt::KeyboardModifiers modifiers;
+        int delta;
+        double size;
+    };
+    const Case cases[] = {
+        {0, Qt::ShiftModifier, 120, 35},
+        {0, Qt::ShiftModifier | Qt::ControlModifier, 120, 32},
+        {0, Qt::ShiftModifier, -120, 25},
+        {1, Qt::ShiftModifier, 120, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.fixedLayoutMode) << " " << c.delta << " " << c.size);
+        Designer.SetPageDef(nullptr);
+        Frame(0, 1)->SetRect(50, 40, 30, 30);
+        Page()->SetFixedLayoutMode(c.fixedLayoutMode);
+        Designer.SetPageDef(Page());
+        Designer.SelectArea(Area(0, 1), false);
+        Modifiers = c.modifiers;
+        SendWheel(&Designer, CentreInDesigner(Area(0, 1)), c.delta, c.modifiers);
+        Modifiers = Qt::NoModifier;
+        EXPECT_NEAR(Frame(0, 1)->HSize, c.size, 1e-9);
+        EXPECT_NEAR(Frame(0, 1)->HCenter, 50, 1e-9) << "around the centre";
+    }
+}
+
+// A step down undoes a step up exactly, so wheeling back and forth never drifts.
+TEST(WheelStepTest, DownIsTheInverseOfUp)
+{
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl);
+        EXPECT_NEAR(WheelZoomFactor(true, ctrl) * WheelZoomFactor(false, ctrl), 1, 1e-12);
+    }
+}
+
+} // namespace
+} // namespace woc
