@@ -128,6 +128,39 @@ TEST_F(PicturePageTest, TabWalksTheFramesOfThePrintAreaAndWraps)
     EXPECT_EQ(Buffer.GetCount(), 0);
 }
 
+TEST_F(PicturePageTest, CtrlSSelectsEveryFrameOfTheCurrentPrintArea)
+{
+    Designer.SetPageDef(Page());
+    Designer.SelectArea(Area(1, 0), false);
+    Designer.SetCurrentPrintAreaIndex(0);
+    Modifiers = Qt::ControlModifier;
+    SendKey(&Designer, QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    Modifiers = Qt::NoModifier;
+    ASSERT_EQ(Designer.Selection().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Designer.Selection()[size_t(i)], Area(0, i));
+    EXPECT_FALSE(Designer.NoDeselect);
+}
+
+TEST_F(PicturePageTest, LayoutKeysWithNothingSelectedStepThroughTheProposals)
+{
+    Designer.SetPageDef(Page());
+    std::vector<int> steps;
+    Designer.SelectDifferentLayoutOnKeyPress = [&](TPrintDef* target, int step, bool fromDrag) {
+        EXPECT_EQ(target, Print(0));
+        EXPECT_FALSE(fromDrag);
+        steps.push_back(step);
+    };
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Control})
+        SendKey(&Designer, QEvent::KeyPress, key, Qt::NoModifier);
+    EXPECT_EQ(steps, (std::vector<int>{-1, 1, 1}));
+
+    steps.clear();
+    Designer.SelectArea(Area(0, 0), false);
+    SendKey(&Designer, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(steps.empty()) << "with a selection the keys are the element's";
+}
+
 TEST_F(PicturePageTest, DeleteRemovesOnCollagePagesAndEmptiesWithAFixedLayoutMode)
 {
     struct Case {

@@ -189,6 +189,61 @@ TEST_F(PicturePageTest, PhotosFromAViewEnterThroughThePrintAreaOnce)
     EXPECT_FALSE(drag.Retargeted);
 }
 
+TEST_F(PicturePageTest, APhotoDraggedBackOntoItsFrameGoesBackToPanning)
+{
+    Designer.PictureArea_AutoDragDrop = true;
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    struct Case {
+        bool cancelOverPage;
+        bool panning;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.cancelOverPage);
+        TPhotoFileDragObject drag(PrintArea(0));
+        drag.Data->FromDesigner = true;
+        drag.Data->AddFile(File("a.png"), File("a.png"), QString(), 0, 1);
+        PrintArea(0)->DragSourceArea = Area(0, 1);
+        Area(0, 1)->CancelDragOverPage = c.cancelOverPage;
+        bool accept = false;
+        Area(0, 1)->DragOver(&drag, QPoint(3, 3), TDragState::Move, accept);
+        EXPECT_TRUE(accept);
+        EXPECT_EQ(PrintArea(0)->GetCaptured(), Area(0, 1)) << "the frame has the mouse again";
+        EXPECT_EQ(Area(0, 1)->IsPhotoMoveMode(), c.panning);
+        PrintArea(0)->releaseMouse();
+        PrintArea(0)->CaptureTo(nullptr);
+    }
+}
+
+TEST_F(PicturePageTest, QualityHintOnlyForAFilledFrameAndEmptyTextFromTheOwner)
+{
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    SetCheckPrintQuality([&](int32_t, int32_t, QString& text, QImage& out, bool& warn, int32_t, int32_t, double,
+                             double) {
+        text = "too small";
+        out = icon;
+        warn = true;
+    });
+    Designer.PictureArea_EmptyText = "Drop a photo";
+    Designer.EmptyTextProvider = [](IDesignerArea*, QString& text) { text += " here"; };
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    EXPECT_TRUE(Area(0, 1)->IsHintShown());
+    EXPECT_EQ(Area(0, 1)->GetHint(), "too small");
+    EXPECT_FALSE(Area(0, 1)->GetQualityIcon().isNull());
+    EXPECT_FALSE(Area(0, 0)->IsHintShown()) << "an empty frame has no quality hint";
+    QString text;
+    Area(0, 0)->GetEmptyText(text);
+    EXPECT_EQ(text, "Drop a photo here");
+
+    // Emptying the frame through the model takes the warning away.
+    Frame(0, 1)->Photo->ClearPhoto();
+    EXPECT_FALSE(Area(0, 1)->IsHintShown());
+    EXPECT_TRUE(Area(0, 1)->GetQualityIcon().isNull());
+    SetCheckPrintQuality({});
+}
+
 // ---- The layout preview's live exchange ----
 
 TEST(ExchangePreviewPhotosTest, SwapsWithTheFrameHoldingTheDraggedPhotoByIdentifier)
