@@ -12,6 +12,7 @@
 #include <QCursor>
 
 #include <cmath>
+#include <iterator>
 
 namespace woc {
 
@@ -33,6 +34,21 @@ TPageDef* PageOf(const TGraphicDef* element)
 {
     TPrintDef* print = element ? element->GetPrintDef() : nullptr;
     return print ? print->GetPageDef() : nullptr;
+}
+
+bool DiffersFromSavedBounds(const TGraphicDef& element)
+{
+    const double saved[] = {element.SavedHCenter,      element.SavedVCenter,      element.SavedHSize,
+                            element.SavedVSize,        element.SavedPhotoHCenter, element.SavedPhotoVCenter,
+                            element.SavedPhotoHSize,   element.SavedPhotoVSize,   element.SavedAngle};
+    const double now[] = {element.HCenter,        element.VCenter,        element.HSize,
+                          element.VSize,          element.Photo->HCenter, element.Photo->VCenter,
+                          element.Photo->HSize,   element.Photo->VSize,   element.Angle};
+    for (size_t i = 0; i < std::size(now); ++i) {
+        if (std::fabs(now[i] - saved[i]) >= 1e-6)
+            return true;
+    }
+    return false;
 }
 
 // The designer's callbacks stay silent while a page command replaces the page, and come back
@@ -316,9 +332,12 @@ void TDesignerKeys::ArrowUp()
         }
     }
     KeyMove = false;
-    ExecuteCommand(std::make_unique<TGraphicAreaBoundsChangeCommand>(page->GetDocument(), current->GetDef(), true,
-                                                                     Designer.UndoBuffer,
-                                                                     Designer.CreateEditingContext()));
+    // Arrows that moved nothing (a label off a collage page, a photo at its limit) leave no empty
+    // undo step behind.
+    if (DiffersFromSavedBounds(*current->GetDef()))
+        ExecuteCommand(std::make_unique<TGraphicAreaBoundsChangeCommand>(page->GetDocument(), current->GetDef(), true,
+                                                                         Designer.UndoBuffer,
+                                                                         Designer.CreateEditingContext()));
     Designer.FreeStateBefore();
 }
 

@@ -302,6 +302,9 @@ void TPictureArea::MousePress(const QPoint& pos, Qt::MouseButton button, Qt::Key
     if (button == Qt::LeftButton && (PressShift & kShiftBit) && HoldsPhoto())
         PhotoMoveMode = true;
     PhotoMoved = false;
+    // The keys go to the designer after a click on a frame.
+    if (TProductDesigner* designer = GetDesigner())
+        designer->setFocus(Qt::MouseFocusReason);
     TGraphicArea::MousePress(pos, button, modifiers);
     if (!Def || BeingDestroyed)
         return;

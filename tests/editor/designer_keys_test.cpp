@@ -104,6 +104,15 @@ TEST_F(PicturePageTest, ArrowsOnAFixedFrameMoveItsPhotoInstead)
     ASSERT_EQ(Buffer.GetCount(), 1);
     Buffer.Undo();
     EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, photoX);
+
+    Buffer.Redo();
+
+    // An empty frame off a collage page has nothing to move: no empty undo step.
+    Designer.SelectArea(Area(0, 0), false);
+    SendKey(&Designer, QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(Buffer.GetCount(), 1);
+    EXPECT_EQ(Buffer.GetPosition(), 0);
 }
 
 TEST_F(PicturePageTest, TabWalksTheFramesOfThePrintAreaAndWraps)
