@@ -115,6 +115,32 @@ TEST_F(PicturePageTest, ArrowsOnAFixedFrameMoveItsPhotoInstead)
     EXPECT_EQ(Buffer.GetPosition(), 0);
 }
 
+TEST_F(PicturePageTest, ReleasingShiftEndsAPanAsOneCommand)
+{
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    TPictureArea* area = Area(0, 1);
+    const double photoX = Frame(0, 1)->Photo->HCenter;
+    const QPoint start = area->GetBounds().center();
+    Modifiers = Qt::ShiftModifier;
+    QTest::mousePress(PrintArea(0), Qt::LeftButton, Qt::ShiftModifier, start);
+    QTest::mouseMove(PrintArea(0), start + QPoint(8, 0));
+    ASSERT_TRUE(area->IsPhotoMoveMode());
+    Modifiers = Qt::NoModifier;
+    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+
+    EXPECT_FALSE(area->IsPhotoMoveMode());
+    ASSERT_EQ(Buffer.GetCount(), 1);
+    EXPECT_NE(dynamic_cast<TPictureMoveCommand*>(Buffer.GetLastCommand()), nullptr);
+    const double panned = Frame(0, 1)->Photo->HCenter;
+    EXPECT_GT(panned, photoX);
+    // The button's own release later changes nothing more.
+    QTest::mouseMove(PrintArea(0), start + QPoint(16, 0));
+    QTest::mouseRelease(PrintArea(0), Qt::LeftButton, Qt::NoModifier, start + QPoint(16, 0));
+    EXPECT_EQ(Buffer.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, panned);
+}
+
 TEST_F(PicturePageTest, TabWalksTheFramesOfThePrintAreaAndWraps)
 {
     Designer.SetPageDef(Page());

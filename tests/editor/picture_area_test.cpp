@@ -4,6 +4,7 @@
 // refused over a fixed_layout page, and the layout preview's live exchange by identifier.
 #include "picture_page_fixture.h"
 
+#include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/designer_commands.h"
 #include "imaging/server/photo_file_data.h"
@@ -187,6 +188,36 @@ TEST_F(PicturePageTest, PhotosFromAViewEnterThroughThePrintAreaOnce)
     EXPECT_EQ(Designer.GetHoverArea(), nullptr) << "the print area decided, not the frame";
     Area(0, 1)->DragOver(&drag, QPoint(3, 3), TDragState::Leave, accept);
     EXPECT_FALSE(drag.Retargeted);
+}
+
+TEST_F(PicturePageTest, PanningOutOfTheFrameStartsAPhotoDragOfTheSelectedPhotos)
+{
+    Designer.PictureArea_AutoStartDrag = true;
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    TPictureArea* area = Area(0, 1);
+    const double photoX = Frame(0, 1)->Photo->HCenter;
+    Modifiers = Qt::ShiftModifier;
+    QTest::mousePress(PrintArea(0), Qt::LeftButton, Qt::ShiftModifier, area->GetBounds().center());
+    // Below the frame, still inside the print area.
+    QTest::mouseMove(PrintArea(0), area->GetBounds().center() + QPoint(0, area->GetBounds().height()));
+    Modifiers = Qt::NoModifier;
+
+    TDragController& controller = TDragController::Instance();
+    ASSERT_TRUE(controller.IsActive());
+    EXPECT_TRUE(IsPhotoDragRunning());
+    auto* drag = dynamic_cast<TPhotoFileDragObject*>(controller.GetDragObject());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->Data->FromDesigner);
+    EXPECT_EQ(drag->Data->FileNames, QStringList{File("a.png")});
+    EXPECT_EQ(PrintArea(0)->DragSourceArea, area);
+    EXPECT_FALSE(area->CancelDragOverPage) << "a drag begun while panning comes back to panning";
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, photoX) << "leaving the frame does not pan";
+
+    controller.CancelDrag();
+    SetPhotoDragRunning(false);
+    QTest::mouseRelease(PrintArea(0), Qt::LeftButton, Qt::NoModifier, area->GetBounds().center());
+    EXPECT_EQ(Buffer.GetCount(), 0);
 }
 
 TEST_F(PicturePageTest, APhotoDraggedBackOntoItsFrameGoesBackToPanning)
