@@ -579,8 +579,7 @@ void TPictureArea::ExchangePhotos(TPictureArea* source)
     }
     TMultiPageDef* document = page->GetDocument();
     TUndoBuffer* buffer = designer->UndoBuffer;
-    // Both frames by description: a command of the group may assign copies into the page.
-    const TMultiElementInformation targetInfo(Def);
+    // The source by description, for the command that may empty it.
     const TMultiElementInformation sourceInfo(source->GetDef());
     TGraphicDef* target = Def;
     TGraphicDef* from = source->GetDef();
@@ -621,7 +620,6 @@ void TPictureArea::ExchangePhotos(TPictureArea* source)
         SetPhotoDragRunning(false);
         throw;
     }
-    (void)targetInfo;
     SetPhotoDragRunning(false);
 }
 

@@ -34,7 +34,7 @@ void SetPhotoDragRunning(bool running);
 // photo (by its identifier or its previous identifier), that frame takes the target's photo,
 // identifier, transparency and mask, and the target takes the dragged photo with its identifier
 // and the other frame's mask. Returns the other frame, or none when no frame holds the photo or
-// the target holds it already.
+// the target holds it already. A dragged entry's photo number is its identifier.
 TPictureDef* ExchangePreviewPhotos(TPrintDef& print, TPictureDef& target, const TPhotoFileData& dragged);
 
 // The designer's area factory with picture areas for picture frames (other kinds: none, so the
