@@ -111,6 +111,8 @@ uint8_t TDesignerKeys::ShiftStateOf(Qt::KeyboardModifiers modifiers) const
 
 void TDesignerKeys::RedoModifierDrag(uint8_t state)
 {
+    // The drag step reads the modifier bits only.
+    state &= kShiftBit | kAltBit | kCtrlBit;
     for (IDesignerArea* area : Designer.Selection()) {
         if (!area->IsGraphicArea())
             continue;
@@ -130,7 +132,7 @@ void TDesignerKeys::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoR
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
 
     if (key == Qt::Key_Alt) {
-        Designer.RedoDragWithModifiers(state | kAltBit);
+        Designer.RedoDragWithModifiers((state | kAltBit) & (kShiftBit | kAltBit | kCtrlBit));
         return;
     }
     if (key == Qt::Key_S && ctrl) {
@@ -286,7 +288,7 @@ void TDesignerKeys::KeyUp(int key, Qt::KeyboardModifiers modifiers, bool autoRep
         RedoModifierDrag(RememberedShift & ~(key == Qt::Key_Shift ? kShiftBit : kCtrlBit));
     }
     if (key == Qt::Key_Alt)
-        Designer.RedoDragWithModifiers(state & ~kAltBit);
+        Designer.RedoDragWithModifiers(state & (kShiftBit | kCtrlBit));
     if (key == Qt::Key_Shift && !current->GetDef()->AngleChanged && !current->IsDragging() && !anyResized()) {
         auto* picture = dynamic_cast<TPictureArea*>(current);
         if (picture && picture->IsPhotoMoveMode()) {

@@ -127,7 +127,7 @@ TEST_F(PicturePageTest, ReleasingShiftEndsAPanAsOneCommand)
     QTest::mouseMove(PrintArea(0), start + QPoint(8, 0));
     ASSERT_TRUE(area->IsPhotoMoveMode());
     Modifiers = Qt::NoModifier;
-    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
 
     EXPECT_FALSE(area->IsPhotoMoveMode());
     ASSERT_EQ(Buffer.GetCount(), 1);
@@ -139,6 +139,47 @@ TEST_F(PicturePageTest, ReleasingShiftEndsAPanAsOneCommand)
     QTest::mouseRelease(PrintArea(0), Qt::LeftButton, Qt::NoModifier, start + QPoint(16, 0));
     EXPECT_EQ(Buffer.GetCount(), 1);
     EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HCenter, panned);
+}
+
+// An element area whose edit frame is being dragged; it records the steps run again.
+class TDraggingArea : public TGraphicArea {
+public:
+    using TGraphicArea::TGraphicArea;
+    bool IsDragging() const override { return true; }
+    void RedoDragStep(uint8_t flags) override { Steps.push_back(flags); }
+    std::vector<int> Steps;
+};
+
+TEST_F(PicturePageTest, ModifierKeysDuringADragRunItsStepAgain)
+{
+    TDraggingArea* dragged = nullptr;
+    Designer.AreaFactory = [&](TPrintArea* print, TGraphicDef* def, uint8_t kind) -> std::unique_ptr<TGraphicArea> {
+        auto area = std::make_unique<TDraggingArea>(print, def, kind);
+        if (!dragged)
+            dragged = area.get();
+        return area;
+    };
+    Designer.SetPageDef(Page());
+    ASSERT_NE(dragged, nullptr);
+    QTest::mousePress(PrintArea(0), Qt::LeftButton, Qt::NoModifier, dragged->GetBounds().center());
+    ASSERT_EQ(Designer.GetCurrentElement(), dragged);
+    struct Step {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    // Shift locks to vertical moves, Ctrl to horizontal ones, Alt turns snapping off; each
+    // release runs the step again without it. A modifier key's own event carries the state
+    // before it, as the window system reports it (the event gives the state after).
+    const Step steps[] = {
+        {QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier},  {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier},
+        {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier}, {QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier},
+        {QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier},    {QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier},
+    };
+    for (const Step& s : steps)
+        SendKey(&Designer, s.type, s.key, s.modifiers);
+    QTest::mouseRelease(PrintArea(0), Qt::LeftButton, Qt::NoModifier, dragged->GetBounds().center());
+    EXPECT_EQ(dragged->Steps, (std::vector<int>{1, 0, 4, 0, 2, 0}));
 }
 
 TEST_F(PicturePageTest, TabWalksTheFramesOfThePrintAreaAndWraps)
