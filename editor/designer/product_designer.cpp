@@ -1,6 +1,7 @@
 #include "editor/designer/product_designer.h"
 
 #include "controls/dragdrop/drag_objects.h"
+#include "editor/designer/designer_keys.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/ui/smart_hints.h"
@@ -16,6 +17,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -1347,6 +1350,48 @@ void TProductDesigner::resizeEvent(QResizeEvent* event)
     if (PageArea)
         PageArea->UpdateLayout();
     TContainerWinControl::resizeEvent(event);
+}
+
+// ---- Picture areas, keys and wheel ----
+
+TDesignerKeys& TProductDesigner::GetKeys()
+{
+    if (!Keys)
+        Keys = std::make_unique<TDesignerKeys>(*this);
+    return *Keys;
+}
+
+void TProductDesigner::keyPressEvent(QKeyEvent* event)
+{
+    try {
+        GetKeys().KeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Designer key: ") + e.what());
+    }
+    event->accept();
+}
+
+void TProductDesigner::keyReleaseEvent(QKeyEvent* event)
+{
+    try {
+        GetKeys().KeyUp(event->key(), event->modifiers(), event->isAutoRepeat());
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Designer key: ") + e.what());
+    }
+    event->accept();
+}
+
+void TProductDesigner::wheelEvent(QWheelEvent* event)
+{
+    // Some platforms turn a wheel with a modifier into a horizontal one.
+    const QPoint delta = event->angleDelta();
+    try {
+        GetKeys().Wheel(delta.y() != 0 ? delta.y() : delta.x(), event->modifiers(), event->position().toPoint());
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Designer wheel: ") + e.what());
+    }
+    // The wheel is always the designer's.
+    event->accept();
 }
 
 // ---- TProductDesignerScrollbox ----

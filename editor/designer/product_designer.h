@@ -26,6 +26,7 @@ class QMenu;
 
 namespace woc {
 
+class TDesignerKeys;
 class TPhotoFileDragObject;
 class TPhotoFileList;
 
@@ -294,7 +295,32 @@ public:
     // Called by the page area after it laid itself out.
     void SetLayoutResult(double scale, int scaledH, int scaledW);
 
+    // Picture areas, keys and wheel
+    // Colours a picture area hands the render engine: the frame outline (only while
+    // ShowPictureBorder, the start-up setting pb_showpictureborder; otherwise a mask's own
+    // border) and the empty frame's fill.
+    QColor PictureArea_Color = Qt::white;
+    QColor PictureArea_FrameColor = Qt::black;
+    bool ShowPictureBorder = true;
+    bool PictureArea_CanEdit = false;
+    bool PictureArea_CanSelect = true;
+    // Shown in an empty frame; EmptyTextProvider may replace it.
+    QString PictureArea_EmptyText;
+    // Photos may be dragged out of frames, and photos and decorations dropped onto them.
+    bool PictureArea_AutoStartDrag = false;
+    bool PictureArea_AutoDragDrop = false;
+    // Cursor ids of the drag cursor table: over a frame, over its photo (open hand) and while
+    // the photo is panned (closed hand).
+    int PictureArea_Cursor = 0;
+    int PictureArea_CursorImage = 25;
+    int PictureArea_CursorImageMove = 26;
+    TDesignerKeys& GetKeys();
+
 protected:
+    // Picture areas, keys and wheel
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void PaintContent(QPainter& painter) override;
@@ -339,6 +365,8 @@ private:
     int RefreshSuspend = 0;
     std::function<void()> ContentChanged;
     std::function<void(TPrintDef*, int, int)> AfterDeleteHandler;
+    // Picture areas, keys and wheel
+    std::unique_ptr<TDesignerKeys> Keys;
 };
 
 // The scroll box the designer sits in: it never scrolls to the designer by itself (the owner's

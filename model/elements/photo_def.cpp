@@ -248,6 +248,7 @@ void TPhotoDef::Assign(const TSizeDef* source, uint32_t flags)
         BackendImageOptimization = photo->BackendImageOptimization;
         RelativePosition->Assign(*photo->RelativePosition);
         SourcePictureId = photo->SourcePictureId;
+        PreviousPictureId = photo->PreviousPictureId;
         TransferId = photo->TransferId;
         ZoomInfoValid = false;
     }

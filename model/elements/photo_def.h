@@ -154,6 +154,9 @@ public:
     bool BackendImageOptimization = false;
     std::unique_ptr<TRelativePositionData> RelativePosition;
     int32_t SourcePictureId = -1;
+    // The identifier the photo had before a layout preview swapped frames, so a photo dragged
+    // over the preview is still found in the frame it came from.
+    int32_t PreviousPictureId = -1;
     QByteArray TransferId;
 
 private:
