@@ -3,10 +3,12 @@
 // pixels of a render with a small synthetic gauge picture, enabled and disabled.
 #include "controls/lists/photobook_gauge.h"
 
+#include "common/test_util.h"
 #include "imaging/fonts/woc_font.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QDir>
 #include <QLocale>
 #include <QPainter>
 
@@ -323,6 +325,42 @@ TEST_F(GaugeTest, PricesUseTheLocalesDecimalSeparator)
     gauge.AddPriceMark(0, 129900);
     gauge.AddPriceMark(40, 0);
     EXPECT_EQ(Texts(Paint().PriceLabels), (std::vector<QString>{"12,99"}));
+}
+
+// The demo look's pictures: the bar is drawn in the accent colour for the pages added and the
+// pointer stands below the bar without hiding it. The render goes to the artifacts for a look.
+TEST_F(GaugeTest, DemoLookPicturesDrawAReadableGauge)
+{
+    const QImage bar(DemoDataPath(QStringLiteral("Skins/Gauge/Bar.png")));
+    const QImage mark(DemoDataPath(QStringLiteral("Skins/Gauge/Mark.png")));
+    ASSERT_FALSE(bar.isNull());
+    ASSERT_FALSE(mark.isNull());
+    ASSERT_GE(bar.width(), 4);
+    gauge.SetGaugePicture(bar);
+    gauge.SetMarkPicture(mark);
+    gauge.SetShowValueTicks(true);
+    gauge.SetPosition1(14);
+    gauge.SetPosition2(22);
+    gauge.SetMinPosition(8);
+    gauge.SetMaxPosition(32);
+    gauge.AddPriceMark(8, 199500);
+    gauge.AddPriceMark(16, 249500);
+    gauge.AddPriceMark(24, 299500);
+    gauge.AddPriceMark(32, 349500);
+    gauge.SetValueLabelSuffix(QStringLiteral(" p."));
+    QImage image;
+    const TGaugePaintRecord record = Paint(&image);
+    ASSERT_FALSE(record.Runs.empty());
+    EXPECT_EQ(Pixel(image, (record.Runs[0].Left + record.Runs[0].Right) / 2, record.Bar.center().y()),
+              QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(record.ValueLabels.size(), 4u);
+    EXPECT_EQ(record.LegendTexts.size(), 3u);
+#ifdef WOC_ARTIFACTS_DIR
+    QDir().mkpath(QStringLiteral(WOC_ARTIFACTS_DIR));
+    image.save(QStringLiteral(WOC_ARTIFACTS_DIR "/photobook_gauge.png"));
+    QImage(DemoDataPath(QStringLiteral("Images/PhotoBook/EmptyLayout.jpg")))
+        .save(QStringLiteral(WOC_ARTIFACTS_DIR "/empty_layout.png"));
+#endif
 }
 
 TEST(PriceMarkList, IndexOfPositionFindsTheFirst)
