@@ -13,21 +13,22 @@ namespace {
 
 class TEngineLayoutRenderer : public ILayoutRenderer {
 public:
-    void RenderArea(QImage& bitmap, TAreaDef* area, const TRenderInfo& info) override
+    QRect RenderArea(QImage& bitmap, TAreaDef* area, const TRenderInfo& info) override
     {
         if (area == nullptr || bitmap.isNull())
-            return;
+            return {};
         TRenderEngine engine;
         engine.SetOutputMode(true);
         QPainter canvas(&bitmap);
         if (!engine.BeginRenderInRect(canvas, area, QRect(0, 0, bitmap.width() + 1, bitmap.height() + 1)))
-            return;
+            return {};
         struct TEnd {
             TRenderEngine& Engine;
             QPainter& Canvas;
             ~TEnd() { Engine.EndRenderInRect(Canvas); }
         } end{engine, canvas};
         engine.RenderAtFitScale(canvas, area, 0, info);
+        return engine.GetClipRect();
     }
 };
 

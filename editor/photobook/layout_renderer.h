@@ -6,6 +6,7 @@
 #include "model/render/render_engine.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -18,8 +19,9 @@ class ILayoutRenderer {
 public:
     virtual ~ILayoutRenderer() = default;
     // Draws the area centred and fitted into `bitmap` (already sized and filled with its
-    // background). Called from one thread at a time per renderer; may raise.
-    virtual void RenderArea(QImage& bitmap, TAreaDef* area, const TRenderInfo& info) = 0;
+    // background) and returns the rectangle the area took in it. Called from one thread at a
+    // time per renderer; may raise.
+    virtual QRect RenderArea(QImage& bitmap, TAreaDef* area, const TRenderInfo& info) = 0;
 };
 
 // Draws through a render engine made for each call (an engine belongs to the thread that made

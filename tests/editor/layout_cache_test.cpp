@@ -29,7 +29,7 @@ public:
         std::atomic<int> PauseMs{0};
     };
     explicit TFakeRenderer(std::shared_ptr<TState> state) : s(std::move(state)) {}
-    void RenderArea(QImage& bitmap, TAreaDef*, const TRenderInfo&) override
+    QRect RenderArea(QImage& bitmap, TAreaDef*, const TRenderInfo&) override
     {
         ++s->Calls;
         if (s->PauseMs > 0)
@@ -37,6 +37,7 @@ public:
         if (s->Raise)
             throw std::runtime_error("the layout cannot be drawn");
         bitmap.fill(QColor(10, 20, 30));
+        return bitmap.rect();
     }
 
 private:
