@@ -252,6 +252,7 @@ TAreaThumbView::TAreaThumbView(QWidget* parent, std::unique_ptr<ILayoutRenderer>
 
 TAreaThumbView::~TAreaThumbView()
 {
+    Closing = true;
     if (Thread != nullptr) {
         Thread->ForgetView();
         Thread->Terminate();
@@ -262,6 +263,7 @@ TAreaThumbView::~TAreaThumbView()
 
 void TAreaThumbView::Detach()
 {
+    Closing = true;
     if (Thread != nullptr) {
         Thread->ForgetView();
         Thread->Terminate();
@@ -290,7 +292,8 @@ void TAreaThumbView::ClearItems()
 {
     clear();
     Images.Clear();
-    Images.SetSize(GetThumbWidth(), GetThumbHeight());
+    Images.SetSize(BackBmp.isNull() ? GetThumbWidth() : BackBmp.width(),
+                   BackBmp.isNull() ? GetThumbHeight() : BackBmp.height());
     if (OnChange)
         OnChange();
 }
@@ -392,6 +395,9 @@ TAreaDefList TAreaThumbView::QueuedJobs() const
 
 void TAreaThumbView::ReceiveThumb(TAreaDef* area, const QImage& thumb)
 {
+    // Thumbnails still queued when the view was detached or began to go are not wanted.
+    if (Closing)
+        return;
     try {
         QImage picture = BackBmp.isNull() ? QImage(GetThumbWidth(), GetThumbHeight(), QImage::Format_RGB32)
                                           : BackBmp.convertToFormat(QImage::Format_RGB32);
@@ -574,13 +580,9 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop)
         return;
     const QPoint pos = event->position().toPoint();
     // The item under the pointer is shown and drawn first.
-    if (QListWidgetItem* under = itemAt(pos)) {
-        const int index = row(under);
-        if (!drop) {
-            SetMarkerIndex(-1);
-            RefreshItem(index, true);
-        }
-    }
+    if (QListWidgetItem* under = itemAt(pos))
+        if (!drop)
+            RefreshItem(row(under), true);
     if (drop) {
         if (OnFilesDragDrop)
             OnFilesDragDrop(this, *data, pos);

@@ -150,6 +150,7 @@ private:
     int MarkerIndex = -1;
     QString FormatSet;
     QStringList Extensions;
+    bool Closing = false;
     layout_view::TThumbGen* Thread = nullptr;
 };
 

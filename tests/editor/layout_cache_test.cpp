@@ -6,7 +6,11 @@
 
 #include "common/hang_guard.h"
 #include "imaging/server/bitmap_cache.h"
+#include "foundation/files/path_macros.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
+#include "common/test_util.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -208,6 +212,36 @@ TEST(LayoutCache, DestroyedWithAFullQueueEnds)
     }
     EXPECT_LT(state->Calls, 200);
     QCoreApplication::sendPostedEvents(); // ready messages of a gone cache reach nobody harmfully
+}
+
+// The shipped placeholder and the render engine: an empty frame in the middle of the layout
+// shows in the empty-frame colour, the margin stays white.
+TEST(LayoutCache, EngineDrawsTheLayoutAndTheShippedPlaceholderIsLoaded)
+{
+    try {
+        GetImageUtils();
+    } catch (const std::exception&) {
+        RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    }
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), DemoDataPath());
+    TLayoutCache cache;
+    ClearPathMacros();
+    EXPECT_EQ(cache.GetPlaceholder().size(), QSize(128, 88));
+
+    TPrintDef layout(nullptr);
+    layout.HSize = 200;
+    layout.VSize = 100;
+    layout.HCenter = 100;
+    layout.VCenter = 50;
+    TPictureDef* frame = layout.PictureDefs.GetItem(layout.InsertPictureDef(nullptr, -1));
+    frame->SetRect(100, 50, 100, 50);
+    TRenderInfo info;
+    info.EmptyFrameColor = 0x0000FF; // red as 0x00BBGGRR
+    const QImage picture = TLayoutThumb(&cache, &layout, &info).GetBitmap(100);
+    ASSERT_EQ(picture.size(), QSize(100, 49));
+    EXPECT_EQ(picture.pixelColor(50, 24), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(3, 3), QColor(Qt::white));
 }
 
 TEST_F(LayoutCacheTest, LayoutItemsNameAndMatchTheirLayout)
