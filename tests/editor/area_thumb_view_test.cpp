@@ -175,6 +175,21 @@ TEST_F(AreaThumbViewTest, RebuildMovesItemsAndQueuesOnlyNewAreas)
     EXPECT_EQ(Calls(103), 1);
 }
 
+TEST_F(AreaThumbViewTest, ADetachedViewGetsNoMoreThumbnails)
+{
+    view.SetAreaDefs(&areas);
+    view.Detach();
+    EXPECT_EQ(view.GetAreaDefs(), nullptr);
+    // Whatever the worker was about to take or hand over goes nowhere.
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(1);
+    }
+    for (int row = 0; row < view.count(); ++row)
+        EXPECT_FALSE(HasThumb(row)) << row;
+    EXPECT_EQ(Calls(100) + Calls(101) + Calls(102) + Calls(103), 0);
+}
+
 TEST(AreaThumbPositions, OneColumnOrOneRowEitherDirection)
 {
     using layout_view::ThumbPosition;
