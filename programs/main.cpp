@@ -30,6 +30,7 @@
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "editor/photobook/layout_cache.h"
 #include "editor/preview/render3d_presence.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -226,6 +227,9 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
     // The picture editing dialog of the editing engine.
     parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
+    // The layout cache draws through the image servers: it is emptied and its thread stopped
+    // first at the end.
+    parts.ClearEditorCaches = [] { FreeLayoutCache(); };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);

@@ -845,6 +845,8 @@ void TAppStartup::OfferStartupUpdate()
 void TAppStartup::Shutdown()
 {
     TWOCApp& app = d->App;
+    if (d->Parts.ClearEditorCaches)
+        d->Parts.ClearEditorCaches();
     // Nothing read at the end reloads the design any more.
     SetDesignLoadingEnabled(false);
     if (app.RegConfig != nullptr)

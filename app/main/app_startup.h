@@ -77,6 +77,10 @@ struct TStartupParts {
     // The application-events object of debug mode (the run-time form designer's key and mouse
     // hook); asked for only in debug mode. Empty: none.
     std::function<std::unique_ptr<QObject>(TWOCApp& app)> MakeDebugEvents;
+    // The first step of the end: the caches of units above the application core that draw
+    // through the image servers (the layout cache) are emptied while everything they reach
+    // still exists. Empty: nothing to empty.
+    std::function<void()> ClearEditorCaches;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;

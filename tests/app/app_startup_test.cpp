@@ -260,6 +260,24 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(app.OrderWorkflow, nullptr);
 }
 
+TEST_F(AppStartupTest, TheEndEmptiesTheEditorCachesFirst)
+{
+    TStartupParts parts = Parts(kMrYes);
+    int calls = 0;
+    bool everythingAlive = false;
+    parts.ClearEditorCaches = [&] {
+        ++calls;
+        everythingAlive = app.MainForm != nullptr && app.OrderInterface != nullptr && app.Products != nullptr &&
+                          app.Cart != nullptr;
+    };
+    TAppStartup startup(app, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    EXPECT_EQ(calls, 0);
+    startup.Shutdown();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(everythingAlive);
+}
+
 TEST_F(AppStartupTest, TheEndKeepsASavedCartsFileAndPictures)
 {
     TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));

@@ -34,6 +34,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QString>
 
 #include <cmath>
@@ -1386,12 +1387,77 @@ TLookPart OrderRoadPages()
     return part;
 }
 
+// The photo book's page-count gauge: a bar picture read by pixel columns (0 pages added, 1 pages
+// still to add, 2 pages beyond the format's maximum, 3 the rest of the scale), a small pointer
+// as the mark picture, and the picture a layout shows while it is being drawn.
+TLookPart PhotobookGaugePage()
+{
+    TLookPart part;
+    part.Comment = "the photo book's page-count gauge";
+    part.Styles = {
+        {"photobook_gauge",
+         "PhotobookPages",
+         {{"master", "Standard"},
+          {"font", "Small"},
+          {"show_legend_text", "true"},
+          {"show_value_ticks", "true"},
+          {"tick_interval", N(2 * kGrid)},
+          {"border_width", "1"},
+          {"border_color", P.Line},
+          {"min_label_color", P.Accent},
+          {"label_color", P.Text},
+          {"label_disabled_color", P.TextDisabled},
+          {"value_label_mode", "according_to_price_marks"},
+          {"gauge_image_id", "Skins\\Gauge\\Bar.png"},
+          {"gauge_mark_image_id", "Skins\\Gauge\\Mark.png"}}},
+    };
+    // One pixel column per state, 3 grid steps high: the bar's inner height.
+    part.Pictures.push_back({"Skins\\Gauge\\Bar.png", 4, 3 * kGrid, [](QPainter& p, QSize s) {
+                                 const char* columns[] = {P.Accent, P.AccentRing, "#C62828", P.LineSoft};
+                                 for (int x = 0; x < 4; ++x)
+                                     p.fillRect(QRect(x, 0, 1, s.height()), C(columns[x]));
+                             }});
+    // A pointer up to the bar, on a transparent ground.
+    part.Pictures.push_back({"Skins\\Gauge\\Mark.png", 7, 5, [](QPainter& p, QSize) {
+                                 p.setRenderHint(QPainter::Antialiasing, false);
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(C(P.TextMuted));
+                                 p.drawPolygon(QPolygon({QPoint(3, 0), QPoint(7, 5), QPoint(0, 5)}));
+                             }});
+    // The layout placeholder: a white page with a dashed margin and two empty photo frames.
+    part.Pictures.push_back({"Images\\PhotoBook\\EmptyLayout.jpg", 32 * kGrid, 22 * kGrid, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(QPoint(0, 0), s), C(P.Surface));
+                                 p.setPen(QPen(C(P.Line), 1));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1));
+                                 QPen dashed(C(P.LineStrong), 1, Qt::DashLine);
+                                 p.setPen(dashed);
+                                 p.drawRect(QRectF(2 * kGrid + 0.5, 2 * kGrid + 0.5, s.width() - 4 * kGrid - 1,
+                                                   s.height() - 4 * kGrid - 1));
+                                 const qreal w = (s.width() - 7 * kGrid) / 2.0;
+                                 const qreal h = s.height() - 7 * kGrid;
+                                 for (int i = 0; i < 2; ++i) {
+                                     const QRectF frame(3 * kGrid + i * (w + kGrid), 3.5 * kGrid, w, h);
+                                     Face(p, frame, 4, C(P.Raised), C(P.Line));
+                                     // a mountain and a sun: "a photo goes here"
+                                     p.setPen(Qt::NoPen);
+                                     p.setBrush(C(P.LineStrong));
+                                     const QPointF b = frame.bottomLeft() + QPointF(kGrid, -kGrid);
+                                     p.drawPolygon(QPolygonF({b, b + QPointF(w / 3, -h / 2.5), b + QPointF(w / 2, -h / 4),
+                                                              b + QPointF(2 * w / 3, -h / 2), b + QPointF(w - 2 * kGrid, 0)}));
+                                     p.drawEllipse(frame.topRight() + QPointF(-2.5 * kGrid, 2.5 * kGrid), kGrid, kGrid);
+                                 }
+                             }});
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
-            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages()};
+            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
+            PhotobookGaugePage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
@@ -1515,6 +1581,17 @@ bool WritePicture(const QString& dataFolder, const TPicture& picture)
     const QString path = dataFolder + "/" + QString::fromStdString(picture.Name).replace('\\', '/');
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
+    // Photos (the layout placeholder) are JPEG files on white, at a fixed quality.
+    if (path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
+        QImage flat(out.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, out);
+        flat.setDotsPerMeterX(3780);
+        flat.setDotsPerMeterY(3780);
+        QImageWriter jpeg(path, "jpeg");
+        jpeg.setQuality(85);
+        return jpeg.write(flat);
+    }
     QImageWriter writer(path, "png");
     writer.setQuality(0); // strongest compression
     return writer.write(out);

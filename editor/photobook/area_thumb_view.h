@@ -1,0 +1,157 @@
+#pragma once
+// The page strip of the photo book editor: a read-only list of pages, print areas or layouts in
+// one row or one column, each shown as a thumbnail that its own worker thread renders in the
+// background, one area at a time. Photo files dropped from other programs become a photo drag
+// for the view's owner to take.
+//
+// Threads: the job list and the items are touched in the main thread only. The worker takes its
+// next job through a synchronised call (which copies the area, so the drawing never reads the
+// model the user edits) and hands the finished thumbnail back by a queued call, never a blocking
+// one: the view's destructor waits for the worker while serving queued calls. The worker's link
+// to the view is guarded by its lock; Detach and the destructor cut it first.
+
+#include "editor/photobook/layout_renderer.h"
+#include "imaging/server/custom_list_view_ex.h"
+#include "imaging/server/photo_file_data.h"
+#include "imaging/server/thumb_view.h"
+#include "model/render/render_engine.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace woc {
+
+class TAreaDef;
+class TAreaThumbView;
+
+using TAreaDefList = std::vector<TAreaDef*>;
+
+namespace layout_view {
+
+class TThumbGen;
+
+// Where item `index` of `count` sits: iaLeft one column, iaTop one row (right to left when
+// rightToLeft). `viewSize` is the view's client size (for centring and right to left).
+QPoint ThumbPosition(TIconArrangement arrangement, int index, int count, QSize thumb, int hSpacing, int vSpacing,
+                     bool centered, bool rightToLeft, QSize viewSize);
+
+} // namespace layout_view
+
+class TAreaThumbView : public TCustomListViewEx {
+    Q_OBJECT
+public:
+    using TGetAreaCaptionEvent = std::function<void(TAreaThumbView* view, int index, QString& caption)>;
+    using TGetIconEvent = std::function<void(TAreaThumbView* view, TAreaDef* page, QImage& picture)>;
+    // Called in the worker thread after rendering, to draw on top of the thumbnail.
+    using TOwnerDrawThumb = std::function<void(layout_view::TThumbGen* thread, TAreaDef* area, QImage& bitmap)>;
+    // Dropped photo files (already filtered): accept (starts false) decides a drag over.
+    using TFilesDragOver = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos,
+                                              bool& accept)>;
+    using TFilesDragDrop = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos)>;
+
+    // The renderer draws every thumbnail (the render engine's without one).
+    explicit TAreaThumbView(QWidget* parent = nullptr, std::unique_ptr<ILayoutRenderer> renderer = nullptr);
+    // Stops and waits for the worker.
+    ~TAreaThumbView() override;
+
+    // The items (not owned). Setting another list drops the old jobs and reloads everything;
+    // setting the same list does nothing.
+    void SetAreaDefs(const TAreaDefList* list);
+    const TAreaDefList* GetAreaDefs() const { return AreaDefs; }
+    // Brings the items in line with the list; with clear all are dropped and rendered afresh.
+    void Rebuild(bool clear);
+    // Queues the area at the index again (at the front when urgent); nothing for the selected
+    // item.
+    void RefreshItem(int index, bool urgent);
+    int GetSelectedIndex() const;
+    void SetSelectedIndex(int index);
+    // Before the owner goes: the worker forgets the view and ends; the list becomes none.
+    void Detach();
+    // Removes every item and fires the change callback.
+    void ClearItems();
+
+    // Sizes, spacing and looks (each rebuilds or reloads as needed).
+    void SetThumbWidth(int value) override;
+    void SetThumbHeight(int value) override;
+    void SetThumbHSpacing(int value);
+    void SetThumbVSpacing(int value);
+    void SetThumbOffset(QPoint value);
+    void SetArrangement(TIconArrangement value);
+    void SetCentered(bool value);
+    void SetThumbBorderColor(TColor value);
+    void SetBackBmp(const QImage& picture);
+    void SetRenderInfo(const TRenderInfo& info);
+    void SetOptimizeThumbInBorder(bool value);
+    void SetMarkerIndex(int index);
+    int GetThumbHSpacing() const { return ThumbHSpacing; }
+    int GetThumbVSpacing() const { return ThumbVSpacing; }
+    TIconArrangement GetArrangement() const { return Arrangement; }
+    int GetMarkerIndex() const { return MarkerIndex; }
+    const TRenderInfo& GetRenderInfo() const { return RenderInfo; }
+
+    // Comma-separated extensions of the files a drop may bring ("jpg,png").
+    void SetFormatSet(const QString& value);
+    const QString& GetFormatSet() const { return FormatSet; }
+    // The dropped names that exist, have a listed extension and can be read, as a photo drag.
+    std::shared_ptr<TPhotoFileDataObject> AcceptedFiles(const QStringList& names) const;
+
+    // The areas waiting for the worker, in order (for the owner's checks).
+    TAreaDefList QueuedJobs() const;
+    // Where the item sits now.
+    QPoint ItemPosition(int index) const;
+
+    bool AlwaysHScrollBar = false;
+    int AnticipatedItemCount = 12;
+    bool CacheEnabled = true;
+    bool AcceptIDataObject = true;
+    TGetAreaCaptionEvent OnGetCaption;
+    TGetIconEvent OnGetIcon;
+    TOwnerDrawThumb OnOwnerDrawThumb;
+    TFilesDragOver OnFilesDragOver;
+    TFilesDragDrop OnFilesDragDrop;
+    // Fired by ClearItems.
+    std::function<void()> OnChange;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class layout_view::TThumbGen;
+
+    void Queue(TAreaDef* area, bool urgent);
+    void DropJobsNotIn(const TAreaDefList& list);
+    void ReceiveThumb(TAreaDef* area, const QImage& thumb);
+    void PositionItems();
+    void SettingsChanged(bool reload);
+    TAreaDef* ItemArea(int row) const;
+    void HandleDrag(QDropEvent* event, bool drop);
+
+    const TAreaDefList* AreaDefs = nullptr;
+    int ThumbHSpacing = 8;
+    int ThumbVSpacing = 8;
+    QPoint ThumbOffset;
+    TIconArrangement Arrangement = TIconArrangement::iaLeft;
+    bool Centered = false;
+    TColor ThumbBorderColor = clNone;
+    QImage BackBmp;
+    TRenderInfo RenderInfo;
+    bool OptimizeThumbInBorder = false;
+    int MarkerIndex = -1;
+    QString FormatSet;
+    QStringList Extensions;
+    bool Closing = false;
+    layout_view::TThumbGen* Thread = nullptr;
+};
+
+} // namespace woc
