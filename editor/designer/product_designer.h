@@ -294,6 +294,13 @@ public:
     // Called by the page area after it laid itself out.
     void SetLayoutResult(double scale, int scaledH, int scaledW);
 
+    // Edit frames and dragging
+    // The modifier keys held now, through the modifier query (Alt included).
+    static Qt::KeyboardModifiers QueryModifierKeys();
+    // An area takes another's place in the selection (an element that moved into the other
+    // print area hands its place to its copy); nothing when `from` is not selected.
+    void ReplaceInSelection(IDesignerArea* from, IDesignerArea* to);
+
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
