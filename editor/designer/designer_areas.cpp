@@ -78,11 +78,14 @@ void PaintChild(QPainter& painter, const QRect& bounds, Paint paint)
 TGraphicArea::TGraphicArea(TPrintArea* printArea, TGraphicDef* def, uint8_t kind)
     : PrintArea(printArea), Def(def), Kind(kind)
 {
+    HookDef();
 }
 
 TGraphicArea::~TGraphicArea()
 {
     BeingDestroyed = true;
+    if (Self)
+        *Self = nullptr;
     // Retired, not freed: the frame's own release may be what removes this area.
     SetFrame(nullptr);
     delete PopupMenu;
@@ -111,6 +114,8 @@ void TGraphicArea::UpdateBounds()
 {
     if (Def && PrintArea && PrintArea->GetDesigner())
         SetBounds(ScaledBounds(*Def, PrintArea->GetDesigner()->GetScale()));
+    if (Frame)
+        Frame->UpdatePosition();
 }
 
 void TGraphicArea::SetVisible(bool visible)

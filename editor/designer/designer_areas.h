@@ -120,6 +120,8 @@ public:
     bool IsMovingCopy() const;
     // 0 none, 1 a photo drag out of the designer started, 2 the element moves in the designer.
     int DragState = 0;
+    // The element changed: bounds and frame follow it, the designer hears of it.
+    virtual void DefChanged(bool contentChanged);
 
 protected:
     // The common press, move and release of element areas: selection, hover, and the move of
@@ -128,7 +130,12 @@ protected:
     void MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons);
     void ReleaseWithFrame(const QPoint& pos, Qt::MouseButton button);
 
+    // Binds the element's change event to DefChanged (copies of the element made for undo carry
+    // the binding along, so it holds the area weakly).
+    void HookDef();
+
     std::unique_ptr<TGraphicFrame> Frame;
+    std::shared_ptr<TGraphicArea*> Self;
     QPoint PressPoint;
     bool SnapLinesWereShown = false;
 

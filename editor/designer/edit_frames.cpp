@@ -75,6 +75,31 @@ void TGraphicArea::SetFrame(std::unique_ptr<TGraphicFrame> frame)
         Frame->UpdatePosition();
 }
 
+void TGraphicArea::HookDef()
+{
+    if (!Def)
+        return;
+    Self = std::make_shared<TGraphicArea*>(this);
+    std::weak_ptr<TGraphicArea*> weak = Self;
+    TGraphicDef* bound = Def;
+    Def->SetOnChange([weak, bound](TSizeDef*, bool contentChanged) {
+        const std::shared_ptr<TGraphicArea*> self = weak.lock();
+        TGraphicArea* area = self ? *self : nullptr;
+        if (area && area->GetDef() == bound && !area->IsBeingDestroyed())
+            area->DefChanged(contentChanged);
+    });
+}
+
+void TGraphicArea::DefChanged(bool contentChanged)
+{
+    (void)contentChanged;
+    TProductDesigner* designer = GetDesigner();
+    if (designer && designer->OnChange && PrintArea)
+        designer->OnChange(PrintArea);
+    UpdateBounds();
+    Invalidate();
+}
+
 bool TGraphicArea::IsDragging() const
 {
     const TEditFrame* frame = EditFrameOf(this);

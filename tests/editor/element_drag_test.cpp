@@ -359,10 +359,12 @@ TEST_F(ElementDragTest, AxisLocksKeepOneCoordinateAndOneCommandRecordsTheMove)
         Modifiers = Qt::NoModifier;
         EXPECT_EQ(Frame(0, 1)->HCenter != 50, c.xMoves) << Frame(0, 1)->HCenter;
         EXPECT_EQ(Frame(0, 1)->VCenter != 30, c.yMoves) << Frame(0, 1)->VCenter;
-        if (c.xMoves)
+        if (c.xMoves) {
             EXPECT_GT(Frame(0, 1)->HCenter, 60);
-        if (c.yMoves)
+        }
+        if (c.yMoves) {
             EXPECT_GT(Frame(0, 1)->VCenter, 40);
+        }
         ASSERT_EQ(Buffer.GetCount(), 1);
         EXPECT_EQ(Buffer.GetUndoCaption(), "Adjust image area");
         EXPECT_EQ(Frame(0, 1)->Backup, nullptr) << "backups freed at the release";
@@ -394,6 +396,11 @@ TEST_F(ElementDragTest, MoveStartsOnlyBeyondTheDeadZoneAndAPathAlongOneColumnMov
     Release(PrintArea(0), QPoint(99, 99));
     EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 50);
     EXPECT_NEAR(Frame(0, 1)->VCenter, 30 + 40 / 2.0, 1e-9);
+    // The area and its frame follow the element on the screen.
+    EXPECT_EQ(Area(0, 1)->GetBounds(), QRect(80, 80, 40, 40));
+    ASSERT_NE(EditFrameOf(Area(0, 1)), nullptr);
+    const int margin = EditFrameOf(Area(0, 1))->GetMargin();
+    EXPECT_EQ(EditFrameOf(Area(0, 1))->GetBounds(), QRect(80, 80, 40, 40).adjusted(-margin, -margin, margin, margin));
     EXPECT_EQ(Buffer.GetCount(), 1);
     EXPECT_FALSE(Area(0, 1)->IsDragging());
 }
@@ -502,10 +509,11 @@ TEST_F(ElementDragTest, SideHandleOfAFrameWithFixedRatioKeepsTheAspect)
         const double width = Frame(0, 0)->GetHSize();
         const double height = Frame(0, 0)->GetVSize();
         EXPECT_GT(width, 25);
-        if (fixedRatio)
+        if (fixedRatio) {
             EXPECT_NEAR(width / height, 1, 1e-9);
-        else
+        } else {
             EXPECT_DOUBLE_EQ(height, 20);
+        }
         EXPECT_EQ(Buffer.GetUndoCaption(), "Adjust image area");
     }
 }
