@@ -4,6 +4,7 @@
 // snapping, the dead zone and the move into the other print area, resizing a frame that keeps its
 // aspect, rotating onto a quarter turn, and the geometry hint's placement.
 #include "controls/dragdrop/drag_cursors.h"
+#include "editor/commands/designer_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_cursors.h"
 #include "editor/designer/edit_frames.h"
@@ -367,6 +368,8 @@ TEST_F(ElementDragTest, AxisLocksKeepOneCoordinateAndOneCommandRecordsTheMove)
         }
         ASSERT_EQ(Buffer.GetCount(), 1);
         EXPECT_EQ(Buffer.GetUndoCaption(), "Adjust image area");
+        EXPECT_NE(dynamic_cast<TGraphicAreaBoundsChangeCommand*>(Buffer.GetCommands().GetItem(0)), nullptr)
+            << "one element: its bounds";
         EXPECT_EQ(Frame(0, 1)->Backup, nullptr) << "backups freed at the release";
         Buffer.Undo();
         EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 50);
@@ -467,6 +470,7 @@ TEST_F(ElementDragTest, MoveIntoTheOtherPrintAreaIsOneCommandAndBackHomeDropsThe
     EXPECT_EQ(counts(), std::make_pair(2, 2));
     ASSERT_EQ(Buffer.GetCount(), 1);
     EXPECT_EQ(Buffer.GetUndoCaption(), "Adjust image area");
+    EXPECT_NE(dynamic_cast<TReplacePageDefCommand*>(Buffer.GetCommands().GetItem(0)), nullptr) << "the whole page";
     EXPECT_EQ(Frame(1, 1)->DragSource, nullptr);
     EXPECT_NEAR(Frame(1, 1)->HCenter, 80 + 88 / 2.0 - 100, 1e-6) << "where the pointer took it";
     ASSERT_EQ(Designer.Selection().size(), 1u);
