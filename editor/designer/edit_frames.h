@@ -132,7 +132,8 @@ private:
     // Millimetres of the print area.
     QPointF PressPos;
     QPointF LastPos;
-    // Frame pixels of the last step, for a step again with new modifiers.
+    // The pointer of the last step in the print area's pixels, for a step again with new
+    // modifiers (the frame moves with its element in between).
     QPoint LastPointer;
     bool Moving = false;
     bool Dragged = false;

@@ -293,7 +293,7 @@ void TEditFrame::MousePress(const QPoint& pos, Qt::MouseButton button)
     def->AngleChanged = false;
     PressPos = QPointF((pos.x() + Bounds.left()) / scale, (pos.y() + Bounds.top()) / scale);
     LastPos = PressPos;
-    LastPointer = pos;
+    LastPointer = Bounds.topLeft() + pos;
     Dragged = false;
     // The grab point in the element's own axes, as the way from it to the element's centre.
     def->DragOffset = -PageToElement(PressPos - QPointF(def->HCenter, def->VCenter), def->Angle);
@@ -319,8 +319,9 @@ void TEditFrame::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
 
 void TEditFrame::RedoDragStep(uint8_t flags)
 {
+    // The frame follows its element: the pointer is kept in the print area's pixels.
     if (Moving)
-        DragStep(flags, LastPointer.x(), LastPointer.y());
+        DragStep(flags, LastPointer.x() - Bounds.left(), LastPointer.y() - Bounds.top());
 }
 
 void TEditFrame::DragStep(uint8_t flags, int x, int y)
@@ -332,7 +333,7 @@ void TEditFrame::DragStep(uint8_t flags, int x, int y)
         return;
     const double scale = designer->GetScale();
     TPageDef* page = designer->GetCurrentPageDef();
-    LastPointer = QPoint(x, y);
+    LastPointer = Bounds.topLeft() + QPoint(x, y);
     const bool shift = flags & DragFlag::Shift;
     const bool alt = flags & DragFlag::Alt;
     const bool ctrl = flags & DragFlag::Ctrl;

@@ -379,6 +379,27 @@ TEST_F(ElementDragTest, AxisLocksKeepOneCoordinateAndOneCommandRecordsTheMove)
     EXPECT_TRUE(Hints.Texts.back().startsWith("Informationen:"));
 }
 
+TEST_F(ElementDragTest, ModifierChangedDuringAMoveTakesEffectAtOnce)
+{
+    Modifiers = Qt::AltModifier;
+    const QPoint from = Area(0, 1)->GetBounds().center();
+    Press(PrintArea(0), from);
+    MoveHeld(PrintArea(0), from + QPoint(30, 24));
+    ASSERT_TRUE(Area(0, 1)->IsDragging());
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 65);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->VCenter, 42);
+    // Shift pressed without moving: the same step again, vertical only.
+    Designer.RedoDragWithModifiers(DragFlag::Shift | DragFlag::Alt);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 50);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->VCenter, 42);
+    // Shift released, Ctrl pressed: horizontal only.
+    Designer.RedoDragWithModifiers(DragFlag::Ctrl | DragFlag::Alt);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->HCenter, 65);
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->VCenter, 30);
+    Release(PrintArea(0), from + QPoint(30, 24));
+    EXPECT_EQ(Buffer.GetCount(), 1);
+}
+
 TEST_F(ElementDragTest, MoveStartsOnlyBeyondTheDeadZoneAndAPathAlongOneColumnMoves)
 {
     Modifiers = Qt::AltModifier; // no snapping: the offsets stay as the pointer gives them
