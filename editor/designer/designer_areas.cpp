@@ -2,6 +2,7 @@
 
 #include "controls/dragdrop/drag_controller.h"
 #include "editor/commands/multi_element_information.h"
+#include "editor/designer/edit_frames.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/log/debug_config.h"
@@ -77,11 +78,16 @@ void PaintChild(QPainter& painter, const QRect& bounds, Paint paint)
 TGraphicArea::TGraphicArea(TPrintArea* printArea, TGraphicDef* def, uint8_t kind)
     : PrintArea(printArea), Def(def), Kind(kind)
 {
+    HookDef();
 }
 
 TGraphicArea::~TGraphicArea()
 {
     BeingDestroyed = true;
+    if (Self)
+        *Self = nullptr;
+    // Retired, not freed: the frame's own release may be what removes this area.
+    SetFrame(nullptr);
     delete PopupMenu;
 }
 
@@ -108,6 +114,8 @@ void TGraphicArea::UpdateBounds()
 {
     if (Def && PrintArea && PrintArea->GetDesigner())
         SetBounds(ScaledBounds(*Def, PrintArea->GetDesigner()->GetScale()));
+    if (Frame)
+        Frame->UpdatePosition();
 }
 
 void TGraphicArea::SetVisible(bool visible)
@@ -135,23 +143,19 @@ bool TGraphicArea::HitTest(const QPoint& pos) const
 
 void TGraphicArea::MousePress(const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    (void)pos;
     (void)modifiers;
-    if (button != Qt::LeftButton || !PrintArea || !PrintArea->GetDesigner())
-        return;
-    PrintArea->GetDesigner()->SelectArea(this, TProductDesigner::IsCtrlDown(), -1);
+    PressWithFrame(pos, button);
 }
 
 void TGraphicArea::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
 {
-    (void)pos;
-    (void)buttons;
+    MoveWithFrame(pos, buttons);
 }
 
 void TGraphicArea::MouseRelease(const QPoint& pos, Qt::MouseButton button)
 {
-    (void)pos;
-    (void)button;
+    // The area may be gone afterwards (its element moved into the other print area).
+    ReleaseWithFrame(pos, button);
 }
 
 void TGraphicArea::DoubleClick(const QPoint& pos)
@@ -161,9 +165,10 @@ void TGraphicArea::DoubleClick(const QPoint& pos)
 
 void TGraphicArea::UpdateFrame()
 {
-    TProductDesigner* designer = PrintArea ? PrintArea->GetDesigner() : nullptr;
-    const bool highlighted = designer && !BeingDestroyed && designer->GetHoverArea() == this
-                             && !designer->IsSelected(this) && !designer->SnapLinesShown;
+    if (BeingDestroyed)
+        return;
+    ChooseAreaFrame(*this);
+    const bool highlighted = Frame && Frame->GetKind() == TFrameKind::Highlight;
     if (highlighted == Highlighted)
         return;
     Highlighted = highlighted;
@@ -262,12 +267,43 @@ void TContainerWinControl::paintEvent(QPaintEvent* event)
         if (child->IsVisible())
             PaintChild(painter, child->GetBounds(), [&] { child->PaintEx(painter); });
     }
+    // Frames lie above every element.
+    for (TGraphicArea* child : children) {
+        TGraphicFrame* frame = child->GetFrame();
+        if (frame && frame->IsVisible())
+            PaintChild(painter, frame->GetBounds(), [&] { frame->PaintEx(painter); });
+    }
     AfterPaintEx(painter);
+}
+
+TGraphicFrame* TContainerWinControl::GraphicFrameAt(const QPoint& pos) const
+{
+    for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
+        TGraphicFrame* frame = (*it)->GetFrame();
+        if (frame && frame->IsVisible() && frame->GetBounds().contains(pos)
+            && frame->HitTest(pos - frame->GetBounds().topLeft()))
+            return frame;
+    }
+    return nullptr;
+}
+
+void TContainerWinControl::ForgetFrame(const TGraphicFrame* frame)
+{
+    if (CapturedFrame == frame)
+        CapturedFrame = nullptr;
+    if (HoverFrame == frame)
+        HoverFrame = nullptr;
 }
 
 void TContainerWinControl::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    // The handles of a frame lie above the elements and take the mouse first.
+    if (TGraphicFrame* frame = GraphicFrameAt(pos)) {
+        CapturedFrame = frame;
+        frame->MousePress(pos - frame->GetBounds().topLeft(), event->button());
+        return;
+    }
     if (TGraphicArea* child = GraphicChildAt(pos)) {
         CaptureTo(child);
         // The child may be gone after its own handler (a delete from its menu).
@@ -280,8 +316,21 @@ void TContainerWinControl::mousePressEvent(QMouseEvent* event)
 void TContainerWinControl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (CapturedFrame) {
+        CapturedFrame->MouseMove(pos - CapturedFrame->GetBounds().topLeft(), event->buttons());
+        return;
+    }
     if (Captured) {
         Captured->MouseMove(pos - Captured->GetBounds().topLeft(), event->buttons());
+        return;
+    }
+    // Over a handle the frame shows the handle's cursor; off it the cursor goes back.
+    TGraphicFrame* frame = GraphicFrameAt(pos);
+    if (HoverFrame && HoverFrame != frame)
+        unsetCursor();
+    HoverFrame = frame;
+    if (frame) {
+        frame->MouseMove(pos - frame->GetBounds().topLeft(), event->buttons());
         return;
     }
     OwnMouseMove(event);
@@ -290,6 +339,12 @@ void TContainerWinControl::mouseMoveEvent(QMouseEvent* event)
 void TContainerWinControl::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (TGraphicFrame* frame = CapturedFrame) {
+        CapturedFrame = nullptr;
+        // The frame may be gone afterwards.
+        frame->MouseRelease(pos - frame->GetBounds().topLeft(), event->button());
+        return;
+    }
     if (TGraphicArea* child = Captured) {
         Captured = nullptr;
         child->SetClicked(false);
@@ -775,16 +830,6 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
     if (!Def || !Def->IsRenderable() || !Designer)
         return;
     DrawSelection(painter);
-    // Hover highlights lie over every element, as the frames do.
-    for (TGraphicArea* child : GraphicChildren()) {
-        if (!child->IsVisible() || !child->HasHighlightFrame())
-            continue;
-        painter.save();
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Designer->Frame_BorderColor, 0));
-        painter.drawRect(child->GetBounds().adjusted(0, 0, -1, -1));
-        painter.restore();
-    }
     if (!Designer->LabelArea_WarningPng.isNull()) {
         for (auto& area : Labels) {
             auto* label = static_cast<TLabelDef*>(area->GetDef());
@@ -1077,14 +1122,16 @@ void TPageArea::HookPage()
         TProductDesigner* designer = guard->Designer;
         const bool always = designer->AlwaysSelectPicture;
         designer->AlwaysSelectPicture = false;
-        designer->SetHoverArea(nullptr);
         std::unique_ptr<TPrintArea> area = std::move(guard->Prints[static_cast<size_t>(index)]);
         guard->Prints.erase(guard->Prints.begin() + index);
-        if (designer->GetCurrentPrintArea() == area.get())
-            designer->SetCurrentPrintArea(nullptr);
-        designer->AreaGoing(area.get());
-        // The definition is gone already: the area must not unhook from it.
+        // The definition and its elements are gone already: the area must not unhook from them,
+        // and its element areas must not read them while their frames go.
         area->ForgetDef();
+        designer->SetHoverArea(nullptr);
+        const bool wasCurrent = designer->GetCurrentPrintArea() == area.get();
+        designer->AreaGoing(area.get());
+        if (wasCurrent)
+            designer->SetCurrentPrintArea(nullptr);
         area.reset();
         designer->ClearSelection();
         designer->SelectionChanged();

@@ -32,6 +32,7 @@ namespace woc {
 class TAreaDef;
 class TContainerWinControl;
 class TGraphicDef;
+class TGraphicFrame;
 class TPageDef;
 class TPrintArea;
 class TPrintDef;
@@ -104,13 +105,40 @@ public:
     // the designer's border colour lies over the area in the PaintEx pass.
     bool HasHighlightFrame() const { return Highlighted; }
     // A drag of this area's edit frame is running; RedoDragStep runs its step again.
-    virtual bool IsDragging() const { return false; }
-    virtual void RedoDragStep(uint8_t flags) { (void)flags; }
+    virtual bool IsDragging() const;
+    virtual void RedoDragStep(uint8_t flags);
 
     // Set by element areas whose drag over the page area hands the element back to the mouse.
     bool CancelDragOverPage = false;
 
+    // ---- Edit frames and dragging ----
+    // The frame drawn over the area (owned; none when the area shows none).
+    TGraphicFrame* GetFrame() const { return Frame.get(); }
+    void SetFrame(std::unique_ptr<TGraphicFrame> frame);
+    TProductDesigner* GetDesigner() const;
+    // The element is the temporary copy of an element moved into another print area.
+    bool IsMovingCopy() const;
+    // 0 none, 1 a photo drag out of the designer started, 2 the element moves in the designer.
+    int DragState = 0;
+    // The element changed: bounds and frame follow it, the designer hears of it.
+    virtual void DefChanged(bool contentChanged);
+
 protected:
+    // The common press, move and release of element areas: selection, hover, and the move of
+    // the selection once the pointer travelled far enough from the press.
+    void PressWithFrame(const QPoint& pos, Qt::MouseButton button);
+    void MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons);
+    void ReleaseWithFrame(const QPoint& pos, Qt::MouseButton button);
+
+    // Binds the element's change event to DefChanged (copies of the element made for undo carry
+    // the binding along, so it holds the area weakly).
+    void HookDef();
+
+    std::unique_ptr<TGraphicFrame> Frame;
+    std::shared_ptr<TGraphicArea*> Self;
+    QPoint PressPoint;
+    bool SnapLinesWereShown = false;
+
     TPrintArea* PrintArea;
     TGraphicDef* Def;
     uint8_t Kind;
@@ -141,6 +169,10 @@ public:
     // Hands the mouse to a child as if it had been pressed (after a cancelled drag).
     void CaptureTo(TGraphicArea* child);
     TGraphicArea* GetCaptured() const { return Captured; }
+    // The topmost visible frame of a child that takes the mouse at a point.
+    TGraphicFrame* GraphicFrameAt(const QPoint& pos) const;
+    // A frame going away must not keep the mouse.
+    void ForgetFrame(const TGraphicFrame* frame);
 
     // Called with the container before the children's PaintEx pass.
     virtual std::function<void(QWidget*)> GetPaintExHandler() const { return {}; }
@@ -165,6 +197,8 @@ protected:
 private:
     std::vector<TGraphicArea*> Children;
     TGraphicArea* Captured = nullptr;
+    TGraphicFrame* CapturedFrame = nullptr;
+    TGraphicFrame* HoverFrame = nullptr;
 };
 
 // A window area bound to a page or print definition. It is the message window of its own render

@@ -105,7 +105,6 @@ TPictureArea::TPictureArea(TPrintArea* printArea, TGraphicDef* def)
       RenderEngine(std::make_unique<TRenderEngine>(printArea)),
       AliveToken(std::make_shared<int>(0))
 {
-    HookDef();
     UpdateQualityHint();
 }
 
@@ -116,21 +115,6 @@ TPictureArea::~TPictureArea()
     AliveToken.reset();
     if (PrintArea && PrintArea->DragSourceArea == this)
         PrintArea->DragSourceArea = nullptr;
-}
-
-void TPictureArea::HookDef()
-{
-    if (!Def)
-        return;
-    // Copies of the element (snapshots, backups) take the hook along: it checks that the area
-    // is alive and still bound to the element that fired.
-    std::weak_ptr<int> alive = AliveToken;
-    TGraphicDef* def = Def;
-    Def->SetOnChange([this, alive, def](TSizeDef* sender, bool contentChanged) {
-        if (alive.expired() || Def != def || (sender != def && sender != def->Photo.get()))
-            return;
-        DefChanged(contentChanged);
-    });
 }
 
 TPictureDef* TPictureArea::GetPictureDef() const
@@ -228,13 +212,12 @@ void TPictureArea::GetEmptyText(QString& text)
 
 void TPictureArea::DefChanged(bool contentChanged)
 {
+    // The base's hook fires for the frame and its photo; a dying area has nothing to redraw.
+    if (!AliveToken)
+        return;
     if (contentChanged)
         RenderEngine->SetCacheValid(false);
-    TProductDesigner* designer = GetDesigner();
-    if (designer && designer->OnChange)
-        designer->OnChange(PrintArea);
-    UpdateBounds();
-    Invalidate();
+    TGraphicArea::DefChanged(contentChanged);
     UpdateQualityHint();
 }
 

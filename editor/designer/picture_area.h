@@ -60,7 +60,7 @@ public:
     // The designer's empty text, which the owner's provider may replace.
     void GetEmptyText(QString& text);
     // The frame or its photo changed.
-    void DefChanged(bool contentChanged);
+    void DefChanged(bool contentChanged) override;
 
     // While the area is shown and the frame holds a photo, the photo's resolution check decides
     // the warning; the icon is drawn by the print area.
@@ -106,12 +106,11 @@ private:
     bool PageIsFixedLayout() const;
     bool HoldsPhoto() const;
     void Highlight(bool on);
-    void HookDef();
     // The two photos of a drop from another frame, as one undoable group.
     void ExchangePhotos(TPictureArea* source);
 
     std::unique_ptr<TRenderEngine> RenderEngine;
-    // Lives as long as the area: the element's change hook outlives it in copies of the element.
+    // Reset first in the destructor: a change reaching a dying area redraws nothing.
     std::shared_ptr<int> AliveToken;
     bool PhotoMoveMode = false;
     bool DragStarting = false;

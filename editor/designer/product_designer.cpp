@@ -163,6 +163,24 @@ void TProductDesigner::SetLayoutResult(double scale, int scaledH, int scaledW)
     ScaledExtraSpaceW = scaledW;
 }
 
+// Edit frames and dragging
+
+Qt::KeyboardModifiers TProductDesigner::QueryModifierKeys()
+{
+    return QueryModifiers();
+}
+
+void TProductDesigner::ReplaceInSelection(IDesignerArea* from, IDesignerArea* to)
+{
+    auto it = std::find(Selected.begin(), Selected.end(), from);
+    if (it == Selected.end() || !to)
+        return;
+    if (IsSelected(to))
+        Selected.erase(it);
+    else
+        *it = to;
+}
+
 // ---- Current print area ----
 
 void TProductDesigner::SetCurrentPrintArea(TPrintArea* area)

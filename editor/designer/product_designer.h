@@ -315,6 +315,12 @@ public:
     int PictureArea_CursorImage = 25;
     int PictureArea_CursorImageMove = 26;
     TDesignerKeys& GetKeys();
+    // Edit frames and dragging
+    // The modifier keys held now, through the modifier query (Alt included).
+    static Qt::KeyboardModifiers QueryModifierKeys();
+    // An area takes another's place in the selection (an element that moved into the other
+    // print area hands its place to its copy); nothing when `from` is not selected.
+    void ReplaceInSelection(IDesignerArea* from, IDesignerArea* to);
 
 protected:
     // Picture areas, keys and wheel
