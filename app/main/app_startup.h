@@ -77,6 +77,9 @@ struct TStartupParts {
     // The application-events object of debug mode (the run-time form designer's key and mouse
     // hook); asked for only in debug mode. Empty: none.
     std::function<std::unique_ptr<QObject>(TWOCApp& app)> MakeDebugEvents;
+    // At the end, before the view settings are saved: stores the folder tree server's remembered
+    // folder as LastTreeViewPath and frees the server. Empty: nothing stored.
+    std::function<void(TWOCApp& app)> StoreTreeViewPath;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;

@@ -2,7 +2,9 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "browser/devices/device_change.h"
 #include "browser/devices/ie_wia.h"
+#include "browser/folders/folder_tree.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 
@@ -373,6 +375,36 @@ void StartDeviceCheck(TWOCApp& app)
     handler->SetActive(state);
     handler->OnDeviceArrived = [&app] { app.StartDeviceImport(); };
     handler->ProgressWindow = app.MainForm;
+}
+
+bool MakeFolderImportRecord(const QString& folderPath, const QByteArray& absoluteList, TDevCheckRecord& record)
+{
+    record = TDevCheckRecord();
+    if (!folderPath.isEmpty() && QFileInfo(folderPath).isDir()) {
+        const QByteArray root = QFile::encodeName(QStorageInfo(folderPath).rootPath());
+        if (root.isEmpty() || root.size() > kShortStringMax)
+            return false;
+        record.DrivePath = root;
+        return true;
+    }
+    record.DeviceID = GetScannerDeviceID(absoluteList);
+    return !record.DeviceID.isEmpty() && record.DeviceID.size() <= kShortStringMax;
+}
+
+void InstallFolderTreeImport(TWOCApp& app)
+{
+    TWOCShellTreeView::IsImportDevice = [](const QByteArray& absoluteList) { return IsScannerDevice(absoluteList); };
+    TWOCShellTreeView::ImportPictures = [&app](const QString& folderPath, const QByteArray& absoluteList) {
+        TDevCheckRecord record;
+        if (!MakeFolderImportRecord(folderPath, absoluteList, record))
+            return;
+        TDevCheckHandler* handler = GetDevCheckHandler(app);
+        if (!handler->OnDeviceArrived)
+            handler->OnDeviceArrived = [&app] { app.StartDeviceImport(); };
+        if (handler->ProgressWindow == nullptr)
+            handler->ProgressWindow = app.MainForm;
+        handler->CopyData(EncodeDevCheckRecord(record));
+    };
 }
 
 } // namespace woc

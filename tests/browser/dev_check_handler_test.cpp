@@ -1,4 +1,5 @@
 #include "browser/devices/dev_check_handler.h"
+#include "browser/devices/device_change.h"
 #include "browser/devices/system_acquisition.h"
 #include "common/test_util.h"
 #include "fake_acquisition.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStorageInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -258,6 +260,37 @@ TEST_F(DevCheckHandlerTest, CameraNamesComeFromTheDeviceListAndTheLastMatchWins)
     EXPECT_EQ(handler.GetSourceName(), QStringLiteral("Camera gphoto2:usb:001,004:Canon A"));
     handler.DeviceRecord.DeviceID.clear();
     EXPECT_EQ(handler.GetSourceName(), QString());
+    SetAcquisitionBackendFactory({});
+}
+
+TEST_F(DevCheckHandlerTest, TheFolderTreesImportNamesTheFoldersVolumeOrTheDevice)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    std::vector<test::FakeDevice> devices{test::FakeCamera("gphoto2:usb:001,004:Canon A", {})};
+    SetAcquisitionBackendFactory([&] { return std::make_unique<test::FakeBackend>(devices); });
+    TDevCheckRecord record;
+    ASSERT_TRUE(MakeFolderImportRecord(temp.path(), {}, record));
+    EXPECT_EQ(record.DrivePath, QFile::encodeName(QStorageInfo(temp.path()).rootPath()));
+    EXPECT_TRUE(IsMountPointPath(QString::fromUtf8(record.DrivePath)));
+    EXPECT_TRUE(record.DeviceID.isEmpty());
+
+    TItemIDList camera = JoinItemIDLists(MakeItemID(QString::fromLatin1(kMyComputerClassParsingName)),
+                                         MakeItemID(QString::fromLatin1(kScannersAndCamerasParsingName)));
+    camera = JoinItemIDLists(camera, MakeItemID(QStringLiteral("gphoto2:usb:001,004:Canon A")));
+    ASSERT_TRUE(MakeFolderImportRecord({}, camera, record));
+    EXPECT_EQ(record.DeviceID, QByteArray("gphoto2:usb:001,004:Canon A"));
+    EXPECT_TRUE(record.DrivePath.isEmpty());
+    // The record passes the handler's own checks.
+    TDevCheckHandler handler(Endpoints);
+    int arrived = 0;
+    handler.OnDeviceArrived = [&arrived] { ++arrived; };
+    EXPECT_TRUE(handler.CopyData(EncodeDevCheckRecord(record)));
+    ASSERT_TRUE(test::WaitUntil([&] { return arrived == 1; }, 10000));
+    // Unplugged: nothing to import.
+    devices.clear();
+    EXPECT_FALSE(MakeFolderImportRecord({}, camera, record));
+    EXPECT_FALSE(MakeFolderImportRecord(temp.path() + "/missing", {}, record));
     SetAcquisitionBackendFactory({});
 }
 
