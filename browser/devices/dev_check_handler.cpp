@@ -3,6 +3,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "browser/devices/device_change.h"
+#include "browser/devices/file_copy_thread.h"
 #include "browser/devices/ie_wia.h"
 #include "browser/folders/folder_tree.h"
 #include "foundation/log/log.h"
@@ -351,6 +352,8 @@ void TDevCheckHandler::StartCopyThread()
         LogMessage("DevCheck: no copy thread available");
         return;
     }
+    if (GetDeviceRecordKind(DeviceRecord) == kRecordKindDevice && PendingCopy.SourceName.isEmpty())
+        PendingCopy.SourceName = FindCameraFolder(DeviceRecord.DeviceID, true);
     CopyThread = MakeCopyThread(PendingCopy, DeviceRecord, ProgressWindow,
                                 [this](IFileCopyThread* thread) { CopyDone(thread); });
 }
@@ -363,8 +366,10 @@ void TDevCheckHandler::CopyDone(IFileCopyThread* thread)
 
 TDevCheckHandler* GetDevCheckHandler(TWOCApp& app)
 {
-    if (app.DevCheck == nullptr)
+    if (app.DevCheck == nullptr) {
         app.DevCheck = TOwnedPtr<TDevCheckHandler>(new TDevCheckHandler(), [](TDevCheckHandler* h) { delete h; });
+        app.DevCheck.get()->MakeCopyThread = MakeFileCopyThreadFactory();
+    }
     return app.DevCheck.get();
 }
 
