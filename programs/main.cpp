@@ -24,6 +24,7 @@
 #include "app/order/store_location.h"
 #include "app/core/app_settings.h"
 #include "app/main/command_line.h"
+#include "browser/devices/camera_folder.h"
 #include "browser/devices/dev_check_handler.h"
 #include "browser/folders/app_view_services.h"
 #include "browser/folders/folder_tree.h"
@@ -246,8 +247,10 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
     // The device detector's hand-off (only with usedevcheck "true"): arrivals open the import.
     parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
-    // The folder tree's import command hands its device or volume to the same handler.
+    // The folder tree's import command hands its device or volume to the same handler; the
+    // attached cameras and scanners show in the computer's "Scanners and Cameras" folder.
     InstallFolderTreeImport(app);
+    InstallScannersAndCamerasFolder();
     // The picture editing dialog of the editing engine.
     parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
     int exitCode = 0;
@@ -272,6 +275,7 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     SetCommandLineHost({});
     TWOCShellTreeView::IsImportDevice = {};
     TWOCShellTreeView::ImportPictures = {};
+    RemoveScannersAndCamerasFolder();
     app.ViewServices = nullptr;
     SetOrderXMLStoreBranchSource({});
     InstallXNFViewerMaker(nullptr);

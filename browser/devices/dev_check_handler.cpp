@@ -385,7 +385,7 @@ void StartDeviceCheck(TWOCApp& app)
 bool MakeFolderImportRecord(const QString& folderPath, const QByteArray& absoluteList, TDevCheckRecord& record)
 {
     record = TDevCheckRecord();
-    if (!folderPath.isEmpty() && QFileInfo(folderPath).isDir()) {
+    if (QDir::isAbsolutePath(folderPath) && QFileInfo(folderPath).isDir()) {
         const QByteArray root = QFile::encodeName(QStorageInfo(folderPath).rootPath());
         if (root.isEmpty() || root.size() > kShortStringMax)
             return false;

@@ -518,7 +518,9 @@ void TWOCShellTreeView::RunFolderCommand(int code)
         case 7:
             if (!ImportPictures)
                 return;
-            ImportPictures(QFileInfo(folderPath).isDir() ? folderPath : QString(), item->AbsoluteItemID);
+            // A device's name is no path, even where a folder of that name lies nearby.
+            ImportPictures(QDir::isAbsolutePath(folderPath) && QFileInfo(folderPath).isDir() ? folderPath : QString(),
+                           item->AbsoluteItemID);
             break;
         default:
             return;
