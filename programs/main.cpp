@@ -29,6 +29,8 @@
 #include "browser/folders/app_view_services.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/folders/tree_view_server.h"
+#include "browser/grid/image_info.h"
+#include "imaging/editor/base_image_edit.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
@@ -252,7 +254,16 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     InstallFolderTreeImport(app);
     InstallScannersAndCamerasFolder();
     // The picture editing dialog of the editing engine.
-    parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
+    parts.RegisterEditDialog = [](TBaseImageEdit* engine) {
+        RegisterEditPictureDialog(engine);
+        // The photo browser's pictures are edited in their files.
+        TPhotoDefAccess access = PhotoDefAccess();
+        access.ImageInfoFileName = [](TImageInfo* info) {
+            const auto* image = info != nullptr ? dynamic_cast<const TAbstractFileImage*>(info->GetImageData()) : nullptr;
+            return image != nullptr ? image->GetFileName() : QString();
+        };
+        SetPhotoDefAccess(std::move(access));
+    };
     int exitCode = 0;
     {
         TAppStartup startup(app, resources, std::move(parts), arguments, programFile);

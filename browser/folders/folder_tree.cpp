@@ -35,10 +35,11 @@ namespace woc {
 
 namespace {
 
+// A double quote is quoted too: a lone caption of two double quotes would read as the empty one.
 bool NeedsQuotes(const QString& caption)
 {
     for (const QChar c : caption)
-        if (c.unicode() < 33 || c == u',' || c == u'|')
+        if (c.unicode() < 33 || c == u',' || c == u'|' || c == u'"')
             return true;
     return false;
 }

@@ -35,8 +35,8 @@ bool CanPasteClipboardData(const QMimeData* data);
 std::unique_ptr<QMimeData> MakeFolderDragData(const QString& folder);
 
 // ---- node path strings: the captions from a node up to the top node, "," between them; a
-// caption holding a blank or control character, a "," or a "|" is put in "|" with inner "|"
-// doubled; a list of one empty caption is written "".
+// caption holding a blank or control character, a ",", a "|" or a double quote is put in "|"
+// with inner "|" doubled; a list of one empty caption is written "".
 QString EncodeNodePath(const QStringList& captions);
 QStringList DecodeNodePath(const QString& path);
 

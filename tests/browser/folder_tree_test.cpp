@@ -42,6 +42,9 @@ TEST(NodePathTest, CaptionsAreQuotedOnlyWhereNeededAndReadBack)
         {{""}, "\"\""},
         {{"", "Desktop"}, ",Desktop"},
         {{"Desktop"}, "Desktop"},
+        // A folder named by two double quotes is not the empty caption.
+        {{"\"\""}, "|\"\"|"},
+        {{"say \"hi\"", "Desktop"}, "|say \"hi\"|,Desktop"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeNodePath(c.captions), c.text) << c.text.toStdString();
