@@ -696,8 +696,9 @@ void TWOCShellTreeView::contextMenuEvent(QContextMenuEvent* e)
         return;
     }
     try {
-        const QPoint at = e->reason() == QContextMenuEvent::Mouse ? e->pos() : visualItemRect(currentItem()).center();
-        PrepareContextMenu(itemAt(at), QGuiApplication::clipboard()->mimeData());
+        // From the keyboard the menu is about the selected folder.
+        QTreeWidgetItem* node = e->reason() == QContextMenuEvent::Mouse ? itemAt(e->pos()) : currentItem();
+        PrepareContextMenu(node, QGuiApplication::clipboard()->mimeData());
         Popup->popup(e->globalPos());
         e->accept();
     } catch (...) {

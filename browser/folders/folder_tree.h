@@ -84,6 +84,8 @@ class TWOCShellTreeView : public shellctrls::TModCustomShellTreeView {
 public:
     explicit TWOCShellTreeView(QWidget* parent = nullptr);
     ~TWOCShellTreeView() override;
+    // The item views' public edit(index) stays reachable beside the override below.
+    using TModCustomShellTreeView::edit;
 
     void SetImageView(TImageViewEx* view) { ImageView = view; }
     TImageViewEx* GetImageView() const { return ImageView; }
