@@ -251,6 +251,20 @@ TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(
             ReportHandlerException("TWOCShellTreeView");
         }
     });
+    ExpandTimer.setSingleShot(true);
+    ExpandTimer.setInterval(1000);
+    connect(&ExpandTimer, &QTimer::timeout, this, [this] {
+        try {
+            if (QTreeWidgetItem* node = ExpandCandidate()) {
+                const QPersistentModelIndex index = Candidate;
+                ExpandNode(node);
+                if (index.isValid())
+                    itemFromIndex(index)->setExpanded(true);
+            }
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
     NewFolderName = MakeNewFolderName(QStringLiteral("Neuer Ordner"));
     SelectionBlocked = BlockSelectionOnCreate;
 }
@@ -752,10 +766,43 @@ void TWOCShellTreeView::dragEnterEvent(QDragEnterEvent* e)
         e->ignore();
 }
 
+void TWOCShellTreeView::SetAutoExpandNodesOnDragOver(bool on)
+{
+    AutoExpandNodesOnDragOver = on;
+    if (!on) {
+        ExpandTimer.stop();
+        Candidate = QPersistentModelIndex();
+    }
+}
+
+void TWOCShellTreeView::SetAutoExpandNodesTime(int ms)
+{
+    if (ms >= 0)
+        ExpandTimer.setInterval(ms);
+}
+
+void TWOCShellTreeView::DragOverNode(QTreeWidgetItem* node, const QPoint& pos)
+{
+    constexpr int kScrollMargin = 15;
+    if (pos.y() < kScrollMargin)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (pos.y() > viewport()->height() - kScrollMargin)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (!AutoExpandNodesOnDragOver || (node != nullptr && node == ExpandCandidate()))
+        return;
+    ExpandTimer.stop();
+    Candidate = node != nullptr ? QPersistentModelIndex(indexFromItem(node)) : QPersistentModelIndex();
+    const bool hasChildren = node != nullptr && !node->isExpanded()
+                             && (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+    if (hasChildren)
+        ExpandTimer.start();
+}
+
 void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
 {
     try {
         QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        DragOverNode(node, e->position().toPoint());
         const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
         if (effect == Qt::IgnoreAction) {
             e->ignore();
@@ -768,8 +815,17 @@ void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
     }
 }
 
+void TWOCShellTreeView::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    ExpandTimer.stop();
+    Candidate = QPersistentModelIndex();
+    e->accept();
+}
+
 void TWOCShellTreeView::dropEvent(QDropEvent* e)
 {
+    ExpandTimer.stop();
+    Candidate = QPersistentModelIndex();
     try {
         QTreeWidgetItem* node = itemAt(e->position().toPoint());
         const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());

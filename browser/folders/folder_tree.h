@@ -10,6 +10,7 @@
 #include "browser/folders/shell_tree_view.h"
 
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -156,7 +157,15 @@ public:
     static inline bool BlockSelectionOnCreate = false;
     bool SelectionBlocked = false;
     QString PathToSelect;
+    // A drag resting AutoExpandNodesTime ms on a folder with subfolders opens it one level.
+    void SetAutoExpandNodesOnDragOver(bool on);
     bool AutoExpandNodesOnDragOver = false;
+    void SetAutoExpandNodesTime(int ms);
+    int AutoExpandNodesTime() const { return ExpandTimer.interval(); }
+    // The pointer of a drag is over the node at `pos` (client coordinates): scrolls a line when
+    // near the top or bottom edge and makes the node the expand candidate.
+    void DragOverNode(QTreeWidgetItem* node, const QPoint& pos);
+    QTreeWidgetItem* ExpandCandidate() const { return Candidate.isValid() ? itemFromIndex(Candidate) : nullptr; }
     std::function<void(TWOCShellTreeView*)> OnFolderSelected;
     // The clock of the refresh throttle (milliseconds); tests set their own.
     std::function<int64_t()> Clock;
@@ -176,6 +185,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
 
 private:
     void CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
@@ -188,6 +198,9 @@ private:
     void MenuItemClicked(QObject* sender);
 
     QMenu* Popup = nullptr;
+    QTimer ExpandTimer;
+    // Follows the node's row; invalid once the node is gone.
+    QPersistentModelIndex Candidate;
     std::unique_ptr<TFolderWatcher> WatcherObject;
     bool Dragging = false;
 

@@ -505,6 +505,33 @@ TEST_F(FolderTreeTest, TheContextMenuFollowsTheNodeTheClipboardAndTheDevices)
     TWOCShellTreeView::ImportPictures = {};
 }
 
+TEST_F(FolderTreeTest, ADragRestingOnAFolderWithSubfoldersOpensItOneLevel)
+{
+    Tree.SetAutoExpandNodesTime(-5); // ignored
+    EXPECT_EQ(Tree.AutoExpandNodesTime(), 1000);
+    Tree.SetAutoExpandNodesTime(0);
+    QTreeWidgetItem* a = Folder(0);
+    QTreeWidgetItem* b = Folder(1);
+    ASSERT_FALSE(a->isExpanded());
+    const QPoint middle(10, Tree.viewport()->height() / 2);
+
+    // Off: nothing is a candidate.
+    Tree.DragOverNode(a, middle);
+    EXPECT_EQ(Tree.ExpandCandidate(), nullptr);
+
+    Tree.SetAutoExpandNodesOnDragOver(true);
+    // b has no subfolders: it stays closed.
+    Tree.DragOverNode(b, middle);
+    EXPECT_EQ(Tree.ExpandCandidate(), b);
+    Tree.DragOverNode(a, middle);
+    ASSERT_TRUE(test::WaitUntil([&] { return a->isExpanded(); }, 10000));
+    EXPECT_FALSE(b->isExpanded());
+    // One level only.
+    QTreeWidgetItem* a1 = Tree.FindChildByCaption(a, "a1");
+    ASSERT_NE(a1, nullptr);
+    EXPECT_FALSE(a1->isExpanded());
+}
+
 TEST_F(FolderTreeTest, AFailedNewFolderIsReportedAndTheNextChangeRefreshesTheTree)
 {
     TWOCApp app;
