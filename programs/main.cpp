@@ -22,7 +22,15 @@
 #include "app/order/order_workflow.h"
 #include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
+#include "app/core/app_settings.h"
+#include "app/main/command_line.h"
+#include "browser/devices/camera_folder.h"
 #include "browser/devices/dev_check_handler.h"
+#include "browser/folders/app_view_services.h"
+#include "browser/folders/folder_tree.h"
+#include "browser/folders/tree_view_server.h"
+#include "browser/grid/image_info.h"
+#include "imaging/editor/base_image_edit.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
@@ -188,7 +196,24 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
     // its progress window.
     InstallShellPages();
-    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* { return new TMainForm(owner); };
+    parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* {
+        // Folder trees made from now on refuse selections until their page binds them.
+        TWOCShellTreeView::BlockSelectionOnCreate = ReadBoolSetting(owner.Settings, "block_treeview_oncreate", false);
+        return new TMainForm(owner);
+    };
+    // The folder tree server and the picture views' services; the tree's remembered folder is
+    // stored at the end.
+    TAppViewServices viewServices;
+    app.ViewServices = &viewServices;
+    parts.StoreTreeViewPath = [&viewServices](TWOCApp& owner) { StoreTreeViewPath(owner, viewServices); };
+    // Pictures handed over on the command line: the bound folder tree reads its folders again.
+    SetCommandLineHost({{}, {}, [&app] {
+                            auto* server = dynamic_cast<TTreeViewServer*>(app.TreeViewServer);
+                            if (server == nullptr)
+                                return;
+                            if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
+                                tree->RefreshFolders();
+                        }});
     // Action 70 names the active image view by its number in the live registry.
     services.Hooks.CurrentImageViewNumber = [&app] {
         auto* view = dynamic_cast<QObject*>(app.ActiveImageView);
@@ -226,8 +251,21 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
     // The device detector's hand-off (only with usedevcheck "true"): arrivals open the import.
     parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
+    // The folder tree's import command hands its device or volume to the same handler; the
+    // attached cameras and scanners show in the computer's "Scanners and Cameras" folder.
+    InstallFolderTreeImport(app);
+    InstallScannersAndCamerasFolder();
     // The picture editing dialog of the editing engine.
-    parts.RegisterEditDialog = [](TBaseImageEdit* engine) { RegisterEditPictureDialog(engine); };
+    parts.RegisterEditDialog = [](TBaseImageEdit* engine) {
+        RegisterEditPictureDialog(engine);
+        // The photo browser's pictures are edited in their files.
+        TPhotoDefAccess access = PhotoDefAccess();
+        access.ImageInfoFileName = [](TImageInfo* info) {
+            const auto* image = info != nullptr ? dynamic_cast<const TAbstractFileImage*>(info->GetImageData()) : nullptr;
+            return image != nullptr ? image->GetFileName() : QString();
+        };
+        SetPhotoDefAccess(std::move(access));
+    };
     // The layout cache draws through the image servers: it is emptied and its thread stopped
     // first at the end.
     parts.ClearEditorCaches = [] { FreeLayoutCache(); };
@@ -250,6 +288,11 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
         // The image and directory servers' threads end with the objects that used them.
         FreeServers();
     }
+    SetCommandLineHost({});
+    TWOCShellTreeView::IsImportDevice = {};
+    TWOCShellTreeView::ImportPictures = {};
+    RemoveScannersAndCamerasFolder();
+    app.ViewServices = nullptr;
     SetOrderXMLStoreBranchSource({});
     InstallXNFViewerMaker(nullptr);
     UninstallProductServices(services);

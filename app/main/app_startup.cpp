@@ -849,6 +849,14 @@ void TAppStartup::Shutdown()
         d->Parts.ClearEditorCaches();
     // Nothing read at the end reloads the design any more.
     SetDesignLoadingEnabled(false);
+    // The remembered folder is a convenience: a store that fails does not stop the shutdown.
+    if (d->Parts.StoreTreeViewPath) {
+        try {
+            d->Parts.StoreTreeViewPath(app);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("Storing the folder tree's place failed: ") + e.what());
+        }
+    }
     if (app.RegConfig != nullptr)
         app.RegConfig->SaveViewSettings();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())

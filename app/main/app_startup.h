@@ -81,6 +81,9 @@ struct TStartupParts {
     // through the image servers (the layout cache) are emptied while everything they reach
     // still exists. Empty: nothing to empty.
     std::function<void()> ClearEditorCaches;
+    // At the end, before the view settings are saved: stores the folder tree server's remembered
+    // folder as LastTreeViewPath and frees the server. Empty: nothing stored.
+    std::function<void(TWOCApp& app)> StoreTreeViewPath;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;

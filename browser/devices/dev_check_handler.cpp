@@ -2,7 +2,10 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "browser/devices/device_change.h"
+#include "browser/devices/file_copy_thread.h"
 #include "browser/devices/ie_wia.h"
+#include "browser/folders/folder_tree.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 
@@ -349,6 +352,8 @@ void TDevCheckHandler::StartCopyThread()
         LogMessage("DevCheck: no copy thread available");
         return;
     }
+    if (GetDeviceRecordKind(DeviceRecord) == kRecordKindDevice && PendingCopy.SourceName.isEmpty())
+        PendingCopy.SourceName = FindCameraFolder(DeviceRecord.DeviceID, true);
     CopyThread = MakeCopyThread(PendingCopy, DeviceRecord, ProgressWindow,
                                 [this](IFileCopyThread* thread) { CopyDone(thread); });
 }
@@ -361,8 +366,10 @@ void TDevCheckHandler::CopyDone(IFileCopyThread* thread)
 
 TDevCheckHandler* GetDevCheckHandler(TWOCApp& app)
 {
-    if (app.DevCheck == nullptr)
+    if (app.DevCheck == nullptr) {
         app.DevCheck = TOwnedPtr<TDevCheckHandler>(new TDevCheckHandler(), [](TDevCheckHandler* h) { delete h; });
+        app.DevCheck.get()->MakeCopyThread = MakeFileCopyThreadFactory();
+    }
     return app.DevCheck.get();
 }
 
@@ -373,6 +380,36 @@ void StartDeviceCheck(TWOCApp& app)
     handler->SetActive(state);
     handler->OnDeviceArrived = [&app] { app.StartDeviceImport(); };
     handler->ProgressWindow = app.MainForm;
+}
+
+bool MakeFolderImportRecord(const QString& folderPath, const QByteArray& absoluteList, TDevCheckRecord& record)
+{
+    record = TDevCheckRecord();
+    if (QDir::isAbsolutePath(folderPath) && QFileInfo(folderPath).isDir()) {
+        const QByteArray root = QFile::encodeName(QStorageInfo(folderPath).rootPath());
+        if (root.isEmpty() || root.size() > kShortStringMax)
+            return false;
+        record.DrivePath = root;
+        return true;
+    }
+    record.DeviceID = GetScannerDeviceID(absoluteList);
+    return !record.DeviceID.isEmpty() && record.DeviceID.size() <= kShortStringMax;
+}
+
+void InstallFolderTreeImport(TWOCApp& app)
+{
+    TWOCShellTreeView::IsImportDevice = [](const QByteArray& absoluteList) { return IsScannerDevice(absoluteList); };
+    TWOCShellTreeView::ImportPictures = [&app](const QString& folderPath, const QByteArray& absoluteList) {
+        TDevCheckRecord record;
+        if (!MakeFolderImportRecord(folderPath, absoluteList, record))
+            return;
+        TDevCheckHandler* handler = GetDevCheckHandler(app);
+        if (!handler->OnDeviceArrived)
+            handler->OnDeviceArrived = [&app] { app.StartDeviceImport(); };
+        if (handler->ProgressWindow == nullptr)
+            handler->ProgressWindow = app.MainForm;
+        handler->CopyData(EncodeDevCheckRecord(record));
+    };
 }
 
 } // namespace woc

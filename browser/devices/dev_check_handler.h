@@ -143,5 +143,11 @@ TDevCheckHandler* GetDevCheckHandler(TWOCApp& app);
 // The start-up's device check: the handler with the user's "DD State", the import action as its
 // arrival handler and the main window as the copy progress's parent.
 void StartDeviceCheck(TWOCApp& app);
+// The folder tree's import command: a device of the Scanners and Cameras folder, or the volume
+// of a folder, is handed to the application's handler as a record, which opens the import.
+void InstallFolderTreeImport(TWOCApp& app);
+// The device record the folder tree's import command sends: the mount point holding the folder,
+// else the id of the device the item names. False when the item names neither.
+bool MakeFolderImportRecord(const QString& folderPath, const QByteArray& absoluteList, TDevCheckRecord& record);
 
 } // namespace woc

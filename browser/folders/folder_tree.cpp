@@ -1,6 +1,7 @@
 #include "browser/folders/folder_tree.h"
 
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_watcher.h"
 #include "controls/base/ec_control.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
@@ -9,8 +10,14 @@
 #include "imaging/server/directory_server.h"
 #include "imaging/server/photo_file_data.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -18,6 +25,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTreeWidgetItemIterator>
+
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -25,10 +35,11 @@ namespace woc {
 
 namespace {
 
+// A double quote is quoted too: a lone caption of two double quotes would read as the empty one.
 bool NeedsQuotes(const QString& caption)
 {
     for (const QChar c : caption)
-        if (c.unicode() < 33 || c == u',' || c == u'|')
+        if (c.unicode() < 33 || c == u',' || c == u'|' || c == u'"')
             return true;
     return false;
 }
@@ -160,6 +171,23 @@ bool CanDropPhotoFiles(const QString& targetFolder, const TPhotoFileDataObject* 
     return !WithSlash(targetFolder).startsWith(WithSlash(first));
 }
 
+bool CanPasteClipboardData(const QMimeData* data)
+{
+    return data != nullptr && (!GetDroppedFileNames(data).isEmpty() || GetDroppedObject(data) != nullptr);
+}
+
+std::unique_ptr<QMimeData> MakeFolderDragData(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return nullptr;
+    const QString path = QDir::cleanPath(folder);
+    auto object = std::make_shared<TPhotoFileDataObject>();
+    object->AddFile(path, path, QString(), 0, 0);
+    object->SetShellPaste(false);
+    object->SetIsFolder(true);
+    return std::make_unique<TPhotoFileMimeData>(object);
+}
+
 bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QString& targetFolder, bool folderMark,
                            Qt::KeyboardModifiers keys)
 {
@@ -205,7 +233,10 @@ TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(
     RefreshTimer.setInterval(static_cast<int>(TRefreshThrottle::kRetryDelay));
     connect(&RefreshTimer, &QTimer::timeout, this, [this] {
         try {
-            if (Throttle.RetryFired(Clock()))
+            // Re-reading the nodes would take the caption editor's node away: wait for it.
+            if (state() == QAbstractItemView::EditingState)
+                RefreshTimer.start();
+            else if (Throttle.RetryFired(Clock()))
                 RefreshNow();
             else
                 RefreshTimer.start();
@@ -216,6 +247,20 @@ TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
         try {
             CurrentNodeChanged(current, previous);
+        } catch (...) {
+            ReportHandlerException("TWOCShellTreeView");
+        }
+    });
+    ExpandTimer.setSingleShot(true);
+    ExpandTimer.setInterval(1000);
+    connect(&ExpandTimer, &QTimer::timeout, this, [this] {
+        try {
+            if (QTreeWidgetItem* node = ExpandCandidate()) {
+                const QPersistentModelIndex index = Candidate;
+                ExpandNode(node);
+                if (index.isValid())
+                    itemFromIndex(index)->setExpanded(true);
+            }
         } catch (...) {
             ReportHandlerException("TWOCShellTreeView");
         }
@@ -310,6 +355,11 @@ void TWOCShellTreeView::RefreshFolders()
 {
     if (Busy)
         return;
+    if (state() == QAbstractItemView::EditingState) {
+        if (!RefreshTimer.isActive())
+            RefreshTimer.start();
+        return;
+    }
     if (!Throttle.Request(Clock())) {
         if (!RefreshTimer.isActive())
             RefreshTimer.start();
@@ -445,9 +495,15 @@ void TWOCShellTreeView::RunFolderCommand(int code)
             NewFolderParentPath = folderPath;
             NewFolderPending = true;
             if (!QDir().mkdir(NewFolderPath)) {
-                // Nothing will arrive: leave the pending state now, so the next change refreshes.
+                // Nothing will arrive: leave the pending state now, so the next change refreshes,
+                // and tell the user.
                 NewFolderPending = false;
-                LogWide(QStringLiteral("Creating the folder %1 failed").arg(NewFolderPath), QStringLiteral("TWOCShellTreeView"));
+                try {
+                    throw std::runtime_error(
+                        QStringLiteral("Creating the folder %1 failed").arg(NewFolderPath).toStdString());
+                } catch (...) {
+                    ReportHandlerException("TWOCShellTreeView");
+                }
                 return;
             }
             QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
@@ -474,6 +530,13 @@ void TWOCShellTreeView::RunFolderCommand(int code)
             }
             break;
         }
+        case 7:
+            if (!ImportPictures)
+                return;
+            // A device's name is no path, even where a folder of that name lies nearby.
+            ImportPictures(QDir::isAbsolutePath(folderPath) && QFileInfo(folderPath).isDir() ? folderPath : QString(),
+                           item->AbsoluteItemID);
+            break;
         default:
             return;
         }
@@ -541,6 +604,158 @@ void TWOCShellTreeView::SetDragBehaviour(uint8_t behaviour)
 {
     DragBehaviour = behaviour;
     setAcceptDrops((behaviour & (dbAcceptIDataObject | dbAcceptPhotoFileDragObject)) != 0);
+    setDragEnabled((behaviour & (dbStartIDataObject | dbStartPhotoFileDragObject)) != 0);
+}
+
+std::unique_ptr<QMimeData> TWOCShellTreeView::SelectedFolderDragData() const
+{
+    const shellctrls::TShellFolder* item = NodeItem(currentItem());
+    return item != nullptr ? MakeFolderDragData(item->GetPathName()) : nullptr;
+}
+
+void TWOCShellTreeView::startDrag(Qt::DropActions)
+{
+    try {
+        if ((DragBehaviour & (dbStartIDataObject | dbStartPhotoFileDragObject)) == 0)
+            return;
+        std::unique_ptr<QMimeData> data = SelectedFolderDragData();
+        if (data == nullptr)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data.release());
+        drag->setHotSpot(QPoint(2, 2));
+        Dragging = true;
+        auto done = qScopeGuard([this] { Dragging = false; });
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+bool TWOCShellTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A drag under way keeps the captions as they are.
+    if (Dragging)
+        return false;
+    return TModCustomShellTreeView::edit(index, trigger, event);
+}
+
+void TWOCShellTreeView::SetPopupMenu(QMenu* menu)
+{
+    Popup = menu;
+}
+
+void TWOCShellTreeView::ConnectMenuItems()
+{
+    for (QAction* action : {MenuItemCopy, MenuItemCut, MenuItemPaste, MenuItemDelete, MenuItemRename,
+                            MenuItemCreateFolder, MenuItemRefresh, MenuItemImportImages}) {
+        if (action == nullptr)
+            continue;
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, action] {
+            try {
+                MenuItemClicked(action);
+            } catch (...) {
+                ReportHandlerException("TWOCShellTreeView");
+            }
+        });
+    }
+}
+
+void TWOCShellTreeView::MenuItemClicked(QObject* sender)
+{
+    if (sender == nullptr)
+        return;
+    if (sender == MenuItemRefresh) {
+        RefreshFolders();
+        return;
+    }
+    const std::pair<QAction*, int> commands[] = {
+        {MenuItemCopy, 0}, {MenuItemPaste, 1}, {MenuItemCut, 2}, {MenuItemDelete, 3},
+        {MenuItemRename, 4}, {MenuItemCreateFolder, 6}, {MenuItemImportImages, 7},
+    };
+    for (const auto& [item, code] : commands)
+        if (item == sender) {
+            RunFolderCommand(code);
+            return;
+        }
+}
+
+void TWOCShellTreeView::PrepareContextMenu(QTreeWidgetItem* node, const QMimeData* clipboard)
+{
+    ContextNode = node;
+    const shellctrls::TShellFolder* item = NodeItem(node);
+    const bool withNode = item != nullptr;
+    const auto set = [](QAction* action, bool enabled, bool visible) {
+        if (action == nullptr)
+            return;
+        action->setEnabled(enabled);
+        action->setVisible(visible);
+    };
+    for (QAction* action : {MenuItemCopy, MenuItemCut, MenuItemDelete, MenuItemCreateFolder, MenuItemRename})
+        set(action, withNode, true);
+    set(MenuItemPaste, withNode && CanPasteClipboardData(clipboard), true);
+    if (!withNode) {
+        set(MenuItemImportImages, false, true);
+        return;
+    }
+    const bool device = IsImportDevice && IsImportDevice(item->AbsoluteItemID);
+    set(MenuItemImportImages, device, device);
+}
+
+void TWOCShellTreeView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (Popup == nullptr) {
+        TModCustomShellTreeView::contextMenuEvent(e);
+        return;
+    }
+    try {
+        // From the keyboard the menu is about the selected folder.
+        QTreeWidgetItem* node = e->reason() == QContextMenuEvent::Mouse ? itemAt(e->pos()) : currentItem();
+        PrepareContextMenu(node, QGuiApplication::clipboard()->mimeData());
+        Popup->popup(e->globalPos());
+        e->accept();
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+void TWOCShellTreeView::StartWatching()
+{
+    if (WatcherObject != nullptr)
+        return;
+    // A burst of changes becomes one throttled refresh, after the change has been made.
+    WatcherObject = std::make_unique<TFolderWatcher>(
+        [this] { QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent)); });
+    WatcherObject->Watch(QDir::homePath());
+    WatcherObject->WatchMounts();
+    const auto watchNode = [this](QTreeWidgetItem* node) {
+        const shellctrls::TShellFolder* item = NodeItem(node);
+        if (item != nullptr && WatcherObject != nullptr)
+            WatcherObject->Watch(item->GetPathName());
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, watchNode);
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+        const shellctrls::TShellFolder* item = NodeItem(node);
+        if (item == nullptr || WatcherObject == nullptr)
+            return;
+        const QString path = QDir::cleanPath(item->GetPathName());
+        if (path != QDir::cleanPath(QDir::homePath()))
+            WatcherObject->Unwatch(path);
+    });
+    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it)
+        if ((*it)->isExpanded())
+            watchNode(*it);
+}
+
+void TWOCShellTreeView::showEvent(QShowEvent* e)
+{
+    TModCustomShellTreeView::showEvent(e);
+    try {
+        StartWatching();
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
 }
 
 void TWOCShellTreeView::dragEnterEvent(QDragEnterEvent* e)
@@ -551,10 +766,43 @@ void TWOCShellTreeView::dragEnterEvent(QDragEnterEvent* e)
         e->ignore();
 }
 
+void TWOCShellTreeView::SetAutoExpandNodesOnDragOver(bool on)
+{
+    AutoExpandNodesOnDragOver = on;
+    if (!on) {
+        ExpandTimer.stop();
+        Candidate = QPersistentModelIndex();
+    }
+}
+
+void TWOCShellTreeView::SetAutoExpandNodesTime(int ms)
+{
+    if (ms >= 0)
+        ExpandTimer.setInterval(ms);
+}
+
+void TWOCShellTreeView::DragOverNode(QTreeWidgetItem* node, const QPoint& pos)
+{
+    constexpr int kScrollMargin = 15;
+    if (pos.y() < kScrollMargin)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (pos.y() > viewport()->height() - kScrollMargin)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (!AutoExpandNodesOnDragOver || (node != nullptr && node == ExpandCandidate()))
+        return;
+    ExpandTimer.stop();
+    Candidate = node != nullptr ? QPersistentModelIndex(indexFromItem(node)) : QPersistentModelIndex();
+    const bool hasChildren = node != nullptr && !node->isExpanded()
+                             && (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+    if (hasChildren)
+        ExpandTimer.start();
+}
+
 void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
 {
     try {
         QTreeWidgetItem* node = itemAt(e->position().toPoint());
+        DragOverNode(node, e->position().toPoint());
         const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());
         if (effect == Qt::IgnoreAction) {
             e->ignore();
@@ -567,8 +815,17 @@ void TWOCShellTreeView::dragMoveEvent(QDragMoveEvent* e)
     }
 }
 
+void TWOCShellTreeView::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    ExpandTimer.stop();
+    Candidate = QPersistentModelIndex();
+    e->accept();
+}
+
 void TWOCShellTreeView::dropEvent(QDropEvent* e)
 {
+    ExpandTimer.stop();
+    Candidate = QPersistentModelIndex();
     try {
         QTreeWidgetItem* node = itemAt(e->position().toPoint());
         const Qt::DropAction effect = DropEffectAt(node, e->mimeData(), e->modifiers());

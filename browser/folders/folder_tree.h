@@ -6,9 +6,11 @@
 //
 // Main thread.
 
+#include "browser/folders/folder_watcher.h"
 #include "browser/folders/shell_tree_view.h"
 
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QMimeData;
 class QWidget;
 
@@ -25,9 +29,15 @@ namespace woc {
 class TImageViewEx;
 class TPhotoFileDataObject;
 
+// Whether clipboard data can be pasted into a folder: files, or the program's own photo data.
+bool CanPasteClipboardData(const QMimeData* data);
+// A folder leaving the tree by drag: the program's photo data (one entry, the folder mark set)
+// that other programs read as the folder's URL.
+std::unique_ptr<QMimeData> MakeFolderDragData(const QString& folder);
+
 // ---- node path strings: the captions from a node up to the top node, "," between them; a
-// caption holding a blank or control character, a "," or a "|" is put in "|" with inner "|"
-// doubled; a list of one empty caption is written "".
+// caption holding a blank or control character, a ",", a "|" or a double quote is put in "|"
+// with inner "|" doubled; a list of one empty caption is written "".
 QString EncodeNodePath(const QStringList& captions);
 QStringList DecodeNodePath(const QString& path);
 
@@ -75,6 +85,8 @@ class TWOCShellTreeView : public shellctrls::TModCustomShellTreeView {
 public:
     explicit TWOCShellTreeView(QWidget* parent = nullptr);
     ~TWOCShellTreeView() override;
+    // The item views' public edit(index) stays reachable beside the override below.
+    using TModCustomShellTreeView::edit;
 
     void SetImageView(TImageViewEx* view) { ImageView = view; }
     TImageViewEx* GetImageView() const { return ImageView; }
@@ -107,12 +119,53 @@ public:
     void SetDragBehaviour(uint8_t behaviour);
     uint8_t DragBehaviour = 0;
 
+    // The page's popup menu items that the tree drives (each click runs its folder command;
+    // Refresh runs RefreshFolders). A context menu opened on a node enables them for it.
+    QAction* MenuItemCopy = nullptr;
+    QAction* MenuItemCut = nullptr;
+    QAction* MenuItemPaste = nullptr;
+    QAction* MenuItemDelete = nullptr;
+    QAction* MenuItemRename = nullptr;
+    QAction* MenuItemCreateFolder = nullptr;
+    QAction* MenuItemRefresh = nullptr;
+    QAction* MenuItemImportImages = nullptr;
+    // The page's popup menu; none: no context menu of the tree's own.
+    void SetPopupMenu(QMenu* menu);
+    QMenu* PopupMenu() const { return Popup; }
+    // Hooks the items' clicks to the tree (call once the items are set).
+    void ConnectMenuItems();
+    // Makes the node the context node and enables the items for it and the clipboard's data.
+    void PrepareContextMenu(QTreeWidgetItem* node, const QMimeData* clipboard);
+
+    // The picture import of a device (or of the drive of a folder) of the Scanners and Cameras
+    // folder, installed by the device hand-off: whether a node's item is such a device, and the
+    // import itself (the folder path when the node is a file-system folder, else empty, and the
+    // item's absolute list). None installed: no node offers the import.
+    static inline std::function<bool(const QByteArray& absoluteList)> IsImportDevice;
+    static inline std::function<void(const QString& folderPath, const QByteArray& absoluteList)> ImportPictures;
+
+    // The watch on the home folder, the opened folders and the mounts (none until the tree
+    // window is first shown, or StartWatching).
+    void StartWatching();
+    TFolderWatcher* Watcher() const { return WatcherObject.get(); }
+
+    // The drag data of the selected folder; none when there is no folder selected.
+    std::unique_ptr<QMimeData> SelectedFolderDragData() const;
+
     // New trees refuse selections until a tree view server binds them (the setting
     // block_treeview_oncreate).
     static inline bool BlockSelectionOnCreate = false;
     bool SelectionBlocked = false;
     QString PathToSelect;
+    // A drag resting AutoExpandNodesTime ms on a folder with subfolders opens it one level.
+    void SetAutoExpandNodesOnDragOver(bool on);
     bool AutoExpandNodesOnDragOver = false;
+    void SetAutoExpandNodesTime(int ms);
+    int AutoExpandNodesTime() const { return ExpandTimer.interval(); }
+    // The pointer of a drag is over the node at `pos` (client coordinates): scrolls a line when
+    // near the top or bottom edge and makes the node the expand candidate.
+    void DragOverNode(QTreeWidgetItem* node, const QPoint& pos);
+    QTreeWidgetItem* ExpandCandidate() const { return Candidate.isValid() ? itemFromIndex(Candidate) : nullptr; }
     std::function<void(TWOCShellTreeView*)> OnFolderSelected;
     // The clock of the refresh throttle (milliseconds); tests set their own.
     std::function<int64_t()> Clock;
@@ -124,10 +177,15 @@ public:
 
 protected:
     void RefreshNow();
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
 
 private:
     void CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
@@ -137,6 +195,14 @@ private:
     QTimer RefreshTimer;
     QElapsedTimer Uptime;
     void NewFolderArrived();
+    void MenuItemClicked(QObject* sender);
+
+    QMenu* Popup = nullptr;
+    QTimer ExpandTimer;
+    // Follows the node's row; invalid once the node is gone.
+    QPersistentModelIndex Candidate;
+    std::unique_ptr<TFolderWatcher> WatcherObject;
+    bool Dragging = false;
 
     bool Busy = false;
     bool Reverting = false;

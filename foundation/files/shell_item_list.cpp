@@ -15,8 +15,40 @@
 namespace woc {
 
 const char* const kComputerParsingName = "::computer";
+const char* const kComputerClassParsingName = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
 namespace {
+
+TShellNamespaceExtension& Extension()
+{
+    static TShellNamespaceExtension extension;
+    return extension;
+}
+
+bool IsComputerName(const QString& name)
+{
+    return name == QLatin1String(kComputerParsingName) ||
+           name.compare(QLatin1String(kComputerClassParsingName), Qt::CaseInsensitive) == 0;
+}
+
+bool IsExtensionName(const QString& name)
+{
+    return !Extension().ParsingName.isEmpty() && name.compare(Extension().ParsingName, Qt::CaseInsensitive) == 0;
+}
+
+// The extension's item of that name, with its display name; false when there is none.
+bool FindExtensionItem(const QString& name, QString* displayName = nullptr)
+{
+    if (Extension().ParsingName.isEmpty() || !Extension().Items || name.isEmpty())
+        return false;
+    for (const auto& [item, display] : Extension().Items())
+        if (item == name) {
+            if (displayName != nullptr)
+                *displayName = display;
+            return true;
+        }
+    return false;
+}
 
 // List layout -----------------------------------------------------------------------------------
 
@@ -70,6 +102,7 @@ struct TLocation {
     bool Valid = false;
     TShellFolder::TKind Kind = TShellFolder::TKind::Desktop;
     QString Path; // file-system items
+    QString Item; // an item of the extension's folder (Kind Virtual); empty: the folder itself
 };
 
 // Follows the names from a starting location.
@@ -78,9 +111,16 @@ TLocation Walk(TLocation at, const QStringList& names)
     for (const QString& name : names) {
         if (!at.Valid)
             break;
-        if (name == QLatin1String(kComputerParsingName)) {
+        if (IsComputerName(name)) {
             at.Valid = at.Kind == TShellFolder::TKind::Desktop;
             at.Kind = TShellFolder::TKind::Computer;
+        } else if (IsExtensionName(name)) {
+            at.Valid = at.Kind == TShellFolder::TKind::Computer;
+            at.Kind = TShellFolder::TKind::Virtual;
+        } else if (at.Kind == TShellFolder::TKind::Virtual) {
+            // One level of items, each a name the extension lists now.
+            at.Valid = at.Item.isEmpty() && FindExtensionItem(name);
+            at.Item = name;
         } else if (name.startsWith(u'/')) {
             at.Valid = at.Kind != TShellFolder::TKind::FileSystem;
             at.Kind = TShellFolder::TKind::FileSystem;
@@ -179,6 +219,18 @@ QString DisplayNameOf(const TLocation& location, const QString& lastName, uint32
     case TShellFolder::TKind::Desktop: return forParsing ? QString() : QStringLiteral("Desktop");
     case TShellFolder::TKind::Computer:
         return forParsing ? QString::fromLatin1(kComputerParsingName) : QStringLiteral("Computer");
+    case TShellFolder::TKind::Virtual: {
+        // Parsing names of the folder and its items run from the computer's class name, so they
+        // are never taken for a path.
+        const QString folder = QString::fromLatin1(kComputerClassParsingName) + u'\\' + Extension().ParsingName;
+        if (location.Item.isEmpty())
+            return forParsing ? (inFolder ? Extension().ParsingName : folder) : Extension().DisplayName;
+        if (forParsing)
+            return inFolder ? location.Item : folder + u'\\' + location.Item;
+        QString display;
+        FindExtensionItem(location.Item, &display);
+        return display.isEmpty() ? location.Item : display;
+    }
     case TShellFolder::TKind::FileSystem: break;
     }
     // An item standing for an absolute path (a volume or the home folder) is named by it.
@@ -301,7 +353,13 @@ namespace {
 
 TLocation LocationOf(const TShellFolder& folder)
 {
-    return TLocation{true, folder.Kind(), folder.Path()};
+    TLocation at{true, folder.Kind(), folder.Path(), {}};
+    if (at.Kind == TShellFolder::TKind::Virtual) {
+        const QStringList names = ItemIDNames(folder.AbsoluteList());
+        if (!names.isEmpty() && !IsExtensionName(names.last()))
+            at.Item = names.last();
+    }
+    return at;
 }
 
 } // namespace
@@ -328,6 +386,15 @@ std::unique_ptr<TShellEnumerator> TShellFolder::EnumObjects(uint32_t flags) cons
         if (folders) {
             for (const QString& root : ComputerEntries())
                 items.push_back(ListOfNames({root}));
+            if (!Extension().ParsingName.isEmpty())
+                items.push_back(ListOfNames({Extension().ParsingName}));
+        }
+        break;
+    case TKind::Virtual:
+        // The folder's items show as folders (with nothing inside), so folder trees list them.
+        if (folders && Extension().Items && LocationOf(*this).Item.isEmpty()) {
+            for (const auto& item : Extension().Items())
+                items.push_back(ListOfNames({item.first}));
         }
         break;
     case TKind::FileSystem: {
@@ -360,10 +427,16 @@ TItemIDList TShellFolder::ParseDisplayName(const QString& name) const
         return {};
     switch (m_kind) {
     case TKind::Desktop:
-        if (trimmed == QLatin1String(kComputerParsingName))
+        if (IsComputerName(trimmed))
             return ListOfNames({trimmed});
         return PathToItemIDList(trimmed);
+    case TKind::Virtual:
+        if (LocationOf(*this).Item.isEmpty() && FindExtensionItem(trimmed))
+            return ListOfNames({trimmed});
+        return {};
     case TKind::Computer: {
+        if (IsExtensionName(trimmed))
+            return ListOfNames({Extension().ParsingName});
         const QString path = NormalPath(trimmed);
         if (!path.startsWith(u'/') || !EntryExists(path))
             return {};
@@ -413,6 +486,7 @@ int TShellFolder::CompareIDs(int column, const TItemIDList& a, const TItemIDList
         switch (at.Kind) {
         case TKind::Desktop: return QStringLiteral("::desktop");
         case TKind::Computer: return QString::fromLatin1(kComputerParsingName);
+        case TKind::Virtual: return QString(Extension().ParsingName + u'\\' + at.Item);
         case TKind::FileSystem: return QDir::cleanPath(at.Path);
         }
         return QString();
@@ -587,6 +661,11 @@ void ListFolderFiles(const TItemIDList& folderList, QStringList& target, const Q
                 target.append(name);
         }
     }
+}
+
+void SetShellNamespaceExtension(TShellNamespaceExtension extension)
+{
+    Extension() = std::move(extension);
 }
 
 } // namespace woc

@@ -16,7 +16,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -26,6 +28,19 @@ using TItemIDListArray = std::vector<TItemIDList>;
 
 // Parsing name of the computer item.
 extern const char* const kComputerParsingName; // "::computer"
+// The computer's other parsing name, read as the computer wherever that is.
+extern const char* const kComputerClassParsingName; // "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"
+
+// One virtual folder a later layer adds below the computer (the browser's Scanners and Cameras
+// folder): its item name (a parsing name starting with "::"), its display name, and its items as
+// (name, display name) pairs, asked for each time the folder is read. The items hold nothing.
+struct TShellNamespaceExtension {
+    QString ParsingName;
+    QString DisplayName;
+    std::function<std::vector<std::pair<QString, QString>>()> Items;
+};
+// Installs the extension (an empty ParsingName removes it). Main thread, before any folder view.
+void SetShellNamespaceExtension(TShellNamespaceExtension extension);
 
 // Display-name flags.
 enum : uint32_t {
@@ -76,10 +91,11 @@ QStringList ItemIDNames(const TItemIDList& list);
 class TShellContextMenu;
 class TShellEnumerator;
 
-// A folder of the namespace: the desktop, the computer, or a file-system folder.
+// A folder of the namespace: the desktop, the computer, a file-system folder, or the extension's
+// virtual folder or one of its items.
 class TShellFolder {
 public:
-    enum class TKind { Desktop, Computer, FileSystem };
+    enum class TKind { Desktop, Computer, FileSystem, Virtual };
 
     TShellFolder(TKind kind, const TItemIDList& absoluteList, const QString& path);
 

@@ -301,6 +301,25 @@ TEST_F(AppStartupTest, TheEndKeepsASavedCartsFileAndPictures)
     EXPECT_TRUE(QFile::exists(picture));
 }
 
+TEST_F(AppStartupTest, TheEndStoresTheFolderTreesPlaceWhileTheRegistryConfigurationIsThere)
+{
+    TStartupParts parts = Parts(kMrYes);
+    int stored = 0;
+    bool configurationThere = false;
+    parts.StoreTreeViewPath = [&](TWOCApp& owner) {
+        ++stored;
+        configurationThere = owner.RegConfig != nullptr;
+        // A failing store does not stop the end.
+        throw std::runtime_error("store failed");
+    };
+    TAppStartup startup(app, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    startup.Shutdown();
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(configurationThere);
+    EXPECT_EQ(app.RegConfig, nullptr);
+}
+
 TEST_F(AppStartupTest, ThePictureEditorReadsTheApplicationsSettingsWhileItRuns)
 {
     WriteTestIni(R"(<value id="extended_picture_formats_supported">true</value>)");

@@ -1,11 +1,16 @@
+#include "browser/devices/camera_folder.h"
 #include "browser/devices/dev_check_handler.h"
+#include "browser/folders/folder_tree.h"
+#include "browser/devices/device_change.h"
 #include "browser/devices/system_acquisition.h"
 #include "common/test_util.h"
 #include "fake_acquisition.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QStorageInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -258,6 +263,85 @@ TEST_F(DevCheckHandlerTest, CameraNamesComeFromTheDeviceListAndTheLastMatchWins)
     EXPECT_EQ(handler.GetSourceName(), QStringLiteral("Camera gphoto2:usb:001,004:Canon A"));
     handler.DeviceRecord.DeviceID.clear();
     EXPECT_EQ(handler.GetSourceName(), QString());
+    SetAcquisitionBackendFactory({});
+}
+
+TEST_F(DevCheckHandlerTest, TheFolderTreesImportNamesTheFoldersVolumeOrTheDevice)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    std::vector<test::FakeDevice> devices{test::FakeCamera("gphoto2:usb:001,004:Canon A", {})};
+    SetAcquisitionBackendFactory([&] { return std::make_unique<test::FakeBackend>(devices); });
+    TDevCheckRecord record;
+    ASSERT_TRUE(MakeFolderImportRecord(temp.path(), {}, record));
+    EXPECT_EQ(record.DrivePath, QFile::encodeName(QStorageInfo(temp.path()).rootPath()));
+    EXPECT_TRUE(IsMountPointPath(QString::fromUtf8(record.DrivePath)));
+    EXPECT_TRUE(record.DeviceID.isEmpty());
+
+    TItemIDList camera = JoinItemIDLists(MakeItemID(QString::fromLatin1(kMyComputerClassParsingName)),
+                                         MakeItemID(QString::fromLatin1(kScannersAndCamerasParsingName)));
+    camera = JoinItemIDLists(camera, MakeItemID(QStringLiteral("gphoto2:usb:001,004:Canon A")));
+    ASSERT_TRUE(MakeFolderImportRecord({}, camera, record));
+    EXPECT_EQ(record.DeviceID, QByteArray("gphoto2:usb:001,004:Canon A"));
+    EXPECT_TRUE(record.DrivePath.isEmpty());
+    // The record passes the handler's own checks.
+    TDevCheckHandler handler(Endpoints);
+    int arrived = 0;
+    handler.OnDeviceArrived = [&arrived] { ++arrived; };
+    EXPECT_TRUE(handler.CopyData(EncodeDevCheckRecord(record)));
+    ASSERT_TRUE(test::WaitUntil([&] { return arrived == 1; }, 10000));
+    // Unplugged: nothing to import.
+    devices.clear();
+    EXPECT_FALSE(MakeFolderImportRecord({}, camera, record));
+    EXPECT_FALSE(MakeFolderImportRecord(temp.path() + "/missing", {}, record));
+    SetAcquisitionBackendFactory({});
+}
+
+TEST_F(DevCheckHandlerTest, TheFolderTreeShowsTheCamerasFolderAndImportsFromADeviceInIt)
+{
+    std::vector<test::FakeDevice> devices{test::FakeCamera("gphoto2:usb:001,004:Canon A", {})};
+    SetAcquisitionBackendFactory([&] { return std::make_unique<test::FakeBackend>(devices); });
+    InstallScannersAndCamerasFolder({}, 0);
+    TWOCShellTreeView::IsImportDevice = [](const QByteArray& list) { return IsScannerDevice(list); };
+    QByteArrayList imported;
+    TWOCShellTreeView::ImportPictures = [&imported](const QString& folder, const QByteArray& list) {
+        TDevCheckRecord record;
+        if (MakeFolderImportRecord(folder, list, record))
+            imported << record.DeviceID;
+    };
+    {
+        TWOCShellTreeView tree;
+        tree.SetRoot(QString::fromLatin1(kComputerParsingName));
+        QTreeWidgetItem* folder = nullptr;
+        QTreeWidgetItem* top = tree.topLevelItem(0);
+        ASSERT_NE(top, nullptr);
+        tree.ExpandNode(top);
+        for (int i = 0; i < top->childCount(); ++i)
+            if (top->child(i)->text(0) == kScannersAndCamerasName)
+                folder = top->child(i);
+        ASSERT_NE(folder, nullptr);
+        tree.ExpandNode(folder);
+        ASSERT_EQ(folder->childCount(), 1);
+        QTreeWidgetItem* camera = folder->child(0);
+        EXPECT_EQ(camera->text(0), "Camera gphoto2:usb:001,004:Canon A");
+
+        QAction import;
+        tree.MenuItemImportImages = &import;
+        tree.PrepareContextMenu(folder, nullptr);
+        EXPECT_FALSE(import.isVisible());
+        tree.PrepareContextMenu(camera, nullptr);
+        EXPECT_TRUE(import.isEnabled());
+        tree.RunFolderCommand(7);
+        EXPECT_EQ(imported, QByteArrayList{"gphoto2:usb:001,004:Canon A"});
+        // Unplugged: the import names nothing.
+        devices.clear();
+        tree.ContextNode = camera;
+        tree.RunFolderCommand(7);
+        EXPECT_EQ(imported.size(), 1);
+    }
+    TWOCShellTreeView::IsImportDevice = {};
+    TWOCShellTreeView::ImportPictures = {};
+    RemoveScannersAndCamerasFolder();
     SetAcquisitionBackendFactory({});
 }
 

@@ -1,14 +1,21 @@
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "browser/folders/app_view_services.h"
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_watcher.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/folders/tree_view_server.h"
 
+#include "foundation/files/registry.h"
 #include "foundation/files/shell_operations.h"
 #include "foundation/files/shell_verbs.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/photo_file_data.h"
 
+#include "common/scripted_dialogs.h"
 #include "common/test_util.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -35,6 +42,9 @@ TEST(NodePathTest, CaptionsAreQuotedOnlyWhereNeededAndReadBack)
         {{""}, "\"\""},
         {{"", "Desktop"}, ",Desktop"},
         {{"Desktop"}, "Desktop"},
+        // A folder named by two double quotes is not the empty caption.
+        {{"\"\""}, "|\"\"|"},
+        {{"say \"hi\"", "Desktop"}, "|say \"hi\"|,Desktop"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeNodePath(c.captions), c.text) << c.text.toStdString();
@@ -362,6 +372,236 @@ TEST(TreeViewServerTest, ANewTreeIsBlockedUntilBoundAndSelectionsAreRememberedOn
     // The server is gone: the tree no longer reports to it.
     tree.setCurrentItem(tree.topLevelItem(0));
     FreeServers();
+}
+
+TEST(FolderWatcherTest, OnlyFolderNameChangesAndTheFolderGoingAwayAreReported)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString watched = temp.path() + "/w";
+    ASSERT_TRUE(QDir().mkpath(watched + "/old"));
+    int changes = 0;
+    TFolderWatcher watcher([&changes] { ++changes; });
+    ASSERT_TRUE(watcher.Watch(watched));
+    EXPECT_TRUE(watcher.IsWatched(watched + "/"));
+    EXPECT_FALSE(watcher.Watch(temp.path() + "/missing"));
+
+    // A file first, then a folder: only the folder counts, once.
+    {
+        QFile file(watched + "/a.jpg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(watched).mkdir("new"));
+    ASSERT_TRUE(test::WaitUntil([&] { return changes >= 1; }, 10000));
+    ASSERT_TRUE(QDir(watched).rename("old", "renamed"));
+    ASSERT_TRUE(test::WaitUntil([&] { return changes >= 2; }, 10000));
+    EXPECT_EQ(changes, 2);
+
+    ASSERT_TRUE(QDir(watched).removeRecursively());
+    ASSERT_TRUE(test::WaitUntil([&] { return changes >= 3; }, 10000));
+    EXPECT_FALSE(watcher.IsWatched(watched));
+    // The mount table can be watched on this system.
+    EXPECT_TRUE(watcher.WatchMounts());
+    EXPECT_FALSE(watcher.WatchMounts(temp.path() + "/no-table"));
+}
+
+TEST_F(FolderTreeTest, AWatchedTreeFollowsFoldersChangedOutside)
+{
+    Tree.StartWatching();
+    ASSERT_NE(Tree.Watcher(), nullptr);
+    Tree.SelectPath(Path("a/a1/a11"));
+    EXPECT_TRUE(Tree.Watcher()->IsWatched(Path("a/a1")));
+    EXPECT_TRUE(Tree.Watcher()->IsWatched(QDir::homePath()));
+
+    // Deleted outside: the refresh selects its parent.
+    ASSERT_TRUE(QDir(Path("a/a1/a11")).removeRecursively());
+    ASSERT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("a/a1"); }, 10000))
+        << Tree.GetSelectedPath().toStdString();
+
+    // Made outside, a second later: the opened folder shows it.
+    Now += 1500;
+    ASSERT_TRUE(QDir(Path("a")).mkdir("fresh"));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            QTreeWidgetItem* a = Folder(0);
+            for (int i = 0; a != nullptr && i < a->childCount(); ++i)
+                if (a->child(i)->text(0) == "fresh")
+                    return true;
+            return false;
+        },
+        10000));
+}
+
+TEST_F(FolderTreeTest, TheContextMenuFollowsTheNodeTheClipboardAndTheDevices)
+{
+    QAction copy, cut, paste, del, rename, create, refresh, import;
+    Tree.MenuItemCopy = &copy;
+    Tree.MenuItemCut = &cut;
+    Tree.MenuItemPaste = &paste;
+    Tree.MenuItemDelete = &del;
+    Tree.MenuItemRename = &rename;
+    Tree.MenuItemCreateFolder = &create;
+    Tree.MenuItemRefresh = &refresh;
+    Tree.MenuItemImportImages = &import;
+    Tree.ConnectMenuItems();
+    refresh.setEnabled(false);
+
+    QMimeData text;
+    text.setText("just text");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Path("b"))});
+    auto object = std::make_shared<TPhotoFileDataObject>();
+    object->AddFile(Path("b"), Path("b"), QString(), 0, 0);
+    TPhotoFileMimeData own(object);
+    QString device;
+    TWOCShellTreeView::IsImportDevice = [&device, this](const QByteArray& list) {
+        return !device.isEmpty() && list == PathToItemIDList(Path(device));
+    };
+    struct Case {
+        const char* name;
+        int node; // -1: none
+        const QMimeData* clipboard;
+        const char* device;
+        bool commands, paste, importEnabled, importVisible;
+    };
+    const Case cases[] = {
+        {"no node", -1, &files, "", false, false, false, true},
+        {"text only", 0, &text, "", true, false, false, false},
+        {"no clipboard", 0, nullptr, "", true, false, false, false},
+        {"files", 0, &files, "", true, true, false, false},
+        {"the program's photos", 1, &own, "", true, true, false, false},
+        {"a device", 1, &text, "b", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        device = c.device;
+        QTreeWidgetItem* node = c.node < 0 ? nullptr : Folder(c.node);
+        Tree.PrepareContextMenu(node, c.clipboard);
+        EXPECT_EQ(Tree.ContextNode, node) << c.name;
+        for (QAction* action : {&copy, &cut, &del, &rename, &create}) {
+            EXPECT_EQ(action->isEnabled(), c.commands) << c.name;
+            EXPECT_TRUE(action->isVisible()) << c.name;
+        }
+        EXPECT_EQ(paste.isEnabled(), c.paste) << c.name;
+        EXPECT_TRUE(paste.isVisible()) << c.name;
+        EXPECT_EQ(import.isEnabled(), c.importEnabled) << c.name;
+        EXPECT_EQ(import.isVisible(), c.importVisible) << c.name;
+        // Refresh stays as the page made it.
+        EXPECT_FALSE(refresh.isEnabled()) << c.name;
+    }
+
+    // The import item hands the device's folder to the import.
+    QString imported;
+    TWOCShellTreeView::ImportPictures = [&imported](const QString& folder, const QByteArray&) { imported = folder; };
+    Tree.PrepareContextMenu(Folder(1), &text);
+    import.trigger();
+    EXPECT_EQ(imported, Path("b"));
+    // The create-folder item makes the folder and opens its caption editor.
+    Tree.PrepareContextMenu(Folder(0), &text);
+    create.trigger();
+    ASSERT_TRUE(test::WaitUntil([&] { return Tree.Editing(); }, 10000));
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a/Neuer Ordner"));
+    Tree.CancelEdit();
+    TWOCShellTreeView::IsImportDevice = {};
+    TWOCShellTreeView::ImportPictures = {};
+}
+
+TEST_F(FolderTreeTest, ADragRestingOnAFolderWithSubfoldersOpensItOneLevel)
+{
+    Tree.SetAutoExpandNodesTime(-5); // ignored
+    EXPECT_EQ(Tree.AutoExpandNodesTime(), 1000);
+    Tree.SetAutoExpandNodesTime(0);
+    QTreeWidgetItem* a = Folder(0);
+    QTreeWidgetItem* b = Folder(1);
+    ASSERT_FALSE(a->isExpanded());
+    const QPoint middle(10, Tree.viewport()->height() / 2);
+
+    // Off: nothing is a candidate.
+    Tree.DragOverNode(a, middle);
+    EXPECT_EQ(Tree.ExpandCandidate(), nullptr);
+
+    Tree.SetAutoExpandNodesOnDragOver(true);
+    // b has no subfolders: it stays closed.
+    Tree.DragOverNode(b, middle);
+    EXPECT_EQ(Tree.ExpandCandidate(), b);
+    Tree.DragOverNode(a, middle);
+    ASSERT_TRUE(test::WaitUntil([&] { return a->isExpanded(); }, 10000));
+    EXPECT_FALSE(b->isExpanded());
+    // One level only.
+    QTreeWidgetItem* a1 = Tree.FindChildByCaption(a, "a1");
+    ASSERT_NE(a1, nullptr);
+    EXPECT_FALSE(a1->isExpanded());
+}
+
+TEST_F(FolderTreeTest, AFailedNewFolderIsReportedAndTheNextChangeRefreshesTheTree)
+{
+    TWOCApp app;
+    std::vector<test::TAskedDialog> asked;
+    test::InstallScriptedDialogs(app, asked, {1});
+    Tree.setCurrentItem(Folder(0));
+    // Its folder went away outside: nothing can be made in it.
+    ASSERT_TRUE(QDir(Path("b")).removeRecursively());
+    Tree.ContextNode = Folder(1);
+    Tree.RunFolderCommand(6);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked.front().Text.contains("Neuer Ordner")) << asked.front().Text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("b")));
+    // Not waiting for a folder any more: a change re-reads the whole tree, and b is gone.
+    Tree.RefreshFolders();
+    EXPECT_EQ(Top()->childCount(), 1);
+    EXPECT_EQ(Tree.GetSelectedPath(), Path("a"));
+}
+
+TEST_F(FolderTreeTest, TheSelectedFolderLeavesAsTheProgramsFolderDataAndAsAUrl)
+{
+    Tree.SelectPath(Path("a/a1"));
+    const std::unique_ptr<QMimeData> data = Tree.SelectedFolderDragData();
+    ASSERT_NE(data, nullptr);
+    const auto object = GetDroppedObject(data.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsFolder);
+    EXPECT_FALSE(object->ShellPaste);
+    EXPECT_EQ(object->FileNames, QStringList{Path("a/a1")});
+    EXPECT_EQ(GetDroppedFileNames(data.get()), QStringList{Path("a/a1")});
+    // Dropped back on the tree: refused on itself and its subfolders, accepted elsewhere.
+    Tree.SetDragBehaviour(dbAcceptIDataObject | dbStartIDataObject);
+    EXPECT_TRUE(Tree.dragEnabled());
+    EXPECT_EQ(Tree.DropEffectAt(Tree.currentItem(), data.get(), Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_EQ(Tree.DropEffectAt(Folder(1), data.get(), Qt::NoModifier), Qt::MoveAction);
+    EXPECT_EQ(MakeFolderDragData(Path("missing")), nullptr);
+}
+
+TEST(TreeViewServerTest, TheFolderStoredAtTheEndIsReadAtTheNextStart)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    SetRegistryFileNameForTests(temp.filePath("registry.ini"));
+    const QString remembered = EncodeNodePath({"Ördner, 2", "Bilder", "Desktop"});
+    {
+        TWOCApp app;
+        app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", "");
+        TAppViewServices services;
+        app.ViewServices = &services;
+        ASSERT_NE(app.GetTreeViewServer(), nullptr);
+        ASSERT_NE(services.TreeServer(), nullptr);
+        app.TreeViewServer->SetRememberedPath(remembered);
+        StoreTreeViewPath(app, services);
+        EXPECT_EQ(app.TreeViewServer, nullptr);
+        EXPECT_EQ(services.TreeServer(), nullptr);
+        // Nothing left to store.
+        StoreTreeViewPath(app, services);
+        app.ViewServices = nullptr;
+    }
+    {
+        TWOCApp app;
+        app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", "");
+        TAppViewServices services;
+        app.ViewServices = &services;
+        ASSERT_NE(app.GetTreeViewServer(), nullptr);
+        EXPECT_EQ(services.TreeServer()->GetRememberedPath(), remembered);
+        app.TreeViewServer = nullptr;
+        app.ViewServices = nullptr;
+    }
+    SetRegistryFileNameForTests({});
 }
 
 } // namespace

@@ -191,6 +191,61 @@ TEST(ItemIDList, DesktopAndComputer)
     EXPECT_TRUE(volumes.contains(QDir::homePath()));
 }
 
+TEST(ItemIDList, AnExtensionFolderBelowTheComputerListsItsItemsWhileThereAreAny)
+{
+    std::vector<std::pair<QString, QString>> devices{{"cam:usb:001", "Canon A"}, {"sane:v4l:/dev/video0", "Webcam"}};
+    SetShellNamespaceExtension({QStringLiteral("::{E211B736-43FD-11D1-9EFB-0000F8757FCD}"),
+                                QStringLiteral("Scanners and Cameras"), [&devices] { return devices; }});
+    const TShellFolderRef computer = BindToShellFolder(MakeItemID(QString::fromLatin1(kComputerParsingName)));
+    ASSERT_TRUE(computer);
+    TItemIDList item;
+    QStringList names;
+    for (auto e = computer->EnumObjects(kSHCONTF_FOLDERS); e->Next(item);)
+        names.append(computer->GetDisplayNameOf(item, kSHGDN_NORMAL));
+    ASSERT_TRUE(names.contains("Scanners and Cameras")) << names.join(',').toStdString();
+
+    // The computer's other name reaches the same folder; the extension's name is case-blind.
+    const TItemIDList folderList =
+        JoinItemIDLists(MakeItemID(QString::fromLatin1(kComputerClassParsingName)),
+                        MakeItemID(QStringLiteral("::{e211b736-43fd-11d1-9efb-0000f8757fcd}")));
+    const TShellFolderRef folder = BindToShellFolder(folderList);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Kind(), TShellFolder::TKind::Virtual);
+    EXPECT_TRUE(folder->ResolvePath(TItemIDList()).isEmpty());
+    struct Entry {
+        QString display, inFolder, parsing;
+    };
+    std::vector<Entry> entries;
+    for (auto e = folder->EnumObjects(kSHCONTF_FOLDERS); e->Next(item);)
+        entries.push_back({folder->GetDisplayNameOf(item, kSHGDN_NORMAL),
+                           folder->GetDisplayNameOf(item, kSHGDN_FORPARSING | kSHGDN_INFOLDER),
+                           GetItemIDListDisplayName(JoinItemIDLists(folderList, item))});
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].display, "Canon A");
+    EXPECT_EQ(entries[0].inFolder, "cam:usb:001");
+    EXPECT_EQ(entries[1].display, "Webcam");
+    // A parsing name never reads as a path, even when the item's name holds one.
+    EXPECT_EQ(entries[1].parsing, "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\::{E211B736-43FD-11D1-9EFB-0000F8757FCD}\\sane:v4l:/dev/video0");
+
+    const TItemIDList camera = folder->ParseDisplayName("cam:usb:001");
+    ASSERT_EQ(GetItemIDCount(camera), 1);
+    const TShellFolderRef cameraFolder = folder->BindToObject(camera);
+    ASSERT_TRUE(cameraFolder);
+    EXPECT_FALSE(cameraFolder->EnumObjects(kSHCONTF_FOLDERS | kSHCONTF_NONFOLDERS)->Next(item));
+    EXPECT_TRUE(folder->ParseDisplayName("nikon").isNull());
+    EXPECT_EQ(folder->GetUIObjectOf({camera}), nullptr);
+
+    // Unplugged: the item no longer binds; without the extension the folder is gone.
+    devices.erase(devices.begin());
+    EXPECT_FALSE(BindToShellFolder(JoinItemIDLists(folderList, camera)));
+    SetShellNamespaceExtension({});
+    EXPECT_FALSE(BindToShellFolder(folderList));
+    names.clear();
+    for (auto e = computer->EnumObjects(kSHCONTF_FOLDERS); e->Next(item);)
+        names.append(computer->GetDisplayNameOf(item, kSHGDN_NORMAL));
+    EXPECT_FALSE(names.contains("Scanners and Cameras"));
+}
+
 TEST(ItemIDList, NameResults)
 {
     TStrRet wide;

@@ -79,6 +79,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"InfoBox"})", TGuiTestSample::InfoBox},
         {R"({"cmd":"sample","name":"Progress"})", TGuiTestSample::Progress},
         {R"({"cmd":"sample","name":"ProgressEnd"})", TGuiTestSample::ProgressEnd},
+        {R"({"cmd":"sample","name":"EditPicture"})", TGuiTestSample::EditPicture},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":""})", TGuiTestSample::None},

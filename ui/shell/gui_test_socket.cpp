@@ -1,9 +1,12 @@
 #include "ui/shell/gui_test_socket.h"
 
 #include "app/core/woc_app.h"
+#include "browser/grid/image_info.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/messages/progress.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
+#include "imaging/server/image_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,6 +83,8 @@ bool IsPeerOurUser(const QLocalSocket* socket)
 
 // The progress kind of a layout run: text, gauge, no animation.
 constexpr uint8_t kSampleProgressKind = 4;
+// The class the picture editing dialog registers under.
+constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 
 void ShowSample(TGuiTestSample sample)
 {
@@ -96,6 +101,19 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::ProgressEnd:
         PostAppProgress(kAppProgressHide, {}, {}, -1.0f);
         break;
+    case TGuiTestSample::EditPicture: {
+        // The picture editing dialog on the demo data's first sample photo, as the photo browser
+        // opens it; its own modal loop runs until it is closed.
+        auto image = std::make_unique<TISImage>(GetImageServer());
+        image->SetFileName(GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files/File_001.jpg"));
+        TImageInfo picture(std::move(image));
+        TImageEditDialogStarter starter;
+        starter.DialogClass = FindEditDialogClass(kSampleEditDialogClass);
+        starter.ImageInfo = &picture;
+        starter.SetSecondCropRatio(4.0 / 3.0);
+        RunEditDialog(starter);
+        break;
+    }
     case TGuiTestSample::None:
         break;
     }
@@ -155,6 +173,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::Progress;
         else if (request.Name == u"ProgressEnd")
             request.Sample = TGuiTestSample::ProgressEnd;
+        else if (request.Name == u"EditPicture")
+            request.Sample = TGuiTestSample::EditPicture;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

@@ -1,0 +1,43 @@
+#pragma once
+// The browser's side of the application object's picture views: it makes and owns the one
+// folder tree server, and at the end of the program stores the folder last chosen under the
+// desktop (LastTreeViewPath, UTF-8) and frees the server.
+//
+// Main thread.
+
+#include "app/core/picture_views.h"
+
+#include <memory>
+
+namespace woc {
+
+class TTreeViewServer;
+class TWOCApp;
+
+class TAppViewServices : public IAppViewServices {
+public:
+    TAppViewServices();
+    ~TAppViewServices() override;
+    TAppViewServices(const TAppViewServices&) = delete;
+    TAppViewServices& operator=(const TAppViewServices&) = delete;
+
+    // The server, made on the first call and kept until FreeTreeViewServer.
+    ITreeViewServer* MakeTreeViewServer() override;
+    // No rotation bar is made yet: views go without one.
+    void MakeRotationBar(QWidget* panel, IImageViewEx* view) override;
+    bool ViewSubfoldersChecked() const override { return SubfoldersChecked; }
+    bool SubfoldersChecked = false;
+
+    TTreeViewServer* TreeServer() const { return Server.get(); }
+    void FreeTreeViewServer();
+
+private:
+    std::unique_ptr<TTreeViewServer> Server;
+};
+
+// When the application has a tree server: its remembered folder goes into the registry
+// configuration as LastTreeViewPath (UTF-8), the application forgets the server and the services
+// free it.
+void StoreTreeViewPath(TWOCApp& app, TAppViewServices& services);
+
+} // namespace woc
