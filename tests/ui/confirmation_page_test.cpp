@@ -143,6 +143,8 @@ TEST_F(ConfirmationPageTest, BeforeTheOrderIsPreparedTheLoggedInCustomerStandsIn
         Order() = TWOCOrder{};
         Order().DeliveryType = dtPostalDelivery;
         Order().User.Login = c.OrderLogin;
+        if (!c.LoggedIn)
+            Order().User.Addresses = {TWOCUserAddress{}}; // a record without an address
         User() = TWOCUser{};
         User().LoggedIn = c.LoggedIn;
         User().Login = "anna@example.com";

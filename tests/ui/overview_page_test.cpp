@@ -166,9 +166,13 @@ TEST_F(OverviewPageTest, WithoutAChoiceTheMethodOfPaymentIsNamedAndTheBoxesClose
         const int shownBottom = page->PaymentPanel->isVisibleTo(page.get()) && !page->DetailPanel->isVisibleTo(page.get())
                                     ? page->PaymentPanel->y() + page->PaymentTypeCombo->geometry().bottom()
                                     : above->geometry().bottom();
+        EXPECT_GT(page->SellingTermsCheckBox->y(), shownBottom);
+        EXPECT_LT(page->SellingTermsCheckBox->y() - shownBottom, 24);
+        // An error makes room for itself between the payment and the boxes.
+        page->ShowError(QStringLiteral("Something is missing."));
         EXPECT_GT(page->ErrorLabel->y(), shownBottom);
         EXPECT_GT(page->SellingTermsCheckBox->y(), page->ErrorLabel->geometry().bottom());
-        EXPECT_LT(page->SellingTermsCheckBox->y() - shownBottom, 80);
+        EXPECT_GT(page->SaveInOnlineAlbumCheckbox->y(), page->SellingTermsCheckBox->geometry().bottom());
     }
 }
 

@@ -234,10 +234,8 @@ void TFrameOrderConfirmation::FillPage()
 
     const bool toShipping = user.SeparateShippingAddress && user.Addresses.size() > 1 && app->OrderInterface &&
                             app->OrderInterface->UsesShippingAddress(order);
-    if (!user.Addresses.empty())
-        ShippingAddressLabel->SetWideCaption(ConfirmationAddressText(user.Addresses[toShipping ? 1 : 0]));
-    else
-        ShippingAddressLabel->SetWideCaption(OrNone({}));
+    const QString address = user.Addresses.empty() ? QString() : ConfirmationAddressText(user.Addresses[toShipping ? 1 : 0]);
+    ShippingAddressLabel->SetWideCaption(OrNone(address));
 
     OrderNumberLabel->SetWideCaption(OrNone(order.OrderIdList.isEmpty() ? ByteText(order.OrderId)
                                                                         : order.OrderIdList.join(QStringLiteral(", "))));

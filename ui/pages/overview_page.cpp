@@ -400,7 +400,13 @@ void TFrameOrderOverview::ShowPaymentNote()
             name = LanguageTextOrKey(kPaymentLaterText);
         PaymentNoteLabel->SetWideCaption(TranslateText("Method of payment:") + QLatin1Char(' ') + name);
     }
-    // The right column closes up under what it shows: the payment, the error label, the boxes.
+    ArrangeRightColumn();
+}
+
+void TFrameOrderOverview::ArrangeRightColumn()
+{
+    // The right column closes up under what it shows: the payment, the error label while it
+    // shows, the boxes.
     const QRect note = PaymentNoteLabel->geometry();
     int top = note.top();
     if (PaymentPanel->isVisibleTo(this)) {
@@ -414,7 +420,8 @@ void TFrameOrderOverview::ShowPaymentNote()
     for (QWidget* below : {static_cast<QWidget*>(ErrorLabel), static_cast<QWidget*>(SellingTermsCheckBox),
                            static_cast<QWidget*>(SaveInOnlineAlbumCheckbox)}) {
         SetBounds(below, QRect(below->x(), top, below->width(), below->height()));
-        top += below->height() + 4;
+        if (!below->isHidden())
+            top += below->height() + 4;
     }
 }
 
@@ -490,11 +497,13 @@ void TFrameOrderOverview::ShowError(const QString& text)
 {
     ErrorLabel->SetWideCaption(text);
     ErrorLabel->show();
+    ArrangeRightColumn();
 }
 
 bool TFrameOrderOverview::CheckPaymentAndTerms()
 {
     ErrorLabel->hide();
+    ArrangeRightColumn();
     TWOCApp* app = GetWOCApp();
     TOrderWorkflow* flow = Workflow();
     if (!app || !flow)

@@ -108,6 +108,7 @@ private:
     void ShowSummary(bool withTotal);
     void ShowDeliveryInfo();
     void ShowPaymentNote();
+    void ArrangeRightColumn();
 
     uint8_t m_rememberedKind = 0;
     bool m_pricesChanged = false;
