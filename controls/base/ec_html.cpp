@@ -160,6 +160,16 @@ void TECHtmlCheckBox::BuildPage()
         m_label->setTextFormat(Qt::RichText);
         m_label->setWordWrap(true);
         m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_label->setOpenExternalLinks(false);
+        m_label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(m_label, &QLabel::linkActivated, this, [this](const QString& link) {
+            try {
+                if (OnHotSpotClick)
+                    OnHotSpotClick(this, QUrl(link));
+            } catch (...) {
+                ReportHandlerException("TECHtmlCheckBox.HotSpotClick");
+            }
+        });
         m_box->show();
         m_label->show();
     }

@@ -72,6 +72,10 @@ public:
     // The page last built (empty before).
     QString Page() const { return m_page; }
 
+    // Called with the link's address when a link of the caption is clicked; the box opens no
+    // link itself.
+    std::function<void(QObject* sender, const QUrl& link)> OnHotSpotClick;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

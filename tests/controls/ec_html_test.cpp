@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QSemaphore>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,6 +40,31 @@ TEST(HtmlCheckBox, CheckedOnlyOnceThePageIsBuilt)
     box.SetChecked(true);
     EXPECT_TRUE(box.Checked());
     EXPECT_TRUE(box.Page().contains(QStringLiteral("<b>Terms</b>")));
+}
+
+TEST(HtmlCheckBox, AClickedCaptionLinkReachesTheHotSpotHandlerAndLeavesTheBox)
+{
+    TECHtmlCheckBox box;
+    box.resize(300, 40);
+    box.SetCaption("<a href=\"terms\">terms and conditions</a> apply");
+    box.show();
+    QStringList links;
+    box.OnHotSpotClick = [&](QObject* sender, const QUrl& link) {
+        EXPECT_EQ(sender, &box);
+        links << link.toString();
+    };
+    auto* caption = box.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    // A real click on the link's first letters.
+    const QPoint onLink(caption->x() + 4 + caption->fontMetrics().horizontalAdvance(QLatin1Char('t')) / 2,
+                        caption->y() + caption->fontMetrics().height() / 2);
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->mapFromParent(onLink));
+    EXPECT_EQ(links, QStringList{QStringLiteral("terms")});
+    EXPECT_FALSE(box.Checked());
+
+    // A handler that throws is reported, never thrown through the event dispatch.
+    box.OnHotSpotClick = [](QObject*, const QUrl&) { throw EWOCException::CreateCode(kErrorGeneral, "test", "thrown"); };
+    EXPECT_NO_THROW(QTest::mouseClick(caption, Qt::LeftButton, {}, caption->mapFromParent(onLink)));
 }
 
 TEST(XnfHtml, ScrollBarValues)

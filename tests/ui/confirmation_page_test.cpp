@@ -124,6 +124,46 @@ TEST_F(ConfirmationPageTest, EnteringShowsTheOrderByDeliveryTypeAndLocksTheNavig
     EXPECT_EQ(Caption(page->PickupBranchLabel1), QStringLiteral("Branch pickup:"));
 }
 
+TEST_F(ConfirmationPageTest, BeforeTheOrderIsPreparedTheLoggedInCustomerStandsInAndBlanksShowADash)
+{
+    const QString dash = QStringLiteral("\u2013");
+    struct TCase {
+        const char* Name;
+        bool LoggedIn;
+        const char* OrderLogin; // the order's own copy of the customer
+        const char* EMail;
+        const char* Address;
+    } cases[] = {
+        {"nobody logged in, nothing prepared", false, "", "", ""},
+        {"logged in, nothing prepared", true, "", "anna@example.com", "Anna Berg\nLindenweg 12\n50667 K\u00f6ln"},
+        {"prepared order wins", true, "ord@example.com", "ord@example.com", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Order() = TWOCOrder{};
+        Order().DeliveryType = dtPostalDelivery;
+        Order().User.Login = c.OrderLogin;
+        if (!c.LoggedIn)
+            Order().User.Addresses = {TWOCUserAddress{}}; // a record without an address
+        User() = TWOCUser{};
+        User().LoggedIn = c.LoggedIn;
+        User().Login = "anna@example.com";
+        // Texts with other than ASCII letters carry the UTF-8 mark.
+        User().Addresses = {Address("Anna", "Berg", "Lindenweg 12", "50667", "\xEF\xBB\xBFK\xC3\xB6ln")};
+        Send(page.get(), kPageRefreshMessage);
+        EXPECT_EQ(Caption(page->SummaryEMailLabel), *c.EMail ? QString::fromUtf8(c.EMail) : dash);
+        EXPECT_EQ(Caption(page->ShippingAddressLabel), *c.Address ? QString::fromUtf8(c.Address) : dash);
+        EXPECT_EQ(Caption(page->OrderNumberLabel), dash);
+        EXPECT_EQ(Caption(page->PaymentTypeLabel), dash);
+    }
+    // A known order number and payment show as they are.
+    Order().OrderId = "W-7";
+    Order().PaymentInfo.PaymentType = 3;
+    Send(page.get(), kPageRefreshMessage);
+    EXPECT_EQ(Caption(page->OrderNumberLabel), QStringLiteral("W-7"));
+    EXPECT_EQ(Caption(page->PaymentTypeLabel), QStringLiteral("Bill"));
+}
+
 TEST_F(ConfirmationPageTest, ThePayslipAddressCarriesTheLoginEncoded)
 {
     Set("payslip_url", "https://lab.example/payslip");

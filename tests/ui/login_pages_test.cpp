@@ -187,5 +187,46 @@ TEST_F(ForgotPasswordPageTest, WithoutAQuestionASeparateLoginTypesACheckedAddres
     EXPECT_EQ(Orders->Calls, QStringList{"NewPassword:bob@example.com/"});
 }
 
+TEST_F(ForgotPasswordPageTest, WithoutAQuestionAnUnknownAddressIsTypedAndAKnownOneShown)
+{
+    struct TCase {
+        const char* Name;
+        bool SeparateLogin;
+        const char* Known;
+        bool Typed; // the address box shows instead of the address
+    } cases[] = {
+        {"known address", false, "ann@example.com", false},
+        {"no address yet", false, "", true},
+        {"blank address", false, "  ", true},
+        {"separate login", true, "ann@example.com", true},
+    };
+    Set("password_retrieval_with_security_question", "0");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Orders->Calls.clear();
+        Set("use_separate_login_name", c.SeparateLogin ? "1" : "0");
+        User().EMailAddress = c.Known;
+        Send(page.get(), kPageRefreshMessage);
+        ASSERT_FALSE(page->NoSecurityQuestionPage->isHidden());
+        EXPECT_EQ(page->EmailAddressEdit->isHidden(), !c.Typed);
+        EXPECT_EQ(page->NoQuestionEmailLabel->isHidden(), c.Typed);
+        if (!c.Typed) {
+            EXPECT_EQ(page->NoQuestionEmailLabel->WideCaption(), QString::fromLatin1(c.Known));
+            page->OKActionExecute();
+            EXPECT_EQ(Orders->Calls, QStringList{QStringLiteral("NewPassword:") + QString::fromLatin1(c.Known) + "/"});
+            continue;
+        }
+        // A typed address must be an address before anything is sent.
+        page->EmailAddressEdit->SetText("");
+        page->OKActionExecute();
+        EXPECT_FALSE(page->EmailCheckErrorLabel->isHidden());
+        EXPECT_TRUE(Orders->Calls.isEmpty());
+        page->EmailAddressEdit->SetText("bob@example.com");
+        page->OKActionExecute();
+        EXPECT_TRUE(page->EmailCheckErrorLabel->isHidden());
+        EXPECT_EQ(Orders->Calls, QStringList{"NewPassword:bob@example.com/"});
+    }
+}
+
 } // namespace
 } // namespace woc::test

@@ -133,5 +133,77 @@ TEST_F(OverviewPageTest, EnteringDecidesThePaymentPanelAndTheChecksReportInTheEr
     EXPECT_TRUE(page->ErrorLabel->isVisibleTo(page.get()));
 }
 
+TEST_F(OverviewPageTest, WithoutAChoiceTheMethodOfPaymentIsNamedAndTheBoxesCloseUpUnderIt)
+{
+    struct TCase {
+        const char* Name;
+        TDeliveryType Delivery;
+        std::vector<TWOCPaymentInfo> Payments;
+        const char* Note; // nullptr: the combo offers the choice
+    } cases[] = {
+        {"two methods by mail", dtPostalDelivery,
+         {Payment("Credit card", 1, {dtPostalDelivery}), Payment("Invoice", 3, {dtPostalDelivery})}, nullptr},
+        {"only the invoice", dtPostalDelivery, {Payment("Invoice", 3, {dtPostalDelivery})}, "Method of payment: Bill"},
+        {"pickup without a card", dtPickupAtStore, {Payment("In store", 4, {dtPickupAtStore})},
+         "Method of payment: Pickup"},
+        {"no list from the server", dtPostalDelivery, {},
+         "Method of payment: agreed with the lab when the order is placed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Deliver(c.Delivery);
+        Workflow->PaymentInfos = c.Payments;
+        Workflow->Order.PaymentInfo.PaymentType = 0;
+        Enter();
+        EXPECT_EQ(page->PaymentNoteLabel->isVisibleTo(page.get()), c.Note != nullptr);
+        if (c.Note) {
+            EXPECT_EQ(page->PaymentNoteLabel->WideCaption(), QString::fromLatin1(c.Note));
+        }
+        // Nothing of the column overlaps, and the terms box follows what is shown above it.
+        const QWidget* above = page->PaymentPanel->isVisibleTo(page.get())
+                                   ? static_cast<QWidget*>(page->PaymentPanel)
+                                   : static_cast<QWidget*>(page->PaymentNoteLabel);
+        const int shownBottom = page->PaymentPanel->isVisibleTo(page.get()) && !page->DetailPanel->isVisibleTo(page.get())
+                                    ? page->PaymentPanel->y() + page->PaymentTypeCombo->geometry().bottom()
+                                    : above->geometry().bottom();
+        EXPECT_GT(page->SellingTermsCheckBox->y(), shownBottom);
+        EXPECT_LT(page->SellingTermsCheckBox->y() - shownBottom, 24);
+        // An error makes room for itself between the payment and the boxes.
+        page->ShowError(QStringLiteral("Something is missing."));
+        EXPECT_GT(page->ErrorLabel->y(), shownBottom);
+        EXPECT_GT(page->SellingTermsCheckBox->y(), page->ErrorLabel->geometry().bottom());
+        EXPECT_GT(page->SaveInOnlineAlbumCheckbox->y(), page->SellingTermsCheckBox->geometry().bottom());
+    }
+}
+
+TEST_F(OverviewPageTest, LinksOfTheCheckBoxesRunTheirActionOrOpenOnlyWebAddresses)
+{
+    Enter();
+    struct TCase {
+        TECHtmlCheckBox* Box;
+        const char* Link;
+        const char* Action; // the action run, or nullptr
+        const char* Opened; // the address opened, or nullptr
+    } cases[] = {
+        {page->SellingTermsCheckBox, "terms", "28", nullptr},
+        {page->SaveInOnlineAlbumCheckbox, "kandrosa", nullptr, "https://album.example.com/"}, // the album's address
+        {page->SellingTermsCheckBox, "https://lab.example.com/agb?x=1", nullptr, "https://lab.example.com/agb?x=1"},
+        {page->SellingTermsCheckBox, "file:///etc/passwd", nullptr, nullptr},
+    };
+    Set("kandrosaurl", "https://album.example.com/");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Link);
+        Actions.clear();
+        Opened.clear();
+        // The box's own handler, as a click on the caption's link calls it.
+        ASSERT_TRUE(c.Box->OnHotSpotClick);
+        const bool ticked = c.Box->Checked();
+        c.Box->OnHotSpotClick(c.Box, QUrl(QString::fromLatin1(c.Link)));
+        EXPECT_EQ(Actions, c.Action ? QStringList{QString::fromLatin1(c.Action)} : QStringList());
+        EXPECT_EQ(Opened, c.Opened ? QStringList{QString::fromLatin1(c.Opened)} : QStringList());
+        EXPECT_EQ(c.Box->Checked(), ticked);
+    }
+}
+
 } // namespace
 } // namespace woc::test

@@ -153,6 +153,14 @@ void AddDemoCustomer(TXtciSide& side)
                   {"city", "Hamburg"},              {"country", "Deutschland"},   {"iso_country", "DE"},
                   {"phone", "040 1234567"},         {"favorite_loc_id", "12"},    {"accept_news_letter", "yes"}};
     side.Customers["eva@example.org"] = eva;
+    // The demo account, the same on the WIPE side (wipe_routes.cpp): one login for both protocols.
+    TXtciCustomer anna;
+    anna.Fields = {{"email", "anna.berg@example.com"}, {"pwd", "Sommer2026"},    {"sec_question", "Lieblingsfarbe?"},
+                   {"sec_answer", "Blau"},             {"salutation", "Frau"},    {"firstname", "Anna"},
+                   {"lastname", "Berg"},               {"street", "Lindenweg 12"}, {"zip", "50667"},
+                   {"city", "K\xC3\xB6ln"},            {"country", "Deutschland"}, {"iso_country", "DE"},
+                   {"phone", "0221 123456"},           {"favorite_loc_id", "31"}, {"accept_news_letter", "yes"}};
+    side.Customers["anna.berg@example.com"] = anna;
 }
 
 std::string UserContent(const TXtciCustomer& customer, const std::string& id)

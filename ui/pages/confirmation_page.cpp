@@ -2,6 +2,7 @@
 
 #include "app/cart/cart.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
@@ -53,6 +54,18 @@ QString ByteText(const QByteArray& text)
     return Utf8ToWide(text);
 }
 
+// A value the order does not carry (a page shown before the order was placed) shows a dash.
+QString OrNone(const QString& value)
+{
+    return value.trimmed().isEmpty() ? QStringLiteral("\u2013") : value;
+}
+
+// A caption of the page in the language texts (the text itself while they hold none).
+QByteArray Tr(const char* text)
+{
+    return WideToUtf8(TranslateText(QByteArray(text)));
+}
+
 } // namespace
 
 TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(parent)
@@ -74,7 +87,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
     HeaderButton = new TECButton(ConfirmationContent);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-    HeaderButton->SetCaption("Thank you for your order");
+    HeaderButton->SetCaption(Tr("Thank you for your order"));
     HeaderButton->setEnabled(false);
     SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
 
@@ -91,20 +104,20 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
         label(captionName, caption, QRect(x, top, captionW, 20), "BG01_Text_Bold");
         return label(valueName, {}, QRect(valueX, top, colW - captionW - 8, 20));
     };
-    OrderNumberLabel = row("OrderNumberCaption", "Order number:", "OrderNumberLabel", 60);
-    OrderDateLabel = row("OrderDateCaption", "Order date:", "OrderDateLabel", 84);
-    DeliveryDateLabel = row("DeliveryDateCaption", "Delivery date:", "DeliveryDateLabel", 108);
-    SummaryEMailLabel = row("SummaryEMailCaption", "E-mail address:", "SummaryEMailLabel", 132);
-    ItemsQuantityLabel = row("ItemsQuantityCaption", "Number of items:", "ItemsQuantityLabel", 156);
-    OrderValueLabel = row("OrderValueCaption", "Order value:", "OrderValueLabel", 180);
+    OrderNumberLabel = row("OrderNumberCaption", Tr("Order number:"), "OrderNumberLabel", 60);
+    OrderDateLabel = row("OrderDateCaption", Tr("Order date:"), "OrderDateLabel", 84);
+    DeliveryDateLabel = row("DeliveryDateCaption", Tr("Delivery date:"), "DeliveryDateLabel", 108);
+    SummaryEMailLabel = row("SummaryEMailCaption", Tr("E-mail address:"), "SummaryEMailLabel", 132);
+    ItemsQuantityLabel = row("ItemsQuantityCaption", Tr("Number of items:"), "ItemsQuantityLabel", 156);
+    OrderValueLabel = row("OrderValueCaption", Tr("Order value:"), "OrderValueLabel", 180);
     SummaryPriceInfoLabel = label("SummaryPriceInfoLabel", {}, QRect(x, 204, colW, 20));
-    PaymentTypeLabel = row("PaymentTypeCaption", "Payment method:", "PaymentTypeLabel", 228);
+    PaymentTypeLabel = row("PaymentTypeCaption", Tr("Payment method:"), "PaymentTypeLabel", 228);
 
     constexpr int rightX = x + colW + 24, rightW = w - rightX - x;
-    ShippingAddressLabel1 = label("ShippingAddressLabel1", "Delivery address", QRect(rightX, 60, rightW, 20),
+    ShippingAddressLabel1 = label("ShippingAddressLabel1", Tr("Delivery address"), QRect(rightX, 60, rightW, 20),
                                   "BG01_Text_Bold");
     ShippingAddressLabel = label("ShippingAddressLabel", {}, QRect(rightX, 84, rightW, 84));
-    PickupBranchLabel1 = label("PickupBranchLabel1", "Branch pickup:", QRect(rightX, 172, rightW, 20),
+    PickupBranchLabel1 = label("PickupBranchLabel1", Tr("Branch pickup:"), QRect(rightX, 172, rightW, 20),
                                "BG01_Text_Bold");
     PickupBranchLabel = label("PickupBranchLabel", {}, QRect(rightX, 196, rightW, 64));
     for (TECLabel* multiLine : {ShippingAddressLabel, PickupBranchLabel})
@@ -117,7 +130,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
     PrintVersionHtmlViewer->setObjectName(QStringLiteral("PrintVersionHtmlViewer"));
     PrintVersionHtmlViewer->hide();
     SaveAllPhotosInOnlineAlbumLabel = label("SaveAllPhotosInOnlineAlbumLabel",
-                                            "All photos of this order are saved in your online album.",
+                                            Tr("All photos of this order are saved in your online album."),
                                             QRect(x, h - 88, w - 2 * x, 20));
 
     const auto button = [&](const char* name, const QByteArray& caption, const QByteArray& style, int left, int width) {
@@ -128,10 +141,10 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(pare
         SetBounds(b, QRect(left, h - 52, width, 32));
         return b;
     };
-    PrintButton = button("PrintButton", "Print", "Bottom_Blank", x, 96);
-    PrintPayslipButton = button("PrintPayslipButton", "Print payslip", "Bottom_Blank", x + 104, 128);
-    OpenServiceURLButton = button("OpenServiceURLButton", "Open service URL in Browser", "Bottom_Blank", x + 240, 220);
-    OKButton = button("OKButton", "OK", "Bottom_Arrow-right", w - x - 96, 96);
+    PrintButton = button("PrintButton", Tr("Print"), "Bottom_Blank", x, 96);
+    PrintPayslipButton = button("PrintPayslipButton", Tr("Print payslip"), "Bottom_Blank", x + 104, 128);
+    OpenServiceURLButton = button("OpenServiceURLButton", Tr("Open service URL in Browser"), "Bottom_Blank", x + 240, 220);
+    OKButton = button("OKButton", Tr("OK"), "Bottom_Arrow-right", w - x - 96, 96);
     WebLinkCart = button("WebLinkCart", "Merlo Warenkorb anzeigen", "Bottom_Blank", x, 200);
     SetBounds(WebLinkCart, QRect(x, h - 88, 200, 28));
     WebLinkCart->hide();
@@ -191,37 +204,41 @@ void TFrameOrderConfirmation::FillPage()
     switch (order.DeliveryType) {
     case dtPickupAtStore: {
         const TWOCPickupStore& store = order.PickupStore;
-        ShippingAddressLabel1->SetWideCaption(QStringLiteral("Customer"));
+        ShippingAddressLabel1->SetWideCaption(LanguageTextOrKey("Customer"));
         PickupBranchLabel->SetWideCaption(ByteText(store.locationName) + QLatin1Char('\n') + ByteText(store.street) +
                                           QLatin1Char('\n') + ByteText(store.zipCode) + QLatin1Char(' ') +
                                           ByteText(store.city));
         PickupBranchLabel1->SetWideCaption(m_pickupCaption);
-        SummaryPriceInfoLabel->SetWideCaption(QStringLiteral("(Order value includes tax)"));
+        SummaryPriceInfoLabel->SetWideCaption(LanguageTextOrKey("(Order value includes tax)"));
         break;
     }
     case dtPostalDelivery:
     case dtDHL:
     case dtDHLExpress:
-        ShippingAddressLabel1->SetWideCaption(QStringLiteral("Delivery address"));
+        ShippingAddressLabel1->SetWideCaption(LanguageTextOrKey("Delivery address"));
         PickupBranchLabel->SetWideCaption({});
         PickupBranchLabel1->SetWideCaption({});
-        SummaryPriceInfoLabel->SetWideCaption(QStringLiteral("(Purchase order value includes shipping and taxes)"));
+        SummaryPriceInfoLabel->SetWideCaption(LanguageTextOrKey("(Purchase order value includes shipping and taxes)"));
         break;
     default: break;
     }
     const TProtocolFeatures features = Features();
-    SummaryEMailLabel->SetWideCaption(GetOrderLoginName(order, features));
+    // The order keeps a copy of the customer made when it was prepared; before that the logged-in
+    // customer's own record stands in.
+    const bool prepared = !order.User.Login.isEmpty() || !order.User.Addresses.empty();
+    const TWOCUser& user = prepared || !flow->User.LoggedIn ? order.User : flow->User;
+    QString login = GetOrderLoginName(order, features);
+    if (login.isEmpty())
+        login = Utf8ToWide(user.Login.isEmpty() ? user.EMailAddress : user.Login);
+    SummaryEMailLabel->SetWideCaption(OrNone(login));
 
-    const TWOCUser& user = order.User;
     const bool toShipping = user.SeparateShippingAddress && user.Addresses.size() > 1 && app->OrderInterface &&
                             app->OrderInterface->UsesShippingAddress(order);
-    if (!user.Addresses.empty())
-        ShippingAddressLabel->SetWideCaption(ConfirmationAddressText(user.Addresses[toShipping ? 1 : 0]));
-    else
-        ShippingAddressLabel->SetWideCaption({});
+    const QString address = user.Addresses.empty() ? QString() : ConfirmationAddressText(user.Addresses[toShipping ? 1 : 0]);
+    ShippingAddressLabel->SetWideCaption(OrNone(address));
 
-    OrderNumberLabel->SetWideCaption(order.OrderIdList.isEmpty() ? ByteText(order.OrderId)
-                                                                 : order.OrderIdList.join(QStringLiteral(", ")));
+    OrderNumberLabel->SetWideCaption(OrNone(order.OrderIdList.isEmpty() ? ByteText(order.OrderId)
+                                                                        : order.OrderIdList.join(QStringLiteral(", "))));
     const QLocale locale;
     OrderDateLabel->SetWideCaption(locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     const int deliveryDays = app->Cart ? app->Cart->GetMaxDeliveryDays({}) : 0;
@@ -229,7 +246,8 @@ void TFrameOrderConfirmation::FillPage()
         locale.toString(QDate::currentDate().addDays(CalendarDaysForBusinessDays(deliveryDays)), QLocale::ShortFormat));
     ItemsQuantityLabel->SetWideCaption(QString::number(order.ItemCount));
     OrderValueLabel->SetWideCaption(FormatPrice(true, false, std::max(0.0f, order.OrderValue)));
-    PaymentTypeLabel->SetWideCaption(PaymentKindLabel(order.PaymentInfo.PaymentType, ByteText(order.PaymentInfo.Name)));
+    PaymentTypeLabel->SetWideCaption(
+        OrNone(PaymentKindLabel(order.PaymentInfo.PaymentType, ByteText(order.PaymentInfo.Name))));
 
     TOrderConfirmation texts(*app);
     QByteArray html;

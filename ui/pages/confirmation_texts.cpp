@@ -1,5 +1,6 @@
 #include "ui/pages/confirmation_texts.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/woc_user.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/url_opener.h"
@@ -30,11 +31,11 @@ QString ConfirmationAddressText(const TWOCUserAddress& address)
 QString PaymentKindLabel(uint8_t kind, const QString& paymentName)
 {
     switch (kind) {
-    case 1: return QStringLiteral("Credit card");
-    case 2: return QStringLiteral("Debit");
-    case 3: return QStringLiteral("Bill");
-    case 4: return QStringLiteral("Pickup");
-    case 5: return QStringLiteral("Cash on delivery");
+    case 1: return LanguageTextOrKey("Credit card");
+    case 2: return LanguageTextOrKey("Debit");
+    case 3: return LanguageTextOrKey("Bill");
+    case 4: return LanguageTextOrKey("Pickup");
+    case 5: return LanguageTextOrKey("Cash on delivery");
     default: return paymentName;
     }
 }

@@ -16,7 +16,8 @@ struct TWOCUserAddress;
 QString ConfirmationAddressText(const TWOCUserAddress& address);
 
 // The label of the payment kinds the customer knows by their kind (1 credit card, 2 debit,
-// 3 bill, 4 pickup, 5 cash on delivery); any other kind shows the payment's own name.
+// 3 bill, 4 pickup, 5 cash on delivery; the language texts of "Credit card", "Debit", "Bill",
+// "Pickup" and "Cash on delivery"); any other kind shows the payment's own name.
 QString PaymentKindLabel(uint8_t kind, const QString& paymentName);
 
 // The lab's payslip address with the order number, login name, date and sum as query values.

@@ -470,7 +470,9 @@ void TForgotPwdFrame::FrameEnter()
     AnswerEdit->clear();
     ErrorLabel->hide();
     EmailCheckErrorLabel->hide();
-    const bool typeAddress = !withQuestion && SeparateLogin();
+    // With a separate login name, or when no address is known yet (the dialog opened without the
+    // login page's box), the customer types the address the new password goes to.
+    const bool typeAddress = !withQuestion && (SeparateLogin() || email.trimmed().isEmpty());
     NoQuestionEmailLabel->setVisible(!typeAddress);
     EmailAddressEdit->setVisible(typeAddress);
     if (typeAddress)
@@ -488,7 +490,7 @@ void TForgotPwdFrame::OKActionExecute()
         return;
     }
     TOrderWorkflow* flow = Workflow();
-    if (!question && SeparateLogin()) {
+    if (!question && !EmailAddressEdit->isHidden()) {
         if (!IsValidEmail(EmailAddressEdit->Text())) {
             EmailCheckErrorLabel->SetWideCaption(ErrorText(kErrorInvalidEmail));
             EmailCheckErrorLabel->show();

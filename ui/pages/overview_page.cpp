@@ -24,6 +24,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/url_opener.h"
+#include "ui/pages/confirmation_texts.h"
 #include "ui/pages/overview_payment.h"
 #include "ui/shell/shell_styles.h"
 
@@ -52,6 +53,12 @@ TProtocolFeatures Features()
 bool HasNoDetails(uint8_t kind)
 {
     return kind == 0 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8;
+}
+
+// A caption or message of the page in the language texts (the text itself while they hold none).
+QByteArray Tr(const char* text)
+{
+    return WideToUtf8(TranslateText(QByteArray(text)));
 }
 
 QByteArray Text(const TECEdit* edit)
@@ -85,7 +92,7 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     HeaderButton = new TECButton(OverviewContent);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
-    HeaderButton->SetCaption("Order overview");
+    HeaderButton->SetCaption(Tr("Order overview"));
     HeaderButton->setEnabled(false);
     SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
 
@@ -120,7 +127,7 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     ConfirmHTMLView = new TECHtmlViewer(OverviewContent);
     ConfirmHTMLView->setObjectName(QStringLiteral("ConfirmHTMLView"));
     SetBounds(ConfirmHTMLView, QRect(x, 56, colW, 260));
-    label(OverviewContent, "TotalCaption", "Total:", QRect(x, 324, 120, 20), "BG01_Text_Bold");
+    label(OverviewContent, "TotalCaption", Tr("Total:"), QRect(x, 324, 120, 20), "BG01_Text_Bold");
     ConfirmTotalPriceLabel = label(OverviewContent, "ConfirmTotalPriceLabel", {}, QRect(x + 128, 324, colW - 128, 20),
                                    "BG01_Text_Bold");
     DeliveryHTMLViewer = new TECHtmlViewer(OverviewContent);
@@ -128,22 +135,22 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     SetBounds(DeliveryHTMLViewer, QRect(x, 352, colW, 150));
 
     PaymentPanel = panel(OverviewContent, "PaymentPanel", QRect(rightX, 56, rightW, 300));
-    PaymentTypeLabel = label(PaymentPanel, "PaymentTypeLabel", "Method of payment:", QRect(0, 0, rightW, 20));
+    PaymentTypeLabel = label(PaymentPanel, "PaymentTypeLabel", Tr("Method of payment:"), QRect(0, 0, rightW, 20));
     PaymentTypeCombo = combo(PaymentPanel, "PaymentTypeCombo", QRect(0, 22, rightW, 26));
     DetailPanel = panel(PaymentPanel, "DetailPanel", QRect(0, 56, rightW, 244));
     const int fieldW = rightW;
     CreditCardPage = panel(DetailPanel, "CreditCardPage", QRect(0, 0, rightW, 244));
-    label(CreditCardPage, "CardTypeCaption", "Card type:", QRect(0, 0, fieldW, 20));
+    label(CreditCardPage, "CardTypeCaption", Tr("Card type:"), QRect(0, 0, fieldW, 20));
     CreditcardTypeComboBox = combo(CreditCardPage, "CreditcardTypeComboBox", QRect(0, 20, fieldW, 26));
-    label(CreditCardPage, "CardOwnerCaption", "Card holder:", QRect(0, 50, fieldW, 20));
+    label(CreditCardPage, "CardOwnerCaption", Tr("Card holder:"), QRect(0, 50, fieldW, 20));
     CCOwnerEdit = edit(CreditCardPage, "CCOwnerEdit", QRect(0, 70, fieldW, 26));
-    label(CreditCardPage, "CardNumberCaption", "Card number:", QRect(0, 100, fieldW, 20));
+    label(CreditCardPage, "CardNumberCaption", Tr("Card number:"), QRect(0, 100, fieldW, 20));
     CreditCardNumberEdit = edit(CreditCardPage, "CreditCardNumberEdit", QRect(0, 120, fieldW, 26));
     StdCCFieldsPanel = panel(CreditCardPage, "StdCCFieldsPanel", QRect(0, 150, fieldW, 94));
-    label(StdCCFieldsPanel, "ValidityCaption", "Valid until:", QRect(0, 0, fieldW, 20));
+    label(StdCCFieldsPanel, "ValidityCaption", Tr("Valid until:"), QRect(0, 0, fieldW, 20));
     CCMonthCombo = combo(StdCCFieldsPanel, "CCMonthCombo", QRect(0, 20, 64, 26));
     CCYearCombo = combo(StdCCFieldsPanel, "CCYearCombo", QRect(72, 20, 88, 26));
-    CVCLabel = label(StdCCFieldsPanel, "CVCLabel", "CVC:", QRect(0, 52, 48, 20));
+    CVCLabel = label(StdCCFieldsPanel, "CVCLabel", Tr("CVC:"), QRect(0, 52, 48, 20));
     CVCNumberEdit = edit(StdCCFieldsPanel, "CVCNumberEdit", QRect(52, 50, 64, 26));
     CVCNumberInfoButton = new TECButton(StdCCFieldsPanel);
     CVCNumberInfoButton->setObjectName(QStringLiteral("CVCNumberInfoButton"));
@@ -151,7 +158,7 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     CVCNumberInfoButton->SetCaption("?");
     SetBounds(CVCNumberInfoButton, QRect(124, 50, 32, 26));
     BirthdayPanel = panel(CreditCardPage, "BirthdayPanel", QRect(0, 150, fieldW, 94));
-    label(BirthdayPanel, "BirthDateCaption", "Date of birth:", QRect(0, 0, fieldW, 20));
+    label(BirthdayPanel, "BirthDateCaption", Tr("Date of birth:"), QRect(0, 0, fieldW, 20));
     BDDayCombo = combo(BirthdayPanel, "BDDayCombo", QRect(0, 20, 56, 26));
     BDMonthCombo = combo(BirthdayPanel, "BDMonthCombo", QRect(64, 20, 56, 26));
     BDYearEdit = edit(BirthdayPanel, "BDYearEdit", QRect(128, 20, 64, 26));
@@ -163,14 +170,14 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         CCMonthCombo->addItem(month);
     }
     DebitPage = panel(DetailPanel, "DebitPage", QRect(0, 0, rightW, 244));
-    const auto debitField = [&](const char* caption, const char* captionName, const char* name, int top) {
+    const auto debitField = [&](const QByteArray& caption, const char* captionName, const char* name, int top) {
         label(DebitPage, captionName, caption, QRect(0, top, fieldW, 20));
         return edit(DebitPage, name, QRect(0, top + 20, fieldW, 26));
     };
-    AccountOwnerEdit = debitField("Account holder:", "AccountOwnerCaption", "AccountOwnerEdit", 0);
-    AccountNumberEdit = debitField("Account number:", "AccountNumberCaption", "AccountNumberEdit", 50);
-    BankNameEdit = debitField("Bank:", "BankNameCaption", "BankNameEdit", 100);
-    BankCodeEdit = debitField("Bank code:", "BankCodeCaption", "BankCodeEdit", 150);
+    AccountOwnerEdit = debitField(Tr("Account holder:"), "AccountOwnerCaption", "AccountOwnerEdit", 0);
+    AccountNumberEdit = debitField(Tr("Account number:"), "AccountNumberCaption", "AccountNumberEdit", 50);
+    BankNameEdit = debitField(Tr("Bank:"), "BankNameCaption", "BankNameEdit", 100);
+    BankCodeEdit = debitField(Tr("Bank code:"), "BankCodeCaption", "BankCodeEdit", 150);
 
     // Digits only, also for pasted text: the validator checks every change.
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
@@ -182,16 +189,20 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         masked->installEventFilter(this);
     }
 
+    // Where the combo offers no choice, the method of payment the order takes, in words.
+    PaymentNoteLabel = label(OverviewContent, "PaymentNoteLabel", {}, QRect(rightX, 56, rightW, 40));
+    PaymentNoteLabel->WordWrap = true;
+    PaymentNoteLabel->hide();
     ErrorLabel = label(OverviewContent, "ErrorLabel", {}, QRect(rightX, 364, rightW, 40), "Error");
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
     SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
-    SellingTermsCheckBox->SetCaption("I accept the <a href=\"terms\">terms and conditions</a>.");
+    SellingTermsCheckBox->SetCaption(Tr("I accept the <a href=\"terms\">terms and conditions</a>."));
     SetBounds(SellingTermsCheckBox, QRect(rightX, 412, rightW, 40));
     SaveInOnlineAlbumCheckbox = new TECHtmlCheckBox(OverviewContent);
     SaveInOnlineAlbumCheckbox->setObjectName(QStringLiteral("SaveInOnlineAlbumCheckbox"));
-    SaveInOnlineAlbumCheckbox->SetCaption("Save all photos of this order in my <a href=\"kandrosa\">online album</a>.");
+    SaveInOnlineAlbumCheckbox->SetCaption(Tr("Save all photos of this order in my <a href=\"kandrosa\">online album</a>."));
     SetBounds(SaveInOnlineAlbumCheckbox, QRect(rightX, 456, rightW, 40));
 
     const auto button = [&](const char* name, const QByteArray& caption, const QByteArray& style, int left, int width) {
@@ -202,10 +213,10 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         SetBounds(b, QRect(left, h - 52, width, 32));
         return b;
     };
-    OrderInfoBackButton = button("OrderInfoBackButton", "Back", "Bottom_Blank", x, 96);
-    ShippingProfileButton = button("ShippingProfileButton", "Edit user account", "Bottom_Blank", x + 104, 160);
-    ShippingOKButton = button("ShippingOKButton", "Confirm order", "Bottom_Arrow-right", w - x - 176, 176);
-    NextButton = button("NextButton", "Next", "Bottom_Arrow-right", w - x - 176, 176);
+    OrderInfoBackButton = button("OrderInfoBackButton", Tr("Back"), "Bottom_Blank", x, 96);
+    ShippingProfileButton = button("ShippingProfileButton", Tr("Edit user account"), "Bottom_Blank", x + 104, 160);
+    ShippingOKButton = button("ShippingOKButton", Tr("Confirm order"), "Bottom_Arrow-right", w - x - 176, 176);
+    NextButton = button("NextButton", Tr("Next"), "Bottom_Arrow-right", w - x - 176, 176);
 
     ShippingOKButton->OnClick = [this](QObject*) { ShippingOKButtonClick(); };
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
@@ -215,6 +226,8 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         if (TWOCApp* app = GetWOCApp())
             app->ExecuteAction(kActCardCodeHelp, QStringLiteral("Open"));
     };
+    for (TECHtmlCheckBox* box : {SellingTermsCheckBox, SaveInOnlineAlbumCheckbox})
+        box->OnHotSpotClick = [this](QObject*, const QUrl& link) { SellingTermsCheckBoxHotSpotClick(link); };
     connect(PaymentTypeCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { PaymentTypeComboChange(); });
     connect(CreditcardTypeComboBox, qOverload<int>(&QComboBox::activated), this,
             [this](int) { CreditcardTypeComboBoxChange(); });
@@ -371,6 +384,47 @@ void TFrameOrderOverview::Refresh()
     CreditcardTypeComboBoxChange();
 }
 
+void TFrameOrderOverview::ShowPaymentNote()
+{
+    const TOrderWorkflow* flow = Workflow();
+    const bool choice = PaymentPanel->isVisibleTo(this) && PaymentTypeCombo->isVisibleTo(this);
+    PaymentNoteLabel->setVisible(!choice && flow);
+    if (!choice && flow) {
+        const uint8_t kind = flow->Order.PaymentInfo.PaymentType;
+        QString name;
+        for (const TWOCPaymentInfo& info : flow->PaymentInfos)
+            if (info.PaymentType == kind && name.isEmpty())
+                name = Utf8ToWide(info.Name);
+        name = PaymentKindLabel(kind, name);
+        if (name.isEmpty())
+            name = LanguageTextOrKey(kPaymentLaterText);
+        PaymentNoteLabel->SetWideCaption(TranslateText("Method of payment:") + QLatin1Char(' ') + name);
+    }
+    ArrangeRightColumn();
+}
+
+void TFrameOrderOverview::ArrangeRightColumn()
+{
+    // The right column closes up under what it shows: the payment, the error label while it
+    // shows, the boxes.
+    const QRect note = PaymentNoteLabel->geometry();
+    int top = note.top();
+    if (PaymentPanel->isVisibleTo(this)) {
+        const int height = DetailPanel->isVisibleTo(this) ? DetailPanel->geometry().bottom() + 1 : DetailPanel->y();
+        SetBounds(PaymentPanel, QRect(PaymentPanel->x(), PaymentPanel->y(), PaymentPanel->width(), height));
+        top = PaymentPanel->y() + height;
+    }
+    else if (PaymentNoteLabel->isVisibleTo(this))
+        top = note.bottom() + 1;
+    top += 8;
+    for (QWidget* below : {static_cast<QWidget*>(ErrorLabel), static_cast<QWidget*>(SellingTermsCheckBox),
+                           static_cast<QWidget*>(SaveInOnlineAlbumCheckbox)}) {
+        SetBounds(below, QRect(below->x(), top, below->width(), below->height()));
+        if (!below->isHidden())
+            top += below->height() + 4;
+    }
+}
+
 uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
 {
     const TOrderWorkflow* flow = Workflow();
@@ -393,6 +447,7 @@ void TFrameOrderOverview::PaymentTypeComboChange()
     flow->Order.PaymentInfo.PaymentType = kind;
     ShowDeliveryInfo();
     ShowSummary(false);
+    ShowPaymentNote();
 }
 
 void TFrameOrderOverview::CreditcardTypeComboBoxChange()
@@ -442,11 +497,13 @@ void TFrameOrderOverview::ShowError(const QString& text)
 {
     ErrorLabel->SetWideCaption(text);
     ErrorLabel->show();
+    ArrangeRightColumn();
 }
 
 bool TFrameOrderOverview::CheckPaymentAndTerms()
 {
     ErrorLabel->hide();
+    ArrangeRightColumn();
     TWOCApp* app = GetWOCApp();
     TOrderWorkflow* flow = Workflow();
     if (!app || !flow)
@@ -493,7 +550,7 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
         }
     }
     if (!SellingTermsCheckBox->Checked()) {
-        ShowError(TranslateText("You must accept the the terms and conditions. "));
+        ShowError(LanguageTextOrKey(kTermsNotAcceptedText));
         return false;
     }
     return true;
@@ -507,8 +564,7 @@ bool TFrameOrderOverview::CheckAddress()
         return false;
     if (flow->HasRequiredOrderFields(uint32_t(app->GetIntSetting("onlineorder_requiredfields", 0))))
         return true;
-    ShowError(TranslateText("You need to enter a valid address. Please change your user data by pressing \"Edit user "
-                            "account\"."));
+    ShowError(LanguageTextOrKey(kInvalidAddressText));
     return false;
 }
 
@@ -546,6 +602,18 @@ void TFrameOrderOverview::OrderInfoBackButtonClick()
         app->ExecuteAction(kActDeliveryData, QString());
     else
         app->ExecuteAction(kActLogin, QString());
+}
+
+void TFrameOrderOverview::SellingTermsCheckBoxHotSpotClick(const QUrl& link)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    const QString text = link.toString();
+    if (app->HandleHtmlLink(WideToUtf8(text)))
+        return;
+    // The helper refuses anything but web and mail addresses.
+    OpenUrlWithShell(text);
 }
 
 void TFrameOrderOverview::ShippingProfileButtonClick()

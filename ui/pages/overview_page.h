@@ -8,6 +8,7 @@
 #include "ui/shell/page_registry.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,6 +23,13 @@ class TECHtmlCheckBox;
 class TECHtmlViewer;
 class TECLabel;
 class TECPanel;
+
+// Keys of the page's messages in the language texts.
+inline constexpr char kTermsNotAcceptedText[] = "You must accept the the terms and conditions. ";
+// The payment note while neither the server's list nor the delivery names a method.
+inline constexpr char kPaymentLaterText[] = "agreed with the lab when the order is placed";
+inline constexpr char kInvalidAddressText[] =
+    "You need to enter a valid address. Please change your user data by pressing \"Edit user account\".";
 
 class TFrameOrderOverview : public QWidget, public IShellDialog {
     Q_OBJECT
@@ -45,6 +53,9 @@ public:
     void NextButtonClick();
     void OrderInfoBackButtonClick();
     void ShippingProfileButtonClick();
+    // A link of the terms or the online-album box: the program's own links ("terms",
+    // "kandrosa", ...) run their action; a web address opens in the browser.
+    void SellingTermsCheckBoxHotSpotClick(const QUrl& link);
 
     uint8_t RememberedPaymentKind() const { return m_rememberedKind; }
 
@@ -55,6 +66,8 @@ public:
     TECHtmlViewer* ConfirmHTMLView = nullptr;
     TECHtmlViewer* DeliveryHTMLViewer = nullptr;
     TECLabel* ConfirmTotalPriceLabel = nullptr;
+    // Shown instead of the combo when it offers no choice: the method the order takes.
+    TECLabel* PaymentNoteLabel = nullptr;
     TECLabel* ErrorLabel = nullptr;
     TECPanel* PaymentPanel = nullptr;
     TECLabel* PaymentTypeLabel = nullptr;
@@ -94,6 +107,8 @@ private:
     bool Offered(uint8_t kind) const;
     void ShowSummary(bool withTotal);
     void ShowDeliveryInfo();
+    void ShowPaymentNote();
+    void ArrangeRightColumn();
 
     uint8_t m_rememberedKind = 0;
     bool m_pricesChanged = false;
