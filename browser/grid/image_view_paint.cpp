@@ -4,8 +4,10 @@
 
 #include "browser/grid/image_view.h"
 
+#include "app/core/woc_app.h"
 #include "controls/base/ec_control.h"
 #include "foundation/text/small_helpers.h"
+#include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/abstract_image.h"
 
@@ -459,8 +461,37 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
             }
         }
     }
+    if (FileUsageMarksOn) {
+        if (const auto* file = dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()))
+            if (const TWOCApp* app = GetWOCApp())
+                app->DrawFileUsageMark(file->GetFileName(), box.left(), painter, box.top(), box.width(), box.height());
+    }
     if (OnImagePaint)
         OnImagePaint(this, cell, painter);
+}
+
+void TImageView::SetFileUsageMarks(bool on)
+{
+    if (on == FileUsageMarksOn)
+        return;
+    FileUsageMarksOn = on;
+    if (on)
+        GetFileUsageDB()->AddListener(this);
+    else
+        GetFileUsageDB()->RemoveListener(this);
+    FullRedraw();
+}
+
+QString TImageView::ShownHint(const TImageInfo* cell) const
+{
+    if (cell == nullptr)
+        return {};
+    if (FileUsageMarksOn) {
+        if (const auto* file = dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()))
+            if (const TWOCApp* app = GetWOCApp())
+                return app->GetImageHintText(file->GetFileName(), cell->Hint);
+    }
+    return cell->Hint;
 }
 
 // A smooth copy serves a fast paint too; a fast one is replaced when smooth is wanted (the idle
