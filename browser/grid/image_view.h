@@ -475,6 +475,7 @@ private:
     void CreateIdleTimer();
 
     QImage SnapshotImage;
+    QImage SpareBuffer; // the snapshot before the last, drawn into again when no one shares it
     bool SnapshotValid = false;
     bool FileUsageMarksOn = false;
     bool Frozen = false;

@@ -224,6 +224,9 @@ bool TImageView::ViewChanged() const
 
 void TImageView::Freeze()
 {
+    // The snapshot it replaces becomes the next paint's buffer: no fresh window-sized buffer
+    // (with its page faults) for every frame while scrolling.
+    SpareBuffer = std::move(SnapshotImage);
     SnapshotImage = Buffer; // shared until the next paint draws a new buffer
     Frozen = true;
 }
@@ -260,8 +263,13 @@ void TImageView::paintEvent(QPaintEvent* e)
         PaintRegion = e->region();
         PaintCoversClient = (QRegion(QRect(QPoint(0, 0), client)) - PaintRegion).isEmpty();
         // A buffer the snapshot still shares is replaced, not copied and then overwritten.
-        if (Buffer.size() != client || !Buffer.isDetached())
-            Buffer = QImage(client, QImage::Format_RGB32);
+        if (Buffer.size() != client || !Buffer.isDetached()) {
+            if (SpareBuffer.size() == client && SpareBuffer.isDetached())
+                Buffer = std::move(SpareBuffer);
+            else
+                Buffer = QImage(client, QImage::Format_RGB32);
+            SpareBuffer = QImage();
+        }
         Buffer.fill(ColorToQColor(ColorValue));
         const bool drawCells = Layout.Cols() > 0 && Layout.Rows() > 0;
         if (drawCells) {
