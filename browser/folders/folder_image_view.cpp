@@ -1,5 +1,6 @@
 #include "browser/folders/folder_image_view.h"
 
+#include "app/core/language_texts.h"
 #include "controls/base/ec_control.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
@@ -7,6 +8,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/string_utils.h"
+#include "foundation/text/utf8_text.h"
 #include "imaging/files/exif_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/directory_server.h"
@@ -31,6 +33,25 @@
 namespace woc {
 
 namespace {
+
+// The language text of the key (texts are keyed in the ANSI code page); the key while the
+// texts hold none.
+QString LanguageText(const QString& key)
+{
+    const QString text = GetLanguageText(WideToAnsi(key));
+    return text.isEmpty() ? key : text;
+}
+
+// A line of the language texts with its values; a text whose placeholders do not fit the
+// values falls back to the built-in one.
+QString FormatText(const QString& key, const TVarRecArray& args)
+{
+    try {
+        return FormatWide(LanguageText(key), args);
+    } catch (const std::exception&) {
+        return FormatWide(key, args);
+    }
+}
 
 // Posted by the source's end-of-scan notice: hands the finished scan over on the main thread.
 class TScanHandOver : public QEvent {
@@ -88,11 +109,11 @@ QString BuildFileHintText(const QString& fileName, int width, int height, bool e
                           const QStringList& keywords)
 {
     QStringList lines;
-    lines << QStringLiteral("Dateiname: %1").arg(QFileInfo(fileName).fileName());
-    lines << QStringLiteral("Abmessungen: %1 x %2").arg(width).arg(height);
+    lines << FormatText(QStringLiteral("Dateiname: %s"), {QFileInfo(fileName).fileName()});
+    lines << FormatText(QStringLiteral("Abmessungen: %d x %d"), {width, height});
     if (extended) {
         if (fileSize >= 0)
-            lines << QStringLiteral("Größe: %1").arg(QString::fromUtf8(FormatByteSize(fileSize)));
+            lines << FormatText(QStringLiteral("Größe: %s"), {QString::fromUtf8(FormatByteSize(fileSize))});
         for (const QString& keyword : keywords) {
             const QString trimmed = keyword.trimmed();
             if (!trimmed.isEmpty())
@@ -779,22 +800,22 @@ void TImageViewAction::ExecuteTarget()
 }
 
 TImageViewCopy::TImageViewCopy(QObject* parent)
-    : TImageViewAction(QStringLiteral("Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Kopieren")), QKeySequence(Qt::CTRL | Qt::Key_C), parent)
 {
 }
 
 TImageViewCut::TImageViewCut(QObject* parent)
-    : TImageViewAction(QStringLiteral("Ausschneiden"), QKeySequence(Qt::CTRL | Qt::Key_X), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Ausschneiden")), QKeySequence(Qt::CTRL | Qt::Key_X), parent)
 {
 }
 
 TImageViewPaste::TImageViewPaste(QObject* parent)
-    : TImageViewAction(QStringLiteral("Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Einfügen")), QKeySequence(Qt::CTRL | Qt::Key_V), parent)
 {
 }
 
 TImageViewDelete::TImageViewDelete(QObject* parent)
-    : TImageViewAction(QStringLiteral("Entfernen"), QKeySequence(Qt::Key_Delete), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Entfernen")), QKeySequence(Qt::Key_Delete), parent)
 {
 }
 
@@ -807,12 +828,12 @@ void TImageViewDelete::Run(TImageViewEx& view)
 }
 
 TImageViewSelectAll::TImageViewSelectAll(QObject* parent)
-    : TImageViewAction(QStringLiteral("Alle auswählen"), QKeySequence(Qt::CTRL | Qt::Key_A), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Alle auswählen")), QKeySequence(Qt::CTRL | Qt::Key_A), parent)
 {
 }
 
 TImageViewRefresh::TImageViewRefresh(QObject* parent)
-    : TImageViewAction(QStringLiteral("Aktualisieren"), QKeySequence(Qt::Key_F5), parent)
+    : TImageViewAction(LanguageText(QStringLiteral("Aktualisieren")), QKeySequence(Qt::Key_F5), parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #include "browser/folders/group_images_engine.h"
 
+#include "app/core/language_texts.h"
 #include "browser/grid/image_info.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
@@ -31,6 +32,32 @@ constexpr char kOtherPictures[] = "Other pictures";
 constexpr char kAutoRotatable[] = "Auto-rotatable pictures";
 // 31 Dec 9999 23:59:59.999 as days: above every real date.
 constexpr double kLatestDate = 2958465.99999999;
+
+// A caption of the language texts (the built-in text while they hold none).
+QByteArray CaptionText(const char* key)
+{
+    return LanguageTextOrKey(QByteArray(key)).toUtf8();
+}
+
+// A caption with placeholders from the language texts; a text whose placeholders do not fit
+// the values falls back to the built-in one.
+QByteArray FormatCaption(const char* key, const TVarRecArray& args)
+{
+    try {
+        return FormatUtf8(CaptionText(key), args);
+    } catch (const std::exception&) {
+        return FormatUtf8(QByteArray(key), args);
+    }
+}
+
+QString FormatWideCaption(const char* key, const TVarRecArray& args)
+{
+    try {
+        return FormatWide(LanguageTextOrKey(QByteArray(key)), args);
+    } catch (const std::exception&) {
+        return FormatWide(QString::fromUtf8(key), args);
+    }
+}
 
 // Half to even, as every rounding of the program.
 int64_t RoundEven(double value)
@@ -82,7 +109,7 @@ int YearKey(double days)
 QByteArray ShortDate(int day, const QLocale& locale)
 {
     if (day <= 0)
-        return kUnknownCaption;
+        return CaptionText(kUnknownCaption);
     return WideToUtf8(locale.toString(DaysToDateTime(day).date(), QLocale::ShortFormat));
 }
 
@@ -174,7 +201,7 @@ int64_t AspectRatioKey(int64_t width, int64_t height)
 QByteArray AspectRatioCaption(int64_t width, int64_t height)
 {
     if (width <= 0 || height <= 0)
-        return kUnknownCaption;
+        return CaptionText(kUnknownCaption);
     const double s = static_cast<double>(std::min(width, height));
     const double l = static_cast<double>(std::max(width, height));
     double best = 2147483647.0;
@@ -205,7 +232,7 @@ QByteArray OccasionCaption(const std::vector<double>& dates, const QLocale& loca
         maximum = std::max(maximum, date);
     }
     if (dates.empty() || minimum <= 0)
-        return kUnknownCaption;
+        return CaptionText(kUnknownCaption);
     const QDateTime first = DaysToDateTime(minimum);
     const QDateTime last = DaysToDateTime(maximum);
     const QString a = locale.toString(first, QLocale::ShortFormat);
@@ -213,36 +240,36 @@ QByteArray OccasionCaption(const std::vector<double>& dates, const QLocale& loca
     if (a == b)
         return WideToUtf8(b);
     if (first.date() != last.date())
-        return WideToUtf8(FormatWide(QStringLiteral("von %s bis %s"), {a, b}));
+        return WideToUtf8(FormatWideCaption("von %s bis %s", {a, b}));
     return WideToUtf8(locale.toString(first.date(), QLocale::ShortFormat) + u' ' +
-                      FormatWide(QStringLiteral("von %s bis %s"), {locale.toString(first.time(), QLocale::ShortFormat),
+                      FormatWideCaption("von %s bis %s", {locale.toString(first.time(), QLocale::ShortFormat),
                                                                    locale.toString(last.time(), QLocale::ShortFormat)}));
 }
 
 QByteArray FileSizeRangeCaption(const std::vector<int64_t>& sizes)
 {
     if (sizes.empty())
-        return kUnknownCaption;
+        return CaptionText(kUnknownCaption);
     const auto [lo, hi] = std::minmax_element(sizes.begin(), sizes.end());
     const int64_t minimum = *lo;
     const int64_t maximum = *hi;
     const auto kb = [](int64_t bytes) { return RoundEven(static_cast<double>(bytes) / 1024.0); };
     if (maximum >= 1024 && minimum >= 1024) {
         if (kb(minimum) == kb(maximum))
-            return FormatUtf8("%d KB", {kb(maximum)});
-        return FormatUtf8("von %d KB bis %d KB", {kb(minimum), kb(maximum)});
+            return FormatCaption("%d KB", {kb(maximum)});
+        return FormatCaption("von %d KB bis %d KB", {kb(minimum), kb(maximum)});
     }
     if (maximum >= 1024)
-        return FormatUtf8("von %d Byte bis %d KB", {minimum, kb(maximum)});
+        return FormatCaption("von %d Byte bis %d KB", {minimum, kb(maximum)});
     if (minimum == maximum)
-        return FormatUtf8("%d Bytes", {minimum});
-    return FormatUtf8("von %d Byte bis %d Byte", {minimum, maximum});
+        return FormatCaption("%d Bytes", {minimum});
+    return FormatCaption("von %d Byte bis %d Byte", {minimum, maximum});
 }
 
 QByteArray MegapixelRangeCaption(const std::vector<std::pair<int64_t, int64_t>>& sides)
 {
     if (sides.empty())
-        return kUnknownCaption;
+        return CaptionText(kUnknownCaption);
     int64_t minimum = INT64_MAX;
     int64_t maximum = INT64_MIN;
     for (const auto& [width, height] : sides) {
@@ -254,8 +281,8 @@ QByteArray MegapixelRangeCaption(const std::vector<std::pair<int64_t, int64_t>>&
     const double low = static_cast<double>(minimum) / 100.0;
     const double high = static_cast<double>(maximum) / 100.0;
     if (high - low > 0.1)
-        return FormatUtf8("von %.1f bis %.1f Megapixel", {low, high});
-    return FormatUtf8("%.1f Megapixel", {low});
+        return FormatCaption("von %.1f bis %.1f Megapixel", {low, high});
+    return FormatCaption("%.1f Megapixel", {low});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -555,13 +582,13 @@ void TGroupImagesEngine::GroupByKeys(std::vector<TItemData>& data)
         case 5: k.Key = QByteArray::number(d.Meta->FileSize / 1024) + 'K'; k.Caption = k.Key; break;
         case 6: {
             k.Key = d.Meta->Camera.trimmed();
-            k.Caption = k.Key.isEmpty() ? QByteArray(kUnknownCaption) : k.Key;
+            k.Caption = k.Key.isEmpty() ? CaptionText(kUnknownCaption) : k.Key;
             break;
         }
         case 7: {
             const int year = d.Year;
             k.Key = QByteArray::number(year);
-            k.Caption = year == 0 ? QByteArray(kUnknownCaption) : k.Key;
+            k.Caption = year == 0 ? CaptionText(kUnknownCaption) : k.Key;
             break;
         }
         case 8: case 13: {
@@ -575,7 +602,7 @@ void TGroupImagesEngine::GroupByKeys(std::vector<TItemData>& data)
         case 14: {
             const bool upright = d.Meta->Orientation < 2;
             k.Key = QByteArray::number(upright ? 1 : d.Meta->Orientation);
-            k.Caption = upright ? kOtherPictures : kAutoRotatable;
+            k.Caption = CaptionText(upright ? kOtherPictures : kAutoRotatable);
             break;
         }
         default: break;
@@ -596,7 +623,7 @@ void TGroupImagesEngine::GroupByKeys(std::vector<TItemData>& data)
         }
         if (opens) {
             auto group = std::make_unique<TGroup>();
-            group->Key = k.Known ? k.Caption : QByteArray(kUnknownCaption);
+            group->Key = k.Known ? k.Caption : CaptionText(kUnknownCaption);
             group->Caption = group->Key;
             Groups.push_back(std::move(group));
         }

@@ -4,6 +4,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/small_helpers.h"
+#include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/abstract_image.h"
 
@@ -42,6 +43,8 @@ TImageView::~TImageView()
 {
     // No selection event while tearing down; late thumbnail notifications carry older tags.
     Selection.SetChangeHandler(nullptr);
+    if (FileUsageMarksOn)
+        GetFileUsageDB()->RemoveListener(this);
     Generation = TagCounter + 1;
     for (TImageInfo* cell : DrawnCells.ItemsInOrder())
         cell->Visible = false;
@@ -327,6 +330,12 @@ bool TImageView::event(QEvent* e)
         }
         if (DispatchPreloadMessage(e, *this))
             return true;
+        if (e->type() == TFileUsageDB::UsageChangedEventType()) {
+            // The snapshot carries the old marks: the repaint that follows draws afresh.
+            FullRedrawPending = true;
+            SnapshotValid = false;
+            return true;
+        }
         return QWidget::event(e);
     } catch (...) {
         ReportHandlerException("TImageView");

@@ -344,6 +344,15 @@ public:
     std::function<void(TImageView*, TImageInfo*, QPainter&)> OnImagePaint;
     // At the end of each paint that drew cells.
     std::function<void(TImageView*)> OnPaint;
+    // The application's used-picture marks: on, the view joins the file-usage registry (and is
+    // repainted afresh when usages change), draws the application's mark on each file picture
+    // before OnImagePaint and shows the application's hint text for file pictures. Off by
+    // default; the destructor leaves the registry.
+    void SetFileUsageMarks(bool on);
+    bool FileUsageMarks() const { return FileUsageMarksOn; }
+    // The hint shown for the cell (its hint, with the application's additions for a file
+    // picture while usage marks are on).
+    QString ShownHint(const TImageInfo* cell) const;
     // The thumbnail question (message 9260) and notice (9261), by cell id and tag.
     bool WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly) const;
     void WMICImagePainted(intptr_t cellId, int32_t tag);
@@ -466,7 +475,9 @@ private:
     void CreateIdleTimer();
 
     QImage SnapshotImage;
+    QImage SpareBuffer; // the snapshot before the last, drawn into again when no one shares it
     bool SnapshotValid = false;
+    bool FileUsageMarksOn = false;
     bool Frozen = false;
     bool Painting = false;
     bool Purging = false;

@@ -792,9 +792,10 @@ void TImageView::UpdateCellHint(int column, int row)
         TImageInfo* cell = GetCellAt(row, column);
         if (cell != nullptr) {
             BuildImageHint(cell);
-            if (toolTip() != cell->Hint) {
+            const QString hint = ShownHint(cell);
+            if (toolTip() != hint) {
                 QToolTip::hideText();
-                setToolTip(cell->Hint);
+                setToolTip(hint);
             }
         } else {
             if (!toolTip().isEmpty())

@@ -4,8 +4,10 @@
 
 #include "browser/grid/image_view.h"
 
+#include "app/core/woc_app.h"
 #include "controls/base/ec_control.h"
 #include "foundation/text/small_helpers.h"
+#include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/abstract_image.h"
 
@@ -222,6 +224,9 @@ bool TImageView::ViewChanged() const
 
 void TImageView::Freeze()
 {
+    // The snapshot it replaces becomes the next paint's buffer: no fresh window-sized buffer
+    // (with its page faults) for every frame while scrolling.
+    SpareBuffer = std::move(SnapshotImage);
     SnapshotImage = Buffer; // shared until the next paint draws a new buffer
     Frozen = true;
 }
@@ -258,8 +263,13 @@ void TImageView::paintEvent(QPaintEvent* e)
         PaintRegion = e->region();
         PaintCoversClient = (QRegion(QRect(QPoint(0, 0), client)) - PaintRegion).isEmpty();
         // A buffer the snapshot still shares is replaced, not copied and then overwritten.
-        if (Buffer.size() != client || !Buffer.isDetached())
-            Buffer = QImage(client, QImage::Format_RGB32);
+        if (Buffer.size() != client || !Buffer.isDetached()) {
+            if (SpareBuffer.size() == client && SpareBuffer.isDetached())
+                Buffer = std::move(SpareBuffer);
+            else
+                Buffer = QImage(client, QImage::Format_RGB32);
+            SpareBuffer = QImage();
+        }
         Buffer.fill(ColorToQColor(ColorValue));
         const bool drawCells = Layout.Cols() > 0 && Layout.Rows() > 0;
         if (drawCells) {
@@ -459,8 +469,37 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
             }
         }
     }
+    if (FileUsageMarksOn) {
+        if (const auto* file = dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()))
+            if (const TWOCApp* app = GetWOCApp())
+                app->DrawFileUsageMark(file->GetFileName(), box.left(), painter, box.top(), box.width(), box.height());
+    }
     if (OnImagePaint)
         OnImagePaint(this, cell, painter);
+}
+
+void TImageView::SetFileUsageMarks(bool on)
+{
+    if (on == FileUsageMarksOn)
+        return;
+    FileUsageMarksOn = on;
+    if (on)
+        GetFileUsageDB()->AddListener(this);
+    else
+        GetFileUsageDB()->RemoveListener(this);
+    FullRedraw();
+}
+
+QString TImageView::ShownHint(const TImageInfo* cell) const
+{
+    if (cell == nullptr)
+        return {};
+    if (FileUsageMarksOn) {
+        if (const auto* file = dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()))
+            if (const TWOCApp* app = GetWOCApp())
+                return app->GetImageHintText(file->GetFileName(), cell->Hint);
+    }
+    return cell->Hint;
 }
 
 // A smooth copy serves a fast paint too; a fast one is replaced when smooth is wanted (the idle

@@ -134,6 +134,12 @@ void TFileUsageDB::AddListener(QWidget* view)
         m_listeners.emplace_back(view);
 }
 
+int TFileUsageDB::UsageChangedEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
 bool TFileUsageDB::RemoveListener(QWidget* view)
 {
     std::lock_guard guard(m_lock);
@@ -344,11 +350,16 @@ void TFileUsageDB::RepaintListeners()
     for (const QPointer<QWidget>& view : listeners) {
         if (!view)
             continue;
+        const auto repaint = [](QWidget* target) {
+            QEvent changed(static_cast<QEvent::Type>(UsageChangedEventType()));
+            QCoreApplication::sendEvent(target, &changed);
+            target->update();
+        };
         if (view->thread() == QThread::currentThread()) {
-            view->update();
+            repaint(view.data());
         } else {
             QWidget* target = view.data();
-            QMetaObject::invokeMethod(target, [target] { target->update(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(target, [target, repaint] { repaint(target); }, Qt::QueuedConnection);
         }
     }
 }

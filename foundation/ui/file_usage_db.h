@@ -74,8 +74,11 @@ public:
     void ClearCurrentGroup();
     QByteArray CurrentGroup() const;
 
-    // Views repainted when usage changes (work while disabled too).
+    // Views repainted when usage changes (work while disabled too). Before the repaint each view
+    // is sent an event of UsageChangedEventType() on its own thread, so a view that reuses pixels
+    // it drew before can drop them (the marks they carry may be gone).
     void AddListener(QWidget* view);
+    static int UsageChangedEventType();
     bool RemoveListener(QWidget* view);
 
     // Records a usage; called by the owner while it reports its files.

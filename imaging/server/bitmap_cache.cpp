@@ -109,6 +109,7 @@ void TAbstractCache::Clear()
 {
     std::lock_guard guard(Lock);
     Entries.clear();
+    EntriesCleared();
     m_classBytes = {0, 0};
 }
 
@@ -139,11 +140,13 @@ void TAbstractCache::InsertFront(std::unique_ptr<TCacheEntry> entry)
 {
     m_classBytes[entry->InLargeClass() ? 1 : 0] += entry->ByteSize;
     Entries.push_front(std::move(entry));
+    EntryInserted(Entries.begin());
 }
 
 TAbstractCache::TEntryList::iterator TAbstractCache::DeleteEntry(TEntryList::iterator it)
 {
     m_classBytes[(*it)->InLargeClass() ? 1 : 0] -= (*it)->ByteSize;
+    EntryDeleting(it);
     return Entries.erase(it);
 }
 
@@ -228,7 +231,13 @@ TFixedSizeBitmapCache::TFound TFixedSizeBitmapCache::FindEntries(const QString& 
     std::optional<TFileStamp> stamp; // read once, when an entry needs its check
     std::vector<TEntryList::iterator> stale;
 
-    for (auto it = Entries.begin(); it != Entries.end(); ++it) {
+    // The file's entries: at most one per class, since an entry is only made after a look-up
+    // under the lock found none.
+    std::vector<TEntryList::iterator> candidates;
+    const auto [first, last] = ByName.equal_range(fileName);
+    for (auto at = first; at != last; ++at)
+        candidates.push_back(at->second);
+    for (auto it : candidates) {
         TFSBMCacheEntry& entry = AsFileEntry(**it);
         if (entry.NameKey != 0 && entry.NameKey != key)
             continue;
@@ -261,6 +270,21 @@ TFixedSizeBitmapCache::TFound TFixedSizeBitmapCache::FindEntries(const QString& 
     for (auto it : stale)
         DeleteEntry(it);
     return found;
+}
+
+void TFixedSizeBitmapCache::EntryInserted(TEntryList::iterator it)
+{
+    ByName.emplace(AsFileEntry(**it).FileName, it);
+}
+
+void TFixedSizeBitmapCache::EntryDeleting(TEntryList::iterator it)
+{
+    const auto [first, last] = ByName.equal_range(AsFileEntry(**it).FileName);
+    for (auto at = first; at != last; ++at)
+        if (at->second == it) {
+            ByName.erase(at);
+            return;
+        }
 }
 
 bool TFixedSizeBitmapCache::FindEntry(const QString& fileName, bool large, TEntryList::iterator& found)
@@ -315,13 +339,23 @@ QImage TFixedSizeBitmapCache::GetBitmap(const QString& fileName, int32_t request
 {
     if (AppTerminating())
         return {};
-    std::lock_guard guard(Lock);
-    QImage bitmap = LookupLocked(fileName, IsLargeClass(requestedSize), entry);
-    if (!bitmap.isNull())
-        return bitmap;
+    const bool large = IsLargeClass(requestedSize);
+    {
+        std::lock_guard guard(Lock);
+        QImage bitmap = LookupLocked(fileName, large, entry);
+        if (!bitmap.isNull())
+            return bitmap;
+    }
+    // Made without the lock: decoding a picture takes milliseconds, and the painting thread's
+    // look-ups must not wait for it.
     std::unique_ptr<TFSBMCacheEntry> created = CreateEntry(fileName, requestedSize);
     if (!created)
         return {};
+    std::lock_guard guard(Lock);
+    // Another thread may have made the same entry meanwhile: that one is kept.
+    QImage bitmap = LookupLocked(fileName, large, entry);
+    if (!bitmap.isNull())
+        return bitmap;
     bitmap = created->Bitmap;
     if (entry)
         *entry = *created;
@@ -358,8 +392,14 @@ std::unique_ptr<TFSBMCacheEntry> TFixedSizeBitmapCache::CreateEntry(const QStrin
         if (large) {
             bitmap = LoadFitted(fileName, LargeEdgeSize.load());
         } else {
-            if (!hasSource)
-                bitmap = ShrinkToEdge(LookupLocked(fileName, true, nullptr));
+            if (!hasSource) {
+                QImage larger;
+                {
+                    std::lock_guard guard(Lock);
+                    larger = LookupLocked(fileName, true, nullptr);
+                }
+                bitmap = ShrinkToEdge(larger);
+            }
             if (bitmap.isNull())
                 bitmap = LoadFitted(fileName, EdgeSize.load());
         }

@@ -33,6 +33,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace woc {
@@ -134,6 +135,11 @@ protected:
     // Deletes the least recently used entry of the class, never the newest entry; false when
     // there is none to delete.
     bool DeleteLastOfClass(bool large);
+    // Told of each entry that joins or leaves the list (and of the list emptied), for a
+    // derived cache's index.
+    virtual void EntryInserted(TEntryList::iterator /*it*/) {}
+    virtual void EntryDeleting(TEntryList::iterator /*it*/) {}
+    virtual void EntriesCleared() {}
 
     std::atomic<int64_t> Budget; // bytes for class-False entries (for a plain cache: all)
     TEntryList Entries;          // most recently used first
@@ -208,6 +214,13 @@ protected:
 
     // The bitmap stretched to fit a square of EdgeSize, side ratio kept.
     QImage ShrinkToEdge(const QImage& bitmap) const;
+
+    // The entries by file name: a look-up takes the file's one or two entries instead of walking
+    // a list of thousands on every painted cell.
+    void EntryInserted(TEntryList::iterator it) override;
+    void EntryDeleting(TEntryList::iterator it) override;
+    void EntriesCleared() override { ByName.clear(); }
+    std::unordered_multimap<QString, TEntryList::iterator> ByName;
 
     TFixedSizeBitmapCache* SourceCache = nullptr;  // not owned
     TFixedSizeBitmapCache* DerivedCache = nullptr; // not owned

@@ -1,9 +1,12 @@
+#include "app/core/language_texts.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 
 #include "common/test_util.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/files/shell_operations.h"
+#include "foundation/text/string_utils.h"
+#include "foundation/text/utf8_text.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/abstract_image.h"
@@ -345,6 +348,22 @@ TEST_F(FolderImageViewTest, HintLinesNameDimensionsSizeAndKeywords)
         EXPECT_EQ(BuildFileHintText("/p/a.jpg", 40, 30, c.extended, c.size, c.keywords), c.text);
     const QString sized = BuildFileHintText("/p/a.jpg", 0, 0, true, 2048, {});
     EXPECT_TRUE(sized.startsWith("Dateiname: a.jpg\r\nAbmessungen: 0 x 0\r\nGröße: ")) << sized.toStdString();
+}
+
+// The hint lines and the action captions are language texts (keyed in the ANSI code page, so
+// the umlauts of the built-in texts find their translations).
+TEST_F(FolderImageViewTest, HintLinesAndActionCaptionsComeFromTheLanguageTexts)
+{
+    SetTextOverride("Dateiname: %s", "File name: %s");
+    SetTextOverride(WideToAnsi(QStringLiteral("Größe: %s")), "Size: %s");
+    SetTextOverride("Abmessungen: %d x %d", "Dimensions: %s"); // does not fit the numbers
+    SetTextOverride(WideToAnsi(QStringLiteral("Einfügen")), "Paste");
+    EXPECT_EQ(BuildFileHintText("/p/a.jpg", 40, 30, true, 2048, {}),
+              "File name: a.jpg\r\nAbmessungen: 40 x 30\r\nSize: " + QString::fromUtf8(FormatByteSize(2048)));
+    EXPECT_EQ(TImageViewPaste().text(), "Paste");
+    EXPECT_EQ(TImageViewCopy().text(), "Kopieren");
+    ClearLanguageTexts();
+    EXPECT_TRUE(BuildFileHintText("/p/a.jpg", 40, 30, false, -1, {}).startsWith("Dateiname: a.jpg"));
 }
 
 TEST_F(FolderImageViewTest, ActionsNeedAViewAndDeleteLeavesNoSelectionWhenDeclined)

@@ -1,3 +1,4 @@
+#include "app/core/language_texts.h"
 #include "browser/folders/group_images_engine.h"
 #include "browser/grid/image_info.h"
 #include "browser/grid/image_view.h"
@@ -205,6 +206,36 @@ TEST(GroupCaptionTest, OccasionCaptionsInAFixedLocale)
     EXPECT_EQ(Utf8ToWide(OccasionCaption({a, a}, german)), day + " " + ten);
     EXPECT_EQ(OccasionCaption({0.0, a}, german), "unbekannt");
     EXPECT_EQ(OccasionCaption({}, german), "unbekannt");
+}
+
+// The captions are language texts: the demo lab's English, and a translation whose
+// placeholders do not fit the values falls back to the built-in text instead of failing.
+TEST(GroupCaptionTest, CaptionsComeFromTheLanguageTexts)
+{
+    struct TOverride {
+        QByteArray Key;
+        QString Text;
+    };
+    const TOverride overrides[] = {
+        {"unbekannt", "unknown"},
+        {"von %d KB bis %d KB", "from %d KB to %d KB"},
+        {"%.1f Megapixel", "%.1f MP of %s"}, // one placeholder too many
+        {"von %s bis %s", "%s - %s"},
+    };
+    for (const TOverride& o : overrides)
+        SetTextOverride(o.Key, o.Text);
+    EXPECT_EQ(FileSizeRangeCaption({}), "unknown");
+    EXPECT_EQ(MegapixelRangeCaption({}), "unknown");
+    EXPECT_EQ(FileSizeRangeCaption({2048, 4096}), "from 2 KB to 4 KB");
+    EXPECT_EQ(MegapixelRangeCaption({{3000, 2000}}), "6.0 Megapixel");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const double a = Day(2024, 3, 5, 10, 0);
+    const double c = Day(2024, 3, 6, 9, 0);
+    EXPECT_EQ(Utf8ToWide(OccasionCaption({a, c}, german)),
+              german.toString(DaysToDateTime(a), QLocale::ShortFormat) + " - "
+                  + german.toString(DaysToDateTime(c), QLocale::ShortFormat));
+    ClearLanguageTexts();
+    EXPECT_EQ(FileSizeRangeCaption({}), "unbekannt");
 }
 
 TEST_F(GroupingTest, AspectRatioGroupsJoinNeighbouringKeysOfOneCaption)

@@ -223,9 +223,16 @@ TEST(FileUsageDB, AChangeWithoutListenersIsSeenByTheNextQuery)
 class CountingView : public QWidget {
 public:
     int Paints = 0;
+    int Notices = 0; // usage-changed events, each before its repaint
 
 protected:
     void paintEvent(QPaintEvent*) override { ++Paints; }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == TFileUsageDB::UsageChangedEventType())
+            ++Notices;
+        return QWidget::event(e);
+    }
 };
 
 TEST(FileUsageDB, ListenersAreRepaintedOnChange)
@@ -239,6 +246,7 @@ TEST(FileUsageDB, ListenersAreRepaintedOnChange)
     db.AddListener(&view); // once only
     const int before = view.Paints;
     db.InvalidateUsage();
+    EXPECT_EQ(view.Notices, 1);
     ASSERT_TRUE(test::WaitUntil([&] { return view.Paints > before; }, 2000));
     EXPECT_TRUE(db.RemoveListener(&view));
     EXPECT_FALSE(db.RemoveListener(&view));

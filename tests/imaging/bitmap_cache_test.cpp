@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace woc {
@@ -613,6 +615,42 @@ TEST_F(PreloadQueueTest, RunningThreadLoadsAndPostsReady)
 }
 
 // --- two threads on one cache ------------------------------------------------------------------
+
+// A picture is decoded outside the cache's lock: the painting thread's look-ups answer while
+// another thread decodes, and of two threads decoding one file the entry made first is kept.
+TEST_F(BitmapCacheTest, LookUpsDoNotWaitForADecodeInProgress)
+{
+    test::TWatchdog watchdog(std::chrono::seconds(60));
+    const QString ready = Picture(QStringLiteral("ready.png"));
+    const QString slow = Picture(QStringLiteral("slow.png"));
+    TFixedSizeBitmapCache cache(96, 10 * kThumb);
+    ASSERT_FALSE(cache.GetBitmap(ready, 96).isNull());
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> slowLoads{0};
+    m_utils.Fake->WhileLoading = [&](const QString& file) {
+        if (file == slow && slowLoads.fetch_add(1) == 0) {
+            entered.set_value();
+            released.wait();
+        }
+    };
+    QImage fromLoader;
+    std::thread loader([&] { fromLoader = cache.GetBitmap(slow, 96); });
+    entered.get_future().wait();
+
+    EXPECT_FALSE(cache.Lookup(ready, false).isNull());
+    EXPECT_TRUE(cache.Contains(ready, 96));
+    EXPECT_FALSE(cache.Contains(slow, 96));
+    const QImage fromHere = cache.GetBitmap(slow, 96); // decoded here while the loader waits
+    ASSERT_FALSE(fromHere.isNull());
+    release.set_value();
+    loader.join();
+    EXPECT_EQ(fromLoader.cacheKey(), fromHere.cacheKey());
+    EXPECT_EQ(slowLoads.load(), 2);
+    EXPECT_EQ(cache.Count(), 2);
+}
 
 TEST_F(BitmapCacheTest, DrawingWhileAnotherThreadTrimsIsSafe)
 {

@@ -38,6 +38,8 @@ public:
             std::lock_guard guard(m_lock);
             LoadedFiles.push_back(fileName);
         }
+        if (WhileLoading)
+            WhileLoading(fileName);
         QImage source(fileName);
         if (source.isNull())
             return {};
@@ -59,6 +61,8 @@ public:
     }
 
     std::atomic<int> Loads{0};
+    // Called on the loading thread before each decode (set before loads start).
+    std::function<void(const QString&)> WhileLoading;
 
 private:
     mutable std::mutex m_lock;
