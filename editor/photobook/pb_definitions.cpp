@@ -283,6 +283,20 @@ int ApplyPageCountPlan(TPhotoBookDef& book, const TPageCountPlan& plan)
     return oldCount;
 }
 
+// ---- Cover geometry ----
+
+bool CoverWidthsForSpine(const TPhotoBookDef& defaultBook, double spineWidth, double& pageWidth, double& printWidth)
+{
+    const TPageDef* cover = defaultBook.Pages.Count() > 0 ? defaultBook.Pages.GetItem(0) : nullptr;
+    const TPrintDef* area = cover && cover->PrintDefs.Count() > 0 ? cover->PrintDefs.GetItem(0) : nullptr;
+    if (!area)
+        return false;
+    const double difference = spineWidth - defaultBook.SpineWidth;
+    pageWidth = cover->HSize + difference;
+    printWidth = area->HSize + difference;
+    return true;
+}
+
 // ---- The automatic-layout request ----
 
 void InitQuillmarRequest(const QString& databaseName, uint8_t* request)

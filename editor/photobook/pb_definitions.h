@@ -141,6 +141,13 @@ int PrintedPageCount(const TPhotoBookDef& book);
 // the limits back to the group's span without cutting. Returns the count the book had before.
 int ApplyPageCountPlan(TPhotoBookDef& book, const TPageCountPlan& plan);
 
+// ---- Cover geometry ----
+
+// The cover page and cover print area widths of a book with the spine, from the product's default
+// book: its cover page's and first print area's widths grown by the difference of the spines.
+// False when the default book has no cover page with a print area.
+bool CoverWidthsForSpine(const TPhotoBookDef& defaultBook, double spineWidth, double& pageWidth, double& printWidth);
+
 // ---- The automatic-layout request ----
 
 // Fills the head of a request (at least quillmar_layout::kRequestSize bytes): the layout

@@ -3,15 +3,16 @@
 // book is brought to.
 #include "editor/photobook/pb_definitions.h"
 
+#include "app/core/patent_restrictions.h"
 #include "common/demo_book.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
+#include "imaging/fonts/woc_font.h"
+#include "imaging/server/image_server.h"
 #include "model/layout/quillmar_record_layout.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
-
-#include "imaging/fonts/woc_font.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,8 +95,27 @@ TEST(PhotoBookLayoutFiles, FilesAreReadOnlyWhenPresentAndStaticLayoutsAllowed)
     const QString path = folder.filePath("Layouts.pbl");
     WriteFile(path, "<?xml version=\"1.0\"?><root><pb_layouts>" + Layout("8", "") + "</pb_layouts></root>");
     const TLayoutFilter filter{"P", {"#P"}};
-    EXPECT_EQ(LayoutIds(LoadProductLayoutsFile(path, "pb_layouts", filter, false)), QList<int>{8});
-    EXPECT_TRUE(LoadProductLayoutsFile(path, "pb_layouts", filter, true).empty()) << "switched off: nothing is read";
+    // The switch comes from the settings through the restrictions; the Japanese market sets it too.
+    struct Row {
+        const char* setting;
+        const char* value;
+        QList<int> ids;
+    };
+    const Row rows[] = {
+        {"", "", {8}},
+        {"disable_static_layouts", "true", {}},
+        {"disable_static_layouts", "false", {8}},
+        {"japanese_market", "1", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setting);
+        TSettingsList settings;
+        if (*row.setting)
+            settings.SetValue(row.setting, row.value);
+        const TPatentRestrictions restrictions(settings);
+        EXPECT_EQ(LayoutIds(LoadProductLayoutsFile(path, "pb_layouts", filter, restrictions.DisableStaticLayouts)), row.ids);
+    }
+    SetOneResolutionCache(false); // the restrictions set the image server's switch as well
     EXPECT_TRUE(LoadProductLayoutsFile(folder.filePath("none.pbl"), "pb_layouts", filter, false).empty());
     // A file that is there but damaged stops the caller.
     WriteFile(path, "<pb_layouts><print_def");
@@ -116,7 +136,25 @@ TEST(PhotoBookLayoutFiles, DemoProductLayoutsSuitTheDemoProduct)
     const auto definition = test::LoadDemoBook(folder + "Default.pbd");
     EXPECT_EQ(definition->MinPageCount, 24);
     EXPECT_EQ(definition->MaxPageCount, 100);
-    EXPECT_GT(definition->SpineWidth, 0);
+    EXPECT_EQ(definition->SpineWidth, 6.5);
+    // A thicker book widens the cover page and its print area by the difference of the spines.
+    struct Spine {
+        double width;
+        double page;
+        double print;
+    };
+    for (const Spine& spine : {Spine{6.5, 632, 632}, Spine{10, 635.5, 635.5}, Spine{4.5, 630, 630}}) {
+        SCOPED_TRACE(spine.width);
+        double page = 0;
+        double print = 0;
+        ASSERT_TRUE(CoverWidthsForSpine(*definition, spine.width, page, print));
+        EXPECT_DOUBLE_EQ(page, spine.page);
+        EXPECT_DOUBLE_EQ(print, spine.print);
+    }
+    TPhotoBookDef empty;
+    double page = 1;
+    double print = 1;
+    EXPECT_FALSE(CoverWidthsForSpine(empty, 10, page, print)) << "a definition without a cover";
     const auto collages = LoadProductLayoutsFile(test::DemoDataPath("CollageLayouts.pbl"), "pb_layouts",
                                                  TLayoutFilter{"Poster", {"#Poster"}}, false);
     EXPECT_GE(collages.size(), 2u);
