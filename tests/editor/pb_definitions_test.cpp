@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,13 @@ TEST(PhotoBookLayoutFiles, DemoProductLayoutsSuitTheDemoProduct)
         LoadProductLayoutsFile(folder + "CoverLayouts.pbl", "pb_cover_layouts", TLayoutFilter{"A4Landscape", {"books", "#A4Landscape"}, true}, false);
     ASSERT_EQ(LayoutIds(covers), (QList<int>{101, 102}));
     EXPECT_TRUE(std::any_of(covers.begin(), covers.end(), [](const auto& l) { return l->IsDefaultLayout; }));
+    // The product's own binding and overlay pictures come before any of the shared ones.
+    for (const char* name : {"BookBinding.png", "CoverBinding.png", "PageOverlay.png", "CoverOverlay.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = ResolveBindingImage(test::DemoDataPath("Images/PhotoBook"), {}, name, folder);
+        EXPECT_EQ(path, folder + name);
+        EXPECT_TRUE(QImage(path).hasAlphaChannel());
+    }
     // The default book the editor checks a loaded book against.
     const auto definition = test::LoadDemoBook(folder + "Default.pbd");
     EXPECT_EQ(definition->MinPageCount, 24);
