@@ -11,7 +11,7 @@ def put(target, name, data):
 
 def copy_demo(target, name):
     with open(os.path.join('..', '..', 'data', name), 'rb') as f:
-        put(target, 'demo-' + name.lower(), f.read())
+        put(target, 'demo-' + os.path.basename(name).lower(), f.read())
 
 # --- XML, settings, design files
 links = ('<?xml version="1.0" encoding="UTF-8"?>\n<product><master mid="frame" orgname="image" w="100">'
@@ -536,3 +536,17 @@ put('scene3d', 'bezier-guards.xml',
     '<control_row><control_point y="1e30"/></control_row></bezier_area></generate_mesh></object3d>'
     '<object3d><vertex index="0" x="-1" tu="1e38"/><vertex index="1" z="-9"/><vertex index="2" y="1"/>'
     '<vertex index="3"/><rectangle vertex_index_list="0,1,2,3"/><rectangle vertex_index_list="0,1,2"/></object3d></scene3d>')
+
+# --- The photo book editor's definition files of a product's data
+copy_demo('pb_fonts', 'PBFonts.dat')
+put('pb_fonts', 'odd-fonts.xml', '<pbfonts><font name="DejaVu Sans" can_bold="0" can_italic="TRUE"><size value="$10"/>'
+    '<size/><x/></font><font/><font name="\u00c4rial"><size value="2147483647"/></font><size value="9"/></pbfonts>')
+copy_demo('pb_layouts', 'CollageLayouts.pbl')
+copy_demo('pb_layouts', 'Products/PhotoBookA4Landscape/Layouts.pbl')
+copy_demo('pb_layouts', 'Products/PhotoBookA4Landscape/CoverLayouts.pbl')
+put('pb_layouts', 'keywords.xml', '<root><pb_layouts><print_def client_h_size="300" client_v_size="200" keywords="#lfa,&quot;b c&quot;"'
+    ' exclusive_product_ids="A4,"/><print_def keywords="#anyproduct" tag="4" is_netto_layout="true"/><page_def/>'
+    '</pb_layouts><pb_cover_layouts><print_def right_to_left_cover="true" is_default_layout="1"/></pb_cover_layouts></root>')
+copy_demo('pb_cover_backgrounds', 'Products/PhotoBookA4Landscape/CoverBkgnds.pbc')
+put('pb_cover_backgrounds', 'odd-colours.xml', '<pb_cover_bkgnds><photo_def client_h_size="-1" pos_align="99">'
+    '<file filename="../../x.jpg"/></photo_def><print_def/><photo_def/></pb_cover_bkgnds>')
