@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QPainter;
 class QWidget;
 
@@ -45,6 +46,17 @@ public:
     // The active product's scene file; empty when it has none.
     virtual QString GetScene3DConfigFile() const = 0;
 };
+
+// The zoom controller of a page shown in a scroll box: a zoom combo that sets the control's size.
+class IPreviewZoom {
+public:
+    virtual ~IPreviewZoom() = default;
+    // Recomputes the fit and the list; a zoom below the fit (or force fit) returns to the fit.
+    virtual void UpdateZoomList(bool forceFit) = 0;
+};
+// Makes the zoom controller for the control, the page size in screen pixels and the combo.
+using TPreviewZoomFactory =
+    std::function<std::unique_ptr<IPreviewZoom>(QWidget* control, float pageWidth, float pageHeight, QComboBox* combo)>;
 
 // Draws an element with its origin at the painter's origin, at the scale in pixels per mm.
 using TPreviewPageRenderer = std::function<void(QPainter& canvas, TSizeDef* element, double scale)>;
@@ -77,6 +89,11 @@ public:
     QWidget* PaintBox = nullptr;
     TECImage* WarningImage = nullptr;
     TECButton* CaptionButton = nullptr;
+    // The host frame's zoom: the combo, the zoomed control (also the 3D window) and the
+    // controller, which the preview owns.
+    QComboBox* ZoomCB = nullptr;
+    QWidget* Window3D = nullptr;
+    std::unique_ptr<IPreviewZoom> ZoomMachine;
     // Page size in screen pixels, set by the host frame.
     float PageWidth = 0;
     float PageHeight = 0;
