@@ -1,5 +1,6 @@
 #include "editor/preview/pb_preview.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
@@ -71,10 +72,10 @@ QString PreviewWarningHint(uint8_t flags)
     };
     if ((flags & 7) == 0)
         return {};
-    QString hint = QStringLiteral("The following problems are on this page:");
+    QString hint = TranslateText("The following problems are on this page:");
     for (const auto& line : kLines) {
         if (flags & line.flag)
-            hint += QStringLiteral("\r\n") + QString::fromUtf8(line.text);
+            hint += QStringLiteral("\r\n") + TranslateText(line.text);
     }
     return hint;
 }
