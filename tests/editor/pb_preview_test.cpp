@@ -9,6 +9,7 @@
 #include "foundation/log/debug_config.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,48 @@ TEST_F(PBPreviewTest, SceneRendersOncePerPageAndSizeWithOnePicturePerFrame)
     EXPECT_EQ(m_sceneSizes.size(), 3u);
     // No flat drawing on the 3D path.
     EXPECT_TRUE(m_renders.empty());
+}
+
+TEST_F(PBPreviewTest, PagePicturesFollowTheFramesOrWholeCollageAreasAtFourPixelsPerMillimetre)
+{
+    for (bool collage : {false, true}) {
+        SCOPED_TRACE(collage);
+        m_editor = TRecordingEditor();
+        m_editor.AddPage(100, 50);
+        TPageDef* page = m_editor.document->Pages.GetItem(0);
+        page->Collage = collage;
+        // A second area; the first has two frames, the second one.
+        auto second = std::make_unique<TPrintDef>(page);
+        second->SetHSize(30.9);
+        second->SetVSize(20);
+        page->InsertPrintDef(std::move(second), -1);
+        const struct {
+            int area;
+            double w, h;
+        } frames[] = {{0, 10.7, 5.2}, {0, 20, 8}, {1, 12, 3.99}};
+        for (const auto& f : frames) {
+            auto frame = std::make_unique<TPictureDef>(page->PrintDefs.GetItem(f.area));
+            frame->SetHSize(f.w);
+            frame->SetVSize(f.h);
+            page->PrintDefs.GetItem(f.area)->InsertPictureDef(std::move(frame), -1);
+        }
+        m_editor.sceneFile = WriteScene(kScene);
+        m_renders.clear();
+        auto preview = MakePreview();
+        preview->Init3D();
+        ASSERT_TRUE(preview->Is3DEnabled());
+        preview->DrawPage(nullptr, 150, 100);
+        std::vector<QSize> sizes;
+        for (const QImage& picture : preview->Engine3D()->Scene()->PagePictures())
+            sizes.push_back(picture.size());
+        // Sizes are the whole millimetres times 4; the numbering is the scene's printarea_index.
+        const std::vector<QSize> expected =
+            collage ? std::vector<QSize>{{400, 200}, {120, 80}} : std::vector<QSize>{{40, 20}, {80, 32}, {48, 12}};
+        EXPECT_EQ(sizes, expected);
+        ASSERT_EQ(m_renders.size(), expected.size());
+        for (const TRenderCall& call : m_renders)
+            EXPECT_EQ(call.scale, 4.0);
+    }
 }
 
 TEST_F(PBPreviewTest, PagesStepWithWrapAndNameThemselves)
