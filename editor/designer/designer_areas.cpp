@@ -4,6 +4,7 @@
 #include "editor/commands/multi_element_information.h"
 #include "editor/designer/edit_frames.h"
 #include "editor/designer/page_fit.h"
+#include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -557,7 +558,8 @@ std::unique_ptr<TGraphicArea> TPrintArea::MakeArea(TGraphicDef* def, uint8_t kin
 
 void TPrintArea::FreeElementAreas()
 {
-    DragSourceArea = nullptr;
+    ForgetDragArea(DragSourceArea);
+    DragOverPicture = nullptr;
     auto drop = [this](std::unique_ptr<TGraphicArea>& area) {
         if (!area)
             return;
@@ -648,8 +650,7 @@ void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, in
     list.erase(list.begin() + index);
     Designer->AreaGoing(area.get());
     Designer->SelectionChanged();
-    if (DragSourceArea == area.get())
-        DragSourceArea = nullptr;
+    ForgetDragArea(area.get());
     RemoveGraphicChild(area.get());
     area.reset();
     Designer->AlwaysSelectPicture = always;
@@ -697,8 +698,7 @@ void TPrintArea::AddLabelArea(TGraphicDef* def, int index)
 void TPrintArea::SetVectorPanel(TGraphicDef* def)
 {
     if (VectorPanel) {
-        if (DragSourceArea == VectorPanel.get())
-            DragSourceArea = nullptr;
+        ForgetDragArea(VectorPanel.get());
         Designer->AreaGoing(VectorPanel.get());
         RemoveGraphicChild(VectorPanel.get());
         VectorPanel.reset();
@@ -910,7 +910,89 @@ void TPrintArea::leaveEvent(QEvent* event)
         Designer->SetHoverArea(nullptr);
 }
 
+void TPrintArea::ForgetDragArea(const TGraphicArea* area)
+{
+    if (area && DragSourceArea == area) {
+        DragSourceArea = nullptr;
+        // The photo drag it started may outlive it (its print area too): no later drag is
+        // kept out by it.
+        SetPhotoDragRunning(false);
+    }
+    if (area && static_cast<const TGraphicArea*>(DragOverPicture) == area)
+        DragOverPicture = nullptr;
+}
+
 void TPrintArea::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    accept = false;
+    auto* under = state == TDragState::Leave ? nullptr : dynamic_cast<TPictureArea*>(GraphicChildAt(pos));
+    if (under && under->IsBeingDestroyed())
+        under = nullptr;
+    if (DragOverPicture && DragOverPicture != under) {
+        TPictureArea* left = DragOverPicture;
+        DragOverPicture = nullptr;
+        bool ignored = false;
+        left->DragOver(source, pos - left->GetBounds().topLeft(), TDragState::Leave, ignored);
+    }
+    auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+    // Photos from a view that the frame handed on come here while the pointer stays on it (its
+    // Leave above ends that).
+    const bool handedOn = under && photos && photos->Retargeted;
+    if (under && !handedOn) {
+        if (OwnDragEntered) {
+            OwnDragEntered = false;
+            bool ignored = false;
+            OwnDragOver(source, pos, TDragState::Leave, ignored);
+        }
+        const TDragState frameState = under == DragOverPicture ? state : TDragState::Enter;
+        DragOverPicture = under;
+        under->DragOver(source, pos - under->GetBounds().topLeft(), frameState, accept);
+        return;
+    }
+    if (state == TDragState::Leave) {
+        if (OwnDragEntered) {
+            OwnDragEntered = false;
+            OwnDragOver(source, pos, TDragState::Leave, accept);
+        }
+        accept = false;
+        return;
+    }
+    const TDragState ownState = OwnDragEntered ? TDragState::Move : TDragState::Enter;
+    OwnDragEntered = true;
+    OwnDragOver(source, pos, ownState, accept);
+}
+
+void TPrintArea::DragDrop(TDragObject* source, const QPoint& pos)
+{
+    auto* under = dynamic_cast<TPictureArea*>(GraphicChildAt(pos));
+    auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+    const bool handedOn = under && photos && photos->Retargeted;
+    // A drop ends the drag without a Leave.
+    DragOverPicture = nullptr;
+    OwnDragEntered = false;
+    if (photos)
+        photos->Retargeted = false;
+    if (under && !handedOn && !under->IsBeingDestroyed()) {
+        under->DragDrop(source, pos - under->GetBounds().topLeft());
+        return;
+    }
+    TWinArea::DragDrop(source, pos);
+}
+
+void TPrintArea::EndDrag(QWidget* target, const QPoint& pos)
+{
+    (void)target;
+    (void)pos;
+    if (auto* picture = dynamic_cast<TPictureArea*>(DragSourceArea); picture && !picture->IsBeingDestroyed()) {
+        picture->EndPhotoDrag();
+        return;
+    }
+    // The frame that started it went during the drag: the next photo drag may still start.
+    DragSourceArea = nullptr;
+    SetPhotoDragRunning(false);
+}
+
+void TPrintArea::OwnDragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
 {
     accept = false;
     if (!Designer)

@@ -34,6 +34,7 @@ class TContainerWinControl;
 class TGraphicDef;
 class TGraphicFrame;
 class TPageDef;
+class TPictureArea;
 class TPrintArea;
 class TPrintDef;
 class TProductDesigner;
@@ -118,7 +119,8 @@ public:
     TProductDesigner* GetDesigner() const;
     // The element is the temporary copy of an element moved into another print area.
     bool IsMovingCopy() const;
-    // 0 none, 1 a photo drag out of the designer started, 2 the element moves in the designer.
+    // 0 none, 2 the element moves in the designer. A photo drag out of the designer is not kept
+    // here: IsPhotoDragRunning (picture_area.h) and the print area's DragSourceArea say it.
     int DragState = 0;
     // The element changed: bounds and frame follow it, the designer hears of it.
     virtual void DefChanged(bool contentChanged);
@@ -239,7 +241,7 @@ protected:
     std::unique_ptr<TRenderEngine> RenderEngine;
 };
 
-class TPrintArea : public TWinArea {
+class TPrintArea : public TWinArea, public IDragSource {
 public:
     TPrintArea(TProductDesigner* designer, QWidget* parent);
     ~TPrintArea() override;
@@ -282,12 +284,22 @@ public:
     bool HasQualityWarning() const { return QualityWarning; }
     QString QualityHintText() const { return QualityHint; }
 
-    // Drags over the print area: the automatic-arrangement preview is released on entering,
-    // photos moved out of the designer travel on to the page area.
+    // Drags over the print area. A picture frame under the pointer takes the drag as a window of
+    // its own would (Enter and Leave follow the pointer from frame to frame), unless it handed
+    // photos from a view on to the print area. Elsewhere the automatic-arrangement preview is
+    // released on entering and photos moved out of the designer travel on to the page area.
     void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+    void DragDrop(TDragObject* source, const QPoint& pos) override;
+    // Drags started here are the photo drags of the picture frames: the frame hears of the end.
+    void EndDrag(QWidget* target, const QPoint& pos) override;
     // The element area a drag from this print area started from (windowless areas start their
     // drags through their print area); none when the drag did not start here.
     TGraphicArea* DragSourceArea = nullptr;
+    // The frame the running drag is over, none when it is not over one of this print area's.
+    TPictureArea* GetDragOverPicture() const { return DragOverPicture; }
+    // An area going away: the drag state no longer names it, and a photo drag it started keeps
+    // no later one out.
+    void ForgetDragArea(const TGraphicArea* area);
 
 protected:
     bool event(QEvent* event) override;
@@ -306,10 +318,15 @@ private:
     void RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify);
     void ReorderPictures();
     std::unique_ptr<TGraphicArea> MakeArea(TGraphicDef* def, uint8_t kind);
+    // The print area's own part of a drag, where no frame takes it.
+    void OwnDragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept);
 
     std::vector<std::unique_ptr<TGraphicArea>> Pictures;
     std::vector<std::unique_ptr<TGraphicArea>> Labels;
     std::unique_ptr<TGraphicArea> VectorPanel;
+    TPictureArea* DragOverPicture = nullptr;
+    // The print area itself (not a frame of it) has had Enter and no Leave since.
+    bool OwnDragEntered = false;
     bool QualityWarning = false;
     QImage QualityIcon;
     QString QualityHint;

@@ -113,8 +113,8 @@ TPictureArea::~TPictureArea()
     // The element may be gone already (a page assigned from a snapshot frees its elements
     // before their areas); its hook checks the token, so nothing touches it here.
     AliveToken.reset();
-    if (PrintArea && PrintArea->DragSourceArea == this)
-        PrintArea->DragSourceArea = nullptr;
+    if (PrintArea)
+        PrintArea->ForgetDragArea(this);
 }
 
 TPictureDef* TPictureArea::GetPictureDef() const
@@ -495,8 +495,18 @@ void TPictureArea::DragOver(TDragObject* source, const QPoint& pos, TDragState s
         PrintArea->DragOver(source, pos + Bounds.topLeft(), state, accept);
         return;
     }
-    if (foreignPhotos && state == TDragState::Leave)
-        photos->Retargeted = false;
+    if (state == TDragState::Leave) {
+        if (foreignPhotos)
+            photos->Retargeted = false;
+        // A frame left behind shows no highlight and takes nothing; it does not go back to
+        // panning either (a cancelled drag leaves its frame too).
+        if (designer->GetHoverArea() == this)
+            Highlight(false);
+        if (designer->OnDragOver)
+            designer->OnDragOver(this, source, pos, state, accept);
+        accept = false;
+        return;
+    }
 
     if (foreignPhotos && designer->IsOstrevoPreviewActive() && PrintArea->IsOstrevoPreviewArea()
         && photos->Data->Items.Count() > 0) {

@@ -2,6 +2,7 @@
 
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/designer/designer_keys.h"
+#include "editor/designer/picture_area.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/ui/smart_hints.h"
@@ -76,6 +77,12 @@ TProductDesigner::TProductDesigner(QWidget* parent) : TContainerWinControl(paren
 {
     setFocusPolicy(Qt::StrongFocus);
     SetAcceptIDataObject(true);
+    AreaFactory = PictureAreaFactory();
+}
+
+void TProductDesigner::ApplySettings(const TSettingsList& settings)
+{
+    ShowPictureBorder = ReadPrintOrderSettings(settings).pb_showpictureborder;
 }
 
 TProductDesigner::~TProductDesigner()

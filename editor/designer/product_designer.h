@@ -9,6 +9,7 @@
 // resize changes Scale and nothing else. The owner (the photo book editor) supplies the undo
 // buffer, the callbacks and the accepted file extensions. User-interface thread only.
 
+#include "app/core/app_settings.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/designer/designer_areas.h"
 #include "foundation/messages/message_numbers.h"
@@ -109,7 +110,8 @@ public:
     // Dialog callbacks answer a modal result (6 Yes, 7 No, 2 Cancel).
     std::function<int()> ElementAddedDialogCallBack;
     std::function<int()> ElementsOutOfBoundsDialogCallBack;
-    // Makes the element areas; without one a plain graphic area stands in.
+    // Makes the element areas: picture areas for picture frames unless the owner sets another;
+    // where it makes none a plain graphic area stands in.
     TGraphicAreaFactory AreaFactory;
     TUndoBuffer* UndoBuffer = nullptr;
 
@@ -302,6 +304,9 @@ public:
     QColor PictureArea_Color = Qt::white;
     QColor PictureArea_FrameColor = Qt::black;
     bool ShowPictureBorder = true;
+    // Takes the designer's start-up settings (pb_showpictureborder); the owner calls it with the
+    // program's settings before the first page is shown.
+    void ApplySettings(const TSettingsList& settings);
     bool PictureArea_CanEdit = false;
     bool PictureArea_CanSelect = true;
     // Shown in an empty frame; EmptyTextProvider may replace it.
