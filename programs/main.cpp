@@ -23,6 +23,7 @@
 #include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
 #include "browser/devices/dev_check_handler.h"
+#include "controls/base/ec_hint_window.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
@@ -128,6 +129,9 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The pages, dialogs and frames of the application core align their controls through the
     // property "Align"; the form geometry acts on it everywhere.
     TAlignWatch alignWatch;
+    // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint show in the
+    // program's hint window.
+    InstallHintWindow(&qapp);
     // Missing or empty skin pictures are told through the dialog service; the control draws
     // without the picture.
     SetResourceWarningHandler([](const QString& text) {

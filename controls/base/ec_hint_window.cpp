@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 namespace woc {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kRectExtra = 5;
 constexpr int kWindowExtra = 6;
-// Below the mouse pointer, as tool tips show.
-constexpr int kPointerOffset = 20;
 
 QPointer<TECHintWindow>& HintWindowRef()
 {
@@ -34,23 +33,22 @@ public:
     using QObject::QObject;
 
 protected:
+    // A tool tip set from a byte string is shown decoded; Qt shows every other one as usual, and
+    // hides it as usual when the pointer moves on.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::ToolTip)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        TECHintWindow* window = ApplicationHintWindow();
-        if (!widget || !window)
+        if (!widget)
             return false;
         // No exception may leave the event dispatch.
         try {
             const QString text = widget->toolTip();
-            if (text.isEmpty()) {
-                window->hide();
+            const QString shown = ToolTipDisplayText(text);
+            if (shown == text)
                 return false;
-            }
-            const QPoint pos = static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, kPointerOffset);
-            window->ActivateHint(QRect(pos, QSize(0, 0)), WideToUtf8(ToolTipDisplayText(text)));
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget);
             return true;
         } catch (...) {
             return false;
@@ -126,8 +124,8 @@ void InstallHintWindow(QCoreApplication* app)
     if (!app || HintWindowRef())
         return;
     auto* window = new TECHintWindow();
-    // The window goes with the application.
-    QObject::connect(app, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+    // The window goes when the application ends its event loop.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, window, [] { delete HintWindowRef().data(); });
     HintWindowRef() = window;
     app->installEventFilter(new THintFilter(app));
 }

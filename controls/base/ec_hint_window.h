@@ -1,8 +1,9 @@
 #pragma once
 // The program's hint window: hints come as byte strings, UTF-8 with its mark or ANSI, and are
-// shown decoded in a small window sized to the widest line. InstallHintWindow makes it show
-// every tool tip of the application (an application-wide filter of tool-tip events); the
-// designer shows its drag hint through ShowDragHint/HideDragHint.
+// shown decoded in a small window sized to the widest line. The designer shows its drag hint in
+// it through ShowDragHint/HideDragHint. InstallHintWindow makes the window and filters the
+// application's tool-tip events, so that a tool tip set from a marked UTF-8 byte string is shown
+// decoded (through Qt's tool tip, which also hides it as the pointer moves on).
 
 #include <QByteArray>
 #include <QRect>
@@ -38,7 +39,7 @@ private:
     bool m_activating = false;
 };
 
-// Once per process: the application's tool tips go through the hint window.
+// Once per process: the hint window and the filter of the application's tool tips.
 void InstallHintWindow(QCoreApplication* app);
 // The installed hint window; nullptr before InstallHintWindow.
 TECHintWindow* ApplicationHintWindow();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <optional>
 
@@ -237,7 +238,7 @@ TEST(HintWindow, SizedToTheWidestLine)
     EXPECT_EQ(window.size(), QSize(metrics.horizontalAdvance(QStringLiteral("two two")) + 6, 2 * metrics.lineSpacing() + 6));
 }
 
-TEST(HintWindow, ToolTipsOfTheApplicationGoThroughIt)
+TEST(HintWindow, MarkedToolTipsAreShownDecodedAndTheDragHintUsesTheWindow)
 {
     InstallHintWindow(QCoreApplication::instance());
     TECHintWindow* window = ApplicationHintWindow();
@@ -249,9 +250,13 @@ TEST(HintWindow, ToolTipsOfTheApplicationGoThroughIt)
     widget.setToolTip(QString::fromLatin1("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9"));
     QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), QPoint(100, 100));
     EXPECT_TRUE(QApplication::sendEvent(&widget, &event));
-    EXPECT_EQ(window->HintText(), QStringLiteral("été"));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 120));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("été"));
+    QToolTip::hideText();
+    // A plain tool tip is left to Qt.
+    widget.setToolTip(QStringLiteral("plain"));
+    QApplication::sendEvent(&widget, &event);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("plain"));
+    QToolTip::hideText();
 
     HideDragHint();
     EXPECT_FALSE(window->isVisible());
