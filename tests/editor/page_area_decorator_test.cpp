@@ -5,6 +5,8 @@
 #include "editor/designer/product_designer.h"
 #include "model/pages/page_def.h"
 
+#include "common/test_util.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -242,6 +244,31 @@ TEST_F(DecoratorFilesTest, CalendarCoverPageTakesTheInnerSetWithCalendarGeometry
     EXPECT_EQ(image.pixel(42, 20), 0xFFFFFFFFu);
     EXPECT_EQ(image.pixel(0, 20), kRed); // mirrored on the left: x -2 .. 9
     EXPECT_EQ(image.pixel(9, 20), kBlue);
+}
+
+TEST(ShippedDecoration, EveryPlaceOfTheBookAndCalendarSetsHasAPicture)
+{
+    const QString folder = SourcePath(QStringLiteral("data/Images/PhotoBook"));
+    const TPageAreaDecorator plain(folder, false, QStringLiteral("SC"));
+    const TPageAreaDecorator hardCover(folder, false, QString());
+    for (const TPageAreaDecorator* decorator : {&plain, &hardCover}) {
+        for (int piece = 0; piece < kDecorationPieceCount; ++piece) {
+            const auto p = TDecorationPiece(piece);
+            const bool innerTop = p == P::TopLeftBorder || p == P::TopRightBorder;
+            EXPECT_EQ(decorator->PictureOf(false, p).isNull(), innerTop) << "inner " << piece;
+            EXPECT_FALSE(decorator->PictureOf(true, p).isNull()) << "cover " << piece;
+        }
+        int height = 0, width = 0;
+        decorator->GetExtraSpace(false, height, width);
+        EXPECT_GT(height, 0);
+        EXPECT_GT(width, 0);
+    }
+    EXPECT_TRUE(hardCover.FileOf(false, P::RightBorder).contains(QStringLiteral("/HC/")));
+    EXPECT_NE(hardCover.PictureOf(true, P::RightBorder), plain.PictureOf(true, P::RightBorder));
+
+    const TPageAreaDecorator calendar(SourcePath(QStringLiteral("data/Images/Calendar")), true, QString());
+    for (P p : {P::TopMiddle, P::BottomMiddle, P::RightBorder, P::LeftBorder, P::BottomLeftCorner, P::BottomRightCorner})
+        EXPECT_FALSE(calendar.PictureOf(false, p).isNull()) << int(p);
 }
 
 } // namespace
