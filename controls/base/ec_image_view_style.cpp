@@ -137,10 +137,14 @@ void TECImageViewStyler::PaintGroupHeader(QPainter& painter, const QRect& rect, 
             painter.drawImage(QPoint(rect.right() + 1 - right, rect.top()), picture,
                               QRect(picture.width() - right, 0, right, edgeHeight));
     } else {
-        painter.fillRect(rect, m_widget ? m_widget->palette().window() : QBrush(Qt::white));
+        painter.fillRect(rect, SkinColor(style.BgColor));
     }
-    if (style.HeaderFont.Style)
+    if (style.HeaderFont.Style) {
         painter.setFont(style.HeaderFont.Style->ToQFont());
+        const QColor colour = SkinColor(style.HeaderFont.Style->Font.GetColor());
+        if (colour.isValid())
+            painter.setPen(colour);
+    }
     const QRect textRect = rect.adjusted(style.CaptionBorderLeft + kCaptionMargin, 0, -kCaptionMargin, 0);
     Qt::Alignment align = Qt::AlignVCenter;
     switch (style.HeaderAlign) {

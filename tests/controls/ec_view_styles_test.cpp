@@ -139,6 +139,17 @@ TEST_F(ImageViewStyleTest, HeaderPictureKeepsItsEdgesAndStretchesTheMiddle)
 
     styler.SetStyle(QByteArray()); // no style: the picture goes
     EXPECT_EQ(styler.HeaderPicture(), nullptr);
+
+    // Without a header picture the header is filled with the background colour.
+    ReadSheet(R"(<imageview style="Plain" bg_color="#102030"/>)");
+    styler.SetStyle("Plain");
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        styler.PaintGroupHeader(painter, QRect(0, 0, 100, 20), QByteArray(), 0);
+    }
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(image.pixel(99, 19), qRgb(0x10, 0x20, 0x30));
 }
 
 class TFakeGauge : public IPhotobookGaugeLook {
