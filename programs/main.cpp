@@ -31,6 +31,7 @@
 #include "browser/folders/tree_view_server.h"
 #include "browser/grid/image_info.h"
 #include "imaging/editor/base_image_edit.h"
+#include "controls/base/ec_hint_window.h"
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
@@ -138,6 +139,9 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The pages, dialogs and frames of the application core align their controls through the
     // property "Align"; the form geometry acts on it everywhere.
     TAlignWatch alignWatch;
+    // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint show in the
+    // program's hint window.
+    InstallHintWindow(&qapp);
     // Missing or empty skin pictures are told through the dialog service; the control draws
     // without the picture.
     SetResourceWarningHandler([](const QString& text) {

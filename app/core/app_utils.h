@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -109,6 +110,11 @@ struct TThumbnailLook {
     uint32_t ShadowColor = 0x808080;         // shadow_color
     bool ShowHint = true;                    // show_hint
     bool SmoothScrolling = true;             // smooth_scrolling (scroll bars smooth and tracking)
+    // Only a style gives these; absent, the view keeps its own.
+    std::optional<int> ImageSize;                    // image_size (cell width and row height)
+    std::optional<uint32_t> BgColor;                 // bg_color
+    std::optional<uint32_t> SelectionRectFillColor;  // selection_rect_fill_color
+    std::optional<uint32_t> SelectionRectBorderColor; // selection_rect_border_color
 };
 TThumbnailLook GetThumbnailLook(bool threeColumns);
 
@@ -120,6 +126,8 @@ public:
     virtual bool IsStyled() const = 0;
     virtual void ApplyLook(const TThumbnailLook& look) = 0;
     virtual void SetAutomaticDrag() = 0;
+    // The wheel scrolls the view by this many pixels (positive: towards the top).
+    virtual void ScrollVerticallyBy(int /*pixels*/) {}
 };
 // `applyZoomSlider` (may be empty) runs after the arrangement is set.
 void SetupThumbnailImageView(IThumbnailLookView* view, const std::function<void()>& applyZoomSlider,

@@ -66,6 +66,7 @@ public:
     QColor Frame_BorderColor = Qt::black;
     int Frame_Width = 8;
     QColor PageArea_Color = Qt::white;
+    QColor LabelArea_Color = QColor(0xCC, 0xD7, 0xEA);
     QColor PrintArea_Color = Qt::white;
     bool PrintArea_CanEdit = false;
     bool PrintArea_CanSelect = false;
