@@ -13,6 +13,7 @@
 #include "app/order/cart_handling.h"
 #include "foundation/errors/windows_memory_info.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
@@ -472,7 +473,7 @@ void TPrintsBase::Refit(bool onlyFile, const QString& fileName)
         if (TPictureDef* frame = item->GetFirstPictureDef(); frame != nullptr && frame->Photo)
             frame->Photo->RefitPhoto();
         RefitPrintItem(*item, evaluation);
-        PostWOCMessage(row, kRowRefreshMessage, 0, -1);
+        PostWOCMessage(row, kPrintRowRefreshMessage, 0, -1);
     }
 }
 

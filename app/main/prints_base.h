@@ -51,8 +51,6 @@ inline constexpr char kCartFullText[] =
 inline constexpr char kPrintsAddedText[] = "The image files have been added to the shopping cart.";
 // More files than this show the progress display while they are added.
 constexpr int kPrintsProgressThreshold = 5;
-// Message 1149 to a row: refresh (wParam what, lParam how).
-constexpr int kRowRefreshMessage = 1149;
 
 // The controls of one print row. Tags: the quantity field 1, the format combo 2.
 struct TPrintItemControls {
