@@ -63,6 +63,7 @@
 #include "ordering/xtci/xtci_protocol.h"
 #include "ui/pages/edit_picture_dialog.h"
 #include "ui/pages/shell_pages.h"
+#include "ui/products/frame_setup_prints.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/splash_window.h"
@@ -200,6 +201,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
     // its progress window.
     InstallShellPages();
+    // The product pages: the prints set-up page.
+    InstallProductPages();
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* {
         // Folder trees made from now on refuse selections until their page binds them.
         TWOCShellTreeView::BlockSelectionOnCreate = ReadBoolSetting(owner.Settings, "block_treeview_oncreate", false);

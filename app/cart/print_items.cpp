@@ -99,6 +99,20 @@ int32_t StandardQuantity(const TRegConfiguration* config)
 
 } // namespace
 
+namespace {
+TPrintItemFactory* g_printItemFactory = nullptr;
+} // namespace
+
+TPrintItemFactory* GetPrintItemFactory()
+{
+    return g_printItemFactory;
+}
+
+void SetPrintItemFactory(TPrintItemFactory* factory)
+{
+    g_printItemFactory = factory;
+}
+
 TGlobalCartPref& GlobalCartPref()
 {
     static TGlobalCartPref pref;

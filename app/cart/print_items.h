@@ -9,6 +9,7 @@
 // last. Main thread.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -61,15 +62,42 @@ public:
     virtual void ClearElements() = 0;
     // A new row for the item, appended.
     virtual void AddElement(TCartItemData* item) = 0;
+    // A new row for the item at the index; an index outside the rows appends.
+    virtual void InsertElement(TCartItemData* item, int index)
+    {
+        (void)index;
+        AddElement(item);
+    }
+    // The row that shows the item, -1 for none.
+    virtual int IndexOfItemData(const TCartItemData* item) const
+    {
+        (void)item;
+        return -1;
+    }
+    virtual int ElementCount() const { return 0; }
+    virtual TCartItemData* ElementItem(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    // The row's own control (a print row), nullptr while it has none or a placeholder.
+    virtual QObject* ElementRealControl(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
 };
 
 class TPrintItemFactory {
 public:
     explicit TPrintItemFactory(TWOCApp& app) : m_app(app) {}
+    virtual ~TPrintItemFactory() = default;
+    TPrintItemFactory(const TPrintItemFactory&) = delete;
+    TPrintItemFactory& operator=(const TPrintItemFactory&) = delete;
 
     // Fills the print item of the photo; with `addToCart` it joins the cart. Raises when the
     // product data gives no format.
-    bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile,
+    virtual bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile,
                          const QByteArray& suffix, bool addToCart, bool searchBestFormat,
                          const TPrintCartItemData* sourceItem, bool temporaryFile);
     TProductItem* GetDefaultPrintProduct() const;
@@ -78,6 +106,7 @@ public:
     void InitUpdateCartData(TUpdateCartData& data) const;
     void CancelAddingPrints();
     bool IsAddingPrintsCancelled() const { return m_addingPrintsCancelled; }
+    void ClearAddingPrintsCancelled() { m_addingPrintsCancelled = false; }
     // The cart's index print.
     void SetIndexPrintText(const QByteArray& text);
     QByteArray GetIndexPrintValue() const;
@@ -95,6 +124,10 @@ private:
     TProductItem* m_lastFilledGroup = nullptr;
     bool m_addingPrintsCancelled = false;
 };
+
+// The factory the program's pages make prints with (the start-up's); nullptr while none.
+TPrintItemFactory* GetPrintItemFactory();
+void SetPrintItemFactory(TPrintItemFactory* factory);
 
 // One step of the choice of the best format for a photo of side ratio `ratio`: a fixed-length
 // candidate wins when its side ratio is strictly closer; a variable-length candidate when the

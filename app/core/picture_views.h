@@ -8,6 +8,7 @@
 #include "foundation/ui/file_usage_db.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -72,6 +73,12 @@ public:
     virtual void SetRememberSelection(bool remember) = 0;
     virtual int GetImageCount() const = 0;
     virtual int GetSelectedCount() const = 0;
+    // The pictures' file names in grid order: all of them, or the selected ones.
+    virtual QStringList GetFileNames(bool all)
+    {
+        (void)all;
+        return {};
+    }
 };
 
 // What the application object asks of the browser's owner.

@@ -4,6 +4,8 @@
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/photo_book_ref_item.h"
 #include "app/cart/print_items.h"
+#include "app/catalogue/app_catalogue.h"
+#include "app/catalogue/catalogue_price_source.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
 #include "app/core/app_settings.h"
@@ -14,6 +16,8 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/order_workflow_host.h"
+#include "app/main/order_price_source.h"
+#include "app/main/prints_base.h"
 #include "app/main/prj_comps.h"
 #include "app/main/rotation_host.h"
 #include "app/main/startup_checks.h"
@@ -97,6 +101,11 @@ struct TAppStartup::Private {
     // order pages' last sums. The workflow host reaches the first; both outlive it.
     TPrintItemFactory PrintItems;
     TOrderTotals OrderTotals;
+    // The prices of the price texts, from the order interface once it exists.
+    std::unique_ptr<TOrderInterfacePriceSource> Prices;
+    bool CatalogueShown = false; // the price texts' source looks products up in the application's catalogue
+    // The prints module the cart opens saved print products with until the prints page makes its own.
+    std::unique_ptr<TPrintsBase> PrintsBase;
     // The host keeps the catalogues a product update replaced: it goes after the workflow.
     std::unique_ptr<TOrderWorkflowHost> WorkflowHost;
     std::unique_ptr<TOrderWorkflow> Workflow;
@@ -113,10 +122,27 @@ struct TAppStartup::Private {
     Private(TWOCApp& app, TECResourceManager& resources, TStartupParts parts, QStringList arguments,
             QString programFile)
         : App(app), Resources(resources), Parts(std::move(parts)), Arguments(std::move(arguments)),
-          ProgramFile(std::move(programFile)), PrintItems(app), OrderTotals(app)
+          ProgramFile(std::move(programFile)), PrintItems(app), OrderTotals(app),
+          PrintsBase(std::make_unique<TPrintsBase>())
     {
         if (!Parts.Clock)
             Parts.Clock = SystemMilliseconds;
+        SetPrintItemFactory(&PrintItems);
+    }
+    ~Private()
+    {
+        StopPrices();
+        if (CatalogueShown)
+            GetCataloguePriceSource().SetCatalogue(nullptr);
+        if (GetPrintItemFactory() == &PrintItems)
+            SetPrintItemFactory(nullptr);
+    }
+
+    void StopPrices()
+    {
+        if (Prices != nullptr)
+            GetCataloguePriceSource().SetPrices(nullptr);
+        Prices.reset();
     }
 
     void HideSplash()
@@ -703,7 +729,9 @@ void TAppStartup::ReadProductData()
         for (const auto& fixed : app.Cart->FixedItems)
             app.Cart->RemoveItem(fixed.get());
     }
-    app.Products = TOwnedPtr<TProductItemList>(products.release(), [](TProductItemList* l) { delete l; });
+    // The price texts look the products up in it from now on.
+    SetAppCatalogue(app, std::move(products));
+    d->CatalogueShown = true;
     if (app.Cart != nullptr)
         app.Cart->FixedItems = CreateFixedItemList(*app.Products, &app.Cart->FixedItems);
     // The customer's standard print format, by default the first format of the prints.
@@ -741,6 +769,10 @@ void TAppStartup::InitializeOrderInterface()
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, kInitializeOrderInterfaceTag);
     }
+    // The price texts ("from 0.19 per print") ask the protocol from now on.
+    if (d->Prices == nullptr)
+        d->Prices = std::make_unique<TOrderInterfacePriceSource>(app);
+    GetCataloguePriceSource().SetPrices(d->Prices.get());
     // The workflow is looked up when the order interface calls: it may go first.
     app.OrderInterface->SetConfirmCancelHandler([&app](int32_t reason) {
         if (app.OrderWorkflow != nullptr)
@@ -873,13 +905,15 @@ void TAppStartup::Shutdown()
     SetAppProgressWindow(nullptr);
     SetAppMessageWindow(nullptr);
     // The order interface waits for its workers when it goes, and they write into the catalogue,
-    // the cart and the settings: it goes before them.
+    // the cart and the settings: it goes before them, and the price texts stop asking it.
+    d->StopPrices();
     app.OrderInterface.reset();
     app.PatentRestrictions.reset();
     app.RegConfig.reset();
     app.Cart.reset();
     app.Settings.Clear();
-    app.Products.reset();
+    SetAppCatalogue(app, nullptr);
+    d->CatalogueShown = false;
     // The order interface's workers filled the workflow's records: it goes after them, and the
     // catalogues its host kept with it.
     if (d->Workflow != nullptr)

@@ -303,7 +303,7 @@ public:
     int FindFile(const QString& path, TImageInfo** cell = nullptr) const;
     int IndexOfFile(const QString& text, bool nameOnly) const;
     // All paths in list order, or the selected ones in grid order; non-file pictures skipped.
-    QStringList GetFileNames(bool all);
+    QStringList GetFileNames(bool all) override;
     // Clones of all pictures in list order, or of the selected ones in selection order.
     std::unique_ptr<TAbstractImageList> GetImageList(bool all) const;
     void GroupsChanged();

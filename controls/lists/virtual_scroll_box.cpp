@@ -277,6 +277,23 @@ void TVirtualScrollBox::AddElement(TCartItemData* item)
     AddElement(std::make_unique<TVirtualBoxElement>(item), -1);
 }
 
+void TVirtualScrollBox::InsertElement(TCartItemData* item, int index)
+{
+    AddElement(std::make_unique<TVirtualBoxElement>(item), index);
+}
+
+TCartItemData* TVirtualScrollBox::ElementItem(int index) const
+{
+    const TVirtualBoxElement* element = Element(index);
+    return element != nullptr ? element->ItemData : nullptr;
+}
+
+QObject* TVirtualScrollBox::ElementRealControl(int index) const
+{
+    const TVirtualBoxElement* element = Element(index);
+    return element != nullptr ? element->GetRealControl() : nullptr;
+}
+
 void TVirtualScrollBox::BeginElementUpdate()
 {
     m_batch = true;

@@ -147,11 +147,14 @@ public:
     void RemoveElementOfControl(QWidget* control);
     // Row width and line height, both above 0; rows per line follow from the box's width.
     void SetGeometry(int rowWidth, int lineHeight);
-    int IndexOfItemData(const TCartItemData* itemData) const;
+    int IndexOfItemData(const TCartItemData* itemData) const override;
+    void InsertElement(TCartItemData* item, int index) override;
+    TCartItemData* ElementItem(int index) const override;
+    QObject* ElementRealControl(int index) const override;
     void SetElementsEnabled(bool enabled);
     void UpdateElementControls(const TUpdateInfo& info);
 
-    int ElementCount() const { return int(m_elements.size()); }
+    int ElementCount() const override { return int(m_elements.size()); }
     TVirtualBoxElement* Element(int index) const;
     TVirtualBoxRange Range() const { return m_range; }
     int Position() const;

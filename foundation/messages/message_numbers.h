@@ -59,6 +59,18 @@ constexpr int kButtonPressedMessage = 45080;     // sent to the skinned buttons 
 constexpr int kButtonPaintedMessage = 45257;     // posted to the top-level window: a skinned button whose style asks for it has painted
 constexpr int kSliderThumbMovedMessage = 45258;  // posted to a slider by its dragged thumb: wParam is the dragged position
 
+// The prints set-up page and its rows.
+constexpr int kRemovePrintMessage = 1124;        // posted to the prints page: remove a print (wParam: a control of its row or 0, lParam: the print cart item)
+constexpr int kRefillPrintsMessage = 1132;       // posted to the prints page: refill the prints box from the cart (wParam 3: quietly)
+constexpr int kRefreshPrintRowsMessage = 1135;   // posted to the prints page: refresh every print row (lParam 1: redraw the pictures too)
+constexpr int kSaveCartMessage = 1136;           // posted to the prints page: save the cart
+constexpr int kPrintRowRefreshMessage = 1149;    // posted to a print row: refill (wParam what, lParam how: -1 fields, -2 picture too)
+constexpr int kAddFormatMessage = 1152;          // sent to the prints page: one more print of the picture after the print (wParam: QString* file, lParam: print cart item); answers 1
+constexpr int kRereadFolderMessage = 1154;       // posted to the prints page: read the folder view again as after a tree change
+constexpr int kPrintChangedMessage = 1156;       // posted to the prints page: a print changed (wParam: its product or 0)
+constexpr int kPictureEditedMessage = 1181;      // posted to the prints page: a print's picture was edited (wParam: the print cart item)
+constexpr int kPaperTypeCheckMessage = 1184;     // posted to the prints page: a print's format or quantity changed (wParam: the product)
+
 // Registered messages: their numbers come at run time from these names (RegisterWOCMessage).
 inline constexpr char kCmdLineTransferMessageName[] = "Quelmo_CmdLineTransferMessage"; // asked of a running instance's main window; it answers 1
 inline constexpr char kCopyDataMessageName[] = "WM_COPYDATA";                 // lParam: a TCopyDataStruct with a second start's command line

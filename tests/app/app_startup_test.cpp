@@ -3,6 +3,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
+#include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_startup.h"
@@ -12,6 +13,7 @@
 #include "app/order/store_location.h"
 #include "app/order/order_interface.h"
 #include "app/order/registration_fields.h"
+#include "catalogue_support.h"
 #include "common/test_util.h"
 #include "fake_order_interface.h"
 #include "foundation/errors/woc_error.h"
@@ -62,7 +64,11 @@ public:
     void SetConfirmCancelHandler(TConfirmCancelHandler handler) override { ConfirmCancel = std::move(handler); }
     void SetCancelCompletion(TOrderCompletion completion) override { CancelCompletion = std::move(completion); }
     int ThreadCount() const override { return Threads; }
-    void LoadProducts(TProductItemList&, bool) override { ++LoadProductsCalls; }
+    void LoadProducts(TProductItemList& products, bool updating) override
+    {
+        ++LoadProductsCalls;
+        test::TFakeOrderInterface::LoadProducts(products, updating);
+    }
 };
 
 // Records the application messages it receives and answers every dialog with `Answer`.
@@ -375,6 +381,41 @@ TEST_F(AppStartupTest, WhatTheProtocolsAndPictureModulesReachIsThereWhileTheProg
     dialogsMade = 0;
     EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, german));
     FreeBaseImageTransformations();
+}
+
+TEST_F(AppStartupTest, ThePriceTextsAskTheProtocolWhileTheProgramRuns)
+{
+    // The start page's line "from {[cheapestPrice]Prints.10} per print".
+    const auto cheapest = [] {
+        return std::make_tuple(FormatCheapestPrice("Prints.10", false, false), FormatCheapestPrice("Prints.13", false, true),
+                               FormatCheapestPrice("Prints", false, false));
+    };
+    // The protocol knows articles of two formats of the prints.
+    test::TTestXchgRegistration registration;
+    TXchgList articles;
+    articles.push_back(test::MakeArticle(R"(<xchg id="Prints.10" type="xtci"/>)"));
+    articles.push_back(test::MakeArticle(R"(<xchg id="Prints.13" type="xtci"/>)"));
+    TStartupParts parts = Parts(kMrYes);
+    parts.MakeOrderInterface = [this, &articles](TWOCApp&, uint8_t, int32_t, const QByteArray&,
+                                                 const QByteArray&) -> std::unique_ptr<IOrderInterface> {
+        auto oi = std::make_unique<TFakeOrderInterface>();
+        oi->OnLoadProducts = [&articles](TProductItemList& products) { AttachXchgData(products, articles); };
+        orderInterface = oi.get();
+        return oi;
+    };
+    TAppStartup startup(app, resources, std::move(parts), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    ASSERT_NE(orderInterface, nullptr);
+    const QString none = QStringLiteral("???");
+    EXPECT_EQ(cheapest(), std::make_tuple(none, none, none));
+    orderInterface->Prices.insert("Prints.10", {0.19f, 0.17f});
+    orderInterface->Prices.insert("Prints.13", {0.49f, 0.15f});
+    // A format's first level, all its levels, and the first levels of the formats of its group.
+    EXPECT_EQ(cheapest(), std::make_tuple(FormatPrice(false, false, 0.19f), FormatPrice(false, false, 0.15f),
+                                          FormatPrice(false, false, 0.19f)));
+
+    startup.Shutdown();
+    EXPECT_EQ(std::get<0>(cheapest()), none);
 }
 
 TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateNamesItsStore)

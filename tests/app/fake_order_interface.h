@@ -3,6 +3,7 @@
 // base fees, features and the number of order sequences, each from a table the test sets, and
 // records the pack-price and price-list questions.
 
+#include "app/catalogue/product_item.h"
 #include "app/order/order_interface.h"
 
 #include <QHash>
@@ -18,6 +19,10 @@ public:
     // Pack price per piece count asked.
     QHash<int32_t, float> PackPrices;
     std::vector<int32_t> PackCountsAsked;
+    // Attaches the protocol's articles to the catalogue; none: every product goes unpriced.
+    std::function<void(TProductItemList&)> OnLoadProducts;
+    // Prices per discount level by the product's full id.
+    QHash<QByteArray, TPriceList> Prices;
     // Base fee per product group, in cents.
     QHash<QByteArray, float> BaseFees;
     TProtocolFeatures Features;
@@ -74,7 +79,11 @@ public:
     {
         Calls.push_back("UpdateProducts");
     }
-    void LoadProducts(TProductItemList&, bool) override {}
+    void LoadProducts(TProductItemList& products, bool) override
+    {
+        if (OnLoadProducts)
+            OnLoadProducts(products);
+    }
     void LoadOrderData(TWOCCountryList&, TWOCPaymentInfoList&, bool, const QByteArray&, const QByteArray&, const QByteArray&, TWOCPickupStoreList&, TWOCOrder&, TProductItemList&, TWOCCreditCardTypeList&, TOrderCompletion) override {}
     void CancelAll(int32_t) override {}
     void RestoreSequenceCallback() override { ++Restored; }
@@ -83,8 +92,11 @@ public:
     void CalculateCartLocal(TWOCOrder&) override {}
     void CheckCartCompatibility(TCart&, TCartItemData*, QByteArray&, const QByteArray&) override {}
     void GetCartPriceHint(TCart&, QString&) override {}
-    void GetPriceList(const TProductItem*, TPriceList&) override {}
-    void GetEffectivePriceList(const TProductItem*, TPriceList&) override {}
+    void GetPriceList(const TProductItem* product, TPriceList& list) override
+    {
+        list = Prices.value(product->GetFullId());
+    }
+    void GetEffectivePriceList(const TProductItem* product, TPriceList& list) override { GetPriceList(product, list); }
     bool GetQuantityPrice(const TProductItem*, int32_t, float&) override { return false; }
     void GetShippingChargesList(TWOCShippingChargesList&) override {}
     void GeneratePriceList(const TPriceListParams& params, QString& html) override

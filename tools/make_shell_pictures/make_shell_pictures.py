@@ -4,6 +4,8 @@ libraries beyond Python's own:
 
     data/Images/splashscreen.png   406 x 226, the start window's picture
     data/Animations/Comm.gif       48 x 48, 8 frames: data travelling between two screens
+    data/Images/printeditor_hint.png  300 x 180, the empty prints box: a photo dropped into a
+                                   dashed tray, drawn with transparency around it
 
 Run from the source tree's root: python3 tools/make_shell_pictures/make_shell_pictures.py
 """
@@ -77,6 +79,83 @@ def splash():
     card(256, 92, 120, 90, 0.16)
     card(203, 86, 126, 94, 0.0)
     write_png(os.path.join(ROOT, "data", "Images", "splashscreen.png"), w, h, px)
+
+
+def write_png_rgba(path, width, height, pixels):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixels[y][x])
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    data += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def printeditor_hint():
+    # The prints box shows it while it holds no print: a photo card falling into a dashed tray,
+    # with an arrow pointing down. Transparent around it, so it sits on any panel colour.
+    w, h = 300, 180
+    clear = (0, 0, 0, 0)
+    px = [[clear] * w for _ in range(h)]
+
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            px[y][x] = c + (255,) if len(c) == 3 else c
+
+    # The tray: a dashed rounded rectangle.
+    x0, y0, x1, y1, r = 30, 96, 270, 170, 12
+    for x in range(x0 + r, x1 - r):
+        if (x // 8) % 2 == 0:
+            for t in range(2):
+                put(x, y0 + t, GREY)
+                put(x, y1 - t, GREY)
+    for y in range(y0 + r, y1 - r):
+        if (y // 8) % 2 == 0:
+            for t in range(2):
+                put(x0 + t, y, GREY)
+                put(x1 - t, y, GREY)
+    for a in range(0, 90, 3):
+        ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+        for t in range(2):
+            rr = r - t
+            put(int(round(x1 - r + ca * rr)), int(round(y1 - r + sa * rr)), GREY)
+            put(int(round(x0 + r - ca * rr)), int(round(y1 - r + sa * rr)), GREY)
+            put(int(round(x1 - r + ca * rr)), int(round(y0 + r - sa * rr)), GREY)
+            put(int(round(x0 + r - ca * rr)), int(round(y0 + r - sa * rr)), GREY)
+    # The photo card, slightly turned, above the tray.
+    cx, cy, cw, ch, angle = 150, 62, 96, 70, -0.12
+    ca, sa = math.cos(angle), math.sin(angle)
+    for y in range(0, 120):
+        for x in range(80, 220):
+            dx, dy = x - cx, y - cy
+            u = dx * ca + dy * sa
+            v = -dx * sa + dy * ca
+            if abs(u) <= cw / 2 and abs(v) <= ch / 2:
+                if abs(u) <= cw / 2 - 5 and abs(v) <= ch / 2 - 5:
+                    hill = (ch / 2 - 5) * 0.3 - 8 * math.cos(u / 10.0)
+                    put(x, y, GREEN if v > hill else blend((120, 170, 220), (200, 225, 245), (v + ch / 2) / ch))
+                else:
+                    put(x, y, WHITE)
+            elif abs(u) <= cw / 2 + 1 and abs(v) <= ch / 2 + 1:
+                put(x, y, GREY)
+    # The arrow into the tray.
+    for y in range(104, 140):
+        for x in range(146, 155):
+            put(x, y, BLUE)
+    for i in range(14):
+        for x in range(150 - 14 + i, 151 + 14 - i):
+            put(x, 140 + i, BLUE)
+    write_png_rgba(os.path.join(ROOT, "data", "Images", "printeditor_hint.png"), w, h, px)
 
 
 # ---- GIF -------------------------------------------------------------------------------------
@@ -166,3 +245,4 @@ def comm_gif():
 if __name__ == "__main__":
     splash()
     comm_gif()
+    printeditor_hint()

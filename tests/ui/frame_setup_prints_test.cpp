@@ -1,0 +1,273 @@
+// The prints set-up page on the demo design: what each entry mode does to the prints box, the
+// leave question, files dropped from other programs and handed over by the command line, "Add
+// pictures" taking the whole folder, and the sum below the prints.
+#include "ui/products/frame_setup_prints.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/print_cart_item.h"
+#include "app/cart/print_items.h"
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "controls/base/ec_label.h"
+#include "controls/lists/virtual_scroll_box.h"
+#include "foundation/errors/windows_memory_info.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QMimeData>
+#include <QUrl>
+
+namespace woc::test {
+namespace {
+
+const QByteArray kCatalogue = R"(<productsdef version="1.0">
+  <group id="Prints" edit="prints" dispname="Print" dispname_pl="Prints">
+    <subgroup name="Format" defchild="10"/>
+    <product id="10" dispname="10 x 15"/>
+    <product id="13" dispname="13 x 18"/>
+  </group>
+</productsdef>)";
+
+bool WriteText(const QString& fileName, const QByteArray& text)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Every file but "broken" ones reads as a 3000 x 2000 picture.
+class TSizeReader : public TImageUtils {
+public:
+    bool GetImageFileSize(const QString& fileName, int& width, int& height, int& bits) override
+    {
+        if (fileName.contains(QLatin1String("broken")))
+            return false;
+        width = 3000;
+        height = 2000;
+        bits = 24;
+        return true;
+    }
+};
+
+// Prints of the group's first format, added to the cart; the files asked for are recorded.
+class TStubFactory : public TPrintItemFactory {
+public:
+    TStubFactory(TWOCApp& app, TProductItem* format) : TPrintItemFactory(app), m_app(app), m_format(format) {}
+    bool CreatePrintItem(std::unique_ptr<TPrintCartItemData>& item, const QString& pictureFile, const QByteArray&,
+                         bool addToCart, bool, const TPrintCartItemData*, bool) override
+    {
+        Files << pictureFile;
+        item->OrderSequenceKey = "Prints";
+        item->SetProduct(m_format);
+        item->Quantity = 1;
+        item->UnitPrice = 0.19f;
+        if (addToCart) {
+            std::unique_ptr<TCartItemData> owned(item.release());
+            m_app.Cart->AddItem(owned, true);
+        }
+        return true;
+    }
+    QStringList Files;
+
+private:
+    TWOCApp& m_app;
+    TProductItem* m_format;
+};
+
+class TProgressSpy : public QObject {
+public:
+    int Messages = 0;
+    bool event(QEvent* e) override
+    {
+        if (AsWOCMessage(e, kAppProgressMessage)) {
+            ++Messages;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+class FrameSetupPrintsTest : public UiTest {
+protected:
+    FrameSetupPrintsTest()
+    {
+        EXPECT_TRUE(m_files.isValid());
+        const QString catalogue = m_files.filePath(QStringLiteral("Products.dat"));
+        EXPECT_TRUE(WriteText(catalogue, kCatalogue));
+        auto list = ReadProductsXML(catalogue);
+        App.Products = TOwnedPtr<TProductItemList>(list.release(), [](TProductItemList* l) { delete l; });
+        App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+        App.Settings.SetValue("img_format_set_standard", ".jpg,.png");
+        FreeImageUtils();
+        RegisterImageUtils(std::make_unique<TSizeReader>());
+        GetWindowsMemoryInfo().SetReader([] { return TMemoryStatus{uint64_t(4) << 30, uint64_t(1) << 30}; });
+        Factory = std::make_unique<TStubFactory>(App, Find("Prints.10"));
+        SetPrintItemFactory(Factory.get());
+        SetCurrentProduct(Find("Prints"));
+        Page = std::make_unique<TFrameSetupPrints>();
+        Page->resize(900, 600);
+    }
+    ~FrameSetupPrintsTest() override
+    {
+        Page.reset();
+        SetCurrentProduct(nullptr);
+        SetPrintItemFactory(nullptr);
+        Factory.reset();
+        GetWindowsMemoryInfo().SetReader({});
+        FreeImageUtils();
+        RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+        App.Cart.reset();
+        App.Products.reset();
+    }
+    TProductItem* Find(const QByteArray& id)
+    {
+        TProductItem* product = nullptr;
+        EXPECT_TRUE(App.Products->FindByFullId(id, product)) << id.constData();
+        return product;
+    }
+    QStringList Photos(const QStringList& names)
+    {
+        QStringList files;
+        for (const QString& name : names) {
+            files << m_files.filePath(name);
+            EXPECT_TRUE(WriteText(files.back(), "picture"));
+        }
+        return files;
+    }
+    void AddToCart(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<TCartItemData> item = std::make_unique<TPrintCartItemData>();
+            item->SetProduct(Find("Prints.10"));
+            item->Quantity = 1;
+            App.Cart->AddItem(item, true);
+        }
+    }
+    void Enter(int mode)
+    {
+        SendWOCMessage(Page.get(), kPageRefreshMessage, mode, 0);
+        QCoreApplication::processEvents();
+    }
+    TVirtualDragDropScrollBox& Box() { return *Page->VirtualScrollBox; }
+    TVirtualBoxElement* FirstRow() { return Box().Element(0); }
+
+    QTemporaryDir m_files;
+    std::unique_ptr<TStubFactory> Factory;
+    std::unique_ptr<TFrameSetupPrints> Page;
+};
+
+TEST_F(FrameSetupPrintsTest, EntryModesRebuildTheBoxOnlyWhenTheCartChangedAndModeOneOnlyClearsIt)
+{
+    AddToCart(2);
+    Enter(0);
+    ASSERT_EQ(Box().ElementCount(), 2);
+    EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+    TVirtualBoxElement* first = FirstRow();
+
+    // Nothing changed: the rows stand.
+    Enter(0);
+    EXPECT_EQ(FirstRow(), first);
+    // Another cart was loaded: the rows are made again.
+    App.Cart->SetChanged(true);
+    Enter(2);
+    ASSERT_EQ(Box().ElementCount(), 2);
+    EXPECT_NE(FirstRow(), first);
+    // The cart was emptied elsewhere: the box goes, the cart is not touched by the page.
+    Enter(1);
+    EXPECT_EQ(Box().ElementCount(), 0);
+    EXPECT_EQ(App.Cart->Count(), 2);
+    EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+}
+
+TEST_F(FrameSetupPrintsTest, AnEntryAfterAnUpdateFillsManyPrintsWithoutProgress)
+{
+    TProgressSpy spy;
+    SetAppProgressWindow(&spy);
+    for (const int mode : {3, 0}) {
+        SCOPED_TRACE(mode);
+        App.Cart->Clear();
+        AddToCart(7);
+        App.Cart->SetChanged(true);
+        spy.Messages = 0;
+        Enter(mode);
+        EXPECT_EQ(Box().ElementCount(), 7);
+        EXPECT_EQ(spy.Messages > 0, mode != 3);
+    }
+    SetAppProgressWindow(nullptr);
+}
+
+TEST_F(FrameSetupPrintsTest, LeavingForGoodIsNeverRefusedAndAsksNothing)
+{
+    AddToCart(1);
+    App.CartModified = true;
+    App.Cart->SetChanged(true);
+    Asked.clear();
+    EXPECT_EQ(SendWOCMessage(Page.get(), kCanLeavePageMessage, 1, 0), 0);
+    EXPECT_TRUE(Asked.empty());
+}
+
+TEST_F(FrameSetupPrintsTest, DroppedFilesBecomePrintsInTheOrderOfTheList)
+{
+    Enter(0);
+    const QStringList files = Photos({"c.jpg", "a.jpg", "b.jpg"});
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    Page->DropFiles(&data);
+    EXPECT_EQ(Factory->Files, files);
+    ASSERT_EQ(Box().ElementCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Box().Element(i)->ItemData, App.Cart->GetItem(i));
+
+    QMimeData empty;
+    empty.setUrls({});
+    Page->DropFiles(&empty);
+    EXPECT_EQ(App.Cart->Count(), 3);
+}
+
+TEST_F(FrameSetupPrintsTest, TheCommandLinesListAddsANameHoldingAComma)
+{
+    Enter(0);
+    const QStringList files = Photos({"Beach, evening.jpg", "b.jpg"});
+    QString text = files.join(QStringLiteral("\r\n"));
+    EXPECT_EQ(SendWOCMessage(Page.get(), kAddPictureFilesMessage, reinterpret_cast<intptr_t>(&text), 0), 1);
+    EXPECT_EQ(Factory->Files, files);
+    EXPECT_EQ(App.Cart->Count(), 2);
+    EXPECT_TRUE(App.CartModified);
+}
+
+TEST_F(FrameSetupPrintsTest, AddPicturesWithoutASelectionAddsTheWholeFolder)
+{
+    Enter(0);
+    const QStringList files = Photos({"2.jpg", "1.png", "3.jpg", "notes.txt"});
+    Page->SelectFolder(m_files.path());
+    Page->ActionAddPicturesExecute();
+    EXPECT_EQ(Factory->Files, (QStringList{files[1], files[0], files[2]}));
+    // A folder that is not there leaves the one chosen.
+    Page->SelectFolder(m_files.filePath(QStringLiteral("missing")));
+    EXPECT_EQ(Page->SelectedFolder, m_files.path());
+}
+
+TEST_F(FrameSetupPrintsTest, TheSumCountsThePrintsOfTheGroupAndRemovingOneUpdatesIt)
+{
+    Enter(0);
+    QString text = Photos({"a.jpg", "b.jpg"}).join(QStringLiteral("\r\n"));
+    SendWOCMessage(Page.get(), kAddPictureFilesMessage, reinterpret_cast<intptr_t>(&text), 0);
+    EXPECT_TRUE(Page->PriceLabel->WideCaption().startsWith(QStringLiteral("Sum: 2 ")));
+    SendWOCMessage(Page.get(), kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(App.Cart->GetItem(0)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(App.Cart->Count(), 1);
+    EXPECT_EQ(Box().ElementCount(), 1);
+    EXPECT_TRUE(Page->PriceLabel->WideCaption().startsWith(QStringLiteral("Sum: 1 ")));
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,497 @@
+#include "ui/products/frame_setup_prints.h"
+
+#include "ui/products/prints_page_rules.h"
+#include "ui/shell/shell_styles.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/print_cart_item.h"
+#include "app/cart/print_items.h"
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
+#include "app/core/language_texts.h"
+#include "app/core/price_texts.h"
+#include "app/core/woc_app.h"
+#include "app/main/prints_base.h"
+#include "app/order/cart_handling.h"
+#include "app/order/order_interface.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
+#include "controls/lists/virtual_scroll_box.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/rotation/base_image_transformations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace woc {
+
+namespace {
+
+constexpr int kRowWidth = 211;
+constexpr int kLineHeight = 123;
+constexpr int kMaxRealControls = 50;
+constexpr int kLeftWidth = 0; // the picture sources come with the folder views
+constexpr int kOrderPanelHeight = 64;
+constexpr int kEdge = 12;
+
+template <class F>
+void Guarded(const char* where, F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportHandlerException(where);
+    }
+}
+
+TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style)
+{
+    auto* label = new TECLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->SetStyle(style);
+    return label;
+}
+
+TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption)
+{
+    auto* button = new TECButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->SetStyle(style);
+    button->SetCaption(WideToUtf8(TranslateText(caption)));
+    return button;
+}
+
+// The picture files of the folder, by the extensions the program reads, in name order.
+QStringList FolderImageFiles(const QString& folder, const QString& formatSet)
+{
+    QStringList patterns;
+    for (const QString& extension : formatSet.split(u',', Qt::SkipEmptyParts))
+        patterns << u'*' + extension.trimmed();
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        files << dir.filePath(name);
+    return files;
+}
+
+} // namespace
+
+// ---- The row ----
+
+TPrintRowFrame::TPrintRowFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameItemPrints"));
+    const QByteArray text = PickStyle("label", "PrintRowText", "Standard");
+    PictureLabel = MakeLabel(this, "PictureLabel", PickStyle("label", "PrintRowTitle", "BG01_Text_Bold"));
+    FormatLabel = MakeLabel(this, "FormatLabel", text);
+    QuantityLabel = MakeLabel(this, "QuantityLabel", text);
+    DeleteButton = MakeButton(this, "DeleteButton", PickStyle("button", "Bottom_Blank", "Grey"), "Delete");
+    SetBounds(PictureLabel, QRect(8, 8, kRowWidth - 16, 22));
+    SetBounds(FormatLabel, QRect(8, 36, kRowWidth - 16, 20));
+    SetBounds(QuantityLabel, QRect(8, 60, kRowWidth - 16, 20));
+    SetBounds(DeleteButton, QRect(8, 86, 90, 28));
+    resize(kRowWidth, kLineHeight);
+}
+
+void TPrintRowFrame::SetItem(TPrintCartItemData* item)
+{
+    m_item = item;
+    Refresh();
+}
+
+void TPrintRowFrame::Refresh()
+{
+    if (m_item == nullptr)
+        return;
+    PictureLabel->SetWideCaption(QFileInfo(m_item->GetPictureFileName()).fileName());
+    FormatLabel->SetWideCaption(m_item->Product != nullptr ? m_item->Product->DisplayName : QString());
+    QuantityLabel->SetWideCaption(FormatWide(TranslateText("Quantity: %d"), {m_item->Quantity}));
+}
+
+bool TPrintRowFrame::event(QEvent* event)
+{
+    if (AsWOCMessage(event, kPrintRowRefreshMessage)) {
+        Guarded("TPrintRowFrame.Refresh", [this] { Refresh(); });
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---- The page ----
+
+TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_prints(std::make_unique<TPrintsBase>())
+{
+    setObjectName(QStringLiteral("FrameSetupPrints"));
+    setProperty("Align", QByteArrayLiteral("alClient"));
+    BuildControls();
+    m_prints->SetScrollBox(VirtualScrollBox);
+    m_prints->OnUpdateButtons = [this] { AddPicturesButton->setEnabled(!SelectedFolder.isEmpty()); };
+    if (TWOCApp* app = App())
+        m_maxPrintsCount = app->GetIntSetting("max_prints_count", 999);
+}
+
+TFrameSetupPrints::~TFrameSetupPrints()
+{
+    if (TWOCApp* app = App())
+        app->CartChangedCallback = nullptr;
+    VirtualScrollBox->OnCreateBoxElement = nullptr;
+    VirtualScrollBox->ClearElements();
+}
+
+TWOCApp* TFrameSetupPrints::App() const
+{
+    return GetWOCApp();
+}
+
+void TFrameSetupPrints::BuildControls()
+{
+    PrintCartLabel = MakeLabel(this, "PrintCartLabel", PickStyle("label", "PageTitle", "Standard"));
+    PrintCartLabel->SetWideCaption(TranslateText("Your %s"));
+
+    VirtualScrollBox = new TVirtualDragDropScrollBox(this);
+    VirtualScrollBox->setObjectName(QStringLiteral("VirtualScrollBox"));
+    VirtualScrollBox->SetGeometry(kRowWidth, kLineHeight);
+    VirtualScrollBox->MaxElementCount = kMaxRealControls;
+    VirtualScrollBox->SetEmptyControlImageResID(QStringLiteral("Images\\printeditor_hint.png"));
+    VirtualScrollBox->OnCreateBoxElement = [this](TVirtualBoxElement& element, QWidget*& control) {
+        Guarded("TFrameSetupPrints.VirtualScrollBoxCreateBoxElement", [&] { CreateBoxElement(element, control); });
+    };
+    VirtualScrollBox->OnUpdateBoxElement = [](QWidget* control, const TUpdateInfo&) {
+        if (auto* row = qobject_cast<TPrintRowFrame*>(control))
+            Guarded("TFrameSetupPrints.VirtualScrollBoxUpdateBoxElement", [row] { row->Refresh(); });
+    };
+    VirtualScrollBox->OnSystemFileDrop = [this](QObject*, Qt::KeyboardModifiers, const QPoint&, Qt::DropAction&,
+                                                const QMimeData* data) {
+        Guarded("TFrameSetupPrints.VirtualScrollBoxSystemFileDrop", [&] { DropFiles(data); });
+    };
+    if (TWOCApp* app = App())
+        VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+
+    OrderPanel = new TECPanel(this);
+    OrderPanel->setObjectName(QStringLiteral("OrderPanel"));
+    OrderPanel->SetStyle(PickStyle("panel", "OrderMainBox", "PopupFrame"));
+    const QByteArray price = PickStyle("label", "OrderTotal", "BG01_Text_Bold");
+    PriceLabel = MakeLabel(OrderPanel, "PriceLabel", price);
+    PriceLabelEx = MakeLabel(OrderPanel, "PriceLabelEx", price);
+    PocketInfoLabel = MakeLabel(OrderPanel, "PocketInfoLabel", PickStyle("label", "OrderText", "Standard"));
+    PocketStatusLabel = MakeLabel(OrderPanel, "PocketStatusLabel", PickStyle("label", "OrderText", "Standard"));
+    PriceLabelEx->hide();
+    PocketInfoLabel->hide();
+    PocketStatusLabel->hide();
+    AddPicturesButton = MakeButton(OrderPanel, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
+                                   "Add pictures");
+    AddPicturesButton->OnClick = [this](QObject*) {
+        Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); });
+    };
+    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Blank", "Green"), "Order");
+    CartButton->OnClick = [this](QObject*) {
+        Guarded("TFrameSetupPrints.CartButtonClick", [this] { CartButtonClick(); });
+    };
+    resize(1000, 640);
+}
+
+void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    SetBounds(PrintCartLabel, QRect(kLeftWidth + kEdge, kEdge, w - kLeftWidth - 2 * kEdge, 28));
+    SetBounds(VirtualScrollBox, QRect(kLeftWidth + kEdge, 48, w - kLeftWidth - 2 * kEdge,
+                                      std::max(kLineHeight, h - 48 - kOrderPanelHeight - 2 * kEdge)));
+    SetBounds(OrderPanel, QRect(kLeftWidth + kEdge, h - kOrderPanelHeight - kEdge, w - kLeftWidth - 2 * kEdge,
+                                kOrderPanelHeight));
+    const int pw = OrderPanel->width();
+    SetBounds(PriceLabel, QRect(kEdge, 10, pw - 320, 22));
+    SetBounds(PriceLabelEx, QRect(kEdge, 10, pw - 320, 22));
+    SetBounds(PocketInfoLabel, QRect(kEdge, 34, (pw - 320) / 2, 20));
+    SetBounds(PocketStatusLabel, QRect(kEdge + (pw - 320) / 2, 34, (pw - 320) / 2, 20));
+    SetBounds(AddPicturesButton, QRect(pw - 300, 16, 140, 32));
+    SetBounds(CartButton, QRect(pw - 150, 16, 138, 32));
+}
+
+QString TFrameSetupPrints::GetProductKey() const
+{
+    return m_product != nullptr ? QString::fromUtf8(m_product->GetFullId()) : QString();
+}
+
+void TFrameSetupPrints::SelectFolder(const QString& folder)
+{
+    try {
+        const QString path = QDir::fromNativeSeparators(ExpandPathMacros(folder));
+        if (QFileInfo(path).isDir())
+            SelectedFolder = path;
+        if (m_prints->OnUpdateButtons)
+            m_prints->OnUpdateButtons();
+    } catch (...) {
+        // A folder that cannot be shown leaves the selection as it was.
+    }
+}
+
+void TFrameSetupPrints::EnterPage(int32_t entryMode)
+{
+    TWOCApp* app = App();
+    if (app == nullptr)
+        return;
+    // The page shows the main item of the application's current product.
+    if (TProductItem* current = GetCurrentProduct()) {
+        TProductItem* found = nullptr;
+        if (app->Products && app->Products->FindByFullId(current->GetFullId(), found) && found != nullptr)
+            SetCurrentProduct(RootOf(found));
+    }
+    m_product = GetCurrentProduct();
+    const int formats = m_product != nullptr && m_product->HasChildList() ? m_product->Children->GetCount() : 0;
+    m_layoutMode = PrintsLayoutMode(app->GetBoolSetting("hide_controls_if_one_format", false), formats,
+                                    m_product != nullptr && m_product->Uniformat);
+    UpdatePriceDisplay();
+    app->CartChangedCallback = [this] { UpdatePriceDisplay(); };
+
+    if (!m_templateTaken) {
+        m_cartCaptionTemplate = PrintCartLabel->WideCaption();
+        m_templateTaken = true;
+    }
+    if (m_product != nullptr) {
+        const QString plural = m_product->GetDisplayNamePlural();
+        PrintCartLabel->SetWideCaption(!m_product->HeaderDisplayName.isEmpty()
+                                           ? m_product->HeaderDisplayName
+                                           : FormatWide(m_cartCaptionTemplate, {plural.isEmpty() ? m_product->DisplayName : plural}));
+    }
+
+    switch (entryMode) {
+    case 1:
+        VirtualScrollBox->ClearElements();
+        break;
+    case 4:
+        VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+        break;
+    case 5:
+        TCartHandling(*app).RecalculateCart(true);
+        break;
+    default:
+        VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+        TCartHandling(*app).RecalculateCart(true);
+        FillPrintsBox(entryMode == 3);
+        if (entryMode == 9)
+            m_prints->RefitAllPrints();
+        break;
+    }
+    PostWOCMessage(this, kPrintChangedMessage, 0, 0);
+    m_prints->SetUpViews();
+}
+
+void TFrameSetupPrints::FillPrintsBox(bool silent)
+{
+    if (TPrintItemFactory* factory = GetPrintItemFactory())
+        factory->FillPrintItemsBox(*VirtualScrollBox, m_product, silent);
+}
+
+void TFrameSetupPrints::CreateBoxElement(TVirtualBoxElement& element, QWidget*& control)
+{
+    auto* row = qobject_cast<TPrintRowFrame*>(control);
+    if (row == nullptr) {
+        row = new TPrintRowFrame(VirtualScrollBox);
+        control = row;
+    }
+    auto* item = dynamic_cast<TPrintCartItemData*>(element.ItemData);
+    row->SetItem(item);
+    row->DeleteButton->OnClick = [this, row](QObject*) {
+        Guarded("TFrameSetupPrints.RemovePrintOfFrame", [this, row] { RemovePrint(row->Item()); });
+    };
+}
+
+void TFrameSetupPrints::RefreshPrintFrames(bool redraw, bool hintOnly, bool extended)
+{
+    TUpdateInfo info;
+    info.Flag1 = redraw ? 1 : 0;
+    info.Flag2 = hintOnly ? 1 : 0;
+    info.Flag3 = extended ? 1 : 0;
+    VirtualScrollBox->UpdateElementControls(info);
+}
+
+void TFrameSetupPrints::RemovePrint(TPrintCartItemData* item)
+{
+    TWOCApp* app = App();
+    if (item == nullptr || app == nullptr || !app->Cart)
+        return;
+    const int index = VirtualScrollBox->IndexOfItemData(item);
+    if (index < 0)
+        return; // no row shows it
+    if (TVirtualBoxElement* element = VirtualScrollBox->Element(index); element != nullptr && element->GetControl())
+        VirtualScrollBox->RemoveElementOfControl(element->GetControl());
+    app->Cart->RemoveItem(item);
+    NotifyCartChanged();
+    PostWOCMessage(this, kPrintChangedMessage, 0, 0);
+}
+
+void TFrameSetupPrints::NotifyCartChanged()
+{
+    if (TWOCApp* app = App())
+        TCartHandling(*app).NotifyCartChanged();
+}
+
+void TFrameSetupPrints::AddFiles(QStringList files)
+{
+    if (files.isEmpty())
+        return;
+    try {
+        AddImagesAsPrints(files, VirtualScrollBox);
+    } catch (...) {
+        NotifyCartChanged();
+        throw;
+    }
+    NotifyCartChanged();
+}
+
+void TFrameSetupPrints::DropFiles(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return;
+    QStringList files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    AddFiles(files);
+}
+
+void TFrameSetupPrints::ActionAddPicturesExecute()
+{
+    TWOCApp* app = App();
+    if (app == nullptr || SelectedFolder.isEmpty())
+        return;
+    AddFiles(FolderImageFiles(SelectedFolder, QString::fromUtf8(app->GetImageFormatSet())));
+}
+
+void TFrameSetupPrints::CartButtonClick()
+{
+    if (TWOCApp* app = App())
+        app->ExecuteAction(kActOrderMain, QString());
+}
+
+void TFrameSetupPrints::PrintChanged()
+{
+    TWOCApp* app = App();
+    if (app == nullptr)
+        return;
+    bool anyPrint = false;
+    if (app->Cart) {
+        for (TCartItemData* item : app->Cart->Items())
+            anyPrint = anyPrint || dynamic_cast<TPrintCartItemData*>(item) != nullptr;
+    }
+    if (!anyPrint)
+        VirtualScrollBox->ClearElements();
+    RefreshPrintFrames(false, true, true);
+}
+
+void TFrameSetupPrints::UpdatePriceDisplay()
+{
+    TWOCApp* app = App();
+    if (app == nullptr || m_product == nullptr || !app->Cart)
+        return;
+    const bool pack = m_product->IsPocket;
+    PriceLabel->setVisible(!pack);
+    PriceLabelEx->setVisible(pack);
+    PocketInfoLabel->setVisible(pack);
+    PocketStatusLabel->setVisible(pack);
+    if (pack) {
+        const int selected = app->Cart->GetPocketCount();
+        TPackPrice packPrice;
+        if (app->OrderInterface) {
+            const TProductItem* owner = m_product->Xchg != nullptr ? m_product : m_product->GetFirstLeafProduct();
+            app->OrderInterface->GetPackPrice(owner != nullptr ? owner->Xchg : nullptr, selected, packPrice);
+        }
+        PriceLabelEx->SetWideCaption(FormatWide(TranslateText("Price for %d-pack %s"),
+                                                {packPrice.PackSize, FormatPrice(true, false, packPrice.PackPrice)}));
+        const TPackTexts texts = PackTexts(packPrice.PackSize, selected);
+        PocketInfoLabel->SetWideCaption(texts.Info);
+        PocketStatusLabel->SetWideCaption(texts.Status);
+        return;
+    }
+    const int quantity = app->Cart->GetGroupQuantity(m_product, true);
+    const float total = app->Cart->GetGroupTotal(m_product->GetFullId(), true);
+    PriceLabel->SetWideCaption(PrintsSumText(quantity, m_product->DisplayName, m_product->GetDisplayNamePlural(),
+                                             m_product->ComplexPriceText, FormatPrice(true, false, total)));
+}
+
+bool TFrameSetupPrints::event(QEvent* event)
+{
+    const int type = int(event->type());
+    if (type < QEvent::User)
+        return QWidget::event(event);
+    if (auto* changed = AsPhotoFileChangedMessage(event)) {
+        const QString file = changed->FileName;
+        Guarded("TFrameSetupPrints.PhotoFileChanged", [&] { m_prints->RefreshPrintsOfImage(file); });
+        return true;
+    }
+    TWOCMessage* message = AsWOCMessage(event, type);
+    if (message == nullptr)
+        return QWidget::event(event);
+    bool handled = true;
+    Guarded("TFrameSetupPrints.Message", [&] {
+        TWOCApp* app = App();
+        switch (type) {
+        case kRemovePrintMessage:
+            RemovePrint(reinterpret_cast<TPrintCartItemData*>(message->LParam));
+            break;
+        case kPageRefreshMessage:
+            EnterPage(int32_t(message->WParam));
+            break;
+        case kCanLeavePageMessage:
+            // Leaving for good (wParam 1, also the program's end) is never refused here.
+            message->Result = message->WParam == 1 || app == nullptr || app->QuerySaveOnExit() ? 0 : 1;
+            break;
+        case kRefillPrintsMessage:
+            if (TPrintItemFactory* factory = GetPrintItemFactory())
+                factory->ForgetFilledGroup();
+            FillPrintsBox(message->WParam == 3);
+            break;
+        case kRefreshPrintRowsMessage:
+            RefreshPrintFrames(message->LParam == 1);
+            break;
+        case kSaveCartMessage:
+            if (app != nullptr)
+                TCartHandling(*app).SaveCart();
+            break;
+        case kAddFormatMessage: {
+            const QString file = message->WParam != 0 ? *reinterpret_cast<const QString*>(message->WParam) : QString();
+            AddImageAsPrint(file, VirtualScrollBox, {}, reinterpret_cast<TPrintCartItemData*>(message->LParam));
+            NotifyCartChanged();
+            message->Result = 1;
+            break;
+        }
+        case kPrintChangedMessage:
+            PrintChanged();
+            break;
+        case kAddPictureFilesMessage: {
+            const QString text = message->WParam != 0 ? *reinterpret_cast<const QString*>(message->WParam) : QString();
+            AddFiles(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+            message->Result = 1;
+            break;
+        }
+        case kPictureEditedMessage:
+            if (auto* item = reinterpret_cast<TPrintCartItemData*>(message->WParam))
+                m_prints->RefreshPrintsOfImage(item->GetPictureFileName());
+            break;
+        default:
+            handled = false;
+            break;
+        }
+    });
+    return handled || QWidget::event(event);
+}
+
+void InstallProductPages()
+{
+    ShellPageClasses().Set("TFrameSetupPrints", [](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(parent); });
+}
+
+} // namespace woc

@@ -1,0 +1,127 @@
+#pragma once
+// The prints set-up page: photos become prints of the current prints group, one row each in the
+// prints box on the right, priced below; "Order" goes on to the order page. The page keeps no
+// prints of its own: every row shows a print item of the application's cart, made and changed
+// through the prints module (app/main/prints_base.h), which the page owns while it lives.
+//
+// Messages (numbers in foundation/messages/message_numbers.h): 1124 removes a print, 1125
+// enters the page by entry mode (1 the cart was emptied: only the box is cleared; 4 reload the
+// views; 5 adding was cancelled: recalculate; else a full entry; 9 a full entry, then every print
+// is refitted), 1126 answers whether the page may be left, 1132 refills the box, 1135 refreshes
+// the rows, 1136 saves the cart, 1152 adds a picture once more after a print, 1156 a print
+// changed, 1168 adds the files of the CR LF separated list it points to, 1181 and 1182 refit the
+// prints of an edited picture. Names are copied out of the messages at once.
+//
+// Main thread; no exception leaves a handler.
+
+#include "ui/shell/page_registry.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QMimeData;
+
+namespace woc {
+
+class TECButton;
+class TECLabel;
+class TECPanel;
+class TPrintsBase;
+class TPrintCartItemData;
+class TProductItem;
+class TVirtualBoxElement;
+class TVirtualDragDropScrollBox;
+class TWOCApp;
+
+// The row a print gets in the box: its picture's name, format and quantity, and a delete button.
+class TPrintRowFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPrintRowFrame(QWidget* parent = nullptr);
+    void SetItem(TPrintCartItemData* item);
+    TPrintCartItemData* Item() const { return m_item; }
+    void Refresh();
+
+    TECLabel* PictureLabel = nullptr;
+    TECLabel* FormatLabel = nullptr;
+    TECLabel* QuantityLabel = nullptr;
+    TECButton* DeleteButton = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    TPrintCartItemData* m_item = nullptr;
+};
+
+class TFrameSetupPrints : public QWidget, public IShellPage {
+    Q_OBJECT
+public:
+    explicit TFrameSetupPrints(QWidget* parent = nullptr);
+    ~TFrameSetupPrints() override;
+
+    // ---- Operations for other pages ----
+    QString ProductKey() const override { return GetProductKey(); }
+    // Any error of the folder side is ignored.
+    void SelectFolder(const QString& folder) override;
+    QString GetProductKey() const;
+
+    void EnterPage(int32_t entryMode);
+    void UpdatePriceDisplay();
+    // Redraw R (the pictures), hint only H, extended E.
+    void RefreshPrintFrames(bool redraw, bool hintOnly = false, bool extended = false);
+    void RemovePrint(TPrintCartItemData* item);
+    // The files as prints, in list order; the cart change is told also when adding fails.
+    void AddFiles(QStringList files);
+    // Files dropped from other programs (local files of a "text/uri-list").
+    void DropFiles(const QMimeData* data);
+    // "Add pictures": the shown folder's pictures.
+    void ActionAddPicturesExecute();
+    void CartButtonClick();
+
+    uint8_t LayoutMode() const { return m_layoutMode; }
+    int32_t MaxPrintsCount() const { return m_maxPrintsCount; }
+    TProductItem* CurrentProduct() const { return m_product; }
+    TPrintsBase* PrintsBase() const { return m_prints.get(); }
+
+    // ---- Controls ----
+    TECLabel* PrintCartLabel = nullptr;
+    TVirtualDragDropScrollBox* VirtualScrollBox = nullptr;
+    TECPanel* OrderPanel = nullptr;
+    TECLabel* PriceLabel = nullptr;
+    TECLabel* PriceLabelEx = nullptr;
+    TECLabel* PocketInfoLabel = nullptr;
+    TECLabel* PocketStatusLabel = nullptr;
+    TECButton* AddPicturesButton = nullptr;
+    TECButton* CartButton = nullptr;
+    // The folder whose pictures "Add pictures" takes.
+    QString SelectedFolder;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void FillPrintsBox(bool silent);
+    void CreateBoxElement(TVirtualBoxElement& element, QWidget*& control);
+    void PrintChanged();
+    void NotifyCartChanged();
+    TWOCApp* App() const;
+
+    std::unique_ptr<TPrintsBase> m_prints;
+    TProductItem* m_product = nullptr;
+    uint8_t m_layoutMode = 0;
+    int32_t m_maxPrintsCount = 999;
+    QString m_cartCaptionTemplate;
+    bool m_templateTaken = false;
+};
+
+// Registers "TFrameSetupPrints" with the main window's page registry.
+void InstallProductPages();
+
+} // namespace woc
