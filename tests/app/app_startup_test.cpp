@@ -35,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QPointer>
 #include <QEvent>
 #include <QFile>
 #include <QAction>
@@ -200,7 +201,8 @@ protected:
     TWOCApp app;
     std::vector<QByteArray> dialogs;
     TRecordingMainWindow* window = nullptr;
-    QLabel* stepLabel = nullptr;
+    // Goes with the splash, which frees itself once the start is done; the clock may read later.
+    QPointer<QLabel> stepLabel;
     TFakeOrderInterface* orderInterface = nullptr;
     int madeProtocol = -1;
     std::vector<QString> steps;
