@@ -29,7 +29,7 @@ def blend(a, b, t):
 
 # ---- PNG -------------------------------------------------------------------------------------
 
-def write_png(path, width, height, pixels):
+def write_png(path, width, height, pixels, alpha=False):
     raw = bytearray()
     for y in range(height):
         raw.append(0)
@@ -41,7 +41,8 @@ def write_png(path, width, height, pixels):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    # Colour type 6 is RGBA, 2 RGB.
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     data += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -79,26 +80,6 @@ def splash():
     card(256, 92, 120, 90, 0.16)
     card(203, 86, 126, 94, 0.0)
     write_png(os.path.join(ROOT, "data", "Images", "splashscreen.png"), w, h, px)
-
-
-def write_png_rgba(path, width, height, pixels):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixels[y][x])
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    data += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def printeditor_hint():
@@ -155,7 +136,7 @@ def printeditor_hint():
     for i in range(14):
         for x in range(150 - 14 + i, 151 + 14 - i):
             put(x, 140 + i, BLUE)
-    write_png_rgba(os.path.join(ROOT, "data", "Images", "printeditor_hint.png"), w, h, px)
+    write_png(os.path.join(ROOT, "data", "Images", "printeditor_hint.png"), w, h, px, alpha=True)
 
 
 # ---- GIF -------------------------------------------------------------------------------------
