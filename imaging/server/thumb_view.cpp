@@ -2,6 +2,7 @@
 
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/server/file_stamp.h"
@@ -209,7 +210,10 @@ public:
           m_window(workers * kAheadPerWorker), m_paused(paused), m_make(std::move(make))
     {
         for (int i = 0; i < workers; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([this] { Work(); }));
+            std::unique_ptr<QThread> thread(QThread::create([this] {
+                Work();
+                HandOver(this);
+            }));
             thread->setObjectName(QStringLiteral("TThumbGen.Decode"));
             thread->start(QThread::LowestPriority);
             m_threads.push_back(std::move(thread));
@@ -226,6 +230,9 @@ public:
         m_changed.notify_all();
         for (const auto& thread : m_threads)
             thread->wait();
+        // The pool lives on the generator's stack, reused once it is gone: the workers' last
+        // touches come before, ordered by QThread::wait, which the race checker cannot see.
+        TakeOver(this);
     }
 
     // The result of file `index` once it is made; none when `stopped` answers true first. The
