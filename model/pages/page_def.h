@@ -66,7 +66,8 @@ public:
     bool IsDoublePage() const { return Tag & 0x4; }
     bool IsLeftRightTag() const { return (Tag & 0x3) == 0x3; }
     bool IsSpread() const { return IsDoublePage() || IsLeftRightTag(); }
-    bool HasDoublePageUsageMask() const { return Tag & 0x64; }
+    // The layout files' double-page usage: bits 2, 5 and 6 all set, not just the double-page bit.
+    bool HasDoublePageUsageMask() const { return (Tag & 0x64) == 0x64; }
     bool HasFixedLayoutMode() const { return FixedLayoutMode != 0; }
     bool IsFitInsideLayoutMode() const { return FixedLayoutMode == 2; }
     bool IsFillLayoutMode() const { return FixedLayoutMode == 1; }

@@ -82,6 +82,19 @@ TEST(PageDefTest, NoPageMoveIsTheNegationOfMovable)
     EXPECT_TRUE(text.contains("disp_name=\"Cover\""));
 }
 
+TEST(PageDefTest, DoublePageUsageMaskNeedsAllThreeBits)
+{
+    const struct {
+        int32_t Tag;
+        bool Mask;
+    } cases[] = {{0x04, false}, {0x07, false}, {0x24, false}, {0x60, false}, {0x64, true}, {0x67, true}};
+    for (const auto& c : cases) {
+        TPageDef page(nullptr);
+        page.Tag = c.Tag;
+        EXPECT_EQ(page.HasDoublePageUsageMask(), c.Mask) << c.Tag;
+    }
+}
+
 TEST(PageDefTest, SinglePictureFitInMakesOneFillingFrameAndAnExplicitModeWins)
 {
     auto document = TXMLDocument::Parse("<page_def single_picture_fit_in=\"1\"/>");
