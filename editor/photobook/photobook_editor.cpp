@@ -80,6 +80,20 @@ constexpr char kDVDContentEditor[] = "TDVDContentEditor";
 
 } // namespace
 
+int CutAreaHatchStyle(const QByteArray& setting)
+{
+    const QByteArray name = setting.trimmed().toLower();
+    if (name == "forwarddiagonal")
+        return 1;
+    if (name == "backwarddiagonal")
+        return 2;
+    if (name == "downwarddiagonal")
+        return 3;
+    if (name == "upwarddiagonal")
+        return 4;
+    return 0;
+}
+
 TPhotoBookBase* CurrentPhotoBookBase()
 {
     return g_current;
@@ -101,7 +115,7 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     FWarningPng = DesignPicture(QStringLiteral("Images/warning_small.png"), true);
     FPageThumbWarning = DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false);
     // A hatch style for the cut area has a legend of its own.
-    const int cutStyle = IntSetting("pb_cutarea_style", 0);
+    const int cutStyle = CutAreaHatchStyle(Setting("pb_cutarea_style", QByteArray()));
     FCutAreaLegend = DesignPicture(cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
                                                  : QStringLiteral("Images/PhotoBook/CutAreaLegend.png"),
                                    false);

@@ -245,6 +245,11 @@ private:
     TWOCApp* m_installedIn = nullptr;
 };
 
+// The overlay style of the cut area from the setting `pb_cutarea_style` (any letter case):
+// "forwarddiagonal" 1, "backwarddiagonal" 2, "downwarddiagonal" 3, "upwarddiagonal" 4, else 0
+// (solid).
+int CutAreaHatchStyle(const QByteArray& setting);
+
 // The process-wide current controller, none until one is made.
 TPhotoBookBase* CurrentPhotoBookBase();
 // The current controller; made with `owner` as its Qt owner when there is none (the owner, or

@@ -65,6 +65,9 @@ protected:
         return document.Pages.GetItem(document.InsertPage(std::move(page), -1));
     }
 
+    std::unique_ptr<TPhotoBookBase> Editor() { return MakeEditor(); }
+    QString DataFolder() const { return m_program.filePath(QStringLiteral("Data")); }
+
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
 
@@ -92,6 +95,44 @@ TEST_F(PhotoBookEditorTest, CreationNeedsTheWarningMarkAndSetsUpUndoAndAutoSave)
     App.Resources = nullptr;
     EXPECT_THROW(TPhotoBookBase{}, EResourceNotFoundException);
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
+}
+
+TEST_F(PhotoBookEditorTest, AHatchedCutAreaHasItsOwnLegend)
+{
+    struct Case {
+        const char* Setting;
+        int Style;
+        int LegendWidth; // 0: none loaded
+    };
+    const Case cases[] = {
+        {"", 0, 10},
+        {"ForwardDiagonal", 1, 20},
+        {"backwarddiagonal", 2, 20},
+        {"DOWNWARDDIAGONAL", 3, 20},
+        {"upwardDiagonal", 4, 20},
+        {"diagonal", 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Setting);
+        EXPECT_EQ(CutAreaHatchStyle(c.Setting), c.Style);
+        EXPECT_TRUE(Editor()->FCutAreaLegend.isNull()); // no legend in the data folder
+    }
+    ASSERT_TRUE(QDir(DataFolder()).mkpath(QStringLiteral("Images/PhotoBook")));
+    const auto picture = [](int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        return image;
+    };
+    for (const auto& [name, width] : {std::pair{"CutAreaLegend.png", 10}, std::pair{"CutAreaLegendForward.png", 20}})
+        ASSERT_TRUE(picture(width, 4).save(DataFolder() + "/Images/PhotoBook/" + name));
+    ASSERT_TRUE(picture(16, 16).save(DataFolder() + "/Images/PageThumbWarning.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Setting);
+        App.Settings.SetValue("pb_cutarea_style", c.Setting);
+        auto editor = Editor();
+        EXPECT_EQ(editor->FCutAreaLegend.width(), c.LegendWidth);
+        EXPECT_EQ(editor->FPageThumbWarning.width(), 16);
+    }
 }
 
 TEST_F(PhotoBookEditorTest, EveryCreatorSharesTheCurrentControllerUntilItsOwnerFreesIt)
