@@ -496,8 +496,21 @@ bool TPhotoBookBase::event(QEvent* e)
             WMFileUsageListUpdate(reinterpret_cast<TFileUsageDB*>(message->WParam));
             return true;
         }
+        if (auto* message = AsWOCMessage(e)) {
+            switch (message->Msg()) {
+            case kCanLeavePageMessage:
+            case kGoToCartQueryMessage:
+            case kPageCreatedMessage:
+            case kPhotoFileChangedMessage:
+                if (Hooks.ForwardedMessage && Hooks.ForwardedMessage(*this, *message))
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
     } catch (const std::exception& ex) {
-        LogMessage(QByteArray("The photo book's file usage could not be reported: ") + ex.what());
+        LogMessage(QByteArray("The photo book editor could not handle a message: ") + ex.what());
         return true;
     }
     return QObject::event(e);

@@ -44,6 +44,7 @@ class TProductDesigner;
 class TProductItem;
 class TUndoBuffer;
 class TWOCApp;
+class TWOCMessage;
 
 // The view state stored with every command of the editor.
 class TPhotoBookEditingContext : public TProductDesignerEditingContext {
@@ -160,6 +161,10 @@ public:
         std::function<void()> StopAllCalculations;
         // Stores the edited book into its cart item.
         std::function<void(TPhotoBookBase&)> StoreEditedPhotobook;
+        // The photo book page's messages it forwards (may the page be left, put the product into
+        // the cart before the cart page, a page editor was made, a photo file changed): the
+        // handler sets the message's result; true when it took the message.
+        std::function<bool(TPhotoBookBase&, TWOCMessage& message)> ForwardedMessage;
     } Hooks;
 
     // ---- State (the fields the photo book page and later units read and set) ----

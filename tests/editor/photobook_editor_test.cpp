@@ -10,6 +10,8 @@
 #include "common/scripted_dialogs.h"
 #include "editor/commands/undo_buffer.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/picture_def.h"
@@ -304,6 +306,30 @@ TEST_F(PhotoBookEditorTest, ABookWhosePageCountChangedOnLoadingIsAnnounced)
         EXPECT_TRUE(Asked[0].Text.contains(QString::fromUtf8(c.Expected))) << Asked[0].Text.toStdString();
         EXPECT_TRUE(Asked[0].Text.endsWith("Please verify your photobook before ordering."));
     }
+}
+
+TEST_F(PhotoBookEditorTest, ForwardedPageMessagesCarryTheHandlersResult)
+{
+    auto editor = MakeEditor();
+    EXPECT_EQ(SendWOCMessage(editor.get(), kCanLeavePageMessage, 1, 0), 0); // no handler: no objection
+    QList<int> seen;
+    editor->Hooks.ForwardedMessage = [&](TPhotoBookBase&, TWOCMessage& message) {
+        seen << message.Msg();
+        if (message.Msg() == kPageCreatedMessage)
+            return false;
+        message.Result = message.WParam + 40;
+        return true;
+    };
+    EXPECT_EQ(SendWOCMessage(editor.get(), kCanLeavePageMessage, 1, 0), 41);
+    EXPECT_EQ(SendWOCMessage(editor.get(), kGoToCartQueryMessage, 2, 0), 42);
+    EXPECT_EQ(SendWOCMessage(editor.get(), kPhotoFileChangedMessage, 3, 0), 43);
+    EXPECT_EQ(SendWOCMessage(editor.get(), kPageCreatedMessage, 4, 0), 0);
+    EXPECT_EQ(SendWOCMessage(editor.get(), kPageRefreshMessage, 5, 0), 0); // not forwarded
+    EXPECT_EQ(seen, QList<int>({kCanLeavePageMessage, kGoToCartQueryMessage, kPhotoFileChangedMessage,
+                                kPageCreatedMessage}));
+    // A failing handler is reported, not passed into the event loop.
+    editor->Hooks.ForwardedMessage = [](TPhotoBookBase&, TWOCMessage&) -> bool { throw std::runtime_error("gone"); };
+    EXPECT_NO_THROW(SendWOCMessage(editor.get(), kCanLeavePageMessage, 1, 0));
 }
 
 // ---- Page editors ----
