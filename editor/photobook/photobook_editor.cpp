@@ -152,8 +152,12 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
         }
     });
     FUndoBuffer->OnChange(nullptr);
-    if (g_current == nullptr)
+    if (g_current == nullptr) {
         g_current = this;
+        // The current controller is the application's photo book editor.
+        if (TWOCApp* app = GetWOCApp())
+            InstallInApplication(*app);
+    }
 }
 
 TPhotoBookBase::~TPhotoBookBase()
@@ -175,9 +179,8 @@ TPhotoBookBase::~TPhotoBookBase()
             usage->RemoveListener(view);
     usage->InvalidatePhotobook();
     usage->EndMultiUpdate();
-    if (m_installedIn != nullptr && GetWOCApp() == m_installedIn) {
-        if (m_installedIn->PhotoBookEditor == this)
-            m_installedIn->PhotoBookEditor = nullptr;
+    if (m_installedIn != nullptr && GetWOCApp() == m_installedIn && m_installedIn->PhotoBookEditor == this) {
+        m_installedIn->PhotoBookEditor = nullptr;
         if (auto* services = dynamic_cast<TAppServices*>(m_installedIn->Services)) {
             services->Hooks.StoreEditedPhotobook = nullptr;
             services->Hooks.IsEditedInPhotobookEditor = nullptr;

@@ -6,10 +6,11 @@
 //
 // One controller per process: whoever needs it (the photo book page, the application object when
 // it generates a book, the main window dispatching an editor action) takes the current one or
-// makes it (EnsurePhotoBookBase) and, when it made it, owns it. Every control reference may be
-// none: a controller made outside the photo book page has no views. What later work supplies
-// (loading the document, reading the definition files, setting up the views, the size list)
-// comes in through Hooks; an empty hook does nothing.
+// makes it (EnsurePhotoBookBase) and, when it made it, owns it. The current controller is the
+// application's photo book editor (TWOCApp::PhotoBookEditor and the editor hooks of its
+// services). Every control reference may be none: a controller made outside the photo book page
+// has no views. What later work supplies (loading the document, reading the definition files,
+// setting up the views, the size list) comes in through Hooks; an empty hook does nothing.
 //
 // Main thread.
 

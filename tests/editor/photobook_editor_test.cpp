@@ -145,11 +145,13 @@ TEST_F(PhotoBookEditorTest, EveryCreatorSharesTheCurrentControllerUntilItsOwnerF
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(made);
     EXPECT_EQ(first->parent(), &frame);
+    EXPECT_EQ(App.PhotoBookEditor, first);
     QObject mainWindow;
     EXPECT_EQ(EnsurePhotoBookBase(&mainWindow, &made), first);
     EXPECT_FALSE(made);
     delete first;
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
+    EXPECT_EQ(App.PhotoBookEditor, nullptr);
     TPhotoBookBase* second = EnsurePhotoBookBase(&mainWindow, &made);
     EXPECT_TRUE(made);
     EXPECT_EQ(second->parent(), &mainWindow);
