@@ -1,5 +1,7 @@
 #include "controls/lists/photobook_gauge.h"
 
+#include "foundation/resources/ec_resource_manager.h"
+
 #include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "imaging/fonts/woc_font.h"
@@ -330,9 +332,36 @@ TPhotobookGauge::TPhotobookGauge(QWidget* parent) : QWidget(parent)
     LegendAdded = TranslateText("added");
     LegendNotAdded = TranslateText("not yet added");
     LegendSurplus = TranslateText("surplus");
+    m_styler = std::make_unique<TECPhotobookGaugeStyler>(this, this);
 }
 
 TPhotobookGauge::~TPhotobookGauge() = default;
+
+const QByteArray& TPhotobookGauge::Style() const
+{
+    return m_styler->Style();
+}
+
+void TPhotobookGauge::SetStyle(const QByteArray& name)
+{
+    m_styler->SetStyle(name);
+}
+
+void TPhotobookGauge::ApplyStyle()
+{
+    m_styler->ApplyStyle();
+}
+
+void TPhotobookGauge::SetGaugePictures(TECPictureResource* gauge, TECPictureResource* mark)
+{
+    SetGaugePicture(gauge ? gauge->Picture.Image() : QImage());
+    SetMarkPicture(mark ? mark->Picture.Image() : QImage());
+}
+
+void TPhotobookGauge::SetValueLabelFixedInterval(bool value)
+{
+    SetValueLabelMode(value ? TValueLabelMode::lmFixedInterval : TValueLabelMode::lmAccordingToPriceMarks);
+}
 
 void TPhotobookGauge::Changed()
 {

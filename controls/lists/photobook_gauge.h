@@ -15,6 +15,7 @@
 //
 // Main thread only. Colours are 0x00BBGGRR values.
 
+#include "controls/base/ec_photobook_gauge_style.h"
 #include "imaging/files/image_utils.h"
 
 #include <QFont>
@@ -98,30 +99,35 @@ struct TGaugePaintRecord {
     std::vector<TBracket> Brackets;
 };
 
-class TPhotobookGauge : public QWidget {
+class TPhotobookGauge : public QWidget, public IPhotobookGaugeLook {
     Q_OBJECT
 public:
     explicit TPhotobookGauge(QWidget* parent = nullptr);
     ~TPhotobookGauge() override;
+
+    // The "photobook_gauge" style the skin gives the gauge; a changed name applies it.
+    const QByteArray& Style() const;
+    void SetStyle(const QByteArray& name);
+    void ApplyStyle();
 
     int32_t GetMinValue() const { return MinValue; }
     void SetMinValue(int32_t value);
     int32_t GetMaxValue() const { return MaxValue; }
     void SetMaxValue(int32_t value);
     bool GetShowMinMaxLabels() const { return ShowMinMaxLabels; }
-    void SetShowMinMaxLabels(bool value);
+    void SetShowMinMaxLabels(bool value) override;
     bool GetShowPriceLabels() const { return ShowPriceLabels; }
-    void SetShowPriceLabels(bool value);
+    void SetShowPriceLabels(bool value) override;
     bool GetShowValueLabels() const { return ShowValueLabels; }
-    void SetShowValueLabels(bool value);
+    void SetShowValueLabels(bool value) override;
     bool GetShowLegendText() const { return ShowLegendText; }
-    void SetShowLegendText(bool value);
+    void SetShowLegendText(bool value) override;
     TValueLabelMode GetValueLabelMode() const { return ValueLabelMode; }
     void SetValueLabelMode(TValueLabelMode value);
     bool GetShowValueTicks() const { return ShowValueTicks; }
-    void SetShowValueTicks(bool value);
+    void SetShowValueTicks(bool value) override;
     int32_t GetTickInterval() const { return TickInterval; }
-    void SetTickInterval(int32_t value);
+    void SetTickInterval(int32_t value) override;
     int32_t GetPosition1() const { return Position1; }
     void SetPosition1(int32_t value);
     int32_t GetPosition2() const { return Position2; }
@@ -131,18 +137,18 @@ public:
     int32_t GetMaxPosition() const { return MaxPosition; }
     void SetMaxPosition(int32_t value);
     TColor GetBorderColor() const { return BorderColor; }
-    void SetBorderColor(TColor value);
+    void SetBorderColor(TColor value) override;
     TColor GetMinLabelColor() const { return MinLabelColor; }
     // Stores only; the next paint uses it.
-    void SetMinLabelColor(TColor value);
+    void SetMinLabelColor(TColor value) override;
     TColor GetLabelColor() const { return LabelColor; }
-    void SetLabelColor(TColor value);
+    void SetLabelColor(TColor value) override;
     TColor GetLabelDisabledColor() const { return LabelDisabledColor; }
-    void SetLabelDisabledColor(TColor value);
+    void SetLabelDisabledColor(TColor value) override;
     int32_t GetBorderWidth() const { return BorderWidth; }
-    void SetBorderWidth(int32_t value);
+    void SetBorderWidth(int32_t value) override;
     bool GetTransparent() const { return Transparent; }
-    void SetTransparent(bool value);
+    void SetTransparent(bool value) override;
     // Added to the page numbers below the bar.
     int32_t ExtraPages = 0;
 
@@ -158,6 +164,10 @@ public:
     // The pictures (null ones remove them).
     void SetGaugePicture(const QImage& picture);
     void SetMarkPicture(const QImage& picture);
+    // The styler's pictures: the gauge's as it is, the mark's with its transparent colour.
+    void SetGaugePictures(TECPictureResource* gauge, TECPictureResource* mark) override;
+    // true: value labels at the tick interval; false: at the price marks.
+    void SetValueLabelFixedInterval(bool value) override;
 
     // The three legend texts; an empty one leaves its entry out.
     QString LegendAdded;
@@ -201,6 +211,7 @@ private:
     QString ValueLabelSuffix;
     QImage GaugePicture;
     QImage MarkPicture; // with the transparent colour made transparent
+    std::unique_ptr<TECPhotobookGaugeStyler> m_styler;
     QRect BarRect;
 };
 

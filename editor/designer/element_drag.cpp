@@ -1,5 +1,6 @@
 #include "editor/designer/element_drag.h"
 
+#include "controls/base/ec_hint_window.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/edit_frames.h"
 #include "editor/designer/product_designer.h"
@@ -12,7 +13,6 @@
 #include "model/pages/print_def.h"
 
 #include <QFontMetrics>
-#include <QLabel>
 #include <QScreen>
 
 #include <cmath>
@@ -133,34 +133,27 @@ std::vector<TGraphicArea*> SelectedGraphicAreas(const TProductDesigner& designer
     return areas;
 }
 
-// The frameless label that shows the hint until the styled hint window exists.
-class TLabelHintWindow : public IDragHintWindow {
+// The program's styled hint window, one per drag: sized to the widest line of the text.
+class TStyledDragHintWindow : public IDragHintWindow {
 public:
-    TLabelHintWindow() : Label(std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint))
-    {
-        Label->setAutoFillBackground(true);
-        Label->setBackgroundRole(QPalette::ToolTipBase);
-        Label->setForegroundRole(QPalette::ToolTipText);
-        Label->setMargin(2);
-    }
+    TStyledDragHintWindow() : Window(std::make_unique<TECHintWindow>()) {}
 
-    QSize TextSize(const QString& text, int maxWidth) const override
+    QSize TextSize(const QString& text, int /*maxWidth*/) const override
     {
-        const QRect needed = QFontMetrics(Label->font()).boundingRect(QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap,
-                                                                      text);
-        return needed.size() + QSize(2 * Label->margin() + 2, 2 * Label->margin() + 2);
+        Window->SetHintText(text);
+        return Window->size();
     }
 
     void ShowText(const QString& text, const QRect& globalRect) override
     {
-        Label->setText(text);
-        Label->setGeometry(globalRect);
-        Label->show();
-        Label->update();
+        Window->SetHintText(text);
+        Window->setGeometry(globalRect);
+        Window->show();
+        Window->update();
     }
 
 private:
-    std::unique_ptr<QLabel> Label;
+    std::unique_ptr<TECHintWindow> Window;
 };
 
 TDragHintWindowFactory& HintFactory()
@@ -211,7 +204,7 @@ std::unique_ptr<IDragHintWindow> MakeDragHintWindow()
 {
     if (HintFactory())
         return HintFactory()();
-    return std::make_unique<TLabelHintWindow>();
+    return std::make_unique<TStyledDragHintWindow>();
 }
 
 QRect PlaceGeometryHint(QSize hintSize, int scrollBoxWidth, const std::vector<QRect>& selectedAreas, int cursorSize)

@@ -42,8 +42,8 @@ constexpr uint8_t Left = 0x08;
 // `buttons`, as drag step flags.
 uint8_t CurrentDragFlags(Qt::MouseButtons buttons);
 
-// The window that shows the element's geometry during a drag. The styled hint window of the
-// controls implements it once it exists; until then a frameless label stands in.
+// The window that shows the element's geometry during a drag: the program's styled hint window
+// unless a test replaces the maker.
 class IDragHintWindow {
 public:
     virtual ~IDragHintWindow() = default;
@@ -54,7 +54,7 @@ public:
 };
 
 using TDragHintWindowFactory = std::function<std::unique_ptr<IDragHintWindow>()>;
-// Replaces the maker of hint windows (tests record what a drag shows); none restores the label.
+// Replaces the maker of hint windows (tests record what a drag shows); none restores the styled one.
 void SetDragHintWindowFactory(TDragHintWindowFactory factory);
 std::unique_ptr<IDragHintWindow> MakeDragHintWindow();
 

@@ -1,5 +1,7 @@
 #include "editor/photobook/area_thumb_view.h"
 
+#include "controls/base/ec_control.h"
+#include "editor/designer/ec_product_designer.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/threads/woc_thread.h"
@@ -627,6 +629,23 @@ void TAreaThumbView::dropEvent(QDropEvent* event)
         SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.DragDrop");
         event->ignore();
     }
+}
+
+void TAreaThumbView::SetStyle(const QByteArray& name)
+{
+    ChangeStyleName(StyleName, name, [this] { ApplyStyle(); });
+}
+
+void TAreaThumbView::ApplyStyle()
+{
+    ApplyAreaThumbViewStyle(this, StyleName);
+    update();
+}
+
+bool TAreaThumbView::event(QEvent* event)
+{
+    return StyledControlEvent(
+        event, "TAreaThumbView", [this] { ApplyStyle(); }, [&] { return TCustomListViewEx::event(event); });
 }
 
 void TAreaThumbView::resizeEvent(QResizeEvent* event)

@@ -96,6 +96,12 @@ public:
     int GetMarkerIndex() const { return MarkerIndex; }
     const TRenderInfo& GetRenderInfo() const { return RenderInfo; }
 
+    // The skin's "area_thumb_view" style (its font); a changed name applies it, and so does the
+    // design's reload.
+    const QByteArray& Style() const { return StyleName; }
+    void SetStyle(const QByteArray& name);
+    void ApplyStyle();
+
     // Comma-separated extensions of the files a drop may bring ("jpg,png").
     void SetFormatSet(const QString& value);
     const QString& GetFormatSet() const { return FormatSet; }
@@ -120,6 +126,7 @@ public:
     std::function<void()> OnChange;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -150,6 +157,7 @@ private:
     int MarkerIndex = -1;
     QString FormatSet;
     QStringList Extensions;
+    QByteArray StyleName;
     bool Closing = false;
     layout_view::TThumbGen* Thread = nullptr;
 };

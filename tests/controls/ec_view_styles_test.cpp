@@ -3,6 +3,7 @@
 #include "controls/base/ec_hint_window.h"
 #include "controls/base/ec_image_view_style.h"
 #include "controls/base/ec_photobook_gauge_style.h"
+#include "controls/lists/photobook_gauge.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 
@@ -199,6 +200,41 @@ TEST_F(GaugeStyleTest, NamedStyleSetsEverySettingThenRetakesThePictures)
     }
     // Going, the styler takes its pictures back from the gauge first.
     EXPECT_EQ(gauge.Log, QStringList{"pictures=-,-"});
+}
+
+TEST_F(GaugeStyleTest, TheGaugeTakesItsStyleByName)
+{
+    WritePicture("Gauge.png", QSize(8, 8), [](int, int) { return qRgb(1, 2, 3); });
+    ReadSheet(R"(<photobook_gauge style="Pages" show_min_max_labels="false" value_label_mode="fixed_interval"
+        tick_interval="5" border_color="#112233" border_width="2" gauge_image_id="Gauge.png"/>)");
+    TPhotobookGauge gauge;
+    gauge.resize(300, 60);
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(100);
+    gauge.SetPosition1(60);
+    const auto paintedColours = [&gauge] {
+        QImage canvas(gauge.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        gauge.Paint(painter);
+        painter.end();
+        int found = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                found += canvas.pixel(x, y) == qRgb(1, 2, 3);
+        return found;
+    };
+    EXPECT_TRUE(gauge.GetShowMinMaxLabels());
+    EXPECT_EQ(paintedColours(), 0);
+
+    gauge.SetStyle("pages");
+    EXPECT_EQ(gauge.Style(), "pages");
+    EXPECT_FALSE(gauge.GetShowMinMaxLabels());
+    EXPECT_EQ(gauge.GetValueLabelMode(), TValueLabelMode::lmFixedInterval);
+    EXPECT_EQ(gauge.GetTickInterval(), 5);
+    EXPECT_EQ(gauge.GetBorderColor(), 0x332211u);
+    EXPECT_EQ(gauge.GetBorderWidth(), 2);
+    EXPECT_GT(paintedColours(), 0); // the style's gauge picture is drawn
 }
 
 TEST(HintText, MarkedUtf8AndAnsiAreDecoded)

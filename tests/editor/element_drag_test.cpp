@@ -3,6 +3,7 @@
 // mouse and which cursor they show, the compiled-in cursor pictures, moving with the axis locks,
 // snapping, the dead zone and the move into the other print area, resizing a frame that keeps its
 // aspect, rotating onto a quarter turn, and the geometry hint's placement.
+#include "controls/base/ec_hint_window.h"
 #include "controls/dragdrop/drag_cursors.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/undo_buffer.h"
@@ -10,6 +11,7 @@
 #include "editor/designer/edit_frames.h"
 #include "editor/designer/element_drag.h"
 #include "editor/designer/product_designer.h"
+#include "foundation/text/utf8_text.h"
 #include "imaging/server/image_server.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
@@ -619,6 +621,30 @@ TEST_F(ElementDragTest, ClickOnAHandleSelectsItsElementAloneAndARightClickKeepsT
     EXPECT_EQ(Designer.Selection().front(), Area(0, 1));
     EXPECT_DOUBLE_EQ(Frame(0, 1)->GetHSize(), 20) << "nothing changed";
     EXPECT_EQ(Buffer.GetCount(), 0);
+}
+
+TEST(DragHintWindowTest, TheGeometryHintShowsInTheStyledHintWindowSizedToItsWidestLine)
+{
+    SetDragHintWindowFactory({});
+    std::unique_ptr<IDragHintWindow> hint = MakeDragHintWindow();
+    const QString text = QStringLiteral("L: 10.0 mm\nT: 2.5 mm\nWidth: 120.0 mm");
+    const QSize size = hint->TextSize(text, 20); // lines are never wrapped
+    TECHintWindow probe;
+    const QFontMetrics metrics = probe.fontMetrics();
+    EXPECT_EQ(size, QSize(MaxLineTextWidth(metrics, text) + 6, 3 * metrics.lineSpacing() + 6));
+
+    hint->ShowText(text, QRect(QPoint(40, 50), size));
+    TECHintWindow* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<TECHintWindow*>(widget); window && window->isVisible())
+            shown = window;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->HintText(), text);
+    EXPECT_EQ(shown->geometry(), QRect(QPoint(40, 50), size));
+    hint.reset();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget != &probe)
+            EXPECT_EQ(dynamic_cast<TECHintWindow*>(widget), nullptr); // the drag's window goes with it
 }
 
 } // namespace

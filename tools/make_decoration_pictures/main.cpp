@@ -2,7 +2,10 @@
 // (border and corners; the editor mirrors them for the left), the binding's shadow at the top
 // and bottom middle, a cover set with a thicker board, and a hard-cover ("HC") variant with a
 // darker board. For calendars: the wire binding over the top and a soft shadow at the side and
-// bottom. Deterministic: the same files on every run.
+// bottom. Beside them the editor's two small marks: the warning overlay of a page thumbnail
+// (PageThumbWarning.bmp, on the image lists' fuchsia key colour) and the legend swatch of the cut
+// area under the designer, solid and hatched (CutAreaLegend.png, CutAreaLegendForward.png).
+// Deterministic: the same files on every run.
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -116,6 +119,47 @@ QImage WireBinding(int width, int height)
     return image;
 }
 
+// A yellow warning triangle with an exclamation mark, on fuchsia (the key colour an image list
+// reads as transparent): BMP has no alpha.
+QImage ThumbWarning(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    QPainterPath triangle;
+    triangle.moveTo(size / 2.0, 1);
+    triangle.lineTo(size - 1, size - 1);
+    triangle.lineTo(1, size - 1);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, QColor(250, 200, 30));
+    painter.setPen(QPen(QColor(120, 80, 0), 1));
+    painter.drawPath(triangle);
+    painter.fillRect(QRect(size / 2 - 1, size / 3, 2, size / 3), QColor(40, 30, 0));
+    painter.fillRect(QRect(size / 2 - 1, size - 4, 2, 2), QColor(40, 30, 0));
+    return image;
+}
+
+// The legend of the cut area: a swatch of the overlay (solid, or hatched forward diagonal) with
+// the cut line on its inner edge.
+QImage CutAreaLegend(bool hatched)
+{
+    const int width = 28;
+    const int height = 16;
+    QImage image = Blank(width, height);
+    QPainter painter(&image);
+    const QRect swatch(1, 1, width - 2, height - 2);
+    painter.fillRect(swatch, QColor(0xEF, 0xEF, 0xEF, 80));
+    if (hatched)
+        painter.fillRect(swatch, QBrush(QColor(128, 128, 128, 200), Qt::FDiagPattern));
+    else
+        painter.fillRect(swatch, QColor(128, 128, 128, 140));
+    painter.setPen(QPen(QColor(200, 40, 40), 1, Qt::DashLine));
+    painter.drawLine(QPoint(width - 2, 1), QPoint(width - 2, height - 2));
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    return image;
+}
+
 struct TBookLook {
     QColor Board;
     int BoardWidth;
@@ -160,6 +204,15 @@ int main(int argc, char** argv)
         data.mkpath(QString::fromLatin1(path));
     bool ok = WriteBookSet(QDir(data.filePath(QStringLiteral("Images/PhotoBook"))), {QColor(200, 196, 188), 2});
     ok = WriteBookSet(QDir(data.filePath(QStringLiteral("Images/PhotoBook/HC"))), {QColor(60, 64, 72), 3}) && ok;
+
+    const QDir photoBook(data.filePath(QStringLiteral("Images/PhotoBook")));
+    ok = Save(CutAreaLegend(false), photoBook.filePath(QStringLiteral("CutAreaLegend.png"))) && ok;
+    ok = Save(CutAreaLegend(true), photoBook.filePath(QStringLiteral("CutAreaLegendForward.png"))) && ok;
+    const QString warning = data.filePath(QStringLiteral("Images/PageThumbWarning.bmp"));
+    if (!ThumbWarning(16).save(warning, "BMP")) {
+        std::fprintf(stderr, "make_decoration_pictures: cannot write %s\n", qPrintable(warning));
+        ok = false;
+    }
 
     const QDir calendar(data.filePath(QStringLiteral("Images/Calendar")));
     ok = Save(WireBinding(480, 18), calendar.filePath(QStringLiteral("Calendar_TMid.png"))) && ok;

@@ -1,0 +1,522 @@
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
+#include "app/core/app_settings.h"
+#include "app/core/woc_app.h"
+#include "app/main/app_services_impl.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/page_area_decorator.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/progress.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/ui/file_usage_db.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/layout/quillmar.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace woc {
+
+namespace {
+
+TPhotoBookBase* g_current = nullptr;
+
+QByteArray Setting(const QByteArray& key, const QByteArray& def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? app->GetSettingDef(key, def) : def;
+}
+
+bool BoolSetting(const QByteArray& key, bool def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? ReadBoolSetting(app->Settings, key, def) : def;
+}
+
+int32_t IntSetting(const QByteArray& key, int32_t def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? ReadIntSetting(app->Settings, key, def) : def;
+}
+
+// A design picture; raises when the resource is missing and `required`.
+QImage DesignPicture(const QString& name, bool required)
+{
+    TWOCApp* app = GetWOCApp();
+    if (app == nullptr || app->Resources == nullptr) {
+        if (required)
+            throw EResourceNotFoundException(name);
+        return {};
+    }
+    if (required)
+        return app->Resources->GetGPBitmap(name);
+    try {
+        return app->Resources->GetGPBitmap(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The layout library is older than the editor needs (the message text is the error table's).
+constexpr int32_t kLayoutLibraryTooOld = 701;
+
+constexpr char kDVDThemeEditor[] = "TDVDThemeEditor";
+constexpr char kDVDContentEditor[] = "TDVDContentEditor";
+
+} // namespace
+
+int CutAreaHatchStyle(const QByteArray& setting)
+{
+    const QByteArray name = setting.trimmed().toLower();
+    if (name == "forwarddiagonal")
+        return 1;
+    if (name == "backwarddiagonal")
+        return 2;
+    if (name == "downwarddiagonal")
+        return 3;
+    if (name == "upwarddiagonal")
+        return 4;
+    return 0;
+}
+
+TPhotoBookBase* CurrentPhotoBookBase()
+{
+    return g_current;
+}
+
+TPhotoBookBase* EnsurePhotoBookBase(QObject* owner, bool* made)
+{
+    if (made)
+        *made = g_current == nullptr;
+    if (g_current == nullptr)
+        new TPhotoBookBase(owner); // becomes current; its owner (or the caller) frees it
+    return g_current;
+}
+
+// ---- Creation and destruction ----
+
+TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
+{
+    FWarningPng = DesignPicture(QStringLiteral("Images/warning_small.png"), true);
+    FPageThumbWarning = DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false);
+    // A hatch style for the cut area has a legend of its own.
+    const int cutStyle = CutAreaHatchStyle(Setting("pb_cutarea_style", QByteArray()));
+    FCutAreaLegend = DesignPicture(cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
+                                                 : QStringLiteral("Images/PhotoBook/CutAreaLegend.png"),
+                                   false);
+
+    FPriceModel = IntSetting("pb_pricemodel", 0);
+    FWizardAutoStart = IntSetting("pb_autostart_wizard", 0) == 1 || IntSetting("pb_wizardsmall_available", 0) == 1;
+    FCanOptimizeEmptyPages = IntSetting("pb_can_optimize_empty_pages", 1) == 1;
+    GetFileUsageDB()->SetPhotobook(this);
+    FCopyPasteContent = BoolSetting("pb_copypaste_content", false);
+    FOwnPicturesAsBackgrounds = BoolSetting("pb_ownpictures_asbackgrounds", false);
+
+    FUndoBuffer = std::make_unique<TUndoBuffer>(100);
+    FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");
+    FUndoBuffer->DefaultUndoCaption = QStringLiteral("last command");
+    FUndoBuffer->OnRestoreContext = [this](TUndoBuffer* buffer, TEditingContext* context) {
+        RestoreEditingContext(buffer, context);
+    };
+    FUndoBuffer->OnBeforeUndo = [this](TUndoBuffer*) { StoreEditingContext(); };
+    FUndoBuffer->OnChange = [this](TUndoBuffer*) {
+        if (Hooks.UpdateUndoRedoActions)
+            Hooks.UpdateUndoRedoActions(*this);
+    };
+    FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch());
+
+    FAutoSaveTimer = new QTimer(this);
+    FAutoSaveTimer->setInterval(15000);
+    FAutoSaveTimer->stop();
+    connect(FAutoSaveTimer, &QTimer::timeout, this, [this] {
+        try {
+            if (Hooks.AutoSave)
+                Hooks.AutoSave(*this);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("Auto-save failed: ") + e.what());
+        }
+    });
+    FUndoBuffer->OnChange(nullptr);
+    if (g_current == nullptr) {
+        g_current = this;
+        // The current controller is the application's photo book editor.
+        if (TWOCApp* app = GetWOCApp())
+            InstallInApplication(*app);
+    }
+}
+
+TPhotoBookBase::~TPhotoBookBase()
+{
+    TFileUsageDB* usage = GetFileUsageDB();
+    usage->StartMultiUpdate();
+    if (Hooks.StopAllCalculations)
+        Hooks.StopAllCalculations();
+    if (Hooks.DisconnectViews)
+        Hooks.DisconnectViews(*this);
+    m_pageEditors.clear();
+    FPageEditor = nullptr;
+    FUndoBuffer.reset();
+    if (FDocumentOwnedByCartItem)
+        (void)FDocument.release();
+    FDocument.reset();
+    for (QWidget* view : {BKImageView, CoverBkImageView, MyPicImageView})
+        if (view)
+            usage->RemoveListener(view);
+    usage->InvalidatePhotobook();
+    usage->EndMultiUpdate();
+    if (m_installedIn != nullptr && GetWOCApp() == m_installedIn && m_installedIn->PhotoBookEditor == this) {
+        m_installedIn->PhotoBookEditor = nullptr;
+        if (auto* services = dynamic_cast<TAppServices*>(m_installedIn->Services)) {
+            services->Hooks.StoreEditedPhotobook = nullptr;
+            services->Hooks.IsEditedInPhotobookEditor = nullptr;
+        }
+    }
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+// ---- Binding ----
+
+void TPhotoBookBase::Init(bool showView, bool loadDocument)
+{
+    FSizeListStale = true;
+    const double version = Hooks.LayoutLibraryVersion ? Hooks.LayoutLibraryVersion() : QuillmarGetVersion();
+    if (version < kQuillmarMinVersion - 0.001)
+        throw EWOCException::CreateCode(kLayoutLibraryTooOld, "PBBInit", QByteArray::number(version, 'f', 2));
+    FDesignerAttached = true;
+    FSelectedPrintAreaIndex = 0;
+
+    TActiveProductInfo& active = ActiveProductInfo();
+    const bool fromCart = active.IsProductCartItem();
+    const bool hasGui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (hasGui)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!fromCart)
+        PostAppProgress(5, "Editor is loading\r\n\r\nPlease wait a minute...", {}, -1.0f);
+    FOldPageCount = 0;
+    int oldPageCount = -1;
+    const auto finish = [&] {
+        if (hasGui)
+            QApplication::restoreOverrideCursor();
+        PostAppProgress(1, QByteArray(), {}, -1.0f);
+    };
+    try {
+        if (TWOCApp* app = GetWOCApp())
+            app->LoadVPStyles(true);
+        if (loadDocument && Hooks.LoadDocument)
+            Hooks.LoadDocument(*this);
+        ApplyDesignerStyle();
+        FPictureFitting = BoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
+        if (IsDesignedProduct() && active.Product && active.Product->IsCalendarDocument())
+            FPictureFitting = 6;
+        FThumbWidth = CalcThumbWidth();
+        if (FDocument)
+            active.SyncWithDocument(*FDocument);
+        if (BoolSetting("deactivate_file_usage_support", true))
+            GetFileUsageDB()->SetEnabled(false);
+        if (loadDocument && Hooks.LoadPhotoBookSettings)
+            oldPageCount = Hooks.LoadPhotoBookSettings(*this);
+        if (TPhotoBookDef* book = GetPhotoBookDef()) {
+            active.SetPageCount(book->GetPageCount());
+            if (active.NewDocument && active.Product)
+                book->SetBackendImageOptimizationForAll(active.Product->DefaultBackendImageOptimization);
+        }
+        if (FDocument)
+            FDocument->OnChange = [this](TMultiPageDef*) { DocumentChanged(); };
+        if (FMasks && FDocument)
+            FDocument->SetMaskList(FMasks.get());
+        RemoveInvalidBackgrounds();
+        FDefaultDeco = nullptr;
+        if (FMasks && Setting("use_default_deco", "") == "1") {
+            const QString name = QString::fromUtf8(Setting("default_deco", "").trimmed());
+            if (!name.isEmpty())
+                FDefaultDeco = FMasks->FindByName(name);
+        }
+        if (FDocument)
+            ExchangeOldShapes(FDocument.get());
+        FFirstShow = true;
+        if (showView && Hooks.SetupView)
+            Hooks.SetupView(*this);
+        FInitialized = true;
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    FOldPageCount = oldPageCount;
+    const TPhotoBookDef* book = GetPhotoBookDef();
+    if (!active.NewDocument && book && oldPageCount >= 0 && book->GetPageCount() != oldPageCount)
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(OldPageCountNoticeText(oldPageCount), mlHtml, mkInformation,
+                                    {TAppMsgDlgBtn::bOK}, 450, 330);
+}
+
+void TPhotoBookBase::ApplyDesignerStyle()
+{
+    FDesignerStyle = QStringLiteral("Standard");
+    const TWOCApp* app = GetWOCApp();
+    const auto hasStyle = [app](const char* name) {
+        return app && app->Resources && app->Resources->HasStyle("product_designer", name);
+    };
+    if (IsDesignedProduct()) {
+        if (hasStyle("Product"))
+            FDesignerStyle = QStringLiteral("Product");
+        const TProductItem* product = ActiveProductInfo().Product;
+        if (product && product->IsCalendar() && hasStyle("Calendar"))
+            FDesignerStyle = QStringLiteral("Calendar");
+    } else if (IsPhotoBook() && hasStyle("PhotoBook")) {
+        FDesignerStyle = QStringLiteral("Photobook");
+    }
+}
+
+void TPhotoBookBase::DocumentChanged()
+{
+    FModified = true;
+}
+
+int32_t TPhotoBookBase::CalcThumbWidth() const
+{
+    if (!FDocument || FDocument->Pages.Count() == 0)
+        return FThumbHeight;
+    const TAreaDef* shape = nullptr;
+    if (FDocument->Pages.Count() >= 2) {
+        shape = FDocument->Pages.GetItem(1);
+    } else {
+        const TPageDef* page = FDocument->Pages.GetItem(0);
+        shape = page;
+        if ((page->Tag & 0x64) == 0x64 && page->PrintDefs.Count() > 0)
+            shape = page->PrintDefs.GetItem(0);
+    }
+    const double height = shape->VSize;
+    if (height <= 0)
+        return FThumbHeight;
+    return int32_t(std::nearbyint(FThumbHeight * shape->HSize / height));
+}
+
+void TPhotoBookBase::ExchangeOldShapes(TMultiPageDef* document)
+{
+    if (document == nullptr)
+        return;
+    const std::shared_ptr<TPictureMask> mask = FMasks ? FMasks->FindByName(QStringLiteral("S001")) : nullptr;
+    if (!mask)
+        LogMessage("Exchange mask for the old shapes NOT FOUND");
+    for (int p = 0; p < document->Pages.Count(); ++p) {
+        TPageDef* page = document->Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+                TPictureDef* picture = area->PictureDefs.GetItem(f);
+                picture->SetFixedImageRatio(0);
+                if (picture->CalculatedShape == 1) {
+                    picture->SetCalculatedShape(0);
+                    if (mask)
+                        picture->SetPictureMask(mask.get());
+                }
+            }
+        }
+    }
+}
+
+void TPhotoBookBase::RemoveInvalidBackgrounds()
+{
+    const TWOCApp* app = GetWOCApp();
+    if (!FDocument || app == nullptr || !app->Backgrounds)
+        return;
+    for (int p = 0; p < FDocument->Pages.Count(); ++p) {
+        TPageDef* page = FDocument->Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            if (!area->Photo || area->Photo->File.isEmpty())
+                continue;
+            const TStockBackground* stock = app->Backgrounds->FindByFile(area->Photo->File);
+            if (stock == nullptr || stock->Valid)
+                continue;
+            if (IsDebugMode())
+                LogWide(QStringLiteral("Found invalid background in saved photobook - removing %1").arg(area->Photo->File));
+            area->ClearPhoto();
+        }
+    }
+}
+
+// ---- Page editors ----
+
+TPageEditor* TPhotoBookBase::FindPageEditor(const QByteArray& className) const
+{
+    for (const auto& [name, editor] : m_pageEditors)
+        if (name == className)
+            return editor.get();
+    return nullptr;
+}
+
+TPageEditor* TPhotoBookBase::MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden)
+{
+    const TPageEditorClass* editorClass = FindPageEditorClass(className);
+    if (editorClass == nullptr || !editorClass->Create)
+        throw EWOCException::CreateCode(1, "PBBGPE", "Unknown editor: " + className);
+    std::unique_ptr<TPageEditor> made = editorClass->Create(page);
+    TPageEditor* editor = made.get();
+    m_pageEditors.emplace_back(className, std::move(made));
+    if (withData)
+        editor->SetData(page ? page->EditorData : nullptr);
+    if (OnPageEditorCreated) {
+        QWidget* frame = nullptr;
+        OnPageEditorCreated(editor, className, frame);
+        if (frame != nullptr) {
+            if (FScrollBox != nullptr) {
+                frame->setParent(FScrollBox);
+                frame->setGeometry(FScrollBox->rect());
+            }
+            frame->setVisible(!hidden && frame->isVisible());
+            if (hidden)
+                frame->hide();
+        }
+    }
+    return editor;
+}
+
+TPageEditor* TPhotoBookBase::GetPageEditor(TPageDef* page)
+{
+    if (page == nullptr || page->PageEditor.isEmpty())
+        return nullptr;
+    if (TPageEditor* known = FindPageEditor(page->PageEditor))
+        return known;
+    if (page->PageEditor == kDVDThemeEditor) {
+        // The theme page's editor works with the content editor of the second page.
+        TPageDef* second = FDocument && FDocument->Pages.Count() > 1 ? FDocument->Pages.GetItem(1) : nullptr;
+        if (FindPageEditor(kDVDContentEditor) == nullptr)
+            MakePageEditor(kDVDContentEditor, second, false, true);
+    }
+    return MakePageEditor(page->PageEditor, page, true, false);
+}
+
+void TPhotoBookBase::ShowPageEditor(int pageIndex)
+{
+    TPageDef* page = FDocument && FDocument->IsValidPageIndex(pageIndex) ? FDocument->Pages.GetItem(pageIndex) : nullptr;
+    TPageEditor* editor = GetPageEditor(page);
+    if (FPageEditor != nullptr) {
+        FPageEditor->SaveToDocument();
+        if (FPageEditor->Frame)
+            FPageEditor->Frame->hide();
+        FPageEditor = nullptr;
+    }
+    QWidget* designer = reinterpret_cast<QWidget*>(ProductDesigner);
+    if (editor != nullptr) {
+        if (designer)
+            designer->hide();
+        FPageEditor = editor;
+        if (editor->Frame)
+            editor->Frame->show();
+        editor->Activate(TPageEditor::kActivatePageShown);
+    } else if (designer && designer->isHidden()) {
+        designer->show();
+    }
+}
+
+// ---- The application's view ----
+
+void TPhotoBookBase::InstallInApplication(TWOCApp& app)
+{
+    m_installedIn = &app;
+    app.PhotoBookEditor = this;
+    if (auto* services = dynamic_cast<TAppServices*>(app.Services)) {
+        services->Hooks.StoreEditedPhotobook = [this] {
+            if (Hooks.StoreEditedPhotobook)
+                Hooks.StoreEditedPhotobook(*this);
+        };
+        services->Hooks.IsEditedInPhotobookEditor = [this](const TCartItemData* item) {
+            return FInitialized && item != nullptr && ActiveProductInfo().CartItem == item;
+        };
+    }
+}
+
+void TPhotoBookBase::InitActiveProduct(const QByteArray& fullId)
+{
+    ActiveProductInfo().InitWithNewProduct(fullId);
+}
+
+QStringList TPhotoBookBase::PictureMaskNames() const
+{
+    QStringList names;
+    if (FMasks)
+        for (int i = 0; i < FMasks->Count(); ++i)
+            names << FMasks->GetItem(i)->Id;
+    return names;
+}
+
+QString TPhotoBookBase::CurrentMaskName() const
+{
+    return FDefaultDeco ? FDefaultDeco->Id : QString();
+}
+
+void TPhotoBookBase::SetCurrentMask(const QString& name)
+{
+    FDefaultDeco = FMasks && !name.isEmpty() ? FMasks->FindByName(name) : nullptr;
+}
+
+QList<QByteArray> TPhotoBookBase::CoverPageColorIds() const
+{
+    QList<QByteArray> ids;
+    for (const auto& page : FCoverBackgrounds)
+        if (page->Photo)
+            ids << QFileInfo(page->Photo->File).completeBaseName().toUtf8();
+    return ids;
+}
+
+QList<int32_t> TPhotoBookBase::PageLayoutNumbers() const
+{
+    QList<int32_t> numbers;
+    for (const auto& layout : FLayouts)
+        numbers << layout->LayoutId;
+    return numbers;
+}
+
+std::unique_ptr<IBookWizardInput> TPhotoBookBase::NewWizardInput()
+{
+    return nullptr; // the wizard comes with its own unit
+}
+
+void TPhotoBookBase::FinishGeneratedBook() {}
+
+bool TPhotoBookBase::event(QEvent* e)
+{
+    try {
+        if (auto* message = AsWOCMessage(e, kFileUsageUpdateMessage)) {
+            WMFileUsageListUpdate(reinterpret_cast<TFileUsageDB*>(message->WParam));
+            return true;
+        }
+        if (auto* message = AsWOCMessage(e)) {
+            switch (message->Msg()) {
+            case kCanLeavePageMessage:
+            case kGoToCartQueryMessage:
+            case kPageCreatedMessage:
+            case kPhotoFileChangedMessage:
+                if (Hooks.ForwardedMessage && Hooks.ForwardedMessage(*this, *message))
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception& ex) {
+        LogMessage(QByteArray("The photo book editor could not handle a message: ") + ex.what());
+        return true;
+    }
+    return QObject::event(e);
+}
+
+} // namespace woc
