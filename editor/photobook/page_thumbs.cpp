@@ -25,6 +25,21 @@ QString GetPageCaption(const TPageCaptionSource& source, int index, const QLocal
     return locale.standaloneMonthName(month + 1, QLocale::LongFormat);
 }
 
+const QImage& TBitmapCache::GetCachedBitmap(const QString& name)
+{
+    const auto found = m_bitmaps.find(name);
+    if (found != m_bitmaps.end())
+        return found->second;
+    QImage bitmap;
+    try {
+        if (m_resources.ResourceExists(name))
+            bitmap = m_resources.GetGPBitmap(name);
+    } catch (const std::exception& e) {
+        SetLastWOCErrorFromException(e, "Base_PhotoBook_2_0.TPhotoBookBase.GetCachedBitmap");
+    }
+    return m_bitmaps.emplace(name, std::move(bitmap)).first->second;
+}
+
 TPageThumbProblems GetPageThumbProblems(int warningFlags)
 {
     TPageThumbProblems problems;

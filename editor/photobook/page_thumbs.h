@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace woc {
@@ -36,6 +37,23 @@ struct TPageCaptionSource {
 // The caption of page `index`: its own, else the document's page name; for a multi-page designed
 // product the title page and then the months from the calendar's start month.
 QString GetPageCaption(const TPageCaptionSource& source, int index, const QLocale& locale = QLocale());
+
+// ---- Page icons ----
+
+// Pictures of the design resources by name, for page icons: looked up by the exact name; a miss
+// loads the picture once and keeps it (a missing or unreadable one as a null image, so it is
+// not read again at every paint).
+class TBitmapCache {
+public:
+    explicit TBitmapCache(TECResourceManager& resources) : m_resources(resources) {}
+    const QImage& GetCachedBitmap(const QString& name);
+    int Count() const { return int(m_bitmaps.size()); }
+    void Clear() { m_bitmaps.clear(); }
+
+private:
+    TECResourceManager& m_resources;
+    std::map<QString, QImage> m_bitmaps;
+};
 
 // ---- Problem marks ----
 

@@ -7,6 +7,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,9 +125,27 @@ TEST(PageThumbsTest, StretchFrameRefusesImpossibleCuts)
     EXPECT_EQ(narrow.pixel(3, 0), qRgb(50, 0, 200));
 }
 
+// The demo data folder behind a program folder, as the program finds it.
+class ShippedPictures {
+public:
+    ShippedPictures()
+    {
+        EXPECT_TRUE(m_program.isValid());
+        EXPECT_TRUE(QFile::link(SourceFile(QStringLiteral("data")), m_program.path() + QStringLiteral("/Data")));
+        Resources.SetProjectDirectory(m_program.path() + u'/');
+        Resources.SetDataFolder(QStringLiteral("Data"));
+        Resources.ResolveRoots();
+    }
+    TECResourceManager Resources;
+
+private:
+    QTemporaryDir m_program;
+};
+
 TEST(PageThumbsTest, ShippedFramePicturesFitTheThumbnailOffsets)
 {
-    // The editor cuts them at cx1 = 2, cx2 = 4 and the top offset (2 with a selection colour).
+    // The editor cuts them at cx1 = 2, cx2 = 4 and the top offset (2 with a selection colour):
+    // a frame that does not fit loses its border or shadow in the stretch.
     const struct {
         const char* File;
         int Height;
@@ -143,8 +162,58 @@ TEST(PageThumbsTest, ShippedFramePicturesFitTheThumbnailOffsets)
         EXPECT_EQ(image.width(), 7);
         EXPECT_EQ(image.height(), p.Height);
     }
-    EXPECT_FALSE(QImage(SourceFile(QStringLiteral("data/Images/PhotoBook/EmptyPhoto.jpg"))).isNull());
-    EXPECT_FALSE(QImage(SourceFile(QStringLiteral("data/Images/PhotoBook/EmptyText.bmp"))).isNull());
+
+    ShippedPictures shipped;
+    for (const bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "with selection colour" : "plain");
+        TPageThumbGeometry geometry;
+        geometry.OffsetY = selection ? 2 : 1;
+        const QImage back = LoadPageThumbBackBmp(shipped.Resources, true, selection, false, QSize(80, 40), geometry);
+        ASSERT_EQ(back.size(), QSize(84, 40 + geometry.OffsetY + 2));
+        // The page lies inside the frame, the fold in the middle of it.
+        EXPECT_EQ(back.pixel(20, geometry.OffsetY + 10), qRgb(255, 255, 255));
+        EXPECT_NE(back.pixel(2 + (84 - 5) / 2, geometry.OffsetY + 10), qRgb(255, 255, 255));
+        EXPECT_NE(back.pixel(1, geometry.OffsetY + 10), qRgb(255, 255, 255)); // the border
+    }
+    TBitmapCache cache(shipped.Resources);
+    EXPECT_EQ(cache.GetCachedBitmap(QStringLiteral("Images\\PhotoBook\\EmptyPhoto.jpg")).size(), QSize(200, 150));
+    EXPECT_FALSE(cache.GetCachedBitmap(QStringLiteral("Images/PhotoBook/EmptyText.bmp")).isNull());
+}
+
+TEST(PageThumbsTest, ShippedSettingsGiveTheOverlayDefaults)
+{
+    ShippedPictures shipped;
+    TSettingsList settings;
+    ASSERT_TRUE(ReadSettingsFromRoot(settings, shipped.Resources, QStringLiteral("AppIni.dat"), rrData));
+    const TOverlaySettings overlay = ReadOverlaySettings(settings);
+    const TOverlaySettings defaults;
+    EXPECT_EQ(overlay.DrawOwn, defaults.DrawOwn);
+    EXPECT_EQ(overlay.Colour, defaults.Colour);
+    EXPECT_EQ(overlay.Alpha, defaults.Alpha);
+    EXPECT_EQ(overlay.SeparatorColour, defaults.SeparatorColour);
+    EXPECT_EQ(overlay.SeparatorAlpha, defaults.SeparatorAlpha);
+    EXPECT_EQ(overlay.SeparatorWidth, defaults.SeparatorWidth);
+}
+
+TEST(PageThumbsTest, BitmapCacheLoadsEachNameOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("Data/Icons"));
+    const QString file = dir.filePath(QStringLiteral("Data/Icons/star.bmp"));
+    ASSERT_TRUE(NumberedSource().save(file));
+    TECResourceManager resources;
+    resources.SetProjectDirectory(dir.path() + u'/');
+    resources.SetDataFolder(QStringLiteral("Data"));
+    resources.ResolveRoots();
+    TBitmapCache cache(resources);
+    const QImage first = cache.GetCachedBitmap(QStringLiteral("Icons/star.bmp"));
+    ASSERT_EQ(first.size(), QSize(7, 5));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(cache.GetCachedBitmap(QStringLiteral("Icons/star.bmp")).cacheKey(), first.cacheKey()); // kept
+    EXPECT_TRUE(cache.GetCachedBitmap(QStringLiteral("Icons/STAR.bmp")).isNull()); // another name, gone
+    EXPECT_TRUE(cache.GetCachedBitmap(QStringLiteral("Icons/none.bmp")).isNull());
+    EXPECT_EQ(cache.Count(), 3);
 }
 
 TEST(PageThumbsTest, ThumbnailBackgroundFromTheDesignResources)
