@@ -189,6 +189,33 @@ void TLayoutFilterMenu::Reapply()
     Click(Count() - 1);
 }
 
+std::vector<TBackgroundFilterEntry> BuildBackgroundFilterEntries(const TBackgroundFilterSource& source)
+{
+    std::vector<TBackgroundFilterEntry> entries;
+    const QString ownGroup = QStringLiteral("#") + QString::fromUtf8(source.ProductId);
+    if (source.ProductGroups.isEmpty() || source.ProductGroups.front().compare(ownGroup, Qt::CaseInsensitive) == 0)
+        entries.push_back({source.AllText, QString(), 0});
+    const auto display = [&](const QString& group) { return source.DisplayName ? source.DisplayName(group) : group; };
+    if (!source.HasStockList) {
+        for (int i = 0; i < source.LocalGroups.size(); ++i)
+            entries.push_back({display(source.LocalGroups[i]), source.LocalGroups[i], i});
+        return entries;
+    }
+    QStringList groups;
+    for (const QString& group : source.StockGroups)
+        if (!group.startsWith(u'#') && !groups.contains(group, Qt::CaseInsensitive))
+            groups << group;
+    QStringList named;
+    for (const QString& group : groups)
+        if (source.ProductGroups.contains(group, Qt::CaseInsensitive))
+            named << group;
+    if (!named.isEmpty())
+        groups = named;
+    for (const QString& group : groups)
+        entries.push_back({display(group), group, 0});
+    return entries;
+}
+
 TPopupSeparators UpdatePopupActions(const TPopupSnapshot& s, TActionStates& states)
 {
     using A = TEditorAction;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,29 @@ private:
     TLayoutFilterTexts m_texts;
     int m_lastPage = -1, m_lastPrintArea = -1, m_lastPictureCount = -1;
 };
+
+// ---- Background filter ----
+
+struct TBackgroundFilterEntry {
+    QString Caption;
+    QString Group; // the group name; empty for "All "
+    int Tag = 0;
+};
+struct TBackgroundFilterSource {
+    QString AllText = QStringLiteral("All ");
+    QByteArray ProductId;           // of the edited cart item's product
+    QStringList ProductGroups;      // the groups the product names, in order
+    bool HasStockList = false;      // the application has a stock background list
+    QStringList StockGroups;        // its group names
+    QStringList LocalGroups;        // the editor's own background groups (without a stock list)
+    // The display name of a group (the application's texts); the name itself when unset.
+    std::function<QString(const QString& group)> DisplayName;
+};
+// "All " unless the product's first group is another than "#" + its id; then the stock list's
+// groups not beginning with "#" (only those the product names, when it names any of them), each
+// tagged 0, or without a stock list the editor's own groups tagged by position. The filter button
+// shows with more than one entry.
+std::vector<TBackgroundFilterEntry> BuildBackgroundFilterEntries(const TBackgroundFilterSource& source);
 
 // ---- The designer's popup menu ----
 

@@ -123,6 +123,42 @@ TEST_F(LayoutFilterMenuTest, AutomaticLayoutAreasShowTheirProposals)
     EXPECT_FALSE(Menu.Item(Menu.Count() - 1)->isVisible());
 }
 
+TEST(BackgroundFilterTest, EntriesFromTheStockListOrTheEditorsGroups)
+{
+    TBackgroundFilterSource base;
+    base.ProductId = "PB_A4";
+    base.HasStockList = true;
+    base.StockGroups = {QStringLiteral("Nature"), QStringLiteral("#PB_A4"), QStringLiteral("Kids"), QStringLiteral("Travel")};
+    base.DisplayName = [](const QString& group) { return group.toUpper(); };
+    const auto captions = [](const std::vector<TBackgroundFilterEntry>& entries) {
+        QStringList list;
+        for (const TBackgroundFilterEntry& e : entries)
+            list << e.Caption + u'/' + QString::number(e.Tag);
+        return list.join(u',').toStdString();
+    };
+    const struct {
+        const char* Name;
+        QStringList ProductGroups;
+        bool Stock;
+        const char* Expected;
+    } cases[] = {
+        {"product names none", {}, true, "All /0,NATURE/0,KIDS/0,TRAVEL/0"},
+        {"product's own group first", {QStringLiteral("#pb_a4"), QStringLiteral("kids")}, true, "All /0,KIDS/0"},
+        {"another group first: no All", {QStringLiteral("Travel"), QStringLiteral("Nature")}, true, "NATURE/0,TRAVEL/0"},
+        {"product names only unknown groups", {QStringLiteral("#PB_A4"), QStringLiteral("Winter")}, true,
+         "All /0,NATURE/0,KIDS/0,TRAVEL/0"},
+        {"no stock list", {}, false, "All /0,SPRING/0,AUTUMN/1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBackgroundFilterSource source = base;
+        source.ProductGroups = c.ProductGroups;
+        source.HasStockList = c.Stock;
+        source.LocalGroups = {QStringLiteral("Spring"), QStringLiteral("Autumn")};
+        EXPECT_EQ(captions(BuildBackgroundFilterEntries(source)), std::string(c.Expected));
+    }
+}
+
 // The designer's popup with the editor's actions and the two separators.
 class DesignerPopupTest : public ::testing::Test {
 protected:
