@@ -8,9 +8,10 @@
 // the free-layout handler), and the controller fills each handler hook when it has it. An action
 // whose handler is empty has none in the editor (another page binds it).
 //
-// Shortcut scopes: Ctrl+A, F5 (twice: the picture view and the folder tree) and the clipboard keys
-// act only inside their own view, so two actions never share a key within one focus chain and a
-// text edit keeps its own clipboard keys.
+// Shortcut scopes: every shortcut acts only inside its own view (Ctrl+A, F5 and Ctrl+O in the
+// picture view, the second F5 in the folder tree, the clipboard keys in the designer), so two
+// actions never share a key within one focus chain, a text edit keeps its own clipboard keys, and
+// the editor takes no key from the main window.
 
 #include <array>
 #include <cstddef>
@@ -62,7 +63,7 @@ enum TEditorActionFlag : uint8_t {
     X(ActionSelectAllThumbs, "", "Select all", "", "Ctrl+A", "ActionSelectAllThumbsExecute", PictureView, eafNone) \
     X(ActionRefreshThumbs, "", "Refresh", "", "F5", "ActionRefreshThumbsExecute", PictureView, eafNone) \
     X(ActionRefreshFileSystemViews, "", "Refresh", "", "F5", "ActionRefreshFileSystemViewsExecute", FolderTree, eafNone) \
-    X(ActionTVShowPreview, "", "Show preview", "", "Ctrl+O", "ActionTVShowPreviewExecute", Window, eafNone) \
+    X(ActionTVShowPreview, "", "Show preview", "", "Ctrl+O", "ActionTVShowPreviewExecute", PictureView, eafNone) \
     /* Element, picture and text */ \
     X(ActionGraphicEdit, "", "Edit...", "", "", "ActionGraphicEditExecute", None, eafNone) \
     X(ActionGraphicRemove, "", "Delete", "", "", "ActionGraphicRemoveExecute", None, eafNone) \

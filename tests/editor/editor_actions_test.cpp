@@ -228,7 +228,8 @@ TEST_F(EditorShortcutsTest, EachViewGetsItsOwnKeysWithoutAmbiguity)
         {"F5 in the folder tree", &FolderTree, Qt::Key_F5, Qt::NoModifier, "ActionRefreshFileSystemViewsExecute"},
         {"Ctrl+A in the picture view", &PictureView, Qt::Key_A, Qt::ControlModifier, "ActionSelectAllThumbsExecute"},
         {"Ctrl+C in the designer", &Designer, Qt::Key_C, Qt::ControlModifier, "ActionClipboardCopyExecute"},
-        {"Ctrl+O anywhere", &Designer, Qt::Key_O, Qt::ControlModifier, "ActionTVShowPreviewExecute"},
+        {"Ctrl+O in the picture view", &PictureView, Qt::Key_O, Qt::ControlModifier, "ActionTVShowPreviewExecute"},
+        {"Ctrl+O in the designer", &Designer, Qt::Key_O, Qt::ControlModifier, ""},
         {"Ctrl+C in the picture view", &PictureView, Qt::Key_C, Qt::ControlModifier, ""},
     };
     for (const auto& c : cases) {
