@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -168,10 +167,11 @@ int Run(int count, int frames, const QString& folderPath)
 
     // Let the background preloads of every picture finish, then count the memory.
     woc::TPreloadFSBMCache* small = server->GetSmallCache();
-    while ((busy(small) || busy(server->GetLargeCache())) && timer.elapsed() < 1800000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
+    // The main thread waits as the program's event loop does, woken by every call the preload
+    // threads make into it (the heartbeat looks at the queues): put to sleep, it would hold up
+    // each question they ask.
+    while ((busy(small) || busy(server->GetLargeCache())) && timer.elapsed() < 1800000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);
     const long long grown = CurrentRss() - rssBefore;
     const int edge = small->GetEdgeSize();

@@ -35,6 +35,7 @@ TImageInfo* TImageInfoList::Get(int index) const
 int TImageInfoList::Add(std::unique_ptr<TImageInfo> cell)
 {
     Items.push_back(std::move(cell));
+    ++MembershipValue;
     return Count() - 1;
 }
 
@@ -42,12 +43,15 @@ void TImageInfoList::Insert(int index, std::unique_ptr<TImageInfo> cell)
 {
     index = std::clamp(index, 0, Count());
     Items.insert(Items.begin() + index, std::move(cell));
+    ++MembershipValue;
 }
 
 void TImageInfoList::Delete(int index)
 {
-    if (index >= 0 && index < Count())
+    if (index >= 0 && index < Count()) {
         Items.erase(Items.begin() + index);
+        ++MembershipValue;
+    }
 }
 
 std::unique_ptr<TImageInfo> TImageInfoList::Extract(int index)
@@ -56,7 +60,14 @@ std::unique_ptr<TImageInfo> TImageInfoList::Extract(int index)
         return nullptr;
     std::unique_ptr<TImageInfo> cell = std::move(Items[static_cast<size_t>(index)]);
     Items.erase(Items.begin() + index);
+    ++MembershipValue;
     return cell;
+}
+
+void TImageInfoList::Clear()
+{
+    Items.clear();
+    ++MembershipValue;
 }
 
 int TImageInfoList::IndexOf(const TImageInfo* cell) const

@@ -79,10 +79,14 @@ public:
     void Delete(int index);                              // frees the cell
     std::unique_ptr<TImageInfo> Extract(int index);      // taken out, not freed
     int IndexOf(const TImageInfo* cell) const;           // -1 when absent
-    void Clear() { Items.clear(); }
+    void Clear();
+    // Changes whenever a cell joins or leaves the list (not when cells only move): an index
+    // of the cells built at one value holds while it stays.
+    uint64_t Membership() const { return MembershipValue; }
 
 private:
     std::vector<std::unique_ptr<TImageInfo>> Items;
+    uint64_t MembershipValue = 0;
 };
 
 // A set of cells in a chosen order; does not own them.

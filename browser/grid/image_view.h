@@ -16,6 +16,7 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/server/bitmap_cache.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -467,6 +468,8 @@ private:
     void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
     // The cell with the id: the visible list first, then every cell; nullptr when none.
     TImageInfo* FindCellById(intptr_t cellId, bool visibleOnly) const;
+    // Drawn by the last paint, or where a full paint at the present offsets would draw it.
+    bool CellOnScreen(const TImageInfo* cell) const;
     QImage FetchBitmap(TImageInfo* cell, int size);
     void DrawShadow(const QRect& pictureBox, const QRect& thumbnailBox, const QRect& cellRect);
     void DrawFrame(const QRect& pictureBox);
@@ -503,6 +506,11 @@ private:
     };
     TShadowKey ShadowBuiltFor;
     QTimer* IdleTimer = nullptr;
+    // Thumbnails arriving one after another repaint at most once a frame: a full repaint per
+    // picture would keep the preload threads waiting on the main thread.
+    void RepaintForNotice();
+    QElapsedTimer LastPaintClock;
+    QTimer* NoticeRepaintTimer = nullptr;
     // The bitmaps of the cells drawn in the last paint, scaled to their boxes in the window's
     // format: scrolling then blits instead of converting and stretching every picture again.
     struct TScaledBitmap {
@@ -512,6 +520,10 @@ private:
         QImage Image;
     };
     std::unordered_map<uint32_t, TScaledBitmap> ScaledBitmaps;
+    // Every cell by its id, built again when cells joined or left the list since: a notice for
+    // one of thousands of preloaded pictures is not a walk through all cells.
+    mutable std::unordered_map<uint32_t, TImageInfo*> CellsById;
+    mutable uint64_t CellsByIdMembership = ~uint64_t(0);
     const QImage& ScaledBitmap(const TImageInfo* cell, const QImage& bitmap, const QSize& size, bool smooth);
     void PruneScaledBitmaps();
 

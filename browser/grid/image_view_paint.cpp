@@ -38,6 +38,8 @@ constexpr int kWideReuse = 19;
 constexpr int kTile = 100;
 constexpr int kTileCorner = 20;
 constexpr int kTilePiece = 50;
+// Thumbnail notices repaint at most this often (one frame at 60 frames a second).
+constexpr qint64 kNoticeFrameMs = 16;
 // Captions fit only into a vertical gap of at least this.
 constexpr int kMinCaptionGap = 18;
 
@@ -158,10 +160,39 @@ TImageInfo* TImageView::FindCellById(intptr_t cellId, bool visibleOnly) const
             return cell;
     if (visibleOnly)
         return nullptr;
-    for (int i = 0; i < Cells.Count(); ++i)
-        if (TImageInfo* cell = Cells.Get(i); cell->Tag == id)
-            return cell;
-    return nullptr;
+    if (CellsByIdMembership != Cells.Membership()) {
+        CellsById.clear();
+        CellsById.reserve(static_cast<size_t>(Cells.Count()));
+        for (int i = 0; i < Cells.Count(); ++i)
+            CellsById.emplace(Cells.Get(i)->Tag, Cells.Get(i));
+        CellsByIdMembership = Cells.Membership();
+    }
+    const auto it = CellsById.find(id);
+    return it == CellsById.end() ? nullptr : it->second;
+}
+
+bool TImageView::CellOnScreen(const TImageInfo* cell) const
+{
+    if (cell->Visible)
+        return true;
+    if (Layout.Cols() <= 0 || Layout.Rows() <= 0)
+        return false;
+    // The rows and columns DrawCells walks (group bands only push rows further down).
+    int firstColumn = -1;
+    int firstRow = -1;
+    Layout.MouseToCell(0, 0, firstColumn, firstRow);
+    if (firstColumn < 0 || firstRow < 0)
+        return false;
+    const int bottom = Layout.ClientHeight + kOverdraw;
+    for (int row = firstRow; row < Layout.Rows() && Layout.RowTop(row) - Layout.VertOffset < bottom; ++row) {
+        int left = Layout.ColumnLeft(firstColumn) - Layout.HorzOffset;
+        for (int column = firstColumn; column < Layout.Cols() && left < Layout.ClientWidth; ++column) {
+            if (GetCellAt(row, column) == cell)
+                return true;
+            left += Layout.GetColWidth() + Layout.GapX();
+        }
+    }
+    return false;
 }
 
 bool TImageView::WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly) const
@@ -189,10 +220,30 @@ void TImageView::WMICImagePainted(intptr_t cellId, int32_t tag)
         Layout.RecomputeRowHeights();
     }
     cell->Delivered = true;
+    // A picture off the screen (most background preloads) changes nothing that is shown; a
+    // paint fetches it afresh once it comes into view.
+    if (!CellOnScreen(cell))
+        return;
     FullRedrawPending = true;
     SnapshotValid = false;
+    RepaintForNotice();
+}
+
+void TImageView::RepaintForNotice()
+{
     // The whole client: a paint of part of it would leave the snapshot with holes.
-    update();
+    const qint64 since = LastPaintClock.isValid() ? LastPaintClock.elapsed() : kNoticeFrameMs;
+    if (since >= kNoticeFrameMs) {
+        update();
+        return;
+    }
+    if (NoticeRepaintTimer == nullptr) {
+        NoticeRepaintTimer = new QTimer(this);
+        NoticeRepaintTimer->setSingleShot(true);
+        connect(NoticeRepaintTimer, &QTimer::timeout, this, [this] { update(); });
+    }
+    if (!NoticeRepaintTimer->isActive())
+        NoticeRepaintTimer->start(static_cast<int>(kNoticeFrameMs - since));
 }
 
 bool TImageView::IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent)
@@ -304,6 +355,7 @@ void TImageView::paintEvent(QPaintEvent* e)
     LastVertOffset = Layout.VertOffset;
     LastZoom = Layout.Zoom();
     FullRedrawPending = false;
+    LastPaintClock.restart();
     // Smooth pictures once the scrolling has stopped.
     if (FastQualityFlag && IdleTimer != nullptr)
         IdleTimer->start();

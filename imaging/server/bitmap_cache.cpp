@@ -10,6 +10,8 @@
 #include "imaging/server/file_stamp.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -708,6 +710,7 @@ void TPreloadThread::EnqueueRequest(std::unique_ptr<TPreloadEntry> request, uint
     {
         std::lock_guard guard(QueueLock);
         request->Serial = m_nextSerial++;
+        CountQueued(*request, 1);
         Queues[priority].push_back(std::move(request));
         if (priority > CurrentPriority.load())
             CurrentPriority.store(priority);
@@ -720,6 +723,35 @@ void TPreloadThread::ClearQueues()
     std::lock_guard guard(QueueLock);
     for (auto& queue : Queues)
         queue.clear();
+    QueuedNames.clear();
+}
+
+void TPreloadThread::CountQueued(const TPreloadEntry& request, int delta)
+{
+    const QString name = RequestFileName(request);
+    auto it = QueuedNames.try_emplace(name, 0).first;
+    it->second += delta;
+    if (it->second <= 0)
+        QueuedNames.erase(it);
+}
+
+bool TPreloadThread::InRemovedFolder(const TPreloadEntry& request) const
+{
+    if (RemovedMeanwhile.empty())
+        return false;
+    const QString name = RequestFileName(request).toUpper();
+    for (const QString& folder : RemovedMeanwhile)
+        if (name.startsWith(folder.toUpper()))
+            return true;
+    return false;
+}
+
+void TPreloadThread::RecountQueued()
+{
+    QueuedNames.clear();
+    for (const auto& queue : Queues)
+        for (const auto& request : queue)
+            CountQueued(*request, 1);
 }
 
 int TPreloadThread::QueueLength(int priority) const
@@ -742,13 +774,14 @@ void TPreloadThread::RemoveFolder(const QString& folder)
         return; // an empty prefix would drop every request
     Synchronize([this, &folder] {
         std::lock_guard guard(QueueLock);
-        RemovePrefix = folder;
+        RemovedMeanwhile.push_back(folder);
         const QString prefix = folder.toUpper();
         auto matches = [this, &prefix](const std::unique_ptr<TPreloadEntry>& request) {
             return RequestFileName(*request).toUpper().startsWith(prefix);
         };
         for (auto& queue : Queues)
             queue.erase(std::remove_if(queue.begin(), queue.end(), matches), queue.end());
+        RecountQueued();
         Work.erase(std::remove_if(Work.begin(), Work.end(), matches), Work.end());
     });
 }
@@ -772,6 +805,7 @@ void TPreloadThread::TakeNextWork()
     {
         std::lock_guard guard(QueueLock);
         Work.clear();
+        RemovedMeanwhile.clear();
     }
     {
         std::lock_guard guard(m_wakeLock);
@@ -791,6 +825,7 @@ void TPreloadThread::TakeNextWork()
                 CurrentPriority.store(static_cast<uint8_t>(priority));
                 request = std::move(queue.front());
                 queue.pop_front();
+                CountQueued(*request, -1);
             }
             if (IsStillWanted(*request)) {
                 taken = std::move(request);
@@ -799,7 +834,10 @@ void TPreloadThread::TakeNextWork()
             if (priority == kPriorityCount - 1) {
                 Demote(*request);
                 std::lock_guard guard(QueueLock);
-                Queues[1].push_back(std::move(request));
+                if (!InRemovedFolder(*request)) {
+                    CountQueued(*request, 1);
+                    Queues[1].push_back(std::move(request));
+                }
             }
             // An unwanted request of a lower priority is dropped here.
         }
@@ -814,10 +852,13 @@ void TPreloadThread::TakeNextWork()
     std::vector<uint64_t> candidates;
     {
         std::lock_guard guard(QueueLock);
-        for (const auto& queue : Queues)
-            for (auto it = queue.rbegin(); it != queue.rend(); ++it)
-                if (SameWork(*taken, **it))
-                    candidates.push_back((*it)->Serial);
+        // Most files are asked for once: no walk through thousands of queued requests then.
+        if (QueuedNames.find(RequestFileName(*taken)) != QueuedNames.end()) {
+            for (const auto& queue : Queues)
+                for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+                    if (SameWork(*taken, **it))
+                        candidates.push_back((*it)->Serial);
+        }
     }
     std::vector<std::unique_ptr<TPreloadEntry>> batch;
     batch.push_back(std::move(taken));
@@ -835,6 +876,7 @@ void TPreloadThread::TakeNextWork()
                     continue;
                 if ((*it)->HasRequester() &&
                     std::find(requesters.begin(), requesters.end(), (*it)->RequesterKey) != requesters.end()) {
+                    CountQueued(**it, -1);
                     queue.erase(it); // a duplicate: its requester is told with the first request
                     break;
                 }
@@ -842,6 +884,7 @@ void TPreloadThread::TakeNextWork()
                     requesters.push_back((*it)->RequesterKey);
                 priority = p;
                 position = it - queue.begin();
+                CountQueued(**it, -1);
                 request = std::move(*it);
                 queue.erase(it);
             }
@@ -853,13 +896,30 @@ void TPreloadThread::TakeNextWork()
         } else {
             // Not wanted now: it stays where it was.
             std::lock_guard guard(QueueLock);
+            if (InRemovedFolder(*request))
+                continue;
             auto& queue = Queues[priority];
             position = std::min<std::ptrdiff_t>(position, static_cast<std::ptrdiff_t>(queue.size()));
+            CountQueued(*request, 1);
             queue.insert(queue.begin() + position, std::move(request));
         }
     }
-    std::lock_guard guard(QueueLock);
-    Work = std::move(batch);
+    {
+        std::lock_guard guard(QueueLock);
+        // A folder removed while the requesters were asked did not see these requests.
+        batch.erase(std::remove_if(batch.begin(), batch.end(),
+                                   [this](const std::unique_ptr<TPreloadEntry>& request) {
+                                       return InRemovedFolder(*request);
+                                   }),
+                    batch.end());
+        RemovedMeanwhile.clear();
+        Work = std::move(batch);
+        if (!Work.empty())
+            return;
+    }
+    // All of it went with its folder: the next request, else the thread would sleep on a queue
+    // that still holds work.
+    TakeNextWork();
 }
 
 void TPreloadThread::Execute()
@@ -868,7 +928,7 @@ void TPreloadThread::Execute()
         if (AppTerminating())
             break;
         try {
-            Synchronize([this] { TakeNextWork(); });
+            TakeNextWork();
             bool idle;
             {
                 std::lock_guard guard(QueueLock);
@@ -887,7 +947,7 @@ void TPreloadThread::Execute()
             ServeFirst();
             if (Terminated() || AppTerminating())
                 break;
-            Synchronize([this] { NotifyRequesters(); });
+            NotifyRequesters();
         } catch (...) {
             SetLastWOCErrorFromException(std::current_exception(), kPreloadExecuteTag);
         }
@@ -935,23 +995,40 @@ void TPreloadFSBMThread::NotifyRequesters()
             notices.push_back({r.Requester, r.RequesterParam, r.RequesterTag});
         }
     }
-    for (const TNotice& notice : notices)
-        if (QObject* requester = notice.Requester.data())
-            PostWOCMessage(requester, kPreloadReadyMessage, notice.Param, notice.Tag);
+    if (notices.empty())
+        return;
+    // A requester is looked at only in the main thread, where it is deleted; the thread does not
+    // wait for that.
+    const auto post = [notices = std::move(notices)] {
+        for (const TNotice& notice : notices)
+            if (QObject* requester = notice.Requester.data())
+                PostWOCMessage(requester, kPreloadReadyMessage, notice.Param, notice.Tag);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread())
+        post();
+    else
+        QMetaObject::invokeMethod(app, post, Qt::QueuedConnection);
 }
 
 bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)
 {
     if (!request.HasRequester())
         return true;
-    QObject* requester = request.Requester.data();
-    if (!requester)
-        return false;
-    const TPreloadFSBMEntry& r = AsFileRequest(request);
-    TPreloadQuery query;
-    query.RequesterTag = r.RequesterTag;
-    query.Urgent = r.Urgent ? 1 : 0;
-    return SendWOCMessage(requester, kPreloadQueryMessage, r.RequesterParam, reinterpret_cast<intptr_t>(&query)) == 1;
+    // Asked in the main thread, where the requester lives and may be deleted.
+    bool wanted = false;
+    Synchronize([&request, &wanted] {
+        QObject* requester = request.Requester.data();
+        if (!requester)
+            return;
+        const TPreloadFSBMEntry& r = AsFileRequest(request);
+        TPreloadQuery query;
+        query.RequesterTag = r.RequesterTag;
+        query.Urgent = r.Urgent ? 1 : 0;
+        wanted = SendWOCMessage(requester, kPreloadQueryMessage, r.RequesterParam,
+                                reinterpret_cast<intptr_t>(&query)) == 1;
+    });
+    return wanted;
 }
 
 bool TPreloadFSBMThread::SameWork(const TPreloadEntry& a, const TPreloadEntry& b) const

@@ -8,9 +8,10 @@
 //
 // Each preload cache owns a thread with four first-in first-out queues (priority 0 lowest to 3
 // highest). Before it decodes, the thread asks the requester whether the bitmap is still wanted
-// (message 9260, sent in the main thread) and, once the bitmap is in the cache, tells it so
-// (message 9261, posted). The threads of two chained caches are buddies: the one whose work in
-// hand has the lower priority waits for the other.
+// (message 9260, a call into the main thread that the thread waits for) and, once the bitmap is
+// in the cache, tells it so (message 9261, posted without waiting). The thread picks its work
+// itself: the main thread only answers the questions. The threads of two chained caches are
+// buddies: the one whose work in hand has the lower priority waits for the other.
 //
 // Bitmaps are handed out as QImage values: a caller's copy stays valid when the cache trims the
 // entry meanwhile, from whatever thread. Locks are taken in the order: a cache's Lock, its
@@ -341,8 +342,8 @@ public:
     // Tells the thread to end and wakes it.
     void StopWork();
 
-    // Steps of the loop; TakeNextWork and NotifyRequesters run in the main thread, ServeFirst in
-    // the thread (public so that tests can drive them with the thread not running).
+    // Steps of the loop, run in the thread; they reach requesters only in the main thread
+    // (public so that tests can drive them from the main thread with the thread not running).
     void TakeNextWork();
     virtual void ServeFirst() = 0;
     virtual void NotifyRequesters() = 0;
@@ -356,15 +357,25 @@ protected:
     virtual bool SameWork(const TPreloadEntry& a, const TPreloadEntry& b) const = 0;
     // A request of priority 3 that is not wanted now goes on at priority 1.
     virtual void Demote(TPreloadEntry& request);
+    // Requests that are SameWork have the same file name (the queued-work index relies on it).
     virtual QString RequestFileName(const TPreloadEntry& request) const;
+
+    // The queued-work index: how many queued requests each file name has, so that taking a
+    // request looks for its duplicates only when there are any. Need QueueLock held.
+    void CountQueued(const TPreloadEntry& request, int delta);
+    void RecountQueued();
+    // The request is of a folder in RemovedMeanwhile. Needs QueueLock held.
+    bool InRemovedFolder(const TPreloadEntry& request) const;
 
     std::atomic<bool> Paused{false};
     mutable std::recursive_mutex BuddyLock;
     TPreloadThread* Buddy = nullptr; // not owned
-    QString RemovePrefix;
     mutable std::recursive_mutex QueueLock; // guards the queues and the work list
     std::vector<std::unique_ptr<TPreloadEntry>> Work;
     std::array<std::deque<std::unique_ptr<TPreloadEntry>>, kPriorityCount> Queues;
+    std::unordered_map<QString, int> QueuedNames; // the queued-work index
+    // Folders removed while a request was being taken (it was in neither queue nor work then).
+    std::vector<QString> RemovedMeanwhile;
     std::atomic<uint8_t> CurrentPriority{3};
 
 private:

@@ -205,6 +205,76 @@ TEST(ImageViewPaintTest, NoticesForReplacedOrRemovedCellsAreIgnored)
     EXPECT_TRUE(first->Delivered);
 }
 
+TEST(ImageViewPaintTest, OnlyNoticesForCellsOnTheScreenRedrawAfresh)
+{
+    // Most notices are for background preloads of pictures far off the screen: they mark the
+    // cell delivered but leave the snapshot of what is shown alone.
+    int fetches = 0;
+    TImageView view;
+    view.resize(200, 300);
+    auto pictures = Pictures(12, Solid(400, 300, Qt::red), &fetches);
+    view.SetImages(*pictures, true);
+    view.SetArrangement(2);
+    view.show();
+    (void)view.grab();
+    TImageInfo* top = view.GetCellAt(0, 0);
+    TImageInfo* last = view.GetCellAt(11, 0);
+    ASSERT_TRUE(top->Visible);
+    ASSERT_FALSE(last->Visible);
+    Deliver(view, top->Tag, top->Tag);
+    const int shown = FetchesOfOnePaint(view, fetches);
+    ASSERT_GT(shown, 1);
+    ASSERT_EQ(FetchesOfOnePaint(view, fetches), shown - 1); // the delivered one is copied
+
+    Deliver(view, last->Tag, last->Tag);
+    EXPECT_TRUE(last->Delivered);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), shown - 1);
+
+    // Scrolled into view it is fetched once, then copied like any delivered picture.
+    view.ScrollVertBy(view.GetContentHeight());
+    const int fresh = FetchesOfOnePaint(view, fetches);
+    ASSERT_TRUE(last->Visible);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), fresh - 1);
+
+    // A cell on the screen that the last paint left out (it painted another part only) still
+    // counts as shown.
+    TImageInfo* bottom = nullptr;
+    for (int row = 0; row < 12 && bottom == nullptr; ++row)
+        if (TImageInfo* cell = view.GetCellAt(row, 0); cell->Visible && !cell->Delivered)
+            bottom = cell;
+    ASSERT_NE(bottom, nullptr);
+    bottom->Visible = false;
+    Deliver(view, bottom->Tag, bottom->Tag);
+    EXPECT_EQ(FetchesOfOnePaint(view, fetches), fresh);
+}
+
+TEST(ImageViewPaintTest, NoticesFindCellsAfterCellsJoinAndLeave)
+{
+    TImageView view;
+    auto pictures = Pictures(3, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    TImageInfoList& cells = view.CellList();
+    Deliver(view, cells.Get(0)->Tag, cells.Get(0)->Tag);
+    ASSERT_TRUE(cells.Get(0)->Delivered);
+
+    auto more = Pictures(2, Solid(400, 300, Qt::red), nullptr, "more");
+    view.AddImages(*more);
+    ASSERT_EQ(cells.Count(), 5);
+    Deliver(view, cells.Get(4)->Tag, cells.Get(4)->Tag);
+    EXPECT_TRUE(cells.Get(4)->Delivered);
+
+    // The removed cell's memory is gone: its notice must not reach it (the sanitizers watch).
+    const uint32_t removedTag = cells.Get(1)->Tag;
+    TAbstractImageList remove;
+    remove.Add(std::make_unique<CountingPicture>(QStringLiteral("/p/1.jpg"), QImage(), nullptr));
+    view.RemoveImages(remove);
+    ASSERT_EQ(cells.Count(), 4);
+    Deliver(view, removedTag, removedTag);
+    Deliver(view, cells.Get(1)->Tag, cells.Get(1)->Tag);
+    EXPECT_TRUE(cells.Get(1)->Delivered);
+    EXPECT_FALSE(cells.Get(2)->Delivered);
+}
+
 TEST(ImageViewPaintTest, GaussianBlurKnownAnswers)
 {
     // python3: kernel exp(-(j/r)^2/2) for j = -100..100, normalised, tails cut while their sum

@@ -468,6 +468,84 @@ TEST_F(PreloadQueueTest, RemovingAFolderDropsItsRequestsIgnoringCase)
     EXPECT_EQ(thread.QueueLength(0), 1);
 }
 
+TEST_F(PreloadQueueTest, DuplicatesAreGatheredAfterRequestsWentBackIntoTheQueues)
+{
+    // Taking a request looks for the other requests of its file only while some are queued:
+    // every way a request leaves or re-enters a queue must keep that count right.
+    const QString a = "/x/a.jpg";
+    {
+        SCOPED_TRACE("refused as urgent, demoted, then taken with the other requester's one");
+        TPreloadFSBMCache cache(96, 1 << 30, false);
+        TFakeRequester scrolledAway, other;
+        scrolledAway.Wanted = [](intptr_t, const TPreloadQuery& q) { return q.Urgent == 0; };
+        cache.Enqueue(a, &scrolledAway, 96, 3, 1, 1);
+        cache.Enqueue(a, &other, 96, 0, 2, 1);
+        Thread(cache).TakeNextWork();
+        EXPECT_EQ(Thread(cache).WorkCount(), 2);
+        EXPECT_EQ(Thread(cache).QueueLength(0) + Thread(cache).QueueLength(1), 0);
+    }
+    {
+        SCOPED_TRACE("an unwanted duplicate put back is found the next time");
+        TPreloadFSBMCache cache(96, 1 << 30, false);
+        TFakeRequester first, later, third;
+        bool laterWants = false;
+        later.Wanted = [&laterWants](intptr_t, const TPreloadQuery&) { return laterWants; };
+        cache.Enqueue(a, &first, 96, 3, 1, 1);
+        cache.Enqueue(a, &later, 96, 1, 2, 1);
+        Thread(cache).TakeNextWork();
+        ASSERT_EQ(Thread(cache).WorkCount(), 1);
+        ASSERT_EQ(Thread(cache).QueueLength(1), 1);
+        laterWants = true;
+        cache.Enqueue(a, &third, 96, 0, 3, 1);
+        Thread(cache).TakeNextWork();
+        EXPECT_EQ(Thread(cache).WorkCount(), 2);
+        EXPECT_EQ(Thread(cache).QueueLength(0), 0);
+    }
+    {
+        SCOPED_TRACE("another folder removed");
+        TPreloadFSBMCache cache(96, 1 << 30, false);
+        TFakeRequester first, second;
+        cache.Enqueue(a, &first, 96, 3, 1, 1);
+        cache.Enqueue("/y/b.jpg", &first, 96, 0, 2, 1);
+        cache.Enqueue(a, &second, 96, 0, 3, 1);
+        cache.RemoveFolderFromQueue("/y/");
+        Thread(cache).TakeNextWork();
+        EXPECT_EQ(Thread(cache).WorkCount(), 2);
+    }
+}
+
+TEST_F(PreloadQueueTest, AFolderRemovedWhileItsRequestIsAskedAboutIsNotServed)
+{
+    // The request being asked about is in neither a queue nor the work in hand; the folder's
+    // removal must reach it all the same, and the thread goes on with the next request.
+    const struct {
+        const char* what;
+        uint8_t priority;
+    } cases[] = {{"urgent, refused (would go back demoted)", 3}, {"background, wanted", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPreloadFSBMCache cache(96, 1 << 30, false);
+        TFakeRequester view;
+        bool removed = false;
+        view.Wanted = [&](intptr_t param, const TPreloadQuery& query) {
+            if (param == 1 && !removed) {
+                removed = true;
+                cache.RemoveFolderFromQueue("/x/");
+            }
+            return query.Urgent == 0;
+        };
+        cache.Enqueue("/x/a.jpg", &view, 96, c.priority, 1, 1);
+        cache.Enqueue("/y/b.jpg", &view, 96, 0, 2, 1);
+        Thread(cache).TakeNextWork();
+        ASSERT_TRUE(removed);
+        const auto work = Thread(cache).WorkContents();
+        ASSERT_EQ(work.size(), 1u);
+        EXPECT_EQ(work[0].FileName, "/y/b.jpg");
+        for (int p = 0; p < TPreloadThread::kPriorityCount; ++p)
+            EXPECT_EQ(Thread(cache).QueueLength(p), 0) << p;
+    }
+}
+
 TEST_F(PreloadQueueTest, ClearEmptiesTheQueuesButNotTheWorkInHand)
 {
     const QString a = Picture("a.png");
