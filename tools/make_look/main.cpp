@@ -1452,12 +1452,69 @@ TLookPart PhotobookGaugePage()
 }
 
 // Every part in writing order: a style's master and fonts come before it.
+// The rotation bar above a picture grid: a tinted strip with two links (icon and underlined
+// caption) and a small close cross at the right.
+TLookPart ImageRotationBarPage()
+{
+    TLookPart part;
+    part.Comment = "the rotation bar above an image view";
+    part.Styles = {
+        {"panel", "ImageviewRotationControl", {{"color", P.AccentTint}}},
+        {"button",
+         "InfoBar_Link",
+         {{"back_painting", "alphaparent"},
+          {"tab_stop", "false"},
+          {"inner_spacing", N(kGrid)},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "lefttop"},
+          {"font", "Link"},
+          {"font_dis", "Disabled"}}},
+        {"button",
+         "Icon",
+         {{"back_painting", "alphaparent"},
+          {"tab_stop", "false"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "background"},
+          {"use_caption", "AsHint"}}},
+    };
+    const QColor ink = C(P.TextMuted), accent = C(P.Accent);
+    part.Pictures.push_back(Icon("Wizard", 12, [=](QPainter& p, qreal s) {
+        // A wand with a spark: the guided way.
+        p.setPen(IconPen(accent, s / 7));
+        p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.62, s * 0.38));
+        p.setPen(IconPen(accent, s / 10));
+        p.drawLine(QPointF(s * 0.78, s * 0.05), QPointF(s * 0.78, s * 0.4));
+        p.drawLine(QPointF(s * 0.6, s * 0.22), QPointF(s * 0.96, s * 0.22));
+    }));
+    part.Pictures.push_back(Icon("AutoRotate", 12, [=](QPainter& p, qreal s) {
+        // A turning arrow around the picture.
+        p.setPen(IconPen(accent, s / 8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), 90 * 16, -270 * 16);
+        QPainterPath head;
+        head.moveTo(s * 0.5, 0);
+        head.lineTo(s * 0.72, s * 0.15);
+        head.lineTo(s * 0.5, s * 0.3);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawPath(head);
+    }));
+    part.Pictures.push_back(Icon("RotationBarClose", 8, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, 1.5));
+        p.drawLine(QPointF(1, 1), QPointF(s - 1, s - 1));
+        p.drawLine(QPointF(s - 1, 1), QPointF(1, s - 1));
+    }));
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage()};
+            PhotobookGaugePage(), ImageRotationBarPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
