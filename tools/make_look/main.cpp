@@ -1453,11 +1453,12 @@ TLookPart PhotobookGaugePage()
 
 // Every part in writing order: a style's master and fonts come before it.
 // The rotation bar above a picture grid: a tinted strip with two links (icon and underlined
-// caption) and a small close cross at the right.
-TLookPart ImageRotationBarPage()
+// caption) and a small close cross at the right. The help's topic tree: a page, a closed and an
+// open book, on white (the tree takes white as transparent).
+TLookPart RotationBarAndHelpPages()
 {
     TLookPart part;
-    part.Comment = "the rotation bar above an image view";
+    part.Comment = "the rotation bar above an image view; the help's tree pictures";
     part.Styles = {
         {"panel", "ImageviewRotationControl", {{"color", P.AccentTint}}},
         {"button",
@@ -1506,6 +1507,34 @@ TLookPart ImageRotationBarPage()
         p.drawLine(QPointF(1, 1), QPointF(s - 1, s - 1));
         p.drawLine(QPointF(s - 1, 1), QPointF(1, s - 1));
     }));
+    const auto tree = [](const char* name, std::function<void(QPainter&, qreal)> draw) {
+        return TPicture{std::string("Help\\") + name, 16, 16, [draw](QPainter& p, QSize s) {
+                            p.fillRect(QRect(QPoint(0, 0), s), Qt::white);
+                            draw(p, qreal(s.width()));
+                        }};
+    };
+    const QColor line = C(P.TextMuted);
+    part.Pictures.push_back(tree("Topic.png", [=](QPainter& p, qreal) {
+        // A page with a folded corner and lines of text.
+        p.setPen(QPen(line, 1));
+        p.setBrush(C(P.Raised));
+        p.drawPolygon(QPolygonF({QPointF(3.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5),
+                                 QPointF(3.5, 14.5)}));
+        for (int y : {6, 8, 10, 12})
+            p.drawLine(QPointF(5.5, y + 0.5), QPointF(11.5, y + 0.5));
+    }));
+    part.Pictures.push_back(tree("BookClosed.png", [=](QPainter& p, qreal) {
+        p.setPen(QPen(C(P.AccentPressed), 1));
+        p.setBrush(accent);
+        p.drawRect(QRectF(3.5, 1.5, 10, 13));
+        p.fillRect(QRectF(5, 2, 1, 12), C(P.AccentPressed));
+    }));
+    part.Pictures.push_back(tree("BookOpen.png", [=](QPainter& p, qreal) {
+        p.setPen(QPen(C(P.AccentPressed), 1));
+        p.setBrush(C(P.AccentTint));
+        p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(7.5, 4.5), QPointF(7.5, 14.5), QPointF(0.5, 13.5)}));
+        p.drawPolygon(QPolygonF({QPointF(15.5, 3.5), QPointF(8.5, 4.5), QPointF(8.5, 14.5), QPointF(15.5, 13.5)}));
+    }));
     return part;
 }
 
@@ -1514,7 +1543,7 @@ std::vector<TLookPart> Parts()
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), ImageRotationBarPage()};
+            PhotobookGaugePage(), RotationBarAndHelpPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

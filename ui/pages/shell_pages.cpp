@@ -2,6 +2,7 @@
 
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/frame_order_main.h"
+#include "ui/pages/help_frame.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/overview_page.h"
@@ -63,6 +64,7 @@ void InstallShellPages()
     ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
     ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
     InstallProgressForms();
+    InstallHelpFrame();
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
         auto* button = new TECButton(parent);
