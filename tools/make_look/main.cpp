@@ -1458,7 +1458,7 @@ TLookPart PhotobookGaugePage()
 TLookPart RotationBarAndHelpPages()
 {
     TLookPart part;
-    part.Comment = "the rotation bar above an image view; the help's tree pictures";
+    part.Comment = "the rotation bar above an image view; the help's tree pictures; the online update's rows";
     part.Styles = {
         {"panel", "ImageviewRotationControl", {{"color", P.AccentTint}}},
         {"button",
@@ -1471,6 +1471,11 @@ TLookPart RotationBarAndHelpPages()
           {"fill_space", "lefttop"},
           {"font", "Link"},
           {"font_dis", "Disabled"}}},
+        // The rows of the online update: a white card, the expanded one tinted, group headers raised.
+        {"panel", "UpdatePanelStandard", {{"color", P.Surface}}},
+        {"panel", "UpdatePanelExtended", {{"color", P.AccentTint}}},
+        {"panel", "UpdatePanelGroup", {{"color", P.Raised}}},
+        {"label", "UpdateTitle", {{"font", "Bold"}, {"font_dis", "Disabled"}}},
         {"button",
          "Icon",
          {{"back_painting", "alphaparent"},

@@ -4,6 +4,7 @@
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/help_frame.h"
 #include "ui/pages/inhouse_production.h"
+#include "ui/pages/online_update_dialog.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/register_page.h"
@@ -65,6 +66,7 @@ void InstallShellPages()
     ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
     InstallProgressForms();
     InstallHelpFrame();
+    InstallOnlineUpdateDialog();
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
         auto* button = new TECButton(parent);
