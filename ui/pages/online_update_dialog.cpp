@@ -106,6 +106,17 @@ TFrameItemUpdate::TFrameItemUpdate(QWidget* parent) : QWidget(parent)
         w->installEventFilter(this);
 }
 
+void TFrameItemUpdate::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    BackgroundPanel->setGeometry(0, 0, w, height());
+    UpdateSizeLabel->setGeometry(w - 8 - 116, 8, 116, 18);
+    UpdateTitelLabel->setGeometry(88, 8, std::max(40, w - 88 - 8 - 116 - 8), 18);
+    GroupTitelLabel->setGeometry(8, 8, std::max(40, w - 16), 18);
+    UpdateDetailsLabel->resize(std::max(40, w - 88 - 8), UpdateDetailsLabel->height());
+}
+
 bool TFrameItemUpdate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && OnToggle)
@@ -148,7 +159,8 @@ TOnlineUpdateDialog::TOnlineUpdateDialog(QWidget* owner) : QDialog(owner)
         b->SetCaption(caption);
         return b;
     };
-    OKButton = button("OKButton", "Bottom_Arrow-left", "OK", "Download && install");
+    // The caption's "&&" is the form's escaped ampersand.
+    OKButton = button("OKButton", "Bottom_Arrow-left", "OK", "Download & install");
     CancelButton = button("CancelButton", "Bottom_Blank", "Cancel", "Cancel");
     HelpButton = button("HelpButton", "Bottom_Blank", "Help", "Help");
     HelpButton->hide();
@@ -168,9 +180,10 @@ void TOnlineUpdateDialog::resizeEvent(QResizeEvent* event)
     UpdateScrollBox->setGeometry(10, 56, w - 20, h - 56 - 96);
     TotalSizePanel->setGeometry(10, h - 88, w - 20, 32);
     TotalSizeLabel->setGeometry(8, 6, w - 36, 20);
-    OKButton->setGeometry(w - 10 - 180 - 8 - 100, h - 46, 180, 34);
+    OKButton->setGeometry(w - 10 - 210 - 8 - 100, h - 46, 210, 34);
     CancelButton->setGeometry(w - 10 - 100, h - 46, 100, 34);
     HelpButton->setGeometry(10, h - 46, 100, 34);
+    RefreshButtonLooks(this);
     PlaceRows();
 }
 
@@ -222,7 +235,9 @@ void TOnlineUpdateDialog::SetRowForm(TFrameItemUpdate* row, bool expanded, bool 
         const QRect text = QFontMetrics(row->UpdateDetailsLabel->font())
                                .boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap,
                                              row->UpdateDetailsLabel->WideCaption());
-        row->UpdateDetailsLabel->resize(width, std::max(18, text.height()));
+        // A line more than the measure: the label paints in its style's font.
+        const int line = QFontMetrics(row->UpdateDetailsLabel->font()).lineSpacing();
+        row->UpdateDetailsLabel->resize(width, std::max(18, text.height() + line));
         row->UpdateDetailsLabel->show();
         row->resize(row->width(), std::max(kRowHeight, row->UpdateDetailsLabel->geometry().bottom() + 1 + 6));
     } else {
@@ -235,14 +250,32 @@ void TOnlineUpdateDialog::SetRowForm(TFrameItemUpdate* row, bool expanded, bool 
 
 void TOnlineUpdateDialog::PlaceRows()
 {
-    const int width = UpdateScrollBox->viewport()->width();
+    // From the box itself: its viewport is laid out only after the box has had its own resize.
+    const int frame = 2 * UpdateScrollBox->frameWidth();
+    const auto rowsHeight = [this] {
+        int total = 0;
+        for (const TFrameItemUpdate* row : m_rows)
+            total += row->height();
+        return total;
+    };
+    const int full = UpdateScrollBox->width() - frame;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = rowsHeight() > UpdateScrollBox->height() - frame
+                              ? full - UpdateScrollBox->verticalScrollBar()->sizeHint().width()
+                              : full;
+        for (TFrameItemUpdate* row : m_rows) {
+            row->resize(width, row->height());
+            // An expanded row's height follows its details at the new width.
+            if (!row->Row.Header && row->Row.Expanded)
+                SetRowForm(row, true, true);
+        }
+    }
     int y = 0;
     for (TFrameItemUpdate* row : m_rows) {
-        row->setGeometry(0, y, width, row->height());
-        row->BackgroundPanel->setGeometry(0, 0, width, row->height());
+        row->move(0, y);
         y += row->height();
     }
-    m_content->resize(width, y);
+    m_content->resize(m_rows.empty() ? 0 : m_rows.front()->width(), y);
 }
 
 void TOnlineUpdateDialog::ShowList(TUpdateGroupList* list)
