@@ -1,84 +1,16 @@
 #include "browser/devices/file_copy_thread.h"
 
 #include "browser/devices/ie_wia.h"
+#include "browser/devices/progress_dialog.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/shell_operations.h"
 #include "foundation/log/log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProgressDialog>
 
 namespace woc {
-
-namespace {
-
-void CollectInto(const QString& folder, const QStringList& masks, int level, int depth, QStringList& files)
-{
-    const QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (info.isSymLink())
-            continue;
-        for (const QString& mask : masks)
-            if (info.suffix().compare(mask, Qt::CaseInsensitive) == 0) {
-                files << info.absoluteFilePath();
-                break;
-            }
-    }
-    if (level > depth)
-        return;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (!info.isSymLink())
-            CollectInto(info.absoluteFilePath(), masks, level + 1, depth, files);
-    }
-}
-
-QString FreeName(const QString& target, const QString& fileName)
-{
-    const QFileInfo name(fileName);
-    const QString base = name.completeBaseName();
-    const QString suffix = name.suffix().isEmpty() ? QString() : u'.' + name.suffix();
-    QString candidate = target + u'/' + fileName;
-    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = target + u'/' + base + QStringLiteral(" (%1)").arg(n) + suffix;
-    return candidate;
-}
-
-} // namespace
-
-QStringList CollectPictureFiles(const QString& source, const QStringList& masks, int depth)
-{
-    QStringList files;
-    if (!source.isEmpty() && QFileInfo(source).isDir())
-        CollectInto(QDir::cleanPath(source), masks, 0, depth, files);
-    return files;
-}
-
-bool TransferPictureFiles(const QStringList& files, const QString& target, int operation,
-                          const std::atomic<bool>* cancel)
-{
-    const QString folder = QDir::cleanPath(target);
-    bool ok = true;
-    for (const QString& file : files) {
-        if (cancel != nullptr && *cancel)
-            return false;
-        const QString destination = FreeName(folder, QFileInfo(file).fileName());
-        bool done = false;
-        if (operation == 1) {
-            done = QFile::rename(file, destination);
-            // Another file system: copy, then remove the original.
-            if (!done && QFile::copy(file, destination))
-                done = QFile::remove(file);
-        } else {
-            done = QFile::copy(file, destination);
-        }
-        if (!done) {
-            LogWide(QStringLiteral("Copying %1 to %2 failed").arg(file, destination), QStringLiteral("TFileCopyThread"));
-            ok = false;
-        }
-    }
-    return ok;
-}
 
 TFileCopyThread::TFileCopyThread(const TFileCopyInfo& info, const TDevCheckRecord& record,
                                  std::function<void(IFileCopyThread* thread)> onDone)
@@ -104,18 +36,9 @@ void TFileCopyThread::run()
         if (Info.Target.isEmpty() || (!QFileInfo(target).isDir() && !QDir().mkpath(target)))
             return;
         switch (GetDeviceRecordKind(Record)) {
-        case kRecordKindDrive: {
-            const QString source = QString::fromUtf8(Record.DrivePath);
-            const QStringList masks = Info.Masks.isEmpty() ? QStringList{QStringLiteral("JPG")} : Info.Masks;
-            CopyResult = TransferPictureFiles(CollectPictureFiles(source, masks, Info.Depth), target,
-                                              Info.Operation, &Cancelled);
-            break;
-        }
-        case kRecordKindDevice:
-            CopyResult = CopyFromDevice();
-            break;
-        default:
-            break;
+        case kRecordKindDrive: CopyResult = CopyFromDrive(); break;
+        case kRecordKindDevice: CopyResult = CopyFromDevice(); break;
+        default: break;
         }
     } catch (const std::exception& e) {
         LogMessage(QByteArray("TFileCopyThread: ") + e.what());
@@ -123,18 +46,34 @@ void TFileCopyThread::run()
     }
 }
 
+bool TFileCopyThread::CopyFromDrive()
+{
+    if (Cancelled)
+        return false;
+    // The types are the handler's checked ones (letters and digits only), so they are safe in
+    // masks. No question can be asked from this thread: a taken name is always renamed, and
+    // links on the drive never lead off it.
+    const QStringList masks = Info.Masks.isEmpty() ? QStringList{QStringLiteral("JPG")} : Info.Masks;
+    const int flags = Info.ShellFlags | kFOF_FILESONLY | kFOF_RENAMEONCOLLISION | kFOF_SKIPLINKS;
+    const int operation = Info.Operation == kFO_MOVE ? kFO_MOVE : kFO_COPY;
+    return ShellTransferFolderFiles(nullptr, QString::fromUtf8(Record.DrivePath), QDir::cleanPath(Info.Target),
+                                    masks, Info.Depth, operation, flags);
+}
+
 bool TFileCopyThread::CopyFromDevice()
 {
     TIEWia wia;
     const int count = wia.GetDevicesCount();
-    // The first device whose id holds the record's; else the first device stays connected.
-    for (int i = 0; i < count; ++i) {
+    // The first device whose id holds the record's; a record naming no device imports nothing
+    // rather than the pictures of some other device.
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i) {
         const TIEWiaDeviceInfo* device = wia.GetDevice(i);
-        if (device != nullptr && device->ID.contains(Record.DeviceID)) {
-            wia.ConnectTo(i);
-            break;
-        }
+        if (device != nullptr && !Record.DeviceID.isEmpty() && device->ID.contains(Record.DeviceID))
+            found = i;
     }
+    if (found < 0 || !wia.ConnectTo(found))
+        return false;
     TIEWiaItem* root = wia.GetConnectedItem();
     if (root == nullptr)
         return false;
@@ -143,12 +82,12 @@ bool TFileCopyThread::CopyFromDevice()
             info.Cancel = true;
             return;
         }
-        if (OnProgress)
-            OnProgress(info.ItemName, info.Index, info.Total);
+        Q_EMIT Progress(info.ItemName, info.Index, info.Total);
     };
     // A camera's pictures are always copied, whatever the operation and types.
     wia.TransferAll(root, QDir::cleanPath(Info.Target));
-    return !Cancelled;
+    // An import that wrote nothing has failed, whatever the cause.
+    return !Cancelled && wia.SavedFiles > 0;
 }
 
 TCopyThreadFactory MakeFileCopyThreadFactory()
@@ -157,33 +96,31 @@ TCopyThreadFactory MakeFileCopyThreadFactory()
               std::function<void(IFileCopyThread*)> onDone) -> std::unique_ptr<IFileCopyThread> {
         auto thread = std::make_unique<TFileCopyThread>(info, record, std::move(onDone));
         if (progressWindow != nullptr && GetDeviceRecordKind(record) == kRecordKindDevice) {
-            auto* dialog = new QProgressDialog(progressWindow);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setWindowTitle(QStringLiteral("Kopieren von %1").arg(info.SourceName));
-            dialog->setLabelText(QStringLiteral("Kopiervorgang wird vorbereitet"));
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
+            auto* dialog = new TProgressDialog(progressWindow);
+            dialog->SetTitle(QStringLiteral("Kopieren von %1").arg(info.SourceName));
+            dialog->Animation = TProgressDialog::kAnimationCopyFiles;
+            dialog->AutoTime = false;
+            dialog->SetLine1(QStringLiteral("Kopiervorgang wird vorbereitet"));
+            dialog->CancelMessage = QStringLiteral("Der Vorgang wird beendet");
             TFileCopyThread* raw = thread.get();
-            QPointer<QProgressDialog> shown(dialog);
-            QObject::connect(dialog, &QProgressDialog::canceled, raw, [raw, shown] {
-                raw->Cancel();
-                if (!shown.isNull())
-                    shown->setLabelText(QStringLiteral("Der Vorgang wird beendet"));
+            dialog->OnCancel = [raw] { raw->Cancel(); };
+            QObject::connect(raw, &QThread::finished, dialog, [dialog] {
+                dialog->Stop();
+                dialog->deleteLater();
             });
-            QObject::connect(raw, &QThread::finished, dialog, &QWidget::close);
-            const QString target = info.Target;
-            const QString source = info.SourceName;
-            raw->OnProgress = [raw, shown, target, source](const QString& item, int index, int total) {
-                // The thread object lives on the main thread: the update runs there.
-                QMetaObject::invokeMethod(raw, [shown, item, index, total, target, source] {
-                    if (shown.isNull())
-                        return;
-                    shown->setMaximum(total);
-                    shown->setValue(index);
-                    shown->setLabelText(item + u'\n' + QStringLiteral("Von \"%1\" nach \"%2\"").arg(source, target));
-                });
-            };
-            dialog->show();
+            const QString from = QStringLiteral("Von \"%1\" nach \"%2\"").arg(info.SourceName, info.Target);
+            QPointer<TProgressDialog> shown(dialog);
+            // Queued: the values reach the dialog on the main thread, in order.
+            QObject::connect(raw, &TFileCopyThread::Progress, dialog,
+                             [shown, from](const QString& item, int index, int total) {
+                                 if (shown.isNull() || shown->IsCancelled())
+                                     return;
+                                 shown->SetTotal(total);
+                                 shown->SetLine1(item);
+                                 shown->SetLine2(from);
+                                 shown->SetPosition(index);
+                             }, Qt::QueuedConnection);
+            dialog->Execute();
         }
         thread->start(QThread::LowestPriority);
         return thread;

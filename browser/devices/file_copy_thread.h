@@ -1,11 +1,12 @@
 #pragma once
 // The picture copy of one import, on a thread of its own: from a drive the picture files of the
 // wanted types in the source and its folders below (down to the given depth) are copied or moved
-// straight into the target, each under a free name; from a camera every picture is transferred
-// as JPEG. The end handler runs on the main thread with the result.
+// straight into the target through the shell transfer, a name taken there renamed; from a camera
+// every picture is transferred as JPEG while a progress dialog on the main thread shows it. The
+// end handler runs on the main thread with the result.
 //
 // The thread owns its copies of the copy info and the device record. Cancel may be called from
-// any thread; the transfer stops at the next picture and the result is false.
+// any thread; the camera transfer stops at the next picture and the result is false.
 
 #include "browser/devices/dev_check_handler.h"
 
@@ -32,14 +33,16 @@ public:
     bool IsCancelled() const { return Cancelled; }
     const TFileCopyInfo& CopyInfo() const { return Info; }
 
-    // Called on the copy thread for each camera picture: its name, its number (1 for the
-    // first) and the count of pictures.
-    std::function<void(const QString& itemName, int index, int total)> OnProgress;
+Q_SIGNALS:
+    // Each camera picture as it is reached: its name, its number (1 for the first) and the count
+    // of pictures. Sent from the copy thread; connect queued.
+    void Progress(const QString& itemName, int index, int total);
 
 protected:
     void run() override;
 
 private:
+    bool CopyFromDrive();
     bool CopyFromDevice();
 
     TFileCopyInfo Info;
@@ -48,14 +51,6 @@ private:
     std::atomic<bool> Cancelled{false};
     std::atomic<bool> CopyResult{false};
 };
-
-// The picture files of a drive: in `source` and its folders (not followed through links) down to
-// depth + 1 levels, those whose extension is one of the masks (ignoring case), in folder order.
-QStringList CollectPictureFiles(const QString& source, const QStringList& masks, int depth);
-// Copies (operation 2) or moves (1) the files into the existing target folder; a name taken
-// there gets " (1)", " (2)", ... before its extension. False when one failed or on `cancel`.
-bool TransferPictureFiles(const QStringList& files, const QString& target, int operation,
-                          const std::atomic<bool>* cancel = nullptr);
 
 // The handler's copy threads: TFileCopyThread, started at once; a camera import shows its
 // progress (with a cancel button) over the progress window when one is given.

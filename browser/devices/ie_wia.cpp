@@ -306,7 +306,9 @@ bool TIEWia::SaveJpegPage(const TWiaDataHeader& header, const char* buffer, int6
         QFile file(UniqueJpegFileName(TargetFolder, CurrentItemName));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
-        file.write(stream.readAll());
+        const QByteArray data = stream.readAll();
+        if (file.write(data) == data.size() && file.flush())
+            ++SavedFiles;
         return true;
     }
     return true;

@@ -145,6 +145,8 @@ public:
     std::unique_ptr<TIEWiaItem> ConnectedItem;
     QString TargetFolder;
     QString CurrentItemName;
+    // JPEG files written by the transfers so far.
+    int SavedFiles = 0;
 
 private:
     void ReadDeviceList();

@@ -2,6 +2,8 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "browser/folders/folder_image_view.h"
+#include "browser/folders/frame_image_rotation_control.h"
 #include "browser/folders/tree_view_server.h"
 #include "foundation/text/utf8_text.h"
 
@@ -17,7 +19,17 @@ ITreeViewServer* TAppViewServices::MakeTreeViewServer()
     return Server.get();
 }
 
-void TAppViewServices::MakeRotationBar(QWidget*, IImageViewEx*) {}
+void TAppViewServices::MakeRotationBar(QWidget* panel, IImageViewEx* view)
+{
+    TWOCApp* app = GetWOCApp();
+    // Only a folder view scans its pictures for orientation tags.
+    auto* folderView = dynamic_cast<TImageViewEx*>(view);
+    if (panel == nullptr || app == nullptr || folderView == nullptr)
+        return;
+    auto* bar = new TFrameImageRotationControl(panel, *app);
+    bar->AttachImageView(folderView);
+    bar->UpdateBar();
+}
 
 void TAppViewServices::FreeTreeViewServer()
 {

@@ -23,7 +23,7 @@ public:
 
     // The server, made on the first call and kept until FreeTreeViewServer.
     ITreeViewServer* MakeTreeViewServer() override;
-    // No rotation bar is made yet: views go without one.
+    // A rotation bar in the panel, bound to the view when it is a folder view.
     void MakeRotationBar(QWidget* panel, IImageViewEx* view) override;
     bool ViewSubfoldersChecked() const override { return SubfoldersChecked; }
     bool SubfoldersChecked = false;

@@ -48,6 +48,8 @@ bool ExpandSources(const QStringList& from, int flags, QStringList& sources)
             continue;
         }
         const QString folder = path.left(path.size() - last.size());
+        if ((flags & kFOF_SKIPLINKS) && QFileInfo(ExcludeTrailingSlash(folder)).isSymLink())
+            continue;
         const QStringList names = QDir(folder).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& name : names) {
@@ -55,6 +57,8 @@ bool ExpandSources(const QStringList& from, int flags, QStringList& sources)
             if (!MatchesFileMask(name, last))
                 continue;
             if ((flags & kFOF_FILESONLY) && IsFolder(entry))
+                continue;
+            if ((flags & kFOF_SKIPLINKS) && QFileInfo(entry).isSymLink())
                 continue;
             sources.append(entry);
         }

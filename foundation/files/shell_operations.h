@@ -22,6 +22,9 @@ enum : int {
     kFOF_SIMPLEPROGRESS = 0x0100,
     kFOF_NOCONFIRMMKDIR = 0x0200,
     kFOF_NOERRORUI = 0x0400,
+    // Ours, not the shell's: links met through masks are skipped, neither copied nor entered,
+    // so a transfer from a removable drive never reaches past it.
+    kFOF_SKIPLINKS = 0x10000,
 };
 
 // Questions the shell asks the user.

@@ -550,3 +550,8 @@ put('pb_layouts', 'keywords.xml', '<root><pb_layouts><print_def client_h_size="3
 copy_demo('pb_cover_backgrounds', 'Products/PhotoBookA4Landscape/CoverBkgnds.pbc')
 put('pb_cover_backgrounds', 'odd-colours.xml', '<pb_cover_bkgnds><photo_def client_h_size="-1" pos_align="99">'
     '<file filename="../../x.jpg"/></photo_def><print_def/><photo_def/></pb_cover_bkgnds>')
+
+# --- The help's topic index
+copy_demo('help_index', 'Help/index.dat')
+put('help_index', 'odd-contexts.xml', '<help_index><note/><topic context_id="3,x,-2,7" ref="a\\B.htm"><topic/>'
+    '<other context_id="0"/></topic><topic context_id=",,,0,99999999999" ref=""/></help_index>')

@@ -1,11 +1,16 @@
 #include "browser/devices/file_copy_thread.h"
+#include "browser/devices/progress_dialog.h"
 #include "browser/devices/system_acquisition.h"
 #include "common/test_util.h"
 #include "fake_acquisition.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +31,7 @@ QStringList Names(const QString& folder)
 }
 
 // A memory card: the same name in two folders, other types, a folder deeper than the import
-// looks, and a link to a file outside the card.
+// looks, and links to a file and a folder outside the card.
 class FileCopyThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,6 +43,7 @@ protected:
         Write(Card("DCIM/101/a/b/deep.jpg"), "deep");
         Write(Temp.path() + "/outside/secret.jpg", "secret");
         ASSERT_TRUE(QFile::link(Temp.path() + "/outside/secret.jpg", Card("DCIM/100/link.jpg")));
+        ASSERT_TRUE(QFile::link(Temp.path() + "/outside", Card("DCIM/outside")));
     }
     QString Card(const QString& relative = {}) const { return Temp.path() + "/card/" + relative; }
     QString Target() const { return Temp.path() + "/target/imported"; }
@@ -72,10 +78,10 @@ TEST_F(FileCopyThreadTest, ADriveGivesItsPicturesOfTheWantedTypesUnderFreeNames)
         bool sourcesStay;
     };
     const Case cases[] = {
-        {"copy, one level below", {"JPG"}, 1, 2, {"IMG_0001 (1).JPG", "IMG_0001.JPG"}, true},
-        {"no types: JPG", {}, 1, 2, {"IMG_0001 (1).JPG", "IMG_0001.JPG"}, true},
-        {"all levels, two types", {"jpg", "TIF"}, 99, 2, {"IMG_0001 (1).JPG", "IMG_0001.JPG", "deep.jpg", "scan.tif"}, true},
-        {"move", {"JPG"}, 1, 1, {"IMG_0001 (1).JPG", "IMG_0001.JPG"}, false},
+        {"copy, one level below", {"JPG"}, 1, 2, {"IMG_0001 - Copy.JPG", "IMG_0001.JPG"}, true},
+        {"no types: JPG", {}, 1, 2, {"IMG_0001 - Copy.JPG", "IMG_0001.JPG"}, true},
+        {"all levels, two types", {"jpg", "TIF"}, 99, 2, {"IMG_0001 - Copy.JPG", "IMG_0001.JPG", "deep.jpg", "scan.tif"}, true},
+        {"move", {"JPG"}, 1, 1, {"IMG_0001 - Copy.JPG", "IMG_0001.JPG"}, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(QDir(Temp.path() + "/target").removeRecursively());
@@ -91,6 +97,7 @@ TEST_F(FileCopyThreadTest, ADriveGivesItsPicturesOfTheWantedTypesUnderFreeNames)
         EXPECT_EQ(QFile::exists(Card("DCIM/100/IMG_0001.JPG")), c.sourcesStay) << c.name;
         // The link's target never comes in.
         EXPECT_FALSE(QFile::exists(Target() + "/link.jpg")) << c.name;
+        EXPECT_FALSE(QFile::exists(Target() + "/secret.jpg")) << c.name;
         EXPECT_TRUE(QFile::exists(Temp.path() + "/outside/secret.jpg")) << c.name;
     }
 }
@@ -108,27 +115,144 @@ TEST_F(FileCopyThreadTest, NothingIsCopiedWithoutTargetOrSource)
     EXPECT_FALSE(Run(info, record)) << "a target that cannot be made";
 }
 
-TEST_F(FileCopyThreadTest, ACameraGivesEveryPictureAndACancelBeforeTheFirstGivesNothing)
+TEST_F(FileCopyThreadTest, TheTwoSameNamesKeepTheirOwnContents)
 {
-    std::vector<test::FakeDevice> devices{test::FakeCamera(
-        "gphoto2:usb:001,004:Canon", {test::FakeFolder("DCIM", {test::FakePicture("IMG_1", "a"), test::FakePicture("IMG_2", "b")})})};
+    TFileCopyInfo info;
+    info.Target = Target() + "/";
+    info.Depth = 99;
+    info.ShellFlags = 136;
+    info.Operation = 2;
+    TDevCheckRecord record;
+    record.DrivePath = Card().toUtf8();
+    ASSERT_TRUE(Run(info, record));
+    QFile first(Target() + "/IMG_0001.JPG");
+    QFile second(Target() + "/IMG_0001 - Copy.JPG");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "one");
+    EXPECT_EQ(second.readAll(), "two");
+    // A second import of the same card renames again; nothing is overwritten.
+    ASSERT_TRUE(Run(info, record));
+    EXPECT_EQ(Names(Target()).size(), 6);
+}
+
+TEST_F(FileCopyThreadTest, ACameraImportSucceedsOnlyWhenItWroteItsPicturesFromTheNamedDevice)
+{
+    std::vector<test::FakeDevice> devices{
+        test::FakeCamera("gphoto2:usb:001,003:Nikon", {test::FakePicture("NIK_1", "n")}),
+        test::FakeCamera("gphoto2:usb:001,004:Canon",
+                         {test::FakeFolder("DCIM", {test::FakePicture("IMG_1", "a"), test::FakePicture("IMG_2", "b")})}),
+        test::FakeCamera("gphoto2:usb:001,005:Scanner", {test::FakePicture("RAW_1", "r", WiaImgFmtTIFF())}),
+    };
     SetAcquisitionBackendFactory([&] { return std::make_unique<test::FakeBackend>(devices); });
+    struct Case {
+        const char* name;
+        QByteArray id;
+        int operation;
+        bool cancelFirst;
+        bool expected;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"the named camera", "001,004", 2, false, true, {"IMG_1.jpg", "IMG_2.jpg"}},
+        {"a move still copies", "001,004", 1, false, true, {"IMG_1.jpg", "IMG_2.jpg"}},
+        {"an id no device holds", "sony", 2, false, false, {}},
+        {"no id at all", "", 2, false, false, {}},
+        {"a cancel before the first picture", "001,004", 2, true, false, {}},
+        {"nothing written (no JPEG data)", "001,005", 2, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Target()).removeRecursively();
+        TFileCopyInfo info;
+        info.Target = Target();
+        info.Operation = c.operation;
+        TDevCheckRecord record;
+        record.DeviceID = c.id;
+        EXPECT_EQ(Run(info, record, c.cancelFirst), c.expected);
+        EXPECT_EQ(Names(Target()), c.files);
+    }
+    devices.clear();
     TFileCopyInfo info;
     info.Target = Target();
-    info.Operation = 1; // a camera's pictures are copied all the same
     TDevCheckRecord record;
-    // No device holds this id: the first device is used.
-    record.DeviceID = "nikon";
-    EXPECT_TRUE(Run(info, record));
-    EXPECT_EQ(Names(Target()), (QStringList{"IMG_1.jpg", "IMG_2.jpg"}));
-
-    ASSERT_TRUE(QDir(Target()).removeRecursively());
     record.DeviceID = "001,004";
-    EXPECT_FALSE(Run(info, record, true));
-    EXPECT_TRUE(Names(Target()).isEmpty());
-
-    devices.clear();
     EXPECT_FALSE(Run(info, record)) << "no device";
+    SetAcquisitionBackendFactory({});
+}
+
+TEST_F(FileCopyThreadTest, ACameraImportShowsItsProgressAndTheDialogCancelsIt)
+{
+    std::vector<test::FakeDevice> devices{test::FakeCamera(
+        "cam-1", {test::FakePicture("IMG_1", "a"), test::FakePicture("IMG_2", "b"), test::FakePicture("IMG_3", "c")})};
+    // The copy thread waits at its start until the test lets it go, so a cancel can come first.
+    QSemaphore go;
+    SetAcquisitionBackendFactory([&] {
+        go.acquire();
+        return std::make_unique<test::FakeBackend>(devices);
+    });
+    QWidget window;
+    TFileCopyInfo info;
+    info.Target = Target();
+    info.SourceName = "Canon";
+    TDevCheckRecord record;
+    record.DeviceID = "cam-1";
+
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+        QDir(Target()).removeRecursively();
+        bool ended = false;
+        bool result = true;
+        std::unique_ptr<IFileCopyThread> thread;
+        TProgressDialog* dialog = nullptr;
+        thread = MakeFileCopyThreadFactory()(info, record, &window, [&](IFileCopyThread* done) {
+            ended = true;
+            result = done->GetResult();
+        });
+        dialog = window.findChild<TProgressDialog*>();
+        if (dialog == nullptr)
+            go.release();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), "Kopieren von Canon");
+        EXPECT_EQ(dialog->Line(1), "Kopiervorgang wird vorbereitet");
+        // Each picture's values, read off the dialog just after it has taken them (the
+        // connections run in the order made, each picture's after the dialog's).
+        QString lastLine1, lastLine2;
+        int lastPosition = 0, lastTotal = 0, seen = 0;
+        QPointer<TProgressDialog> watched(dialog);
+        QObject::connect(static_cast<TFileCopyThread*>(thread.get()), &TFileCopyThread::Progress, &window,
+                         [&](const QString&, int, int) {
+                             ASSERT_FALSE(watched.isNull());
+                             ++seen;
+                             lastLine1 = watched->Line(1);
+                             lastLine2 = watched->Line(2);
+                             lastPosition = watched->Position;
+                             lastTotal = watched->Total;
+                         }, Qt::QueuedConnection);
+        if (cancel) {
+            dialog->Cancel();
+            EXPECT_EQ(dialog->Line(1), "Der Vorgang wird beendet");
+        }
+        go.release();
+        ASSERT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
+        EXPECT_EQ(result, !cancel);
+        if (cancel) {
+            EXPECT_TRUE(Names(Target()).isEmpty());
+            EXPECT_EQ(seen, 0);
+        } else {
+            EXPECT_EQ(Names(Target()).size(), 3);
+            EXPECT_EQ(seen, 3);
+            EXPECT_EQ(lastLine1, "IMG_3");
+            EXPECT_EQ(lastLine2, QStringLiteral("Von \"Canon\" nach \"%1\"").arg(Target()));
+            EXPECT_EQ(lastPosition, 3);
+            EXPECT_EQ(lastTotal, 3);
+        }
+        // The dialog goes with the end of the thread.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watched.isNull());
+        thread.reset();
+    }
     SetAcquisitionBackendFactory({});
 }
 
@@ -151,7 +275,7 @@ TEST_F(FileCopyThreadTest, TheHandlersFactoryStartsTheThreadAndReportsItsEnd)
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
     EXPECT_TRUE(result);
-    EXPECT_EQ(Names(Target()), (QStringList{"IMG_0001 (1).JPG", "IMG_0001.JPG"}));
+    EXPECT_EQ(Names(Target()), (QStringList{"IMG_0001 - Copy.JPG", "IMG_0001.JPG"}));
 }
 
 } // namespace

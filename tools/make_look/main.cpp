@@ -1452,12 +1452,103 @@ TLookPart PhotobookGaugePage()
 }
 
 // Every part in writing order: a style's master and fonts come before it.
+// The rotation bar above a picture grid: a tinted strip with two links (icon and underlined
+// caption) and a small close cross at the right. The help's topic tree: a page, a closed and an
+// open book, on white (the tree takes white as transparent).
+TLookPart RotationBarAndHelpPages()
+{
+    TLookPart part;
+    part.Comment = "the rotation bar above an image view; the help's tree pictures; the online update's rows";
+    part.Styles = {
+        {"panel", "ImageviewRotationControl", {{"color", P.AccentTint}}},
+        {"button",
+         "InfoBar_Link",
+         {{"back_painting", "alphaparent"},
+          {"tab_stop", "false"},
+          {"inner_spacing", N(kGrid)},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "lefttop"},
+          {"font", "Link"},
+          {"font_dis", "Disabled"}}},
+        // The rows of the online update: a white card, the expanded one tinted, group headers raised.
+        {"panel", "UpdatePanelStandard", {{"color", P.Surface}}},
+        {"panel", "UpdatePanelExtended", {{"color", P.AccentTint}}},
+        {"panel", "UpdatePanelGroup", {{"color", P.Raised}}},
+        {"label", "UpdateTitle", {{"font", "Bold"}, {"font_dis", "Disabled"}}},
+        {"button",
+         "Icon",
+         {{"back_painting", "alphaparent"},
+          {"tab_stop", "false"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "background"},
+          {"use_caption", "AsHint"}}},
+    };
+    const QColor ink = C(P.TextMuted), accent = C(P.Accent);
+    part.Pictures.push_back(Icon("Wizard", 12, [=](QPainter& p, qreal s) {
+        // A wand with a spark: the guided way.
+        p.setPen(IconPen(accent, s / 7));
+        p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.62, s * 0.38));
+        p.setPen(IconPen(accent, s / 10));
+        p.drawLine(QPointF(s * 0.78, s * 0.05), QPointF(s * 0.78, s * 0.4));
+        p.drawLine(QPointF(s * 0.6, s * 0.22), QPointF(s * 0.96, s * 0.22));
+    }));
+    part.Pictures.push_back(Icon("AutoRotate", 12, [=](QPainter& p, qreal s) {
+        // A turning arrow around the picture.
+        p.setPen(IconPen(accent, s / 8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), 90 * 16, -270 * 16);
+        QPainterPath head;
+        head.moveTo(s * 0.5, 0);
+        head.lineTo(s * 0.72, s * 0.15);
+        head.lineTo(s * 0.5, s * 0.3);
+        head.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawPath(head);
+    }));
+    part.Pictures.push_back(Icon("RotationBarClose", 8, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, 1.5));
+        p.drawLine(QPointF(1, 1), QPointF(s - 1, s - 1));
+        p.drawLine(QPointF(s - 1, 1), QPointF(1, s - 1));
+    }));
+    const auto tree = [](const char* name, std::function<void(QPainter&, qreal)> draw) {
+        return TPicture{std::string("Help\\") + name, 16, 16, [draw](QPainter& p, QSize s) {
+                            p.fillRect(QRect(QPoint(0, 0), s), Qt::white);
+                            draw(p, qreal(s.width()));
+                        }};
+    };
+    const QColor line = C(P.TextMuted);
+    part.Pictures.push_back(tree("Topic.png", [=](QPainter& p, qreal) {
+        // A page with a folded corner and lines of text.
+        p.setPen(QPen(line, 1));
+        p.setBrush(C(P.Raised));
+        p.drawPolygon(QPolygonF({QPointF(3.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5),
+                                 QPointF(3.5, 14.5)}));
+        for (int y : {6, 8, 10, 12})
+            p.drawLine(QPointF(5.5, y + 0.5), QPointF(11.5, y + 0.5));
+    }));
+    part.Pictures.push_back(tree("BookClosed.png", [=](QPainter& p, qreal) {
+        p.setPen(QPen(C(P.AccentPressed), 1));
+        p.setBrush(accent);
+        p.drawRect(QRectF(3.5, 1.5, 10, 13));
+        p.fillRect(QRectF(5, 2, 1, 12), C(P.AccentPressed));
+    }));
+    part.Pictures.push_back(tree("BookOpen.png", [=](QPainter& p, qreal) {
+        p.setPen(QPen(C(P.AccentPressed), 1));
+        p.setBrush(C(P.AccentTint));
+        p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(7.5, 4.5), QPointF(7.5, 14.5), QPointF(0.5, 13.5)}));
+        p.drawPolygon(QPolygonF({QPointF(15.5, 3.5), QPointF(8.5, 4.5), QPointF(8.5, 14.5), QPointF(15.5, 13.5)}));
+    }));
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage()};
+            PhotobookGaugePage(), RotationBarAndHelpPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

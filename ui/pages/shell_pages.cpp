@@ -2,7 +2,9 @@
 
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/frame_order_main.h"
+#include "ui/pages/help_frame.h"
 #include "ui/pages/inhouse_production.h"
+#include "ui/pages/online_update_dialog.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/register_page.h"
@@ -63,6 +65,8 @@ void InstallShellPages()
     ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
     ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
     InstallProgressForms();
+    InstallHelpFrame();
+    InstallOnlineUpdateDialog();
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
         auto* button = new TECButton(parent);
