@@ -1451,13 +1451,36 @@ TLookPart PhotobookGaugePage()
     return part;
 }
 
+// The end of the order road: delivery data, user data, the CD order page, the payment
+// dialog and the small dialogs. Cards in the look of the other order road pages.
+TLookPart OrderRoadEndPages()
+{
+    TLookPart part;
+    part.Comment = "order road end: delivery data, user data, CD order, payment and small dialogs";
+    part.Styles = {
+        {"panel", "EditDeliveryInfoFrame", {{"master", "LoginFrame"}}},
+        {"label", "Information", {{"transparent", "true"}, {"align", "left"}, {"font", "Error"}}},
+    };
+    const auto card = [](const char* name) {
+        return TControlEntry{name, {{"style", "EditDeliveryInfoFrame"}}};
+    };
+    part.Forms = {
+        {"TFrameEditDeliveryInfo",
+         {},
+         {card("ConfirmationContent"),
+          {"TermsErrorLabel", {{"style", "Information"}, {"wordwrap", "true"}}},
+          {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+    };
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage()};
+            PhotobookGaugePage(), OrderRoadEndPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
