@@ -148,7 +148,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
                                   "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
                                   "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame",
-                                  "TFrameEditDeliveryInfo", "TEditUserDataFrame"}));
+                                  "TFrameEditDeliveryInfo", "TFrameCDBurn", "TEditUserDataFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

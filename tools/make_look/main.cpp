@@ -1470,6 +1470,11 @@ TLookPart OrderRoadEndPages()
          {card("ConfirmationContent"),
           {"TermsErrorLabel", {{"style", "Information"}, {"wordwrap", "true"}}},
           {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameCDBurn",
+         {},
+         {card("CDBurnContent"),
+          {"ErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
+          {"CDBurnFinishedButton", {{"style", "Bottom_Arrow-right"}}}}},
     };
     return part;
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/cd_burn_page.h"
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/delivery_data_page.h"
 #include "ui/pages/frame_order_main.h"
@@ -51,6 +52,7 @@ std::vector<TShellPageEntry> ShellPages()
          true},
         {QStringLiteral("TFrameEditDeliveryInfo"),
          [](QWidget* parent) -> QWidget* { return new TFrameEditDeliveryInfo(parent); }},
+        {QStringLiteral("TFrameCDBurn"), [](QWidget* parent) -> QWidget* { return new TFrameCDBurn(parent); }},
         {QStringLiteral("TEditUserDataFrame"), [](QWidget* parent) -> QWidget* { return new TEditUserDataFrame(parent); },
          true},
     };
