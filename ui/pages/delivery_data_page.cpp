@@ -208,7 +208,7 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
     BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
-    constexpr int w = 860, h = 600;
+    constexpr int w = 860, h = 500;
     ConfirmationContent = new TECPanel(BackgroundPanel);
     ConfirmationContent->setObjectName(QStringLiteral("ConfirmationContent"));
     ConfirmationContent->SetStyle(PickStyle("panel", "EditDeliveryInfoFrame", "PopupFrame"));
@@ -311,13 +311,13 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
     SellingTermsCheckBox->SetCaption("I have read and accept the <a href=\"terms\">terms and conditions</a>.");
     SetBounds(SellingTermsCheckBox, QRect(24, choices + 56, 400, 28));
     SellingTermsCheckBox->hide();
-    PrivacyCheckBox = MakeCheck(ConfirmationContent, "PrivacyCheckBox", {}, QRect(right.LabelX, choices + 56, 24, 24));
+    PrivacyCheckBox = MakeCheck(ConfirmationContent, "PrivacyCheckBox", {}, QRect(right.LabelX, choices + 52, 24, 24));
     PrivacyCheckBox->hide();
     PrivacyViewer = new TECHtmlViewer(ConfirmationContent);
     PrivacyViewer->setObjectName(QStringLiteral("PrivacyViewer"));
     PrivacyViewer->SetStyle("Standard");
     PrivacyViewer->setOpenLinks(false);
-    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, choices + 54, 364, 28));
+    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, choices + 50, 364, 28));
     PrivacyViewer->hide();
 
     Label14 = new TECLabel(ConfirmationContent);
@@ -329,7 +329,7 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
     TermsErrorLabel->setObjectName(QStringLiteral("TermsErrorLabel"));
     TermsErrorLabel->SetStyle(PickStyle("label", "Information", "Error"));
     TermsErrorLabel->WordWrap = true;
-    SetBounds(TermsErrorLabel, QRect(right.LabelX, h - 104, 392, 44));
+    SetBounds(TermsErrorLabel, QRect(right.LabelX, h - 94, 392, 40));
     TermsErrorLabel->hide();
     OrderInfoBackButton = new TECButton(ConfirmationContent);
     OrderInfoBackButton->setObjectName(QStringLiteral("OrderInfoBackButton"));

@@ -63,7 +63,7 @@ TFormBasedPaymentFrame::TFormBasedPaymentFrame(QWidget* parent, const QByteArray
     setObjectName(QStringLiteral("FormBasedPaymentFrame"));
     MarkAsFrame(this, QStringLiteral("TFormBasedPaymentFrame"));
     setProperty("HelpContext", 58);
-    constexpr int w = 440, h = 300;
+    constexpr int w = 440, h = 232;
     resize(w, h);
     auto building = std::make_unique<TFormBuildGuard>(this);
     BackgroundPanel = MakeBackgroundPanel(this);
@@ -83,7 +83,7 @@ TFormBasedPaymentFrame::TFormBasedPaymentFrame(QWidget* parent, const QByteArray
     DescriptionLabel->SetStyle("Standard");
     DescriptionLabel->WordWrap = true;
     DescriptionLabel->SetLabelCaption(kPaymentFirstText);
-    SetBounds(DescriptionLabel, QRect(152, 60, w - 152 - 24, 150));
+    SetBounds(DescriptionLabel, QRect(152, 60, w - 152 - 24, 100));
 
     HelpButton = new TECButton(BackgroundPanel);
     HelpButton->setObjectName(QStringLiteral("HelpButton"));

@@ -295,7 +295,8 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     NewsletterCheckbox->setObjectName(QStringLiteral("NewsletterCheckbox"));
     NewsletterCheckbox->SetStyle("Standard");
     NewsletterCheckbox->SetCaption("Keep me informed by sending a newsletter to my Email address.");
-    SetBounds(NewsletterCheckbox, QRect(ax, y() + 2, 284, 24));
+    // Below the billing address: the caption needs the width.
+    SetBounds(NewsletterCheckbox, QRect(16, top + 9 * kStep + 4, 600, 24));
     NewsletterCheckbox->hide();
     PrivacyCheckBox = new TECCheckBox(BackgroundPanel);
     PrivacyCheckBox->setObjectName(QStringLiteral("PrivacyCheckBox"));
