@@ -25,6 +25,7 @@
 #include "app/core/app_settings.h"
 #include "app/main/command_line.h"
 #include "browser/devices/camera_folder.h"
+#include "browser/disc/disc_recorder.h"
 #include "browser/devices/dev_check_handler.h"
 #include "browser/folders/app_view_services.h"
 #include "browser/folders/folder_tree.h"
@@ -198,6 +199,9 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     TAppProtocolHost protocolHost(app);
 
     TStartupParts parts;
+    // The one disc recorder: order discs go into ISO images while no writer is found.
+    app.GetDiscRecorder = []() -> IDiscRecorderState* { return GetDiscRecorder(); };
+    parts.FreeDiscRecorder = [] { FreeDiscRecorder(); };
     // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
     // its progress window.
     InstallShellPages();

@@ -908,6 +908,9 @@ void TAppStartup::Shutdown()
     // the cart and the settings: it goes before them, and the price texts stop asking it.
     d->StopPrices();
     app.OrderInterface.reset();
+    // The disc recorder goes after the order interface, whose workers write through it.
+    if (d->Parts.FreeDiscRecorder)
+        d->Parts.FreeDiscRecorder();
     app.PatentRestrictions.reset();
     app.RegConfig.reset();
     app.Cart.reset();

@@ -80,6 +80,8 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"Progress"})", TGuiTestSample::Progress},
         {R"({"cmd":"sample","name":"ProgressEnd"})", TGuiTestSample::ProgressEnd},
         {R"({"cmd":"sample","name":"EditPicture"})", TGuiTestSample::EditPicture},
+        {R"({"cmd":"sample","name":"Payment"})", TGuiTestSample::Payment},
+        {R"({"cmd":"sample","name":"RenameKeyword"})", TGuiTestSample::RenameKeyword},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":""})", TGuiTestSample::None},

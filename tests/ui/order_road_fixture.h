@@ -27,6 +27,8 @@ public:
         LoginAtLogin = user.Login;
     }
     void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion) override { Calls << QStringLiteral("SecurityQuestion"); }
+    void UpdateUserData(TWOCUser&, TOrderCompletion) override { Calls << QStringLiteral("UpdateUserData"); }
+    void CancelAll(int32_t) override { Calls << QStringLiteral("CancelAll"); }
     void RequestNewUserPassword(const QByteArray& email, const QByteArray& answer, TOrderCompletion) override
     {
         Calls << QStringLiteral("NewPassword:") + QString::fromUtf8(email + "/" + answer);

@@ -1451,7 +1451,34 @@ TLookPart PhotobookGaugePage()
     return part;
 }
 
-// Every part in writing order: a style's master and fonts come before it.
+// The end of the order road: delivery data, user data, the CD order page, the payment
+// dialog and the small dialogs. Cards in the look of the other order road pages.
+TLookPart OrderRoadEndPages()
+{
+    TLookPart part;
+    part.Comment = "order road end: delivery data, user data, CD order, payment and small dialogs";
+    part.Styles = {
+        {"panel", "EditDeliveryInfoFrame", {{"master", "LoginFrame"}}},
+        {"label", "Information", {{"transparent", "true"}, {"align", "left"}, {"font", "Error"}}},
+    };
+    const auto card = [](const char* name) {
+        return TControlEntry{name, {{"style", "EditDeliveryInfoFrame"}}};
+    };
+    part.Forms = {
+        {"TFrameEditDeliveryInfo",
+         {},
+         {card("ConfirmationContent"),
+          {"TermsErrorLabel", {{"style", "Information"}, {"wordwrap", "true"}}},
+          {"NextButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameCDBurn",
+         {},
+         {card("CDBurnContent"),
+          {"ErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
+          {"CDBurnFinishedButton", {{"style", "Bottom_Arrow-right"}}}}},
+    };
+    return part;
+}
+
 // The rotation bar above a picture grid: a tinted strip with two links (icon and underlined
 // caption) and a small close cross at the right. The help's topic tree: a page, a closed and an
 // open book, on white (the tree takes white as transparent).
@@ -1543,12 +1570,13 @@ TLookPart RotationBarAndHelpPages()
     return part;
 }
 
+// Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), RotationBarAndHelpPages()};
+            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -1,16 +1,21 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/cd_burn_page.h"
 #include "ui/pages/confirmation_page.h"
+#include "ui/pages/delivery_data_page.h"
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/help_frame.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/online_update_dialog.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/overview_page.h"
+#include "ui/pages/payment_page.h"
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
+#include "ui/pages/small_dialogs.h"
 #include "ui/pages/store_search.h"
 #include "ui/pages/upload_page.h"
+#include "ui/pages/user_data_page.h"
 #include "ui/pages/xnf_page.h"
 #include "ui/shell/app_tour.h"
 #include "ui/shell/dialog_form.h"
@@ -47,6 +52,11 @@ std::vector<TShellPageEntry> ShellPages()
          [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
+        {QStringLiteral("TFrameEditDeliveryInfo"),
+         [](QWidget* parent) -> QWidget* { return new TFrameEditDeliveryInfo(parent); }},
+        {QStringLiteral("TFrameCDBurn"), [](QWidget* parent) -> QWidget* { return new TFrameCDBurn(parent); }},
+        {QStringLiteral("TEditUserDataFrame"), [](QWidget* parent) -> QWidget* { return new TEditUserDataFrame(parent); },
+         true},
     };
 }
 
@@ -64,6 +74,11 @@ void InstallShellPages()
     ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
     ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
     ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
+    ShellDialogClasses().Set("TImageDVDDialog", [](QWidget* owner) -> QDialog* { return new TImageDVDDialog(owner); });
+    ShellDialogClasses().Set("TRenameKeywordDialog",
+                             [](QWidget* owner) -> QDialog* { return new TRenameKeywordDialog(owner); });
+    ShellDialogClasses().Set("TFormBasedPaymentDialog",
+                             [](QWidget* owner) -> QDialog* { return new TFormBasedPaymentDialog(owner); });
     InstallProgressForms();
     InstallHelpFrame();
     InstallOnlineUpdateDialog();

@@ -7,10 +7,13 @@
 #include "foundation/messages/progress.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/image_server.h"
+#include "ordering/wipe/payment_page_message.h"
+#include "ui/shell/page_registry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -28,6 +31,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -114,6 +118,24 @@ void ShowSample(TGuiTestSample sample)
         RunEditDialog(starter);
         break;
     }
+    case TGuiTestSample::Payment:
+        PostPaymentPageMessage(true, "https://pay.example.com/demo");
+        break;
+    case TGuiTestSample::PaymentEnd:
+        PostPaymentPageMessage(false, {});
+        break;
+    case TGuiTestSample::ImageDVD:
+    case TGuiTestSample::RenameKeyword: {
+        const QByteArray name = sample == TGuiTestSample::ImageDVD ? "TImageDVDDialog" : "TRenameKeywordDialog";
+        const auto maker = ShellDialogClasses().Find(name);
+        TWOCApp* app = GetWOCApp();
+        if (!maker || !app)
+            break;
+        std::unique_ptr<QDialog> dialog((*maker)(qobject_cast<QWidget*>(app->MainWindowHandle)));
+        if (dialog)
+            dialog->exec();
+        break;
+    }
     case TGuiTestSample::None:
         break;
     }
@@ -175,6 +197,14 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::ProgressEnd;
         else if (request.Name == u"EditPicture")
             request.Sample = TGuiTestSample::EditPicture;
+        else if (request.Name == u"Payment")
+            request.Sample = TGuiTestSample::Payment;
+        else if (request.Name == u"PaymentEnd")
+            request.Sample = TGuiTestSample::PaymentEnd;
+        else if (request.Name == u"ImageDVD")
+            request.Sample = TGuiTestSample::ImageDVD;
+        else if (request.Name == u"RenameKeyword")
+            request.Sample = TGuiTestSample::RenameKeyword;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

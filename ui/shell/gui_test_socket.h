@@ -23,7 +23,11 @@
 //                                                 no action opens on its own: "InfoBox" (an
 //                                                 information box, closed by its "OKButton"),
 //                                                 "Progress" (the progress window of a layout
-//                                                 run at 40 %), "ProgressEnd" (ends that progress)
+//                                                 run at 40 %), "ProgressEnd" (ends that progress),
+//                                                 "Payment" / "PaymentEnd" (the browser payment
+//                                                 window on a demo address, and its end),
+//                                                 "ImageDVD" and "RenameKeyword" (those dialogs
+//                                                 by their registered class names)
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
@@ -56,7 +60,9 @@ inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
 enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample };
 
 // The windows the sample command shows.
-enum class TGuiTestSample : uint8_t { None, InfoBox, Progress, ProgressEnd, EditPicture };
+enum class TGuiTestSample : uint8_t {
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword
+};
 
 struct TGuiTestRequest {
     TGuiTestCommand Command = TGuiTestCommand::Invalid;

@@ -612,7 +612,7 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
                     return true;
                 }
                 m_paymentDialog = (*maker)(this);
-                m_paymentDialog->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                m_paymentDialog->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
                                                 | Qt::WindowTitleHint);
             }
             if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))

@@ -269,8 +269,14 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
         ShowNamedFrame("TCVCInfoFrame", 2);
         return true;
     case kActEditUserData:
-        if (Is(first, "Open"))
+        if (Is(first, "Open")) {
             ShowNamedFrame("TEditUserDataFrame", 2);
+        } else if (Is(first, "Close")) {
+            // The server took the changed data: the dialog holding the page closes with OK.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                dialog && dialog->findChild<QWidget*>(QStringLiteral("EditUserDataFrame")))
+                dialog->done(1);
+        }
         return true;
     case kActPicturePreviewOpen:
     case kActPicturePreviewUpdate: {

@@ -1,0 +1,136 @@
+#include "ui/pages/cd_burn_page.h"
+
+#include "app/core/reg_configuration.h"
+#include "browser/disc/disc_recorder.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/install_config.h"
+#include "foundation/messages/message_numbers.h"
+#include "order_road_fixture.h"
+
+#include <QCoreApplication>
+
+namespace woc::test {
+namespace {
+
+TEST(CDBurnRules, TheStateTableDecidesWhatIsEnabled)
+{
+    struct Case {
+        const char* what;
+        int state;
+        bool cd, card, iso, orderNumber, medium;
+        TCDBurnControls want;
+    };
+    const auto c = [](bool lock, bool target, bool disc, bool back, bool card, bool finish, bool del, bool number) {
+        return TCDBurnControls{lock, target, disc, back, card, finish, del, number};
+    };
+    const Case cases[] = {
+        {"busy locks everything", cbsBusy, true, false, false, true, true, c(true, false, false, false, false, false, false, false)},
+        {"ready with a disc target", cbsReady, true, false, false, false, true, c(false, true, true, true, false, false, true, false)},
+        {"ready, ISO entry: no deleting", cbsReady, true, false, true, false, true, c(false, true, true, true, false, false, false, false)},
+        {"ready, medium refuses deleting", cbsReady, true, false, false, false, false, c(false, true, true, true, false, false, false, false)},
+        {"ready with the card target", cbsReady, false, true, false, false, true, c(false, true, false, true, true, false, false, false)},
+        {"ready without a target", cbsReady, false, false, false, false, true, c(false, true, false, false, false, false, false, false)},
+        {"done shows the order number", cbsDone, true, false, false, true, true, c(false, false, false, false, false, true, false, true)},
+        {"done without the number workflow", cbsDone, true, false, false, false, true, c(false, false, false, false, false, true, false, false)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(CDBurnStateControls(k.state, k.cd, k.card, k.iso, k.orderNumber, k.medium), k.want);
+    }
+}
+
+TEST(CDBurnRules, ResultCodesAndOrderMessages)
+{
+    const struct {
+        int32_t code;
+        int state;
+        int32_t error;
+    } results[] = {{0, cbsDone, 0}, {-1, cbsReady, 0}, {-5, cbsReady, 0}, {112, cbsReady, 112},
+                   {203, cbsReady, 203}, {204, cbsReady, 204}, {51, cbsReady, 0}};
+    for (const auto& r : results) {
+        int32_t error = -7;
+        EXPECT_EQ(CDBurnResultState(r.code, error), r.state) << r.code;
+        EXPECT_EQ(error, r.error) << r.code;
+    }
+    const struct {
+        int32_t code;
+        TCDOrderMessage kind;
+    } messages[] = {{4, TCDOrderMessage::KeepDiscTerms}, {40, TCDOrderMessage::AskBox},   {41, TCDOrderMessage::AskBox},
+                    {48, TCDOrderMessage::AskBox},       {216, TCDOrderMessage::ErrorBox}, {600, TCDOrderMessage::SendFailed},
+                    {601, TCDOrderMessage::SendFailed},  {604, TCDOrderMessage::SendFailed}, {602, TCDOrderMessage::Other},
+                    {603, TCDOrderMessage::TextOnly},    {0, TCDOrderMessage::Done},       {5, TCDOrderMessage::Other}};
+    for (const auto& m : messages)
+        EXPECT_EQ(CDOrderMessageKind(m.code), m.kind) << m.code;
+}
+
+class CDBurnPageTest : public OrderRoadTest {
+protected:
+    void SetUp() override
+    {
+        // Used coupon codes are kept scrambled.
+        SetInstallConfigValueForTests(QStringLiteral("RegistryScrambleKey"), QStringLiteral("CD page test words"));
+        page = std::make_unique<TFrameCDBurn>();
+        page->resize(960, 640);
+        Send(page.get(), kPageCreatedMessage);
+        Send(page.get(), kPageRefreshMessage);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        FreeDiscRecorder();
+        SetInstallConfigValueForTests(QStringLiteral("RegistryScrambleKey"), {});
+        OrderRoadTest::TearDown();
+    }
+    std::unique_ptr<TFrameCDBurn> page;
+};
+
+TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDeleted)
+{
+    ASSERT_EQ(page->RecorderCombo->count(), 1);
+    EXPECT_EQ(page->RecorderCombo->currentText(), QString::fromLatin1(kIsoImageEntry));
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
+    EXPECT_FALSE(page->CDDeleteButton->isEnabled());
+    EXPECT_TRUE(page->CDBurnButton->isEnabled());
+    EXPECT_FALSE(page->CDBurnFinishedButton->isEnabled());
+}
+
+TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCouponAndEnds)
+{
+    Workflow->Order.Coupon.Code = "GIFT-1";
+    TDiscRecorder* recorder = GetDiscRecorder();
+    page->SetState(cbsBusy);
+    Q_EMIT recorder->Finished(QStringLiteral("There is not enough storage space."), kDiscNoSpace);
+    QCoreApplication::sendPostedEvents(page.get());
+    EXPECT_EQ(page->State(), cbsReady);
+    EXPECT_EQ(page->BurnStatusLabel->WideCaption(), QStringLiteral("There is not enough storage space."));
+    EXPECT_TRUE(App.RegConfig->IsCouponUnused("GIFT-1")) << "a failed write does not use up the coupon";
+
+    page->SetState(cbsBusy);
+    Q_EMIT recorder->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."), kDiscDone);
+    QCoreApplication::sendPostedEvents(page.get());
+    EXPECT_EQ(page->State(), cbsDone);
+    EXPECT_TRUE(page->CDBurnFinishedButton->isEnabled());
+    EXPECT_FALSE(App.RegConfig->IsCouponUnused("GIFT-1"));
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_EQ(Asked.back().Text, QString::fromLatin1(kIsoSavedText));
+}
+
+TEST_F(CDBurnPageTest, OrderMessagesShowInTheLabelAndEndTheWait)
+{
+    page->SetState(cbsBusy);
+    TErrorMsgParams params;
+    params.Text = "The order file could not be written.";
+    EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, 603, reinterpret_cast<intptr_t>(&params)), 1);
+    EXPECT_EQ(page->ErrorLabel->WideCaption(), QStringLiteral("The order file could not be written."));
+    EXPECT_EQ(page->State(), cbsReady);
+    EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, 4, 0), 1);
+    EXPECT_EQ(page->ErrorLabel->WideCaption(), QString::fromLatin1(kKeepDiscTermsText));
+    EXPECT_TRUE(Asked.empty());
+}
+
+} // namespace
+} // namespace woc::test

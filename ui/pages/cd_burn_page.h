@@ -1,0 +1,126 @@
+#pragma once
+// The CD order page: the last page of a CD order. The order and its product files are written
+// through the disc recorder onto a disc or into an ISO image the customer hands in; the page
+// shows the recorder choice, the medium, the progress and afterwards closes the order. The
+// recorder reports from the order thread; its signals reach the page queued. Main thread.
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace woc {
+
+class TDiscRecorder;
+class TECButton;
+class TECCheckBox;
+class TECComboBox;
+class TECGauge;
+class TECLabel;
+class TECPanel;
+
+inline constexpr char kIsoProducedCaption[] = "ISO-Image produced";
+inline constexpr char kCopyToCDCaption[] = "Copy to CD";
+inline constexpr char kIsoSavedText[] =
+    "The order has been saved as an ISO-Image. You can copy this image with a copy program to CD.";
+inline constexpr char kKeepDiscTermsText[] = "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.";
+
+enum TCDBurnState : int { cbsBusy = 0, cbsReady = 1, cbsDone = 2 };
+
+// Which controls a state enables or shows.
+struct TCDBurnControls {
+    bool NavigationLocked = false;
+    bool TargetChoice = false;
+    bool DiscControls = false; // "Refresh", "Write CD", the recorder choice, the acceptance box
+    bool Back = false;
+    bool MemoryCard = false;
+    bool Finish = false; // "OK" and "Print order overview"
+    bool DeleteDisc = false;
+    bool OrderNumber = false;
+    bool operator==(const TCDBurnControls&) const = default;
+};
+// `cdTarget`/`cardTarget`: which target is chosen; `isoEntry`: the ISO pseudo-recorder is
+// selected; `orderNumberWorkflow`: "cd_order_workflow" is "1"; `mediumAllowsDelete`: the medium
+// check's verdict for "Delete CD" in the ready state.
+TCDBurnControls CDBurnStateControls(int state, bool cdTarget, bool cardTarget, bool isoEntry, bool orderNumberWorkflow,
+                                    bool mediumAllowsDelete);
+
+// The state a result code leads to; `errorCode` is set to the code whose message the error
+// label shows first (112, 203, 204), else 0.
+int CDBurnResultState(int32_t code, int32_t& errorCode);
+
+// What the page does with an order message by its code.
+enum class TCDOrderMessage {
+    KeepDiscTerms, // 4: the terms text in the error label, ready
+    AskBox,        // 40, 41, 48: the message box's answer, ready unless Retry
+    ErrorBox,      // 216: an error box
+    SendFailed,    // 600, 601, 604: the message of 602 and the text in the error label, ready
+    TextOnly,      // 603: the text in the error label, ready
+    Done,          // 0: the done state
+    Other,         // the text in the error label and the code applied
+};
+TCDOrderMessage CDOrderMessageKind(int32_t code);
+
+class TFrameCDBurn : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFrameCDBurn(QWidget* parent = nullptr);
+
+    void SetState(int state);
+    int State() const { return m_state; }
+    void ApplyResult(int32_t code);
+    void RecorderChange();
+    void CDBurnButtonClick();
+    void CDDeleteButtonClick();
+    void CDBurnFinishedButtonClick();
+    void CDBurnBackButtonClick();
+    void PrintOrderConfirmationButtonClick();
+    void UpdateMediumInfo();
+
+    TECPanel* FramePanel = nullptr;
+    TECPanel* BackgroundPanel = nullptr;
+    TECPanel* CDBurnContent = nullptr;
+    TECButton* HeaderButton = nullptr;
+    TECLabel* InfoLabel = nullptr;
+    TECComboBox* RecorderCombo = nullptr;
+    TECButton* UpdateInfoButton = nullptr;
+    TECLabel* MediumInfoLabel = nullptr;
+    TECButton* CDDeleteButton = nullptr;
+    TECButton* CDBurnButton = nullptr;
+    TECButton* WriteToMemoryCardButton = nullptr;
+    TECGauge* ProgressBar = nullptr;
+    TECLabel* BurnStatusLabel = nullptr;
+    TECLabel* ErrorLabel = nullptr;
+    TECLabel* Label8 = nullptr;
+    TECLabel* CDOrderMailAddressLabel = nullptr;
+    TECLabel* WeblinkLabel = nullptr;
+    TECLabel* OrderNumberLabel1 = nullptr;
+    TECLabel* OrderNumberLabel = nullptr;
+    TECLabel* ReturnInfoLabel = nullptr;
+    TECCheckBox* TermsAcceptCheckBox = nullptr;
+    TECButton* CDBurnFinishedButton = nullptr;
+    TECButton* CDBurnBackButton = nullptr;
+    TECButton* PrintOrderConfirmationButton = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Enter();
+    void OnProgress(int percent, const QString& text);
+    void OnFinished(const QString& text, int32_t code);
+    intptr_t OrderMessage(int32_t code, const QString& text);
+    bool IsoEntrySelected() const;
+    bool CDTarget() const { return true; }
+    bool MediumAllowsWrite() const;
+    bool OrderNumberWorkflow() const;
+    TDiscRecorder* Recorder() const;
+
+    int m_state = cbsReady;
+    bool m_entered = false;
+    bool m_connected = false;
+};
+
+} // namespace woc

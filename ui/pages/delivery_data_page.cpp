@@ -1,0 +1,681 @@
+#include "ui/pages/delivery_data_page.h"
+
+#include "app/core/action_table.h"
+#include "app/core/app_utils.h"
+#include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "app/core/woc_user.h"
+#include "app/order/input_validation.h"
+#include "app/order/order_interface.h"
+#include "app/order/order_workflow.h"
+#include "app/order/price_list_types.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
+
+#include <QBuffer>
+#include "ui/shell/shell_styles.h"
+
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+
+namespace woc {
+
+namespace {
+
+constexpr uint32_t Bit(int n)
+{
+    return 1u << (n - 1);
+}
+
+TOrderWorkflow* Workflow()
+{
+    TWOCApp* app = GetWOCApp();
+    return app ? app->OrderWorkflow : nullptr;
+}
+
+bool BoolSetting(const char* name, bool def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? app->GetBoolSetting(name, def) : def;
+}
+
+bool Given(const QByteArray& text)
+{
+    return !text.isEmpty();
+}
+
+bool ChoiceGiven(bool comboShown, bool comboSelected, const TDeliveryInput::TBox& edit)
+{
+    if (comboShown)
+        return comboSelected;
+    if (edit.Shown)
+        return Given(edit.Text);
+    return true;
+}
+
+// Selects the entry of the text; a text that is not an entry gives the first entry.
+void SelectOrFirst(TECComboBox* box, const QByteArray& text)
+{
+    box->SetText(text);
+    if (box->currentIndex() < 0 && box->count() > 0)
+        box->setCurrentIndex(0);
+}
+
+} // namespace
+
+std::vector<TCountryEntry> ReadCountryList(const TXMLDocument& document)
+{
+    std::vector<TCountryEntry> list;
+    const TXMLNode root = document.DocumentElement();
+    if (root.IsNull())
+        return list;
+    for (const TXMLNode& child : root.ChildNodes()) {
+        if (!child.IsElement())
+            continue;
+        const std::optional<QString> description = child.Attribute("description");
+        if (!description)
+            continue;
+        list.push_back({*description, child.GetAttribute("code2").toUtf8()});
+    }
+    return list;
+}
+
+QByteArray CountryIsoCode(const std::vector<TCountryEntry>& list, const QString& country, const QByteArray& appCode)
+{
+    QByteArray code;
+    for (const TCountryEntry& entry : list) {
+        if (entry.Description.compare(country, Qt::CaseInsensitive) == 0) {
+            code = entry.Code2;
+            break;
+        }
+    }
+    return code.isEmpty() ? appCode : code;
+}
+
+bool IsDeliveryInputComplete(const TDeliveryInput& in, const TFieldValidationParams* emailRule)
+{
+    const auto required = [&](int bit) { return (in.Mask & Bit(bit)) != 0; };
+    const auto boxGiven = [&](int bit, const TDeliveryInput::TBox& box) {
+        return !required(bit) || !box.Shown || Given(box.Text);
+    };
+    if (!boxGiven(1, in.FirstName) || !boxGiven(2, in.LastName))
+        return false;
+    if (required(3) && in.Street.Shown && (!Given(in.Street.Text) || (in.HouseNo.Shown && !Given(in.HouseNo.Text))))
+        return false;
+    if (!boxGiven(4, in.Zip) || !boxGiven(5, in.City))
+        return false;
+    if (required(9) && !ChoiceGiven(in.StateComboShown, in.StateComboSelected, in.StateEdit))
+        return false;
+    if (required(6) && !ChoiceGiven(in.CountryComboShown, in.CountryComboSelected, in.CountryEdit))
+        return false;
+    if ((required(7) || Given(in.Email.Text)) && in.Email.Shown) {
+        QByteArray message;
+        if (!ValidateFieldValue(in.Email.Text, emailRule, message))
+            return false;
+    }
+    return boxGiven(10, in.Phone);
+}
+
+TDeliveryRoute ChooseDeliveryRoute(bool dummyAccount, bool onlineOrder, bool alternativeAccountData)
+{
+    if (dummyAccount)
+        return TDeliveryRoute::WorkflowLogin;
+    if (onlineOrder && alternativeAccountData)
+        return TDeliveryRoute::AltAccount;
+    return TDeliveryRoute::CDOrder;
+}
+
+// ---- The page -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TRowMaker {
+    QWidget* Parent;
+    int LabelX, FieldX, FieldW;
+
+    TECLabel* Label(const char* name, const QByteArray& caption, int top) const
+    {
+        auto* label = new TECLabel(Parent);
+        label->setObjectName(QString::fromLatin1(name));
+        label->SetStyle("Standard");
+        label->SetLabelCaption(caption);
+        SetBounds(label, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
+        return label;
+    }
+    TECLabel* Star(const char* name, int top, int right) const
+    {
+        auto* star = new TECLabel(Parent);
+        star->setObjectName(QString::fromLatin1(name));
+        star->SetStyle(PickStyle("label", "Error", "Standard"));
+        star->SetLabelCaption("*");
+        SetBounds(star, QRect(right + 4, top + 4, 12, 20));
+        return star;
+    }
+    template <class Box>
+    Box* Field(const char* name, int top, int left = -1, int width = -1) const
+    {
+        auto* box = new Box(Parent);
+        box->setObjectName(QString::fromLatin1(name));
+        box->SetStyle("Standard");
+        SetBounds(box, QRect(left < 0 ? FieldX : left, top, width < 0 ? FieldW : width, 28));
+        return box;
+    }
+};
+
+TECCheckBox* MakeCheck(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds)
+{
+    auto* box = new TECCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetStyle("Standard");
+    box->SetCaption(caption);
+    SetBounds(box, bounds);
+    return box;
+}
+
+} // namespace
+
+bool TFrameEditDeliveryInfo::Shown(const QWidget* w) const
+{
+    // Visible once the page is: the page itself may still be hidden while it is filled.
+    return w != nullptr && w->isVisibleTo(this);
+}
+
+TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrameEditDeliveryInfo"));
+    MarkAsFrame(this, QStringLiteral("TFrameEditDeliveryInfo"));
+    setProperty("HelpContext", 50);
+    resize(960, 680);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    FramePanel = MakeFramePanel(this);
+    BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
+    BackgroundPanel->installEventFilter(this);
+
+    constexpr int w = 860, h = 500;
+    ConfirmationContent = new TECPanel(BackgroundPanel);
+    ConfirmationContent->setObjectName(QStringLiteral("ConfirmationContent"));
+    ConfirmationContent->SetStyle(PickStyle("panel", "EditDeliveryInfoFrame", "PopupFrame"));
+    SetBounds(ConfirmationContent, QRect((width() - w) / 2, 24, w, h));
+
+    HeaderButton = new TECButton(ConfirmationContent);
+    HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
+    HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
+    HeaderButton->SetCaption("Address information");
+    HeaderButton->setEnabled(false);
+    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+    ECLabel1 = new TECLabel(ConfirmationContent);
+    ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
+    ECLabel1->SetStyle(PickStyle("label", "PageHint", "Standard"));
+    ECLabel1->SetLabelCaption("Please enter your personal data. This will make it easier for you to identify your order "
+                              "when collecting it at your local branch.");
+    ECLabel1->WordWrap = true;
+    SetBounds(ECLabel1, QRect(24, 52, w - 48, 40));
+
+    // Two columns of address rows; the boxes beside the street and the city are narrow.
+    const TRowMaker left{ConfirmationContent, 24, 160, 236};
+    const TRowMaker right{ConfirmationContent, 444, 580, 236};
+    constexpr int top = 100, step = 36;
+    const auto y = [&](int r) { return top + r * step; };
+    const int leftEnd = left.FieldX + left.FieldW, rightEnd = right.FieldX + right.FieldW;
+
+    left.Label("TitleLabel", "Title:", y(0));
+    TitleCombo = left.Field<TECComboBox>("TitleCombo", y(0), -1, 120);
+    TitleCombo->AssignWideItems({QStringLiteral("Mrs."), QStringLiteral("Mr.")});
+    TitleCombo->setProperty("HelpContext", 91);
+    left.Label("FirstNameLabel", "First name:", y(1));
+    FirstNameEdit = left.Field<TECEdit>("FirstNameEdit", y(1));
+    FirstNameEdit->setMaxLength(50);
+    FirstNameStar = left.Star("FirstNameStar", y(1), leftEnd);
+    left.Label("LastNameLabel", "Last name:", y(2));
+    LastNameEdit = left.Field<TECEdit>("LastNameEdit", y(2));
+    LastNameEdit->setMaxLength(50);
+    LastNameStar = left.Star("LastNameStar", y(2), leftEnd);
+    left.Label("CompanyLabel", "Company:", y(3));
+    CompanyEdit = left.Field<TECEdit>("CompanyEdit", y(3));
+    CompanyEdit->setMaxLength(50);
+    left.Label("PhoneLabel", "Telephone:", y(4));
+    PhoneEdit = left.Field<TECEdit>("PhoneEdit", y(4));
+    PhoneEdit->setMaxLength(32);
+    PhoneStar = left.Star("PhoneStar", y(4), leftEnd);
+    PhoneStar->hide();
+    left.Label("EmailLabel", "Email address:", y(5));
+    EmailEdit = left.Field<TECEdit>("EmailEdit", y(5));
+    EmailEdit->setMaxLength(80);
+    EMailStar = left.Star("EMailStar", y(5), leftEnd);
+
+    right.Label("StreetLabel", "Street and number:", y(0));
+    StreetEdit = right.Field<TECEdit>("StreetEdit", y(0));
+    StreetEdit->setMaxLength(60);
+    HouseNoEdit = right.Field<TECEdit>("HouseNoEdit", y(0), right.FieldX + 176, 60);
+    HouseNoEdit->hide();
+    StreetStar = right.Star("StreetStar", y(0), rightEnd);
+    right.Label("ZipLabel", "Zipcode:", y(1));
+    ZipEdit = right.Field<TECEdit>("ZipEdit", y(1), -1, 120);
+    ZipEdit->setMaxLength(15);
+    ZipStar = right.Star("ZipStar", y(1), right.FieldX + 120);
+    right.Label("CityLabel", "City:", y(2));
+    CityEdit = right.Field<TECEdit>("CityEdit", y(2));
+    CityEdit->setMaxLength(60);
+    CityPartEdit = right.Field<TECEdit>("CityPartEdit", y(2), right.FieldX + 156, 80);
+    CityPartEdit->setMaxLength(50);
+    CityPartEdit->hide();
+    CityStar = right.Star("CityStar", y(2), rightEnd);
+    right.Label("CountryLabel", "Country:", y(3));
+    CountryCombo = right.Field<TECComboBox>("CountryCombo", y(3));
+    CountryCombo->AssignWideItems({QStringLiteral("Germany")});
+    CountryCombo->setCurrentIndex(0);
+    CountryEdit = right.Field<TECEdit>("CountryEdit", y(3));
+    CountryEdit->hide();
+    CountryStar = right.Star("CountryStar", y(3), rightEnd);
+    StateLabel = right.Label("StateLabel", "State:", y(4));
+    StateCombo = right.Field<TECComboBox>("StateCombo", y(4));
+    StateCombo->AssignWideItems({QStringLiteral("N/A")});
+    StateEdit = right.Field<TECEdit>("StateEdit", y(4));
+    StateStar = right.Star("StateStar", y(4), rightEnd);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{StateLabel, StateCombo, StateEdit, StateStar})
+        hidden->hide();
+
+    constexpr int choices = top + 6 * step + 8;
+    SaveSettings = MakeCheck(ConfirmationContent, "SaveSettings", "Save personal data for next order.",
+                             QRect(24, choices, 400, 24));
+    NewsletterCheckbox = MakeCheck(ConfirmationContent, "NewsletterCheckbox", "Newsletter akzeptieren",
+                                   QRect(24, choices + 28, 400, 24));
+    NewsletterCheckbox->hide();
+    DataProtectionLabel = new TECLabel(ConfirmationContent);
+    DataProtectionLabel->setObjectName(QStringLiteral("DataProtectionLabel"));
+    DataProtectionLabel->SetStyle(PickStyle("label", "PageHint", "Standard"));
+    DataProtectionLabel->SetLabelCaption("Your address is only used for the order transaction. The transfer of personal "
+                                         "information to a third party is not allowed.");
+    DataProtectionLabel->WordWrap = true;
+    SetBounds(DataProtectionLabel, QRect(right.LabelX, choices, 392, 40));
+    DataProtectionLabel->hide();
+    SellingTermsCheckBox = new TECHtmlCheckBox(ConfirmationContent);
+    SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
+    SellingTermsCheckBox->SetCaption("I have read and accept the <a href=\"terms\">terms and conditions</a>.");
+    SetBounds(SellingTermsCheckBox, QRect(24, choices + 56, 400, 28));
+    SellingTermsCheckBox->hide();
+    PrivacyCheckBox = MakeCheck(ConfirmationContent, "PrivacyCheckBox", {}, QRect(right.LabelX, choices + 52, 24, 24));
+    PrivacyCheckBox->hide();
+    PrivacyViewer = new TECHtmlViewer(ConfirmationContent);
+    PrivacyViewer->setObjectName(QStringLiteral("PrivacyViewer"));
+    PrivacyViewer->SetStyle("Standard");
+    PrivacyViewer->setOpenLinks(false);
+    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, choices + 50, 364, 28));
+    PrivacyViewer->hide();
+
+    Label14 = new TECLabel(ConfirmationContent);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    Label14->SetStyle(PickStyle("label", "PageHint", "Standard"));
+    Label14->SetLabelCaption("* These fields need to be completed.");
+    SetBounds(Label14, QRect(24, h - 92, 400, 20));
+    TermsErrorLabel = new TECLabel(ConfirmationContent);
+    TermsErrorLabel->setObjectName(QStringLiteral("TermsErrorLabel"));
+    TermsErrorLabel->SetStyle(PickStyle("label", "Information", "Error"));
+    TermsErrorLabel->WordWrap = true;
+    SetBounds(TermsErrorLabel, QRect(right.LabelX, h - 94, 392, 40));
+    TermsErrorLabel->hide();
+    OrderInfoBackButton = new TECButton(ConfirmationContent);
+    OrderInfoBackButton->setObjectName(QStringLiteral("OrderInfoBackButton"));
+    OrderInfoBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    OrderInfoBackButton->SetCaption("Back");
+    SetBounds(OrderInfoBackButton, QRect(24, h - 52, 88, 32));
+    NextButton = new TECButton(ConfirmationContent);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
+    NextButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
+    NextButton->SetCaption("Next");
+    NextButton->SetIndivImageID("Next");
+    NextButton->setEnabled(false);
+    SetBounds(NextButton, QRect(w - 24 - 88, h - 52, 88, 32));
+
+    NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
+    OrderInfoBackButton->OnClick = [this](QObject*) { OrderInfoBackButtonClick(); };
+    SellingTermsCheckBox->OnHotSpotClick = [](QObject*, const QUrl& link) {
+        TWOCApp* app = GetWOCApp();
+        if (!app)
+            return;
+        const QByteArray text = link.toString().toUtf8();
+        app->HandleHtmlLink(text.compare("click", Qt::CaseInsensitive) == 0 ? QByteArray("terms") : text);
+    };
+    PrivacyViewer->OnLinkClick = [](QObject*, const QUrl& link) {
+        if (TWOCApp* app = GetWOCApp())
+            app->HandleHtmlLink(link.toString().toUtf8());
+    };
+    for (TECEdit* edit : {FirstNameEdit, LastNameEdit, CompanyEdit, PhoneEdit, StreetEdit, HouseNoEdit, ZipEdit,
+                          CityEdit, CityPartEdit, CountryEdit, StateEdit, EmailEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateNextButton(); });
+    for (TECComboBox* combo : {TitleCombo, CountryCombo, StateCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { UpdateNextButton(); });
+
+    building.reset();
+    RefreshButtonLooks(this);
+    hide();
+}
+
+TFrameEditDeliveryInfo::~TFrameEditDeliveryInfo() = default;
+
+bool TFrameEditDeliveryInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == BackgroundPanel && event->type() == QEvent::Resize)
+        CenterPanelContents(BackgroundPanel, 0, 0);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFrameEditDeliveryInfo::event(QEvent* event)
+{
+    if (TWOCMessage* message = AsWOCMessage(event)) {
+        switch (message->Msg()) {
+        case kPageRefreshMessage:
+            if (message->WParam != 2)
+                Enter();
+            return true;
+        case kPageCreatedMessage:
+            CenterPanelContents(BackgroundPanel, 0, 0);
+            ArrangeTabs();
+            return true;
+        case kAppMessageDlgMessage: {
+            const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
+            ShowError(params ? Utf8ToWide(params->Text) : Utf8ToWide(GetErrorCodeText(int32_t(message->WParam))));
+            message->Result = 1;
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TFrameEditDeliveryInfo::Enter()
+{
+    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = Workflow();
+    if (flow) {
+        // The copy kept on this computer replaces the record whole.
+        TWOCUser stored;
+        if (app && app->RegConfig)
+            app->RegConfig->LoadUserData(stored);
+        flow->User = std::move(stored);
+    }
+    LoadCountries();
+    FillFields();
+    const bool dummyAccount = BoolSetting("login_with_dummyaccount", false);
+    if (dummyAccount && flow)
+        EmailEdit->SetText(flow->User.Login);
+    TermsErrorLabel->hide();
+    const bool cdOrder = flow && !flow->Order.OnlineOrder;
+    if (SellingTermsCheckBox->isHidden() && cdOrder && BoolSetting("show_terms_at_delivery_info_at_cdburn", false))
+        SellingTermsCheckBox->show();
+    if (!SellingTermsCheckBox->isHidden())
+        SellingTermsCheckBox->SetChecked(false);
+    PrivacyViewer->setHtml(
+        QStringLiteral("I have read and accept the <a href=\"showhelp:40\">privacy statement</a>."));
+    if (TitleCombo->currentIndex() < 0 && TitleCombo->count() > 0)
+        TitleCombo->setCurrentIndex(0);
+    UpdateRequiredStars();
+    DataProtectionLabel->setVisible(BoolSetting("show_data_proctection_info", false));
+    NewsletterCheckbox->setChecked(flow && flow->User.AcceptNewsletter);
+    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    AttachEmailRule();
+    UpdateNextButton();
+}
+
+void TFrameEditDeliveryInfo::LoadCountries()
+{
+    m_countries.clear();
+    try {
+        TWOCApp* app = GetWOCApp();
+        TECResourceManager& resources = app && app->Resources ? *app->Resources : GetResourceManager();
+        const QString name = QString::fromLatin1(kCountriesFile);
+        if (resources.ResourceExistsInRoot(name, 0)) {
+            const std::unique_ptr<QBuffer> stream = resources.GetRootStream(name, 0);
+            if (stream) {
+                const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());
+                if (document)
+                    m_countries = ReadCountryList(*document);
+            }
+        }
+    } catch (const std::exception& e) {
+        // A broken list leaves the design's entries; the address still gets the program's code.
+        LogMessage(QByteArray("The country list could not be read: ") + e.what());
+        m_countries.clear();
+    }
+    FillCountryList();
+}
+
+void TFrameEditDeliveryInfo::FillCountryList()
+{
+    if (m_countries.empty())
+        return;
+    const QString shown = CountryCombo->currentText();
+    QStringList names;
+    for (const TCountryEntry& entry : m_countries)
+        names << entry.Description;
+    CountryCombo->AssignWideItems(names);
+    const int index = CountryCombo->findText(shown, Qt::MatchExactly);
+    if (index >= 0) {
+        CountryCombo->setCurrentIndex(index);
+        return;
+    }
+    CountryCombo->setCurrentIndex(0);
+    if (IsDebugMode()) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(QStringLiteral("Country: \"") + shown + QStringLiteral("\" was not found in ") +
+                                        QString::fromLatin1(kCountriesFile),
+                                    mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 200);
+    }
+}
+
+void TFrameEditDeliveryInfo::FillFields()
+{
+    TOrderWorkflow* flow = Workflow();
+    if (!flow || !flow->User.SaveAddressLocally) {
+        SaveSettings->setChecked(false);
+        return;
+    }
+    SaveSettings->setChecked(true);
+    const TWOCUser& user = flow->User;
+    const TWOCUserAddress a = user.Addresses.empty() ? TWOCUserAddress{} : user.Addresses.front();
+    TitleCombo->SetText(a.Salutation);
+    FirstNameEdit->SetText(a.FirstName);
+    LastNameEdit->SetText(a.LastName);
+    CompanyEdit->SetText(a.CompanyName);
+    if (Shown(HouseNoEdit)) {
+        StreetEdit->SetText(TrimUtf8(a.StreetName).isEmpty() ? a.Street : a.StreetName);
+        HouseNoEdit->SetText(a.HouseNumber);
+    } else {
+        StreetEdit->SetText(a.Street);
+    }
+    ZipEdit->SetText(a.ZipCode);
+    CityPartEdit->SetText(a.CityPart);
+    CityEdit->SetText(a.City);
+    SelectOrFirst(StateCombo, a.StateProvince);
+    StateEdit->SetText(a.StateProvince);
+    SelectOrFirst(CountryCombo, a.Country);
+    CountryEdit->SetText(a.Country);
+    PhoneEdit->SetText(a.Phone);
+    if (!BoolSetting("login_with_dummyaccount", false))
+        EmailEdit->SetText(a.EMail);
+}
+
+void TFrameEditDeliveryInfo::UpdateRequiredStars()
+{
+    const TOrderWorkflow* flow = Workflow();
+    const uint32_t mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
+    const std::pair<TECLabel*, int> stars[] = {{FirstNameStar, 1}, {StreetStar, 3}, {ZipStar, 4}, {CityStar, 5},
+                                               {CountryStar, 6},   {EMailStar, 7},  {StateStar, 9}};
+    for (const auto& [star, bit] : stars)
+        star->setVisible((mask & Bit(bit)) != 0);
+}
+
+const TFieldValidationParams* TFrameEditDeliveryInfo::EmailRule() const
+{
+    const TWOCApp* app = GetWOCApp();
+    return app && app->ValidationRules ? app->ValidationRules->FindByField(vfEmail) : nullptr;
+}
+
+void TFrameEditDeliveryInfo::AttachEmailRule()
+{
+    const TFieldValidationParams* rule = EmailRule();
+    if (!rule)
+        return;
+    SetupInputEdit(
+        EmailEdit, rule->MaxLength, rule->AutoUpperCase,
+        [this](const QString&) {
+            if (const TFieldValidationParams* r = EmailRule())
+                FilterEditText(EmailEdit, r->Mode);
+            UpdateNextButton();
+        },
+        [this](QChar& key) {
+            const TFieldValidationParams* r = EmailRule();
+            if (!r)
+                return;
+            char16_t typed = key.unicode();
+            FilterKeyPressChar(typed, r->Mode);
+            key = QChar(typed);
+        });
+}
+
+void TFrameEditDeliveryInfo::ArrangeTabs()
+{
+    AssignGroupedTabOrder(-1, {TitleCombo, FirstNameEdit, LastNameEdit, CompanyEdit, PhoneEdit, StreetEdit,
+                               HouseNoEdit, ZipEdit, CityEdit, CityPartEdit, CountryCombo, CountryEdit, StateCombo,
+                               StateEdit, EmailEdit});
+}
+
+void TFrameEditDeliveryInfo::UpdateNextButton()
+{
+    const TOrderWorkflow* flow = Workflow();
+    TDeliveryInput in;
+    in.Mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
+    const auto box = [this](const TECEdit* edit) { return TDeliveryInput::TBox{Shown(edit), edit->Text()}; };
+    in.FirstName = box(FirstNameEdit);
+    in.LastName = box(LastNameEdit);
+    in.Street = box(StreetEdit);
+    in.HouseNo = box(HouseNoEdit);
+    in.Zip = box(ZipEdit);
+    in.City = box(CityEdit);
+    in.Email = box(EmailEdit);
+    in.Phone = box(PhoneEdit);
+    in.StateComboShown = Shown(StateCombo);
+    in.StateComboSelected = StateCombo->currentIndex() >= 0;
+    in.StateEdit = box(StateEdit);
+    in.CountryComboShown = Shown(CountryCombo);
+    in.CountryComboSelected = CountryCombo->currentIndex() >= 0;
+    in.CountryEdit = box(CountryEdit);
+    NextButton->setEnabled(IsDeliveryInputComplete(in, EmailRule()));
+}
+
+void TFrameEditDeliveryInfo::ShowError(const QString& text)
+{
+    TermsErrorLabel->SetWideCaption(text);
+    TermsErrorLabel->show();
+}
+
+void TFrameEditDeliveryInfo::WriteRecord()
+{
+    TOrderWorkflow* flow = Workflow();
+    if (!flow)
+        return;
+    TWOCUser& user = flow->User;
+    woc::ClearUserAddresses(user);
+    if (user.Addresses.empty())
+        user.Addresses.emplace_back();
+    user.SaveAddressLocally = SaveSettings->isChecked();
+    user.AcceptNewsletter = NewsletterCheckbox->isChecked();
+    TWOCUserAddress& a = user.Addresses.front();
+    a.Salutation = TitleCombo->Text();
+    a.FirstName = FirstNameEdit->Text();
+    a.LastName = LastNameEdit->Text();
+    a.CompanyName = CompanyEdit->Text();
+    if (Shown(HouseNoEdit)) {
+        a.Street = TrimRightUtf8(StreetEdit->Text()) + ' ' + TrimUtf8(HouseNoEdit->Text());
+        a.StreetName = StreetEdit->Text();
+        a.HouseNumber = HouseNoEdit->Text();
+    } else {
+        a.Street = StreetEdit->Text();
+        a.StreetName.clear();
+        a.HouseNumber.clear();
+    }
+    a.ZipCode = ZipEdit->Text();
+    a.CityPart = CityPartEdit->Text();
+    a.City = CityEdit->Text();
+    a.StateProvince = Shown(StateCombo) ? StateCombo->Text() : StateEdit->Text();
+    a.Country = Shown(CountryCombo) ? CountryCombo->Text() : CountryEdit->Text();
+    const TWOCApp* app = GetWOCApp();
+    a.CountryIsoCode = CountryIsoCode(m_countries, Utf8ToWide(a.Country), app ? app->CountryISO : QByteArray());
+    a.Phone = PhoneEdit->Text();
+    a.EMail = EmailEdit->Text();
+}
+
+void TFrameEditDeliveryInfo::NextButtonClick()
+{
+    TermsErrorLabel->hide();
+    if (Shown(PrivacyCheckBox) && !PrivacyCheckBox->isChecked()) {
+        ShowError(LanguageTextOrKey(kDeliveryPrivacyText));
+        return;
+    }
+    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = Workflow();
+    if (!app || !flow)
+        return;
+    WriteRecord();
+    if (flow->User.SaveAddressLocally) {
+        if (app->RegConfig)
+            app->RegConfig->SaveUserData(flow->User);
+    } else {
+        flow->ForgetUserData();
+    }
+    // The address is kept before the terms are asked, so a refusal does not lose the typing.
+    if (Shown(SellingTermsCheckBox) && !SellingTermsCheckBox->Checked()) {
+        ShowError(LanguageTextOrKey(kDeliveryTermsText));
+        return;
+    }
+    if (!app->CheckOrderValueLimits())
+        return;
+    const TProtocolFeatures features =
+        app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
+    switch (ChooseDeliveryRoute(BoolSetting("login_with_dummyaccount", false), flow->Order.OnlineOrder,
+                                features.AlternativeLoginName)) {
+    case TDeliveryRoute::WorkflowLogin:
+        if (!EmailEdit->Text().isEmpty())
+            flow->User.Login = EmailEdit->Text();
+        flow->SaveLoginData();
+        flow->Login(osOrderDataThenUpdate);
+        break;
+    case TDeliveryRoute::AltAccount:
+        flow->Order.AccountAltData.EMailAddress = EmailEdit->Text();
+        flow->Order.AccountAltData.GUID = app->RegConfig ? app->RegConfig->GetElement("clientid", QByteArray()) : QByteArray();
+        app->ExecuteAction(kActOrderOverview, QStringLiteral("AfterLogin"));
+        break;
+    case TDeliveryRoute::CDOrder:
+        // The recorder is made ready before its page asks it.
+        if (app->GetDiscRecorder)
+            app->GetDiscRecorder();
+        app->ExecuteAction(kActCDOrder, QString());
+        break;
+    }
+}
+
+void TFrameEditDeliveryInfo::OrderInfoBackButtonClick()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->ExecuteAction(kActOrderMain, QString());
+}
+
+} // namespace woc
