@@ -38,10 +38,11 @@ TEST(ItemPrintsRulesTest, ProblemMarker)
         const TProblemMarker marker = ShowProblemButton(row.in);
         EXPECT_EQ(marker.Shown, row.shown);
         EXPECT_EQ(marker.Picture, QByteArray(row.picture));
-        if (row.shown)
+        if (row.shown) {
             EXPECT_EQ(marker.Hint, QByteArray(row.picture) == "ImageProblemIgnored"
                                        ? QStringLiteral("Print has problem (ignored)")
                                        : QStringLiteral("Print has problem"));
+        }
     }
 }
 
