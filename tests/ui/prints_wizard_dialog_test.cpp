@@ -11,6 +11,8 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "prints_wizard_fixture.h"
+#include "ui/products/frame_item_prints.h"
+#include "ui/shell/page_registry.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
@@ -172,6 +174,27 @@ TEST_F(PrintsWizardDialogTest, LastApplyEndsWithOkAndCloseWithCancel)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].Msg, kRefreshPrintRowsMessage);
     EXPECT_EQ(posted[0].LParam, 1);
+}
+
+TEST_F(PrintsWizardDialogTest, StartsOnlyForAPrintTheCartHolds)
+{
+    InstallPrintsWizard();
+    const auto maker = ShellDialogClasses().Find("TPrintsWizardDialog");
+    ASSERT_TRUE(maker);
+    std::unique_ptr<QDialog> made((*maker)(nullptr));
+    auto* dialog = dynamic_cast<IShellDialog*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+
+    TFrameItemPrints frame;
+    auto outside = Catalogue.MakePrint("Prints.10", 4000, 3000); // a problem, but not in the cart
+    frame.SetItem(outside.get());
+    EXPECT_FALSE(dialog->PrepareShow(&frame, {}));
+    EXPECT_FALSE(dialog->PrepareShow(&Page, {}));
+    EXPECT_FALSE(dialog->PrepareShow(nullptr, {}));
+    frame.SetItem(Second);
+    EXPECT_TRUE(dialog->PrepareShow(&frame, {}));
+    EXPECT_EQ(GetPrintsWizardBase().CurrentProblem()->CartPrint(), Second);
+    frame.SetItem(nullptr);
 }
 
 TEST_F(PrintsWizardDialogTest, CancelledAnalysisShowsNothing)

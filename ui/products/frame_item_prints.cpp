@@ -1,5 +1,6 @@
 #include "ui/products/frame_item_prints.h"
 
+#include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
 #include "app/cart/cart.h"
@@ -286,16 +287,9 @@ void TFrameItemPrints::PrintHasProblemButtonClick()
 {
     if (!m_item || !m_item->GetProduct() || !m_item->GetProduct()->SupportsPrintsWizard)
         return;
-    TWOCApp* app = GetWOCApp();
-    if (!app || !app->Cart)
-        return;
-    const std::vector<TCartItemData*> items = app->Cart->Items();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i] == m_item) {
-            app->ShowPrintsWizard(int32_t(i));
-            return;
-        }
-    }
+    // The dispatcher finds this frame by its number and the wizard takes its print.
+    if (TWOCApp* app = GetWOCApp())
+        app->ShowPrintsWizard(RegisterLiveObject(this));
 }
 
 void TFrameItemPrints::ApplyFitting(TFittingAction action)

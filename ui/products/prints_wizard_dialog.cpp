@@ -1,6 +1,7 @@
 #include "ui/products/prints_wizard_dialog.h"
 
 #include "ui/shell/shell_styles.h"
+#include "ui/products/frame_item_prints.h"
 
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
@@ -169,6 +170,25 @@ bool TPrintsWizardDialog::StartWizard(TPrintCartItemData* print)
     wizard.Bind(this);
     TWOCApp* app = GetWOCApp();
     return wizard.Start(print, app ? app->Cart.get() : nullptr);
+}
+
+bool TPrintsWizardDialog::PrepareShow(QObject* subject, const QStringList& arguments)
+{
+    Q_UNUSED(arguments);
+    auto* frame = qobject_cast<TFrameItemPrints*>(subject);
+    TPrintCartItemData* print = frame ? frame->Item() : nullptr;
+    TWOCApp* app = GetWOCApp();
+    if (!print || !app || !app->Cart)
+        return false;
+    const std::vector<TCartItemData*> items = app->Cart->Items();
+    if (std::find(items.begin(), items.end(), print) == items.end())
+        return false; // a print that left the cart meanwhile
+    return StartWizard(print);
+}
+
+void InstallPrintsWizard()
+{
+    ShellDialogClasses().Set("TPrintsWizardDialog", [](QWidget* owner) -> QDialog* { return new TPrintsWizardDialog(owner); });
 }
 
 void TPrintsWizardDialog::done(int result)

@@ -12,6 +12,7 @@
 // Main thread; no exception leaves a handler.
 
 #include "ui/products/prints_problem.h"
+#include "ui/shell/page_registry.h"
 #include "ui/products/prints_wizard_crop.h"
 
 #include <QDialog>
@@ -31,11 +32,15 @@ class TECLabel;
 class TECRadioButton;
 class TPrintsWizardBase;
 
-class TPrintsWizardDialog : public QDialog {
+class TPrintsWizardDialog : public QDialog, public IShellDialog {
     Q_OBJECT
 public:
     explicit TPrintsWizardDialog(QWidget* parent = nullptr);
     ~TPrintsWizardDialog() override;
+
+    // The subject is the print item frame whose marker was clicked; only a print the cart
+    // holds starts the wizard.
+    bool PrepareShow(QObject* subject, const QStringList& arguments) override;
 
     // Binds the process-wide controller and starts it for the print; true when the dialog is
     // to be shown (the analysis was not cancelled).
@@ -122,5 +127,8 @@ private:
 
 // The process-wide controller (made on first use).
 TPrintsWizardBase& GetPrintsWizardBase();
+
+// Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73).
+void InstallPrintsWizard();
 
 } // namespace woc
