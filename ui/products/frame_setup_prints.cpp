@@ -1,6 +1,7 @@
 #include "ui/products/frame_setup_prints.h"
 
 #include "ui/products/prints_page_rules.h"
+#include "ui/products/prints_wizard_dialog.h"
 #include "ui/shell/shell_styles.h"
 
 #include "app/cart/cart.h"
@@ -492,6 +493,7 @@ bool TFrameSetupPrints::event(QEvent* event)
 void InstallProductPages()
 {
     ShellPageClasses().Set("TFrameSetupPrints", [](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(parent); });
+    InstallPrintsWizard();
 }
 
 } // namespace woc

@@ -1,0 +1,215 @@
+// The prints wizard offscreen on the demo design, over a cart with three problem prints of one
+// group (two alike) and one of another: the list, the recommendation, applying to similar
+// prints, the removal question, the end with OK or Cancel, and a cancelled analysis.
+#include "ui/products/prints_wizard_dialog.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "prints_wizard_fixture.h"
+#include "ui/products/frame_item_prints.h"
+#include "ui/shell/page_registry.h"
+#include "ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+
+namespace woc::test {
+namespace {
+
+struct TPosted {
+    int Msg;
+    intptr_t WParam, LParam;
+};
+
+class TPageSpy : public QWidget {
+public:
+    std::vector<TPosted> Messages;
+    bool event(QEvent* e) override
+    {
+        if (auto* m = AsWOCMessage(e)) {
+            Messages.push_back({m->Msg(), m->WParam, m->LParam});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+class PrintsWizardDialogTest : public UiTest {
+protected:
+    PrintsWizardDialogTest()
+    {
+        App.Settings.SetValue("printfitting_addborders_enabled", "true");
+        App.CurrentPage = &Page;
+        // One real picture for the prints that get cropped.
+        Picture = TempPath(QStringLiteral("photo.jpg"));
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(Picture, "JPG", 60));
+        First = Catalogue.AddPrint("Prints.10", 4000, 3000, pfoCut, Picture);
+        Second = Catalogue.AddPrint("Prints.10", 4000, 3000, pfoCut, Picture);
+        Small = Catalogue.AddPrint("Prints.10", 400, 300, pfoCut, QStringLiteral("/p/small.jpg"));
+        Matte = Catalogue.AddPrint("Matte.10", 4000, 3000, pfoCut, Picture);
+        Dialog = std::make_unique<TPrintsWizardDialog>();
+    }
+    ~PrintsWizardDialogTest() override
+    {
+        Dialog.reset();
+        GetPrintsWizardBase().SetAnalysisProgress({});
+        App.CurrentPage = nullptr;
+    }
+    std::vector<TPosted> Delivered()
+    {
+        QCoreApplication::sendPostedEvents();
+        return Page.Messages;
+    }
+    int RecommendedCount() const
+    {
+        int count = 0;
+        for (TECRadioButton* r : Dialog->findChildren<TECRadioButton*>())
+            count += QString::fromUtf8(r->Caption()).contains(QStringLiteral(" (Recommended)"));
+        return count;
+    }
+
+    TWizardCatalogue Catalogue{App};
+    TPageSpy Page;
+    QString Picture;
+    TPrintCartItemData* First = nullptr;
+    TPrintCartItemData* Second = nullptr;
+    TPrintCartItemData* Small = nullptr;
+    TPrintCartItemData* Matte = nullptr;
+    std::unique_ptr<TPrintsWizardDialog> Dialog;
+};
+
+TEST_F(PrintsWizardDialogTest, ListsTheGroupsProblemsWithOneRecommendation)
+{
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    const TPrintsWizardBase& wizard = GetPrintsWizardBase();
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 3);
+    EXPECT_EQ(wizard.CurrentProblem()->CartPrint(), First);
+    EXPECT_EQ(Dialog->ProblemsListBox->currentRow(), 0);
+    EXPECT_TRUE(QString::fromUtf8(Dialog->IssuesRemainingLabel->Caption()).startsWith(
+        QStringLiteral("3 photos with 4 issues remaining.")));
+    EXPECT_EQ(RecommendedCount(), 1);
+    EXPECT_TRUE(Dialog->StretchAndCropRadio->isChecked());
+    ASSERT_EQ(wizard.Similar().size(), 1u);
+    EXPECT_EQ(wizard.Similar()[0]->CartPrint(), Second);
+    EXPECT_FALSE(Dialog->PreviousProblemButton->isEnabled());
+    EXPECT_TRUE(Dialog->NextProblemButton->isEnabled());
+}
+
+TEST_F(PrintsWizardDialogTest, ApplyWithSimilarWritesThemBackUncropped)
+{
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    Dialog->ApplyToSimilarCheckbox->setChecked(true);
+    GetPrintsWizardBase().Apply();
+    EXPECT_TRUE(Asked.empty()) << (Asked.empty() ? "" : Asked.front().Text.toStdString());
+    // The current print: its picture cut to the format, kept under its original name.
+    const TPhotoDef& photo = *First->GetFirstPictureDef()->Photo;
+    EXPECT_NE(photo.File, Picture);
+    EXPECT_TRUE(photo.IsTempFile);
+    EXPECT_EQ(photo.OriginalFileName, Picture);
+    EXPECT_TRUE(First->WizardFlags[kRatioAcceptedFlag]);
+    // The similar print took the choice without a cut.
+    EXPECT_EQ(Second->GetPictureFileName(), Picture);
+    EXPECT_EQ(Second->FittingMode, pfoCut);
+    EXPECT_TRUE(Second->WizardFlags[kRatioAcceptedFlag]);
+    // The small print is left, and shown.
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 1);
+    EXPECT_EQ(GetPrintsWizardBase().CurrentProblem()->CartPrint(), Small);
+    EXPECT_EQ(Dialog->result(), 0); // still open
+    QFile::remove(photo.File);
+}
+
+TEST_F(PrintsWizardDialogTest, RemovalAsksAndOnlyYesRemoves)
+{
+    ASSERT_TRUE(Dialog->StartWizard(Small));
+    Dialog->RemoveFromCartRadio->setChecked(true);
+    EXPECT_EQ(GetPrintsWizardBase().CurrentProblem()->GetQualityChoice(), qcRemove);
+
+    InstallScriptedDialogs(App, Asked, {kMrNo});
+    GetPrintsWizardBase().Apply();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QStringLiteral("Are you sure the print shall be removed from cart?"));
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 3);
+    EXPECT_TRUE(Delivered().empty());
+
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    GetPrintsWizardBase().Apply();
+    const std::vector<TPosted> posted = Delivered();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].Msg, kRemovePrintMessage);
+    EXPECT_EQ(posted[0].LParam, reinterpret_cast<intptr_t>(Small));
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 2);
+    EXPECT_EQ(App.Cart->Count(), 4); // the page removes it
+}
+
+TEST_F(PrintsWizardDialogTest, LastApplyEndsWithOkAndCloseWithCancel)
+{
+    ASSERT_TRUE(Dialog->StartWizard(Matte));
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 1);
+    Dialog->KeepWhiteBordersRadio->setChecked(true);
+    EXPECT_EQ(GetPrintsWizardBase().CurrentProblem()->GetRatioChoice(), rcBorders);
+    GetPrintsWizardBase().Apply();
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Matte->FittingMode, pfoAddBorders);
+    EXPECT_EQ(Matte->GetPictureFileName(), Picture);
+    ASSERT_EQ(Delivered().size(), 1u); // closing with OK redraws the page too
+    EXPECT_EQ(Page.Messages[0].Msg, kRefreshPrintRowsMessage);
+
+    // Close: nothing of the choices reaches the cart; the page redraws.
+    auto second = std::make_unique<TPrintsWizardDialog>();
+    Page.Messages.clear();
+    ASSERT_TRUE(second->StartWizard(First));
+    second->KeepWhiteBordersRadio->setChecked(true);
+    second->CloseButton->OnClick(second->CloseButton);
+    EXPECT_EQ(second->result(), QDialog::Rejected);
+    EXPECT_EQ(First->FittingMode, pfoCut);
+    EXPECT_FALSE(First->WizardFlags[kRatioAcceptedFlag]);
+    const std::vector<TPosted> posted = Delivered();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].Msg, kRefreshPrintRowsMessage);
+    EXPECT_EQ(posted[0].LParam, 1);
+}
+
+TEST_F(PrintsWizardDialogTest, StartsOnlyForAPrintTheCartHolds)
+{
+    InstallPrintsWizard();
+    const auto maker = ShellDialogClasses().Find("TPrintsWizardDialog");
+    ASSERT_TRUE(maker);
+    std::unique_ptr<QDialog> made((*maker)(nullptr));
+    auto* dialog = dynamic_cast<IShellDialog*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+
+    TFrameItemPrints frame;
+    auto outside = Catalogue.MakePrint("Prints.10", 4000, 3000); // a problem, but not in the cart
+    frame.SetItem(outside.get());
+    EXPECT_FALSE(dialog->PrepareShow(&frame, {}));
+    EXPECT_FALSE(dialog->PrepareShow(&Page, {}));
+    EXPECT_FALSE(dialog->PrepareShow(nullptr, {}));
+    frame.SetItem(Second);
+    EXPECT_TRUE(dialog->PrepareShow(&frame, {}));
+    EXPECT_EQ(GetPrintsWizardBase().CurrentProblem()->CartPrint(), Second);
+    frame.SetItem(nullptr);
+}
+
+TEST_F(PrintsWizardDialogTest, CancelledAnalysisShowsNothing)
+{
+    int steps = 0;
+    GetPrintsWizardBase().SetAnalysisProgress([&](int done, int total) {
+        ++steps;
+        EXPECT_EQ(total, 3);
+        return done < 2;
+    });
+    EXPECT_FALSE(Dialog->StartWizard(First));
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(GetPrintsWizardBase().Problems().empty());
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 0);
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,659 @@
+#include "ui/products/prints_wizard_dialog.h"
+
+#include "ui/shell/shell_styles.h"
+#include "ui/products/frame_item_prints.h"
+
+#include "app/cart/cart.h"
+#include "app/cart/print_cart_item.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "model/documents/multi_page_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace woc {
+
+namespace {
+
+template <class F>
+void Guarded(const char* where, F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportHandlerException(where);
+    }
+}
+
+TECLabel* MakeLabel(QWidget* parent, const char* name, const char* caption = nullptr)
+{
+    auto* label = new TECLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->SetStyle(PickStyle("label", "Standard", "Standard"));
+    if (caption)
+        label->SetWideCaption(TranslateText(caption));
+    return label;
+}
+
+TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, int tag = 0)
+{
+    auto* button = new TECButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
+    button->SetCaption(WideToUtf8(TranslateText(caption)));
+    button->setProperty("Tag", tag);
+    return button;
+}
+
+TECRadioButton* MakeRadio(QWidget* parent, const char* name)
+{
+    auto* radio = new TECRadioButton(parent);
+    radio->setObjectName(QLatin1String(name));
+    return radio;
+}
+
+QString DisplayName(const TProductItem* product)
+{
+    return product ? product->FindXchgOwner()->DisplayName : QString();
+}
+
+void SetCaption(TECRadioButton* radio, const QString& text)
+{
+    radio->SetCaption(WideToUtf8(text));
+}
+
+} // namespace
+
+// ---- Dialog ----
+
+TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PrintsWizardDialog"));
+    setWindowTitle(TranslateText("Prints Wizard"));
+    resize(842, 528);
+    IssuesRemainingLabel = MakeLabel(this, "IssuesRemainingLabel");
+    IgnoredIssuesLabel = MakeLabel(this, "IgnoredIssuesLabel");
+    IgnoredIssuesLabel->hide();
+    ProblemsListBox = new QListWidget(this);
+    ProblemsListBox->setObjectName(QStringLiteral("ProblemsListBox"));
+    ProblemsListBox->setFlow(QListView::LeftToRight);
+    ProblemsListBox->setIconSize(QSize(74, 50));
+    OriginalFormatLabel = MakeLabel(this, "OriginalFormatLabel", "Solution preview");
+    PreviewImage = new QLabel(this);
+    PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
+    PreviewImage->setAlignment(Qt::AlignCenter);
+    PreviousProblemButton = MakeButton(this, "PreviousProblemButton", "Previous", -1);
+    NextProblemButton = MakeButton(this, "NextProblemButton", "Next", 1);
+    AspectRatioMismatchLabel = MakeLabel(this, "AspectRatioMismatchLabel", "No match with print format.");
+    StretchAndCropRadio = MakeRadio(this, "StretchAndCropRadio");
+    KeepWhiteBordersRadio = MakeRadio(this, "KeepWhiteBordersRadio");
+    AssignMatchingFormatRadio = MakeRadio(this, "AssignMatchingFormatRadio");
+    AssignVariableFormatRadio = MakeRadio(this, "AssignVariableFormatRadio");
+    CropButton_Left = MakeButton(this, "CropButton_Left", "<", -1);
+    CropButton_Right = MakeButton(this, "CropButton_Right", ">", 1);
+    CropButton_Up = MakeButton(this, "CropButton_Up", "^", -1);
+    CropButton_Down = MakeButton(this, "CropButton_Down", "v", 1);
+    PrintQualityDeficitLabel = MakeLabel(this, "PrintQualityDeficitLabel", "Low quality on format.");
+    AssignOptimalPrintFormatRadio = MakeRadio(this, "AssignOptimalPrintFormatRadio");
+    IgnorePrintQualityRadio = MakeRadio(this, "IgnorePrintQualityRadio");
+    RemoveFromCartRadio = MakeRadio(this, "RemoveFromCartRadio");
+    SetCaption(RemoveFromCartRadio, TranslateText("Remove from Cart"));
+    RemoveFromCartRadio->hide();
+    // The two sections are separate choices.
+    for (TECRadioButton* r : {StretchAndCropRadio, KeepWhiteBordersRadio, AssignMatchingFormatRadio,
+                              AssignVariableFormatRadio})
+        r->setAutoExclusive(false);
+    for (TECRadioButton* r : {AssignOptimalPrintFormatRadio, IgnorePrintQualityRadio, RemoveFromCartRadio})
+        r->setAutoExclusive(false);
+    ApplyToSimilarCheckbox = new TECCheckBox(this);
+    ApplyToSimilarCheckbox->setObjectName(QStringLiteral("ApplyToSimilarCheckbox"));
+    ApplyButton = MakeButton(this, "ApplyButton", "Apply solution");
+    ResetAllButton = MakeButton(this, "ResetAllButton", "Reset all");
+    CloseButton = MakeButton(this, "CloseButton", "Close");
+
+    SetBounds(IssuesRemainingLabel, QRect(12, 8, 818, 20));
+    SetBounds(IgnoredIssuesLabel, QRect(12, 28, 818, 18));
+    SetBounds(ProblemsListBox, QRect(12, 48, 818, 70));
+    SetBounds(OriginalFormatLabel, QRect(12, 126, 400, 20));
+    SetBounds(PreviewImage, QRect(12, 148, 400, 300));
+    SetBounds(PreviousProblemButton, QRect(12, 454, 90, 26));
+    SetBounds(NextProblemButton, QRect(322, 454, 90, 26));
+    SetBounds(AspectRatioMismatchLabel, QRect(424, 126, 406, 20));
+    int y = 148;
+    for (TECRadioButton* r : {StretchAndCropRadio, KeepWhiteBordersRadio, AssignMatchingFormatRadio,
+                              AssignVariableFormatRadio}) {
+        SetBounds(r, QRect(424, y, 406, 22));
+        y += 24;
+    }
+    SetBounds(CropButton_Left, QRect(424, y, 30, 22));
+    SetBounds(CropButton_Right, QRect(458, y, 30, 22));
+    SetBounds(CropButton_Up, QRect(492, y, 30, 22));
+    SetBounds(CropButton_Down, QRect(526, y, 30, 22));
+    y += 32;
+    SetBounds(PrintQualityDeficitLabel, QRect(424, y, 406, 20));
+    y += 22;
+    for (TECRadioButton* r : {AssignOptimalPrintFormatRadio, IgnorePrintQualityRadio, RemoveFromCartRadio}) {
+        SetBounds(r, QRect(424, y, 406, 22));
+        y += 24;
+    }
+    SetBounds(ApplyToSimilarCheckbox, QRect(424, 420, 260, 22));
+    SetBounds(ApplyButton, QRect(690, 418, 140, 26));
+    SetBounds(ResetAllButton, QRect(12, 492, 110, 26));
+    SetBounds(CloseButton, QRect(720, 492, 110, 26));
+}
+
+TPrintsWizardDialog::~TPrintsWizardDialog()
+{
+    GetPrintsWizardBase().Reset();
+}
+
+bool TPrintsWizardDialog::StartWizard(TPrintCartItemData* print)
+{
+    TPrintsWizardBase& wizard = GetPrintsWizardBase();
+    wizard.Bind(this);
+    TWOCApp* app = GetWOCApp();
+    return wizard.Start(print, app ? app->Cart.get() : nullptr);
+}
+
+bool TPrintsWizardDialog::PrepareShow(QObject* subject, const QStringList& arguments)
+{
+    Q_UNUSED(arguments);
+    auto* frame = qobject_cast<TFrameItemPrints*>(subject);
+    TPrintCartItemData* print = frame ? frame->Item() : nullptr;
+    TWOCApp* app = GetWOCApp();
+    if (!print || !app || !app->Cart)
+        return false;
+    const std::vector<TCartItemData*> items = app->Cart->Items();
+    if (std::find(items.begin(), items.end(), print) == items.end())
+        return false; // a print that left the cart meanwhile
+    return StartWizard(print);
+}
+
+void InstallPrintsWizard()
+{
+    ShellDialogClasses().Set("TPrintsWizardDialog", [](QWidget* owner) -> QDialog* { return new TPrintsWizardDialog(owner); });
+}
+
+void TPrintsWizardDialog::done(int result)
+{
+    // The prints page redraws its prints whatever the dialog did.
+    if (TWOCApp* app = GetWOCApp(); app && app->CurrentPage)
+        PostWOCMessage(app->CurrentPage, kRefreshPrintRowsMessage, 0, 1);
+    QDialog::done(result);
+}
+
+// ---- Controller ----
+
+TPrintsWizardBase& GetPrintsWizardBase()
+{
+    static TPrintsWizardBase wizard;
+    return wizard;
+}
+
+TPrintsWizardBase::TPrintsWizardBase() = default;
+TPrintsWizardBase::~TPrintsWizardBase() = default;
+
+void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
+{
+    Reset();
+    m_dialog = dialog;
+    if (!dialog)
+        return;
+    TPrintsWizardDialog* d = dialog;
+    // Radios of one section exclude each other; the controller keeps that, since its own
+    // settings must not fire a chain of choices.
+    auto exclusive = [this](std::vector<TECRadioButton*> group) {
+        for (TECRadioButton* r : group) {
+            connect(r, &QAbstractButton::toggled, this, [this, r, group](bool checked) {
+                if (!checked || m_updating)
+                    return;
+                for (TECRadioButton* other : group) {
+                    if (other != r && other->isChecked()) {
+                        const QSignalBlocker block(other);
+                        other->setChecked(false);
+                    }
+                }
+            });
+        }
+    };
+    exclusive({d->StretchAndCropRadio, d->KeepWhiteBordersRadio, d->AssignMatchingFormatRadio,
+               d->AssignVariableFormatRadio});
+    exclusive({d->AssignOptimalPrintFormatRadio, d->IgnorePrintQualityRadio, d->RemoveFromCartRadio});
+    // After the exclusion, so that a choice reads the section's one checked radio.
+    auto choice = [this](bool checked) {
+        if (checked)
+            Guarded("TPrintsWizardBase.ChoiceClick", [this] { ChoiceClick(); });
+    };
+    for (TECRadioButton* r : {d->StretchAndCropRadio, d->KeepWhiteBordersRadio, d->AssignMatchingFormatRadio,
+                              d->AssignVariableFormatRadio, d->AssignOptimalPrintFormatRadio,
+                              d->IgnorePrintQualityRadio, d->RemoveFromCartRadio})
+        connect(r, &QAbstractButton::toggled, this, choice);
+    d->PreviousProblemButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.StepProblem", [this] { StepProblem(-1); }); };
+    d->NextProblemButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.StepProblem", [this] { StepProblem(1); }); };
+    d->ApplyButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.Apply", [this] { Apply(); }); };
+    d->ResetAllButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.ResetAll", [this] { ResetAll(); }); };
+    d->CloseButton->OnClick = [d](QObject*) { d->done(QDialog::Rejected); };
+    d->CropButton_Left->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(-1, 0); }); };
+    d->CropButton_Right->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(1, 0); }); };
+    d->CropButton_Up->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(0, -1); }); };
+    d->CropButton_Down->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(0, 1); }); };
+    connect(d->ApplyToSimilarCheckbox, &QAbstractButton::toggled, this, [this](bool checked) {
+        Guarded("TPrintsWizardBase.SimilarClick", [this, checked] { UpdateSimilar(checked ? m_current : nullptr); });
+    });
+    connect(d->ProblemsListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        Guarded("TPrintsWizardBase.ProblemClick", [this, row] {
+            if (!m_updating && row >= 0 && row < int(m_problems.size()))
+                ShowProblem(m_problems[size_t(row)].get());
+        });
+    });
+}
+
+void TPrintsWizardBase::Reset()
+{
+    if (m_dialog)
+        m_dialog->disconnect(this);
+    for (QObject* child : m_dialog ? m_dialog->findChildren<QObject*>() : QList<QObject*>())
+        child->disconnect(this);
+    m_dialog = nullptr;
+    m_current = nullptr;
+    m_similar.clear();
+    m_problems.clear();
+}
+
+bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
+{
+    m_cart = cart;
+    m_current = nullptr;
+    m_similar.clear();
+    m_problems.clear();
+    if (const TWOCApp* app = GetWOCApp())
+        m_smallerFormatQuality = float(ReadFloatSetting(app->Settings, "pwiz_smaller_format_quality", 0.5));
+    if (cart) {
+        for (TPrintCartItemData* p : FindProblemPrints(*cart, print))
+            m_problems.push_back(std::make_unique<TPrintsProblem>(p, m_smallerFormatQuality));
+    }
+    const int total = int(m_problems.size());
+    for (int i = 0; i < total; ++i) {
+        const TProductItem* product = m_problems[size_t(i)]->CartPrint()->GetProduct();
+        m_problems[size_t(i)]->Init(product ? product->GetWidthMM() : 0, product ? product->GetHeightMM() : 0);
+        if (m_progress && !m_progress(i + 1, total)) {
+            m_problems.clear();
+            return false;
+        }
+    }
+    FillList();
+    for (const auto& p : m_problems) {
+        if (p->CartPrint() == print) {
+            ShowProblem(p.get());
+            break;
+        }
+    }
+    RefreshDisplay();
+    return true;
+}
+
+void TPrintsWizardBase::FillList()
+{
+    if (!m_dialog)
+        return;
+    m_updating = true;
+    m_dialog->ProblemsListBox->clear();
+    for (const auto& p : m_problems) {
+        auto* entry = new QListWidgetItem(m_dialog->ProblemsListBox);
+        if (!p->Thumbnail().isNull())
+            entry->setIcon(QIcon(QPixmap::fromImage(p->Thumbnail())));
+    }
+    m_updating = false;
+}
+
+void TPrintsWizardBase::ShowProblem(TPrintsProblem* problem)
+{
+    if (!problem || problem == m_current || !m_dialog)
+        return;
+    m_current = problem;
+    const auto at = std::find_if(m_problems.begin(), m_problems.end(), [&](const auto& p) { return p.get() == problem; });
+    const int row = int(at - m_problems.begin());
+    m_updating = true;
+    m_dialog->ProblemsListBox->setCurrentRow(row);
+    m_updating = false;
+    m_dialog->PreviousProblemButton->setEnabled(row > 0);
+    m_dialog->NextProblemButton->setEnabled(row < int(m_problems.size()) - 1);
+    m_dialog->OriginalFormatLabel->SetWideCaption(
+        FormatWide(TranslateText("Format %s"), {DisplayName(problem->CartPrint()->GetProduct())}));
+    InitCropZone();
+    // The radios show this problem's choices before they are read back.
+    RefreshDisplay();
+    ApplyChoicesToCopy(*problem);
+    UpdateSimilar(problem);
+    m_dialog->ApplyToSimilarCheckbox->setEnabled(true);
+}
+
+void TPrintsWizardBase::StepProblem(int step)
+{
+    if (!m_dialog || m_problems.empty())
+        return;
+    const int row = std::clamp(m_dialog->ProblemsListBox->currentRow() + step, 0, int(m_problems.size()) - 1);
+    ShowProblem(m_problems[size_t(row)].get());
+}
+
+void TPrintsWizardBase::ChoiceClick()
+{
+    if (!m_dialog || m_updating || !m_current)
+        return;
+    ApplyChoicesToCopy(*m_current);
+    UpdateSimilar(m_current);
+    if (m_dialog->StretchAndCropRadio->isChecked()) {
+        InitCropZone();
+        UpdatePreview();
+    }
+    m_dialog->ApplyToSimilarCheckbox->setEnabled(!m_dialog->RemoveFromCartRadio->isChecked());
+}
+
+void TPrintsWizardBase::ApplyChoicesToCopy(TPrintsProblem& problem)
+{
+    TPrintCartItemData& copy = *problem.WorkingCopy();
+    const TPrintCartItemData& print = *problem.CartPrint();
+    copy.SetProduct(print.GetProduct());
+    copy.SetTargetRatio(print.TargetRatio);
+    copy.SetFittingKeepProduct(print.GetFittingMode());
+    copy.WizardFlags[kRatioAcceptedFlag] = print.WizardFlags[kRatioAcceptedFlag];
+    copy.WizardFlags[kQualityAcceptedFlag] = print.WizardFlags[kQualityAcceptedFlag];
+    if (m_dialog) {
+        const TPrintsWizardDialog& d = *m_dialog;
+        if (problem.HasRatioProblem()) {
+            if (d.StretchAndCropRadio->isChecked())
+                problem.SetRatioChoice(rcCrop);
+            else if (d.KeepWhiteBordersRadio->isChecked())
+                problem.SetRatioChoice(rcBorders);
+            else if (d.AssignVariableFormatRadio->isChecked())
+                problem.SetRatioChoice(rcVariable);
+            else if (d.AssignMatchingFormatRadio->isChecked())
+                problem.SetRatioChoice(rcMatching);
+        }
+        if (problem.HasQualityProblem()) {
+            problem.SetQualityChoice(d.AssignOptimalPrintFormatRadio->isChecked() ? qcSmaller
+                                     : d.RemoveFromCartRadio->isChecked()         ? qcRemove
+                                                                                  : qcKeep);
+        }
+    }
+    if (TSolution* solution = problem.GetCurrentSolution()) {
+        copy.SetProduct(solution->Product());
+        copy.SetTargetRatio(solution->Candidate->TargetRatio);
+        copy.SetFittingKeepProduct(solution->Candidate->GetFittingMode());
+    } else {
+        LogMessage("No printswizard solution found!");
+    }
+    RefreshDisplay();
+}
+
+void TPrintsWizardBase::UpdateSimilar(TPrintsProblem* problem)
+{
+    m_similar.clear();
+    if (problem) {
+        for (const auto& p : m_problems) {
+            if (AreSimilarProblems(*problem, *p))
+                m_similar.push_back(p.get());
+        }
+    }
+    if (m_dialog)
+        m_dialog->ApplyToSimilarCheckbox->SetCaption(WideToUtf8(
+            FormatWide(TranslateText("Apply changes to all similar issues (%d)"), {int(m_similar.size())})));
+}
+
+void TPrintsWizardBase::RefreshDisplay()
+{
+    if (!m_dialog)
+        return;
+    TPrintsWizardDialog& d = *m_dialog;
+    d.IssuesRemainingLabel->SetWideCaption(FormatWide(
+        TranslateText("%d photos with %d issues remaining. Here you can crop or resize your photos to match the print "
+                      "format and assign smaller formats for better print quality."),
+        {int(m_problems.size()), CountIssues(m_problems)}));
+    d.IgnoredIssuesLabel->SetWideCaption(
+        FormatWide(TranslateText("Ignored issues: %d"), {CountIgnoredIssues(m_problems)}));
+    TPrintsProblem* q = m_current;
+    if (!q)
+        return;
+    const bool ratio = q->HasRatioProblem();
+    const bool quality = q->HasQualityProblem();
+    TProductItem* variable = q->GetVariableProduct();
+    TProductItem* matching = q->GetMatchingProduct();
+    TProductItem* smaller = q->GetSmallerFormatProduct();
+    d.AspectRatioMismatchLabel->setEnabled(ratio);
+    d.StretchAndCropRadio->setEnabled(ratio && (q->ClassicalAllowed || q->Allowed43));
+    d.AssignVariableFormatRadio->setEnabled(ratio && variable);
+    d.AssignMatchingFormatRadio->setEnabled(ratio && matching);
+    d.KeepWhiteBordersRadio->setEnabled(ratio && q->FitInAllowed);
+    d.PrintQualityDeficitLabel->setEnabled(quality);
+    d.AssignOptimalPrintFormatRadio->setEnabled(quality && smaller);
+    d.IgnorePrintQualityRadio->setEnabled(quality);
+
+    m_updating = true;
+    d.StretchAndCropRadio->setVisible(q->ClassicalAllowed);
+    d.KeepWhiteBordersRadio->setVisible(q->FitInAllowed);
+    d.AssignVariableFormatRadio->setVisible(q->VariableAllowed);
+    d.AssignMatchingFormatRadio->setVisible(!q->VariableAllowed);
+    QString optimal = FormatWide(TranslateText("Assign smaller format %s"), {DisplayName(smaller)});
+    QString variableText = FormatWide(TranslateText("Assign variable format %s"), {DisplayName(variable)});
+    QString matchingText = FormatWide(TranslateText("Assign matching format %s"), {DisplayName(matching)});
+    QString crop = FormatWide(TranslateText("Crop to Format %s"), {DisplayName(q->CartPrint()->GetProduct())});
+    QString borders = TranslateText("Keep white borders");
+    QString keep = TranslateText("Keep resolution");
+    if (!q->Solutions().empty()) {
+        const TSolution& best = *q->Solutions().front();
+        const QString recommended = TranslateText(" (Recommended)");
+        if (best.IsQualitySufficient()) {
+            if (smaller)
+                optimal += recommended;
+        } else {
+            keep += recommended;
+        }
+        switch (best.GetRatioKind()) {
+        case rcCrop:
+            crop += recommended;
+            break;
+        case rcBorders:
+            borders += recommended;
+            break;
+        case rcMatching:
+            if (matching)
+                matchingText += recommended;
+            break;
+        default:
+            if (variable)
+                variableText += recommended;
+            break;
+        }
+    }
+    SetCaption(d.AssignOptimalPrintFormatRadio, optimal);
+    SetCaption(d.AssignVariableFormatRadio, variableText);
+    SetCaption(d.AssignMatchingFormatRadio, matchingText);
+    SetCaption(d.StretchAndCropRadio, crop);
+    SetCaption(d.KeepWhiteBordersRadio, borders);
+    SetCaption(d.IgnorePrintQualityRadio, keep);
+    TECRadioButton* ratioRadios[] = {d.StretchAndCropRadio, d.KeepWhiteBordersRadio, d.AssignMatchingFormatRadio,
+                                     d.AssignVariableFormatRadio};
+    for (int i = 0; i < 4; ++i) {
+        const QSignalBlocker block(ratioRadios[i]);
+        ratioRadios[i]->setChecked(ratio && q->GetRatioChoice() == i && ratioRadios[i]->isEnabled());
+    }
+    {
+        const QSignalBlocker a(d.AssignOptimalPrintFormatRadio), b(d.IgnorePrintQualityRadio), c(d.RemoveFromCartRadio);
+        d.AssignOptimalPrintFormatRadio->setChecked(quality && q->GetQualityChoice() == qcSmaller);
+        d.IgnorePrintQualityRadio->setChecked(quality && q->GetQualityChoice() != qcSmaller);
+        d.RemoveFromCartRadio->setChecked(false);
+    }
+    m_updating = false;
+
+    const bool vertical = CropMovesVertically(m_crop.Zone, m_crop.Bitmap);
+    d.CropButton_Up->setVisible(vertical);
+    d.CropButton_Down->setVisible(vertical);
+    d.CropButton_Left->setVisible(!vertical);
+    d.CropButton_Right->setVisible(!vertical);
+    const bool cropping = q->GetRatioChoice() == rcCrop;
+    for (TECButton* b : {d.CropButton_Left, d.CropButton_Right, d.CropButton_Up, d.CropButton_Down})
+        b->setEnabled(cropping);
+    UpdatePreview();
+}
+
+void TPrintsWizardBase::InitCropZone()
+{
+    m_crop = {};
+    if (!m_current || !m_dialog)
+        return;
+    const TPictureDef* frame = m_current->CartPrint()->GetFirstPictureDef();
+    if (!frame || !frame->Photo || frame->Photo->HSize <= 0 || frame->Photo->VSize <= 0)
+        return;
+    const TPhotoDef& photo = *frame->Photo;
+    // The item's layout centres the photo on its frame.
+    const double left = std::max(0.0, (photo.HSize - frame->HSize) / 2 / photo.HSize * photo.PixelWidth);
+    const double top = std::max(0.0, (photo.VSize - frame->VSize) / 2 / photo.VSize * photo.PixelHeight);
+    m_crop = woc::InitCropZone(photo.PixelWidth, photo.PixelHeight, left, top, m_dialog->PreviewImage->width(),
+                               m_dialog->PreviewImage->height());
+}
+
+void TPrintsWizardBase::MoveCrop(int dx, int dy)
+{
+    if (!m_dialog || !m_current)
+        return;
+    if (!MoveCropZone(m_crop.Zone, dx, dy, m_crop.Bitmap, m_crop.Zone))
+        return;
+    // A moved zone belongs to this picture only.
+    m_dialog->ApplyToSimilarCheckbox->setEnabled(false);
+    const TCropMoves moves = PossibleCropMoves(m_crop.Zone, m_crop.Bitmap);
+    m_dialog->CropButton_Left->setEnabled(moves.Left);
+    m_dialog->CropButton_Right->setEnabled(moves.Right);
+    m_dialog->CropButton_Up->setEnabled(moves.Up);
+    m_dialog->CropButton_Down->setEnabled(moves.Down);
+    UpdatePreview();
+}
+
+void TPrintsWizardBase::UpdatePreview()
+{
+    if (!m_dialog || !m_current)
+        return;
+    QImage image;
+    if (m_current->HasRatioProblem() && m_current->GetRatioChoice() == rcCrop) {
+        QImageReader reader(m_current->CartPrint()->GetPictureFileName());
+        if (m_crop.Bitmap.isValid() && !m_crop.Bitmap.isEmpty()) {
+            reader.setScaledSize(m_crop.Bitmap);
+            image = reader.read().convertToFormat(QImage::Format_RGB32);
+            if (!image.isNull())
+                DrawCropOverlay(image, m_crop.Zone, 0x60000000);
+        }
+    } else {
+        TPrintCartItemData& copy = *m_current->WorkingCopy();
+        if (copy.DrawPreview(QRect(QPoint(), m_dialog->PreviewImage->size()), 0x1FFFFFFF, true, true))
+            image = copy.PreviewBitmap;
+    }
+    m_dialog->PreviewImage->setPixmap(QPixmap::fromImage(image));
+}
+
+void TPrintsWizardBase::WriteBack(TPrintsProblem& problem)
+{
+    TPrintCartItemData& print = *problem.CartPrint();
+    const TPrintCartItemData& copy = *problem.WorkingCopy();
+    print.SetProduct(copy.GetProduct());
+    print.SetTargetRatio(copy.TargetRatio);
+    print.SetFittingKeepProduct(copy.GetFittingMode());
+    print.WizardFlags[kRatioAcceptedFlag] = copy.WizardFlags[kRatioAcceptedFlag];
+    print.WizardFlags[kQualityAcceptedFlag] = copy.WizardFlags[kQualityAcceptedFlag];
+}
+
+void TPrintsWizardBase::ApplyCrop(TPrintsProblem& problem)
+{
+    TPrintCartItemData& print = *problem.CartPrint();
+    TPictureDef* frame = print.GetFirstPictureDef();
+    if (!frame || !frame->Photo)
+        return;
+    TPhotoDef& photo = *frame->Photo;
+    const QRect pixels = CropZoneToImagePixels(m_crop.Zone, m_crop.Bitmap, photo.PixelWidth, photo.PixelHeight);
+    const QString original = photo.OriginalFileName.isEmpty() ? photo.File : photo.OriginalFileName;
+    const QString cropped = CropPictureToTempJpeg(photo.File, pixels);
+    photo.SetPhotoFile(cropped, original, true, photo.SourceFileName, paOutsideDefault, false);
+    print.SetFittingKeepProduct(print.GetFittingMode());
+}
+
+void TPrintsWizardBase::RemoveProblem(TPrintsProblem* problem)
+{
+    m_similar.erase(std::remove(m_similar.begin(), m_similar.end(), problem), m_similar.end());
+    if (m_current == problem)
+        m_current = nullptr;
+    const auto at = std::find_if(m_problems.begin(), m_problems.end(), [&](const auto& p) { return p.get() == problem; });
+    if (at == m_problems.end())
+        return;
+    const int row = int(at - m_problems.begin());
+    m_updating = true;
+    if (m_dialog)
+        delete m_dialog->ProblemsListBox->takeItem(row);
+    m_updating = false;
+    m_problems.erase(at);
+}
+
+void TPrintsWizardBase::Apply()
+{
+    if (!m_dialog || !m_current)
+        return;
+    TPrintsWizardDialog& d = *m_dialog;
+    if (d.ApplyToSimilarCheckbox->isEnabled() && d.ApplyToSimilarCheckbox->isChecked()) {
+        const std::vector<TPrintsProblem*> similar = m_similar;
+        for (TPrintsProblem* s : similar) {
+            if (s == m_current)
+                continue;
+            ApplyChoicesToCopy(*s);
+            WriteBack(*s);
+            RemoveProblem(s);
+        }
+    }
+    TPrintsProblem* problem = m_current;
+    bool remove = true;
+    if (problem->GetQualityChoice() == qcRemove) {
+        TWOCApp* app = GetWOCApp();
+        const bool yes = app && app->ShowMessageDialogW(TranslateText("Are you sure the print shall be removed from cart?"),
+                                                        mlLeft, mkConfirmation,
+                                                        {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
+        if (yes && app->CurrentPage)
+            PostWOCMessage(app->CurrentPage, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
+        remove = yes;
+    } else {
+        ApplyChoicesToCopy(*problem);
+        WriteBack(*problem);
+        if (problem->HasRatioProblem() && problem->GetRatioChoice() == rcCrop)
+            ApplyCrop(*problem); // a failure leaves the problem listed
+    }
+    if (remove)
+        RemoveProblem(problem);
+    if (!m_problems.empty()) {
+        if (!m_current)
+            ShowProblem(m_problems.front().get());
+        RefreshDisplay();
+    } else {
+        d.done(QDialog::Accepted);
+    }
+}
+
+void TPrintsWizardBase::ResetAll()
+{
+    for (const auto& p : m_problems)
+        p->Reset();
+    RefreshDisplay();
+}
+
+} // namespace woc
