@@ -2,6 +2,11 @@
 // with its jobs, progress and cancel, what lands on paper, and PDF output.
 #include "ui/products/direct_print.h"
 
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "ui/products/direct_print_dialog.h"
+
 #include "common/demo_book.h"
 #include "model/documents/photo_book_def.h"
 #include "model/pages/page_def.h"
@@ -19,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTest>
 
 #include <mutex>
 
@@ -411,6 +417,149 @@ TEST_F(DirectPrintTest, PdfPrinterWritesOneFilePerSplitJob)
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray pdf = whole.readAll();
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
+}
+
+} // namespace
+} // namespace woc::test
+
+// ---- The dialog ----------------------------------------------------------------------------
+
+namespace woc::test {
+namespace {
+
+class DirectPrintDialogTest : public DirectPrintTest {
+protected:
+    std::unique_ptr<TDirectPrintDialog> Open()
+    {
+        auto dialog = std::make_unique<TDirectPrintDialog>(
+            nullptr, std::make_unique<TRecordingPrinter>(Shared, QStringList{"Lab", "Office"}, QStringList{},
+                                                         QStringLiteral("Office")));
+        dialog->SetPrintScale(4);
+        dialog->SetDocumentFile(DemoBookPath());
+        dialog->SetCurrentPage(1);
+        EXPECT_TRUE(dialog->PrepareDialog());
+        dialog->show();
+        return dialog;
+    }
+    static void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3)); }
+};
+
+TEST_F(DirectPrintDialogTest, CopiesStayBetweenOneAndNinetyNine)
+{
+    auto dialog = Open();
+    TECEdit* copies = dialog->CopiesQuantityEdit;
+    EXPECT_EQ(copies->WideText(), QStringLiteral("1"));
+    EXPECT_FALSE(dialog->CopiesDecreaseButton->isEnabled());
+    EXPECT_TRUE(dialog->CopiesIncreaseButton->isEnabled());
+    const struct {
+        const char* text;
+        const char* result;
+    } set[] = {{"", "1"}, {"0", "1"}, {"ab", "1"}, {"00", "1"}, {"7", "7"}, {"42", "42"}};
+    for (const auto& c : set) {
+        SCOPED_TRACE(c.text);
+        copies->SetWideText(QLatin1String(c.text));
+        EXPECT_EQ(copies->WideText(), QLatin1String(c.result));
+    }
+    // A third digit and letters are not taken.
+    copies->SetWideText(QStringLiteral("9"));
+    copies->setFocus();
+    copies->end(false);
+    QTest::keyClicks(copies, QStringLiteral("x95"));
+    EXPECT_EQ(copies->WideText(), QStringLiteral("99"));
+    EXPECT_FALSE(dialog->CopiesIncreaseButton->isEnabled());
+    EXPECT_TRUE(dialog->CopiesDecreaseButton->isEnabled());
+    dialog->CopiesIncreaseButton->Click();
+    EXPECT_EQ(copies->WideText(), QStringLiteral("99"));
+    dialog->CopiesDecreaseButton->Click();
+    EXPECT_EQ(copies->WideText(), QStringLiteral("98"));
+    EXPECT_TRUE(dialog->CopiesIncreaseButton->isEnabled());
+    // Leaving an emptied field gives 1.
+    copies->SetWideText(QStringLiteral("2"));
+    copies->selectAll();
+    QTest::keyClick(copies, Qt::Key_Backspace);
+    dialog->CopiesQuantityEditExit();
+    EXPECT_EQ(copies->WideText(), QStringLiteral("1"));
+    EXPECT_FALSE(dialog->CopiesDecreaseButton->isEnabled());
+}
+
+TEST_F(DirectPrintDialogTest, LabelClicksSetTheirButtons)
+{
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->AllPagesRadioButton->isChecked());
+    Click(dialog->rbCurrentPageLabel);
+    EXPECT_TRUE(dialog->CurrentPageRadioButton->isChecked());
+    EXPECT_FALSE(dialog->AllPagesRadioButton->isChecked());
+    Click(dialog->rbPagesLabel);
+    EXPECT_TRUE(dialog->PagesRadioButton->isChecked());
+    EXPECT_TRUE(dialog->PagesEdit->isEnabled());
+    Click(dialog->rbAllPagesLabel);
+    EXPECT_TRUE(dialog->AllPagesRadioButton->isChecked());
+    EXPECT_FALSE(dialog->PagesEdit->isEnabled());
+
+    const struct {
+        const char* name;
+        TECLabel* label;
+        TECCheckBox* box;
+    } boxes[] = {{"sort", dialog->cbSortLabel, dialog->SortPageCheckBox},
+                 {"empty pages", dialog->cbPrintEmptyPagesEndLabel, dialog->PrintEmptyPagesEndCheckBox},
+                 {"split", dialog->SplitPrintJobLabel, dialog->SplitPrintJobCheckBox}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        const bool before = b.box->isChecked();
+        Click(b.label);
+        EXPECT_EQ(b.box->isChecked(), !before);
+        Click(b.label);
+        EXPECT_EQ(b.box->isChecked(), before);
+    }
+}
+
+TEST_F(DirectPrintDialogTest, TheRangeControlsDriveTheSheetsAndThePageLabel)
+{
+    auto dialog = Open();
+    const int sheets = static_cast<int>(dialog->Controller()->Sheets().size());
+    ASSERT_GE(sheets, 3);
+    EXPECT_EQ(dialog->PagesEdit->WideText(), QStringLiteral("1-%1").arg(sheets));
+    EXPECT_EQ(dialog->PrinterComboBox->currentText(), QStringLiteral("Office"));
+    EXPECT_EQ(dialog->PrinterStatusLabel->WideCaption(), QStringLiteral("paper jam"));
+    EXPECT_EQ(dialog->PrinterCommentLabel->WideCaption(), QStringLiteral("comment"));
+    dialog->PrintEmptyPagesEndCheckBox->setChecked(false);
+    EXPECT_EQ(dialog->PageCountLabel->WideCaption(), QStringLiteral("page 1 of %1").arg(sheets));
+    Click(dialog->rbPagesLabel);
+    dialog->PagesEdit->SetWideText(QStringLiteral("1,3-3,3"));
+    EXPECT_EQ(dialog->PageCountLabel->WideCaption(), QStringLiteral("page 1 of 3"));
+    dialog->PagesEdit->SetWideText(QStringLiteral("2;x"));
+    EXPECT_EQ(dialog->PagesEdit->WideText(), QStringLiteral("2"));
+    EXPECT_EQ(dialog->PageCountLabel->WideCaption(), QStringLiteral("page 1 of 1"));
+    EXPECT_FALSE(dialog->NextPageButton->isEnabled());
+    Snapshot(*dialog, QStringLiteral("direct_print_dialog"));
+    // An invalid text is refused by OK.
+    dialog->PagesEdit->SetWideText(QStringLiteral("2-1"));
+    dialog->OKButton->Click();
+    EXPECT_EQ(AskedTexts().back(), QStringLiteral("Please insert a valid page configuration."));
+    EXPECT_TRUE(Shared->Jobs.empty());
+}
+
+TEST_F(DirectPrintDialogTest, ClosingDuringARunWaitsForThePrintThread)
+{
+    auto dialog = Open();
+    Click(dialog->cbPrintEmptyPagesEndLabel); // the demo book's print areas hold no content
+    dialog->CopiesQuantityEdit->SetWideText(QStringLiteral("5"));
+    int reported = 0;
+    dialog->Controller()->OnProgress = [&reported](int, int) { ++reported; };
+    dialog->OKButton->Click();
+    ASSERT_TRUE(dialog->Controller()->IsPrinting());
+    while (reported == 0 && dialog->Controller()->IsPrinting())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(reported, 1);
+    // Closed and freed while the thread waits for its progress report to be served.
+    dialog->close();
+    dialog.reset();
+    std::lock_guard guard(Shared->Lock);
+    EXPECT_TRUE(Shared->Calls.contains(QStringLiteral("title Vantilo")));
+    // Split jobs: the sheet being drawn is finished as its own job, and nothing after it starts.
+    ASSERT_EQ(Shared->Jobs.size(), 1u);
+    EXPECT_EQ(Shared->Jobs.front().size(), 1u);
+    EXPECT_EQ(Shared->Aborts, 0);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TPBAutoSaveDialog::TPBAutoSaveDialog(QWidget* parent) : TUnicodeForm(parent, QSt
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
     CancelButton->OnClick = [this](QObject*) { CancelButtonClick(); };
     building.reset();
-    FormCreate();
+    EnsureCreated();
     RefreshButtonLooks(this);
 }
 

@@ -48,7 +48,8 @@ public:
     bool PrepareShow(QObject* subject, const QStringList& arguments) override;
     bool SkipDialog() const { return m_skip; }
 
-    void FormCreate();
+    // Run once, by the constructor.
+    void FormCreate() override;
     void OKButtonClick();
     void CancelButtonClick();
 
