@@ -3,6 +3,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "controls/geometry/control_geometry.h"
+#include "foundation/files/path_macros.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -85,7 +86,7 @@ void TPicPreview::ShowPicture(const QString& fileName)
 {
     m_requestSize = size();
     m_fileName = fileName;
-    PreviewImg->SetPicture(LoadPicture(fileName));
+    PreviewImg->SetPicture(LoadPicture(ExpandPathMacros(fileName)));
     if (isVisible())
         return; // where the user left it
     m_restored = false;
