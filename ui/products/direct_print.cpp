@@ -32,7 +32,7 @@ class TDirectPrint::TPrintThread : public TWOCThread {
 public:
     TPrintThread(TDirectPrint& owner, std::vector<int> order, TSheets sheets, int reportTotal, bool split)
         : TWOCThread(true, "DirectPrint"), m_owner(owner), m_order(std::move(order)), m_sheets(std::move(sheets)),
-          m_reportTotal(reportTotal), m_split(split)
+          m_reportTotal(reportTotal), m_split(split), m_landscape(owner.m_landscape), m_printScale(owner.m_printScale)
     {
     }
     ~TPrintThread() override { EndBeforeDestruction(); }
@@ -42,7 +42,7 @@ protected:
     {
         IPrinterService& printer = *m_owner.m_printer;
         TPhotoBookDef& document = *m_owner.m_document;
-        printer.SetLandscape(m_owner.m_landscape);
+        printer.SetLandscape(m_landscape);
         printer.SetDocName(QString::fromLatin1(kJobTitle));
         const QSize resolution = printer.Resolution();
         QPainter* painter = nullptr;
@@ -63,10 +63,9 @@ protected:
                 Synchronize([this, number] { m_owner.ReportProgress(number, m_reportTotal); });
                 // The paper in the job's orientation.
                 QSize paper = printer.PaperPixels();
-                if (m_owner.m_landscape)
+                if (m_landscape)
                     paper.transpose();
-                PrintSheet(*painter, document, m_sheets[static_cast<size_t>(index)], m_owner.m_printScale, resolution,
-                           paper);
+                PrintSheet(*painter, document, m_sheets[static_cast<size_t>(index)], m_printScale, resolution, paper);
                 if (m_split)
                     printer.EndDoc();
                 m_owner.m_printed.store(++count);
@@ -90,6 +89,8 @@ private:
     const TSheets m_sheets;
     const int m_reportTotal;
     const bool m_split;
+    const bool m_landscape;
+    const double m_printScale;
 };
 
 // ---- Controller ----------------------------------------------------------------------------
@@ -104,6 +105,11 @@ TDirectPrint::TDirectPrint(std::unique_ptr<IPrinterService> printer)
 
 TDirectPrint::~TDirectPrint()
 {
+    // No reports reach the owner any more while the thread is waited for.
+    const bool running = !m_done;
+    m_done = true;
+    OnProgress = nullptr;
+    OnPrintEnded = nullptr;
     // The thread reads the document and draws on the printer: both stay until it has ended.
     if (m_thread != nullptr) {
         m_thread->SetOnTerminate({});
@@ -111,11 +117,9 @@ TDirectPrint::~TDirectPrint()
         m_thread->WaitFor();
         delete m_thread;
         m_thread = nullptr;
-        if (!m_done) {
-            m_done = true;
-            PostAppProgress(1, {}, {}, -1);
-        }
     }
+    if (running)
+        PostAppProgress(1, {}, {}, -1);
 }
 
 void TDirectPrint::SetDocument(std::unique_ptr<TPhotoBookDef> document) { m_document = std::move(document); }

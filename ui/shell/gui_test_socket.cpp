@@ -114,12 +114,6 @@ void ShowSample(TGuiTestSample sample)
         RunEditDialog(starter);
         break;
     }
-    case TGuiTestSample::DirectPrint:
-        // The home-printing dialog on the demo photo book, as the photo book editor opens it; its
-        // own modal loop runs until it is closed.
-        if (TWOCApp* app = GetWOCApp())
-            app->ShowDirectPrintDialog(GetExeFolder() + QStringLiteral("/Data/Documents/DemoPhotoBook.pbf"), 0, 10);
-        break;
     case TGuiTestSample::None:
         break;
     }
@@ -181,8 +175,6 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::ProgressEnd;
         else if (request.Name == u"EditPicture")
             request.Sample = TGuiTestSample::EditPicture;
-        else if (request.Name == u"DirectPrint")
-            request.Sample = TGuiTestSample::DirectPrint;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

@@ -56,7 +56,7 @@ inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
 enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample };
 
 // The windows the sample command shows.
-enum class TGuiTestSample : uint8_t { None, InfoBox, Progress, ProgressEnd, EditPicture, DirectPrint };
+enum class TGuiTestSample : uint8_t { None, InfoBox, Progress, ProgressEnd, EditPicture };
 
 struct TGuiTestRequest {
     TGuiTestCommand Command = TGuiTestCommand::Invalid;
