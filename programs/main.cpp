@@ -65,6 +65,8 @@
 #include "ui/pages/edit_picture_dialog.h"
 #include "ui/pages/shell_pages.h"
 #include "ui/products/frame_setup_prints.h"
+#include "ui/products/direct_print_dialog.h"
+#include "ui/products/product_windows.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/splash_window.h"
@@ -207,6 +209,10 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     InstallShellPages();
     // The product pages: the prints set-up page.
     InstallProductPages();
+    // The picture preview, the auto-save question and the slide show's control bar.
+    InstallProductWindows();
+    // Home printing of a saved photo book through the installed printers.
+    app.MakeDirectPrintDialog = [] { return MakeDirectPrintDialog(); };
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* {
         // Folder trees made from now on refuse selections until their page binds them.
         TWOCShellTreeView::BlockSelectionOnCreate = ReadBoolSetting(owner.Settings, "block_treeview_oncreate", false);

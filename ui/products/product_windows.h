@@ -1,0 +1,10 @@
+#pragma once
+// Registers the small windows of the product pages with the main window's registries and slots:
+// the picture preview ("TPicPreview"), the auto-save question ("TPBAutoSaveDialog") and the
+// slide show's control bar. Called once at start-up, before the main window is made.
+
+namespace woc {
+
+void InstallProductWindows();
+
+} // namespace woc
