@@ -1,6 +1,7 @@
 #include "ui/products/frame_setup_prints.h"
 
 #include "ui/products/prints_page_rules.h"
+#include "ui/products/prints_wizard_engine.h"
 #include "ui/shell/shell_styles.h"
 
 #include "app/cart/cart.h"
@@ -39,6 +40,8 @@ namespace {
 
 constexpr int kRowWidth = 211;
 constexpr int kLineHeight = 123;
+constexpr int kRowsPerLine = 2;
+constexpr int kRowGap = 8;
 constexpr int kMaxRealControls = 50;
 constexpr int kLeftWidth = 0; // the picture sources come with the folder views
 constexpr int kOrderPanelHeight = 64;
@@ -91,15 +94,20 @@ QStringList FolderImageFiles(const QString& folder, const QString& formatSet)
 TPrintRowFrame::TPrintRowFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrameItemPrints"));
-    const QByteArray text = PickStyle("label", "PrintRowText", "Standard");
+    // Each print on a card of its own, a gap to the next one.
+    auto* card = new TECPanel(this);
+    card->setObjectName(QStringLiteral("CardPanel"));
+    card->SetStyle(PickStyle("panel", "PrintRow", "OrderRow"));
+    SetBounds(card, QRect(0, 0, kRowWidth - kRowGap, kLineHeight - kRowGap));
+    const QByteArray text = PickStyle("label", "PrintRowText", "OrderRowText");
     PictureLabel = MakeLabel(this, "PictureLabel", PickStyle("label", "PrintRowTitle", "BG01_Text_Bold"));
     FormatLabel = MakeLabel(this, "FormatLabel", text);
     QuantityLabel = MakeLabel(this, "QuantityLabel", text);
     DeleteButton = MakeButton(this, "DeleteButton", PickStyle("button", "Bottom_Blank", "Grey"), "Delete");
-    SetBounds(PictureLabel, QRect(8, 8, kRowWidth - 16, 22));
-    SetBounds(FormatLabel, QRect(8, 36, kRowWidth - 16, 20));
-    SetBounds(QuantityLabel, QRect(8, 60, kRowWidth - 16, 20));
-    SetBounds(DeleteButton, QRect(8, 86, 90, 28));
+    SetBounds(PictureLabel, QRect(8, 6, kRowWidth - 24, 22));
+    SetBounds(FormatLabel, QRect(8, 30, kRowWidth - 24, 20));
+    SetBounds(QuantityLabel, QRect(8, 50, kRowWidth - 24, 20));
+    SetBounds(DeleteButton, QRect(8, 76, 90, 32));
     resize(kRowWidth, kLineHeight);
 }
 
@@ -138,10 +146,15 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
     m_prints->OnUpdateButtons = [this] { AddPicturesButton->setEnabled(!SelectedFolder.isEmpty()); };
     if (TWOCApp* app = App())
         m_maxPrintsCount = app->GetIntSetting("max_prints_count", 999);
+    if (IPrintsWizardEngine* engine = EnsurePrintsWizardEngine())
+        engine->SetPrintsPage(this);
 }
 
 TFrameSetupPrints::~TFrameSetupPrints()
 {
+    // A newer page may have taken the engine over already.
+    if (IPrintsWizardEngine* engine = GetPrintsWizardEngine(); engine != nullptr && engine->PrintsPage() == this)
+        engine->SetPrintsPage(nullptr);
     if (TWOCApp* app = App())
         app->CartChangedCallback = nullptr;
     VirtualScrollBox->OnCreateBoxElement = nullptr;
@@ -155,12 +168,18 @@ TWOCApp* TFrameSetupPrints::App() const
 
 void TFrameSetupPrints::BuildControls()
 {
+    // The page paints its own background: nothing of the main frame shows between its controls.
+    MakeFramePanel(this);
     PrintCartLabel = MakeLabel(this, "PrintCartLabel", PickStyle("label", "PageTitle", "Standard"));
     PrintCartLabel->SetWideCaption(TranslateText("Your %s"));
 
     VirtualScrollBox = new TVirtualDragDropScrollBox(this);
     VirtualScrollBox->setObjectName(QStringLiteral("VirtualScrollBox"));
     VirtualScrollBox->SetGeometry(kRowWidth, kLineHeight);
+    VirtualScrollBox->SetRowsPerLine(kRowsPerLine);
+    // The box lies on the page's background, the empty-box picture too.
+    VirtualScrollBox->viewport()->setAutoFillBackground(false);
+    VirtualScrollBox->widget()->setAutoFillBackground(false);
     VirtualScrollBox->MaxElementCount = kMaxRealControls;
     VirtualScrollBox->SetEmptyControlImageResID(QStringLiteral("Images\\printeditor_hint.png"));
     VirtualScrollBox->OnCreateBoxElement = [this](TVirtualBoxElement& element, QWidget*& control) {
@@ -193,7 +212,7 @@ void TFrameSetupPrints::BuildControls()
     AddPicturesButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); });
     };
-    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Blank", "Green"), "Order");
+    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Green", "Standard"), "Order");
     CartButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.CartButtonClick", [this] { CartButtonClick(); });
     };
@@ -373,8 +392,11 @@ void TFrameSetupPrints::ActionAddPicturesExecute()
 
 void TFrameSetupPrints::CartButtonClick()
 {
-    if (TWOCApp* app = App())
-        app->ExecuteAction(kActOrderMain, QString());
+    TWOCApp* app = App();
+    // An offer to order more comes first; the customer goes on from its window.
+    if (app == nullptr || !TCartHandling(*app).ShowUpselling())
+        return;
+    app->ExecuteAction(kActOrderMain, QString());
 }
 
 void TFrameSetupPrints::PrintChanged()
@@ -477,6 +499,21 @@ bool TFrameSetupPrints::event(QEvent* event)
             message->Result = 1;
             break;
         }
+        case kRereadFolderMessage:
+            SelectFolder(SelectedFolder);
+            break;
+        case kPageCreatedMessage:
+            m_panelsCreated = true;
+            break;
+        case kPictureSourceChangedMessage:
+            if (app != nullptr && app->CurrentPage == this)
+                m_prints->ShowSourcePage();
+            break;
+        case kViewGroupingChangedMessage:
+        case kPictureImportMessage:
+        case kPaperTypeCheckMessage:
+            // The picture views and the option panels answer these; the page has none of them yet.
+            break;
         case kPictureEditedMessage:
             if (auto* item = reinterpret_cast<TPrintCartItemData*>(message->WParam))
                 m_prints->RefreshPrintsOfImage(item->GetPictureFileName());

@@ -10,7 +10,10 @@
 // is refitted), 1126 answers whether the page may be left, 1132 refills the box, 1135 refreshes
 // the rows, 1136 saves the cart, 1152 adds a picture once more after a print, 1156 a print
 // changed, 1168 adds the files of the CR LF separated list it points to, 1181 and 1182 refit the
-// prints of an edited picture. Names are copied out of the messages at once.
+// prints of an edited picture, 1154 reads the folder again, 1162 comes once after the page was
+// laid out, 1171 shows the picture source chosen elsewhere when the page is the current one.
+// Names are copied out of the messages at once. "Order" first offers the upselling window when
+// the lab wants it. The prints wizard's engine (prints_wizard_engine.h) is made with the first page.
 //
 // Main thread; no exception leaves a handler.
 
@@ -83,6 +86,8 @@ public:
     void ActionAddPicturesExecute();
     void CartButtonClick();
 
+    // The page was laid out once after its creation (message 1162).
+    bool PanelsCreated() const { return m_panelsCreated; }
     uint8_t LayoutMode() const { return m_layoutMode; }
     int32_t MaxPrintsCount() const { return m_maxPrintsCount; }
     TProductItem* CurrentProduct() const { return m_product; }
@@ -119,6 +124,7 @@ private:
     int32_t m_maxPrintsCount = 999;
     QString m_cartCaptionTemplate;
     bool m_templateTaken = false;
+    bool m_panelsCreated = false;
 };
 
 // Registers "TFrameSetupPrints" with the main window's page registry.
