@@ -20,6 +20,7 @@
 #include "app/core/action_table.h"
 #include "app/core/reg_configuration.h"
 #include "ui/products/prints_wizard_engine.h"
+#include "browser/folders/folder_image_view.h"
 #include "ui/shell/main_form_host.h"
 #include "ui_fixture.h"
 
@@ -338,6 +339,47 @@ TEST_F(FrameSetupPrintsTest, TwoPrintsShareALine)
     EXPECT_GT(rows[1]->x(), rows[0]->x());
     EXPECT_EQ(rows[2]->x(), rows[0]->x());
     EXPECT_GT(rows[2]->y(), rows[0]->y());
+}
+
+// The folder's pictures in the thumbnail view: "Add pictures" takes the selection when there is
+// one; Alt with the left button previews the picture under the mouse, Alt with Shift does not.
+TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreviewsAPicture)
+{
+    Enter(0);
+    const QStringList files = Photos({"1.jpg", "2.jpg", "3.jpg"});
+    Page->SelectFolder(m_files.path());
+    TImageViewEx& view = *Page->ThumbImageView;
+    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 3; }));
+
+    std::vector<std::pair<int32_t, QStringList>> actions;
+    App.ActionCallback = [&](int32_t action, const QStringList& args) {
+        actions.emplace_back(action, args);
+        return true;
+    };
+    const QStringList shown = view.GetFileNames(true);
+    const QPoint firstCell(view.GetColWidth() / 2, view.GetRowHeight(0) / 2);
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        bool preview;
+    } cases[] = {{Qt::AltModifier, true}, {Qt::AltModifier | Qt::ShiftModifier, false}, {Qt::NoModifier, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.keys));
+        actions.clear();
+        Page->ThumbViewMouseDown(&view, Qt::LeftButton, c.keys, firstCell.x(), firstCell.y());
+        if (c.preview) {
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_EQ(actions[0].first, kActPicturePreviewOpen);
+            EXPECT_EQ(actions[0].second, QStringList{shown[0]});
+        } else {
+            EXPECT_TRUE(actions.empty());
+        }
+    }
+    App.ActionCallback = nullptr;
+
+    view.SelectImage(1, false);
+    Page->ActionAddPicturesExecute();
+    EXPECT_EQ(Factory->Files, QStringList{shown[1]});
+    EXPECT_EQ(App.Cart->Count(), 1);
 }
 
 // The order interface of a lab that offers more prints for the cart.

@@ -30,7 +30,10 @@ class QMimeData;
 
 namespace woc {
 
+class IImageViewEx;
 class TECButton;
+class TImageViewEx;
+class TWOCShellTreeView;
 class TECLabel;
 class TECPanel;
 class TPrintsBase;
@@ -85,6 +88,12 @@ public:
     // "Add pictures": the shown folder's pictures.
     void ActionAddPicturesExecute();
     void CartButtonClick();
+    // The view of the shown source page.
+    TImageViewEx* ActiveView() const;
+    // A mouse press on a picture view: Alt with the left button previews the picture under it.
+    void ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+    void TreeViewChange();
+    void UpdateSelectionControls();
 
     // The page was laid out once after its creation (message 1162).
     bool PanelsCreated() const { return m_panelsCreated; }
@@ -94,6 +103,14 @@ public:
     TPrintsBase* PrintsBase() const { return m_prints.get(); }
 
     // ---- Controls ----
+    // The left side: the folder page (tree and thumbnails) or the imported pictures.
+    TECPanel* SelectionContent = nullptr;
+    TECPanel* FileViewPage = nullptr;
+    TECPanel* ImportPage = nullptr;
+    TWOCShellTreeView* TreeView = nullptr;
+    TImageViewEx* ThumbImageView = nullptr;
+    TImageViewEx* ImportImageView = nullptr;
+    TECLabel* SelectionCountLabel = nullptr;
     TECLabel* PrintCartLabel = nullptr;
     TVirtualDragDropScrollBox* VirtualScrollBox = nullptr;
     TECPanel* OrderPanel = nullptr;
@@ -112,12 +129,15 @@ protected:
 
 private:
     void BuildControls();
+    void BuildSourceSide();
     void FillPrintsBox(bool silent);
     void CreateBoxElement(TVirtualBoxElement& element, QWidget*& control);
     void PrintChanged();
     void NotifyCartChanged();
     TWOCApp* App() const;
 
+    class TSourceSide;
+    std::unique_ptr<TSourceSide> m_sources;
     std::unique_ptr<TPrintsBase> m_prints;
     TProductItem* m_product = nullptr;
     uint8_t m_layoutMode = 0;
