@@ -63,20 +63,6 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     ResetDebugConfig();
 }
 
-// Texts are looked up without case: a shipped text for one spelling changes every other one,
-// so the buttons' captions must come out as written, and the order folder keeps its name.
-TEST(ShippedDataTest, CaptionsOfLowerCaseKeysComeOutAsWritten)
-{
-    QString folder;
-    RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
-    ClearLanguageTexts();
-    LoadLanguageTexts(QStringLiteral("Texts.dat"));
-    for (const char* text : {"Order", "order", "Add pictures", "Delete"})
-        EXPECT_EQ(TranslateText(text), QString::fromLatin1(text)) << text;
-    ClearLanguageTexts();
-    ClearPathMacros();
-}
-
 // The demo lab's English texts give every error message the program can show, with the
 // placeholders of the message they replace: an English customer never reads a German one.
 TEST(ShippedDataTest, EveryErrorMessageHasAnEnglishText)

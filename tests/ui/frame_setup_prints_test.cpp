@@ -8,6 +8,7 @@
 #include "app/cart/print_items.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/errors/windows_memory_info.h"
@@ -18,6 +19,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "app/fake_order_interface.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "ui/products/prints_wizard_engine.h"
 #include "browser/folders/folder_image_view.h"
@@ -380,6 +382,19 @@ TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreview
     Page->ActionAddPicturesExecute();
     EXPECT_EQ(Factory->Files, QStringList{shown[1]});
     EXPECT_EQ(App.Cart->Count(), 1);
+}
+
+// The shipped texts hold "order" (the order folder's name) and are looked up without case: the
+// buttons still read as written.
+TEST_F(FrameSetupPrintsTest, TheButtonsReadAsWrittenWithTheShippedTexts)
+{
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    ASSERT_EQ(GetLanguageText("Order"), QStringLiteral("order"));
+    Page = std::make_unique<TFrameSetupPrints>();
+    EXPECT_EQ(Page->CartButton->Caption(), QByteArray("Order"));
+    EXPECT_EQ(Page->AddPicturesButton->Caption(), QByteArray("Add pictures"));
+    ClearLanguageTexts();
 }
 
 // The order interface of a lab that offers more prints for the cart.

@@ -73,12 +73,22 @@ TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style)
     return label;
 }
 
+// The language texts are looked up without case, so a text kept for another use of the same
+// word ("order", the order folder's name) would change the caption's case only: a translation
+// that differs in nothing but case leaves the caption as written.
+QString CaptionText(const char* caption)
+{
+    const QString written = QString::fromUtf8(caption);
+    const QString translated = TranslateText(caption);
+    return translated.compare(written, Qt::CaseInsensitive) == 0 ? written : translated;
+}
+
 TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption)
 {
     auto* button = new TECButton(parent);
     button->setObjectName(QLatin1String(name));
     button->SetStyle(style);
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
+    button->SetCaption(WideToUtf8(CaptionText(caption)));
     return button;
 }
 
