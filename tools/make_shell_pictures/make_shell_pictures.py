@@ -4,6 +4,8 @@ libraries beyond Python's own:
 
     data/Images/splashscreen.png   406 x 226, the start window's picture
     data/Animations/Comm.gif       48 x 48, 8 frames: data travelling between two screens
+    data/Animations/paymentinfo_animation.gif  48 x 48, 10 frames: a bank card slides into a
+                                   browser window, whose padlock turns green
     data/Images/printeditor_hint.png  300 x 180, the empty prints box: a photo dropped into a
                                    dashed tray, drawn with transparency around it
 
@@ -182,20 +184,46 @@ def lzw(indices, min_code_size):
     return bytes(out)
 
 
-def comm_gif():
-    w, h, frames = 48, 48, 8
-    palette = [WHITE, BLUE, GREEN, (200, 225, 200), LIGHT, GREY, (67, 160, 71), WHITE]
+def write_gif(name, w, h, palette, frames, delay):
+    """An endlessly looping 8-colour GIF in data/Animations; each frame is rows of palette
+    indices, shown `delay` hundredths of a second."""
     data = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF2, 0, 0))
     for c in palette:
         data.extend(c)
     data.extend(b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00")  # loop for ever
-    for f in range(frames):
-        img = [[0] * w for _ in range(h)]
+    for img in frames:
+        data.extend(b"\x21\xF9\x04\x00" + struct.pack("<H", delay) + b"\x00\x00")
+        data.extend(b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0))
+        code = lzw([v for row in img for v in row], 3)
+        data.append(3)
+        for i in range(0, len(code), 255):
+            block = code[i:i + 255]
+            data.append(len(block))
+            data.extend(block)
+        data.append(0)
+    data.append(0x3B)
+    path = os.path.join(ROOT, "data", "Animations", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(bytes(data))
 
-        def rect(x0, y0, x1, y1, c):
-            for y in range(y0, y1):
-                for x in range(x0, x1):
-                    img[y][x] = c
+
+def blank(w, h):
+    img = [[0] * w for _ in range(h)]
+
+    def rect(x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(h, y1)):
+            for x in range(max(0, x0), min(w, x1)):
+                img[y][x] = c
+    return img, rect
+
+
+def comm_gif():
+    w, h = 48, 48
+    palette = [WHITE, BLUE, GREEN, (200, 225, 200), LIGHT, GREY, (67, 160, 71), WHITE]
+    frames = []
+    for f in range(8):
+        img, rect = blank(w, h)
         # Two screens on stands, left and right.
         for sx in (2, 30):
             rect(sx, 12, sx + 16, 24, 1)
@@ -207,23 +235,41 @@ def comm_gif():
         for d in range(5):
             cx = 8 + d * 7
             rect(cx, 34, cx + 4, 38, 6 if d == pos else 3)
-        data.extend(b"\x21\xF9\x04\x00" + struct.pack("<H", 12) + b"\x00\x00")  # 120 ms
-        data.extend(b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0))
-        code = lzw([v for row in img for v in row], 3)
-        data.append(3)
-        for i in range(0, len(code), 255):
-            block = code[i:i + 255]
-            data.append(len(block))
-            data.extend(block)
-        data.append(0)
-    data.append(0x3B)
-    path = os.path.join(ROOT, "data", "Animations", "Comm.gif")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(bytes(data))
+        frames.append(img)
+    write_gif("Comm.gif", w, h, palette, frames, 12)  # 120 ms
+
+
+def payment_gif():
+    """The payment window's waiting picture: a bank card slides into a browser window, whose
+    padlock then turns green."""
+    w, h = 48, 48
+    palette = [WHITE, BLUE, GREEN, LIGHT, GREY, (242, 181, 35), (67, 160, 71), (90, 90, 90)]
+    frames = []
+    for f in range(10):
+        img, rect = blank(w, h)
+        # The browser window: title bar with three dots, a light page.
+        rect(4, 6, 44, 40, 1)
+        rect(6, 12, 42, 38, 3)
+        for d in range(3):
+            rect(7 + d * 4, 8, 9 + d * 4, 10, 0)
+        # The card: travels in from the left over six frames, then rests on the page.
+        x = (-16, -11, -6, -1, 3, 6, 8, 8, 8, 8)[f]
+        rect(x, 18, x + 20, 31, 4 if f < 6 else 1)
+        rect(x, 21, x + 20, 23, 7)
+        rect(x + 3, 25, x + 7, 28, 5)
+        # The padlock: grey while the card travels, green once it rests.
+        lock = 2 if f >= 6 else 4
+        rect(31, 22, 39, 30, lock)
+        rect(32, 18, 34, 22, lock)
+        rect(36, 18, 38, 22, lock)
+        rect(32, 17, 38, 19, lock)
+        rect(34, 25, 36, 28, 0)
+        frames.append(img)
+    write_gif("paymentinfo_animation.gif", w, h, palette, frames, 15)
 
 
 if __name__ == "__main__":
     splash()
     comm_gif()
+    payment_gif()
     printeditor_hint()
