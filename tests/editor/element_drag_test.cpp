@@ -642,9 +642,11 @@ TEST(DragHintWindowTest, TheGeometryHintShowsInTheStyledHintWindowSizedToItsWide
     EXPECT_EQ(shown->HintText(), text);
     EXPECT_EQ(shown->geometry(), QRect(QPoint(40, 50), size));
     hint.reset();
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget != &probe)
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &probe) {
             EXPECT_EQ(dynamic_cast<TECHintWindow*>(widget), nullptr); // the drag's window goes with it
+        }
+    }
 }
 
 } // namespace
