@@ -343,9 +343,11 @@ TEST(LayoutEngineFuzzEntryTest, ArbitraryBytesAreSafe)
 TEST(DemoLayoutDatabaseTest, CommittedFilesAreTheGeneratorsOutput)
 {
     QTemporaryDir dir;
-    // Its error output goes to the test's.
+    // Its error output goes to the test's. The generator needs about 25 s of processor time in
+    // the sanitizer build, several times that in wall time on a busy machine: the wait is only a
+    // bound below the test's own time limit.
     woc::test::TChildProcess tool(WOC_MAKE_LAYOUT_DB, {QFile::encodeName(dir.path()).toStdString()});
-    ASSERT_EQ(tool.Wait(std::chrono::seconds(120)), 0);
+    ASSERT_EQ(tool.Wait(std::chrono::seconds(280)), 0);
     for (const char* product : {"PhotoBook21x21", "PhotoBookA4Landscape", "PhotoBookA4Portrait"}) {
         SCOPED_TRACE(product);
         const QString name = QStringLiteral("/Products/%1/AutoLayouts.qdb").arg(QLatin1String(product));
