@@ -55,9 +55,10 @@ TEST(DemoLookFiles, CommittedFilesAreTheLookToolsOutput)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // Its error output goes to the test's.
+    // Its error output goes to the test's. The wait is only a bound below the test's own time
+    // limit: on a busy machine the sanitizer build of the tool takes several times its usual time.
     TChildProcess tool(WOC_MAKE_LOOK, {QFile::encodeName(dir.path()).toStdString()});
-    ASSERT_EQ(tool.Wait(std::chrono::seconds(60)), 0);
+    ASSERT_EQ(tool.Wait(std::chrono::seconds(240)), 0);
 
     const QSet<QString> generated = FilesUnder(dir.path());
     EXPECT_TRUE(generated.contains(QStringLiteral("Design.dat")));
