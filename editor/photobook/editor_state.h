@@ -58,8 +58,8 @@ int32_t PageUsageNumber(int pageIndex, uint32_t usageFlags);
 
 // The active product item's help id, -1 without an active product item.
 int32_t GetActiveProductHelpId();
-// The folder (path placeholders expanded) holds no "CoverBkgnds.pbc".
-bool IsCoverBackgroundsFileMissing(const QString& folder);
+// Whether a folder holds cover backgrounds: IsCoverBackgroundsFileMissing of the cart's photo
+// book items (app/cart/photo_book_ref_item.h).
 
 // The text of the notice after a book's page count had to change on loading.
 QString OldPageCountNoticeText(int oldPageCount);

@@ -2,6 +2,7 @@
 // that record what they are asked; the page numbers under which a book's photos count as used.
 #include "editor/photobook/editor_state.h"
 
+#include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
 #include "common/demo_book.h"
