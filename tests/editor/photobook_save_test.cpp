@@ -18,6 +18,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -130,6 +131,8 @@ protected:
         App.Cart.reset();
         ActiveProductInfo().Clear();
         App.Resources = nullptr;
+        // A save flushes the image server's caches, which makes the server and its workers.
+        FreeServers();
     }
 
     void Answers(std::vector<int> answers)
