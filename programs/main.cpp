@@ -7,6 +7,7 @@
 // declares (order interface, protocols, application services, the main window) and the style
 // registry with its design-error prompt, lets the start-up fill the application object, runs the
 // message loop and takes everything apart again in order.
+#include "app/cart/cart_commands.h"
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
 #include "app/core/loader_token.h"
@@ -184,6 +185,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     InstallCartServices(app, services);
     // The product limit, the static price page and the design actions' active product.
     InstallProductServices(app, services);
+    // Designed products are saved where the user chooses in the platform's file dialog.
+    InstallProductSaveFileDialog();
     // Every page viewer (the prices page, the main window's pages) shows real XNF pages.
     InstallXNFViewerMaker(&app);
     // The order file names the store of the order workflow's store location.

@@ -2,6 +2,7 @@
 
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
+#include "app/catalogue/product_lists.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "foundation/files/file_utils.h"
@@ -197,6 +198,24 @@ void DiscardTemporaryFiles(TCart& cart)
     }
 }
 
+void InstallProductSaveFileDialog()
+{
+    SetProductSaveDialog([](const TProductItem* product, bool firstFlag, bool secondFlag, QString& fileName) {
+        const TWOCApp* app = GetWOCApp();
+        std::unique_ptr<QFileDialog> dialog =
+            CreateProductSaveDialog(product, fileName, firstFlag, secondFlag, app ? app->MainForm : nullptr);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return false;
+        fileName = dialog->selectedFiles().constFirst();
+        return true;
+    });
+}
+
+int64_t DiskFreeBytes(const QString& path)
+{
+    return State().DiskFreeBytes ? State().DiskFreeBytes(path) : GetDiskFreeBytes(path);
+}
+
 bool HasEnoughDiskSpace(TCart& cart, const QString& fileName)
 {
     const bool progress = cart.Count() > 10;
@@ -204,7 +223,7 @@ bool HasEnoughDiskSpace(TCart& cart, const QString& fileName)
         PostAppProgress(13, LanguageTextOrKey("Evaluate necessary disk space.").toUtf8(), {}, 0);
     const int64_t need = cart.Save(true, csfCount, -1);
     const QString folder = QFileInfo(fileName).absolutePath();
-    const int64_t free = State().DiskFreeBytes ? State().DiskFreeBytes(folder) : GetDiskFreeBytes(folder);
+    const int64_t free = DiskFreeBytes(folder);
     const bool result = free >= need;
     if (progress && (!result || cart.Count() <= 5))
         PostAppProgress(1, {}, {}, -1);

@@ -36,6 +36,11 @@ void SetAlternativeFileHandler(TAlternativeFileHandler handler, const QByteArray
 
 // Free bytes on the volume of the path; none: the volume's own answer.
 void SetDiskFreeBytesSource(std::function<int64_t(const QString& path)> source);
+// Fills the save dialog seam of designed products (SetProductSaveDialog) with the platform's
+// file dialog for the product's proposal.
+void InstallProductSaveFileDialog();
+// Free bytes on the volume of the path, through the installed source.
+int64_t DiskFreeBytes(const QString& path);
 
 // Replaces the cart by a new one and loads the file (chosen in the open dialog when none is
 // given). True only when the open dialog was used and a file chosen.

@@ -81,6 +81,12 @@ void SetProductSaveDialog(TProductSaveDialog dialog)
     SaveDialog() = std::move(dialog);
 }
 
+bool RunProductSaveDialog(const TProductItem* product, bool firstFlag, bool secondFlag, QString& fileName)
+{
+    const TProductSaveDialog& dialog = SaveDialog();
+    return dialog && dialog(product, firstFlag, secondFlag, fileName);
+}
+
 QString GetCartVirtualSaveFolder()
 {
     const TWOCApp* app = GetWOCApp();

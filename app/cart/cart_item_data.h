@@ -45,6 +45,8 @@ using TProductSaveDialog =
 // Installed by the user interface (a file chooser), by tests with a scripted one. Without one the
 // dialog counts as cancelled.
 void SetProductSaveDialog(TProductSaveDialog dialog);
+// Runs the installed dialog; false (cancelled) without one.
+bool RunProductSaveDialog(const TProductItem* product, bool firstFlag, bool secondFlag, QString& fileName);
 
 // The folder in which temporary documents are kept: <local application data>/<AppTitle>/VirtualSave/.
 QString GetCartVirtualSaveFolder();

@@ -185,7 +185,7 @@ bool Run(TRunParameters& run, TPhotoFileList* photos, TLayoutOutcome& outcome, b
     TQuillmarRequest request;
     BuildLayoutRequest(area, photos, request, outcome.Errors, run.Preferences);
     if (!request.SetDatabaseName(*run.DatabaseName))
-        throw EWOCException::CreateCode(kLayoutRequestErrorCode, kLayoutRequestNameTag);
+        throw EWOCException::CreateCode(kErrorLayoutLibrary, kLayoutRequestNameTag);
     request.SetCalculateOnly(!run.Apply);
     for (int block = 0; block < 3; ++block)
         request.SetParamBlock(block, (*run.Blocks)[size_t(block)]);

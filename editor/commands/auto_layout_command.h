@@ -24,8 +24,7 @@ namespace woc {
 class TPhotoFileList;
 class TPictureMask;
 
-// The error the request raises for a database name over 512 bytes (the library's error code).
-inline constexpr int32_t kLayoutRequestErrorCode = 700;
+// The tag of the error (kErrorLayoutLibrary) the request raises for a database name over 512 bytes.
 inline constexpr char kLayoutRequestNameTag[] = "PIPCWLA-PTL";
 
 using TLayoutParamBlock = std::array<uint8_t, 32>;

@@ -11,14 +11,12 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/photobook_editor.h"
-#include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -318,6 +316,7 @@ void TPhotoBookBase::EndDocumentChange(bool rebuildThumbs)
     if (FChangeLocked || !m_thumbs)
         return;
     FDesignerAttached = true;
+    RefreshPageAreaList();
     m_thumbs->Rebuild(rebuildThumbs);
     m_thumbs->RefreshAll();
     const int pages = FDocument ? FDocument->Pages.Count() : 0;

@@ -16,6 +16,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/file_usage_db.h"
+#include "imaging/rotation/base_image_transformations.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/picture_def.h"
 #include "model/elements/picture_mask.h"
@@ -72,9 +73,6 @@ QImage DesignPicture(const QString& name, bool required)
     }
 }
 
-// The layout library is older than the editor needs (the message text is the error table's).
-constexpr int32_t kLayoutLibraryTooOld = 701;
-
 constexpr char kDVDThemeEditor[] = "TDVDThemeEditor";
 constexpr char kDVDContentEditor[] = "TDVDContentEditor";
 
@@ -126,6 +124,16 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     GetFileUsageDB()->SetPhotobook(this);
     FCopyPasteContent = BoolSetting("pb_copypaste_content", false);
     FOwnPicturesAsBackgrounds = BoolSetting("pb_ownpictures_asbackgrounds", false);
+
+    // The controller's own handlers; a creator may put others in their place.
+    Hooks.LoadDocument = [](TPhotoBookBase& editor) { editor.LoadDocument(); };
+    Hooks.SetupView = [](TPhotoBookBase& editor) { editor.SetupView(); };
+    Hooks.DisconnectViews = [](TPhotoBookBase& editor) { editor.DisconnectViews(); };
+    Hooks.UpdateAllPageThumbStates = [](TPhotoBookBase& editor) { editor.UpdateAllPageThumbStates(); };
+    Hooks.UpdatePageThumbState = [](TPhotoBookBase& editor, int index) { editor.UpdatePageThumbState(index); };
+    Hooks.ForwardedMessage = [](TPhotoBookBase& editor, TWOCMessage& message) {
+        return editor.HandlePageMessage(message);
+    };
 
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
     FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");
@@ -197,7 +205,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
     FSizeListStale = true;
     const double version = Hooks.LayoutLibraryVersion ? Hooks.LayoutLibraryVersion() : QuillmarGetVersion();
     if (version < kQuillmarMinVersion - 0.001)
-        throw EWOCException::CreateCode(kLayoutLibraryTooOld, "PBBInit", QByteArray::number(version, 'f', 2));
+        throw EWOCException::CreateCode(kErrorLayoutLibraryTooOld, "PBBInit", QByteArray::number(version, 'f', 2));
     FDesignerAttached = true;
     FSelectedPrintAreaIndex = 0;
 
@@ -492,6 +500,30 @@ std::unique_ptr<IBookWizardInput> TPhotoBookBase::NewWizardInput()
 
 void TPhotoBookBase::FinishGeneratedBook() {}
 
+bool TPhotoBookBase::HandlePageMessage(TWOCMessage& message)
+{
+    switch (message.Msg()) {
+    case kCanLeavePageMessage:
+        QueryLeave(message);
+        return true;
+    case kPhotoBookSavedMessage:
+        DocumentSaved(message);
+        return true;
+    case kGoToCartQueryMessage:
+        PutIntoCart(message);
+        return true;
+    case kPageCreatedMessage:
+        PageCreated(message);
+        return true;
+    case kPhotoFileChangedMessage:
+        if (auto* changed = dynamic_cast<TPhotoFileChangedMessage*>(&message))
+            ReloadPhotoFile(changed->FileName);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TPhotoBookBase::event(QEvent* e)
 {
     try {
@@ -502,6 +534,7 @@ bool TPhotoBookBase::event(QEvent* e)
         if (auto* message = AsWOCMessage(e)) {
             switch (message->Msg()) {
             case kCanLeavePageMessage:
+            case kPhotoBookSavedMessage:
             case kGoToCartQueryMessage:
             case kPageCreatedMessage:
             case kPhotoFileChangedMessage:

@@ -34,8 +34,16 @@ class QWidget;
 
 namespace woc {
 
+class IDesignerArea;
+class TAreaDef;
 class TAreaThumbView;
+class TCartItemData;
+class TEditorActions;
+struct TActionUpdateEffects;
+struct TEditorSnapshot;
 class TFileUsageDB;
+class TLabelDef;
+class TSizeDef;
 class TMultiPageDef;
 class TPageAreaDecorator;
 class TPhotoBookDef;
@@ -119,6 +127,65 @@ public:
     // Registers the photos of every page with the registry (the answer to its update request).
     void WMFileUsageListUpdate(TFileUsageDB* registry);
 
+    // ---- Loading and saving (photobook_save.cpp) ----
+    // Makes FDocument for the active product: a copy of a print item's document, a designed
+    // product's cart document or file, else the document file. Raises code 1 tagged "PPLFD" when
+    // there is no document; any failure is shown ("Opening the file %s failed.") and raised again.
+    void LoadDocument();
+    // Saves into the active product's document file; a new, unnamed or internal file (unless
+    // `forceInPlace`) goes through SavePhotoBookAs. A failed or refused save leaves FModified set.
+    void SavePhotoBook(bool reduced, bool forceInPlace);
+    // Saves under a new name: the caller's, else one the save dialog asks for. False when nothing
+    // was saved (cancelled, refused, or the caller's folder cannot be written: one message).
+    bool SavePhotoBookAs(bool reduced, const QString& fileName);
+    // The document fits on the volume of its file (of the program when it has none).
+    bool HasEnoughDiskSpace(bool reduced) const;
+    // After a photo book was saved into its cart item: tells the photo book page and the cart.
+    void NotifySaved();
+    // The photo book page's messages (1126, 1128, 1147, 1162, 1182): runs the handler, which
+    // sets the message's result; false for other messages.
+    bool HandlePageMessage(TWOCMessage& message);
+    // The photo book page's messages, each setting the message's result.
+    void QueryLeave(TWOCMessage& message);
+    void DocumentSaved(TWOCMessage& message);
+    void PageCreated(TWOCMessage& message);
+    void PutIntoCart(TWOCMessage& message);
+    bool AddBaseProductToCart();
+    // A new photo book prepares its cover (raises code 1 "BP20.PBB.EPBC" in debug mode for a
+    // document that is not new).
+    void PrepareNewBookCover();
+
+    // ---- Actions (photobook_actions.cpp) ----
+    // The enabling rules' view of the editor now.
+    TEditorSnapshot MakeSnapshot() const;
+    // The rules on the snapshot, applied to the actions, and their effects carried out.
+    void UpdateActions();
+    // The handlers the controller carries out itself, and the idle update.
+    void BindActions();
+
+    // ---- View set-up and designer events (photobook_views.cpp) ----
+    // Configures the views the photo book page handed over (each may be none) and connects them.
+    void SetupView();
+    void ConnectEvents();
+    void DisconnectViews();
+    // Edits the area when it is the designer's selected one, then ends the designer's capture.
+    void DesignerDblClick(IDesignerArea* area);
+    void DesignerSelect();
+    void DesignerChange(QObject* sender);
+    void PictureViewMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // A page thumbnail was selected: its page becomes current and is shown.
+    void PageThumbSelect(int index, double zoom, bool selected);
+    // The problem marks and hints of the page thumbnails (all, or one valid index).
+    void UpdateAllPageThumbStates();
+    void UpdatePageThumbState(int index);
+    // The caption under a page thumbnail.
+    QString PageThumbCaption(int index) const;
+    // The placeholder of an empty text frame (left as it is outside a double cover page).
+    void GetEmptyLabelText(const TLabelDef* label, QString& text) const;
+    // Every picture whose photo is exactly that file reads it again.
+    void ReloadPhotoFile(const QString& fileName);
+    TSizeDef* GetTopElement(TSizeDef* element) const;
+
     // ---- The application's view ----
     // Becomes the application's photo book editor and answers its two editor hooks.
     void InstallInApplication(TWOCApp& app);
@@ -166,6 +233,35 @@ public:
         // the cart before the cart page, a page editor was made, a photo file changed): the
         // handler sets the message's result; true when it took the message.
         std::function<bool(TPhotoBookBase&, TWOCMessage& message)> ForwardedMessage;
+        // The save-changes question (mode 0 leaving the page, 1 going to the cart); 2 cancels.
+        // Unset: nothing is asked and nothing cancels.
+        std::function<int(TPhotoBookBase&, int mode)> AskSaveChanges;
+        std::function<void(TPhotoBookBase&)> UpdateProductCaption;
+        // The products module's cart item for the edited product, none when it is not valid.
+        std::function<std::unique_ptr<TCartItemData>(TPhotoBookBase&)> TakeProductCartItem;
+        // The products module refreshes its controls (a page of another document was made).
+        std::function<void(TPhotoBookBase&)> RefreshProductControls;
+        // A designed product's cart document was bound (fixed layouts, photo properties, the cart
+        // item's product, calendar grids).
+        std::function<void(TPhotoBookBase&)> CartDocumentBound;
+        // The cover pages take the first page's inner cover background.
+        std::function<void(TPhotoBookBase&)> SyncCoverInnerBackgrounds;
+        std::function<void()> ClearLayoutCache;
+        // A book's cover preparation (its first print area's, for a new book).
+        std::function<void(TPhotoBookBase&, TPhotoBookDef& book)> PrepareCover;
+        // Handlers the views run (empty: nothing happens).
+        std::function<void(TPhotoBookBase&)> EditElement;
+        std::function<void(TPhotoBookBase&)> FollowCurrentElement;
+        std::function<void(TPhotoBookBase&)> UpdateClipboardActions;
+        std::function<void(TPhotoBookBase&)> ClosePreview;
+        std::function<void(TPhotoBookBase&, QObject* pictureSource)> OpenPreview;
+        std::function<void(TPhotoBookBase&, int pageIndex)> UpdatePageThumbState;
+        std::function<void(TPhotoBookBase&)> SyncLinkedPictures;
+        // Shows the page in the designer at the zoom.
+        std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
+        // The rules' effects that need later units (the size combo, the tool tabs, the picture
+        // source's captions).
+        std::function<void(TPhotoBookBase&, const TActionUpdateEffects& effects)> ActionEffects;
     } Hooks;
 
     // ---- State (the fields the photo book page and later units read and set) ----
@@ -214,6 +310,8 @@ public:
     int32_t FThumbMarginRight = 2;
     int32_t FThumbMarginBottom = 2;
     int32_t FLayoutFilterMax = 8;
+    // The zoom a page is shown at when its thumbnail is selected (0: fit).
+    double FPageZoom = 0;
     QString FDesignerStyle;
 
     // Controls of the photo book page (none when another creator made the controller).
@@ -225,6 +323,27 @@ public:
     QWidget* CoverBkImageView = nullptr;
     QWidget* MyPicImageView = nullptr;
     QWidget* ImportImageView = nullptr;
+    QWidget* LayoutImageView = nullptr;
+    QWidget* CoverLayoutImageView = nullptr;
+    QWidget* DecoImageView = nullptr;
+    QWidget* PageCountSelectCB = nullptr;
+    QWidget* OstrevoDropDownButton = nullptr;
+    QWidget* RightFooterPagePanel = nullptr;
+    QWidget* FooterPrintsPage = nullptr;
+    QWidget* FooterDVDPage = nullptr;
+    QWidget* FooterProductsPage = nullptr;
+    QWidget* FooterPBPage = nullptr;
+    // The picture view whose pictures the editor inserts (MyPicImageView after set-up).
+    QWidget* FPictureSource = nullptr;
+    // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
+    // thumbnail colour (0x00BBGGRR), from the view set-up.
+    QImage FPageThumbBackBmp;
+    QString FEmptyPictureFile;
+    QString FEmptyTextFile;
+    uint32_t FDecoThumbColor = 8355711;
+    std::function<void(int)> OnViewReady;
+    // The editor's actions (made on first use).
+    TEditorActions& Actions();
 
     // Callbacks of the photo book page.
     std::function<void(int)> OnPageChanged;
@@ -249,7 +368,37 @@ private:
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     int32_t FRememberedAreaIndex = -1;
     TWOCApp* m_installedIn = nullptr;
+    TEditorActions* m_actions = nullptr;
+    bool m_viewsConnected = false;
+    // The page strip's list of the document's pages.
+    std::vector<TAreaDef*> m_pageAreas;
+    void RefreshPageAreaList();
+    QMetaObject::Connection m_thumbSelection;
 };
+
+// Fixes a book whose last page was made as two single pages or with its content on the wrong
+// half; nothing when the book's inner back cover is editable. `modified` is set when the two
+// print areas were joined. True when the book changed.
+bool RepairLastDoublePage(TPhotoBookDef& book, bool* modified = nullptr);
+
+// The footer page a product shows: prints, else a designed DVD show, else another designed
+// product, else a photo book; each only when that page exists (none when none fits).
+enum class TFooterPage : uint8_t { None, Prints, DVD, Products, PhotoBook };
+struct TFooterPages {
+    bool Prints = false, DVD = false, Products = false, PhotoBook = false;
+};
+TFooterPage ChooseFooterPage(bool printProduct, bool designedDVDShow, bool designedProduct,
+                             const TFooterPages& available);
+
+// The placeholder of an empty text frame on a double cover page: "Your title" for the first two
+// texts of the first print area of a photo book (and for a text not among them), else "Your text".
+QString EmptyCoverLabelText(bool photoBook, int labelIndexInFirstPrintArea);
+
+// The thumbnail spacing of the page strip: wider for calendars.
+inline int PageThumbHSpacing(bool calendar) { return calendar ? 48 : 16; }
+
+// The join and separate pages actions are offered unless the lab speaks the XTCI protocol.
+bool JoinPagesOffered(const QByteArray& webProtocol);
 
 // The overlay style of the cut area from the setting `pb_cutarea_style` (any letter case):
 // "forwarddiagonal" 1, "backwarddiagonal" 2, "downwarddiagonal" 3, "upwarddiagonal" 4, else 0

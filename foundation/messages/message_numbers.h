@@ -7,6 +7,8 @@ namespace woc {
 
 constexpr int kPageRefreshMessage = 1125;        // sent to a page: it is shown or must refresh (wParam: 1 cart emptied, 2 cart replaced or reloaded, 3 after an update; the cart sends it to the main window, an update to the price-list window)
 constexpr int kCanLeavePageMessage = 1126;       // sent to the current page: may it be left? (wParam: the reason; non-zero refuses)
+constexpr int kPhotoBookSavedMessage = 1128;     // sent to the photo book page: the edited book was saved into its cart item (wParam: the marker kPhotoBookSavedMarker)
+constexpr int kPhotoBookSavedMarker = 7845;      // the wParam of kPhotoBookSavedMessage
 constexpr int kCloseDialogMessage = 1129;        // posted to the edit or rotation dialog: its work is done, close
 constexpr int kLeavePageMessage = 1130;          // sent to the current page when another page replaces it
 constexpr int kOrderNotRetriedMessage = 1133;    // posted to the main window: a communication error of an order was not retried; wParam 1 locks the navigation bar, 0 unlocks it

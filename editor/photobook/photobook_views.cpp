@@ -1,0 +1,446 @@
+// The photo book editor's views: their set-up for the edited document, the events the controller
+// takes from them, the small designer handlers, and the detaching before the controller goes.
+//
+// Every view may be none (the application object and the main window make the controller
+// without any); what a view needs of a later unit runs through a hook that may be empty.
+
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/app_settings.h"
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/editor_actions.h"
+#include "editor/photobook/page_thumbs.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/log.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/ui/file_usage_db.h"
+#include "imaging/server/image_server.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace woc {
+
+namespace {
+
+QByteArray Setting(const QByteArray& key, const QByteArray& def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? app->GetSettingDef(key, def) : def;
+}
+
+bool BoolSetting(const QByteArray& key, bool def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? ReadBoolSetting(app->Settings, key, def) : def;
+}
+
+int32_t IntSetting(const QByteArray& key, int32_t def)
+{
+    const TWOCApp* app = GetWOCApp();
+    return app ? ReadIntSetting(app->Settings, key, def) : def;
+}
+
+// A colour setting (0x00BBGGRR) as Qt draws it.
+QColor BgrColor(uint32_t value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+void SetVisible(QWidget* widget, bool visible)
+{
+    if (widget != nullptr)
+        widget->setVisible(visible);
+}
+
+// Runs a view handler; nothing may cross Qt's event dispatch.
+template <class F>
+void Guarded(const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("The photo book editor could not handle ") + what + ": " + e.what());
+    }
+}
+
+constexpr char kEmptyPictureFile[] = "{Data}\\Images\\PhotoBook\\EmptyPhoto.jpg";
+constexpr char kEmptyTextFile[] = "{Data}\\Images\\PhotoBook\\EmptyText.bmp";
+
+} // namespace
+
+// ---- Pure choices ----
+
+TFooterPage ChooseFooterPage(bool printProduct, bool designedDVDShow, bool designedProduct, const TFooterPages& available)
+{
+    const auto pick = [](bool exists, TFooterPage page) { return exists ? page : TFooterPage::None; };
+    if (printProduct)
+        return pick(available.Prints, TFooterPage::Prints);
+    if (designedDVDShow)
+        return pick(available.DVD, TFooterPage::DVD);
+    if (designedProduct)
+        return pick(available.Products, TFooterPage::Products);
+    return pick(available.PhotoBook, TFooterPage::PhotoBook);
+}
+
+QString EmptyCoverLabelText(bool photoBook, int labelIndexInFirstPrintArea)
+{
+    if (photoBook && labelIndexInFirstPrintArea < 2)
+        return QStringLiteral("Your title");
+    return QStringLiteral("Your text");
+}
+
+bool JoinPagesOffered(const QByteArray& webProtocol)
+{
+    return webProtocol.trimmed().compare("xtci", Qt::CaseInsensitive) != 0;
+}
+
+// ---- Actions ----
+
+TEditorActions& TPhotoBookBase::Actions()
+{
+    if (m_actions == nullptr)
+        m_actions = new TEditorActions(this);
+    return *m_actions;
+}
+
+// ---- Set-up ----
+
+void TPhotoBookBase::SetupView()
+{
+    TActiveProductInfo& active = ActiveProductInfo();
+    TWOCApp* app = GetWOCApp();
+    TEditorActions& actions = Actions();
+    // Visibility goes through the states the idle update starts from, so the next pass keeps it.
+    TActionStates states = actions.States();
+    const bool photoBook = IsPhotoBook();
+
+    // The document kind and the lab decide what is offered.
+    if (photoBook) {
+        if (ProductDesigner)
+            ProductDesigner->IsDrawPrintAreaMarkerEnabled = true;
+        const bool offered = JoinPagesOffered(Setting("web_protocol", QByteArray()));
+        states[TEditorAction::ActionJoinPages].Visible = offered;
+        states[TEditorAction::ActionSeparatePages].Visible = offered;
+    }
+
+    // The designer.
+    if (TProductDesigner* designer = ProductDesigner) {
+        designer->SelectedPageIndex = [this] { return FCurrentPageIndex; };
+        designer->BackColor = BgrColor(uint32_t(IntSetting("productdesigner_backcolor", 16777215)));
+        designer->LabelArea_WarningPng = FWarningPng;
+        designer->UndoBuffer = FUndoBuffer.get();
+        if (!DesignerLink())
+            SetDesignerLink(MakeEditorDesigner(designer));
+    }
+    ConnectEvents();
+
+    // Thumbnail renderings of layouts, cover layouts and cover colours.
+    FEmptyPictureFile = ExpandPathMacros(QString::fromLatin1(kEmptyPictureFile));
+    FEmptyTextFile = ExpandPathMacros(QString::fromLatin1(kEmptyTextFile));
+    FDecoThumbColor = uint32_t(IntSetting("deco_view_thumb_color", 8355711));
+
+    // The page strip.
+    if (TAreaThumbView* strip = PageThumbView) {
+        strip->SetCentered(false);
+        strip->SetThumbHSpacing(PageThumbHSpacing(IsDesignedCalendar()));
+        strip->SetThumbVSpacing(10);
+        strip->OnChange = [this] { FWarningImageIndex = -1; };
+        strip->SetThumbOffset(QPoint(FThumbOffsetX, FThumbOffsetY));
+        strip->SetThumbWidth(FThumbWidth);
+        strip->SetThumbHeight(FThumbHeight);
+        if (app != nullptr && app->Resources != nullptr) {
+            TPageThumbGeometry geometry;
+            geometry.ThumbWidth = FThumbWidth;
+            geometry.ThumbHeight = FThumbHeight;
+            geometry.OffsetX = FThumbOffsetX;
+            geometry.OffsetY = FThumbOffsetY;
+            geometry.MarginRight = FThumbMarginRight;
+            geometry.MarginBottom = FThumbMarginBottom;
+            const TProductItem* product = active.Product;
+            const bool dvdShow = product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
+            FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources, photoBook, false, dvdShow,
+                                                     QSize(strip->GetThumbWidth(), strip->GetThumbHeight()), geometry);
+            strip->SetBackBmp(FPageThumbBackBmp);
+        }
+        RefreshPageAreaList();
+        strip->SetAreaDefs(&m_pageAreas);
+        if (!PageThumbsLink())
+            SetPageThumbsLink(MakeEditorPageThumbs(strip));
+        if (Hooks.UpdateAllPageThumbStates)
+            Hooks.UpdateAllPageThumbStates(*this);
+        if (strip->count() > 0) {
+            // The first item takes the focus, not the selection: nothing is shown yet.
+            const QSignalBlocker quiet(strip);
+            strip->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        }
+        strip->CacheEnabled = false;
+        if (app != nullptr)
+            strip->SetFormatSet(QString::fromLatin1(app->GetImageFormatSet()));
+    }
+
+    // The book size choice exists with the page-count price model only.
+    if (PageCountSelectCB != nullptr && FPriceModel != 1)
+        PageCountSelectCB->hide();
+
+    // The footer page of the product kind.
+    TFooterPages available;
+    available.Prints = FooterPrintsPage != nullptr;
+    available.DVD = FooterDVDPage != nullptr;
+    available.Products = FooterProductsPage != nullptr;
+    available.PhotoBook = FooterPBPage != nullptr;
+    const TProductItem* product = active.Product;
+    const bool dvdShow = IsDesignedProduct() && product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
+    const TFooterPage footer = ChooseFooterPage(IsPrintProduct(), dvdShow, IsDesignedProduct(), available);
+    if (footer != TFooterPage::None) {
+        SetVisible(FooterPrintsPage, footer == TFooterPage::Prints);
+        SetVisible(FooterDVDPage, footer == TFooterPage::DVD);
+        SetVisible(FooterProductsPage, footer == TFooterPage::Products);
+        SetVisible(FooterPBPage, footer == TFooterPage::PhotoBook);
+    }
+
+    // Automatic layout and collage actions.
+    states[TEditorAction::ActionToggleOstrevoMode].Visible = photoBook;
+    if (OstrevoDropDownButton != nullptr) {
+        OstrevoDropDownButton->setToolTip(actions.Action(TEditorAction::ActionToggleOstrevoMode)->toolTip());
+        OstrevoDropDownButton->setVisible(photoBook);
+    }
+    if (!BoolSetting("enable_product_load_from_extended_editor", true))
+        states[TEditorAction::ActionLoad].Visible = false;
+    actions.ApplyStates(states);
+    BindActions();
+
+    if (OnViewReady)
+        OnViewReady(0);
+
+    FPictureSource = MyPicImageView;
+}
+
+void TPhotoBookBase::RefreshPageAreaList()
+{
+    m_pageAreas.clear();
+    if (FDocument)
+        for (int i = 0; i < FDocument->Pages.Count(); ++i)
+            m_pageAreas.push_back(FDocument->Pages.GetItem(i));
+}
+
+void TPhotoBookBase::ConnectEvents()
+{
+    if (TProductDesigner* designer = ProductDesigner) {
+        designer->OnDblClick = [this](IDesignerArea* area) { Guarded("a double click", [&] { DesignerDblClick(area); }); };
+        designer->OnSelect = [this] { Guarded("a selection", [&] { DesignerSelect(); }); };
+        designer->OnChange = [this](QObject* sender) { Guarded("a change", [&] { DesignerChange(sender); }); };
+        designer->EmptyTextProvider = [this](IDesignerArea* area, QString& text) {
+            const TAreaDef* def = area ? area->GetAreaDef() : nullptr;
+            GetEmptyLabelText(dynamic_cast<const TLabelDef*>(def), text);
+        };
+    }
+    if (TAreaThumbView* strip = PageThumbView) {
+        strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
+            Guarded("a page caption", [&] { caption = PageThumbCaption(index); });
+        };
+        QObject::disconnect(m_thumbSelection);
+        m_thumbSelection = connect(strip, &QListWidget::currentRowChanged, this, [this](int row) {
+            Guarded("a page selection", [&] { PageThumbSelect(row, FPageZoom, row >= 0); });
+        });
+    }
+    m_viewsConnected = true;
+}
+
+QString TPhotoBookBase::PageThumbCaption(int index) const
+{
+    if (!FDocument || !FDocument->IsValidPageIndex(index))
+        return {};
+    TPageCaptionSource source;
+    source.OwnCaption = FDocument->Pages.GetItem(index)->ThumbCaption;
+    FDocument->GetPageCaption(index, source.DocumentPageName, false);
+    source.MultiPageDesignedProduct = IsMultiPageDesignedProduct();
+    source.TitleText = LanguageTextOrKey("Title");
+    return GetPageCaption(source, index);
+}
+
+void TPhotoBookBase::DisconnectViews()
+{
+    if (PageThumbView != nullptr) {
+        PageThumbView->SetAreaDefs(nullptr);
+        PageThumbView->OnChange = nullptr;
+        PageThumbView->OnGetCaption = nullptr;
+    }
+    QObject::disconnect(m_thumbSelection);
+    TFileUsageDB* usage = GetFileUsageDB();
+    for (QWidget* view : {MyPicImageView, FPictureSource})
+        if (view != nullptr)
+            usage->RemoveListener(view);
+    if (ProductDesigner != nullptr) {
+        ProductDesigner->SetPageDef(nullptr);
+        ProductDesigner->OnDblClick = nullptr;
+        ProductDesigner->OnSelect = nullptr;
+        ProductDesigner->OnChange = nullptr;
+        ProductDesigner->EmptyTextProvider = nullptr;
+        ProductDesigner->SelectedPageIndex = nullptr;
+    }
+    m_viewsConnected = false;
+    QCoreApplication::sendPostedEvents(this);
+}
+
+// ---- Designer events ----
+
+void TPhotoBookBase::DesignerDblClick(IDesignerArea* area)
+{
+    if (area == nullptr || ProductDesigner == nullptr || ProductDesigner->GetSelectedArea() != area)
+        return;
+    if (Hooks.EditElement)
+        Hooks.EditElement(*this);
+    // The modal editor took the release of the double click's press: the area that holds the
+    // mouse gets one now, so the designer ends its capture.
+    QWidget* target = nullptr;
+    if (auto* window = dynamic_cast<QWidget*>(area))
+        target = window;
+    else if (TPrintArea* owner = area->GetOwnerPrintArea())
+        target = owner;
+    if (target == nullptr)
+        target = ProductDesigner;
+    const QPointF local = target->mapFromGlobal(QCursor::pos());
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, target->mapToGlobal(local),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void TPhotoBookBase::DesignerSelect()
+{
+    if (Hooks.FollowCurrentElement)
+        Hooks.FollowCurrentElement(*this);
+    if (Hooks.UpdateClipboardActions)
+        Hooks.UpdateClipboardActions(*this);
+}
+
+void TPhotoBookBase::DesignerChange(QObject* sender)
+{
+    FModified = true;
+    if (IsPhotoBook() && sender == ProductDesigner && Hooks.SyncLinkedPictures)
+        Hooks.SyncLinkedPictures(*this);
+    DesignerSelect();
+    if (Hooks.ClosePreview)
+        Hooks.ClosePreview(*this);
+    if (Hooks.UpdatePageThumbState)
+        Hooks.UpdatePageThumbState(*this, FCurrentPageIndex);
+}
+
+void TPhotoBookBase::PictureViewMouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button == Qt::LeftButton && modifiers == Qt::AltModifier && Hooks.OpenPreview)
+        Hooks.OpenPreview(*this, FPictureSource);
+}
+
+// ---- Page thumbnails ----
+
+void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
+{
+    if (!selected || !FDocument || !FDocument->IsValidPageIndex(index))
+        return;
+    const int previous = FCurrentPageIndex;
+    SetCurrentPageIndex(index);
+    if (PageThumbView != nullptr)
+        if (QListWidgetItem* item = PageThumbView->item(index))
+            PageThumbView->scrollToItem(item);
+    ShowPageEditor(index);
+    if (Hooks.ShowPage)
+        Hooks.ShowPage(*this, index, zoom);
+    if (Hooks.RefreshProductControls)
+        Hooks.RefreshProductControls(*this);
+    if (PageThumbView != nullptr && previous >= 0 && previous < PageThumbView->count() && previous != index)
+        PageThumbView->RefreshItem(previous, false);
+}
+
+void TPhotoBookBase::UpdateAllPageThumbStates()
+{
+    if (PageThumbView == nullptr)
+        return;
+    if (FWarningImageIndex == -1 && !FPageThumbWarning.isNull()) {
+        const int image = PageThumbView->GetImages().Add(FPageThumbWarning);
+        if (image >= 0) {
+            PageThumbView->GetImages().SetOverlayImage(image, 1);
+            FWarningImageIndex = image;
+        }
+    }
+    for (int i = 0; i < PageThumbView->count(); ++i)
+        UpdatePageThumbState(i);
+}
+
+void TPhotoBookBase::UpdatePageThumbState(int index)
+{
+    if (PageThumbView == nullptr || !FDocument || !FDocument->IsValidPageIndex(index) || index >= PageThumbView->count())
+        return;
+    QListWidgetItem* item = PageThumbView->item(index);
+    const TPageThumbProblems problems = GetPageThumbProblems(FDocument->Pages.GetItem(index)->GetWarningFlags());
+    PageThumbView->SetOverlay(item, problems.OverlayIndex);
+    item->setToolTip(problems.Hint);
+}
+
+// ---- Callbacks ----
+
+void TPhotoBookBase::GetEmptyLabelText(const TLabelDef* label, QString& text) const
+{
+    if (label == nullptr)
+        return;
+    const TPageDef* page = label->GetOwnerPage();
+    if (page == nullptr || !page->IsCover || !page->IsDoublePage())
+        return;
+    int index = -1;
+    if (page->PrintDefs.Count() > 0) {
+        const TPrintDef* first = page->PrintDefs.GetItem(0);
+        for (int i = 0; i < first->LabelDefs.Count(); ++i)
+            if (first->LabelDefs.GetItem(i) == label)
+                index = i;
+    }
+    text = EmptyCoverLabelText(IsPhotoBook(), index);
+}
+
+void TPhotoBookBase::ReloadPhotoFile(const QString& fileName)
+{
+    if (!FDocument || fileName.isEmpty())
+        return;
+    for (int p = 0; p < FDocument->Pages.Count(); ++p) {
+        TPageDef* page = FDocument->Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+                TPictureDef* picture = area->PictureDefs.GetItem(f);
+                if (!picture->Photo || picture->Photo->File != fileName)
+                    continue;
+                GetImageServer()->RemoveCachedImage(fileName);
+                picture->Photo->LoadImageInfo(fileName);
+                picture->Changed();
+            }
+        }
+    }
+}
+
+TSizeDef* TPhotoBookBase::GetTopElement(TSizeDef* element) const
+{
+    TSizeDef* top = element;
+    while (top != nullptr && top->Owner != nullptr) {
+        TSizeDef* parent = top->Owner->AsSizeDef();
+        if (dynamic_cast<TGraphicDef*>(parent) == nullptr)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+} // namespace woc
