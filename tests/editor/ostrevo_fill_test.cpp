@@ -1,0 +1,194 @@
+// Spreading photos over the automatically laid-out pages of a small book with the project's
+// layout engine on the demo database.
+#include "editor/photobook/ostrevo_fill.h"
+
+#include "app/core/woc_app.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "imaging/server/meta_data_source.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "tests/common/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <numeric>
+
+namespace woc::test {
+namespace {
+
+// A cover and four inner pages of one right-hand area each, automatic layout on.
+class OstrevoFillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data/Images")));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::red);
+        ASSERT_TRUE(mark.save(m_dir.filePath(QStringLiteral("Data/Images/warning_small.png"))));
+        m_resources.SetProjectDirectory(m_dir.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        App.Resources = &m_resources;
+        InstallScriptedDialogs(App, Asked, {1});
+        ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
+
+        Editor = std::make_unique<TPhotoBookBase>();
+        auto book = std::make_unique<TPhotoBookDef>();
+        book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBook21x21");
+        for (int p = 0; p < 5; ++p) {
+            auto page = std::make_unique<TPageDef>(book.get());
+            page->HCenter = page->VCenter = 105;
+            page->HSize = page->VSize = 210;
+            page->Tag = 0x2;
+            TPageDef* raw = book->Pages.GetItem(book->InsertPage(std::move(page), -1));
+            auto area = std::make_unique<TPrintDef>(raw);
+            area->HCenter = area->VCenter = 105;
+            area->HSize = area->VSize = 210;
+            area->Tag = 0x2;
+            raw->InsertPrintDef(std::move(area), -1);
+        }
+        Editor->FDocument = std::move(book);
+        Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
+        MetaData = std::make_unique<TMetaDataSource>(m_dir.filePath(QStringLiteral("meta.bin")));
+    }
+    void TearDown() override
+    {
+        Editor.reset();
+        QuillmarSetLibraryFile({});
+        App.Resources = nullptr;
+    }
+
+    TPrintDef* Area(int page) const { return Editor->FDocument->Pages.GetItem(page)->PrintDefs.GetItem(0); }
+
+    QStringList Pictures(int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString file = m_dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+            QImage image(i % 2 ? 200 : 300, i % 2 ? 300 : 200, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            EXPECT_TRUE(image.save(file));
+            // A minute apart: one event.
+            QFile handle(file);
+            EXPECT_TRUE(handle.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(handle.setFileTime(QDateTime(QDate(2024, 5, 1), QTime(10, i)), QFileDevice::FileModificationTime));
+            files << file;
+        }
+        return files;
+    }
+
+    TOstrevoFillRequest Request(const QStringList& names)
+    {
+        TOstrevoFillRequest request;
+        request.Names = names;
+        request.FirstPage = Area(1);
+        request.LastPage = Area(4);
+        request.MinPictures = 1;
+        request.MaxPictures = 3;
+        request.MetaData = MetaData.get();
+        return request;
+    }
+
+    // The photos in the frames of the run, page by page.
+    std::vector<int> FilledFrames() const
+    {
+        std::vector<int> counts;
+        for (int p = 1; p <= 4; ++p)
+            counts.push_back(Area(p)->CountFilledPictureDefs());
+        return counts;
+    }
+
+    QTemporaryDir m_dir;
+    TECResourceManager m_resources;
+    TWOCApp App;
+    std::vector<TAskedDialog> Asked;
+    std::unique_ptr<TMetaDataSource> MetaData;
+    std::unique_ptr<TPhotoBookBase> Editor;
+};
+
+TEST_F(OstrevoFillTest, PhotosAreSpreadOverTheRunAndEveryAreaIsOneUndoableCommand)
+{
+    const QStringList names = Pictures(8);
+    TOstrevoFillRequest request = Request(names);
+    std::vector<bool> finals;
+    request.Progress = [&finals](int, int, int, bool final) { finals.push_back(final); };
+    const TOstrevoFillResult result = FillOstrevoPages(*Editor, request);
+
+    EXPECT_EQ(result.PlacedCount, 8);
+    QStringList placed = result.Placed;
+    placed.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(placed, expected);
+    const std::vector<int> filled = FilledFrames();
+    EXPECT_EQ(std::accumulate(filled.begin(), filled.end(), 0), 8);
+    for (int count : filled) {
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 3);
+    }
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 4);
+    // The run's ends are found again after the areas were rebuilt.
+    EXPECT_EQ(request.FirstPage, Area(1));
+    EXPECT_EQ(request.LastPage, Area(4));
+    ASSERT_FALSE(finals.empty());
+    EXPECT_TRUE(finals.back());
+
+    while (Editor->FUndoBuffer->CanUndo())
+        Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(FilledFrames(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(OstrevoFillTest, AnEmptyNameListLaysEveryAreaOfTheRunOutEmpty)
+{
+    // A frame with a photo on the run's second page keeps it: only new photos are missing.
+    const QString old = Pictures(1).front();
+    TPictureDef* frame = Area(2)->PictureDefs.GetItem(Area(2)->InsertPictureDef(nullptr, -1));
+    frame->Photo->SetPhotoFile(old, old, false, QString(), paOutsideDefault, false);
+    TOstrevoFillRequest request = Request({});
+    const TOstrevoFillResult result = FillOstrevoPages(*Editor, request);
+    EXPECT_EQ(result.PlacedCount, 0);
+    EXPECT_TRUE(result.Placed.isEmpty());
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 4);
+    EXPECT_EQ(FilledFrames(), (std::vector<int>{0, 1, 0, 0}));
+}
+
+TEST_F(OstrevoFillTest, AFailedArrangementLeavesTheBookAsItWas)
+{
+    TOstrevoFillRequest request = Request(Pictures(4));
+    request.ScorePage = [](const TPhotoFileListEx&, float&) -> bool {
+        throw EWOCException::CreateCode(703, "HOG", "3 4");
+    };
+    EXPECT_THROW(FillOstrevoPages(*Editor, request), EWOCException);
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
+    EXPECT_EQ(FilledFrames(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(OstrevoFillTest, WithoutCommandsOnlyTheNamesAreReported)
+{
+    const QStringList names = Pictures(5);
+    TOstrevoFillRequest request = Request(names);
+    request.CreateCommands = false;
+    const TOstrevoFillResult result = FillOstrevoPages(*Editor, request);
+    EXPECT_EQ(result.PlacedCount, 0);
+    EXPECT_EQ(result.Placed.size(), 5);
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
+    EXPECT_EQ(FilledFrames(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace woc::test
