@@ -1,0 +1,83 @@
+#include "editor/photobook/book_size.h"
+
+#include "model/documents/multi_page_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace woc {
+
+int64_t RoundHalfEven64(double value)
+{
+    const double low = std::floor(value);
+    const double diff = value - low;
+    const auto base = int64_t(low);
+    if (diff > 0.5)
+        return base + 1;
+    if (diff < 0.5)
+        return base;
+    return base % 2 == 0 ? base : base + 1;
+}
+
+int64_t ProductPriceValue(const std::function<float()>& lookup)
+{
+    if (!lookup)
+        return -1;
+    try {
+        const float price = lookup();
+        if (!std::isfinite(price))
+            return -1;
+        // 12.345f is 12.3449993...: the nearest ten-thousandth is the shop's 12.345.
+        return RoundHalfEven64(double(price) * 10000.0);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int ResizedPageCount(int priceModel, int minPages, int maxPages, int requested)
+{
+    if (priceModel == 1)
+        return maxPages;
+    if (priceModel != 0)
+        return -1;
+    if (requested > maxPages)
+        return maxPages;
+    if (requested < minPages)
+        return minPages;
+    return requested;
+}
+
+TShrinkCheck CheckShrink(const TMultiPageDef& document, int newCount, int maxPages)
+{
+    TShrinkCheck check;
+    const int last = document.Pages.Count() - 1;
+    if (last < maxPages / 2 + 1) {
+        check.Refused = true;
+        return check;
+    }
+    // Every entry the resize deletes counts, not only those beyond the size's maximum.
+    const int first = newCount / 2 + 1;
+    check.FirstDeleted = first;
+    if (first >= 0 && first <= last) {
+        const TPageDef* page = document.Pages.GetItem(first);
+        if (page && page->PrintDefs.Count() >= 2 && page->PrintDefs.GetItem(1)->HasContent())
+            check.Edited = true;
+    }
+    for (int i = std::max(first + 1, 0); i <= last && !check.Edited; ++i) {
+        const TPageDef* page = document.Pages.GetItem(i);
+        check.Edited = page && page->HasContent();
+    }
+    return check;
+}
+
+int SteppedPageIndex(int current, int count, int step)
+{
+    if (count <= 0)
+        return -1;
+    return ((current + step) % count + count) % count;
+}
+
+} // namespace woc

@@ -1,0 +1,45 @@
+#pragma once
+// The photo book's sizes and page count: which page count a chosen size gives under the price
+// model, whether shrinking the book must ask first or is refused, prices in ten-thousandths, and
+// the page stepping of the page actions.
+//
+// Main thread.
+
+#include <cstdint>
+#include <functional>
+
+namespace woc {
+
+class TMultiPageDef;
+class TPhotoBookBase;
+struct TPhotobookSize;
+
+// Half-way values to the even neighbour, for values beyond the int range too.
+int64_t RoundHalfEven64(double value);
+
+// The product's price as ten-thousandths, rounded once where it is read; -1 when the lookup
+// raises (the price is then unknown, the size still listed).
+int64_t ProductPriceValue(const std::function<float()>& lookup);
+
+// The page count a size gives: price model 1 its maximum; price model 0 the requested count
+// limited to the size (so -1 gives its minimum); -1 for any other price model (no change).
+int ResizedPageCount(int priceModel, int minPages, int maxPages, int requested);
+
+struct TShrinkCheck {
+    // The book has fewer entries than the size's maximum reaches: the shrink does not happen.
+    bool Refused = false;
+    // A page the shrink deletes holds something: the user is asked.
+    bool Edited = false;
+    // The first entry that loses a page side.
+    int FirstDeleted = -1;
+};
+
+// Checks shrinking the book to `newCount` pages within a size of at most `maxPages`: refused
+// when the book's last entry lies before maxPages / 2 + 1; edited when any entry the resize
+// deletes holds content (the second area of entry newCount / 2 + 1, every entry after it).
+TShrinkCheck CheckShrink(const TMultiPageDef& document, int newCount, int maxPages);
+
+// The page shown after Next (step 1) or Previous (step -1), wrapping round; -1 without pages.
+int SteppedPageIndex(int current, int count, int step);
+
+} // namespace woc
