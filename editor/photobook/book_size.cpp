@@ -1,12 +1,21 @@
 #include "editor/photobook/book_size.h"
 
+#include "app/core/woc_app.h"
+#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_actions.h"
+#include "editor/photobook/photobook_editor.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace woc {
 
@@ -78,6 +87,73 @@ int SteppedPageIndex(int current, int count, int step)
     if (count <= 0)
         return -1;
     return ((current + step) % count + count) % count;
+}
+
+bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested, const TBookSizeLinks& links)
+{
+    if (!base.IsPhotoBook() || !base.FDocument)
+        return false;
+    TMultiPageDef& document = *base.FDocument;
+    const int newCount = ResizedPageCount(base.FPriceModel, size.MinPageCount, size.MaxPageCount, requested);
+    if (newCount < 0)
+        return false;
+    auto keepCurrentSize = [&] {
+        if (links.SelectSizeForPageCount)
+            links.SelectSizeForPageCount();
+        if (base.Hooks.RefreshPriceDisplay)
+            base.Hooks.RefreshPriceDisplay(base);
+    };
+    if (newCount < document.GetPageCount()) {
+        const TShrinkCheck check = CheckShrink(document, newCount, size.MaxPageCount);
+        if (check.Refused) {
+            keepCurrentSize();
+            return false;
+        }
+        if (base.GetCurrentPageIndex() >= check.FirstDeleted)
+            base.SetCurrentPageIndex(check.FirstDeleted);
+        if (check.Edited) {
+            TWOCApp* app = GetWOCApp();
+            const int answer = app ? app->ShowMessageDialog(kShrinkQuestion, mlLeft, mkConfirmation,
+                                                            {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
+                                   : 0;
+            if (answer != kMrYes) {
+                keepCurrentSize();
+                return false;
+            }
+        }
+    }
+    TBookSizeGeometry geometry;
+    if (!links.Geometry || !links.Geometry(size, geometry))
+        return false;
+    auto command = std::make_unique<TResizePhotoBookCommand>(
+        &document, newCount, geometry.SpineTextSize, geometry.CoverAreaWidth, geometry.CoverPageWidth,
+        geometry.SpineWidth, base.FUndoBuffer.get(), base.CreateEditingContext());
+    base.BeginDocumentChange();
+    ExecuteCommand(std::move(command));
+    base.FinishDocumentChange();
+    return true;
+}
+
+void StepPage(TPhotoBookBase& base, int step)
+{
+    IEditorPageThumbs* thumbs = base.PageThumbsLink();
+    if (!thumbs)
+        return;
+    const int index = SteppedPageIndex(base.GetCurrentPageIndex(), thumbs->Count(), step);
+    if (index < 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    thumbs->Select(index);
+    QCoreApplication::processEvents();
+}
+
+void InstallPageStepHandlers(TEditorActions& actions, TPhotoBookBase& base)
+{
+    actions.SetHandler("ActionPageNextExecute", [&base] { StepPage(base, 1); });
+    actions.SetHandler("ActionPagePreviousExecute", [&base] { StepPage(base, -1); });
 }
 
 } // namespace woc

@@ -10,6 +10,7 @@
 
 namespace woc {
 
+class TEditorActions;
 class TMultiPageDef;
 class TPhotoBookBase;
 struct TPhotobookSize;
@@ -39,7 +40,33 @@ struct TShrinkCheck {
 // deletes holds content (the second area of entry newCount / 2 + 1, every entry after it).
 TShrinkCheck CheckShrink(const TMultiPageDef& document, int newCount, int maxPages);
 
+// What resizing needs beyond the controller: the measures of the size (false when they cannot be
+// computed) and putting the size combo box back on the book's current size.
+struct TBookSizeGeometry {
+    int SpineTextSize = 0;
+    double CoverAreaWidth = 0;
+    double CoverPageWidth = 0;
+    double SpineWidth = 0;
+};
+struct TBookSizeLinks {
+    std::function<bool(const TPhotobookSize& size, TBookSizeGeometry& geometry)> Geometry;
+    std::function<void()> SelectSizeForPageCount;
+};
+
+// Resizes the photo book to the size (see ResizedPageCount and CheckShrink): a refused or
+// declined shrink puts the combo box back and changes nothing; otherwise one undoable resize
+// inside the document-change bracket. True when the book was resized.
+bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested, const TBookSizeLinks& links);
+
 // The page shown after Next (step 1) or Previous (step -1), wrapping round; -1 without pages.
 int SteppedPageIndex(int current, int count, int step);
+// Shows the next (1) or previous (-1) page of the page strip under the wait cursor.
+void StepPage(TPhotoBookBase& base, int step);
+// Fills the handlers of the page stepping actions.
+void InstallPageStepHandlers(TEditorActions& actions, TPhotoBookBase& base);
+
+inline constexpr char kShrinkQuestion[] =
+    "This action deletes more than one page from your photo album. You have edited some of these pages. Do you "
+    "really want to continue?";
 
 } // namespace woc

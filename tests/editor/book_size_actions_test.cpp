@@ -1,0 +1,168 @@
+// Resizing the edited photo book and stepping through its pages, on a controller without views.
+#include "editor/photobook/book_size.h"
+
+#include "app/core/woc_app.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_string_list.h"
+#include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "tests/common/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace woc::test {
+namespace {
+
+class TRecordingThumbs : public IEditorPageThumbs {
+public:
+    explicit TRecordingThumbs(int count, std::vector<int>& selected) : m_count(count), m_selected(selected) {}
+    int Count() const override { return m_count; }
+    void Rebuild(bool) override {}
+    void RefreshAll() override {}
+    void Select(int index) override { m_selected.push_back(index); }
+    void ClearStateImage(int) override {}
+
+private:
+    int m_count;
+    std::vector<int>& m_selected;
+};
+
+class BookSizeActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data/Images")));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::red);
+        ASSERT_TRUE(mark.save(m_dir.filePath(QStringLiteral("Data/Images/warning_small.png"))));
+        m_resources.SetProjectDirectory(m_dir.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        App.Resources = &m_resources;
+        Editor = std::make_unique<TPhotoBookBase>();
+        Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
+        Editor->Hooks.RefreshPriceDisplay = [this](TPhotoBookBase&) { ++PriceRefreshes; };
+        Links.SelectSizeForPageCount = [this] { ++Reselections; };
+        Links.Geometry = [](const TPhotobookSize&, TBookSizeGeometry&) { return true; };
+    }
+    void TearDown() override
+    {
+        Editor.reset();
+        App.Resources = nullptr;
+    }
+
+    // A double-page photo book of `pages` pages; `filledPage` gets a label on its side.
+    void MakeBook(int pages, int filledPage = -1)
+    {
+        auto book = std::make_unique<TPhotoBookDef>();
+        for (int e = 0; e < pages / 2 + 2; ++e) {
+            auto page = std::make_unique<TPageDef>(book.get());
+            page->HSize = 420;
+            page->VSize = 210;
+            TPageDef* raw = book->Pages.GetItem(book->InsertPage(std::move(page), -1));
+            for (int side = 0; side < 2; ++side) {
+                auto area = std::make_unique<TPrintDef>(raw);
+                area->HSize = area->VSize = 210;
+                area->Tag = side == 0 ? 0x1 : 0x2;
+                raw->InsertPrintDef(std::move(area), -1);
+            }
+        }
+        if (filledPage >= 0) {
+            TPrintDef* area = book->Pages.GetItem(filledPage / 2 + 1)->PrintDefs.GetItem(filledPage % 2);
+            auto label = std::make_unique<TLabelDef>(area);
+            label->Text->AddWide(QStringLiteral("Holiday"));
+            area->InsertLabelDef(std::move(label), -1);
+        }
+        Editor->FDocument = std::move(book);
+    }
+
+    int Pages() const { return Editor->FDocument->GetPageCount(); }
+
+    QTemporaryDir m_dir;
+    TECResourceManager m_resources;
+    TWOCApp App;
+    std::vector<TAskedDialog> Asked;
+    std::unique_ptr<TPhotoBookBase> Editor;
+    TBookSizeLinks Links;
+    int PriceRefreshes = 0;
+    int Reselections = 0;
+};
+
+TEST_F(BookSizeActionsTest, ARefusedShrinkKeepsTheBookAndPutsTheSizeBack)
+{
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    MakeBook(30);
+    Editor->FPriceModel = 0;
+    const TPhotobookSize size(24, 0, 0, QStringLiteral("24-40"), 0, 40);
+    EXPECT_FALSE(ResizeBook(*Editor, size, -1, Links));
+    EXPECT_EQ(Pages(), 30);
+    EXPECT_EQ(Reselections, 1);
+    EXPECT_EQ(PriceRefreshes, 1);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
+}
+
+TEST_F(BookSizeActionsTest, PriceModelOneGrowsAFullBookAsOneUndoStep)
+{
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    MakeBook(30);
+    Editor->FPriceModel = 1;
+    const TPhotobookSize size(24, 0, 0, QStringLiteral("24-40"), 0, 40);
+    ASSERT_TRUE(ResizeBook(*Editor, size, -1, Links));
+    EXPECT_EQ(Pages(), 40);
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(Pages(), 30);
+}
+
+TEST_F(BookSizeActionsTest, ShrinkingOverEditedPagesAsksAndNoKeepsTheBook)
+{
+    struct TCase {
+        int Answer;
+        int Pages;
+    };
+    for (const TCase& c : {TCase{kMrNo, 50}, TCase{kMrYes, 24}}) {
+        SCOPED_TRACE(c.Answer);
+        Asked.clear();
+        InstallScriptedDialogs(App, Asked, {c.Answer});
+        MakeBook(50, 30);
+        Editor->SetCurrentPageIndex(20);
+        Editor->FPriceModel = 0;
+        const TPhotobookSize size(24, 0, 0, QStringLiteral("24-40"), 0, 40);
+        ResizeBook(*Editor, size, -1, Links);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Text, QString::fromLatin1(kShrinkQuestion));
+        EXPECT_EQ(Pages(), c.Pages);
+        // The current page moved to the last page the shrink keeps.
+        EXPECT_EQ(Editor->GetCurrentPageIndex(), 13);
+    }
+}
+
+TEST_F(BookSizeActionsTest, NextOnTheLastPageShowsTheFirstAndPreviousWrapsBack)
+{
+    std::vector<int> selected;
+    MakeBook(6);
+    Editor->SetPageThumbsLink(std::make_unique<TRecordingThumbs>(5, selected));
+    Editor->FCurrentPageIndex = 4;
+    StepPage(*Editor, 1);
+    Editor->FCurrentPageIndex = 0;
+    StepPage(*Editor, -1);
+    Editor->FCurrentPageIndex = 2;
+    StepPage(*Editor, 1);
+    EXPECT_EQ(selected, (std::vector<int>{0, 4, 3}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is restored";
+}
+
+} // namespace
+} // namespace woc::test
