@@ -2,6 +2,8 @@
 // layout engine on the demo database.
 #include "editor/photobook/ostrevo_fill.h"
 
+#include "editor/photobook/ostrevo_actions.h"
+
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/photobook_editor.h"
@@ -188,6 +190,101 @@ TEST_F(OstrevoFillTest, WithoutCommandsOnlyTheNamesAreReported)
     EXPECT_EQ(result.Placed.size(), 5);
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
     EXPECT_EQ(FilledFrames(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(OstrevoFillTest, EnablingForAllPagesShowsOneNoticeAndUndoesInOneStep)
+{
+    const QStringList files = Pictures(6);
+    struct TFrame {
+        double X, Y, W, H;
+    };
+    std::vector<std::vector<TFrame>> before;
+    for (int p = 0; p < 5; ++p) {
+        Area(p)->OstrevoEnabled = false;
+        std::vector<TFrame> frames;
+        if (p >= 1 && p <= 3) {
+            for (int k = 0; k < 2; ++k) {
+                TPictureDef* frame = Area(p)->PictureDefs.GetItem(Area(p)->InsertPictureDef(nullptr, -1));
+                frame->SetRect(10 + 90 * k, 20, 60, 40);
+                const QString& file = files.at((p - 1) * 2 + k);
+                frame->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+                frames.push_back({frame->HCenter, frame->VCenter, frame->HSize, frame->VSize});
+            }
+        }
+        before.push_back(frames);
+    }
+    TOstrevoActions actions(*Editor);
+    actions.ActivateForAllPages();
+
+    EXPECT_EQ(actions.Managed, 3);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QString::fromLatin1(kManagedMultiNotice));
+    EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray(kManagedMultiNoticeKey));
+    for (int p = 1; p < 5; ++p)
+        EXPECT_TRUE(Area(p)->IsOstrevoEnabled()) << p;
+    EXPECT_FALSE(Area(0)->OstrevoEnabled) << "the cover keeps its switch";
+    EXPECT_EQ(FilledFrames(), (std::vector<int>{2, 2, 2, 0}));
+    bool moved = false;
+    for (int p = 1; p <= 3; ++p) {
+        const TPictureDef* frame = Area(p)->PictureDefs.GetItem(0);
+        moved = moved || frame->HSize != before[size_t(p)][0].W || frame->HCenter != before[size_t(p)][0].X;
+    }
+    EXPECT_TRUE(moved) << "the pages were arranged anew";
+
+    ASSERT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    Editor->FUndoBuffer->Undo();
+    for (int p = 0; p < 5; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(Area(p)->OstrevoEnabled);
+        ASSERT_EQ(Area(p)->PictureDefs.Count(), int(before[size_t(p)].size()));
+        for (size_t k = 0; k < before[size_t(p)].size(); ++k) {
+            const TPictureDef* frame = Area(p)->PictureDefs.GetItem(int(k));
+            EXPECT_DOUBLE_EQ(frame->HCenter, before[size_t(p)][k].X);
+            EXPECT_DOUBLE_EQ(frame->HSize, before[size_t(p)][k].W);
+        }
+    }
+}
+
+TEST_F(OstrevoFillTest, NoticesShowOnceEachAndCountsOfZeroShowNothing)
+{
+    struct TCase {
+        int Managed, NoFit;
+        std::vector<QByteArray> Keys;
+    };
+    const TCase cases[] = {
+        {0, 0, {}},
+        {1, 0, {kManagedNoticeKey}},
+        {3, 2, {kManagedMultiNoticeKey, kNoFitMultiNoticeKey}},
+        {0, 1, {kNoFitNoticeKey}},
+    };
+    TOstrevoActions actions(*Editor);
+    for (const TCase& c : cases) {
+        Asked.clear();
+        actions.ShowOstrevoNotes(c.Managed, c.NoFit);
+        std::vector<QByteArray> keys;
+        for (const TAskedDialog& asked : Asked)
+            keys.push_back(asked.Params.DontShowKey);
+        EXPECT_EQ(keys, c.Keys) << c.Managed << "/" << c.NoFit;
+    }
+}
+
+TEST_F(OstrevoFillTest, DesignerCallbacksAnswerAsTheDesignerNeeds)
+{
+    const std::pair<const char*, int> modes[] = {{"5", 1}, {"2", 2}, {"0", 0}, {"261", 1}, {"258", 258}, {"", 1}};
+    for (const auto& [value, expected] : modes) {
+        App.Settings.SetValue("pb_element_reset_mode", value);
+        EXPECT_EQ(GetElementResetMode(App), expected) << value;
+    }
+    Asked.clear();
+    EXPECT_EQ(WarnAreaNotOnSamePrintArea(App), kMrNo);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked[0].Text.contains(QStringLiteral("<br><br>")));
+    EXPECT_EQ(Asked[0].Params.Layout, mlHtml);
+    EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray("AreaNotOnSamePrintDefWarning"));
+    EXPECT_THROW(IsPlainEmptyArea(nullptr), EWOCException);
+    Area(1)->OstrevoEnabled = false;
+    EXPECT_TRUE(IsPlainEmptyArea(Area(1)));
+    EXPECT_FALSE(IsPlainEmptyArea(Area(2)));
 }
 
 } // namespace
