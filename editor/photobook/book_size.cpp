@@ -1,11 +1,13 @@
 #include "editor/photobook/book_size.h"
 
 #include "app/core/woc_app.h"
+#include "editor/commands/photobook_commands.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -154,6 +156,70 @@ void InstallPageStepHandlers(TEditorActions& actions, TPhotoBookBase& base)
 {
     actions.SetHandler("ActionPageNextExecute", [&base] { StepPage(base, 1); });
     actions.SetHandler("ActionPagePreviousExecute", [&base] { StepPage(base, -1); });
+}
+
+bool CanOptimizePageCount(TPhotoBookBase& base, const TBookSizeLinks& links)
+{
+    TPhotoBookDef* book = base.GetPhotoBookDef();
+    if (!book)
+        return false;
+    const int f = book->SinglePrintDef ? 1 : 2;
+    const int inner = book->RemoveInnerEmptyPages(false);
+    const int n = book->GetPageCount();
+    const int trailing = book->CountTrailingEmptyPages();
+    const TPhotobookSizeList* sizes = links.Sizes ? links.Sizes() : nullptr;
+    const TPhotobookSize* smallest = sizes ? sizes->FindSmallestForPages(n - f * inner - f * trailing) : nullptr;
+    return f * inner > 0 || (smallest && smallest->MaxPageCount < n);
+}
+
+void FitSizeToContent(TPhotoBookBase& base, const TBookSizeLinks& links)
+{
+    TPhotoBookDef* book = base.GetPhotoBookDef();
+    const TPhotobookSizeList* sizes = links.Sizes ? links.Sizes() : nullptr;
+    if (!book || !sizes)
+        return;
+    const int pages = book->GetPageCount();
+    const int trailing = book->CountTrailingEmptyPages() * (book->SinglePrintDef ? 1 : 2);
+    const TPhotobookSize* size = sizes->FindSmallestForPages(pages - trailing);
+    // A copy: resizing may rebuild the size list.
+    if (size && size->MaxPageCount != pages) {
+        const TPhotobookSize chosen = *size;
+        ResizeBook(base, chosen, chosen.MaxPageCount, links);
+    }
+    const int last = base.FDocument->Pages.Count() - 1;
+    if (base.GetCurrentPageIndex() > last)
+        base.SetCurrentPageIndex(last);
+    if (links.SelectSizeForPageCount)
+        links.SelectSizeForPageCount();
+}
+
+void DeleteAllEmptyDoublePages(TPhotoBookBase& base, const TBookSizeLinks& links)
+{
+    if (!base.GetPhotoBookDef() || !base.FUndoBuffer)
+        return;
+    TMultiPageDef* document = base.FDocument.get();
+    {
+        TUndoGroup group(*base.FUndoBuffer,
+                         std::make_unique<TBookChangingCommand>(document, QStringLiteral("Delete all empty doublepages"),
+                                                                base.FUndoBuffer.get(), base.CreateEditingContext()));
+        base.BeginDocumentChange();
+        ExecuteCommand(std::make_unique<TRemoveAllInnerEmptyDoublePagesCommand>(document, base.FUndoBuffer.get(),
+                                                                                base.CreateEditingContext()));
+    }
+    FitSizeToContent(base, links);
+    base.FinishDocumentChange();
+}
+
+void PageCountOptimization(TPhotoBookBase& base, const TBookSizeLinks& links)
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    const int answer = app->ShowMessageDialog(kDeleteEmptyPagesQuestion, mlLeft, mkConfirmation,
+                                              {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0, {},
+                                              "PageCountOptimizationQuestionToRemoveAllEmptyDblPages");
+    if (answer == kMrYes)
+        DeleteAllEmptyDoublePages(base, links);
 }
 
 } // namespace woc

@@ -14,6 +14,7 @@ class TEditorActions;
 class TMultiPageDef;
 class TPhotoBookBase;
 struct TPhotobookSize;
+class TPhotobookSizeList;
 
 // Half-way values to the even neighbour, for values beyond the int range too.
 int64_t RoundHalfEven64(double value);
@@ -51,12 +52,26 @@ struct TBookSizeGeometry {
 struct TBookSizeLinks {
     std::function<bool(const TPhotobookSize& size, TBookSizeGeometry& geometry)> Geometry;
     std::function<void()> SelectSizeForPageCount;
+    // The product's sizes (none: no size is known).
+    std::function<const TPhotobookSizeList*()> Sizes;
 };
 
 // Resizes the photo book to the size (see ResizedPageCount and CheckShrink): a refused or
 // declined shrink puts the combo box back and changes nothing; otherwise one undoable resize
 // inside the document-change bracket. True when the book was resized.
 bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested, const TBookSizeLinks& links);
+
+// Empty inner pages can go, or the content fits a smaller size.
+bool CanOptimizePageCount(TPhotoBookBase& base, const TBookSizeLinks& links);
+// Resizes the book to the smallest size that holds its content.
+void FitSizeToContent(TPhotoBookBase& base, const TBookSizeLinks& links);
+// Deletes the empty inner double pages (one undo step), then fits the size to the content.
+void DeleteAllEmptyDoublePages(TPhotoBookBase& base, const TBookSizeLinks& links);
+// Asks first (the answer may be stored), then DeleteAllEmptyDoublePages.
+void PageCountOptimization(TPhotoBookBase& base, const TBookSizeLinks& links);
+
+inline constexpr char kDeleteEmptyPagesQuestion[] =
+    "Would you like to delete the empty double-sided pages in the photo album?";
 
 // The page shown after Next (step 1) or Previous (step -1), wrapping round; -1 without pages.
 int SteppedPageIndex(int current, int count, int step);

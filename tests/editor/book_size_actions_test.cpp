@@ -63,7 +63,8 @@ protected:
     }
 
     // A double-page photo book of `pages` pages; `filledPage` gets a label on its side.
-    void MakeBook(int pages, int filledPage = -1)
+    void MakeBook(int pages, int filledPage = -1) { MakeBook(pages, std::vector<int>{filledPage}); }
+    void MakeBook(int pages, const std::vector<int>& filledPages)
     {
         auto book = std::make_unique<TPhotoBookDef>();
         for (int e = 0; e < pages / 2 + 2; ++e) {
@@ -78,7 +79,9 @@ protected:
                 raw->InsertPrintDef(std::move(area), -1);
             }
         }
-        if (filledPage >= 0) {
+        for (int filledPage : filledPages) {
+            if (filledPage < 0)
+                continue;
             TPrintDef* area = book->Pages.GetItem(filledPage / 2 + 1)->PrintDefs.GetItem(filledPage % 2);
             auto label = std::make_unique<TLabelDef>(area);
             label->Text->AddWide(QStringLiteral("Holiday"));
@@ -162,6 +165,35 @@ TEST_F(BookSizeActionsTest, NextOnTheLastPageShowsTheFirstAndPreviousWrapsBack)
     StepPage(*Editor, 1);
     EXPECT_EQ(selected, (std::vector<int>{0, 4, 3}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is restored";
+}
+
+TEST_F(BookSizeActionsTest, DeletingAllEmptyDoublePagesShrinksToTheSmallerSize)
+{
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    // Content on pages 1-6 and 11-12: the double page of pages 8-9 is an inner empty one.
+    MakeBook(50, std::vector<int>{1, 2, 3, 4, 5, 6, 11, 12});
+    Editor->FPriceModel = 0;
+    TPhotobookSizeList sizes;
+    sizes.Add(std::make_unique<TPhotobookSize>(24, 0, 0, QStringLiteral("24-40"), 0, 40));
+    sizes.Add(std::make_unique<TPhotobookSize>(42, 0, 0, QStringLiteral("42-60"), 0, 60));
+    Links.Sizes = [&sizes] { return &sizes; };
+    EXPECT_TRUE(CanOptimizePageCount(*Editor, Links));
+
+    PageCountOptimization(*Editor, Links);
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_EQ(Asked[0].Text, QString::fromLatin1(kDeleteEmptyPagesQuestion));
+    EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray("PageCountOptimizationQuestionToRemoveAllEmptyDblPages"));
+    EXPECT_EQ(Pages(), 40);
+    EXPECT_FALSE(CanOptimizePageCount(*Editor, Links));
+    // The content moved up over the empty double page.
+    const TPhotoBookDef* book = Editor->GetPhotoBookDef();
+    EXPECT_TRUE(book->Pages.GetItem(5)->HasContent());
+    EXPECT_FALSE(book->Pages.GetItem(7)->HasContent());
+
+    while (Editor->FUndoBuffer->CanUndo())
+        Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(Pages(), 50);
+    EXPECT_FALSE(book->Pages.GetItem(5)->HasContent());
 }
 
 } // namespace
