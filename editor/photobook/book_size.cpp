@@ -222,4 +222,151 @@ void PageCountOptimization(TPhotoBookBase& base, const TBookSizeLinks& links)
         DeleteAllEmptyDoublePages(base, links);
 }
 
+namespace {
+
+// The right-hand area of the entry, else its left one, else its double one.
+TPrintDef* SideArea(const TPageDef* page, bool right)
+{
+    if (!page)
+        return nullptr;
+    static constexpr uint32_t kRightFirst[] = {0x2, 0x1, 0x4};
+    static constexpr uint32_t kLeftFirst[] = {0x1, 0x2, 0x4};
+    for (uint32_t tag : right ? kRightFirst : kLeftFirst) {
+        for (int i = 0; i < page->PrintDefs.Count(); ++i) {
+            if (page->PrintDefs.GetItem(i)->Tag & tag)
+                return page->PrintDefs.GetItem(i);
+        }
+    }
+    return page->PrintDefs.Count() > 0 ? page->PrintDefs.GetItem(0) : nullptr;
+}
+
+} // namespace
+
+bool TBookPageActions::LastDoublePageEmpty() const
+{
+    const TMultiPageDef* document = m_base.FDocument.get();
+    if (!document || document->Pages.Count() < 2)
+        return false;
+    const TPageDef* last = document->Pages.GetItem(document->Pages.Count() - 1);
+    const TPageDef* page = last->IsDoublePage() ? last : document->Pages.GetItem(document->Pages.Count() - 2);
+    return page->IsEmpty(true);
+}
+
+void TBookPageActions::ApplySelectedSize()
+{
+    const TPhotobookSizeList* sizes = m_links.Sizes ? m_links.Sizes() : nullptr;
+    const int index = SizeIndex ? SizeIndex() : -1;
+    if (sizes && index >= 0 && index < sizes->Count()) {
+        const TPhotobookSize size = *sizes->GetItem(index);
+        ResizeBook(m_base, size, -1, m_links);
+    }
+    if (m_base.Hooks.RefreshPriceDisplay)
+        m_base.Hooks.RefreshPriceDisplay(m_base);
+}
+
+bool TBookPageActions::EnsureRoomForNewPage(bool ask)
+{
+    if (LastDoublePageEmpty())
+        return true;
+    TWOCApp* app = GetWOCApp();
+    if (!ask || !app)
+        return false;
+    if (app->ShowMessageDialog(kResizeForNewPageQuestion, mlLeft, mkConfirmation,
+                               {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0, {},
+                               "ResizePBQuestionAtAddDoublePage")
+        != kMrYes)
+        return false;
+    if (SelectSizeIndex && SizeIndex)
+        SelectSizeIndex(SizeIndex() + 1);
+    ApplySelectedSize();
+    return true;
+}
+
+int TBookPageActions::AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget)
+{
+    TPhotoBookDef* book = m_base.GetPhotoBookDef();
+    const TPhotobookSizeList* sizes = m_links.Sizes ? m_links.Sizes() : nullptr;
+    if (!book)
+        return 0;
+    const int count = book->GetPageCount();
+    int next = count;
+    if (m_base.FPriceModel == 0) {
+        next = count + 2;
+    } else if (sizes) {
+        for (int i = 0; i < sizes->Count(); ++i) {
+            if (sizes->GetItem(i)->MinPageCount > count) {
+                next = sizes->GetItem(i)->MaxPageCount;
+                break;
+            }
+        }
+    }
+    TPrintDef* remembered = target;
+    const int oldEntries = book->Pages.Count();
+    target = SideArea(book->Pages.GetItem(oldEntries - 1), true);
+    if (!sizes || sizes->Count() == 0 || count >= sizes->GetItem(sizes->Count() - 1)->MaxPageCount)
+        return 0;
+    if (!noResize) {
+        if (const TPhotobookSize* size = sizes->FindSmallestForPages(next)) {
+            const TPhotobookSize chosen = *size;
+            ResizeBook(m_base, chosen, next, m_links);
+        }
+        // The first new entry is where the old last entry stood.
+        if (!keepTarget && oldEntries - 1 < book->Pages.Count())
+            target = SideArea(book->Pages.GetItem(oldEntries - 1), false);
+    }
+    if (keepTarget)
+        target = remembered;
+    return next - count;
+}
+
+void TBookPageActions::ActionPageAddExecute()
+{
+    TMultiPageDef* document = m_base.FDocument.get();
+    const int current = m_base.GetCurrentPageIndex();
+    if (!document || !m_base.FUndoBuffer || current + 1 >= document->Pages.Count()
+        || document->Pages.GetItem(current + 1)->FixedLayout)
+        return;
+    {
+        TUndoGroup group(*m_base.FUndoBuffer,
+                         std::make_unique<TBookChangingCommand>(document, QStringLiteral("Insert page."),
+                                                                m_base.FUndoBuffer.get(), m_base.CreateEditingContext()));
+        m_base.BeginDocumentChange();
+        if (!LastDoublePageEmpty()) {
+            TPrintDef* ignored = nullptr;
+            AddPagesForContent(ignored, false, false);
+        }
+        if (LastDoublePageEmpty())
+            ExecuteCommand(std::make_unique<TMoveEmptyDoublePageCommand>(document, current, true, m_base.FUndoBuffer.get(),
+                                                                         m_base.CreateEditingContext()));
+    }
+    m_base.FinishDocumentChange();
+}
+
+void TBookPageActions::ActionPageRemoveExecute()
+{
+    TMultiPageDef* document = m_base.FDocument.get();
+    const int current = m_base.GetCurrentPageIndex();
+    if (!document || current < 0 || current >= document->Pages.Count() || document->Pages.GetItem(current)->FixedLayout)
+        return;
+    m_base.BeginDocumentChange();
+    ExecuteCommand(std::make_unique<TDoublePageDeleteCommand>(document, current, m_base.FUndoBuffer.get(),
+                                                              m_base.CreateEditingContext()));
+    const TPhotobookSizeList* sizes = m_links.Sizes ? m_links.Sizes() : nullptr;
+    const int index = SizeIndex ? SizeIndex() : -1;
+    if (sizes && index > 0 && index < sizes->Count() && document->GetPageCount() < sizes->GetItem(index)->MinPageCount
+        && SelectSizeIndex) {
+        SelectSizeIndex(index - 1);
+        ApplySelectedSize();
+    }
+    m_base.FinishDocumentChange();
+}
+
+void TBookPageActions::Install(TEditorActions& actions)
+{
+    actions.SetHandler("ActionPageAddExecute", [this] { ActionPageAddExecute(); });
+    actions.SetHandler("ActionPageRemoveExecute", [this] { ActionPageRemoveExecute(); });
+    actions.SetHandler("ActionPageCountOptimizationExecute", [this] { PageCountOptimization(m_base, m_links); });
+    InstallPageStepHandlers(actions, m_base);
+}
+
 } // namespace woc

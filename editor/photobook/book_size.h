@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace woc {
 
 class TEditorActions;
 class TMultiPageDef;
 class TPhotoBookBase;
+class TPrintDef;
 struct TPhotobookSize;
 class TPhotobookSizeList;
 
@@ -72,6 +74,37 @@ void PageCountOptimization(TPhotoBookBase& base, const TBookSizeLinks& links);
 
 inline constexpr char kDeleteEmptyPagesQuestion[] =
     "Would you like to delete the empty double-sided pages in the photo album?";
+
+// The page actions of the photo book page (insert and delete a double page, the page count
+// optimisation, stepping) over the size combo box, which `SizeIndex` and `SelectSizeIndex` read
+// and set (the item index is the size list's).
+class TBookPageActions {
+public:
+    TBookPageActions(TPhotoBookBase& base, TBookSizeLinks links) : m_base(base), m_links(std::move(links)) {}
+
+    std::function<int()> SizeIndex;
+    std::function<void(int)> SelectSizeIndex;
+
+    // The last double page (the last entry when it is one, else the entry before) is empty.
+    bool LastDoublePageEmpty() const;
+    // Resizes the book to the size of the selected item, the count from the price model.
+    void ApplySelectedSize();
+    // Room for one more double page: there is one when the last double page is empty; else,
+    // when asked and confirmed, the next size.
+    bool EnsureRoomForNewPage(bool ask);
+    // Grows the book by one step for content that does not fit; the pages added. `target`
+    // becomes the first new print area unless kept.
+    int AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget);
+    void ActionPageAddExecute();
+    void ActionPageRemoveExecute();
+    void Install(TEditorActions& actions);
+
+private:
+    TPhotoBookBase& m_base;
+    TBookSizeLinks m_links;
+};
+
+inline constexpr char kResizeForNewPageQuestion[] = "The photo album needs pages to be inserted. Would you like to continue?";
 
 // The page shown after Next (step 1) or Previous (step -1), wrapping round; -1 without pages.
 int SteppedPageIndex(int current, int count, int step);

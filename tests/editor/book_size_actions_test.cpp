@@ -3,6 +3,7 @@
 
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
@@ -194,6 +195,55 @@ TEST_F(BookSizeActionsTest, DeletingAllEmptyDoublePagesShrinksToTheSmallerSize)
         Editor->FUndoBuffer->Undo();
     EXPECT_EQ(Pages(), 50);
     EXPECT_FALSE(book->Pages.GetItem(5)->HasContent());
+}
+
+TEST_F(BookSizeActionsTest, InsertingADoublePageUsesTheEmptyLastOneOrGrowsTheBookFirst)
+{
+    struct TCase {
+        const char* Name;
+        int Pages;
+        int Model;
+        bool FullBook;
+        int PagesAfter;
+    };
+    const TCase cases[] = {
+        {"the empty last double page moves behind the current one", 30, 0, false, 30},
+        {"a full book grows to the next size first", 40, 1, true, 60},
+        {"price model 0 grows by one double page", 40, 0, true, 42},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InstallScriptedDialogs(App, Asked, {kMrYes});
+        std::vector<int> filled{2, 3};
+        if (c.FullBook)
+            for (int p = 4; p < c.Pages; ++p)  // up to the last double page; the back page stays empty
+                filled.push_back(p);
+        MakeBook(c.Pages, filled);
+        Editor->FUndoBuffer->Clear();
+        Editor->FPriceModel = c.Model;
+        TPhotobookSizeList sizes;
+        sizes.Add(std::make_unique<TPhotobookSize>(24, 0, 0, QStringLiteral("24-40"), 0, 40));
+        sizes.Add(std::make_unique<TPhotobookSize>(42, 0, 0, QStringLiteral("42-60"), 0, 60));
+        Links.Sizes = [&sizes] { return &sizes; };
+        int sizeIndex = c.Pages > 40 ? 1 : 0;
+        TBookPageActions page(*Editor, Links);
+        page.SizeIndex = [&sizeIndex] { return sizeIndex; };
+        page.SelectSizeIndex = [&sizeIndex](int index) { sizeIndex = index; };
+        TEditorActions actions;
+        page.Install(actions);
+        Editor->SetCurrentPageIndex(1);
+
+        ASSERT_TRUE(actions.RunHandler("ActionPageAddExecute"));
+        EXPECT_EQ(Pages(), c.PagesAfter);
+        // The new empty double page stands behind page entry 1; the content moved one on.
+        const TPhotoBookDef* book = Editor->GetPhotoBookDef();
+        EXPECT_TRUE(book->Pages.GetItem(2)->IsEmpty(true));
+        EXPECT_TRUE(book->Pages.GetItem(3)->HasContent());
+        EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+        Editor->FUndoBuffer->Undo();
+        EXPECT_EQ(Pages(), c.Pages);
+        EXPECT_TRUE(book->Pages.GetItem(2)->HasContent());
+    }
 }
 
 } // namespace
