@@ -14,6 +14,9 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QMenu>
+#include <QWidget>
+
 namespace woc {
 
 namespace {
@@ -119,6 +122,12 @@ void TOstrevoActions::Install(TEditorActions& actions)
 {
     actions.SetHandler("ActionActivateOstrevoForAllPagesExecute", [this] { ActivateForAllPages(); });
     actions.SetHandler("ActionDeactivateOstrevoForAllPagesExecute", [this] { DeactivateForAllPages(); });
+}
+
+void OstrevoDropDownButtonClick(QMenu* popup, QWidget* button)
+{
+    if (popup && button)
+        popup->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 bool IsPlainEmptyArea(const TPrintDef* printArea)

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class QMenu;
+class QWidget;
+
 namespace woc {
 
 class TEditorActions;
@@ -65,6 +68,9 @@ private:
     bool m_collect = false;
     TPhotoBookBase& m_base;
 };
+
+// Opens the automatic-layout popup at the button's lower left corner (nothing without either).
+void OstrevoDropDownButtonClick(QMenu* popup, QWidget* button);
 
 // True when the area's automatic layout is off and it holds neither a picture frame nor a text;
 // no area raises 700 "IIPDBNPOLOP".

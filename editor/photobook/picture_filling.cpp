@@ -508,6 +508,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
     TMultiPageDef* document = m_base.FDocument.get();
     TPhotoBookDef* book = m_base.GetPhotoBookDef();
     m_inserted = 0;
+    Created.clear();
     const int n = photos.Count();
     bool ok = true;
     {
@@ -550,6 +551,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
             }
             if (select && (x != 0 || y != 0) && SelectFrames)
                 SelectFrames(Created);
+            Created.clear();
         } catch (const std::exception& e) {
             ok = false;
             if (TWOCApp* app = GetWOCApp())

@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <numeric>
@@ -285,6 +287,24 @@ TEST_F(OstrevoFillTest, DesignerCallbacksAnswerAsTheDesignerNeeds)
     Area(1)->OstrevoEnabled = false;
     EXPECT_TRUE(IsPlainEmptyArea(Area(1)));
     EXPECT_FALSE(IsPlainEmptyArea(Area(2)));
+}
+
+TEST_F(OstrevoFillTest, ThePopupOpensBelowTheButtonsLowerLeftCorner)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* button = new QPushButton(&window);
+    button->setGeometry(40, 30, 80, 24);
+    window.show();
+    QMenu popup;
+    popup.addAction(QStringLiteral("Enable"));
+    OstrevoDropDownButtonClick(&popup, button);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.pos(), button->mapToGlobal(QPoint(0, 24)));
+    popup.close();
+    OstrevoDropDownButtonClick(nullptr, button);
+    OstrevoDropDownButtonClick(&popup, nullptr);
+    EXPECT_FALSE(popup.isVisible());
 }
 
 } // namespace
