@@ -1,5 +1,6 @@
 #include "editor/photobook/book_size.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/photobook_commands2.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <exception>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -367,6 +369,33 @@ void TBookPageActions::Install(TEditorActions& actions)
     actions.SetHandler("ActionPageRemoveExecute", [this] { ActionPageRemoveExecute(); });
     actions.SetHandler("ActionPageCountOptimizationExecute", [this] { PageCountOptimization(m_base, m_links); });
     InstallPageStepHandlers(actions, m_base);
+}
+
+void FillOrientationCombo(QComboBox* combo, const TMultiPageDef& document)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    combo->addItem(TranslateText("Horizontal"));
+    combo->addItem(TranslateText("Vertical"));
+    const TPageDef* first = document.Pages.GetItem(0);
+    if (first)
+        combo->setCurrentIndex(first->VSize >= first->HSize ? 1 : 0);
+}
+
+void ApplyOrientation(QComboBox* combo, TMultiPageDef& document)
+{
+    TPageDef* first = document.Pages.GetItem(0);
+    if (!combo || combo->currentIndex() < 0 || !first)
+        return;
+    std::swap(first->HSize, first->VSize);
+    first->HCenter = first->HSize / 2;
+    first->VCenter = first->VSize / 2;
+    if (TPrintDef* area = first->PrintDefs.GetItem(0)) {
+        area->ResizeWithElements(true, esmPerAxis, first->HSize, first->VSize, false, -2);
+        area->HCenter = first->HCenter;
+        area->VCenter = first->VCenter;
+    }
 }
 
 } // namespace woc

@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+class QComboBox;
+
 namespace woc {
 
 class TEditorActions;
@@ -105,6 +107,11 @@ private:
 };
 
 inline constexpr char kResizeForNewPageQuestion[] = "The photo album needs pages to be inserted. Would you like to continue?";
+
+// Single-page products: "Horizontal" and "Vertical", the one the first page has selected (a
+// square page counts as vertical); applying swaps the first page's width and height.
+void FillOrientationCombo(QComboBox* combo, const TMultiPageDef& document);
+void ApplyOrientation(QComboBox* combo, TMultiPageDef& document);
 
 // The page shown after Next (step 1) or Previous (step -1), wrapping round; -1 without pages.
 int SteppedPageIndex(int current, int count, int step);

@@ -1,5 +1,7 @@
 #include "editor/photobook/book_size.h"
 
+#include <QComboBox>
+
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_string_list.h"
 #include "model/documents/multi_page_def.h"
@@ -102,6 +104,36 @@ TEST(BookSizeTest, PageSteppingWrapsRound)
     };
     for (const auto& [current, count, step, expected] : cases)
         EXPECT_EQ(SteppedPageIndex(current, count, step), expected) << current << "/" << count << " step " << step;
+}
+
+TEST(BookSizeTest, OrientationFollowsTheFirstPageAndSwapsIt)
+{
+    TMultiPageDef document;
+    auto page = std::make_unique<TPageDef>(&document);
+    page->HSize = 300;
+    page->VSize = 200;
+    TPageDef* raw = document.Pages.GetItem(document.InsertPage(std::move(page), -1));
+    auto area = std::make_unique<TPrintDef>(raw);
+    area->HSize = 300;
+    area->VSize = 200;
+    area->HCenter = 150;
+    area->VCenter = 100;
+    raw->InsertPrintDef(std::move(area), -1);
+
+    QComboBox combo;
+    FillOrientationCombo(&combo, document);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    combo.setCurrentIndex(1);
+    ApplyOrientation(&combo, document);
+    EXPECT_DOUBLE_EQ(raw->HSize, 200);
+    EXPECT_DOUBLE_EQ(raw->VSize, 300);
+    EXPECT_DOUBLE_EQ(raw->HCenter, 100);
+    EXPECT_DOUBLE_EQ(raw->VCenter, 150);
+    EXPECT_DOUBLE_EQ(raw->PrintDefs.GetItem(0)->HSize, 200);
+    EXPECT_DOUBLE_EQ(raw->PrintDefs.GetItem(0)->VSize, 300);
+    FillOrientationCombo(&combo, document);
+    EXPECT_EQ(combo.currentIndex(), 1);
 }
 
 } // namespace
