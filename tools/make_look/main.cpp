@@ -1570,13 +1570,40 @@ TLookPart RotationBarAndHelpPages()
     return part;
 }
 
+// The photo book's question for several dropped photos: the header icon (photos spread over
+// pages), the OK icon, and its Forms.dat entry keeping the two buttons at the bottom right.
+TLookPart DragDropQueryPage()
+{
+    TLookPart part;
+    part.Comment = "the photo book's question for dropped photos";
+    const QColor accent = C(P.Accent), white = C(P.Surface);
+    part.Pictures.push_back(Icon("Dialog_DragDrop", kHeaderIconSize, [=](QPainter& p, qreal s) {
+        // Two small pages with a photo each: photos spread over pages.
+        Badge(p, s, accent, [&](QPainter& q, qreal t) {
+            q.setPen(IconPen(white, t / 12));
+            q.setBrush(Qt::NoBrush);
+            q.drawRect(QRectF(t * 0.18, t * 0.3, t * 0.28, t * 0.4));
+            q.drawRect(QRectF(t * 0.54, t * 0.3, t * 0.28, t * 0.4));
+            q.setBrush(white);
+            q.drawRect(QRectF(t * 0.24, t * 0.38, t * 0.16, t * 0.12));
+            q.drawRect(QRectF(t * 0.6, t * 0.38, t * 0.16, t * 0.12));
+        });
+    }));
+    part.Pictures.push_back(Icon("OK", kIconSize, [=](QPainter& p, qreal s) { Tick(p, s, accent); }));
+    part.Forms = {{"TDragDropQueryForm",
+                   {{"width", "410"}, {"height", "229"}},
+                   {{"OKButton", {{"left", "214"}, {"top", "186"}, {"anchors", "BR"}}},
+                    {"CancelButton", {{"left", "310"}, {"top", "186"}, {"anchors", "BR"}}}}}};
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages()};
+            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------
