@@ -112,11 +112,6 @@ int32_t GetActiveProductHelpId()
     return product ? product->HelpId : -1;
 }
 
-bool IsCoverBackgroundsFileMissing(const QString& folder)
-{
-    return !QFileInfo::exists(ExpandPathMacros(folder + QStringLiteral("/CoverBkgnds.pbc")));
-}
-
 QString OldPageCountNoticeText(int oldPageCount)
 {
     QString text = QStringLiteral(

@@ -6,6 +6,8 @@
 // object and the main window make it without any) and tests can watch what it asks. The
 // adapters over the real controls come with the controls' set-up.
 
+#include "app/cart/photo_book_ref_item.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -58,8 +60,7 @@ int32_t PageUsageNumber(int pageIndex, uint32_t usageFlags);
 
 // The active product item's help id, -1 without an active product item.
 int32_t GetActiveProductHelpId();
-// The folder (path placeholders expanded) holds no "CoverBkgnds.pbc".
-bool IsCoverBackgroundsFileMissing(const QString& folder);
+// IsCoverBackgroundsFileMissing is the cart's (app/cart/photo_book_ref_item.h).
 
 // The text of the notice after a book's page count had to change on loading.
 QString OldPageCountNoticeText(int oldPageCount);
