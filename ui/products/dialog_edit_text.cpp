@@ -58,9 +58,9 @@ TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, co
 }
 
 // A button that stays down until pressed again.
-TECButton* MakeToggle(QWidget* parent, const char* name, const char* caption, const QByteArray& icon)
+TECButton* MakeToggle(QWidget* parent, const char* name, const char* caption)
 {
-    TECButton* button = MakeButton(parent, name, caption, icon);
+    TECButton* button = MakeButton(parent, name, caption);
     button->SetAllowAllUp(true);
     return button;
 }
@@ -199,7 +199,7 @@ void TEditTextDialog::BuildControls()
     TFormBuildGuard guard(this);
     resize(kWidth, 560);
     BackgroundPanel = MakeBackgroundPanel(this);
-    HeaderDesc = MakeHeaderButton(BackgroundPanel, "Text", WideToUtf8(TranslateText("Insert text")));
+    HeaderDesc = MakeHeaderButton(BackgroundPanel, QByteArray(), WideToUtf8(TranslateText("Insert text")));
 
     TextLabel = MakeLabel(BackgroundPanel, "TextLabel", "Your text:");
     TextMemo = new QPlainTextEdit(BackgroundPanel);
@@ -224,12 +224,13 @@ void TEditTextDialog::BuildControls()
     for (int size : ParseFontSizeList(QString::fromLatin1(kDefaultFontSizes)))
         FontSizeListBox->addItem(QString::number(size));
 
-    BoldBtn = MakeToggle(BackgroundPanel, "BoldBtn", "", "Bold");
-    ItalicBtn = MakeToggle(BackgroundPanel, "ItalicBtn", "", "Italic");
-    UnderlineBtn = MakeToggle(BackgroundPanel, "UnderlineBtn", "", "Underline");
-    LeftAlBtn = MakeToggle(BackgroundPanel, "LeftAlBtn", "", "AlignLeft");
-    CenterAlBtn = MakeToggle(BackgroundPanel, "CenterAlBtn", "", "AlignCenter");
-    RightAlBtn = MakeToggle(BackgroundPanel, "RightAlBtn", "", "AlignRight");
+    // The design has no pictures for these buttons: their letters stand for them.
+    BoldBtn = MakeToggle(BackgroundPanel, "BoldBtn", "B");
+    ItalicBtn = MakeToggle(BackgroundPanel, "ItalicBtn", "I");
+    UnderlineBtn = MakeToggle(BackgroundPanel, "UnderlineBtn", "U");
+    LeftAlBtn = MakeToggle(BackgroundPanel, "LeftAlBtn", "L");
+    CenterAlBtn = MakeToggle(BackgroundPanel, "CenterAlBtn", "C");
+    RightAlBtn = MakeToggle(BackgroundPanel, "RightAlBtn", "R");
     TextColorButton = MakeButton(BackgroundPanel, "TextColorButton", "Font color");
     PreviewLabel = MakeLabel(BackgroundPanel, "PreviewLabel", "Preview:");
     PreviewPaintBox = new QWidget(BackgroundPanel);

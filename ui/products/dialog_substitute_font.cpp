@@ -90,7 +90,7 @@ TSubstituteFontDialog::TSubstituteFontDialog(QWidget* owner, const std::vector<c
     {
         TFormBuildGuard guard(this);
         BackgroundPanel = MakeBackgroundPanel(this);
-        HeaderDesc = MakeHeaderButton(BackgroundPanel, "Font", WideToUtf8(TranslateText("Substitute font")));
+        HeaderDesc = MakeHeaderButton(BackgroundPanel, QByteArray(), WideToUtf8(TranslateText("Substitute font")));
         InfoLabel = MakeLabel(BackgroundPanel, "InfoLabel", QString(), QRect(16, 48, kWidth - 32, 48));
         InfoLabel->WordWrap = true;
         FontLabel = MakeLabel(BackgroundPanel, "FontLabel", TranslateText("Font:"), QRect(16, 104, 200, 20));
