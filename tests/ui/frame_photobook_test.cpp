@@ -9,10 +9,12 @@
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/elements/label_def.h"
+#include "model/elements/vector_panel_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
 #include "ui_fixture.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -138,6 +140,23 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     EXPECT_TRUE(page->EditText(&label, false));
     ASSERT_EQ(label.Text->Count(), 1);
     EXPECT_EQ(label.Text->GetWide(0), QStringLiteral("Bye"));
+
+    // A vector panel chooses only its font; OK gives the panel the dialog's font.
+    TVectorPanelDef panel(none);
+    panel.FontName = "Arial";
+    panel.FontSize = 14;
+    bool fontOnly = false;
+    page->RunTextDialog = [&](TEditTextDialog& dialog) {
+        fontOnly = dialog.TextMemo->isHidden() && !dialog.FontSizeEdit->isHidden();
+        EXPECT_EQ(dialog.WorkingFont().GetSize(), 14);
+        dialog.FontSizeEdit->setText(QStringLiteral("20"));
+        dialog.FontSizeListBoxClick();
+        return 1;
+    };
+    EXPECT_TRUE(page->EditText(&panel, false));
+    EXPECT_TRUE(fontOnly);
+    EXPECT_EQ(panel.FontSize, 20);
+    EXPECT_EQ(panel.FontName, QByteArray("Arial"));
 }
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)

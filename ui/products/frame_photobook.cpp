@@ -19,7 +19,9 @@
 #include "foundation/ui/form_utils.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/vector_panel_def.h"
 #include "model/pages/page_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
@@ -28,6 +30,7 @@
 
 #include <QCoreApplication>
 
+#include <limits>
 #include <stdexcept>
 
 namespace woc {
@@ -150,6 +153,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             label->Relayout();
         }
     };
+    ApplyVectorFont = [](TVectorPanelDef* panel, const TWOCFont& font) {
+        panel->SetFontName(font.GetName(), true);
+        panel->SetFontSize(font.GetSize(), true);
+    };
     ExitApplication = [] { QCoreApplication::exit(0); };
 }
 
@@ -229,10 +236,32 @@ QWidget* TFramePhotoBook::ShownContentPage() const
 
 bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 {
+    if (auto* panel = dynamic_cast<TVectorPanelDef*>(element)) {
+        TWOCFont font;
+        font.SetName(panel->FontName);
+        font.SetSize(panel->FontSize);
+        TEditTextParams params;
+        params.Font = &font;
+        params.Fonts = Fonts;
+        params.DefaultFontSlot = partialDefinition ? 1 : 0;
+        const TTextEditMapping mapping = VectorPanelMapping();
+        params.Mode = mapping.Mode;
+        params.OptionSet = mapping.OptionSet;
+        params.MaxLength = std::numeric_limits<int>::max();
+        TEditTextDialog dialog(this, params);
+        if (!RunTextDialog || RunTextDialog(dialog) != 1)
+            return false;
+        if (ApplyVectorFont)
+            ApplyVectorFont(panel, dialog.WorkingFont());
+        return true;
+    }
     auto* label = dynamic_cast<TLabelDef*>(element);
     if (label == nullptr)
         return false;
+    const bool spine = label->IsSpineLabel();
     TEditTextParams params;
+    if (spine && SpineMaxFontSize)
+        params.MaxFontSize = SpineMaxFontSize();
     params.Text = label->Text->GetWideText();
     params.Font = label->Font.get();
     params.Alignment = label->Alignment;
@@ -249,6 +278,10 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         return false;
     if (ApplyText)
         ApplyText(element, dialog);
+    // A spine label of a book with a spine takes the height of its new font.
+    if (spine && m_editor != nullptr)
+        if (const TPhotoBookDef* book = m_editor->GetPhotoBookDef(); book && book->SpineWidth > 0)
+            label->FitHeightToFont();
     return true;
 }
 

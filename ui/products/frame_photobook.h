@@ -31,6 +31,8 @@ class TGraphicDef;
 class TLabelDef;
 class TPhotoBookBase;
 class TSubstituteFontDialog;
+class TVectorPanelDef;
+class TWOCFont;
 struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
@@ -84,6 +86,9 @@ public:
     // Applies the dialog's font, text and alignment to the element (through the controller's
     // undoable command once it has one).
     std::function<void(TGraphicDef* element, const TEditTextDialog& dialog)> ApplyText;
+    std::function<void(TVectorPanelDef* panel, const TWOCFont& font)> ApplyVectorFont;
+    // The largest font size of the book's spine label (0: no limit).
+    std::function<int()> SpineMaxFontSize;
     // Makers of page-editor frames by class name.
     std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
     // The kind of the edited product for the preview.
