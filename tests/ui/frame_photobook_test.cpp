@@ -46,9 +46,14 @@ protected:
 
 TEST_F(FramePhotoBookTest, MakesTheControllerAndSelectsTabsWithFallbacks)
 {
+    {
+        auto page = MakePage(BookInside());
+        ASSERT_NE(page->Editor(), nullptr);
+        EXPECT_EQ(CurrentPhotoBookBase(), page->Editor());
+    }
+    // The page that made the controller frees it.
+    EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
     auto page = MakePage(BookInside());
-    ASSERT_NE(page->Editor(), nullptr);
-    EXPECT_EQ(CurrentPhotoBookBase(), page->Editor());
     EXPECT_EQ(page->CurrentTab(), pbtPhotos);
     page->RefreshTabs();
     EXPECT_EQ(page->ShownContentPage(), page->ContentPage(pbbPictures));
@@ -75,6 +80,19 @@ TEST_F(FramePhotoBookTest, MakesTheControllerAndSelectsTabsWithFallbacks)
     page->TabInputs = [] { return BookInside(); };
     page->RefreshTabs();
     EXPECT_EQ(page->ShownContentPage(), page->ContentPage(pbbDeco));
+}
+
+TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePagesControls)
+{
+    TPhotoBookBase shared; // made first: the current controller, owned here
+    {
+        auto page = MakePage(BookInside());
+        EXPECT_EQ(page->Editor(), &shared);
+        EXPECT_EQ(shared.FScrollBox, page->ScrollBox);
+    }
+    EXPECT_EQ(CurrentPhotoBookBase(), &shared);
+    EXPECT_EQ(shared.FScrollBox, nullptr);
+    EXPECT_EQ(shared.FFrame, nullptr);
 }
 
 TEST_F(FramePhotoBookTest, DefaultTabSevenShowsNoPageUntilAClick)

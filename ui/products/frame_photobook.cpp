@@ -162,8 +162,17 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
 
 TFramePhotoBook::~TFramePhotoBook()
 {
-    if (m_ownsEditor)
+    if (m_ownsEditor) {
         delete m_editor;
+        return;
+    }
+    // A controller made by another creator outlives the page: it forgets the page's controls.
+    if (CurrentPhotoBookBase() == m_editor && m_editor != nullptr) {
+        if (m_editor->FFrame == this)
+            m_editor->FFrame = nullptr;
+        if (m_editor->FScrollBox == ScrollBox)
+            m_editor->FScrollBox = nullptr;
+    }
 }
 
 // ---- Tabs ----
