@@ -6,6 +6,8 @@
 // object and the main window make it without any) and tests can watch what it asks. The
 // adapters over the real controls come with the controls' set-up.
 
+#include "app/cart/photo_book_ref_item.h"
+
 #include <QString>
 
 #include <cstdint>

@@ -165,6 +165,29 @@ TEST_F(FramePBPreviewTest, EachLayOutMakesTheZoomAnewAndAResizeAsksIt)
     EXPECT_LE(std::abs(frame->BackButton->geometry().center().x() - frame->SpacerPanel->width() / 2), 1);
 }
 
+TEST_F(FramePBPreviewTest, TheDefaultZoomFillsTheComboAndZoomsThePanel)
+{
+    TPagesEditor editor(2);
+    auto frame = MakeFrame(editor);
+    frame->resize(800, 560);
+    frame->show();
+    const QSize area = frame->ScrollBox->size();
+    ASSERT_FALSE(area.isEmpty());
+    // A page twice the area's width fits at 50 %.
+    frame->Preview().PageWidth = float(area.width() * 2);
+    frame->Preview().PageHeight = float(area.height());
+    frame->LayOut();
+    ASSERT_GE(frame->ZoomCB->count(), 2);
+    EXPECT_EQ(frame->ZoomCB->itemText(0), QStringLiteral("50%"));
+    EXPECT_EQ(frame->ZoomCB->itemText(frame->ZoomCB->count() - 1), QStringLiteral("Whole page size"));
+    EXPECT_EQ(frame->ZoomPanel->size(), area);
+    const int full = frame->ZoomCB->findText(QStringLiteral("100%"));
+    ASSERT_GT(full, 0);
+    frame->ZoomCB->setCurrentIndex(full);
+    frame->ZoomCB->activated(full); // as a user's choice emits it
+    EXPECT_EQ(frame->ZoomPanel->size(), QSize(area.width() * 2, area.height()));
+}
+
 TEST_F(FramePBPreviewTest, ThePaintBoxDrawsTheCurrentPageFittedToItsSize)
 {
     TPagesEditor editor(2);

@@ -6,6 +6,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/photobook/zoom_machine.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
@@ -32,7 +33,27 @@ void Guarded(const char* where, F&& f)
     }
 }
 
+// The preview's zoom is the program's zoom combo on the zoom panel.
+class TPreviewZoomMachine : public IPreviewZoom {
+public:
+    TPreviewZoomMachine(QWidget* control, float pageWidth, float pageHeight, QComboBox* combo)
+        : m_machine(control, pageWidth, pageHeight, combo)
+    {
+    }
+    void UpdateZoomList(bool forceFit) override { m_machine.UpdateZoomList(forceFit); }
+
+private:
+    TZoomMachine m_machine;
+};
+
 } // namespace
+
+TPreviewZoomFactory PreviewZoomMachineFactory()
+{
+    return [](QWidget* control, float pageWidth, float pageHeight, QComboBox* combo) -> std::unique_ptr<IPreviewZoom> {
+        return std::make_unique<TPreviewZoomMachine>(control, pageWidth, pageHeight, combo);
+    };
+}
 
 TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings) : QWidget(parent)
 {

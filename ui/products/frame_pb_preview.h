@@ -20,6 +20,9 @@ class TECImage;
 class TECLabel;
 class TECPanel;
 
+// The zoom controller the frame makes by default: the zoom combo driving the zoom panel.
+TPreviewZoomFactory PreviewZoomMachineFactory();
+
 class TFramePBPreview : public QWidget {
     Q_OBJECT
 
@@ -45,8 +48,9 @@ public:
     QObject* MessageTarget = nullptr;
     // Read and cleared by the photo book page.
     bool Closing = false;
-    // Makes the zoom controller in LayOut; without one the page keeps filling the panel.
-    TPreviewZoomFactory ZoomFactory;
+    // Makes the zoom controller in LayOut (PreviewZoomMachineFactory unless replaced); without one
+    // the page keeps filling the panel.
+    TPreviewZoomFactory ZoomFactory = PreviewZoomMachineFactory();
 
     TECPanel* BackgroundPanel = nullptr;
     TECLabel* ECLabel1 = nullptr;

@@ -1,0 +1,168 @@
+#pragma once
+// The product panel of a designed product (collage, poster, calendar and the other multi-page
+// products): the cart item being edited, a chain of combo boxes choosing the product variant
+// level by level, the start month of a calendar, the quantity, and the designer sized to the
+// product's page. One process-wide module (ProductPanel()); the product pages attach their
+// controls when they show the panel and detach them when they leave. It is the application's
+// product panel document editor (a saved product file opened for editing comes here).
+//
+// Main thread.
+
+#include "app/cart/product_file_modules.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+namespace woc {
+
+class TECComboBox;
+class TECLabel;
+class TECPanel;
+class TMultiPageDef;
+class TPhotoBookBase;
+class TProductCartItemData;
+class TProductDesigner;
+class TProductItem;
+
+// ---- Rules without windows ----
+
+// The quantities offered: the product's minimum count (1 when not above 0) up to the maximum.
+QList<int> QuantityChoices(int minCount, int maxQuantity);
+// The entry holding the quantity; the first entry when none does.
+int QuantityChoiceIndex(const QList<int>& choices, int quantity);
+
+// The designer's place in a scroll box of the given client size for a page of hSize x vSize:
+// the page's height filling the box (or its width, whichever is larger), kept within the box and
+// within the page's view widths when it has a maximum (0: none); centred when smaller than the
+// box, at the top left otherwise.
+QRect FitDesignerRect(QSize box, double hSize, double vSize, int maxViewWidth, int minViewWidth, bool maxViewFitted);
+
+// The month the calendar starts in, counted from the product's first month (1 the first).
+struct TCalendarStart {
+    int MonthIndex = -1;
+    int Year = -1;
+};
+// The start picked in the start-month list (entry `choice`) of a product whose calendar starts in
+// `productMonth`/`productYear` (its CalMonth and CalYear): the index continues past December
+// into the next year. A choice below 0 keeps the product's start.
+TCalendarStart CalendarStartFromChoice(int choice, int productStartMonth, int productStartYear);
+// The product's month (1-12) and year of a start.
+std::pair<int, int> CalendarMonthYear(const TCalendarStart& start);
+
+// The picture names of a calendar's pages: in each non-empty pattern "Month" becomes the page's
+// month and "Year" its year (any letter case). Page 0 (the cover) takes the start month; its
+// "Year" is the year followed by the next year when the calendar does not start in January.
+// Page 1 shows the start month, each further page the next month, wrapping into January of the
+// next year. `wildCards` are (mask wild card, id) pairs replaced afterwards, ignoring case.
+QStringList CalendarPageNames(const QStringList& patterns, const TCalendarStart& start,
+                              const std::vector<std::pair<QByteArray, QByteArray>>& wildCards = {});
+
+// ---- The module ----
+
+class TBaseProducts : public QObject, public IProductPanelDocumentEditor {
+public:
+    TBaseProducts();
+    ~TBaseProducts() override;
+    TBaseProducts(const TBaseProducts&) = delete;
+    TBaseProducts& operator=(const TBaseProducts&) = delete;
+
+    // ---- Panel ----
+    // Keeps the controls (any may be none) and hooks the quantity combo box.
+    void AttachPanel(TECPanel* firstPanel, TECLabel* firstLabel, TECComboBox* firstCombo, TProductDesigner* designer,
+                     QComboBox* quantityCombo, TPhotoBookBase* editor);
+    // Unhooks the quantity combo box, drops the extra panels and forgets the controls.
+    void DetachPanel();
+    // Panels 0 .. count-1 (below 0 counts as 0): panel 0 is the attached one, each further one a
+    // "CustomizerPanel<i>" right of the previous one whose combo box's tag is the previous one's
+    // + 1. Panels from count on are freed (panel 0 only hidden). The index of the last panel.
+    int SetParameterPanelCount(int count);
+    void FreeExtraPanels();
+    int PanelCount() const { return int(ParamPanels.size()); }
+
+    // ---- Variants and calendar start ----
+    // The variant combo boxes from `level` down to the product's level, or the start month of a
+    // calendar offering "startmonth".
+    void FillProductCombos(TProductItem* product, int level);
+    // A start-month choice: the product's CalMonth/CalYear and the chosen start.
+    void StartMonthChanged(QComboBox* combo);
+    TCalendarStart CalendarStart() const { return {StartMonthIndex, StartYear}; }
+    // The picture names of the item's calendar pages for the chosen start (the product's own
+    // start before a choice), the mask wild cards of the product and its ancestors replaced by
+    // their ids.
+    QStringList CalendarPictureNames(const QStringList& patterns) const;
+
+    // ---- Quantity ----
+    void FillQuantityCombo(TProductItem* product, int quantity);
+    void SetQuantityComboIndex(int quantity);
+    void QuantityChanged();
+
+    // ---- Designer ----
+    // Sizes and places the designer in its scroll box for the product's first template page.
+    void FitDesigner(TProductItem* product, bool resetScroll);
+
+    // ---- Editing ----
+    void NewProductItem(TProductItem* product, const QString& fileName, bool fixedLayout,
+                        std::unique_ptr<TMultiPageDef> document);
+    // Takes the maximum quantity, a saved copy of the item's document, the quantity list.
+    void BeginEdit();
+    // Puts the saved copy back into the item's document; nothing without one.
+    void RestoreDocument();
+    bool DocumentRestored() const { return m_documentRestored; }
+
+    // IProductPanelDocumentEditor
+    void OpenProductDocument(TProductItem* product, const QString& fileName,
+                             std::unique_ptr<TMultiPageDef> document) override;
+
+    // Opens the item in the editor (the application's editing of a cart item; tests replace it).
+    std::function<void(TProductCartItemData* item, int mode)> OpenItemInEditor;
+    // After a quantity change (the cart-change notification's callback).
+    std::function<void()> QuantityCallback;
+
+    // ---- State ----
+    QPointer<QWidget> PageControl;
+    TProductCartItemData* Item = nullptr;
+    // The item NewProductItem made (freed with the module unless taken).
+    std::unique_ptr<TProductCartItemData> OwnedItem;
+    std::vector<QPointer<TECPanel>> ParamPanels;
+    std::vector<QPointer<TECLabel>> ParamLabels;
+    std::vector<QPointer<TECComboBox>> ParamCombos;
+    QPointer<TECPanel> FirstPanel;
+    QPointer<TECLabel> FirstLabel;
+    QPointer<TECComboBox> FirstCombo;
+    QPointer<TProductDesigner> Designer;
+    QPointer<QComboBox> QuantityCombo;
+    TPhotoBookBase* Editor = nullptr;
+    bool Started = false;
+    int SelectedPage = 0;
+    int StartMonthTag = 0;
+    int StartMonthIndex = -1;
+    int StartYear = -1;
+    int MaxQuantity = 99;
+    std::unique_ptr<TMultiPageDef> SavedDocument;
+
+private:
+    void ProductComboChanged(QComboBox* combo);
+    QList<int> m_quantities;
+    TProductItem* m_quantityProduct = nullptr;
+    QMetaObject::Connection m_quantityConnection;
+    QMetaObject::Connection m_firstComboConnection;
+    bool m_documentRestored = false;
+};
+
+// The process-wide module, made on first use.
+TBaseProducts& ProductPanel();
+
+} // namespace woc

@@ -1,0 +1,123 @@
+#pragma once
+// The page on which every designed product is edited (photo books, calendars, designed
+// products, collages, DVD shows). The page holds no editing logic: the photo book editor's
+// controller does the editing; the page owns the tab row of the left content box with its
+// selection rules, the text and font dialogs the controller asks for, the page-editor frames of
+// DVD shows, the preview choice and the picture clipboard.
+//
+// What later work supplies (the controller's view set-up, the previews, the DVD frames) comes in
+// through the hooks below; tests replace them. Main thread.
+
+#include "ui/products/photobook_page_rules.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace woc {
+
+class TECButton;
+class TECComboBox;
+class TECPanel;
+class TEditTextDialog;
+class TFontAttrList;
+class TGraphicDef;
+class TLabelDef;
+class TPhotoBookBase;
+class TSubstituteFontDialog;
+class TVectorPanelDef;
+class TWOCFont;
+struct TTabControlOverride;
+
+inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
+
+class TFramePhotoBook : public QWidget {
+public:
+    // Takes the current photo book controller, or makes one it then owns.
+    explicit TFramePhotoBook(QWidget* parent = nullptr);
+    ~TFramePhotoBook() override;
+
+    TPhotoBookBase* Editor() const { return m_editor; }
+
+    // ---- Tabs ----
+    int CurrentTab() const { return m_currentTab; }
+    // Visibility and places of the tab buttons, then the current tab again.
+    void RefreshTabs();
+    // Shows the content page of the tab (with its fallbacks) and presses its button.
+    void SelectTab(int index);
+    // A tab button's click: its tag becomes the remembered tab, which is then selected.
+    void TabButtonClick(TECButton* button);
+    // Captions of the product's overrides, then a click on each tab marked selected, in order.
+    void ApplyTabOverrides(const std::vector<TTabControlOverride>& overrides);
+    TECButton* TabButton(int button) const { return m_tabButtons[size_t(button)]; }
+    QWidget* ContentPage(int button) const { return m_contentPages[size_t(button)]; }
+    // The content page shown now; none for tab 3.
+    QWidget* ShownContentPage() const;
+
+    // ---- The controller's callbacks ----
+    // Opens the text dialog for a text element or a vector panel; true after OK.
+    bool EditText(TGraphicDef* element, bool partialDefinition);
+    // The replacement of a missing font, empty when the user chose none.
+    QString SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont);
+    // The visual frame of a page editor; any name without a maker raises "Unknown editor:".
+    QWidget* MakePageEditorFrame(const QByteArray& className, QWidget* parent);
+
+    // ---- Preview ----
+    void ShowPreview();
+
+    // ---- Picture clipboard ----
+    void DropOnClipboard(const QStringList& files);
+    const QStringList& PictureClipboard() const { return m_clipboard; }
+
+    // ---- Hooks ----
+    // The tab refresh's questions; by default asked of the controller and the application.
+    std::function<TPBTabInputs()> TabInputs;
+    // The allowed fonts of the product (the controller's font list once it reads one).
+    const TFontAttrList* Fonts = nullptr;
+    // Runs a dialog modally; 1 is OK. By default the application's modal dialog.
+    std::function<int(TEditTextDialog&)> RunTextDialog;
+    std::function<int(TSubstituteFontDialog&)> RunFontDialog;
+    // Applies the dialog's font, text and alignment to the element (through the controller's
+    // undoable command once it has one).
+    std::function<void(TGraphicDef* element, const TEditTextDialog& dialog)> ApplyText;
+    std::function<void(TVectorPanelDef* panel, const TWOCFont& font)> ApplyVectorFont;
+    // The largest font size of the book's spine label (0: no limit).
+    std::function<int()> SpineMaxFontSize;
+    // Makers of page-editor frames by class name.
+    std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
+    // The kind of the edited product for the preview.
+    std::function<bool()> IsDVDShow;
+    // Makes and shows the DVD preview, the page preview (raises on failure).
+    std::function<void()> ShowDVDPreview;
+    std::function<void()> ShowPagePreview;
+    // Puts the saved photo book back after a failed preview (raises on failure).
+    std::function<void()> RestoreSavedPhotoBook;
+    // Ends the program after the photo book could not be restored.
+    std::function<void()> ExitApplication;
+
+    TECPanel* BackgroundPanel = nullptr;
+    TECPanel* ContentBox = nullptr;
+    QWidget* ScrollBox = nullptr;
+    TECComboBox* ZoomCB = nullptr;
+
+private:
+    std::array<TECButton*, pbbCount> m_tabButtons{};
+    std::array<QWidget*, pbbCount> m_contentPages{};
+    TPhotoBookBase* m_editor = nullptr;
+    bool m_ownsEditor = false;
+    int m_currentTab = pbtPhotos;
+    int m_tabLeft = 5;
+    int m_tabSpace = 1;
+    QStringList m_clipboard;
+};
+
+// Registers the page's maker by class name with the main window's page registry.
+void InstallPhotoBookPage();
+
+} // namespace woc
