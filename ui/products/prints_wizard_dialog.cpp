@@ -2,10 +2,12 @@
 
 #include "ui/shell/shell_styles.h"
 #include "ui/products/frame_item_prints.h"
+#include "ui/shell/progress_control.h"
 
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
@@ -16,17 +18,20 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 
 #include <algorithm>
+#include <memory>
 
 namespace woc {
 
@@ -127,6 +132,9 @@ TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
     ApplyButton = MakeButton(this, "ApplyButton", "Apply solution");
     ResetAllButton = MakeButton(this, "ResetAllButton", "Reset all");
     CloseButton = MakeButton(this, "CloseButton", "Close");
+    HelpButton = MakeButton(this, "HelpButton", "Help");
+    RatioHelpLinkButton = MakeButton(this, "RatioHelpLinkButton", "Help for this issue");
+    QualityHelpLinkButton = MakeButton(this, "QualityHelpLinkButton", "Help for this issue");
 
     SetBounds(IssuesRemainingLabel, QRect(12, 8, 818, 20));
     SetBounds(IgnoredIssuesLabel, QRect(12, 28, 818, 18));
@@ -157,6 +165,9 @@ TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
     SetBounds(ApplyButton, QRect(690, 418, 140, 26));
     SetBounds(ResetAllButton, QRect(12, 492, 110, 26));
     SetBounds(CloseButton, QRect(720, 492, 110, 26));
+    SetBounds(HelpButton, QRect(604, 492, 110, 26));
+    SetBounds(RatioHelpLinkButton, QRect(690, 124, 140, 22));
+    SetBounds(QualityHelpLinkButton, QRect(690, PrintQualityDeficitLabel->y() - 2, 140, 22));
 }
 
 TPrintsWizardDialog::~TPrintsWizardDialog()
@@ -250,6 +261,17 @@ void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
     d->ApplyButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.Apply", [this] { Apply(); }); };
     d->ResetAllButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.ResetAll", [this] { ResetAll(); }); };
     d->CloseButton->OnClick = [d](QObject*) { d->done(QDialog::Rejected); };
+    const auto help = [](const char* topic) {
+        return [topic](QObject*) {
+            Guarded("TPrintsWizardBase.HelpClick", [topic] {
+                if (TWOCApp* app = GetWOCApp())
+                    app->ExecuteAction(kActHelp, QString::fromLatin1(topic));
+            });
+        };
+    };
+    d->HelpButton->OnClick = help("54");
+    d->RatioHelpLinkButton->OnClick = help("55");
+    d->QualityHelpLinkButton->OnClick = help("56");
     d->CropButton_Left->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(-1, 0); }); };
     d->CropButton_Right->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(1, 0); }); };
     d->CropButton_Up->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(0, -1); }); };
@@ -290,10 +312,21 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
             m_problems.push_back(std::make_unique<TPrintsProblem>(p, m_smallerFormatQuality));
     }
     const int total = int(m_problems.size());
+    // The program's progress window, unless the caller watches the analysis itself.
+    auto cancelled = std::make_shared<bool>(false);
+    const TAnalysisProgress progress = m_progress ? m_progress : [cancelled](int done, int count) {
+        PostAppProgress(kAppProgressReplaceable, WideToUtf8(TranslateText("Analyzing prints problems")),
+                        [cancelled](QObject*) { *cancelled = true; }, count > 0 ? float(done) / float(count) : 0.f);
+        QCoreApplication::processEvents();
+        return !*cancelled;
+    };
+    struct TEndProgress {
+        ~TEndProgress() { PostAppProgress(kAppProgressHide, {}, {}, 0); }
+    } endProgress;
     for (int i = 0; i < total; ++i) {
         const TProductItem* product = m_problems[size_t(i)]->CartPrint()->GetProduct();
         m_problems[size_t(i)]->Init(product ? product->GetWidthMM() : 0, product ? product->GetHeightMM() : 0);
-        if (m_progress && !m_progress(i + 1, total)) {
+        if (!progress(i + 1, total)) {
             m_problems.clear();
             return false;
         }

@@ -70,6 +70,9 @@ public:
     TECButton* ApplyButton = nullptr;
     TECButton* ResetAllButton = nullptr;
     TECButton* CloseButton = nullptr;
+    TECButton* HelpButton = nullptr;
+    TECButton* RatioHelpLinkButton = nullptr;
+    TECButton* QualityHelpLinkButton = nullptr;
 
     // Tells the application's current page to redraw its prints, then ends the dialog.
     void done(int result) override;
@@ -81,7 +84,8 @@ public:
     TPrintsWizardBase();
     ~TPrintsWizardBase() override;
 
-    // The analysis reports each step (done, total); an answer of false cancels it.
+    // The analysis reports each step (done, total); an answer of false cancels it. Without one
+    // the program's progress window shows the analysis (kind 13) with its cancel button.
     using TAnalysisProgress = std::function<bool(int done, int total)>;
     void SetAnalysisProgress(TAnalysisProgress progress) { m_progress = std::move(progress); }
 
