@@ -10,6 +10,7 @@
 
 #include "browser/folders/group_images_engine.h"
 #include "browser/grid/image_view.h"
+#include "controls/dragdrop/drag_objects.h"
 #include "foundation/xml/value_types.h"
 
 #include <QAction>
@@ -30,15 +31,7 @@ namespace woc {
 
 class TImageSource;
 
-enum TContentMode : uint8_t { cmClipboard = 0, cmDirectory = 1 };
-
-// The drag behaviour set.
-enum TDragBehaviourKind : uint8_t {
-    dbAcceptPhotoFileDragObject = 1,
-    dbStartPhotoFileDragObject = 2,
-    dbAcceptIDataObject = 4,
-    dbStartIDataObject = 8,
-};
+// The content mode and the drag behaviour set are the drag objects' (one definition for every view).
 
 // File operations of the view.
 enum : int {

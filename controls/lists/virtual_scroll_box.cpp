@@ -208,7 +208,9 @@ void TVirtualScrollBox::SetEmptyControlImageResID(const QString& name)
         try {
             TECResourceManager& manager = ControlResources();
             if (TECPictureResource* picture = manager.GetPictureResource(name)) {
-                image = picture->GetBitmap(kNoColor, true);
+                // Kept with its transparency: the box's own background shows around the drawing.
+                if (!picture->Picture.IsEmpty())
+                    image = picture->Picture.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
                 manager.ReleaseResource(picture);
             }
         } catch (const std::exception& e) {

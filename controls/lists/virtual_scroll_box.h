@@ -130,7 +130,7 @@ public:
     TDummyFrameFactory DummyFrameClass;
 
     QString EmptyControlImageResID() const { return m_emptyImageResID; }
-    // Loads the design picture shown centred while the box has no rows.
+    // Loads the design picture shown centred while the box has no rows, with its transparency.
     void SetEmptyControlImageResID(const QString& name);
     // The same with a picture at hand.
     void SetEmptyControlImage(const QImage& image);

@@ -8,6 +8,7 @@
 #include "app/cart/print_items.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/errors/windows_memory_info.h"
@@ -16,10 +17,18 @@
 #include "foundation/messages/progress.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "app/fake_order_interface.h"
+#include "app/core/action_table.h"
+#include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
+#include "ui/products/prints_wizard_engine.h"
+#include "browser/folders/folder_image_view.h"
+#include "ui/shell/main_form_host.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QMimeData>
 #include <QUrl>
@@ -267,6 +276,198 @@ TEST_F(FrameSetupPrintsTest, TheSumCountsThePrintsOfTheGroupAndRemovingOneUpdate
     EXPECT_EQ(App.Cart->Count(), 1);
     EXPECT_EQ(Box().ElementCount(), 1);
     EXPECT_TRUE(Page->PriceLabel->WideCaption().startsWith(QStringLiteral("Sum: 1 ")));
+}
+
+TEST_F(FrameSetupPrintsTest, ThePrintsActionsKeyShowsItsGroupUnderTheGroupsHeading)
+{
+    SetCurrentProduct(nullptr);
+    TMainFormHost host(App);
+    host.SetCurrentProduct("Prints.13");
+    Enter(0);
+    EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+    EXPECT_EQ(Page->PrintCartLabel->WideCaption(), QStringLiteral("Your Prints"));
+    // A key the catalogue does not hold keeps the group shown.
+    host.SetCurrentProduct("Posters");
+    Enter(0);
+    EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+}
+
+// The page lies in the main frame: painted red here, no red may show anywhere on the page, and
+// the empty box's picture keeps the page's colour around its drawing.
+TEST_F(FrameSetupPrintsTest, ThePageCoversTheFrameAndTheEmptyBoxPictureKeepsItsColour)
+{
+    struct TRedFrame : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    } frame;
+    frame.resize(900, 600);
+    Page->setParent(&frame);
+    // The fixture owns the page: it leaves the frame before the frame goes.
+    struct TLeave {
+        QWidget* page;
+        ~TLeave() { page->setParent(nullptr); }
+    } leave{Page.get()};
+    Page->setGeometry(frame.rect());
+    Page->show();
+    Enter(0);
+    ASSERT_EQ(Box().ElementCount(), 0);
+    const QImage picture = Box().EmptyControlImage();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the box keeps the picture's transparency";
+
+    const QImage shot = frame.grab().toImage();
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            ASSERT_NE(shot.pixelColor(x, y), QColor(Qt::red)) << x << "," << y;
+    const QRect view(Box().viewport()->mapTo(&frame, QPoint(0, 0)), Box().viewport()->size());
+    const QPoint corner = view.center() - QPoint(picture.width() / 2, picture.height() / 2) + QPoint(1, 1);
+    EXPECT_EQ(shot.pixelColor(corner), shot.pixelColor(view.topLeft() + QPoint(2, 2)));
+}
+
+TEST_F(FrameSetupPrintsTest, TwoPrintsShareALine)
+{
+    AddToCart(3);
+    Enter(0);
+    ASSERT_EQ(Box().ElementCount(), 3);
+    // The rows' controls come from the box's generator.
+    ASSERT_TRUE(WaitUntil([&] {
+        return !Box().IsGenerating() && Box().Element(2)->GetRealControl() != nullptr;
+    }));
+    QWidget* rows[3];
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = Box().Element(i)->GetRealControl();
+        ASSERT_NE(rows[i], nullptr) << i;
+    }
+    EXPECT_EQ(rows[1]->y(), rows[0]->y());
+    EXPECT_GT(rows[1]->x(), rows[0]->x());
+    EXPECT_EQ(rows[2]->x(), rows[0]->x());
+    EXPECT_GT(rows[2]->y(), rows[0]->y());
+}
+
+// The folder's pictures in the thumbnail view: "Add pictures" takes the selection when there is
+// one; Alt with the left button previews the picture under the mouse, Alt with Shift does not.
+TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreviewsAPicture)
+{
+    Enter(0);
+    const QStringList files = Photos({"1.jpg", "2.jpg", "3.jpg"});
+    Page->SelectFolder(m_files.path());
+    TImageViewEx& view = *Page->ThumbImageView;
+    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 3; }));
+
+    std::vector<std::pair<int32_t, QStringList>> actions;
+    App.ActionCallback = [&](int32_t action, const QStringList& args) {
+        actions.emplace_back(action, args);
+        return true;
+    };
+    const QStringList shown = view.GetFileNames(true);
+    const QPoint firstCell(view.GetColWidth() / 2, view.GetRowHeight(0) / 2);
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        bool preview;
+    } cases[] = {{Qt::AltModifier, true}, {Qt::AltModifier | Qt::ShiftModifier, false}, {Qt::NoModifier, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.keys));
+        actions.clear();
+        Page->ThumbViewMouseDown(&view, Qt::LeftButton, c.keys, firstCell.x(), firstCell.y());
+        if (c.preview) {
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_EQ(actions[0].first, kActPicturePreviewOpen);
+            EXPECT_EQ(actions[0].second, QStringList{shown[0]});
+        } else {
+            EXPECT_TRUE(actions.empty());
+        }
+    }
+    App.ActionCallback = nullptr;
+
+    view.SelectImage(1, false);
+    Page->ActionAddPicturesExecute();
+    EXPECT_EQ(Factory->Files, QStringList{shown[1]});
+    EXPECT_EQ(App.Cart->Count(), 1);
+}
+
+// The shipped texts hold "order" (the order folder's name) and are looked up without case: the
+// buttons still read as written.
+TEST_F(FrameSetupPrintsTest, TheButtonsReadAsWrittenWithTheShippedTexts)
+{
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    ASSERT_EQ(GetLanguageText("Order"), QStringLiteral("order"));
+    Page = std::make_unique<TFrameSetupPrints>();
+    EXPECT_EQ(Page->CartButton->Caption(), QByteArray("Order"));
+    EXPECT_EQ(Page->AddPicturesButton->Caption(), QByteArray("Add pictures"));
+    ClearLanguageTexts();
+}
+
+// The order interface of a lab that offers more prints for the cart.
+class TOfferingOrderInterface : public TFakeOrderInterface {
+public:
+    QString Offer;
+    void GetCartPriceHint(TCart&, QString& hint) override { hint = Offer; }
+};
+
+TEST_F(FrameSetupPrintsTest, OrderOffersTheUpsellingWindowFirstWhenTheLabWantsIt)
+{
+    struct Case {
+        const char* name;
+        bool showUpselling;
+        const char* offer;
+        int32_t action;
+    } cases[] = {
+        {"no upselling wanted", false, "Order 10 more prints", kActOrderMain},
+        {"wanted, nothing to offer", true, "", kActOrderMain},
+        {"wanted and offered", true, "Order 10 more prints", kActUpselling},
+    };
+    auto* orders = new TOfferingOrderInterface;
+    App.OrderInterface = TOwnedPtr<IOrderInterface>(orders, [](IOrderInterface* o) { delete o; });
+    std::vector<std::pair<int32_t, QStringList>> actions;
+    App.ActionCallback = [&](int32_t action, const QStringList& args) {
+        actions.emplace_back(action, args);
+        return true;
+    };
+    AddToCart(1);
+    Enter(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App.RegConfig->WriteElementBool("ShowUpselling", c.showUpselling);
+        App.RegConfig->ReadRegistry();
+        orders->Offer = QString::fromLatin1(c.offer);
+        actions.clear();
+        Page->CartButtonClick();
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].first, c.action);
+        if (c.action == kActUpselling) {
+            EXPECT_EQ(actions[0].second, (QStringList{QStringLiteral("Open"), orders->Offer}));
+        }
+    }
+    App.ActionCallback = nullptr;
+    App.OrderInterface.reset();
+}
+
+// The wizard's engine is made once, by the first page, and always knows the living page.
+TEST_F(FrameSetupPrintsTest, TheFirstPageMakesTheWizardEngineWhichFollowsThePage)
+{
+    struct TEngine : IPrintsWizardEngine {
+        QWidget** page;
+        explicit TEngine(QWidget** p) : page(p) {}
+        void SetPrintsPage(QWidget* p) override { *page = p; }
+        QWidget* PrintsPage() const override { return *page; }
+    };
+    QWidget* known = nullptr;
+    int made = 0;
+    SetPrintsWizardEngineMaker([&]() -> std::unique_ptr<IPrintsWizardEngine> {
+        ++made;
+        return std::make_unique<TEngine>(&known);
+    });
+    Page = std::make_unique<TFrameSetupPrints>();
+    EXPECT_EQ(known, Page.get());
+    IPrintsWizardEngine* engine = GetPrintsWizardEngine();
+    Page = std::make_unique<TFrameSetupPrints>();
+    EXPECT_EQ(GetPrintsWizardEngine(), engine);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(known, Page.get());
+    Page.reset();
+    EXPECT_EQ(known, nullptr);
+    FreePrintsWizardEngine();
+    SetPrintsWizardEngineMaker({});
 }
 
 } // namespace

@@ -31,6 +31,26 @@ TEST(PrintsPageRules, TheLayoutHidesFormatControlsOnlyForASingleFormatWhenAskedT
     }
 }
 
+TEST(PrintsPageRules, OnlyAltWithTheLeftButtonOpensThePreview)
+{
+    struct TCase {
+        Qt::MouseButton Button;
+        Qt::KeyboardModifiers Keys;
+        bool Preview;
+    };
+    const std::vector<TCase> cases = {
+        {Qt::LeftButton, Qt::AltModifier, true},
+        {Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, false},
+        {Qt::LeftButton, Qt::NoModifier, false},
+        {Qt::RightButton, Qt::AltModifier, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << int(c.Button) << ", keys " << int(c.Keys));
+        EXPECT_EQ(IsPreviewClick(c.Button, c.Keys), c.Preview);
+    }
+}
+
 TEST(PrintsPageRules, ThePackDisplayCountsTowardsAFullPackAndBeyond)
 {
     struct TCase {

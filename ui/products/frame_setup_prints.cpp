@@ -2,6 +2,7 @@
 
 #include "ui/products/prints_page_rules.h"
 #include "ui/products/prints_wizard_dialog.h"
+#include "ui/products/prints_wizard_engine.h"
 #include "ui/shell/shell_styles.h"
 
 #include "app/cart/cart.h"
@@ -11,9 +12,15 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/picture_views.h"
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
+#include "app/main/command_line.h"
 #include "app/main/prints_base.h"
+#include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "browser/grid/image_info.h"
+#include "imaging/server/abstract_image.h"
 #include "app/order/cart_handling.h"
 #include "app/order/order_interface.h"
 #include "controls/base/ec_button.h"
@@ -32,6 +39,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 
 namespace woc {
@@ -40,8 +48,11 @@ namespace {
 
 constexpr int kRowWidth = 211;
 constexpr int kLineHeight = 123;
+constexpr int kRowsPerLine = 2;
+constexpr int kRowGap = 8;
 constexpr int kMaxRealControls = 50;
-constexpr int kLeftWidth = 0; // the picture sources come with the folder views
+constexpr int kTreeWidth = 190;
+constexpr int kSourceControlsHeight = 48;
 constexpr int kOrderPanelHeight = 64;
 constexpr int kEdge = 12;
 
@@ -63,12 +74,22 @@ TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style)
     return label;
 }
 
+// The language texts are looked up without case, so a text kept for another use of the same
+// word ("order", the order folder's name) would change the caption's case only: a translation
+// that differs in nothing but case leaves the caption as written.
+QString CaptionText(const char* caption)
+{
+    const QString written = QString::fromUtf8(caption);
+    const QString translated = TranslateText(caption);
+    return translated.compare(written, Qt::CaseInsensitive) == 0 ? written : translated;
+}
+
 TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption)
 {
     auto* button = new TECButton(parent);
     button->setObjectName(QLatin1String(name));
     button->SetStyle(style);
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
+    button->SetCaption(WideToUtf8(CaptionText(caption)));
     return button;
 }
 
@@ -85,22 +106,59 @@ QStringList FolderImageFiles(const QString& folder, const QString& formatSet)
     return files;
 }
 
+// The imported pictures' view: it takes the picture list handed over by other programs.
+class TImportImageView : public TImageViewEx, public IExternalPictureView {
+public:
+    using TImageViewEx::TImageViewEx;
+    QStringList SelectedPictureFiles() const override { return const_cast<TImportImageView*>(this)->GetFileNames(false); }
+    void SetPictureFiles(const QStringList& files) override { AddImageFiles(files, false, false); }
+    void Regroup() override
+    {
+        if (IGroupImagesEngine* engine = GroupingEngine()) {
+            engine->MarkForRegroup();
+            engine->Regroup();
+        }
+    }
+};
+
 } // namespace
+
+// The page's left side as the prints module sees it.
+class TFrameSetupPrints::TSourceSide : public IPrintsFolderTree, public IPrintsSourcePages {
+public:
+    explicit TSourceSide(TFrameSetupPrints& page) : m_page(page) {}
+    QWidget* TreeWidget() override { return m_page.TreeView; }
+    void SetImageView(IImageViewEx* view) override { m_page.TreeView->SetImageView(dynamic_cast<TImageViewEx*>(view)); }
+    void ShowSourcePage(bool importPage) override
+    {
+        m_page.FileViewPage->setVisible(!importPage);
+        m_page.ImportPage->setVisible(importPage);
+        m_page.UpdateSelectionControls();
+    }
+
+private:
+    TFrameSetupPrints& m_page;
+};
 
 // ---- The row ----
 
 TPrintRowFrame::TPrintRowFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrameItemPrints"));
-    const QByteArray text = PickStyle("label", "PrintRowText", "Standard");
+    // Each print on a card of its own, a gap to the next one.
+    auto* card = new TECPanel(this);
+    card->setObjectName(QStringLiteral("CardPanel"));
+    card->SetStyle(PickStyle("panel", "PrintRow", "OrderRow"));
+    SetBounds(card, QRect(0, 0, kRowWidth - kRowGap, kLineHeight - kRowGap));
+    const QByteArray text = PickStyle("label", "PrintRowText", "OrderRowText");
     PictureLabel = MakeLabel(this, "PictureLabel", PickStyle("label", "PrintRowTitle", "BG01_Text_Bold"));
     FormatLabel = MakeLabel(this, "FormatLabel", text);
     QuantityLabel = MakeLabel(this, "QuantityLabel", text);
     DeleteButton = MakeButton(this, "DeleteButton", PickStyle("button", "Bottom_Blank", "Grey"), "Delete");
-    SetBounds(PictureLabel, QRect(8, 8, kRowWidth - 16, 22));
-    SetBounds(FormatLabel, QRect(8, 36, kRowWidth - 16, 20));
-    SetBounds(QuantityLabel, QRect(8, 60, kRowWidth - 16, 20));
-    SetBounds(DeleteButton, QRect(8, 86, 90, 28));
+    SetBounds(PictureLabel, QRect(8, 6, kRowWidth - 24, 22));
+    SetBounds(FormatLabel, QRect(8, 30, kRowWidth - 24, 20));
+    SetBounds(QuantityLabel, QRect(8, 50, kRowWidth - 24, 20));
+    SetBounds(DeleteButton, QRect(8, 76, 90, 32));
     resize(kRowWidth, kLineHeight);
 }
 
@@ -135,18 +193,37 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
     setObjectName(QStringLiteral("FrameSetupPrints"));
     setProperty("Align", QByteArrayLiteral("alClient"));
     BuildControls();
+    m_sources = std::make_unique<TSourceSide>(*this);
     m_prints->SetScrollBox(VirtualScrollBox);
-    m_prints->OnUpdateButtons = [this] { AddPicturesButton->setEnabled(!SelectedFolder.isEmpty()); };
+    m_prints->ThumbView = ThumbImageView;
+    m_prints->ImportView = ImportImageView;
+    m_prints->TreeView = m_sources.get();
+    m_prints->SelectionContent = m_sources.get();
+    m_prints->OnUpdateButtons = [this] { UpdateSelectionControls(); };
     if (TWOCApp* app = App())
         m_maxPrintsCount = app->GetIntSetting("max_prints_count", 999);
+    if (IPrintsWizardEngine* engine = EnsurePrintsWizardEngine())
+        engine->SetPrintsPage(this);
 }
 
 TFrameSetupPrints::~TFrameSetupPrints()
 {
+    // A newer page may have taken the engine over already.
+    if (IPrintsWizardEngine* engine = GetPrintsWizardEngine(); engine != nullptr && engine->PrintsPage() == this)
+        engine->SetPrintsPage(nullptr);
     if (TWOCApp* app = App())
         app->CartChangedCallback = nullptr;
     VirtualScrollBox->OnCreateBoxElement = nullptr;
     VirtualScrollBox->ClearElements();
+    // The views and the tree clear themselves as they go: nothing of that reaches this page.
+    TreeView->disconnect(this);
+    for (TImageViewEx* view : {ThumbImageView, ImportImageView}) {
+        view->OnSelectionChanged = nullptr;
+        view->OnScanFinished = nullptr;
+        view->OnMouseDown = nullptr;
+        view->OnImageDblClick = nullptr;
+    }
+    m_prints->OnUpdateButtons = nullptr;
 }
 
 TWOCApp* TFrameSetupPrints::App() const
@@ -156,12 +233,19 @@ TWOCApp* TFrameSetupPrints::App() const
 
 void TFrameSetupPrints::BuildControls()
 {
+    // The page paints its own background: nothing of the main frame shows between its controls.
+    MakeFramePanel(this);
+    BuildSourceSide();
     PrintCartLabel = MakeLabel(this, "PrintCartLabel", PickStyle("label", "PageTitle", "Standard"));
     PrintCartLabel->SetWideCaption(TranslateText("Your %s"));
 
     VirtualScrollBox = new TVirtualDragDropScrollBox(this);
     VirtualScrollBox->setObjectName(QStringLiteral("VirtualScrollBox"));
     VirtualScrollBox->SetGeometry(kRowWidth, kLineHeight);
+    VirtualScrollBox->SetRowsPerLine(kRowsPerLine);
+    // The box lies on the page's background, the empty-box picture too.
+    VirtualScrollBox->viewport()->setAutoFillBackground(false);
+    VirtualScrollBox->widget()->setAutoFillBackground(false);
     VirtualScrollBox->MaxElementCount = kMaxRealControls;
     VirtualScrollBox->SetEmptyControlImageResID(QStringLiteral("Images\\printeditor_hint.png"));
     VirtualScrollBox->OnCreateBoxElement = [this](TVirtualBoxElement& element, QWidget*& control) {
@@ -189,16 +273,62 @@ void TFrameSetupPrints::BuildControls()
     PriceLabelEx->hide();
     PocketInfoLabel->hide();
     PocketStatusLabel->hide();
-    AddPicturesButton = MakeButton(OrderPanel, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
+    AddPicturesButton = MakeButton(SelectionContent, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
                                    "Add pictures");
     AddPicturesButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); });
     };
-    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Blank", "Green"), "Order");
+    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Arrow-right", "Green"), "Order");
     CartButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.CartButtonClick", [this] { CartButtonClick(); });
     };
     resize(1000, 640);
+}
+
+void TFrameSetupPrints::BuildSourceSide()
+{
+    SelectionContent = new TECPanel(this);
+    SelectionContent->setObjectName(QStringLiteral("SelectionContent"));
+    SelectionContent->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    FileViewPage = new TECPanel(SelectionContent);
+    FileViewPage->setObjectName(QStringLiteral("FileViewPage"));
+    FileViewPage->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    ImportPage = new TECPanel(SelectionContent);
+    ImportPage->setObjectName(QStringLiteral("ImportPage"));
+    ImportPage->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    ImportPage->hide();
+
+    TreeView = new TWOCShellTreeView(FileViewPage);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    ThumbImageView = new TImageViewEx(FileViewPage);
+    ThumbImageView->setObjectName(QStringLiteral("ThumbImageView"));
+    TreeView->SetImageView(ThumbImageView);
+    ImportImageView = new TImportImageView(ImportPage);
+    ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
+    SelectionCountLabel = MakeLabel(SelectionContent, "SelectionCountLabel", PickStyle("label", "OrderText", "Standard"));
+
+    QObject::connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
+        Guarded("TFrameSetupPrints.TreeViewChange", [this] { TreeViewChange(); });
+    });
+    for (TImageViewEx* view : {ThumbImageView, ImportImageView}) {
+        if (TWOCApp* app = App())
+            view->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+        view->OnSelectionChanged = [this](TImageView*) {
+            Guarded("TFrameSetupPrints.ThumbImageViewSelectionChanged", [this] { UpdateSelectionControls(); });
+        };
+        view->OnScanFinished = [this](TImageViewEx*) {
+            Guarded("TFrameSetupPrints.ThumbImageViewScanFinished", [this] { UpdateSelectionControls(); });
+        };
+        view->OnMouseDown = [this, view](TImageView*, Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y) {
+            Guarded("TFrameSetupPrints.ThumbViewMouseDown", [&] { ThumbViewMouseDown(view, button, keys, x, y); });
+        };
+        view->OnImageDblClick = [this, view](TImageView*, TImageInfo*) {
+            Guarded("TFrameSetupPrints.ThumbImageViewImageDblClick", [&] {
+                if (view->GetSelectedCount() > 0)
+                    AddFiles(view->GetFileNames(false));
+            });
+        };
+    }
 }
 
 void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
@@ -206,18 +336,72 @@ void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    SetBounds(PrintCartLabel, QRect(kLeftWidth + kEdge, kEdge, w - kLeftWidth - 2 * kEdge, 28));
-    SetBounds(VirtualScrollBox, QRect(kLeftWidth + kEdge, 48, w - kLeftWidth - 2 * kEdge,
-                                      std::max(kLineHeight, h - 48 - kOrderPanelHeight - 2 * kEdge)));
-    SetBounds(OrderPanel, QRect(kLeftWidth + kEdge, h - kOrderPanelHeight - kEdge, w - kLeftWidth - 2 * kEdge,
-                                kOrderPanelHeight));
+    // The box takes two prints a line and its scroll bar; the picture sources the rest.
+    const int bar = VirtualScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, VirtualScrollBox);
+    const int rightWidth = kRowsPerLine * kRowWidth + bar;
+    const int right = std::max(kEdge, w - rightWidth - kEdge);
+    const int leftWidth = std::max(0, right - 2 * kEdge);
+    SetBounds(SelectionContent, QRect(kEdge, kEdge, leftWidth, h - 2 * kEdge));
+    const int pageHeight = std::max(0, SelectionContent->height() - kSourceControlsHeight);
+    SetBounds(FileViewPage, QRect(0, 0, leftWidth, pageHeight));
+    SetBounds(ImportPage, QRect(0, 0, leftWidth, pageHeight));
+    const int treeWidth = std::min(kTreeWidth, leftWidth / 3);
+    SetBounds(TreeView, QRect(0, 0, treeWidth, pageHeight));
+    SetBounds(ThumbImageView, QRect(treeWidth + 4, 0, std::max(0, leftWidth - treeWidth - 4), pageHeight));
+    SetBounds(ImportImageView, QRect(0, 0, leftWidth, pageHeight));
+    SetBounds(SelectionCountLabel, QRect(kEdge, pageHeight + 14, std::max(0, leftWidth - 180), 20));
+    SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), pageHeight + 8, 148, 32));
+
+    SetBounds(PrintCartLabel, QRect(right, kEdge, rightWidth, 28));
+    SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, h - 48 - kOrderPanelHeight - 2 * kEdge)));
+    SetBounds(OrderPanel, QRect(right, h - kOrderPanelHeight - kEdge, rightWidth, kOrderPanelHeight));
     const int pw = OrderPanel->width();
-    SetBounds(PriceLabel, QRect(kEdge, 10, pw - 320, 22));
-    SetBounds(PriceLabelEx, QRect(kEdge, 10, pw - 320, 22));
-    SetBounds(PocketInfoLabel, QRect(kEdge, 34, (pw - 320) / 2, 20));
-    SetBounds(PocketStatusLabel, QRect(kEdge + (pw - 320) / 2, 34, (pw - 320) / 2, 20));
-    SetBounds(AddPicturesButton, QRect(pw - 300, 16, 140, 32));
-    SetBounds(CartButton, QRect(pw - 150, 16, 138, 32));
+    SetBounds(PriceLabel, QRect(kEdge, 10, pw - 170, 22));
+    SetBounds(PriceLabelEx, QRect(kEdge, 10, pw - 170, 22));
+    SetBounds(PocketInfoLabel, QRect(kEdge, 34, (pw - 170) / 2, 20));
+    SetBounds(PocketStatusLabel, QRect(kEdge + (pw - 170) / 2, 34, (pw - 170) / 2, 20));
+    SetBounds(CartButton, QRect(pw - 160 - kEdge, 16, 160, 32));
+}
+
+TImageViewEx* TFrameSetupPrints::ActiveView() const
+{
+    return ImportPage->isVisibleTo(SelectionContent) ? ImportImageView : ThumbImageView;
+}
+
+void TFrameSetupPrints::TreeViewChange()
+{
+    if (TWOCApp* app = App())
+        ThumbImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+    const QString path = TreeView->GetSelectedPath();
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        SelectedFolder = path;
+    UpdateSelectionControls();
+}
+
+void TFrameSetupPrints::UpdateSelectionControls()
+{
+    TImageViewEx* view = ActiveView();
+    const bool any = view->GetImageCount() > 0;
+    AddPicturesButton->setEnabled(any || view->GetSelectedCount() > 0 || (view == ThumbImageView && !SelectedFolder.isEmpty()));
+    SelectionCountLabel->SetWideCaption(any ? SelectionCountCaption(view->GetSelectedCount(), view->GetImageCount())
+                                            : QString());
+}
+
+void TFrameSetupPrints::ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys,
+                                           int x, int y)
+{
+    UpdateSelectionControls();
+    if (!IsPreviewClick(button, keys))
+        return;
+    int column = -1;
+    int row = -1;
+    view->MouseToCell(x, y, column, row);
+    const TImageInfo* cell = view->GetCellAt(row, column);
+    const auto* file = cell != nullptr ? dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()) : nullptr;
+    if (file == nullptr || file->GetFileName().isEmpty())
+        return;
+    if (TWOCApp* app = App())
+        app->ExecuteAction(kActPicturePreviewOpen, file->GetFileName());
 }
 
 QString TFrameSetupPrints::GetProductKey() const
@@ -229,10 +413,16 @@ void TFrameSetupPrints::SelectFolder(const QString& folder)
 {
     try {
         const QString path = QDir::fromNativeSeparators(ExpandPathMacros(folder));
-        if (QFileInfo(path).isDir())
-            SelectedFolder = path;
-        if (m_prints->OnUpdateButtons)
-            m_prints->OnUpdateButtons();
+        if (!QFileInfo(path).isDir())
+            return;
+        SelectedFolder = path;
+        try {
+            TreeView->SelectPath(path);
+        } catch (...) {
+            // A folder the tree cannot show is still the one "Add pictures" takes.
+        }
+        ThumbImageView->SetFolder(path);
+        UpdateSelectionControls();
     } catch (...) {
         // A folder that cannot be shown leaves the selection as it was.
     }
@@ -367,15 +557,25 @@ void TFrameSetupPrints::DropFiles(const QMimeData* data)
 void TFrameSetupPrints::ActionAddPicturesExecute()
 {
     TWOCApp* app = App();
-    if (app == nullptr || SelectedFolder.isEmpty())
+    if (app == nullptr)
         return;
-    AddFiles(FolderImageFiles(SelectedFolder, QString::fromUtf8(app->GetImageFormatSet())));
+    // The selection of the shown view, else the whole folder.
+    TImageViewEx* view = ActiveView();
+    if (view->GetSelectedCount() > 0) {
+        AddFiles(view->GetFileNames(false));
+        return;
+    }
+    if (!SelectedFolder.isEmpty())
+        AddFiles(FolderImageFiles(SelectedFolder, QString::fromUtf8(app->GetImageFormatSet())));
 }
 
 void TFrameSetupPrints::CartButtonClick()
 {
-    if (TWOCApp* app = App())
-        app->ExecuteAction(kActOrderMain, QString());
+    TWOCApp* app = App();
+    // An offer to order more comes first; the customer goes on from its window.
+    if (app == nullptr || !TCartHandling(*app).ShowUpselling())
+        return;
+    app->ExecuteAction(kActOrderMain, QString());
 }
 
 void TFrameSetupPrints::PrintChanged()
@@ -478,6 +678,25 @@ bool TFrameSetupPrints::event(QEvent* event)
             message->Result = 1;
             break;
         }
+        case kRereadFolderMessage:
+            TreeViewChange();
+            ThumbImageView->ReloadFolder(false);
+            break;
+        case kPageCreatedMessage:
+            m_panelsCreated = true;
+            break;
+        case kPictureSourceChangedMessage:
+            if (app != nullptr && app->CurrentPage == this)
+                m_prints->ShowSourcePage();
+            break;
+        case kPictureImportMessage:
+            if (app != nullptr && IsImageClipboardAvailable(*app))
+                ShowExternalPictures(*static_cast<TImportImageView*>(ImportImageView));
+            break;
+        case kViewGroupingChangedMessage:
+        case kPaperTypeCheckMessage:
+            // The picture views and the option panels answer these; the page has none of them yet.
+            break;
         case kPictureEditedMessage:
             if (auto* item = reinterpret_cast<TPrintCartItemData*>(message->WParam))
                 m_prints->RefreshPrintsOfImage(item->GetPictureFileName());

@@ -10,7 +10,10 @@
 // is refitted), 1126 answers whether the page may be left, 1132 refills the box, 1135 refreshes
 // the rows, 1136 saves the cart, 1152 adds a picture once more after a print, 1156 a print
 // changed, 1168 adds the files of the CR LF separated list it points to, 1181 and 1182 refit the
-// prints of an edited picture. Names are copied out of the messages at once.
+// prints of an edited picture, 1154 reads the folder again, 1162 comes once after the page was
+// laid out, 1171 shows the picture source chosen elsewhere when the page is the current one.
+// Names are copied out of the messages at once. "Order" first offers the upselling window when
+// the lab wants it. The prints wizard's engine (prints_wizard_engine.h) is made with the first page.
 //
 // Main thread; no exception leaves a handler.
 
@@ -27,7 +30,10 @@ class QMimeData;
 
 namespace woc {
 
+class IImageViewEx;
 class TECButton;
+class TImageViewEx;
+class TWOCShellTreeView;
 class TECLabel;
 class TECPanel;
 class TPrintsBase;
@@ -82,13 +88,29 @@ public:
     // "Add pictures": the shown folder's pictures.
     void ActionAddPicturesExecute();
     void CartButtonClick();
+    // The view of the shown source page.
+    TImageViewEx* ActiveView() const;
+    // A mouse press on a picture view: Alt with the left button previews the picture under it.
+    void ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+    void TreeViewChange();
+    void UpdateSelectionControls();
 
+    // The page was laid out once after its creation (message 1162).
+    bool PanelsCreated() const { return m_panelsCreated; }
     uint8_t LayoutMode() const { return m_layoutMode; }
     int32_t MaxPrintsCount() const { return m_maxPrintsCount; }
     TProductItem* CurrentProduct() const { return m_product; }
     TPrintsBase* PrintsBase() const { return m_prints.get(); }
 
     // ---- Controls ----
+    // The left side: the folder page (tree and thumbnails) or the imported pictures.
+    TECPanel* SelectionContent = nullptr;
+    TECPanel* FileViewPage = nullptr;
+    TECPanel* ImportPage = nullptr;
+    TWOCShellTreeView* TreeView = nullptr;
+    TImageViewEx* ThumbImageView = nullptr;
+    TImageViewEx* ImportImageView = nullptr;
+    TECLabel* SelectionCountLabel = nullptr;
     TECLabel* PrintCartLabel = nullptr;
     TVirtualDragDropScrollBox* VirtualScrollBox = nullptr;
     TECPanel* OrderPanel = nullptr;
@@ -107,18 +129,22 @@ protected:
 
 private:
     void BuildControls();
+    void BuildSourceSide();
     void FillPrintsBox(bool silent);
     void CreateBoxElement(TVirtualBoxElement& element, QWidget*& control);
     void PrintChanged();
     void NotifyCartChanged();
     TWOCApp* App() const;
 
+    class TSourceSide;
+    std::unique_ptr<TSourceSide> m_sources;
     std::unique_ptr<TPrintsBase> m_prints;
     TProductItem* m_product = nullptr;
     uint8_t m_layoutMode = 0;
     int32_t m_maxPrintsCount = 999;
     QString m_cartCaptionTemplate;
     bool m_templateTaken = false;
+    bool m_panelsCreated = false;
 };
 
 // Registers "TFrameSetupPrints" with the main window's page registry.

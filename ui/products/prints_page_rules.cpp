@@ -48,4 +48,9 @@ QString PrintsSumText(int quantity, const QString& displayName, const QString& p
     return FormatWide(TranslateText("Sum: %d %s %s"), {quantity, QString(name + u' '), formattedTotal});
 }
 
+bool IsPreviewClick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    return button == Qt::LeftButton && modifiers == Qt::AltModifier;
+}
+
 } // namespace woc

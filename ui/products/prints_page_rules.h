@@ -3,6 +3,7 @@
 // group, the pack display and the sum line below the prints. The page fills its labels from them.
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 
@@ -27,5 +28,9 @@ TPackTexts PackTexts(int packSize, int selected);
 // and the total for its two "%s") replaces it. A price text that is no valid format is shown as it is.
 QString PrintsSumText(int quantity, const QString& displayName, const QString& pluralName,
                       const QString& complexPriceText, const QString& formattedTotal);
+
+// A click that opens the large preview of the picture under it: the left button with the Alt
+// key and no other key.
+bool IsPreviewClick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 
 } // namespace woc

@@ -2,6 +2,7 @@
 
 #include "app/cart/cart.h"
 #include "app/cart/photo_book_ref_item.h"
+#include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/cart/document_files.h"
 #include "app/core/app_services.h"
@@ -42,8 +43,10 @@ TShellProductType TMainFormHost::ProductType(const QByteArray& key)
 
 void TMainFormHost::SetCurrentProduct(const QByteArray& key)
 {
-    if (m_app.Services != nullptr)
-        m_app.Services->NewActiveProduct(key);
+    // The prints page shows the group the key lies in; an unknown key keeps the one there was.
+    TProductItem* product = nullptr;
+    if (m_app.Products != nullptr && m_app.Products->FindByFullId(key, product) && product != nullptr)
+        woc::SetCurrentProduct(RootOf(product));
 }
 
 void TMainFormHost::ClearActiveCartItem()

@@ -38,6 +38,7 @@ public:
     virtual bool CheckProductAllowed(const QByteArray& key);
     virtual bool IsProductAllowed(const QByteArray& key);
     virtual TShellProductType ProductType(const QByteArray& key);
+    // The main item of the key's product becomes the current product (the prints group shown).
     virtual void SetCurrentProduct(const QByteArray& key);
     virtual void ClearActiveCartItem();
     virtual void EditActiveCartItem();

@@ -1,0 +1,97 @@
+"""The prints page of the built program on a copy of the demo data under an X server (xvfb-run):
+with the demo cart opened (a second start hands it over), the start page's prints entry is
+clicked with real X input and opens the prints page; the demo photo folder is chosen, "Add
+pictures" is clicked, and the price line below the prints changes with no message in the way.
+
+  prints_page_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+
+PHOTO_FOLDER = "{Data}\\Samples\\Demo-files"
+
+
+def check(condition, text):
+    if not condition:
+        raise h.HarnessError(text)
+
+
+def text_of(client, name):
+    control = client.find(name)
+    return control.get("text") if control else None
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        # The demo cart, as the customer opens it: a second start with the file hands it over.
+        second = subprocess.Popen([os.path.join(folder, "photoorder"), os.path.join(folder, "Data", "Samples", "Demo.psc")],
+                                  cwd=home, env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            second.wait(60)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            second.wait()
+            raise h.HarnessError("the second start with the demo cart did not end")
+        client.wait_visible("FrameOrderMain", 60, process)
+
+        client.request(cmd="action", number=2, arguments="")
+        client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
+        h.click_control(client, click, "XNFAction_ViewGroup_Prints")
+        client.wait_visible("FrameSetupPrints", 60, process)
+        client.wait_visible("PriceLabel", 30, process)
+        before = text_of(client, "PriceLabel")
+        check(before and before.startswith("Sum: "), "no price line on the prints page: %r" % before)
+
+        # The prints action with a folder shows that folder's photos on the page's left side.
+        client.request(cmd="action", number=4, arguments="Prints;" + PHOTO_FOLDER)
+        h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 30, "an enabled Add pictures", process)
+        h.click_control(client, click, "AddPicturesButton")
+        h.wait_until(lambda: text_of(client, "PriceLabel") != before, 60, "the price line to change", process)
+        after = text_of(client, "PriceLabel")
+        check(after.startswith("Sum: "), "the price line reads %r" % after)
+        shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
+        check(shown == ["MainForm"], "windows in the way: %s" % shown)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source-root", required=True)
+    parser.add_argument("--xclick")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("run under an X server (xvfb-run)")
+    with tempfile.TemporaryDirectory(prefix="woc-gui-") as work:
+        try:
+            run(args, work)
+        except h.HarnessError as e:
+            print("FAILED:", e)
+            return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
