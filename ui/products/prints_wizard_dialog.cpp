@@ -2,6 +2,7 @@
 
 #include "ui/shell/shell_styles.h"
 #include "ui/products/frame_item_prints.h"
+#include "ui/products/prints_wizard_engine.h"
 #include "ui/shell/progress_control.h"
 
 #include "app/cart/cart.h"
@@ -197,16 +198,39 @@ bool TPrintsWizardDialog::PrepareShow(QObject* subject, const QStringList& argum
     return StartWizard(print);
 }
 
+namespace {
+
+// The wizard's engine as the prints page knows it: it keeps the page the notices go to.
+class TPrintsWizardEngine : public IPrintsWizardEngine {
+public:
+    void SetPrintsPage(QWidget* page) override { m_page = page; }
+    QWidget* PrintsPage() const override { return m_page; }
+
+private:
+    QPointer<QWidget> m_page;
+};
+
+} // namespace
+
+QObject* PrintsNoticePage()
+{
+    if (IPrintsWizardEngine* engine = GetPrintsWizardEngine(); engine && engine->PrintsPage())
+        return engine->PrintsPage();
+    TWOCApp* app = GetWOCApp();
+    return app ? app->CurrentPage : nullptr;
+}
+
 void InstallPrintsWizard()
 {
+    SetPrintsWizardEngineMaker([] { return std::make_unique<TPrintsWizardEngine>(); });
     ShellDialogClasses().Set("TPrintsWizardDialog", [](QWidget* owner) -> QDialog* { return new TPrintsWizardDialog(owner); });
 }
 
 void TPrintsWizardDialog::done(int result)
 {
     // The prints page redraws its prints whatever the dialog did.
-    if (TWOCApp* app = GetWOCApp(); app && app->CurrentPage)
-        PostWOCMessage(app->CurrentPage, kRefreshPrintRowsMessage, 0, 1);
+    if (QObject* page = PrintsNoticePage())
+        PostWOCMessage(page, kRefreshPrintRowsMessage, 0, 1);
     QDialog::done(result);
 }
 
@@ -662,8 +686,8 @@ void TPrintsWizardBase::Apply()
         const bool yes = app && app->ShowMessageDialogW(TranslateText("Are you sure the print shall be removed from cart?"),
                                                         mlLeft, mkConfirmation,
                                                         {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
-        if (yes && app->CurrentPage)
-            PostWOCMessage(app->CurrentPage, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
+        if (QObject* page = PrintsNoticePage(); yes && page)
+            PostWOCMessage(page, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
         remove = yes;
     } else {
         ApplyChoicesToCopy(*problem);

@@ -132,7 +132,12 @@ private:
 // The process-wide controller (made on first use).
 TPrintsWizardBase& GetPrintsWizardBase();
 
-// Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73).
+// The page the wizard's notices go to: the prints page that holds the wizard's engine, else the
+// application's current page.
+QObject* PrintsNoticePage();
+
+// Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73) and the
+// wizard's engine maker with the prints page.
 void InstallPrintsWizard();
 
 } // namespace woc
