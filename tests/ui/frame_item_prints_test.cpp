@@ -14,6 +14,7 @@
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace woc::test {
@@ -276,6 +277,21 @@ TEST_F(FrameItemPrintsTest, RowRefreshMessageRunsBothParts)
     print->Quantity = 7;
     SendWOCMessage(Frame.get(), kPrintRowRefreshMessage, -2, 0);
     EXPECT_EQ(Frame->QuantityEdit->text(), QStringLiteral("7"));
+}
+
+TEST_F(FrameItemPrintsTest, ThumbnailShowsThePicture)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("red.jpg"));
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+    TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 300, 200, pfoCut, file);
+    Frame->SetItem(print);
+    const QImage shot = Frame->ThumbPaintBox->grab().toImage();
+    const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
 }
 
 } // namespace

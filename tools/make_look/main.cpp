@@ -290,7 +290,6 @@ TLookPart Buttons()
           {"indiv_path", "Skins\\Nav\\%s_%s.png"},
           {"minimum_width", N(kButtonHeight)},
           {"indiv_image_usage", "iconleft"},
-          {"use_caption", "AsHint"},
           {"fill_space", "center"}}},
     };
     const TButtonColours green[] = {
@@ -1462,12 +1461,26 @@ TLookPart PrintsWizardPage()
         {"panel", "PrintsOptionPanel", {{"color", P.Surface}}},
         {"panel", "PrinteditorPrintbox", {{"master", "PopupFrame"}}},
         {"label", "PrintRowText", {{"transparent", "true"}, {"align", "left"}, {"font", "Small"}, {"font_dis", "Disabled"}}},
+        // The small buttons of a print's frame and of the option panels: a grid step of border,
+        // as low as the fields beside them.
         {"button",
-         "PrintsPanelLink",
-         {{"master", "Grey"}, {"font", "Link"}, {"font_dis", "Disabled"}, {"minimum_width", N(8 * kGrid)}}},
+         "PrintsStepButton",
+         {{"master", "Grey"},
+          {"border_right", N(kGrid)},
+          {"border_left", N(kGrid)},
+          {"bg_border_right", N(kGrid)},
+          {"bg_border_left", N(kGrid)},
+          {"inner_spacing", N(kGrid)},
+          {"minimum_width", N(5 * kGrid)},
+          {"minimum_height", N(5 * kGrid)},
+          {"dyn_resize_direction", "none"}}},
+        {"button", "PrintsPanelLink", {{"master", "PrintsStepButton"}, {"font", "Link"}, {"font_dis", "Disabled"}}},
         {"button",
          "PrintProblem",
-         {{"master", "Bottom_Blank"}, {"indiv_image_usage", "iconleft"}, {"minimum_width", N(5 * kGrid)}}},
+         {{"master", "PrintsStepButton"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "center"}}},
         {"radio_button", "BG01_Text", {{"font", "Small"}, {"font_dis", "Disabled"}}},
     };
     const QColor warning("#E08A00"), muted(C(P.TextDisabled)), white(Qt::white), error("#C62828");

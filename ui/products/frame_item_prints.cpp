@@ -146,7 +146,7 @@ void TFrameItemPrints::BuildControls()
     QuantityEdit->setMaxLength(kQuantityMaxLength); // typed and pasted text alike
     QuantityEdit->installEventFilter(this);
 
-    const QByteArray small = PickStyle("button", "Bottom_Blank", "Grey");
+    const QByteArray small = PickStyle("button", "PrintsStepButton", "Grey");
     IncreaseButton = MakeButton(ItemPrintPanel, "IncreaseButton", small, "+", 1);
     DecreaseButton = MakeButton(ItemPrintPanel, "DecreaseButton", small, "-", -1);
     AddFormatButton = MakeButton(ItemPrintPanel, "AddFormatButton", small, "Add format");
@@ -619,6 +619,9 @@ bool TFrameItemPrints::event(QEvent* event)
         return true;
     }
     if (AsWOCMessage(event, kPreloadReadyMessage)) {
+        if (m_item)
+            m_item->PreviewBitmap = QImage(); // drawn again with the picture that came
+        ThumbPaintBox->update();
         ItemPrintPanel->update();
         update();
         return true;

@@ -52,7 +52,7 @@ void Guarded(const char* where, F&& handler)
 }
 
 QByteArray LabelStyle() { return PickStyle("label", "PrintRowText", "Standard"); }
-QByteArray ButtonStyle() { return PickStyle("button", "Bottom_Blank", "Grey"); }
+QByteArray ButtonStyle() { return PickStyle("button", "PrintsStepButton", "Grey"); }
 QByteArray LinkStyle() { return PickStyle("button", "PrintsPanelLink", "Grey"); }
 
 TECLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& bounds)

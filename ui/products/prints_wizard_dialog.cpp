@@ -25,7 +25,6 @@
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -341,8 +340,7 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
     const TAnalysisProgress progress = m_progress ? m_progress : [cancelled](int done, int count) {
         PostAppProgress(kAppProgressReplaceable, WideToUtf8(TranslateText("Analyzing prints problems")),
                         [cancelled](QObject*) { *cancelled = true; }, count > 0 ? float(done) / float(count) : 0.f);
-        QCoreApplication::processEvents();
-        return !*cancelled;
+        return !*cancelled; // posting ran the progress window's events, its cancel button too
     };
     struct TEndProgress {
         ~TEndProgress() { PostAppProgress(kAppProgressHide, {}, {}, 0); }
