@@ -1466,6 +1466,9 @@ TLookPart PrintsWizardPage()
         {"button",
          "PrintsStepButton",
          {{"master", "Grey"},
+          {"image_id_mask", "Skins\\Buttons\\%s\\Small.png"},
+          {"border_top", "2"},
+          {"border_bottom", "2"},
           {"border_right", N(kGrid)},
           {"border_left", N(kGrid)},
           {"bg_border_right", N(kGrid)},
@@ -1483,6 +1486,17 @@ TLookPart PrintsWizardPage()
           {"fill_space", "center"}}},
         {"radio_button", "BG01_Text", {{"font", "Small"}, {"font_dis", "Disabled"}}},
     };
+    // The small buttons' faces: the plain button's colours, five grid steps high.
+    const TButtonColours small[] = {
+        {P.Surface, P.Line},      {P.Surface, P.Accent},       {P.Window, P.LineStrong},
+        {P.Raised, P.LineStrong}, {P.AccentTint, P.Accent},    {P.Window, P.LineSoft},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::string state = kButtonStates[i];
+        TPicture face = ButtonPicture("Small", kButtonStates[i], small[i], state == "Focus", state == "Press" || state == "Down");
+        face.Height = 5 * kGrid;
+        part.Pictures.push_back(face);
+    }
     const QColor warning("#E08A00"), muted(C(P.TextDisabled)), white(Qt::white), error("#C62828");
     const int side = 4 * kGrid;
     part.Pictures.push_back(Icon("ImageProblem", side, [=](QPainter& p, qreal s) {
