@@ -286,12 +286,16 @@ TEST_F(FrameItemPrintsTest, ThumbnailShowsThePicture)
     QImage red(300, 200, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(file));
-    TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 300, 200, pfoCut, file);
-    Frame->SetItem(print);
-    const QImage shot = Frame->ThumbPaintBox->grab().toImage();
-    const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
-    EXPECT_GT(centre.red(), 200);
-    EXPECT_LT(centre.green(), 60);
+    for (TPrintFittingOption fitting : {pfoCut, pfoAddBorders}) {
+        SCOPED_TRACE(int(fitting));
+        TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 300, 200, fitting, file);
+        print->FittingMode = fitting;
+        Frame->SetItem(print);
+        const QImage shot = Frame->ThumbPaintBox->grab().toImage();
+        const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_LT(centre.green(), 60);
+    }
 }
 
 } // namespace
