@@ -14,6 +14,7 @@
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace woc::test {
@@ -183,6 +184,118 @@ TEST_F(FrameItemPrintsTest, FittingEntrySetsTargetThenFitting)
     Frame->ApplyFitting(faVariable);
     EXPECT_EQ(print->FittingMode, pfoCutPaper);
     EXPECT_EQ(print->TargetRatio, 0.0f);
+}
+
+TEST_F(FrameItemPrintsTest, PopupShowsTheFittingsThePrintAllowsAndChecksItsOwn)
+{
+    App.Settings.SetValue("printfitting_addborders_enabled", "true");
+    App.Settings.SetValue("printfitting_cut43_enabled", "true");
+    struct Row {
+        const char* name;
+        const char* product;
+        TPrintFittingOption fitting;
+        float target;
+        bool classical, digital, adjust, variable;
+    };
+    // A fixed format's own side ratio decides; a variable one's the target ratio.
+    const Row rows[] = {
+        {"classical", "Prints.10", pfoCut, 1.5f, true, false, false, false},
+        {"fixed 2:3 cut to paper", "Prints.10", pfoCutPaper, 0.0f, true, false, false, false},
+        {"digital", "Prints.Four", pfoCut, 1.33f, false, true, false, false},
+        {"adjusted", "Prints.10", pfoAddBorders, 1.5f, false, false, true, false},
+        {"variable, no target", "Prints.Pano", pfoCutPaper, 0.0f, false, false, false, true},
+        {"variable, 2:3 target", "Prints.Pano", pfoCut, 1.5f, true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto print = Catalogue.MakePrint(row.product, 3000, 2000, row.fitting);
+        print->TargetRatio = row.target;
+        Frame->SetItem(print.get());
+        Frame->ActionList1Update();
+        // The group offers 2:3, 3:4 and a variable length: every entry shows.
+        for (QAction* a : {Frame->ActionActivateFillIn, Frame->ActionFillIn43, Frame->ActionActivateFitIn,
+                           Frame->ActionCutPaper, Frame->ActionActivateFillInForAll, Frame->ActionCutPaperForAll})
+            EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_EQ(Frame->ActionActivateFillIn->isChecked(), row.classical);
+        EXPECT_EQ(Frame->ActionFillIn43->isChecked(), row.digital);
+        EXPECT_EQ(Frame->ActionActivateFitIn->isChecked(), row.adjust);
+        EXPECT_EQ(Frame->ActionCutPaper->isChecked(), row.variable);
+        // The correction entries need the setting and the group's "indiv".
+        EXPECT_FALSE(Frame->ActionToggleBIO->isVisible());
+        EXPECT_FALSE(Frame->BIOForAllMenuItem->menuAction()->isVisible());
+        Frame->SetItem(nullptr);
+    }
+}
+
+TEST_F(FrameItemPrintsTest, PopupEntriesChangeThePrintOrTheWholeGroup)
+{
+    TPrintCartItemData* a = Catalogue.AddPrint("Prints.10", 4000, 3000);
+    TPrintCartItemData* b = Catalogue.AddPrint("Prints.10", 4000, 3000);
+    Frame->SetItem(a);
+    a->GetFirstPictureDef()->SetBackendImageOptimization(false);
+    b->GetFirstPictureDef()->SetBackendImageOptimization(false);
+    Frame->ActionToggleBIO->trigger();
+    EXPECT_TRUE(a->GetFirstPictureDef()->GetBackendImageOptimization());
+    EXPECT_FALSE(b->GetFirstPictureDef()->GetBackendImageOptimization());
+    Frame->ActionActivateBIOForAll->trigger();
+    EXPECT_TRUE(b->GetFirstPictureDef()->GetBackendImageOptimization());
+    Frame->ActionDeactivateBIOForAll->trigger();
+    EXPECT_FALSE(a->GetFirstPictureDef()->GetBackendImageOptimization());
+
+    Delivered();
+    Page.Messages.clear();
+    Frame->ActionActivateFitInForAll->trigger();
+    EXPECT_EQ(a->FittingMode, pfoAddBorders);
+    EXPECT_EQ(b->FittingMode, pfoAddBorders);
+    EXPECT_EQ(Delivered(), std::vector<int>{kRefreshPrintRowsMessage});
+}
+
+TEST_F(FrameItemPrintsTest, ExtendedHintOnlyWithItsSetting)
+{
+    TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 3000, 2000);
+    print->UnitPrice = 0.5f;
+    print->PriceSteps = {{0, 0, 0.5f}, {100, 0, 0.4f}};
+    print->PriceStepsApply = true;
+    Frame->SetItem(print);
+    const QString plain = Frame->ThumbPaintBox->toolTip();
+    EXPECT_EQ(plain, QStringLiteral("You can edit this photo with one click."));
+
+    App.Settings.SetValue("printcart_show_extended_hint", "true");
+    Frame->RefreshPart(0);
+    const QStringList lines = Frame->ThumbPaintBox->toolTip().split(QStringLiteral("\n\r"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("With one click you can edit this picture."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("One print costs ")));
+    EXPECT_EQ(lines[2], QStringLiteral("Progressive price rate:"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("from 99 prints"))) << lines[3].toStdString();
+}
+
+TEST_F(FrameItemPrintsTest, RowRefreshMessageRunsBothParts)
+{
+    TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 3000, 2000);
+    Frame->SetItem(print);
+    print->Quantity = 7;
+    SendWOCMessage(Frame.get(), kPrintRowRefreshMessage, -2, 0);
+    EXPECT_EQ(Frame->QuantityEdit->text(), QStringLiteral("7"));
+}
+
+TEST_F(FrameItemPrintsTest, ThumbnailShowsThePicture)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("red.jpg"));
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file));
+    for (TPrintFittingOption fitting : {pfoCut, pfoAddBorders}) {
+        SCOPED_TRACE(int(fitting));
+        TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 300, 200, fitting, file);
+        print->FittingMode = fitting;
+        Frame->SetItem(print);
+        const QImage shot = Frame->ThumbPaintBox->grab().toImage();
+        const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_LT(centre.green(), 60);
+    }
 }
 
 } // namespace

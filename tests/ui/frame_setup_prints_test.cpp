@@ -10,6 +10,8 @@
 #include "app/catalogue/product_item.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/errors/windows_memory_info.h"
 #include "foundation/messages/message_numbers.h"
@@ -21,6 +23,7 @@
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
+#include "ui/products/frame_item_prints.h"
 #include "ui/products/prints_wizard_engine.h"
 #include "browser/folders/folder_image_view.h"
 #include "ui/shell/main_form_host.h"
@@ -341,6 +344,36 @@ TEST_F(FrameSetupPrintsTest, TwoPrintsShareALine)
     EXPECT_GT(rows[1]->x(), rows[0]->x());
     EXPECT_EQ(rows[2]->x(), rows[0]->x());
     EXPECT_GT(rows[2]->y(), rows[0]->y());
+}
+
+// Every print shows in an item frame wired to the page; the option panels stand between the box
+// and the order panel, and a change of a frame's quantity reaches the cart.
+TEST_F(FrameSetupPrintsTest, PrintsShowInItemFramesAboveTheOptionPanels)
+{
+    Find("Prints")->IndexPrint = true;
+    SendWOCMessage(Page.get(), kPageCreatedMessage, 0, 0);
+    AddToCart(2);
+    Enter(0);
+    ASSERT_TRUE(WaitUntil([&] { return !Box().IsGenerating() && Box().Element(1)->GetRealControl() != nullptr; }));
+    auto* frame = qobject_cast<TFrameItemPrints*>(Box().Element(0)->GetRealControl());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Item(), App.Cart->GetItem(0));
+    frame->QuantityEdit->setText(QStringLiteral("4"));
+    EXPECT_EQ(App.Cart->GetItem(0)->Quantity, 4);
+
+    TPrintsOptionPanels* panels = Page->OptionPanels;
+    EXPECT_FALSE(panels->IndexPrintPanel->isHidden());
+    EXPECT_FALSE(panels->FormatAndQuantityPanel->isHidden());
+    EXPECT_GT(panels->height(), 0);
+    EXPECT_EQ(panels->geometry().bottom() + 1, Page->OrderPanel->y());
+    EXPECT_LE(Box().geometry().bottom(), panels->y());
+
+    // "Remove all" empties the box through the page.
+    panels->DeleteAllItemsOfThisGroupButtonClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(App.Cart->IsEmpty());
+    EXPECT_EQ(Box().ElementCount(), 0);
+    Find("Prints")->IndexPrint = false;
 }
 
 // The folder's pictures in the thumbnail view: "Add pictures" takes the selection when there is

@@ -10,9 +10,11 @@
 #include "controls/base/ec_text_controls.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "prints_wizard_fixture.h"
 #include "ui/products/frame_item_prints.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/progress_control.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
@@ -209,6 +211,36 @@ TEST_F(PrintsWizardDialogTest, CancelledAnalysisShowsNothing)
     EXPECT_EQ(steps, 2);
     EXPECT_TRUE(GetPrintsWizardBase().Problems().empty());
     EXPECT_EQ(Dialog->ProblemsListBox->count(), 0);
+}
+
+// Without a watcher of its own the analysis shows the program's progress window (kind 13), whose
+// cancel button stops it; the window is ended in every case.
+TEST_F(PrintsWizardDialogTest, AnalysisShowsTheProgressWindowWhichCancelsIt)
+{
+    class TProgressWindow : public QObject {
+    public:
+        std::vector<intptr_t> Kinds;
+        bool event(QEvent* e) override
+        {
+            if (auto* m = AsWOCMessage(e, kAppProgressMessage)) {
+                Kinds.push_back(m->LParam);
+                if (m->LParam == kAppProgressReplaceable && Kinds.size() == 1)
+                    GetAppProgressData().OnCancel(this); // the customer cancels at once
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } window;
+    SetAppProgressWindow(&window);
+    GetPrintsWizardBase().SetAnalysisProgress({});
+    const bool shown = Dialog->StartWizard(First);
+    QCoreApplication::sendPostedEvents(&window);
+    SetAppProgressWindow(nullptr);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(GetPrintsWizardBase().Problems().empty());
+    ASSERT_GE(window.Kinds.size(), 2u);
+    EXPECT_EQ(window.Kinds.front(), intptr_t(kAppProgressReplaceable));
+    EXPECT_EQ(window.Kinds.back(), intptr_t(kAppProgressHide));
 }
 
 } // namespace

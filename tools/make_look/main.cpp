@@ -290,7 +290,6 @@ TLookPart Buttons()
           {"indiv_path", "Skins\\Nav\\%s_%s.png"},
           {"minimum_width", N(kButtonHeight)},
           {"indiv_image_usage", "iconleft"},
-          {"use_caption", "AsHint"},
           {"fill_space", "center"}}},
     };
     const TButtonColours green[] = {
@@ -1597,13 +1596,112 @@ TLookPart DragDropQueryPage()
     return part;
 }
 
+// The prints page's item frames and option panels, and the prints wizard: the panels' ground
+// and links, the problem marker's two icons, the wizard's list icons and the thin line that
+// separates stacked option panels.
+TLookPart PrintsWizardPage()
+{
+    TLookPart part;
+    part.Comment = "the prints page's item frames and option panels, and the prints wizard";
+    part.Styles = {
+        {"panel", "PrintsOptionPanel", {{"color", P.Surface}}},
+        {"panel", "PrinteditorPrintbox", {{"master", "PopupFrame"}}},
+        {"label", "PrintRowText", {{"transparent", "true"}, {"align", "left"}, {"font", "Small"}, {"font_dis", "Disabled"}}},
+        // The small buttons of a print's frame and of the option panels: a grid step of border,
+        // as low as the fields beside them.
+        {"button",
+         "PrintsStepButton",
+         {{"master", "Grey"},
+          {"image_id_mask", "Skins\\Buttons\\%s\\Small.png"},
+          {"border_top", "2"},
+          {"border_bottom", "2"},
+          {"border_right", N(kGrid)},
+          {"border_left", N(kGrid)},
+          {"bg_border_right", N(kGrid)},
+          {"bg_border_left", N(kGrid)},
+          {"inner_spacing", N(kGrid)},
+          {"minimum_width", N(5 * kGrid)},
+          {"minimum_height", N(5 * kGrid)},
+          {"dyn_resize_direction", "none"}}},
+        {"button", "PrintsPanelLink", {{"master", "PrintsStepButton"}, {"font", "Link"}, {"font_dis", "Disabled"}}},
+        {"button",
+         "PrintProblem",
+         {{"master", "PrintsStepButton"},
+          {"indiv_path", "Skins\\Icons\\%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "center"}}},
+        {"radio_button", "BG01_Text", {{"font", "Small"}, {"font_dis", "Disabled"}}},
+    };
+    // The small buttons' faces: the plain button's colours, five grid steps high.
+    const TButtonColours small[] = {
+        {P.Surface, P.Line},      {P.Surface, P.Accent},       {P.Window, P.LineStrong},
+        {P.Raised, P.LineStrong}, {P.AccentTint, P.Accent},    {P.Window, P.LineSoft},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const std::string state = kButtonStates[i];
+        TPicture face = ButtonPicture("Small", kButtonStates[i], small[i], state == "Focus", state == "Press" || state == "Down");
+        face.Height = 5 * kGrid;
+        part.Pictures.push_back(face);
+    }
+    const QColor warning("#E08A00"), muted(C(P.TextDisabled)), white(Qt::white), error("#C62828");
+    const int side = 4 * kGrid;
+    part.Pictures.push_back(Icon("ImageProblem", side, [=](QPainter& p, qreal s) {
+        Badge(p, s, warning, [&](QPainter& q, qreal t) { Exclamation(q, t, white); });
+    }));
+    part.Pictures.push_back(Icon("ImageProblemIgnored", side, [=](QPainter& p, qreal s) {
+        Badge(p, s, muted, [&](QPainter& q, qreal t) { Exclamation(q, t, white); });
+    }));
+    // The wizard's list: a low-resolution print (a coarse grid) and a print of the wrong shape
+    // (a picture frame cut by a dashed format).
+    part.Pictures.push_back({"Images\\optimizer_icon_quality-problem.png", 6 * kGrid, 6 * kGrid, [=](QPainter& p, QSize s) {
+                                 p.setRenderHint(QPainter::Antialiasing, false);
+                                 const int cell = s.width() / 4;
+                                 for (int y = 0; y < 4; ++y)
+                                     for (int x = 0; x < 4; ++x)
+                                         p.fillRect(QRect(x * cell, y * cell, cell, cell),
+                                                    (x + y) % 2 ? C(P.LineStrong) : C(P.Raised));
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 Badge(p, s.width() / 2.0, error, [&](QPainter& q, qreal t) { Exclamation(q, t, white); });
+                             }});
+    part.Pictures.push_back({"Images\\optimizer_icon_format-problem.png", 6 * kGrid, 6 * kGrid, [=](QPainter& p, QSize s) {
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 p.setPen(QPen(C(P.LineStrong), 2));
+                                 p.setBrush(C(P.Raised));
+                                 p.drawRect(QRectF(2, 6, s.width() - 4, s.height() - 12));
+                                 p.setPen(QPen(warning, 2, Qt::DashLine));
+                                 p.setBrush(Qt::NoBrush);
+                                 p.drawRect(QRectF(8, 2, s.width() - 16, s.height() - 4));
+                             }});
+    // One pixel column, stretched along a panel's lower edge.
+    part.Pictures.push_back({"Images\\printeditor_separator.png", 8, 2, [](QPainter& p, QSize s) {
+                                 p.fillRect(QRect(0, 0, s.width(), 1), C(P.LineSoft));
+                                 p.fillRect(QRect(0, 1, s.width(), 1), C(P.Surface));
+                             }});
+    part.Forms = {
+        {"TPrintsWizardDialog",
+         {{"width", "842"}, {"height", "528"}},
+         {{"IssuesRemainingLabel", {{"style", "BG01_Text_Bold"}}},
+          {"OriginalFormatLabel", {{"style", "Title"}}},
+          {"ApplyButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TFrameItemPrints",
+         {{"width", "211"}, {"height", "123"}},
+         {{"ItemPrintPanel", {{"style", "PrinteditorPrintbox"}}}, {"PrintHasProblemButton", {{"style", "PrintProblem"}}}}},
+        {"TPrintsOptionPanels",
+         {},
+         {{"KandrosaButton", {{"style", "PrintsPanelLink"}}},
+          {"IndexCaptionInfoButton", {{"style", "PrintsPanelLink"}}},
+          {"ImageDVDSettingsButton", {{"style", "PrintsPanelLink"}}}}},
+    };
+    return part;
+}
+
 // Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage()};
+            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(), PrintsWizardPage()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 #include <cstdint>
 
 namespace woc {
@@ -41,6 +44,11 @@ public:
     void RefreshPart(int kind);
     void UpdateProblemState();
     void UpdateQuantityButtons();
+    // The thumbnail's hint: the price steps and, in debug mode, the print's sizes; only with the
+    // setting "printcart_show_extended_hint", else the plain hint stays.
+    void BuildThumbnailHint();
+    // The popup's entries: which fitting and correction entries show and which are checked.
+    void ActionList1Update();
 
     // ---- Handlers ----
     void UpDownButtonClick(int tag);
@@ -50,6 +58,15 @@ public:
     void PrintHasProblemButtonClick();
     // The fitting of this print (target ratio first, then the fitting).
     void ApplyFitting(TFittingAction action);
+    // The fitting of every print of the page's product; the page redraws all rows.
+    void ApplyFittingForAll(TFittingAction action);
+    // The lab's picture correction of this print: 1 on, 0 off, -1 inverted.
+    void SetCorrection(int mode);
+    void SetCorrectionForAll(bool on);
+    // A click on the thumbnail: the picture edit dialog (the product designer for a print in
+    // extended editing mode).
+    void EditClick();
+    void EditPicture();
 
     // ---- Controls ----
     TECPanel* ItemPrintPanel = nullptr;
@@ -64,14 +81,33 @@ public:
     TECButton* AddFormatButton = nullptr;
     TECButton* DeleteButton = nullptr;
     TECButton* PrintHasProblemButton = nullptr;
+    QMenu* PrintItemPopup = nullptr;
+    QMenu* FormatSelectionForAllMenuItem = nullptr;
+    QMenu* BIOForAllMenuItem = nullptr;
+    QAction* ActionFillIn43 = nullptr;
+    QAction* ActionCutPaper = nullptr;
+    QAction* ActionActivateFitIn = nullptr;
+    QAction* ActionActivateFillIn = nullptr;
+    QAction* ActionFillIn43ForAll = nullptr;
+    QAction* ActionCutPaperForAll = nullptr;
+    QAction* ActionActivateFitInForAll = nullptr;
+    QAction* ActionActivateFillInForAll = nullptr;
+    QAction* CorrectionSeparator = nullptr;
+    QAction* ActionToggleBIO = nullptr;
+    QAction* ActionActivateBIOForAll = nullptr;
+    QAction* ActionDeactivateBIOForAll = nullptr;
+    QAction* ActionExtEdit = nullptr;
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildPopup();
     void ApplyControlChange(QWidget* control);
+    void PaintThumbnail();
 
     TPrintCartItemData* m_item = nullptr;
     QPointer<QObject> m_noticeWindow;

@@ -1,5 +1,6 @@
 #include "ui/products/frame_setup_prints.h"
 
+#include "ui/products/frame_item_prints.h"
 #include "ui/products/prints_page_rules.h"
 #include "ui/products/prints_wizard_dialog.h"
 #include "ui/products/prints_wizard_engine.h"
@@ -140,52 +141,6 @@ private:
     TFrameSetupPrints& m_page;
 };
 
-// ---- The row ----
-
-TPrintRowFrame::TPrintRowFrame(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("FrameItemPrints"));
-    // Each print on a card of its own, a gap to the next one.
-    auto* card = new TECPanel(this);
-    card->setObjectName(QStringLiteral("CardPanel"));
-    card->SetStyle(PickStyle("panel", "PrintRow", "OrderRow"));
-    SetBounds(card, QRect(0, 0, kRowWidth - kRowGap, kLineHeight - kRowGap));
-    const QByteArray text = PickStyle("label", "PrintRowText", "OrderRowText");
-    PictureLabel = MakeLabel(this, "PictureLabel", PickStyle("label", "PrintRowTitle", "BG01_Text_Bold"));
-    FormatLabel = MakeLabel(this, "FormatLabel", text);
-    QuantityLabel = MakeLabel(this, "QuantityLabel", text);
-    DeleteButton = MakeButton(this, "DeleteButton", PickStyle("button", "Bottom_Blank", "Grey"), "Delete");
-    SetBounds(PictureLabel, QRect(8, 6, kRowWidth - 24, 22));
-    SetBounds(FormatLabel, QRect(8, 30, kRowWidth - 24, 20));
-    SetBounds(QuantityLabel, QRect(8, 50, kRowWidth - 24, 20));
-    SetBounds(DeleteButton, QRect(8, 76, 90, 32));
-    resize(kRowWidth, kLineHeight);
-}
-
-void TPrintRowFrame::SetItem(TPrintCartItemData* item)
-{
-    m_item = item;
-    Refresh();
-}
-
-void TPrintRowFrame::Refresh()
-{
-    if (m_item == nullptr)
-        return;
-    PictureLabel->SetWideCaption(QFileInfo(m_item->GetPictureFileName()).fileName());
-    FormatLabel->SetWideCaption(m_item->Product != nullptr ? m_item->Product->DisplayName : QString());
-    QuantityLabel->SetWideCaption(FormatWide(TranslateText("Quantity: %d"), {m_item->Quantity}));
-}
-
-bool TPrintRowFrame::event(QEvent* event)
-{
-    if (AsWOCMessage(event, kPrintRowRefreshMessage)) {
-        Guarded("TPrintRowFrame.Refresh", [this] { Refresh(); });
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 // ---- The page ----
 
 TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_prints(std::make_unique<TPrintsBase>())
@@ -251,9 +206,14 @@ void TFrameSetupPrints::BuildControls()
     VirtualScrollBox->OnCreateBoxElement = [this](TVirtualBoxElement& element, QWidget*& control) {
         Guarded("TFrameSetupPrints.VirtualScrollBoxCreateBoxElement", [&] { CreateBoxElement(element, control); });
     };
-    VirtualScrollBox->OnUpdateBoxElement = [](QWidget* control, const TUpdateInfo&) {
-        if (auto* row = qobject_cast<TPrintRowFrame*>(control))
-            Guarded("TFrameSetupPrints.VirtualScrollBoxUpdateBoxElement", [row] { row->Refresh(); });
+    VirtualScrollBox->OnUpdateBoxElement = [](QWidget* control, const TUpdateInfo& info) {
+        if (auto* frame = qobject_cast<TFrameItemPrints*>(control))
+            Guarded("TFrameSetupPrints.VirtualScrollBoxUpdateBoxElement", [frame, &info] {
+                if (info.Flag2 != 0)
+                    frame->BuildThumbnailHint();
+                else
+                    frame->RefreshPart(0);
+            });
     };
     VirtualScrollBox->OnSystemFileDrop = [this](QObject*, Qt::KeyboardModifiers, const QPoint&, Qt::DropAction&,
                                                 const QMimeData* data) {
@@ -262,6 +222,7 @@ void TFrameSetupPrints::BuildControls()
     if (TWOCApp* app = App())
         VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
 
+    OptionPanels = new TPrintsOptionPanels(*this, this);
     OrderPanel = new TECPanel(this);
     OrderPanel->setObjectName(QStringLiteral("OrderPanel"));
     OrderPanel->SetStyle(PickStyle("panel", "OrderMainBox", "PopupFrame"));
@@ -334,6 +295,11 @@ void TFrameSetupPrints::BuildSourceSide()
 void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    PlaceRightSide();
+}
+
+void TFrameSetupPrints::PlaceRightSide()
+{
     const int w = width();
     const int h = height();
     // The box takes two prints a line and its scroll bar; the picture sources the rest.
@@ -353,8 +319,13 @@ void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
     SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), pageHeight + 8, 148, 32));
 
     SetBounds(PrintCartLabel, QRect(right, kEdge, rightWidth, 28));
-    SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, h - 48 - kOrderPanelHeight - 2 * kEdge)));
-    SetBounds(OrderPanel, QRect(right, h - kOrderPanelHeight - kEdge, rightWidth, kOrderPanelHeight));
+    // The option panels stand on the order panel, the box takes what is left above them.
+    const int orderTop = h - kOrderPanelHeight - kEdge;
+    OptionPanels->resize(rightWidth, OptionPanels->height());
+    const int panels = OptionPanels->StackOptionPanels();
+    SetBounds(OptionPanels, QRect(right, orderTop - panels, rightWidth, panels));
+    SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, orderTop - panels - 48 - kEdge)));
+    SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, kOrderPanelHeight));
     const int pw = OrderPanel->width();
     SetBounds(PriceLabel, QRect(kEdge, 10, pw - 170, 22));
     SetBounds(PriceLabelEx, QRect(kEdge, 10, pw - 170, 22));
@@ -473,6 +444,9 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
         FillPrintsBox(entryMode == 3);
         if (entryMode == 9)
             m_prints->RefitAllPrints();
+        OptionPanels->EnterPage(app->GetBoolSetting("prints_cart_include_orderpanel", false),
+                                app->GetBoolSetting("prints_cart_include_formatandquantitypanel", true), m_layoutMode);
+        PlaceRightSide();
         break;
     }
     PostWOCMessage(this, kPrintChangedMessage, 0, 0);
@@ -487,15 +461,18 @@ void TFrameSetupPrints::FillPrintsBox(bool silent)
 
 void TFrameSetupPrints::CreateBoxElement(TVirtualBoxElement& element, QWidget*& control)
 {
-    auto* row = qobject_cast<TPrintRowFrame*>(control);
-    if (row == nullptr) {
-        row = new TPrintRowFrame(VirtualScrollBox);
-        control = row;
+    auto* frame = qobject_cast<TFrameItemPrints*>(control);
+    if (frame == nullptr) {
+        frame = new TFrameItemPrints(VirtualScrollBox);
+        control = frame;
     }
-    auto* item = dynamic_cast<TPrintCartItemData*>(element.ItemData);
-    row->SetItem(item);
-    row->DeleteButton->OnClick = [this, row](QObject*) {
-        Guarded("TFrameSetupPrints.RemovePrintOfFrame", [this, row] { RemovePrint(row->Item()); });
+    frame->SetMaxQuantity(m_maxPrintsCount);
+    frame->SetNoticeWindow(this);
+    frame->SetLayoutMode(m_layoutMode);
+    frame->SetItem(dynamic_cast<TPrintCartItemData*>(element.ItemData));
+    // The page removes the print itself, row and all.
+    frame->DeleteButton->OnClick = [this, frame](QObject*) {
+        Guarded("TFrameSetupPrints.RemovePrintOfFrame", [this, frame] { RemovePrint(frame->Item()); });
     };
 }
 
@@ -671,6 +648,10 @@ bool TFrameSetupPrints::event(QEvent* event)
         }
         case kPrintChangedMessage:
             PrintChanged();
+            [[fallthrough]];
+        case kPaperTypeCheckMessage:
+            if (m_product != nullptr && m_product->SupportsPaperTypeSelection)
+                OptionPanels->UpdatePaperTypeChoices(reinterpret_cast<TProductItem*>(message->WParam));
             break;
         case kAddPictureFilesMessage: {
             const QString text = message->WParam != 0 ? *reinterpret_cast<const QString*>(message->WParam) : QString();
@@ -684,6 +665,15 @@ bool TFrameSetupPrints::event(QEvent* event)
             break;
         case kPageCreatedMessage:
             m_panelsCreated = true;
+            OptionPanels->PageCreated();
+            OptionPanels->BuildPaperTypeChoices();
+            PlaceRightSide();
+            break;
+        case kLeavePageMessage:
+            // The stored paper types hold for every print again once the page is left.
+            if (app != nullptr && app->Cart)
+                app->Cart->ApplyGroupVariants();
+            handled = false;
             break;
         case kPictureSourceChangedMessage:
             if (app != nullptr && app->CurrentPage == this)
@@ -694,8 +684,7 @@ bool TFrameSetupPrints::event(QEvent* event)
                 ShowExternalPictures(*static_cast<TImportImageView*>(ImportImageView));
             break;
         case kViewGroupingChangedMessage:
-        case kPaperTypeCheckMessage:
-            // The picture views and the option panels answer these; the page has none of them yet.
+            // The picture views answer this themselves.
             break;
         case kPictureEditedMessage:
             if (auto* item = reinterpret_cast<TPrintCartItemData*>(message->WParam))

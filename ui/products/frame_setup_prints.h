@@ -17,6 +17,7 @@
 //
 // Main thread; no exception leaves a handler.
 
+#include "ui/products/prints_option_panels.h"
 #include "ui/shell/page_registry.h"
 
 #include <QPointer>
@@ -43,28 +44,9 @@ class TVirtualBoxElement;
 class TVirtualDragDropScrollBox;
 class TWOCApp;
 
-// The row a print gets in the box: its picture's name, format and quantity, and a delete button.
-class TPrintRowFrame : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPrintRowFrame(QWidget* parent = nullptr);
-    void SetItem(TPrintCartItemData* item);
-    TPrintCartItemData* Item() const { return m_item; }
-    void Refresh();
-
-    TECLabel* PictureLabel = nullptr;
-    TECLabel* FormatLabel = nullptr;
-    TECLabel* QuantityLabel = nullptr;
-    TECButton* DeleteButton = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    TPrintCartItemData* m_item = nullptr;
-};
-
-class TFrameSetupPrints : public QWidget, public IShellPage {
+// Each print of the box is shown by a print item frame (frame_item_prints.h); the option panels
+// (prints_option_panels.h) stand between the box and the order panel.
+class TFrameSetupPrints : public QWidget, public IShellPage, private IPrintsPanelsHost {
     Q_OBJECT
 public:
     explicit TFrameSetupPrints(QWidget* parent = nullptr);
@@ -114,6 +96,7 @@ public:
     TECLabel* PrintCartLabel = nullptr;
     TVirtualDragDropScrollBox* VirtualScrollBox = nullptr;
     TECPanel* OrderPanel = nullptr;
+    TPrintsOptionPanels* OptionPanels = nullptr;
     TECLabel* PriceLabel = nullptr;
     TECLabel* PriceLabelEx = nullptr;
     TECLabel* PocketInfoLabel = nullptr;
@@ -134,6 +117,15 @@ private:
     void CreateBoxElement(TVirtualBoxElement& element, QWidget*& control);
     void PrintChanged();
     void NotifyCartChanged();
+    void PlaceRightSide();
+
+    // ---- The option panels' host ----
+    TProductItem* PanelsProduct() const override { return m_product; }
+    int32_t PanelsMaxQuantity() const override { return m_maxPrintsCount; }
+    void PanelsRefreshFrames(bool redraw) override { RefreshPrintFrames(redraw); }
+    void PanelsCartChanged() override { NotifyCartChanged(); }
+    void PanelsUpdatePrice() override { UpdatePriceDisplay(); }
+    QObject* PanelsNoticeWindow() override { return this; }
     TWOCApp* App() const;
 
     class TSourceSide;

@@ -2,10 +2,13 @@
 
 #include "ui/shell/shell_styles.h"
 #include "ui/products/frame_item_prints.h"
+#include "ui/products/prints_wizard_engine.h"
+#include "ui/shell/progress_control.h"
 
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
@@ -16,6 +19,7 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
@@ -27,6 +31,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <memory>
 
 namespace woc {
 
@@ -127,6 +132,9 @@ TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
     ApplyButton = MakeButton(this, "ApplyButton", "Apply solution");
     ResetAllButton = MakeButton(this, "ResetAllButton", "Reset all");
     CloseButton = MakeButton(this, "CloseButton", "Close");
+    HelpButton = MakeButton(this, "HelpButton", "Help");
+    RatioHelpLinkButton = MakeButton(this, "RatioHelpLinkButton", "Help for this issue");
+    QualityHelpLinkButton = MakeButton(this, "QualityHelpLinkButton", "Help for this issue");
 
     SetBounds(IssuesRemainingLabel, QRect(12, 8, 818, 20));
     SetBounds(IgnoredIssuesLabel, QRect(12, 28, 818, 18));
@@ -157,6 +165,9 @@ TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
     SetBounds(ApplyButton, QRect(690, 418, 140, 26));
     SetBounds(ResetAllButton, QRect(12, 492, 110, 26));
     SetBounds(CloseButton, QRect(720, 492, 110, 26));
+    SetBounds(HelpButton, QRect(604, 492, 110, 26));
+    SetBounds(RatioHelpLinkButton, QRect(690, 124, 140, 22));
+    SetBounds(QualityHelpLinkButton, QRect(690, PrintQualityDeficitLabel->y() - 2, 140, 22));
 }
 
 TPrintsWizardDialog::~TPrintsWizardDialog()
@@ -186,16 +197,39 @@ bool TPrintsWizardDialog::PrepareShow(QObject* subject, const QStringList& argum
     return StartWizard(print);
 }
 
+namespace {
+
+// The wizard's engine as the prints page knows it: it keeps the page the notices go to.
+class TPrintsWizardEngine : public IPrintsWizardEngine {
+public:
+    void SetPrintsPage(QWidget* page) override { m_page = page; }
+    QWidget* PrintsPage() const override { return m_page; }
+
+private:
+    QPointer<QWidget> m_page;
+};
+
+} // namespace
+
+QObject* PrintsNoticePage()
+{
+    if (IPrintsWizardEngine* engine = GetPrintsWizardEngine(); engine && engine->PrintsPage())
+        return engine->PrintsPage();
+    TWOCApp* app = GetWOCApp();
+    return app ? app->CurrentPage : nullptr;
+}
+
 void InstallPrintsWizard()
 {
+    SetPrintsWizardEngineMaker([] { return std::make_unique<TPrintsWizardEngine>(); });
     ShellDialogClasses().Set("TPrintsWizardDialog", [](QWidget* owner) -> QDialog* { return new TPrintsWizardDialog(owner); });
 }
 
 void TPrintsWizardDialog::done(int result)
 {
     // The prints page redraws its prints whatever the dialog did.
-    if (TWOCApp* app = GetWOCApp(); app && app->CurrentPage)
-        PostWOCMessage(app->CurrentPage, kRefreshPrintRowsMessage, 0, 1);
+    if (QObject* page = PrintsNoticePage())
+        PostWOCMessage(page, kRefreshPrintRowsMessage, 0, 1);
     QDialog::done(result);
 }
 
@@ -250,6 +284,17 @@ void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
     d->ApplyButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.Apply", [this] { Apply(); }); };
     d->ResetAllButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.ResetAll", [this] { ResetAll(); }); };
     d->CloseButton->OnClick = [d](QObject*) { d->done(QDialog::Rejected); };
+    const auto help = [](const char* topic) {
+        return [topic](QObject*) {
+            Guarded("TPrintsWizardBase.HelpClick", [topic] {
+                if (TWOCApp* app = GetWOCApp())
+                    app->ExecuteAction(kActHelp, QString::fromLatin1(topic));
+            });
+        };
+    };
+    d->HelpButton->OnClick = help("54");
+    d->RatioHelpLinkButton->OnClick = help("55");
+    d->QualityHelpLinkButton->OnClick = help("56");
     d->CropButton_Left->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(-1, 0); }); };
     d->CropButton_Right->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(1, 0); }); };
     d->CropButton_Up->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.CropButtonClick", [this] { MoveCrop(0, -1); }); };
@@ -290,10 +335,20 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
             m_problems.push_back(std::make_unique<TPrintsProblem>(p, m_smallerFormatQuality));
     }
     const int total = int(m_problems.size());
+    // The program's progress window, unless the caller watches the analysis itself.
+    auto cancelled = std::make_shared<bool>(false);
+    const TAnalysisProgress progress = m_progress ? m_progress : [cancelled](int done, int count) {
+        PostAppProgress(kAppProgressReplaceable, WideToUtf8(TranslateText("Analyzing prints problems")),
+                        [cancelled](QObject*) { *cancelled = true; }, count > 0 ? float(done) / float(count) : 0.f);
+        return !*cancelled; // posting ran the progress window's events, its cancel button too
+    };
+    struct TEndProgress {
+        ~TEndProgress() { PostAppProgress(kAppProgressHide, {}, {}, 0); }
+    } endProgress;
     for (int i = 0; i < total; ++i) {
         const TProductItem* product = m_problems[size_t(i)]->CartPrint()->GetProduct();
         m_problems[size_t(i)]->Init(product ? product->GetWidthMM() : 0, product ? product->GetHeightMM() : 0);
-        if (m_progress && !m_progress(i + 1, total)) {
+        if (!progress(i + 1, total)) {
             m_problems.clear();
             return false;
         }
@@ -629,8 +684,8 @@ void TPrintsWizardBase::Apply()
         const bool yes = app && app->ShowMessageDialogW(TranslateText("Are you sure the print shall be removed from cart?"),
                                                         mlLeft, mkConfirmation,
                                                         {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
-        if (yes && app->CurrentPage)
-            PostWOCMessage(app->CurrentPage, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
+        if (QObject* page = PrintsNoticePage(); yes && page)
+            PostWOCMessage(page, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
         remove = yes;
     } else {
         ApplyChoicesToCopy(*problem);

@@ -70,6 +70,9 @@ public:
     TECButton* ApplyButton = nullptr;
     TECButton* ResetAllButton = nullptr;
     TECButton* CloseButton = nullptr;
+    TECButton* HelpButton = nullptr;
+    TECButton* RatioHelpLinkButton = nullptr;
+    TECButton* QualityHelpLinkButton = nullptr;
 
     // Tells the application's current page to redraw its prints, then ends the dialog.
     void done(int result) override;
@@ -81,7 +84,8 @@ public:
     TPrintsWizardBase();
     ~TPrintsWizardBase() override;
 
-    // The analysis reports each step (done, total); an answer of false cancels it.
+    // The analysis reports each step (done, total); an answer of false cancels it. Without one
+    // the program's progress window shows the analysis (kind 13) with its cancel button.
     using TAnalysisProgress = std::function<bool(int done, int total)>;
     void SetAnalysisProgress(TAnalysisProgress progress) { m_progress = std::move(progress); }
 
@@ -128,7 +132,12 @@ private:
 // The process-wide controller (made on first use).
 TPrintsWizardBase& GetPrintsWizardBase();
 
-// Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73).
+// The page the wizard's notices go to: the prints page that holds the wizard's engine, else the
+// application's current page.
+QObject* PrintsNoticePage();
+
+// Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73) and the
+// wizard's engine maker with the prints page.
 void InstallPrintsWizard();
 
 } // namespace woc
