@@ -147,7 +147,8 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
                                   "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
-                                  "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame"}));
+                                  "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame",
+                                  "TImageImportFrame", "TSettingsFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

@@ -3,12 +3,14 @@
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/help_frame.h"
+#include "ui/pages/image_import_page.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/online_update_dialog.h"
 #include "ui/pages/login_pages.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/store_search.h"
 #include "ui/pages/upload_page.h"
 #include "ui/pages/xnf_page.h"
@@ -47,6 +49,9 @@ std::vector<TShellPageEntry> ShellPages()
          [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
         {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
          true},
+        {QStringLiteral("TImageImportFrame"),
+         [](QWidget* parent) -> QWidget* { return new TImageImportFrame(parent); }, true},
+        {QStringLiteral("TSettingsFrame"), [](QWidget* parent) -> QWidget* { return new TSettingsFrame(parent); }, true},
     };
 }
 
