@@ -41,7 +41,8 @@ namespace {
 
 constexpr int kWidth = 560;
 constexpr int kHeight = 430;
-constexpr int kPreviewSide = 96;
+constexpr int kPreviewSide = 88;
+constexpr int kInset = 10; // the choice page's margin
 
 template <class F>
 void Guarded(const char* where, F&& act)
@@ -161,7 +162,7 @@ TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source
     const auto page = [this](const char* name) {
         auto* p = new TECPanel(BackgroundPanel);
         p->setObjectName(QString::fromLatin1(name));
-        p->SetStyle(PickStyle("panel", "PopupFrame", "Standard"));
+        p->SetStyle(PickStyle("panel", "Box", "Standard"));
         SetBounds(p, QRect(10, 48, kWidth - 20, kHeight - 48 - 56));
         return p;
     };
@@ -178,27 +179,27 @@ TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source
         return l;
     };
     QWidget* choose = ImportTypeSelectPage;
-    ImportProcedureLabel = label(choose, "ImportProcedureLabel", "", QRect(0, 0, kWidth - 20, 40));
+    ImportProcedureLabel = label(choose, "ImportProcedureLabel", "", QRect(kInset, 6, kWidth - 20 - 2 * kInset, 36));
     ImportProcedureLabel->WordWrap = true;
     for (int i = 0; i < 4; ++i) {
         PreviewImage[i] = new QLabel(choose);
         PreviewImage[i]->setObjectName(QStringLiteral("PreviewImage%1").arg(i + 1));
-        PreviewImage[i]->setGeometry(i * (kPreviewSide + 8), 44, kPreviewSide, kPreviewSide);
+        PreviewImage[i]->setGeometry(kInset + i * (kPreviewSide + 8), 44, kPreviewSide, kPreviewSide);
     }
     PreviewImage[3]->hide();
-    ImageCountLabel = label(choose, "ImageCountLabel", "", QRect(0, 148, 320, 20));
+    ImageCountLabel = label(choose, "ImageCountLabel", "", QRect(kInset, 138, 320, 20));
 
     const auto radio = [choose](const char* name, const char* caption, int top) {
         auto* r = new TECRadioButton(choose);
         r->setObjectName(QString::fromLatin1(name));
         r->SetStyle("Standard");
         r->SetCaption(caption);
-        SetBounds(r, QRect(0, top, 260, 20));
+        SetBounds(r, QRect(kInset, top, 260, 20));
         return r;
     };
-    UseImagesFromSourceCheckbox = radio("UseImagesFromSourceCheckbox", "Use from source", 176);
-    MoveImagesCheckbox = radio("MoveImagesCheckbox", "Move to Target Folder", 198);
-    CopyImagesCheckbox = radio("CopyImagesCheckbox", "Copy to Target Folder", 220);
+    UseImagesFromSourceCheckbox = radio("UseImagesFromSourceCheckbox", "Use from source", 162);
+    MoveImagesCheckbox = radio("MoveImagesCheckbox", "Move to Target Folder", 184);
+    CopyImagesCheckbox = radio("CopyImagesCheckbox", "Copy to Target Folder", 206);
     CopyImagesCheckbox->setChecked(true);
     for (TECRadioButton* r : {UseImagesFromSourceCheckbox, MoveImagesCheckbox, CopyImagesCheckbox})
         connect(r, &QRadioButton::clicked, this, [this, r] {
@@ -206,31 +207,31 @@ TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source
                     [this, r] { CopyImagesCheckboxClick(r == UseImagesFromSourceCheckbox); });
         });
 
-    BaseFolderLabel = label(choose, "BaseFolderLabel", "Base Folder:", QRect(0, 250, 110, 20));
+    BaseFolderLabel = label(choose, "BaseFolderLabel", "Base Folder:", QRect(kInset, 236, 110, 20));
     BaseFolderEdit = new TECEdit(choose);
     BaseFolderEdit->setObjectName(QStringLiteral("BaseFolderEdit"));
     BaseFolderEdit->SetStyle("Standard");
     BaseFolderEdit->setReadOnly(true);
-    SetBounds(BaseFolderEdit, QRect(116, 248, 300, 24));
+    SetBounds(BaseFolderEdit, QRect(kInset + 116, 234, 290, 24));
     ChangeFolderButton = new TECButton(choose);
     ChangeFolderButton->setObjectName(QStringLiteral("ChangeFolderButton"));
     ChangeFolderButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     ChangeFolderButton->SetCaption("Search");
-    SetBounds(ChangeFolderButton, QRect(424, 246, 96, 28));
+    SetBounds(ChangeFolderButton, QRect(kInset + 414, 232, 96, 28));
     ChangeFolderButton->OnClick = [this](QObject*) {
         Guarded("TImageImportFrame.ChangeFolderButtonClick", [this] { ChangeFolderButtonClick(); });
     };
-    TargetFolderLabel = label(choose, "TargetFolderLabel", "Target Folder:", QRect(0, 282, 110, 20));
+    TargetFolderLabel = label(choose, "TargetFolderLabel", "Target Folder:", QRect(kInset, 268, 110, 20));
     TargetFolderCombo = new TECComboBox(choose);
     TargetFolderCombo->setObjectName(QStringLiteral("TargetFolderCombo"));
     TargetFolderCombo->SetStyle("Standard");
     TargetFolderCombo->setEditable(true);
-    SetBounds(TargetFolderCombo, QRect(116, 280, 300, 24));
+    SetBounds(TargetFolderCombo, QRect(kInset + 116, 266, 290, 24));
     SupressFormCheckBox = new TECCheckBox(choose);
     SupressFormCheckBox->setObjectName(QStringLiteral("SupressFormCheckBox"));
     SupressFormCheckBox->SetStyle("Standard");
     SupressFormCheckBox->SetCaption("Do not show this window again.");
-    SetBounds(SupressFormCheckBox, QRect(0, 312, 400, 20));
+    SetBounds(SupressFormCheckBox, QRect(kInset, 298, 400, 20));
     connect(SupressFormCheckBox, &QCheckBox::clicked, this,
             [this] { Guarded("TImageImportFrame.SupressFormCheckBoxClick", [this] { SupressFormCheckBoxClick(); }); });
 
