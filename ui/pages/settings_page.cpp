@@ -239,6 +239,12 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent)
     ShowTab(0);
     building.reset();
     RefreshButtonLooks(this);
+    // The tab buttons take their captions' widths: one row, close together.
+    int x = 10;
+    for (TECButton* tab : m_tabButtons) {
+        tab->move(x, tab->y());
+        x += tab->width() + 4;
+    }
 }
 
 TSettingsFrame::~TSettingsFrame() = default;
