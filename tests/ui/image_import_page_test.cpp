@@ -161,6 +161,18 @@ TEST_F(ImageImportPageTest, TheScanCountsTheCardsPicturesAndShowsTheFirstFour)
     SendWOCMessage(m_page, kPageRefreshMessage);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsScanning(); }));
     EXPECT_EQ(page.FoundCount, 6);
+
+    // Entering again without a drive after a scan: neither the last visit's count nor anything
+    // the stopped scan had queued shows.
+    SendWOCMessage(m_page, kPageRefreshMessage);
+    page.WaitForScanThread();
+    Source.Drive.clear();
+    SendWOCMessage(m_page, kPageRefreshMessage);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.FoundCount, 0);
+    EXPECT_EQ(Count(), "Files found: 0 (0.00 MB)");
+    EXPECT_TRUE(page.PreviewImage[0]->pixmap().isNull());
 }
 
 TEST_F(ImageImportPageTest, OkHandsTheCopyOverAndRefusesLeavingUntilItEnds)

@@ -324,6 +324,8 @@ void TImageImportFrame::OnShow()
     }
     StopScan();
     ResetPreviews();
+    // A source without a scan shows its zero at once, not the count of the page's last visit.
+    UpdateCountLabel();
     if (!root.isEmpty() && QFileInfo(root).isDir())
         StartScan(root);
     ImportProcedureLabel->SetWideCaption(
@@ -384,13 +386,20 @@ void TImageImportFrame::StopScan()
         std::lock_guard guard(m_scan->Sink->Lock);
         m_scan->Sink->Page = nullptr;
     }
+    // Before the wait, which serves queued calls: what the scan had queued finds no page now.
+    m_scan->Generation = 0;
+    m_scan->Finished = true;
     if (m_scan->Thread) {
         m_scan->Thread->StopScan();
         m_scan->Thread->WaitFor();
         m_scan->Thread.reset();
     }
-    m_scan->Generation = 0;
-    m_scan->Finished = true;
+}
+
+void TImageImportFrame::WaitForScanThread()
+{
+    if (m_scan && m_scan->Thread)
+        m_scan->Thread->WaitFor();
 }
 
 bool TImageImportFrame::IsScanning() const

@@ -81,6 +81,8 @@ public:
     void ScanFinished();
     void StopScan();
     bool IsScanning() const;
+    // Blocks until the scan's thread has ended (its queued finds are delivered meanwhile).
+    void WaitForScanThread();
     void UpdateCountLabel();
 
     // 0 choose, 1 please wait, 2 closing page.
