@@ -54,7 +54,8 @@ protected:
 TEST_F(XnfDemoPages, EveryActionIsOneTheProgramKnows)
 {
     const TActionTable table = MakeStandardActionTable();
-    for (const char* page : {"{Data}\\Navigation.xnf", "{Data}\\Overview.xnf", "{Data}\\Details.xnf"}) {
+    for (const char* page : {"{Data}\\Navigation.xnf", "{Data}\\Overview.xnf", "{Data}\\Details.xnf",
+                             "{Data}\\DevDetectionLastPage.xnf"}) {
         SCOPED_TRACE(page);
         ASSERT_NO_THROW(Viewer.LoadXNFFile(QString::fromLatin1(page)));
         const QList<QByteArray> actions = Actions();

@@ -148,7 +148,8 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
                                   "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
                                   "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame",
-                                  "TFrameEditDeliveryInfo", "TFrameCDBurn", "TEditUserDataFrame"}));
+                                  "TFrameEditDeliveryInfo", "TFrameCDBurn", "TEditUserDataFrame",
+                                  "TImageImportFrame", "TSettingsFrame"}));
 }
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)

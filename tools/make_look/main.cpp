@@ -1696,12 +1696,61 @@ TLookPart PrintsWizardPage()
 }
 
 // Every part in writing order: a style's master and fonts come before it.
+    return part;
+}
+
+TLookPart SettingsAndImportPages()
+{
+    TLookPart part;
+    part.Comment = "the header pictures of the settings page and the picture import page";
+    const QColor accent = C(P.Accent), white(Qt::white);
+    const int h = kHeaderIconSize;
+    part.Pictures.push_back(Icon("Settings", h, [=](QPainter& p, qreal s) {
+        // A cog wheel: eight teeth around a ring.
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        const QPointF centre(s / 2, s / 2);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(centre);
+            p.rotate(i * 45.0);
+            p.drawRect(QRectF(-s * 0.08, -s * 0.46, s * 0.16, s * 0.2));
+            p.restore();
+        }
+        p.drawEllipse(centre, s * 0.32, s * 0.32);
+        p.setBrush(white);
+        p.drawEllipse(centre, s * 0.13, s * 0.13);
+    }));
+    part.Pictures.push_back(Icon("ImageImport", h, [=](QPainter& p, qreal s) {
+        // A memory card with an arrow out of it.
+        QPainterPath card;
+        card.moveTo(s * 0.12, s * 0.08);
+        card.lineTo(s * 0.46, s * 0.08);
+        card.lineTo(s * 0.58, s * 0.2);
+        card.lineTo(s * 0.58, s * 0.72);
+        card.lineTo(s * 0.12, s * 0.72);
+        card.closeSubpath();
+        p.setPen(QPen(accent, s / 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(accent);
+        p.drawPath(card);
+        p.setPen(QPen(white, s / 20));
+        for (qreal x : {0.22, 0.32, 0.42})
+            p.drawLine(QPointF(s * x, s * 0.14), QPointF(s * x, s * 0.26));
+        p.setPen(QPen(accent, s / 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(s * 0.52, s * 0.86), QPointF(s * 0.88, s * 0.86));
+        p.drawLine(QPointF(s * 0.88, s * 0.86), QPointF(s * 0.76, s * 0.74));
+        p.drawLine(QPointF(s * 0.88, s * 0.86), QPointF(s * 0.76, s * 0.98));
+    }));
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(), PrintsWizardPage()};
+            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
+            PrintsWizardPage(), SettingsAndImportPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ui/pages/delivery_data_page.h"
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/help_frame.h"
+#include "ui/pages/image_import_page.h"
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/online_update_dialog.h"
 #include "ui/pages/login_pages.h"
@@ -13,6 +14,7 @@
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/small_dialogs.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/store_search.h"
 #include "ui/pages/upload_page.h"
 #include "ui/pages/user_data_page.h"
@@ -57,6 +59,9 @@ std::vector<TShellPageEntry> ShellPages()
         {QStringLiteral("TFrameCDBurn"), [](QWidget* parent) -> QWidget* { return new TFrameCDBurn(parent); }},
         {QStringLiteral("TEditUserDataFrame"), [](QWidget* parent) -> QWidget* { return new TEditUserDataFrame(parent); },
          true},
+        {QStringLiteral("TImageImportFrame"),
+         [](QWidget* parent) -> QWidget* { return new TImageImportFrame(parent); }, true},
+        {QStringLiteral("TSettingsFrame"), [](QWidget* parent) -> QWidget* { return new TSettingsFrame(parent); }, true},
     };
 }
 
