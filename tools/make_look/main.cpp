@@ -1695,10 +1695,6 @@ TLookPart PrintsWizardPage()
     return part;
 }
 
-// Every part in writing order: a style's master and fonts come before it.
-    return part;
-}
-
 TLookPart SettingsAndImportPages()
 {
     TLookPart part;
@@ -1744,6 +1740,7 @@ TLookPart SettingsAndImportPages()
     return part;
 }
 
+// Every part in writing order: a style's master and fonts come before it.
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
