@@ -3,6 +3,7 @@
 #include "controls/styles/style_registry.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/text/small_helpers.h"
 #include "foundation/ui/form_utils.h"
 
 #include <QMouseEvent>
@@ -12,11 +13,6 @@
 namespace woc {
 
 namespace {
-
-int RoundHalfEven(double value)
-{
-    return int(std::nearbyint(value));
-}
 
 // Makes each thumb's object name unique, as the stored form layouts find controls by name.
 int NextThumbNumber()
@@ -33,8 +29,8 @@ QPoint ThumbPlace(const QRect& track, QSize thumb, int min, int max, int positio
     const double f = max == min ? 0.0 : double(position - min) / double(max - min);
     if (vertical)
         return {track.left() + (track.width() - thumb.width()) / 2,
-                track.top() + RoundHalfEven(f * (track.height() - thumb.height()))};
-    return {track.left() + RoundHalfEven(f * (track.width() - thumb.width())),
+                track.top() + RoundToInt(f * (track.height() - thumb.height()))};
+    return {track.left() + RoundToInt(f * (track.width() - thumb.width())),
             track.top() + (track.height() - thumb.height()) / 2};
 }
 
@@ -51,7 +47,7 @@ std::optional<int> TrackClickPosition(const QRect& track, QSize thumb, int min, 
         return max;
     if (length == thumbLength)
         return std::nullopt;
-    return RoundHalfEven(double(p - start) / double(length - thumbLength) * (max - min)) + min;
+    return RoundToInt(double(p - start) / double(length - thumbLength) * (max - min)) + min;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,7 +96,7 @@ void TECSlideButton::mouseMoveEvent(QMouseEvent* event)
     const int offset = place - trackStart;
     m_draggedPosition = trackLength <= thumbLength
                             ? slider->Min()
-                            : RoundHalfEven(double(offset) / double(trackLength - thumbLength) * (slider->Max() - slider->Min())) +
+                            : RoundToInt(double(offset) / double(trackLength - thumbLength) * (slider->Max() - slider->Min())) +
                                   slider->Min();
     RefreshAll();
     PostWOCMessage(slider, kSliderThumbMovedMessage, m_draggedPosition);

@@ -1,6 +1,7 @@
 #include "editor/photobook/ostrevo_arrangement.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/small_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,17 +44,6 @@ int CeilDiv(int a, int b)
 
 } // namespace
 
-int RoundHalfEven(double value)
-{
-    const double low = std::floor(value);
-    const double diff = value - low;
-    if (diff > 0.5)
-        return int(low) + 1;
-    if (diff < 0.5)
-        return int(low);
-    return std::fmod(low, 2.0) == 0 ? int(low) : int(low) + 1;
-}
-
 std::vector<std::vector<int>> FindCompositions(int total, int low, int high, bool stopAtFirst, int requiredParts)
 {
     std::vector<std::vector<int>> out;
@@ -71,7 +61,7 @@ TPhotoBookArrangementItem::TPhotoBookArrangementItem(int minPictures, int maxPic
     : Photos(nullptr),
       MinPictures(minPictures),
       MaxPictures(maxPictures),
-      MaxClusterSize(RoundHalfEven((minPictures + maxPictures) / 2.0 * 3))
+      MaxClusterSize(RoundToInt((minPictures + maxPictures) / 2.0 * 3))
 {
 }
 
@@ -308,7 +298,7 @@ bool TOstrevoArranger::Distribute(const std::vector<std::vector<bool>>& table, i
         const bool last = c == Clusters.Count() - 1;
         double ratio = pagesLeft > 0 ? double(photosLeft) / pagesLeft : double(m_max);
         ratio = std::clamp(ratio, double(m_min), double(m_max));
-        int pages = RoundHalfEven(n / ratio);
+        int pages = RoundToInt(n / ratio);
         if (last) {
             pages = pagesLeft;
         } else {
@@ -336,7 +326,7 @@ bool TOstrevoArranger::Distribute(const std::vector<std::vector<bool>>& table, i
 void TOstrevoArranger::ChooseBookSize()
 {
     const int maxPhotos = Clusters.Count() > 0 ? Clusters.Item(0)->MaxClusterSize
-                                               : RoundHalfEven((m_min + m_max) / 2.0 * 3);
+                                               : RoundToInt((m_min + m_max) / 2.0 * 3);
     const int maxPages = CeilDiv(maxPhotos, m_min);
     std::vector<std::vector<bool>> table(size_t(maxPhotos) + 1, std::vector<bool>(size_t(maxPages) + 1, false));
     for (int photos = 1; photos <= maxPhotos; ++photos) {

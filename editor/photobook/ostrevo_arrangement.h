@@ -25,10 +25,6 @@ namespace woc {
 // The score of a page or split for which no layout was found; also a fresh item's score.
 inline constexpr float kNoLayoutScore = 1000000.0f;
 
-// Rounds half-way values to the even neighbour (2.5 -> 2, 3.5 -> 4), as page counts and cluster
-// sizes are rounded everywhere in the arrangement.
-int RoundHalfEven(double value);
-
 // Every way of writing `total` as a sequence of parts low..high (low at least 1), in
 // lexicographic order; with `requiredParts` above 0 only sequences of that length. Total 0 gives
 // one empty sequence when any length is allowed. `stopAtFirst` ends the search at the first.

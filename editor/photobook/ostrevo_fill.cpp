@@ -4,6 +4,7 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/messages/progress.h"
+#include "foundation/text/small_helpers.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/pages/page_def.h"
@@ -156,7 +157,7 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
     for (const QString& name : request.Names)
         photos.AddFile(name);
     if (request.Progress) {
-        const int estimate = RoundHalfEven(double(photos.Count()) / std::max(request.MinPictures, 1));
+        const int estimate = RoundToInt(double(photos.Count()) / std::max(request.MinPictures, 1));
         request.Progress(0, std::min(run.RunAreaCount(), estimate), -1, true);
     }
 

@@ -5,6 +5,7 @@
 #include "controls/geometry/control_geometry.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
+#include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QComboBox>
@@ -35,11 +36,6 @@ int ReadLimit(const char* text, int def)
 }
 
 } // namespace
-
-int RoundHalfEven(double value)
-{
-    return int(std::nearbyint(value)); // the default rounding mode rounds halves to even
-}
 
 TZoomMachine::TZoomMachine(QWidget* control, float pageWidth, float pageHeight, QComboBox* combo)
     : m_control(control), m_combo(combo), m_pageWidth(pageWidth), m_pageHeight(pageHeight)
@@ -123,10 +119,10 @@ void TZoomMachine::UpdateZoomList(bool forceFit)
     const double pageWidth = std::max(PageWidth(), 1.0f);
     const double pageHeight = std::max(PageHeight(), 1.0f);
 
-    m_fitZoom = std::min(RoundHalfEven((parentWidth - m_extraWidth) / pageWidth * 100),
-                         RoundHalfEven((parentHeight - m_extraHeight) / pageHeight * 100));
-    m_largestZoom = std::min(RoundHalfEven(kLargestSide / pageWidth * 100),
-                             RoundHalfEven(kLargestSide / pageHeight * 100));
+    m_fitZoom = std::min(RoundToInt((parentWidth - m_extraWidth) / pageWidth * 100),
+                         RoundToInt((parentHeight - m_extraHeight) / pageHeight * 100));
+    m_largestZoom = std::min(RoundToInt(kLargestSide / pageWidth * 100),
+                             RoundToInt(kLargestSide / pageHeight * 100));
     if (forceFit || m_currentZoom < m_fitZoom) {
         SetAlign(m_control, alClient);
         m_currentZoom = m_fitZoom;
@@ -199,8 +195,8 @@ void TZoomMachine::ApplyComboText()
         UpdateZoomList(true);
     } else {
         SetAlign(m_control, alNone);
-        const int width = RoundHalfEven((PageWidth() + m_extraWidth) * value / 100.0);
-        const int height = RoundHalfEven((PageHeight() + m_extraHeight) * value / 100.0);
+        const int width = RoundToInt((PageWidth() + m_extraWidth) * value / 100.0);
+        const int height = RoundToInt((PageHeight() + m_extraHeight) * value / 100.0);
         const QWidget* parent = m_control->parentWidget();
         const int parentWidth = parent ? parent->width() : 0;
         const int left = std::max(0, int(std::ceil(parentWidth / 2.0 - width / 2.0)));

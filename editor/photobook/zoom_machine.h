@@ -22,9 +22,6 @@ namespace woc {
 
 class TProductDesigner;
 
-// Nearest integer, halves to even (the zoom's and the fitting's rounding).
-int RoundHalfEven(double value);
-
 class TZoomMachine : public QObject {
 public:
     using TSizeSource = std::function<float()>;

@@ -4,6 +4,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/text/small_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/files/pixel_effects.h"
@@ -77,20 +78,15 @@ void ApplyTextureMask(QImage& picture, const QString& maskFile)
     TImageUtilsGDIPlus::CombineMaskWithBitmap(picture, mask, false);
 }
 
-int RoundHalfEven(float value)
-{
-    return int(std::nearbyint(value)); // the default rounding mode: halves to even
-}
-
 void ApplyTextureCut(QImage& picture, const TTextureInfo& info)
 {
     if (std::fabs(info.cut_left) <= 0.0001f && std::fabs(info.cut_right) <= 0.0001f &&
         std::fabs(info.cut_top) <= 0.0001f && std::fabs(info.cut_bottom) <= 0.0001f)
         return;
     const float w = float(picture.width()), h = float(picture.height());
-    const int x = RoundHalfEven(w * info.cut_left), y = RoundHalfEven(h * info.cut_top);
-    const int cw = RoundHalfEven(w * (1 - info.cut_left - info.cut_right));
-    const int ch = RoundHalfEven(h * (1 - info.cut_top - info.cut_bottom));
+    const int x = RoundToInt(w * info.cut_left), y = RoundToInt(h * info.cut_top);
+    const int cw = RoundToInt(w * (1 - info.cut_left - info.cut_right));
+    const int ch = RoundToInt(h * (1 - info.cut_top - info.cut_bottom));
     // A cut that leaves nothing, or reaches outside, keeps the picture as it was.
     if (x < 0 || y < 0 || cw <= 0 || ch <= 0 || x + cw > picture.width() || y + ch > picture.height())
         return;

@@ -1,6 +1,7 @@
 #include "editor/photobook/ostrevo_arrangement.h"
 
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/small_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(OstrevoArithmeticTest, RoundingGoesHalfWayToEvenAndFixesTheLargestCluster)
     const std::pair<double, int> rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {13.5, 14},
                                              {2.4, 2}, {2.6, 3}, {-0.5, 0}, {-1.5, -2}, {7.0, 7}};
     for (const auto& [value, expected] : rounds)
-        EXPECT_EQ(RoundHalfEven(value), expected) << value;
+        EXPECT_EQ(RoundToInt(value), expected) << value;
     // (min + max) / 2 x 3, half-way to even.
     const std::tuple<int, int, int> sizes[] = {{2, 4, 9}, {1, 2, 4}, {3, 4, 10}, {4, 5, 14}};
     for (const auto& [low, high, expected] : sizes)

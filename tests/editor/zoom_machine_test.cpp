@@ -6,6 +6,7 @@
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "controls/geometry/control_geometry.h"
+#include "foundation/text/small_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST_F(ZoomMachineTest, HalvesRoundToEven)
 {
     const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {62.5, 62}, {63.5, 64}, {-0.5, 0}, {2.4999, 2}};
     for (const auto& [value, expected] : cases)
-        EXPECT_EQ(RoundHalfEven(value), expected) << value;
+        EXPECT_EQ(RoundToInt(value), expected) << value;
     // 250 / 400 = 62.5 % fits the width.
     auto zoom = Make({250, 1000}, 400, 200);
     EXPECT_EQ(zoom->FitZoom(), 62);

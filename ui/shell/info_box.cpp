@@ -11,6 +11,7 @@
 #include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/url_opener.h"
 #include "ui/shell/shell_styles.h"
@@ -46,11 +47,6 @@ TInfoBoxPictureFetcher& Fetcher()
 }
 
 // Halves go to the even neighbour, as the rest of the program's pixel arithmetic.
-int RoundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
 QScreen* ScreenOf(const QWidget* widget)
 {
     if (widget != nullptr && widget->screen() != nullptr)
@@ -159,7 +155,7 @@ std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& wi
         int sum = 0;
         for (int w : widths)
             sum += w;
-        int left = RoundHalfEven((clientWidth - sum - (count - 1) * space) / 2.0);
+        int left = RoundToInt((clientWidth - sum - (count - 1) * space) / 2.0);
         for (int i = 0; i < count; ++i) {
             lefts[i] = left;
             left += widths[i] + space;
@@ -173,7 +169,7 @@ std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& wi
     } else if (m == QLatin1String("rightmiddle")) {
         int running = offset;
         for (int i = count - 1; i >= 0; --i) {
-            lefts[i] = clientWidth - RoundHalfEven(widths[i] / 2.0) - running;
+            lefts[i] = clientWidth - RoundToInt(widths[i] / 2.0) - running;
             running += space;
         }
     } else {
