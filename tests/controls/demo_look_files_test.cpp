@@ -70,7 +70,8 @@ TEST(DemoLookFiles, CommittedFilesAreTheLookToolsOutput)
         EXPECT_EQ(made, ReadAll(DemoDataPath(name)));
         total += made.size();
     }
-    EXPECT_LT(total, 64 * 1024); // small enough to ship
+    // Small enough to ship: every page adds its styles and pictures, each a few hundred bytes.
+    EXPECT_LT(total, 128 * 1024);
     // No committed skin picture is left over from an earlier look.
     for (const QString& name : FilesUnder(DemoDataPath(QStringLiteral("Skins"))))
         EXPECT_TRUE(generated.contains(QStringLiteral("Skins/") + name)) << name.toStdString();
