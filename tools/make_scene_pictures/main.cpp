@@ -1,8 +1,9 @@
 // Draws the pictures the demo lab's 3D scenes name: a cloth texture for the photo book's cover
 // (grey, so the scene's colour gives its hue), and for each page of the open book a mask with
 // its alpha companion: the mask's blue keeps the page (black corners leave rounded holes), the
-// companion lets the mask's dark gutter shade the page towards the spine. Also the big warning
-// sign of the page preview. Deterministic: the same files on every run.
+// companion lets the mask's dark gutter shade the page towards the spine. Also the warning sign,
+// big for the page preview and small for the marks on thumbnails. Deterministic: the same files
+// on every run.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -120,5 +121,7 @@ int main(int argc, char** argv)
         ok = Save(companion, data.filePath(QStringLiteral("Scenes/%1a.png").arg(name))) && ok;
     }
     ok = Save(WarningSign(48), data.filePath(QStringLiteral("Images/warning_big.png"))) && ok;
+    // The same sign small, for the marks on thumbnails and in lists.
+    ok = Save(WarningSign(16), data.filePath(QStringLiteral("Images/warning_small.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,288 @@
+// Draws the demo lab's small catalogue pictures, deterministically (the same bytes on every run):
+//   MenuIcons/MyComputer.png, MyPictures.png, Clipboard.png   16 x 16, the picture source menu
+//   Images/picture_added.png      16 x 16 with transparency: a picture already in the cart
+//   Images/printeditor_shadow.png 24 x 24 with transparency: the prints box frame's shadow,
+//                                 stretched by its 5-pixel borders (the middle stays clear)
+//   Images/Import.jpg             120 x 90, the import page: a camera handing photos over
+//   Images/Backgrounds/*.jpg      the stock backgrounds (cloth, wood, sand, sky) and Sky_thumb
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// A small integer hash for grain and fibres that look irregular but never change.
+uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+int Noise(int x, int y, int seed, int range)
+{
+    return int(Hash(uint32_t(y * 7919 + x) ^ uint32_t(seed * 104729)) % uint32_t(range));
+}
+
+int Clamp(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// Menu icons sit on the menu's white; drawn at 16 px with one-pixel lines.
+QImage MenuIcon()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage MyComputer()
+{
+    QImage image = MenuIcon();
+    QPainter p(&image);
+    p.setPen(QColor(60, 60, 70));
+    p.setBrush(QColor(200, 204, 212));
+    p.drawRect(1, 1, 13, 10);   // the monitor's case
+    p.fillRect(3, 3, 10, 7, QColor(70, 130, 200)); // its screen
+    p.fillRect(4, 4, 4, 2, QColor(150, 195, 240)); // a reflection
+    p.fillRect(6, 12, 4, 1, QColor(60, 60, 70));   // the neck
+    p.fillRect(3, 13, 10, 2, QColor(120, 120, 130)); // the foot
+    return image;
+}
+
+QImage MyPictures()
+{
+    QImage image = MenuIcon();
+    QPainter p(&image);
+    // A yellow folder with a landscape photo standing in it.
+    p.setPen(QColor(150, 110, 20));
+    p.setBrush(QColor(240, 200, 80));
+    p.drawRect(0, 4, 15, 10);
+    p.fillRect(1, 2, 5, 2, QColor(240, 200, 80));
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 5, 9, 7);
+    p.fillRect(5, 6, 8, 3, QColor(120, 180, 235));  // sky
+    p.fillRect(5, 9, 8, 3, QColor(80, 160, 70));    // meadow
+    p.fillRect(10, 7, 2, 2, QColor(250, 220, 60));  // sun
+    return image;
+}
+
+QImage Clipboard()
+{
+    QImage image = MenuIcon();
+    QPainter p(&image);
+    p.setPen(QColor(110, 70, 30));
+    p.setBrush(QColor(190, 140, 80));
+    p.drawRect(2, 2, 11, 13);                       // the board
+    p.setPen(QColor(130, 130, 130));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 4, 7, 9);                         // the sheet
+    p.fillRect(5, 1, 5, 3, QColor(150, 150, 160));  // the clip
+    p.fillRect(6, 6, 4, 3, QColor(100, 160, 220));  // a photo on the sheet
+    p.fillRect(5, 10, 5, 1, QColor(170, 170, 170)); // a line of writing
+    return image;
+}
+
+QImage PictureAdded()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 90, 30), 1.0));
+    p.setBrush(QColor(60, 170, 70));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(4.2, 8.3), QPointF(6.9, 11.0), QPointF(11.8, 5.2)}));
+    return image;
+}
+
+// A soft shadow around a frame whose light falls from the top left: five rings at the top and
+// left, seven at the right and bottom, growing darker towards the frame; the middle is clear so
+// that the frame's own picture shows through when the borders are stretched around it.
+QImage FrameShadow()
+{
+    const int size = 24;
+    const int inner = 5;      // rings at the top and left
+    const int outer = 7;      // rings at the right and bottom
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool middle = x >= inner && y >= inner && x < size - outer && y < size - outer;
+            if (middle)
+                continue;
+            // Rings counted from the outside edge; where the two sides meet the darker right
+            // and bottom rings win, so the frame seems lifted towards the top left.
+            const int topLeftRing = std::min(x, y);
+            const int bottomRightRing = std::min(size - 1 - x, size - 1 - y);
+            const int alpha = bottomRightRing < outer && bottomRightRing <= topLeftRing + 1
+                                  ? 13 + 14 * bottomRightRing
+                                  : 18 + 18 * topLeftRing;
+            image.setPixel(x, y, qRgba(0, 0, 0, Clamp(alpha)));
+        }
+    return image;
+}
+
+QImage ImportPicture()
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient back(0, 0, 0, 90);
+    back.setColorAt(0, QColor(236, 242, 248));
+    back.setColorAt(1, QColor(205, 218, 232));
+    p.fillRect(image.rect(), back);
+    // The camera at the left.
+    p.setPen(QPen(QColor(40, 40, 48), 1.5));
+    p.setBrush(QColor(70, 72, 82));
+    p.drawRoundedRect(QRectF(8, 34, 40, 28), 4, 4);
+    p.drawRect(QRectF(14, 29, 10, 6));
+    p.setBrush(QColor(30, 30, 36));
+    p.drawEllipse(QPointF(30, 48), 10, 10);
+    p.setBrush(QColor(90, 130, 190));
+    p.drawEllipse(QPointF(30, 48), 5.5, 5.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 240, 255, 200));
+    p.drawEllipse(QPointF(28, 46), 1.8, 1.8);
+    // The arrow carrying the photos over.
+    p.setBrush(QColor(46, 125, 50));
+    p.drawPolygon(QPolygonF({QPointF(52, 44), QPointF(64, 44), QPointF(64, 38), QPointF(74, 48),
+                             QPointF(64, 58), QPointF(64, 52), QPointF(52, 52)}));
+    // A fan of three photos at the right, each with a white border.
+    const QColor skies[] = {QColor(240, 170, 90), QColor(120, 180, 235), QColor(110, 190, 120)};
+    for (int i = 0; i < 3; ++i) {
+        p.save();
+        p.translate(96, 50);
+        p.rotate(-14 + i * 14);
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(-14, -18, 28, 22));
+        p.setPen(Qt::NoPen);
+        p.setBrush(skies[i]);
+        p.drawRect(QRectF(-12, -16, 24, 10));
+        p.setBrush(QColor(70, 130, 60));
+        p.drawRect(QRectF(-12, -6, 24, 8));
+        p.restore();
+    }
+    return image;
+}
+
+// Linen: warp and weft of slightly uneven threads in a warm off-white.
+QImage Linen(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool warp = (x + y) % 2 == 0;
+            const int thread = warp ? Noise(x, 0, 1, 14) : Noise(0, y, 2, 14);
+            const int level = 200 + (warp ? 8 : 0) + thread + Noise(x, y, 3, 6);
+            image.setPixel(x, y, qRgb(Clamp(level + 12), Clamp(level + 6), Clamp(level - 10)));
+        }
+    return image;
+}
+
+// Pine: vertical boards with wavy annual rings and a knot.
+QImage Pine(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x - w * 0.6, dy = (y - h * 0.45) * 0.5;
+            const double knot = std::exp(-(dx * dx + dy * dy) / 40.0);
+            const double wave = x + 3.0 * std::sin(y / 9.0) + 14.0 * knot;
+            const double ring = 0.5 + 0.5 * std::sin(wave * 0.9);
+            const int seam = (x % 32 == 0) ? -40 : 0;
+            const int base = int(200 - 45 * ring - 60 * knot) + seam + Noise(x, y, 4, 8);
+            image.setPixel(x, y, qRgb(Clamp(base + 25), Clamp(base - 5), Clamp(base - 60)));
+        }
+    return image;
+}
+
+// Sand: fine grain over a soft diagonal ripple.
+QImage Sand(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double ripple = std::sin((x + 2 * y) / 6.0);
+            const int level = int(205 + 10 * ripple) + Noise(x, y, 5, 22) - 11;
+            image.setPixel(x, y, qRgb(Clamp(level + 25), Clamp(level + 8), Clamp(level - 35)));
+        }
+    return image;
+}
+
+// Sky: a blue gradient with a few soft clouds.
+QImage Sky(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient blue(0, 0, 0, h);
+    blue.setColorAt(0, QColor(60, 120, 200));
+    blue.setColorAt(1, QColor(165, 205, 240));
+    p.fillRect(image.rect(), blue);
+    p.setPen(Qt::NoPen);
+    const struct { double x, y, r; } puffs[] = {{20, 20, 7}, {28, 17, 9}, {37, 21, 7}, {62, 40, 6},
+                                                {70, 37, 8}, {78, 41, 6}};
+    for (const auto& c : puffs) {
+        QRadialGradient cloud(c.x, c.y, c.r);
+        cloud.setColorAt(0, QColor(255, 255, 255, 235));
+        cloud.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(cloud);
+        p.drawEllipse(QPointF(c.x, c.y), c.r, c.r);
+    }
+    return image;
+}
+
+bool Save(const QImage& image, const QDir& data, const QString& name)
+{
+    const QString file = data.filePath(name);
+    const bool jpeg = name.endsWith(QStringLiteral(".jpg"));
+    if (image.save(file, jpeg ? "JPG" : "PNG", jpeg ? 92 : -1))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_catalogue_pictures <data folder>\n");
+        return 2;
+    }
+    const QDir data(QString::fromLocal8Bit(argv[1]));
+    data.mkpath(QStringLiteral("MenuIcons"));
+    data.mkpath(QStringLiteral("Images/Backgrounds"));
+    bool ok = Save(MyComputer(), data, QStringLiteral("MenuIcons/MyComputer.png"));
+    ok = Save(MyPictures(), data, QStringLiteral("MenuIcons/MyPictures.png")) && ok;
+    ok = Save(Clipboard(), data, QStringLiteral("MenuIcons/Clipboard.png")) && ok;
+    ok = Save(PictureAdded(), data, QStringLiteral("Images/picture_added.png")) && ok;
+    ok = Save(FrameShadow(), data, QStringLiteral("Images/printeditor_shadow.png")) && ok;
+    ok = Save(ImportPicture(), data, QStringLiteral("Images/Import.jpg")) && ok;
+    ok = Save(Linen(64, 64), data, QStringLiteral("Images/Backgrounds/Linen.jpg")) && ok;
+    ok = Save(Pine(64, 96), data, QStringLiteral("Images/Backgrounds/Pine.jpg")) && ok;
+    ok = Save(Sand(96, 64), data, QStringLiteral("Images/Backgrounds/Sand.jpg")) && ok;
+    const QImage sky = Sky(96, 64);
+    ok = Save(sky, data, QStringLiteral("Images/Backgrounds/Sky.jpg")) && ok;
+    ok = Save(sky.scaled(24, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), data,
+              QStringLiteral("Images/Backgrounds/Sky_thumb.jpg")) && ok;
+    return ok ? 0 : 1;
+}
