@@ -22,6 +22,7 @@
 #include "ui_fixture.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -545,11 +546,17 @@ TEST_F(DirectPrintDialogTest, ClosingDuringARunWaitsForThePrintThread)
     Click(dialog->cbPrintEmptyPagesEndLabel); // the demo book's print areas hold no content
     dialog->CopiesQuantityEdit->SetWideText(QStringLiteral("5"));
     int reported = 0;
-    dialog->Controller()->OnProgress = [&reported](int, int) { ++reported; };
+    // The loop ends in the pass that serves the first report: the thread's next report, posted
+    // once the first is served, waits unserved however fast or slow the thread runs.
+    QEventLoop untilFirstReport;
+    dialog->Controller()->OnProgress = [&](int, int) {
+        ++reported;
+        untilFirstReport.quit();
+    };
     dialog->OKButton->Click();
     ASSERT_TRUE(dialog->Controller()->IsPrinting());
-    while (reported == 0 && dialog->Controller()->IsPrinting())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (reported == 0)
+        untilFirstReport.exec();
     EXPECT_EQ(reported, 1);
     // Closed and freed while the thread waits for its progress report to be served.
     dialog->close();
