@@ -1,5 +1,6 @@
 #include "ui/pages/cd_burn_page.h"
 
+#include "app/cart/cart.h"
 #include "app/core/reg_configuration.h"
 #include "browser/disc/disc_recorder.h"
 #include "controls/base/ec_button.h"
@@ -272,9 +273,18 @@ TEST_F(CDBurnDrivePageTest, PrintingTakesTheOrderOverviewAndTheFinisherAddress)
     };
     page->AddressHtmlViewer->setHtml(QStringLiteral("<p>Demo Lab, Sample Street 1</p>"));
     page->PrintButtonClick();
-    page->PrintOrderConfirmationButtonClick();
-    ASSERT_EQ(printed.size(), 2);
+    ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(QStringLiteral("Demo Lab, Sample Street 1")));
+
+    // Without a cart there is no overview: the failure is reported, nothing printed.
+    page->PrintOrderConfirmationButtonClick();
+    EXPECT_EQ(printed.size(), 1);
+
+    App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+    Workflow->Order.OrderId = "CD-4711";
+    page->PrintOrderConfirmationButtonClick();
+    App.Cart.reset();
+    ASSERT_EQ(printed.size(), 2);
     EXPECT_FALSE(printed[1].trimmed().isEmpty());
 }
 
