@@ -20,6 +20,7 @@
 #include "app/main/app_startup.h"
 #include "app/main/cart_services.h"
 #include "app/main/product_services.h"
+#include "app/order/order_confirmation.h"
 #include "app/order/order_workflow.h"
 #include "app/order/protocol_host.h"
 #include "app/order/store_location.h"
@@ -249,6 +250,7 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
         hooks.Settings = &appSettings;
         hooks.Host = &protocolHost;
         // A store installation asks the order data for its store.
+        hooks.ClearCDOrderMark = [] { SetOrderConfirmationMark(false); };
         hooks.HasStoreLocations = [&app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
         auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
         InstallMerloOrderHost(orders->Protocol(), &merloHost);

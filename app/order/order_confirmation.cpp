@@ -18,9 +18,24 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cmath>
 
 namespace woc {
+
+namespace {
+std::atomic<bool> g_orderConfirmationMark{false};
+} // namespace
+
+void SetOrderConfirmationMark(bool set)
+{
+    g_orderConfirmationMark = set;
+}
+
+bool OrderConfirmationMarked()
+{
+    return g_orderConfirmationMark;
+}
 
 namespace {
 

@@ -17,6 +17,12 @@ namespace woc {
 
 class TWOCApp;
 
+// The application's order-confirmation mark: set while an order's confirmation is shown,
+// cleared when an order is written or the CD order page is ready again. Any thread (the order
+// interface clears it from its own).
+void SetOrderConfirmationMark(bool set);
+bool OrderConfirmationMarked();
+
 class TOrderConfirmation {
 public:
     explicit TOrderConfirmation(TWOCApp& app) : m_app(app) {}

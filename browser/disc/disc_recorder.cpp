@@ -1,6 +1,7 @@
 #include "browser/disc/disc_recorder.h"
 
 #include "app/core/woc_app.h"
+#include "browser/devices/device_monitor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
@@ -15,6 +16,9 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <sys/types.h>
@@ -104,8 +108,59 @@ int32_t WriteErrorCode(uint32_t senseCode, const QString& writerText, QString& t
     return kDiscWriteError;
 }
 
-TDiscRecorder::TDiscRecorder(QObject* parent) : QObject(parent)
+bool HasDiscSpaceForBlocks(int64_t freeBlocks, int64_t blocks)
 {
+    constexpr double kMB = 1024.0 * 1024.0;
+    return std::nearbyint(double(freeBlocks) * kBlockSize / kMB) >= double(blocks) * kBlockSize / kMB;
+}
+
+TMediumCheck CheckMediumRules(bool isoMode, const TDiscMediumInfo& medium, bool enoughSpace, int64_t neededKB, int mode,
+                              uint8_t multisession, bool allowDVD)
+{
+    const QString insertBlank = QStringLiteral("Please insert a blank CD.");
+    if (isoMode)
+        return {QStringLiteral("The order has been saved as an ISO-Image."), {}, TMediumVerdict::Yes};
+    if (!medium.Ready)
+        return {QStringLiteral("There is no blank CD inserted. "), insertBlank, TMediumVerdict::NoMedium};
+    if (!medium.Writable)
+        return {QStringLiteral("The current medium is locked. It cannot be overwritten."), insertBlank, TMediumVerdict::No};
+    const int64_t freeKB = medium.FreeBlocks * 2;
+    if ((mode == 0 && !enoughSpace) || (mode == 1 && freeKB < neededKB + 100))
+        return {QStringLiteral("There is not enough storage space on the inserted medium to save your pictures. "),
+                QStringLiteral("Insert another medium or remove some pictures from your shopping cart."), TMediumVerdict::No};
+    if (medium.Sessions > 0 && multisession != kMultisessionUnchecked) {
+        const QString warning = QStringLiteral("WARNING: There is currently data on the selected medium. ");
+        const QString question = QStringLiteral("Would you really like to continue?");
+        if (multisession == kMultisessionAsk)
+            return {warning, question, TMediumVerdict::Ask};
+        if (multisession == kMultisessionOff)
+            return {warning + QStringLiteral("It cannot be overwritten. "), question, TMediumVerdict::No};
+        return {warning + QStringLiteral("This data will be deleted when copying. "), question, TMediumVerdict::No};
+    }
+    if (IsDVDMediumType(medium.Type) && !allowDVD)
+        return {QStringLiteral("Burning onto DVD is not supported."), insertBlank, TMediumVerdict::No};
+    if (mode == 1)
+        return {QStringLiteral("The inserted blank CD can be used (%1 MB free).").arg(double(freeKB) / 1024.0, 0, 'f', 1), {},
+                TMediumVerdict::Yes};
+    return {QStringLiteral("The inserted blank CD can be used."), {}, TMediumVerdict::Yes};
+}
+
+struct TDiscRecorder::Private {
+    std::unique_ptr<IDiscBurnerKit> Kit;
+    // Held for every kit call; a write or an erase holds it to its end.
+    std::mutex KitMutex;
+    TDiscMediumInfo Medium;   // as read last (guarded by the recorder's mutex)
+    int64_t LastImageBlocks = 0;
+    std::atomic<bool> Busy{false};
+    QThread* EraseThread = nullptr;
+    std::unique_ptr<TDeviceMonitor> Monitor;
+};
+
+TDiscRecorder::TDiscRecorder(QObject* parent) : TDiscRecorder(MakeLibburnKit(true), parent) {}
+
+TDiscRecorder::TDiscRecorder(std::unique_ptr<IDiscBurnerKit> kit, QObject* parent) : QObject(parent), d(new Private)
+{
+    d->Kit = std::move(kit);
     InitIsoLibrary();
     AskIsoPath = DefaultAskIsoPath;
     FreeBytes = [](const QString& folder) { return int64_t(QStorageInfo(folder).bytesAvailable()); };
@@ -119,11 +174,35 @@ TDiscRecorder::TDiscRecorder(QObject* parent) : QObject(parent)
         if (TWOCApp* app = GetWOCApp())
             app->ShowMessageDialogW(Utf8ToWide(GetErrorCodeText(code)), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     };
-    // No drive scan yet: every order disc goes into an ISO image.
+    const auto tell = [](const QString& text) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+    };
+    TellMedium = tell;
+    AskMedium = [](const QString& text) {
+        TWOCApp* app = GetWOCApp();
+        return app && app->ShowMessageDialogW(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
+    };
+    // The drives that can write; without any every order disc goes into an ISO image.
+    if (d->Kit)
+        m_drives = d->Kit->WritableDrives();
     m_isoMode = m_drives.isEmpty();
+    // Volumes coming and going may change the medium; the monitor reports on the main thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() == app->thread())
+        d->Monitor = RegisterDeviceChanges(
+            [this](uint32_t event, const TDeviceChangeHeader& header) { DeviceChanged(event, header); });
 }
 
-TDiscRecorder::~TDiscRecorder() = default;
+TDiscRecorder::~TDiscRecorder()
+{
+    UnregisterDeviceChanges(d->Monitor);
+    // The erase thread only posts its end: waiting here cannot block it.
+    if (d->EraseThread != nullptr) {
+        d->EraseThread->wait();
+        delete d->EraseThread;
+    }
+}
 
 QStringList TDiscRecorder::Recorders() const
 {
@@ -134,14 +213,52 @@ QStringList TDiscRecorder::Recorders() const
 int TDiscRecorder::RecorderCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return int(m_drives.size());
+    return m_isoMode ? 0 : int(m_drives.size());
+}
+
+bool TDiscRecorder::IsIsoImageEntry(const QString& name)
+{
+    return name == QLatin1String(kIsoImageEntry);
+}
+
+int TDiscRecorder::IndexOfRecorder(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    const int index = int(m_drives.indexOf(name));
+    return index < 0 ? int(m_drives.size()) : index;
+}
+
+QString TDiscRecorder::GetRecorderName(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_isoMode || index < 0 || index >= m_drives.size())
+        return QString::fromLatin1(kIsoImageEntry);
+    return m_drives[index];
 }
 
 void TDiscRecorder::SelectRecorder(const QString& name)
 {
+    const int index = IndexOfRecorder(name);
+    const bool iso = IsIsoImageEntry(name) || index >= RecorderCountOfDrives();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_isoMode = iso;
+        m_files.clear();
+        d->Medium = {};
+    }
+    if (iso || !d->Kit)
+        return;
+    {
+        std::lock_guard kit(d->KitMutex);
+        d->Kit->SelectDrive(index);
+    }
+    ReadMedium();
+}
+
+int TDiscRecorder::RecorderCountOfDrives() const
+{
     QMutexLocker lock(&m_mutex);
-    m_isoMode = name == QLatin1String(kIsoImageEntry) || !m_drives.contains(name);
-    m_files.clear();
+    return int(m_drives.size());
 }
 
 void TDiscRecorder::SetMultisessionMode(uint8_t mode)
@@ -162,6 +279,112 @@ QMap<QString, QString> TDiscRecorder::Files() const
     return m_files;
 }
 
+// ---- The medium ---------------------------------------------------------------------------------
+
+TDiscMediumInfo TDiscRecorder::ReadMedium()
+{
+    if (IsIsoImageMode() || !d->Kit)
+        return {};
+    // While a write or an erase holds the kit, the medium is what was read before.
+    std::unique_lock kit(d->KitMutex, std::try_to_lock);
+    if (!kit.owns_lock())
+        return CachedMedium();
+    const TDiscMediumInfo medium = d->Kit->Medium();
+    QMutexLocker lock(&m_mutex);
+    d->Medium = medium;
+    return medium;
+}
+
+TDiscMediumInfo TDiscRecorder::CachedMedium() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_isoMode ? TDiscMediumInfo{} : d->Medium;
+}
+
+bool TDiscRecorder::MediumReady() const
+{
+    return CachedMedium().Ready;
+}
+
+bool TDiscRecorder::MediumClosed() const
+{
+    const TDiscMediumInfo medium = CachedMedium();
+    return medium.Ready && !medium.Writable;
+}
+
+bool TDiscRecorder::MediumErasable() const
+{
+    return CachedMedium().Erasable;
+}
+
+bool TDiscRecorder::MediumHasData() const
+{
+    return CachedMedium().Sessions > 0;
+}
+
+bool TDiscRecorder::IsDVDMedium() const
+{
+    return IsDVDMediumType(CachedMedium().Type);
+}
+
+int64_t TDiscRecorder::FreeKB() const
+{
+    if (IsIsoImageMode())
+        return -1;
+    return CachedMedium().FreeBlocks * 2;
+}
+
+bool TDiscRecorder::HasEnoughSpace() const
+{
+    const TDiscMediumInfo medium = CachedMedium();
+    QMutexLocker lock(&m_mutex);
+    constexpr double kMB = 1024.0 * 1024.0;
+    return std::nearbyint(double(medium.FreeBlocks) * kBlockSize / kMB) > double(d->LastImageBlocks) * kBlockSize / kMB;
+}
+
+bool TDiscRecorder::CanWrite() const
+{
+    if (IsIsoImageMode())
+        return true;
+    const TDiscMediumInfo medium = CachedMedium();
+    return medium.Ready && medium.Writable && HasEnoughSpace() &&
+           !(medium.Sessions > 0 && MultisessionMode() == kMultisessionOff) &&
+           !(IsDVDMediumType(medium.Type) && !AllowDVD());
+}
+
+bool TDiscRecorder::AllowDVD() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_allowDVD;
+}
+
+bool TDiscRecorder::CheckMedium(bool interactive, QString* labelText, bool* erasable, int64_t neededKB, int mode)
+{
+    const TDiscMediumInfo medium = ReadMedium();
+    const TMediumCheck check =
+        CheckMediumRules(IsIsoImageMode(), medium, HasEnoughSpace(), neededKB, mode, MultisessionMode(), AllowDVD());
+    if (labelText != nullptr)
+        *labelText = check.Text;
+    if (erasable != nullptr)
+        *erasable = MediumErasable();
+    const QString both = check.Text2.isEmpty() ? check.Text : check.Text + QStringLiteral("\r\n") + check.Text2;
+    switch (check.Verdict) {
+    case TMediumVerdict::Yes: return true;
+    case TMediumVerdict::No: return false;
+    case TMediumVerdict::NoMedium:
+        if (interactive && TellMedium)
+            TellMedium(both);
+        return false;
+    case TMediumVerdict::Ask: return !interactive || (AskMedium && AskMedium(both));
+    }
+    return false;
+}
+
+bool TDiscRecorder::CheckMediumStatus(bool interactive, QString* labelText, bool* erasable)
+{
+    return CheckMedium(interactive, labelText, erasable, 0, 0);
+}
+
 bool TDiscRecorder::HasUsableWriter()
 {
     QMutexLocker lock(&m_mutex);
@@ -170,7 +393,11 @@ bool TDiscRecorder::HasUsableWriter()
 
 bool TDiscRecorder::HasBlankMedium()
 {
-    return false;
+    // An ISO image needs no medium.
+    if (IsIsoImageMode())
+        return true;
+    const TDiscMediumInfo medium = ReadMedium();
+    return medium.Ready && medium.Writable && medium.Sessions == 0;
 }
 
 bool TDiscRecorder::IsIsoImageMode() const
@@ -187,15 +414,85 @@ uint8_t TDiscRecorder::MultisessionMode() const
 
 int32_t TDiscRecorder::GetMediumState() const
 {
-    return 0;
+    const TDiscMediumInfo medium = CachedMedium();
+    if (!medium.Ready)
+        return kDiscMediumNone;
+    if (!medium.Writable)
+        return kDiscMediumClosed;
+    return medium.Sessions > 0 ? kDiscMediumAppendable : kDiscMediumBlank;
 }
 
-void TDiscRecorder::RefreshMedium() {}
+void TDiscRecorder::RefreshMedium()
+{
+    if (IsIsoImageMode() || !d->Kit)
+        return;
+    {
+        std::unique_lock kit(d->KitMutex, std::try_to_lock);
+        if (kit.owns_lock())
+            d->Kit->Reload();
+    }
+    ReadMedium();
+}
 
-void TDiscRecorder::ClearFiles()
+bool TDiscRecorder::IsBusy() const
+{
+    return d->Busy;
+}
+
+void TDiscRecorder::EraseMedium()
+{
+    if (!d->Kit || IsIsoImageMode() || d->Busy.exchange(true)) {
+        Q_EMIT EraseFinished(QStringLiteral("An error was encountered while deleting CD."), kEraseFailed);
+        return;
+    }
+    Q_EMIT Status(QStringLiteral("Deleting CD ...\r\nProgress: %1 %").arg(0), 0);
+    if (d->EraseThread != nullptr) {
+        d->EraseThread->wait();
+        delete d->EraseThread;
+    }
+    d->EraseThread = QThread::create([this] {
+        TBurnOutcome outcome;
+        {
+            std::lock_guard kit(d->KitMutex);
+            outcome = d->Kit->Erase();
+            const TDiscMediumInfo medium = d->Kit->Medium();
+            QMutexLocker lock(&m_mutex);
+            d->Medium = medium;
+        }
+        d->Busy = false;
+        if (!outcome.Ok)
+            LogMessage("Erasing the medium failed: " + outcome.Text.toUtf8());
+        Q_EMIT EraseFinished(outcome.Ok ? QStringLiteral("The CD has been successfully deleted. ")
+                                        : QStringLiteral("An error was encountered while deleting CD."),
+                             outcome.Ok ? kEraseDone : kEraseFailed);
+    });
+    d->EraseThread->start();
+}
+
+void TDiscRecorder::DeviceChanged(uint32_t event, const TDeviceChangeHeader& header)
+{
+    if ((event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && header.DeviceType == DBT_DEVTYP_VOLUME)
+        Q_EMIT MediumChanged();
+}
+
+// ---- The file set -------------------------------------------------------------------------------
+
+void TDiscRecorder::ResetFileSet()
 {
     QMutexLocker lock(&m_mutex);
     m_files.clear();
+}
+
+void TDiscRecorder::ImportLastSession()
+{
+    // The new session is written after the medium's last one (see WriteDisc); its tree is not
+    // read back into the file set.
+}
+
+void TDiscRecorder::ClearFiles()
+{
+    ResetFileSet();
+    ImportLastSession();
 }
 
 void TDiscRecorder::AddFile(const QString& sourceFile, const QString& discPath)
@@ -214,7 +511,7 @@ void TDiscRecorder::AddFile(const QString& sourceFile, const QString& discPath)
     m_files.insert(parts.join(QLatin1Char('/')), sourceFile);
 }
 
-void TDiscRecorder::GetContentNames(QStringList& names)
+void TDiscRecorder::GetRootEntryNames(QStringList& names)
 {
     QMutexLocker lock(&m_mutex);
     names.clear();
@@ -223,6 +520,11 @@ void TDiscRecorder::GetContentNames(QStringList& names)
         if (!names.contains(root))
             names << root;
     }
+}
+
+void TDiscRecorder::GetContentNames(QStringList& names)
+{
+    GetRootEntryNames(names);
 }
 
 void TDiscRecorder::ReportStatus(const QString& text, int32_t code)
@@ -236,66 +538,147 @@ void TDiscRecorder::Finish(const QString& text, int32_t code)
     Q_EMIT Finished(text, code);
 }
 
-int32_t TDiscRecorder::StartWrite(bool, bool, const QString& volumeLabel)
+int32_t TDiscRecorder::Fail(const QString& detail)
 {
-    if (!IsIsoImageMode()) {
-        Finish(QStringLiteral("An error was encountered when writing to CD.\r\n") + QStringLiteral("No recorder."),
-               kDiscWriteError);
-        return kDiscWriteError;
-    }
-    return WriteIsoImage(volumeLabel);
+    QString text;
+    const int32_t code = WriteErrorCode(0, detail, text);
+    Finish(text, code);
+    return code;
 }
 
-int32_t TDiscRecorder::WriteIsoImage(const QString& volumeLabel)
-{
-    const QMap<QString, QString> files = Files();
-    IsoImage* image = nullptr;
-    const QByteArray volume = (volumeLabel.isEmpty() ? QStringLiteral("Photos") : volumeLabel).left(32).toUtf8();
-    if (iso_image_new(volume.constData(), &image) < 0) {
-        Finish(QStringLiteral("An error was encountered when writing to CD.\r\n") + QStringLiteral("No image."),
-               kDiscWriteError);
-        return kDiscWriteError;
+// ---- Writing ------------------------------------------------------------------------------------
+
+// The image of the file set, ready to be read block by block.
+struct TPreparedImage {
+    IsoImage* Image = nullptr;
+    IsoWriteOpts* Opts = nullptr;
+    struct burn_source* Source = nullptr;
+    int64_t Blocks = 0;
+    QString Error;
+    ~TPreparedImage()
+    {
+        if (Source != nullptr) {
+            // The image's writer thread ends only once its reader is gone.
+            Cancel();
+            if (Source->free_data)
+                Source->free_data(Source);
+            std::free(Source);
+        }
+        if (Opts != nullptr)
+            iso_write_opts_free(Opts);
+        if (Image != nullptr)
+            iso_image_unref(Image);
     }
-    const std::unique_ptr<IsoImage, void (*)(IsoImage*)> imageGuard(image, iso_image_unref);
+    void Cancel()
+    {
+        if (Source != nullptr && Source->cancel)
+            Source->cancel(Source);
+    }
+};
+
+namespace {
+
+bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabel, TPreparedImage& prepared)
+{
+    const QByteArray volume = (volumeLabel.isEmpty() ? QStringLiteral("Photos") : volumeLabel).left(32).toUtf8();
+    if (iso_image_new(volume.constData(), &prepared.Image) < 0) {
+        prepared.Error = QStringLiteral("No image.");
+        return false;
+    }
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QStringList parts = it.key().split(QLatin1Char('/'));
         const QByteArray name = parts.takeLast().toUtf8();
-        IsoDir* dir = iso_image_get_root(image);
+        IsoDir* dir = iso_image_get_root(prepared.Image);
         for (const QString& part : parts)
             if (dir != nullptr)
                 dir = FolderIn(dir, part.toUtf8());
-        if (dir == nullptr ||
-            iso_tree_add_new_node(image, dir, name.constData(), QFile::encodeName(it.value()).constData(), nullptr) < 0) {
-            Finish(QStringLiteral("An error was encountered when writing to CD.\r\n") + it.value(), kDiscWriteError);
-            return kDiscWriteError;
+        if (dir == nullptr || iso_tree_add_new_node(prepared.Image, dir, name.constData(),
+                                                    QFile::encodeName(it.value()).constData(), nullptr) < 0) {
+            prepared.Error = it.value();
+            return false;
         }
     }
-    IsoWriteOpts* opts = nullptr;
-    if (iso_write_opts_new(&opts, 1) < 0) {
-        Finish(QStringLiteral("An error was encountered when writing to CD."), kDiscWriteError);
-        return kDiscWriteError;
+    if (iso_write_opts_new(&prepared.Opts, 1) < 0) {
+        prepared.Error = QStringLiteral("No image.");
+        return false;
     }
-    const std::unique_ptr<IsoWriteOpts, void (*)(IsoWriteOpts*)> optsGuard(opts, iso_write_opts_free);
-    iso_write_opts_set_joliet(opts, 1);
-    struct burn_source* source = nullptr;
-    if (iso_image_create_burn_source(image, opts, &source) < 0 || source == nullptr) {
-        Finish(QStringLiteral("An error was encountered when writing to CD."), kDiscWriteError);
-        return kDiscWriteError;
+    iso_write_opts_set_joliet(prepared.Opts, 1);
+    if (iso_image_create_burn_source(prepared.Image, prepared.Opts, &prepared.Source) < 0 || prepared.Source == nullptr) {
+        prepared.Source = nullptr;
+        prepared.Error = QStringLiteral("No image.");
+        return false;
     }
-    const auto freeSource = [](struct burn_source* s) {
-        if (s->free_data)
-            s->free_data(s);
-        std::free(s);
-    };
-    const std::unique_ptr<struct burn_source, decltype(freeSource)> sourceGuard(source, freeSource);
-    const int64_t blocks = (int64_t(source->get_size(source)) + kBlockSize - 1) / kBlockSize;
+    prepared.Blocks = (int64_t(prepared.Source->get_size(prepared.Source)) + kBlockSize - 1) / kBlockSize;
+    return true;
+}
 
+} // namespace
+
+int32_t TDiscRecorder::StartWrite(bool finalize, bool flag, const QString& volumeLabel)
+{
+    TPreparedImage image;
+    if (!PrepareImage(Files(), volumeLabel, image))
+        return Fail(image.Error);
+    {
+        QMutexLocker lock(&m_mutex);
+        d->LastImageBlocks = image.Blocks;
+    }
+    if (IsIsoImageMode())
+        return WriteIsoImage(image);
+    return WriteDisc(image, finalize, flag);
+}
+
+int32_t TDiscRecorder::WriteDisc(TPreparedImage& image, bool finalize, bool reload)
+{
+    if (!d->Kit)
+        return Fail(QStringLiteral("No recorder."));
+    if (d->Busy.exchange(true))
+        return Fail(QStringLiteral("The recorder is busy."));
+    std::unique_lock kit(d->KitMutex);
+    const TDiscMediumInfo medium = d->Kit->Medium();
+    if (!HasDiscSpaceForBlocks(medium.FreeBlocks, image.Blocks)) {
+        kit.unlock();
+        d->Busy = false;
+        image.Cancel();
+        Finish(QStringLiteral("There is not enough storage space on the inserted medium to save your pictures. "), kDiscNoSpace);
+        return kDiscNoSpace;
+    }
+    const int64_t blocks = image.Blocks;
+    Q_EMIT Progress(0, QStringLiteral("Copy to CD..."));
+    const TBurnOutcome outcome = d->Kit->WriteImage(image.Source, finalize, [this, blocks](int64_t done) {
+        Q_EMIT Progress(blocks > 0 ? int(std::nearbyint(100.0 * double(done) / double(blocks))) : 100,
+                        QStringLiteral("Copy to CD..."));
+    });
+    if (reload)
+        d->Kit->Reload();
+    const TDiscMediumInfo after = d->Kit->Medium();
+    {
+        QMutexLocker lock(&m_mutex);
+        d->Medium = after;
+    }
+    kit.unlock();
+    d->Busy = false;
+    if (!outcome.Ok) {
+        image.Cancel();
+        LogMessage("Writing the disc failed: " + outcome.Text.toUtf8());
+        QString text;
+        const int32_t code = WriteErrorCode(outcome.SenseCode, outcome.Text, text);
+        Finish(text, code);
+        return code;
+    }
+    Finish(QStringLiteral("The copy procedure has completed successfully."), kDiscDone);
+    return kDiscDone;
+}
+
+int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
+{
+    struct burn_source* source = image.Source;
+    const int64_t blocks = image.Blocks;
     QString target;
     for (;;) {
         target = AskIsoPath ? AskIsoPath() : QString();
         if (target.isEmpty()) {
-            if (source->cancel)
-                source->cancel(source);
+            image.Cancel();
             Finish(QStringLiteral("Action terminated by user."), kDiscCancelled);
             return kDiscCancelled;
         }
@@ -337,10 +720,9 @@ int32_t TDiscRecorder::WriteIsoImage(const QString& volumeLabel)
             out->close();
         }
     }
-    // Only a complete image takes the chosen name; the overwrite was confirmed in the dialog.
-    if (written && QFile::exists(target) && !QFile::remove(target))
-        written = false;
-    if (written && !QFile::rename(temp, target))
+    // Only a complete image takes the chosen name, replacing what is there in one step (the
+    // overwrite was confirmed in the dialog).
+    if (written && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         written = false;
     if (!written) {
         QFile::remove(temp);
@@ -381,6 +763,12 @@ void FreeDiscRecorder()
 {
     std::lock_guard lock(RecorderMutex());
     RecorderSlot().reset();
+}
+
+void InstallDiscRecorder(std::unique_ptr<TDiscRecorder> recorder)
+{
+    std::lock_guard lock(RecorderMutex());
+    RecorderSlot() = std::move(recorder);
 }
 
 } // namespace woc

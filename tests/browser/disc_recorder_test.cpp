@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -190,6 +191,331 @@ TEST_F(DiscRecorderTest, TheOrderThreadFillsAndWritesWhileThePageReads)
     delete worker;
     EXPECT_EQ(result, kDiscDone);
     EXPECT_EQ(ReadIsoTree(chosen).size(), 51u);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// A burner kit whose drive and medium the test sets; writes and erases report the set outcome.
+class TFakeKit : public IDiscBurnerKit {
+public:
+    struct State {
+        QStringList drives{QStringLiteral("Lab Writer (/dev/sr0)")};
+        TDiscMediumInfo medium;
+        TBurnOutcome write{true, 0, {}};
+        TBurnOutcome erase{true, 0, {}};
+        int selected = -1;
+        int writes = 0;
+        bool finalized = false;
+        int reloads = 0;
+    };
+    explicit TFakeKit(State& state) : s(state) {}
+    QStringList WritableDrives() override { return s.drives; }
+    bool SelectDrive(int index) override
+    {
+        s.selected = index;
+        return true;
+    }
+    TDiscMediumInfo Medium() override { return s.medium; }
+    void Reload() override { ++s.reloads; }
+    TBurnOutcome WriteImage(burn_source*, bool finalize, const TBurnProgress& progress) override
+    {
+        ++s.writes;
+        s.finalized = finalize;
+        if (progress)
+            progress(1);
+        return s.write;
+    }
+    TBurnOutcome Erase() override { return s.erase; }
+    State& s;
+};
+
+TDiscMediumInfo Medium(bool ready, bool writable, int sessions, int type, int64_t freeBlocks, bool erasable = false)
+{
+    TDiscMediumInfo m;
+    m.Ready = ready;
+    m.Writable = writable;
+    m.Sessions = sessions;
+    m.Type = type;
+    m.FreeBlocks = freeBlocks;
+    m.Erasable = erasable;
+    return m;
+}
+
+TEST(DiscMediumRules, TheVerdictTable)
+{
+    const TDiscMediumInfo blankCD = Medium(true, true, 0, 2, 300000);
+    const TDiscMediumInfo withData = Medium(true, true, 1, 2, 300000);
+    const TDiscMediumInfo blankDVD = Medium(true, true, 0, 5, 2000000);
+    const struct {
+        const char* what;
+        bool iso;
+        TDiscMediumInfo medium;
+        bool enough;
+        int64_t neededKB;
+        int mode;
+        uint8_t multisession;
+        bool allowDVD;
+        TMediumVerdict verdict;
+        const char* text;
+    } cases[] = {
+        {"ISO mode needs no medium", true, {}, false, 0, 0, 1, true, TMediumVerdict::Yes,
+         "The order has been saved as an ISO-Image."},
+        {"no medium", false, {}, true, 0, 0, 1, true, TMediumVerdict::NoMedium, "There is no blank CD inserted. "},
+        {"closed medium", false, Medium(true, false, 1, 2, 0), true, 0, 0, 1, true, TMediumVerdict::No,
+         "The current medium is locked. It cannot be overwritten."},
+        {"order: too little space", false, blankCD, false, 0, 0, 1, true, TMediumVerdict::No,
+         "There is not enough storage space on the inserted medium to save your pictures. "},
+        {"backup: needed plus 100 KB", false, blankCD, false, 600000 - 100, 1, 0, true, TMediumVerdict::Yes,
+         "The inserted blank CD can be used (585.9 MB free)."},
+        {"backup: one KB short", false, blankCD, false, 600000 - 99, 1, 0, true, TMediumVerdict::No,
+         "There is not enough storage space on the inserted medium to save your pictures. "},
+        {"data, multisession asked", false, withData, true, 0, 0, 1, true, TMediumVerdict::Ask,
+         "WARNING: There is currently data on the selected medium. "},
+        {"data, multisession off", false, withData, true, 0, 0, 2, true, TMediumVerdict::No,
+         "WARNING: There is currently data on the selected medium. It cannot be overwritten. "},
+        {"data, other mode", false, withData, true, 0, 0, 3, true, TMediumVerdict::No,
+         "WARNING: There is currently data on the selected medium. This data will be deleted when copying. "},
+        {"data, backup does not look", false, withData, true, 0, 0, 0, true, TMediumVerdict::Yes,
+         "The inserted blank CD can be used."},
+        {"DVD refused", false, blankDVD, true, 0, 0, 1, false, TMediumVerdict::No, "Burning onto DVD is not supported."},
+        {"DVD allowed", false, blankDVD, true, 0, 0, 1, true, TMediumVerdict::Yes, "The inserted blank CD can be used."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TMediumCheck check = CheckMediumRules(c.iso, c.medium, c.enough, c.neededKB, c.mode, c.multisession, c.allowDVD);
+        EXPECT_EQ(check.Verdict, c.verdict);
+        EXPECT_EQ(check.Text, QString::fromLatin1(c.text));
+    }
+}
+
+TEST(DiscMediumRules, ProfilesSenseCodesAndDiscSpace)
+{
+    const struct {
+        int profile;
+        bool dvd;
+    } profiles[] = {{0x09, false}, {0x0A, false}, {0x10, true}, {0x11, true}, {0x1A, true},
+                    {0x1B, true},  {0x2B, true},  {0x43, false}, {0xFFFF, false}, {0x00, false}};
+    for (const auto& p : profiles)
+        EXPECT_EQ(IsDVDMediumType(MediumTypeOfProfile(p.profile)), p.dvd) << std::hex << p.profile;
+    EXPECT_EQ(MediumTypeOfProfile(0xFFFF), kMediumImageFile);
+
+    EXPECT_EQ(SenseCodeOfMessage(QStringLiteral("SCSI error on WRITE(10): [5 3A 02] Medium not present")), 0x3A02u);
+    EXPECT_EQ(SenseCodeOfMessage(QStringLiteral("Drive offers no suitable write mode with this job")), 0u);
+    QString text;
+    EXPECT_EQ(WriteErrorCode(SenseCodeOfMessage(QStringLiteral("[2 3A 02]")), {}, text), kDiscNoBlankMedium);
+    EXPECT_EQ(text, QStringLiteral("There is no blank CD inserted. "));
+
+    // 512 blocks are 1 MB: the free megabytes are rounded before they are compared.
+    EXPECT_TRUE(HasDiscSpaceForBlocks(512, 512));
+    EXPECT_FALSE(HasDiscSpaceForBlocks(256, 1)) << "0.5 MB free round to 0 (half to even)";
+    EXPECT_TRUE(HasDiscSpaceForBlocks(768, 1024)) << "1.5 MB free round to 2";
+    EXPECT_FALSE(HasDiscSpaceForBlocks(768, 1100)) << "2.15 MB needed";
+}
+
+class FakeKitRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile picture(dir.filePath(QStringLiteral("a.jpg")));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(5000, 'x'));
+        picture.close();
+        kit.medium = Medium(true, true, 0, 2, 300000, true);
+        recorder = std::make_unique<TDiscRecorder>(std::make_unique<TFakeKit>(kit));
+        recorder->TellMedium = [this](const QString& text) { told << text; };
+        recorder->AskMedium = [this](const QString& text) {
+            asked << text;
+            return answer;
+        };
+        QObject::connect(recorder.get(), &TDiscRecorder::Finished,
+                         [this](const QString& text, int32_t code) { finished.push_back({text, code}); });
+        recorder->SelectRecorder(QStringLiteral("Lab Writer (/dev/sr0)"));
+        recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("order/a.jpg"));
+    }
+    QTemporaryDir dir;
+    TFakeKit::State kit;
+    std::unique_ptr<TDiscRecorder> recorder;
+    QStringList told, asked;
+    bool answer = false;
+    std::vector<std::pair<QString, int32_t>> finished;
+};
+
+TEST_F(FakeKitRecorderTest, ADriveIsListedBeforeTheIsoEntryAndSelectingItLeavesIsoMode)
+{
+    EXPECT_EQ(recorder->Recorders(),
+              (QStringList{QStringLiteral("Lab Writer (/dev/sr0)"), QString::fromLatin1(kIsoImageEntry)}));
+    EXPECT_FALSE(recorder->IsIsoImageMode());
+    EXPECT_EQ(recorder->RecorderCount(), 1);
+    EXPECT_EQ(kit.selected, 0);
+    EXPECT_EQ(recorder->IndexOfRecorder(QStringLiteral("nothing")), 1);
+    EXPECT_EQ(recorder->GetRecorderName(0), QStringLiteral("Lab Writer (/dev/sr0)"));
+    EXPECT_EQ(recorder->GetMediumState(), kDiscMediumBlank);
+    EXPECT_TRUE(recorder->HasBlankMedium());
+
+    recorder->SelectRecorder(QString::fromLatin1(kIsoImageEntry));
+    EXPECT_TRUE(recorder->IsIsoImageMode());
+    EXPECT_EQ(recorder->RecorderCount(), 0);
+    EXPECT_EQ(recorder->FreeKB(), -1);
+    EXPECT_FALSE(recorder->MediumReady());
+    EXPECT_TRUE(recorder->Files().isEmpty()) << "a new recorder starts a new file set";
+}
+
+TEST_F(FakeKitRecorderTest, TheInteractiveCheckTellsAMissingMediumAndAsksAboutData)
+{
+    kit.medium = {};
+    QString label;
+    bool erasable = true;
+    EXPECT_FALSE(recorder->CheckMediumStatus(false, &label, &erasable));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_FALSE(erasable);
+    EXPECT_FALSE(recorder->CheckMediumStatus(true, &label, &erasable));
+    EXPECT_EQ(told, QStringList{QStringLiteral("There is no blank CD inserted. \r\nPlease insert a blank CD.")});
+
+    kit.medium = Medium(true, true, 1, 3, 300000, true);
+    EXPECT_TRUE(recorder->CheckMediumStatus(false, &label, &erasable)) << "not interactive: the data is no obstacle";
+    EXPECT_TRUE(erasable);
+    EXPECT_FALSE(recorder->CheckMediumStatus(true, &label, &erasable));
+    answer = true;
+    EXPECT_TRUE(recorder->CheckMediumStatus(true, &label, &erasable));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("WARNING: There is currently data on the selected medium. \r\n"
+                                       "Would you really like to continue?"));
+    EXPECT_EQ(recorder->GetMediumState(), kDiscMediumAppendable);
+}
+
+TEST_F(FakeKitRecorderTest, DiscWritesMapTheKitsOutcome)
+{
+    EXPECT_EQ(recorder->StartWrite(true, true, QStringLiteral("ORDER")), kDiscDone);
+    EXPECT_TRUE(kit.finalized);
+    EXPECT_EQ(kit.reloads, 1);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], std::make_pair(QStringLiteral("The copy procedure has completed successfully."), kDiscDone));
+
+    kit.write = {false, 0x3A02, QStringLiteral("Medium not present")};
+    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscNoBlankMedium);
+    kit.write = {false, 0x2C00, {}};
+    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscLocked);
+    kit.write = {false, 0, QStringLiteral("Drive offers no suitable write mode with this job")};
+    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscWriteError);
+    EXPECT_EQ(finished.back().first,
+              QStringLiteral("An error was encountered when writing to CD.\r\nDrive offers no suitable write mode with this job"));
+
+    kit.medium.FreeBlocks = 10;
+    const int writes = kit.writes;
+    EXPECT_EQ(recorder->StartWrite(true, false, {}), kDiscNoSpace);
+    EXPECT_EQ(kit.writes, writes) << "nothing is written onto a medium too small";
+    EXPECT_EQ(finished.back().second, kDiscNoSpace);
+}
+
+TEST_F(FakeKitRecorderTest, EraseEndsThroughItsSignal)
+{
+    std::vector<int32_t> codes;
+    // The end comes from the erase thread: taken queued, in this thread.
+    QObject::connect(recorder.get(), &TDiscRecorder::EraseFinished, recorder.get(),
+                     [&](const QString&, int32_t code) { codes.push_back(code); });
+    QString status;
+    QObject::connect(recorder.get(), &TDiscRecorder::Status, [&](const QString& text, int32_t) { status = text; });
+    recorder->EraseMedium();
+    EXPECT_EQ(status, QStringLiteral("Deleting CD ...\r\nProgress: 0 %"));
+    while (codes.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(codes, std::vector<int32_t>{kEraseDone});
+    kit.erase = {false, 0, QStringLiteral("no")};
+    recorder->EraseMedium();
+    while (codes.size() < 2)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(codes, (std::vector<int32_t>{kEraseDone, kEraseFailed}));
+}
+
+TEST_F(FakeKitRecorderTest, AVolumeChangeReportsAMediumChange)
+{
+    int changes = 0;
+    QObject::connect(recorder.get(), &TDiscRecorder::MediumChanged, [&] { ++changes; });
+    TDeviceChangeHeader volume;
+    volume.DeviceType = DBT_DEVTYP_VOLUME;
+    TDeviceChangeHeader port;
+    port.DeviceType = DBT_DEVTYP_PORT;
+    recorder->DeviceChanged(DBT_DEVICEARRIVAL, volume);
+    recorder->DeviceChanged(DBT_DEVICEREMOVECOMPLETE, volume);
+    recorder->DeviceChanged(DBT_DEVICEARRIVAL, port);
+    recorder->DeviceChanged(0x8001, volume);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(FakeKitRecorderTest, TheOrderThreadWritesWhileThePageChecksTheMedium)
+{
+    int32_t result = 99;
+    QThread* worker = QThread::create([&] {
+        for (int i = 0; i < 20; ++i)
+            recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("F/%1.jpg").arg(i));
+        result = recorder->StartWrite(true, true, {});
+    });
+    worker->start();
+    for (int i = 0; i < 200 && !worker->isFinished(); ++i) {
+        QString label;
+        bool erasable = false;
+        (void)recorder->CheckMediumStatus(false, &label, &erasable);
+        (void)recorder->MediumReady();
+    }
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(result, kDiscDone);
+}
+
+// libburn's pseudo-drive: a file written as if it were a disc.
+class PseudoDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile picture(dir.filePath(QStringLiteral("a.jpg")));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(5000, 'x'));
+        picture.close();
+        disc = dir.filePath(QStringLiteral("disc.img"));
+        drive = QStringLiteral("stdio:") + disc;
+        recorder = std::make_unique<TDiscRecorder>(MakeLibburnKit(false, {drive}));
+        QObject::connect(recorder.get(), &TDiscRecorder::Finished, [this](const QString&, int32_t code) { finished.push_back(code); });
+    }
+    QTemporaryDir dir;
+    QString disc, drive;
+    std::unique_ptr<TDiscRecorder> recorder;
+    std::vector<int32_t> finished;
+};
+
+TEST_F(PseudoDriveTest, AnOrderIsWrittenOntoTheDiscAndReadsBack)
+{
+    recorder->SelectRecorder(drive);
+    ASSERT_FALSE(recorder->IsIsoImageMode());
+    QString label;
+    bool erasable = true;
+    EXPECT_TRUE(recorder->CheckMediumStatus(false, &label, &erasable));
+    EXPECT_EQ(label, QStringLiteral("The inserted blank CD can be used."));
+    EXPECT_FALSE(erasable);
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("A\\B\\C\\a.jpg"));
+    EXPECT_EQ(recorder->StartWrite(true, true, QStringLiteral("ORDER")), kDiscDone);
+    EXPECT_EQ(finished, std::vector<int32_t>{kDiscDone});
+    EXPECT_EQ(ReadIsoTree(disc), (std::set<std::string>{"A/", "A/B/", "A/B/C/", "A/B/C/a.jpg"}));
+}
+
+TEST_F(PseudoDriveTest, AWriteTheDriveNeverStartsIsAFailureAndAnEraseItRefusesToo)
+{
+    recorder->SelectRecorder(drive);
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"));
+    // An image file cannot take a further session: libburn refuses to start the write.
+    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscWriteError);
+    EXPECT_EQ(finished, std::vector<int32_t>{kDiscWriteError});
+
+    std::vector<int32_t> erased;
+    QObject::connect(recorder.get(), &TDiscRecorder::EraseFinished, recorder.get(),
+                     [&](const QString&, int32_t code) { erased.push_back(code); });
+    recorder->EraseMedium();
+    while (erased.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(erased, std::vector<int32_t>{kEraseFailed});
 }
 
 } // namespace

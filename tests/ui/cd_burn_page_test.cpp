@@ -1,8 +1,10 @@
 #include "ui/pages/cd_burn_page.h"
 
+#include "app/cart/cart.h"
 #include "app/core/reg_configuration.h"
 #include "browser/disc/disc_recorder.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/errors/woc_error.h"
@@ -10,7 +12,10 @@
 #include "foundation/messages/message_numbers.h"
 #include "order_road_fixture.h"
 
+#include <QTemporaryDir>
+
 #include <QCoreApplication>
+#include <QTextDocument>
 
 namespace woc::test {
 namespace {
@@ -130,6 +135,163 @@ TEST_F(CDBurnPageTest, OrderMessagesShowInTheLabelAndEndTheWait)
     EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, 4, 0), 1);
     EXPECT_EQ(page->ErrorLabel->WideCaption(), QString::fromLatin1(kKeepDiscTermsText));
     EXPECT_TRUE(Asked.empty());
+}
+
+// A burner kit with one drive whose medium the test sets.
+class TPageKit : public IDiscBurnerKit {
+public:
+    struct State {
+        TDiscMediumInfo medium;
+        bool eraseOk = true;
+        int erases = 0;
+    };
+    explicit TPageKit(State& state) : s(state) {}
+    QStringList WritableDrives() override { return {QStringLiteral("Lab Writer (/dev/sr0)")}; }
+    bool SelectDrive(int) override { return true; }
+    TDiscMediumInfo Medium() override { return s.medium; }
+    void Reload() override {}
+    TBurnOutcome WriteImage(burn_source*, bool, const TBurnProgress&) override { return {true, 0, {}}; }
+    TBurnOutcome Erase() override
+    {
+        ++s.erases;
+        if (s.eraseOk)
+            s.medium.Sessions = 0;
+        return {s.eraseOk, 0, {}};
+    }
+    State& s;
+};
+
+class CDBurnDrivePageTest : public OrderRoadTest {
+protected:
+    void SetUp() override
+    {
+        SetInstallConfigValueForTests(QStringLiteral("RegistryScrambleKey"), QStringLiteral("CD page test words"));
+        kit.medium.Ready = true;
+        kit.medium.Writable = true;
+        kit.medium.Erasable = true;
+        kit.medium.Sessions = 1;
+        kit.medium.Type = 3;
+        kit.medium.FreeBlocks = 300000;
+        InstallDiscRecorder(std::make_unique<TDiscRecorder>(std::make_unique<TPageKit>(kit)));
+        page = std::make_unique<TFrameCDBurn>();
+        page->resize(960, 640);
+    }
+    void Enter()
+    {
+        Send(page.get(), kPageCreatedMessage);
+        Send(page.get(), kPageRefreshMessage);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        FreeDiscRecorder();
+        SetInstallConfigValueForTests(QStringLiteral("RegistryScrambleKey"), {});
+        OrderRoadTest::TearDown();
+    }
+    TPageKit::State kit;
+    std::unique_ptr<TFrameCDBurn> page;
+};
+
+TEST_F(CDBurnDrivePageTest, TheMediumCheckDecidesWritingAndDeleting)
+{
+    Set("cd_burn_allow_multisession", "0");
+    Enter();
+    ASSERT_EQ(page->RecorderCombo->count(), 2);
+    EXPECT_EQ(page->RecorderCombo->currentText(), QStringLiteral("Lab Writer (/dev/sr0)"));
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kCopyToCDCaption));
+    EXPECT_FALSE(page->CDBurnButton->isEnabled()) << "data on the medium and multisession off";
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(),
+              QStringLiteral("WARNING: There is currently data on the selected medium. It cannot be overwritten. "));
+    EXPECT_TRUE(page->CDDeleteButton->isEnabled());
+
+    kit.medium.Sessions = 0;
+    page->UpdateMediumInfo();
+    EXPECT_TRUE(page->CDBurnButton->isEnabled());
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QStringLiteral("The inserted blank CD can be used."));
+
+    page->RecorderCombo->setCurrentIndex(1);
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
+    EXPECT_FALSE(page->CDDeleteButton->isEnabled()) << "nothing to delete in an image";
+}
+
+TEST_F(CDBurnDrivePageTest, DeletingAsksThenErasesAndReturnsToReady)
+{
+    Workflow->Order.Coupon.Code = "GIFT-1";
+    Enter();
+    Asked.clear();
+    InstallScriptedDialogs(App, Asked, {kMrCancel});
+    page->CDDeleteButtonClick();
+    EXPECT_EQ(kit.erases, 0);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QString::fromLatin1(kDeleteDiscQuestion));
+
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    page->CDDeleteButtonClick();
+    EXPECT_EQ(page->State(), cbsBusy);
+    while (page->State() == cbsBusy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(kit.erases, 1);
+    EXPECT_EQ(page->State(), cbsReady);
+    EXPECT_EQ(page->BurnStatusLabel->WideCaption(), QStringLiteral("The CD has been successfully deleted. "));
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QStringLiteral("The inserted blank CD can be used."));
+    EXPECT_TRUE(App.RegConfig->IsCouponUnused("GIFT-1")) << "an erase is no written order";
+}
+
+TEST_F(CDBurnDrivePageTest, TheMemoryCardRouteWritesIntoTheChosenFolderOrReturns)
+{
+    page->BurnToCDRadio->hide();
+    page->WriteToMemoryCardRadio->show();
+    page->WriteToMemoryCardButton->show();
+    Enter();
+    EXPECT_TRUE(page->WriteToMemoryCardRadio->isChecked()) << "the only target shown is the default";
+    EXPECT_TRUE(page->WriteToMemoryCardButton->isEnabled());
+    EXPECT_FALSE(page->CDBurnButton->isEnabled());
+
+    page->ChooseFolder = [] { return QString(); };
+    page->WriteToMemoryCardButtonClick();
+    EXPECT_EQ(page->State(), cbsReady) << "no folder chosen";
+
+    Workflow->Order.Coupon.Code = "CARD-1";
+    QTemporaryDir card;
+    page->ChooseFolder = [&card] { return card.path(); };
+    page->WriteToMemoryCardButtonClick();
+    EXPECT_EQ(page->State(), cbsBusy);
+    EXPECT_TRUE(App.RegConfig->IsCouponUnused("CARD-1")) << "registered only when the order is written";
+    EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, 0, 0), 1);
+    EXPECT_EQ(page->State(), cbsDone);
+    EXPECT_FALSE(App.RegConfig->IsCouponUnused("CARD-1"));
+}
+
+TEST_F(CDBurnDrivePageTest, PrintingTakesTheOrderOverviewAndTheFinisherAddress)
+{
+    Enter();
+    QStringList printed;
+    page->PrintFirstPage = [&printed](QTextDocument& document) {
+        printed << document.toPlainText();
+        return true;
+    };
+    page->AddressHtmlViewer->setHtml(QStringLiteral("<p>Demo Lab, Sample Street 1</p>"));
+    page->PrintButtonClick();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("Demo Lab, Sample Street 1")));
+
+    // Without a cart there is no overview: the failure is reported, nothing printed.
+    page->PrintOrderConfirmationButtonClick();
+    EXPECT_EQ(printed.size(), 1);
+
+    App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+    Workflow->Order.OrderId = "CD-4711";
+    page->PrintOrderConfirmationButtonClick();
+    App.Cart.reset();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_FALSE(printed[1].trimmed().isEmpty());
+}
+
+TEST(CDBurnRules, TheWeblinkEndsWithTheProductGroup)
+{
+    EXPECT_EQ(CDBurnWeblinkUrl(QStringLiteral("https://lab.example/packaging?group="), QStringLiteral("PRINTS")),
+              QStringLiteral("https://lab.example/packaging?group=PRINTS"));
 }
 
 } // namespace

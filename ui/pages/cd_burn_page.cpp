@@ -8,12 +8,20 @@
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "browser/disc/disc_recorder.h"
+#include "app/cart/cart.h"
+#include "app/cart/cart_item_data.h"
+#include "app/catalogue/product_item.h"
+#include "app/order/order_confirmation.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/shell_operations.h"
+#include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -22,6 +30,9 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QCoreApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 
 #include <exception>
 
@@ -43,6 +54,21 @@ QByteArray Setting(const char* name)
     return app ? app->GetSettingDef(name, {}) : QByteArray();
 }
 
+template <class F>
+void Guarded(const char* where, F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportHandlerException(where);
+    }
+}
+
+void ClearOrderConfirmationMark()
+{
+    SetOrderConfirmationMark(false);
+}
+
 void LockNavigation(bool lock)
 {
     if (TWOCApp* app = GetWOCApp(); app && app->MainWindowHandle)
@@ -50,6 +76,11 @@ void LockNavigation(bool lock)
 }
 
 } // namespace
+
+QString CDBurnWeblinkUrl(const QString& base, const QString& productGroupKey)
+{
+    return base + productGroupKey;
+}
 
 TCDBurnControls CDBurnStateControls(int state, bool cdTarget, bool cardTarget, bool isoEntry, bool orderNumberWorkflow,
                                     bool mediumAllowsDelete)
@@ -177,6 +208,31 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     TermsAcceptCheckBox->SetCaption("I agree that the CD is kept by the lab.");
     SetBounds(TermsAcceptCheckBox, QRect(x, 334, 400, 24));
     TermsAcceptCheckBox->hide();
+    TermsAcceptLabel = MakeLabel(c, "TermsAcceptLabel", "Standard", "I agree that the CD is kept by the lab.",
+                                 QRect(x + 24, 336, 380, 20));
+    CDDestructionInfoLabel = MakeLabel(c, "CDDestructionInfoLabel", "PageHint",
+                                       "The CD is destroyed after the order has been produced.", QRect(x + 410, 336, 300, 20));
+    for (TECLabel* label : {TermsAcceptLabel, CDDestructionInfoLabel}) {
+        label->installEventFilter(this);
+        label->hide();
+    }
+    BurnToCDRadio = new TECRadioButton(c);
+    BurnToCDRadio->setObjectName(QStringLiteral("BurnToCDRadio"));
+    BurnToCDRadio->SetStyle("Standard");
+    BurnToCDRadio->SetCaption("Burn order to CD");
+    SetBounds(BurnToCDRadio, QRect(x + 560, 100, 170, 24));
+    WriteToMemoryCardRadio = new TECRadioButton(c);
+    WriteToMemoryCardRadio->setObjectName(QStringLiteral("WriteToMemoryCardRadio"));
+    WriteToMemoryCardRadio->SetStyle("Standard");
+    WriteToMemoryCardRadio->SetCaption("Write order to memory card");
+    SetBounds(WriteToMemoryCardRadio, QRect(x + 560, 196, 170, 24));
+    BurnToCDRadio->hide();
+    WriteToMemoryCardRadio->hide();
+    PrintButton = MakeButton(c, "PrintButton", "Bottom_Blank", "Print address", QRect(w - x - 96 - 8 - 180 - 8 - 140, h - 52, 140, 32));
+    PrintButton->hide();
+    AddressHtmlViewer = new TECHtmlViewer(c);
+    AddressHtmlViewer->setObjectName(QStringLiteral("AddressHtmlViewer"));
+    AddressHtmlViewer->hide();
 
     Label8 = MakeLabel(c, "Label8", "BG01_Text_Bold", "Please drop off the completed CD at your local branch.",
                        QRect(x, 364, 420, 20));
@@ -202,6 +258,10 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
 
     connect(RecorderCombo, &QComboBox::currentIndexChanged, this, [this] { RecorderChange(); });
     UpdateInfoButton->OnClick = [this](QObject*) { UpdateMediumInfo(); };
+    WriteToMemoryCardButton->OnClick = [this](QObject*) { WriteToMemoryCardButtonClick(); };
+    PrintButton->OnClick = [this](QObject*) { PrintButtonClick(); };
+    for (TECRadioButton* radio : {BurnToCDRadio, WriteToMemoryCardRadio})
+        connect(radio, &QAbstractButton::clicked, this, [this] { RadioButtonClick(); });
     CDDeleteButton->OnClick = [this](QObject*) { CDDeleteButtonClick(); };
     CDBurnButton->OnClick = [this](QObject*) { CDBurnButtonClick(); };
     CDBurnFinishedButton->OnClick = [this](QObject*) { CDBurnFinishedButtonClick(); };
@@ -209,6 +269,20 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     PrintOrderConfirmationButton->OnClick = [this](QObject*) { PrintOrderConfirmationButtonClick(); };
     building.reset();
     RefreshButtonLooks(this);
+    ChooseFolder = [this] {
+        QString folder;
+        return ShowBrowseFolderDialog(this, folder, QStringLiteral("Write order to memory card"), {}, 0) ? folder : QString();
+    };
+    PrintFirstPage = [this](QTextDocument& document) {
+        QPrinter printer;
+        printer.setFromTo(1, 1);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        printer.setFromTo(1, 1);
+        document.print(&printer);
+        return true;
+    };
     hide();
 }
 
@@ -227,8 +301,10 @@ bool TFrameCDBurn::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::Leave)
             WeblinkLabel->SetStyle("Link");
         else if (event->type() == QEvent::MouseButtonRelease)
-            OpenUrlWithShell(QString::fromUtf8(Setting("cd_burn_weblink_url")));
+            Guarded("TFrameCDBurn.WeblinkLabelClick", [this] { WeblinkLabelClick(); });
     }
+    if ((watched == TermsAcceptLabel || watched == CDDestructionInfoLabel) && event->type() == QEvent::MouseButtonRelease)
+        TermsAcceptLabelClick();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -237,7 +313,10 @@ bool TFrameCDBurn::event(QEvent* event)
     if (TWOCMessage* message = AsWOCMessage(event)) {
         switch (message->Msg()) {
         case kPageRefreshMessage: Enter(); return true;
-        case kPageCreatedMessage: CenterPanelContents(BackgroundPanel, 0, 0); return true;
+        case kPageCreatedMessage:
+            CenterPanelContents(BackgroundPanel, 0, 0);
+            ChooseDefaultTarget();
+            return true;
         case kAppMessageDlgMessage: {
             const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
             message->Result = OrderMessage(int32_t(message->WParam), params ? Utf8ToWide(params->Text) : QString());
@@ -265,7 +344,13 @@ void TFrameCDBurn::Enter()
         m_connected = true;
         connect(recorder, &TDiscRecorder::Progress, this, &TFrameCDBurn::OnProgress, Qt::QueuedConnection);
         connect(recorder, &TDiscRecorder::Finished, this, &TFrameCDBurn::OnFinished, Qt::QueuedConnection);
+        connect(recorder, &TDiscRecorder::EraseFinished, this, &TFrameCDBurn::OnEraseFinished, Qt::QueuedConnection);
+        // The recorder of a later order is a new one: the connections end with this one.
+        connect(recorder, &QObject::destroyed, this, [this] { m_connected = false; });
     }
+    if (recorder)
+        connect(recorder, &TDiscRecorder::MediumChanged, this, &TFrameCDBurn::UpdateMediumInfo,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     {
         const QSignalBlocker block(RecorderCombo);
         RecorderCombo->AssignWideItems(recorder ? recorder->Recorders() : QStringList{QString::fromLatin1(kIsoImageEntry)});
@@ -284,8 +369,60 @@ void TFrameCDBurn::Enter()
     WeblinkLabel->setVisible(!Setting("cd_burn_weblink_url").isEmpty());
     ProgressBar->SetProgress(0);
     SetState(cbsReady);
+    if (app) {
+        QByteArray html;
+        try {
+            TOrderConfirmation(*app).GetFinisherAddressHtml(html);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("No finisher address: ") + e.what());
+        }
+        AddressHtmlViewer->setHtml(Utf8ToWide(html));
+    }
     for (QWidget* hidden : std::initializer_list<QWidget*>{OrderNumberLabel1, OrderNumberLabel, ReturnInfoLabel})
         hidden->hide();
+}
+
+void TFrameCDBurn::FrameExit()
+{
+    if (TDiscRecorder* recorder = Recorder())
+        disconnect(recorder, &TDiscRecorder::MediumChanged, this, &TFrameCDBurn::UpdateMediumInfo);
+}
+
+void TFrameCDBurn::ChooseDefaultTarget()
+{
+    const bool card = (BurnToCDRadio->isHidden() && !WriteToMemoryCardRadio->isHidden()) ||
+                      (BurnToCDRadio->isHidden() && WriteToMemoryCardRadio->isHidden() && !WriteToMemoryCardButton->isHidden());
+    (card ? WriteToMemoryCardRadio : BurnToCDRadio)->setChecked(true);
+}
+
+bool TFrameCDBurn::CDTarget() const
+{
+    return BurnToCDRadio->isChecked();
+}
+
+bool TFrameCDBurn::CardTarget() const
+{
+    return WriteToMemoryCardRadio->isChecked();
+}
+
+void TFrameCDBurn::RadioButtonClick()
+{
+    SetState(m_state);
+}
+
+void TFrameCDBurn::TermsAcceptLabelClick()
+{
+    TermsAcceptCheckBox->setChecked(!TermsAcceptCheckBox->isChecked());
+}
+
+void TFrameCDBurn::WeblinkLabelClick()
+{
+    QString group;
+    if (const TWOCApp* app = GetWOCApp(); app && app->Cart && app->Cart->Count() > 0)
+        if (const TCartItemData* item = app->Cart->GetItem(0); item && item->GetProduct())
+            if (const TProductItem* top = item->GetProduct()->GetTopGroup())
+                group = QString::fromUtf8(top->Id);
+    OpenUrlWithShell(CDBurnWeblinkUrl(QString::fromUtf8(Setting("cd_burn_weblink_url")), group));
 }
 
 bool TFrameCDBurn::IsoEntrySelected() const
@@ -296,12 +433,6 @@ bool TFrameCDBurn::IsoEntrySelected() const
 bool TFrameCDBurn::OrderNumberWorkflow() const
 {
     return Setting("cd_order_workflow") == "1";
-}
-
-bool TFrameCDBurn::MediumAllowsWrite() const
-{
-    TDiscRecorder* recorder = Recorder();
-    return IsoEntrySelected() || (recorder && recorder->HasBlankMedium());
 }
 
 void TFrameCDBurn::RecorderChange()
@@ -315,30 +446,45 @@ void TFrameCDBurn::RecorderChange()
 
 void TFrameCDBurn::UpdateMediumInfo()
 {
-    if (IsoEntrySelected())
-        MediumInfoLabel->SetLabelCaption("The order is saved as an ISO-Image on your hard drive.");
-    else
-        MediumInfoLabel->SetLabelCaption(MediumAllowsWrite() ? "A blank CD is inserted." : "Please insert a blank CD.");
+    TDiscRecorder* recorder = Recorder();
+    QString text;
+    bool erasable = false;
+    const bool writable = recorder && recorder->CheckMediumStatus(false, &text, &erasable);
+    MediumInfoLabel->SetWideCaption(text);
+    m_mediumWritable = writable;
+    m_mediumErasable = erasable;
+    if (!CDTarget()) {
+        CDDeleteButton->setEnabled(false);
+        return;
+    }
     if (m_state == cbsReady)
-        CDBurnButton->setEnabled(MediumAllowsWrite());
-    CDDeleteButton->setEnabled(m_state == cbsReady && !IsoEntrySelected() && MediumAllowsWrite());
+        CDBurnButton->setEnabled(writable);
+    CDDeleteButton->setEnabled(m_state == cbsReady && !IsoEntrySelected() && erasable);
 }
 
 void TFrameCDBurn::SetState(int state)
 {
     m_state = state;
+    if (state == cbsReady)
+        ClearOrderConfirmationMark();
     const TCDBurnControls c =
-        CDBurnStateControls(state, CDTarget(), false, IsoEntrySelected(), OrderNumberWorkflow(), MediumAllowsWrite());
+        CDBurnStateControls(state, CDTarget(), CardTarget(), IsoEntrySelected(), OrderNumberWorkflow(), m_mediumErasable);
     LockNavigation(c.NavigationLocked);
-    for (QWidget* w : std::initializer_list<QWidget*>{UpdateInfoButton, CDBurnButton, RecorderCombo, TermsAcceptCheckBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{BurnToCDRadio, WriteToMemoryCardRadio})
+        w->setEnabled(c.TargetChoice);
+    for (QWidget* w : std::initializer_list<QWidget*>{UpdateInfoButton, CDBurnButton, RecorderCombo, TermsAcceptCheckBox,
+                                                      TermsAcceptLabel, CDDestructionInfoLabel})
         w->setEnabled(c.DiscControls);
     if (c.DiscControls)
-        CDBurnButton->setEnabled(MediumAllowsWrite());
+        CDBurnButton->setEnabled(m_mediumWritable);
     CDBurnBackButton->setEnabled(c.Back);
     WriteToMemoryCardButton->setEnabled(c.MemoryCard);
     CDBurnFinishedButton->setEnabled(c.Finish);
     PrintOrderConfirmationButton->setEnabled(c.Finish);
     CDDeleteButton->setEnabled(c.DeleteDisc);
+    // The ready state shows the medium as it is now.
+    if (state == cbsReady && c.DiscControls)
+        UpdateMediumInfo();
     if (OrderNumberWorkflow()) {
         if (const TOrderWorkflow* flow = Workflow())
             OrderNumberLabel->SetWideCaption(QString::fromUtf8(flow->Order.OrderId));
@@ -349,18 +495,31 @@ void TFrameCDBurn::SetState(int state)
 
 void TFrameCDBurn::ApplyResult(int32_t code)
 {
+    ClearOrderConfirmationMark();
     int32_t errorCode = 0;
     const int state = CDBurnResultState(code, errorCode);
     if (errorCode != 0)
         ErrorLabel->SetWideCaption(Utf8ToWide(GetErrorCodeText(errorCode)));
-    // The coupon counts as redeemed only once the order was written.
-    if (code == 0) {
-        TWOCApp* app = GetWOCApp();
-        const TOrderWorkflow* flow = Workflow();
-        if (app && app->RegConfig && flow && !flow->Order.Coupon.Code.isEmpty())
-            app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
-    }
     SetState(state);
+}
+
+void TFrameCDBurn::OrderWritten()
+{
+    // The coupon counts as redeemed only once the order was written: a refused medium or a
+    // failed write leaves it usable.
+    TWOCApp* app = GetWOCApp();
+    const TOrderWorkflow* flow = Workflow();
+    if (app && app->RegConfig && flow && !flow->Order.Coupon.Code.isEmpty())
+        app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
+}
+
+void TFrameCDBurn::OnEraseFinished(const QString& text, int32_t code)
+{
+    ApplyResult(code);
+    BurnStatusLabel->SetWideCaption(text);
+    SetState(cbsReady);
+    ProgressBar->SetProgress(0);
+    UpdateMediumInfo();
 }
 
 void TFrameCDBurn::OnProgress(int percent, const QString& text)
@@ -373,11 +532,13 @@ void TFrameCDBurn::OnProgress(int percent, const QString& text)
 
 void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
 {
+    if (code == 0)
+        OrderWritten();
     ApplyResult(code);
     ProgressBar->SetProgress(0);
     BurnStatusLabel->SetWideCaption(text);
     TWOCApp* app = GetWOCApp();
-    if (app && IsoEntrySelected() && code != kDiscCancelled)
+    if (app && CDTarget() && IsoEntrySelected() && code != kDiscCancelled)
         app->ShowMessageDialogW(code == 0 ? LanguageTextOrKey(kIsoSavedText) : text, mlLeft,
                                 code == 0 ? mkInformation : mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     if (code == 0)
@@ -411,6 +572,7 @@ intptr_t TFrameCDBurn::OrderMessage(int32_t code, const QString& text)
         SetState(cbsReady);
         return 1;
     case TCDOrderMessage::Done:
+        OrderWritten();
         ApplyResult(0);
         return 1;
     case TCDOrderMessage::Other:
@@ -428,22 +590,48 @@ void TFrameCDBurn::CDBurnButtonClick()
         return;
     }
     ErrorLabel->SetWideCaption({});
-    if (!MediumAllowsWrite())
+    TDiscRecorder* recorder = Recorder();
+    QString text;
+    bool erasable = false;
+    const bool writable = recorder && recorder->CheckMediumStatus(true, &text, &erasable);
+    MediumInfoLabel->SetWideCaption(text);
+    m_mediumErasable = erasable;
+    if (!writable)
         return;
     SetState(cbsBusy);
     QCoreApplication::processEvents();
+    WriteOrder(0, QString());
+}
+
+void TFrameCDBurn::WriteOrder(uint8_t mode, const QString& folder)
+{
     TOrderWorkflow* flow = Workflow();
-    if (!flow)
+    if (!flow) {
+        SetState(cbsReady);
         return;
+    }
     try {
         if (Setting("cd_order_workflow").toInt() != 0)
-            flow->StartCDOrder(0, QString());
+            flow->StartCDOrder(mode, folder);
         else
-            flow->StartOfflineOrder(0, QString());
+            flow->StartOfflineOrder(mode, folder);
     } catch (const std::exception& e) {
         ShowWOCError(SetLastWOCError(51, kSourceTag, e.what()));
         SetState(cbsReady);
     }
+}
+
+void TFrameCDBurn::WriteToMemoryCardButtonClick()
+{
+    ErrorLabel->SetWideCaption({});
+    SetState(cbsBusy);
+    const QString folder = ChooseFolder ? ChooseFolder() : QString();
+    if (folder.isEmpty()) {
+        SetState(cbsReady);
+        return;
+    }
+    // The coupon is registered when the order message reports the written order.
+    WriteOrder(1, folder);
 }
 
 void TFrameCDBurn::CDDeleteButtonClick()
@@ -451,11 +639,13 @@ void TFrameCDBurn::CDDeleteButtonClick()
     TWOCApp* app = GetWOCApp();
     if (!app)
         return;
-    const int answer =
-        app->ShowMessageDialogW(QStringLiteral("\"Deletion will erase all data on the CD. Do you really want to continue?\""),
-                                mlLeft, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bCancel}, 0, 0);
-    if (answer == kMrYes)
-        SetState(cbsBusy);
+    const int answer = app->ShowTitledMessageDialogW("Delete CD", QString::fromLatin1(kDeleteDiscQuestion), mlLeft,
+                                                     mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bCancel});
+    if (answer != kMrYes)
+        return;
+    SetState(cbsBusy);
+    if (TDiscRecorder* recorder = Recorder())
+        recorder->EraseMedium();
 }
 
 void TFrameCDBurn::CDBurnFinishedButtonClick()
@@ -475,11 +665,32 @@ void TFrameCDBurn::CDBurnBackButtonClick()
         app->ExecuteAction(Setting("cd_order_workflow").toInt() != 0 ? kActOrderOverview : kActDeliveryData, QString());
 }
 
+void TFrameCDBurn::PrintHtml(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    if (PrintFirstPage)
+        PrintFirstPage(document);
+}
+
+void TFrameCDBurn::PrintButtonClick()
+{
+    PrintHtml(AddressHtmlViewer->toHtml());
+}
+
 void TFrameCDBurn::PrintOrderConfirmationButtonClick()
 {
-    // The order overview is printed from the confirmation page the summary shows.
-    if (TWOCApp* app = GetWOCApp())
-        app->ExecuteAction(kActOrderConfirmation, QString());
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    QByteArray html;
+    try {
+        TOrderConfirmation(*app).BuildOrderConfirmation(false, html);
+    } catch (const std::exception& e) {
+        ShowWOCError(SetLastWOCError(kErrorGeneral, "FrmCDBurn.TFrameCDBurn.PrintOrderConfirmationButtonClick", e.what()));
+        return;
+    }
+    PrintHtml(Utf8ToWide(html));
 }
 
 } // namespace woc

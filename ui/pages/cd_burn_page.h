@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+
+class QTextDocument;
 
 namespace woc {
 
@@ -16,14 +19,21 @@ class TECButton;
 class TECCheckBox;
 class TECComboBox;
 class TECGauge;
+class TECHtmlViewer;
 class TECLabel;
 class TECPanel;
+class TECRadioButton;
 
 inline constexpr char kIsoProducedCaption[] = "ISO-Image produced";
 inline constexpr char kCopyToCDCaption[] = "Copy to CD";
 inline constexpr char kIsoSavedText[] =
     "The order has been saved as an ISO-Image. You can copy this image with a copy program to CD.";
 inline constexpr char kKeepDiscTermsText[] = "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.";
+inline constexpr char kDeleteDiscQuestion[] = "\"Deletion will erase all data on the CD. Do you really want to continue?\"";
+
+// The address the packaging link opens: the lab's address followed by the product-group key
+// of the first cart item's product.
+QString CDBurnWeblinkUrl(const QString& base, const QString& productGroupKey);
 
 enum TCDBurnState : int { cbsBusy = 0, cbsReady = 1, cbsDone = 2 };
 
@@ -72,11 +82,23 @@ public:
     void ApplyResult(int32_t code);
     void RecorderChange();
     void CDBurnButtonClick();
+    void WriteToMemoryCardButtonClick();
     void CDDeleteButtonClick();
+    void PrintButtonClick();
+    void RadioButtonClick();
+    void TermsAcceptLabelClick();
+    void WeblinkLabelClick();
     void CDBurnFinishedButtonClick();
     void CDBurnBackButtonClick();
     void PrintOrderConfirmationButtonClick();
     void UpdateMediumInfo();
+    // Leaving the page: medium changes are no longer followed.
+    void FrameExit();
+
+    // Ports, replaced by tests: the folder of a memory card (empty: cancelled) and the printing
+    // of a document's first page (false: cancelled).
+    std::function<QString()> ChooseFolder;
+    std::function<bool(QTextDocument& document)> PrintFirstPage;
 
     TECPanel* FramePanel = nullptr;
     TECPanel* BackgroundPanel = nullptr;
@@ -99,6 +121,12 @@ public:
     TECLabel* OrderNumberLabel = nullptr;
     TECLabel* ReturnInfoLabel = nullptr;
     TECCheckBox* TermsAcceptCheckBox = nullptr;
+    TECLabel* TermsAcceptLabel = nullptr;
+    TECLabel* CDDestructionInfoLabel = nullptr;
+    TECRadioButton* BurnToCDRadio = nullptr;
+    TECRadioButton* WriteToMemoryCardRadio = nullptr;
+    TECButton* PrintButton = nullptr;
+    TECHtmlViewer* AddressHtmlViewer = nullptr;
     TECButton* CDBurnFinishedButton = nullptr;
     TECButton* CDBurnBackButton = nullptr;
     TECButton* PrintOrderConfirmationButton = nullptr;
@@ -111,16 +139,24 @@ private:
     void Enter();
     void OnProgress(int percent, const QString& text);
     void OnFinished(const QString& text, int32_t code);
+    void OnEraseFinished(const QString& text, int32_t code);
+    void OrderWritten();
+    void ChooseDefaultTarget();
+    void WriteOrder(uint8_t mode, const QString& folder);
+    void PrintHtml(const QString& html);
     intptr_t OrderMessage(int32_t code, const QString& text);
     bool IsoEntrySelected() const;
-    bool CDTarget() const { return true; }
-    bool MediumAllowsWrite() const;
+    bool CDTarget() const;
+    bool CardTarget() const;
     bool OrderNumberWorkflow() const;
     TDiscRecorder* Recorder() const;
 
     int m_state = cbsReady;
     bool m_entered = false;
     bool m_connected = false;
+    // The medium check's verdicts, as read last.
+    bool m_mediumWritable = false;
+    bool m_mediumErasable = false;
 };
 
 } // namespace woc
