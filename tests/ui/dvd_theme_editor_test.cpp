@@ -227,5 +227,28 @@ TEST_F(DVDThemeEditorTest, RegisteredForTheThemePage)
     EXPECT_EQ(std::dynamic_pointer_cast<TDVDThemeEditorData>(editorClass->CreateData())->Options.size(), 3u);
 }
 
+// The program's player over Qt Multimedia, without an audio device: a stop completes once and
+// the player is freed with its video surface.
+TEST(PreviewPlayer, TheMultimediaPlayerCompletesOnceOnStop)
+{
+    QWidget panel;
+    panel.resize(240, 180);
+    std::unique_ptr<IPreviewPlayer> player = MakePreviewPlayer(&panel);
+    int completed = 0;
+    player->OnCompleted = [&] { ++completed; };
+    try {
+        player->Open(test::DemoDataPath("NoSuchPreview.webm"));
+    } catch (const std::exception&) {
+        // A missing file may be refused at once or only while playing.
+    }
+    player->Play();
+    player->Stop();
+    player->Stop();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1) << "the video surface lives in the panel";
+    player.reset();
+    EXPECT_TRUE(panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
 } // namespace
 } // namespace woc
