@@ -97,4 +97,10 @@ void TDVDContentData::MovePicture(int oldIndex, int newIndex)
     area->PictureDefs.Insert(std::move(frame), newIndex);
 }
 
+void TDVDContentData::DeletePicture(int index)
+{
+    if (TPrintDef* area = FirstArea(ContentPage))
+        area->DeletePictureDef(index);
+}
+
 } // namespace woc

@@ -37,6 +37,7 @@ public:
     std::vector<TDVDContentPicture> BuildImageList() const;
     // Takes the frame at the old index out and inserts it at the new one.
     void MovePicture(int oldIndex, int newIndex);
+    void DeletePicture(int index);
 
     double DotsPerMM = 10.0;
     TPageDef* ContentPage = nullptr; // not owned

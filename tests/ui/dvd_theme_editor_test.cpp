@@ -216,7 +216,7 @@ TEST_F(DVDThemeEditorTest, TitleAuthorAndSubtitleReachTheShowAsSavingPairsThem)
     EXPECT_EQ(Show.Subtitle, "By the sea");
 }
 
-TEST_F(DVDThemeEditorTest, RegisteredForTheThemePage)
+TEST_F(DVDThemeEditorTest, RegisteredForTheThemeAndPicturePages)
 {
     InstallDVDShowEditors();
     InstallDVDShowEditors();
@@ -225,6 +225,10 @@ TEST_F(DVDThemeEditorTest, RegisteredForTheThemePage)
     EXPECT_EQ(editorClass->DataClassName, "TDVDThemeEditorData");
     // The program's data object reads the lab's options file.
     EXPECT_EQ(std::dynamic_pointer_cast<TDVDThemeEditorData>(editorClass->CreateData())->Options.size(), 3u);
+    const TPageEditorClass* content = FindPageEditorClass("TDVDContentEditor");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->DataClassName, "TDVDContentData");
+    EXPECT_TRUE(content->CreateFrame);
 }
 
 // The program's player over Qt Multimedia, without an audio device: a stop completes once and

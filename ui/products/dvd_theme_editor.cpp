@@ -11,6 +11,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "model/documents/dvd_show_document.h"
+#include "ui/products/dvd_content_editor.h"
 #include "ui/products/preview_player.h"
 #include "ui/shell/shell_styles.h"
 
@@ -599,6 +600,9 @@ void InstallDVDShowEditors()
     if (FindPageEditorClass("TDVDThemeEditor") == nullptr)
         RegisterPageEditor<TDVDThemeEditor, TDVDThemeEditorData, TDVDThemeEditorFrame>("TDVDThemeEditor",
                                                                                       "TDVDThemeEditorData");
+    if (FindPageEditorClass("TDVDContentEditor") == nullptr)
+        RegisterPageEditor<TDVDContentEditor, TDVDContentData, TDVDContentFrame>("TDVDContentEditor",
+                                                                                "TDVDContentData");
 }
 
 } // namespace woc
