@@ -1,5 +1,6 @@
 #include "ui/products/frame_setup_prints.h"
 
+#include "ui/products/dvd_theme_editor.h"
 #include "ui/products/frame_item_prints.h"
 #include "ui/products/prints_page_rules.h"
 #include "ui/products/prints_wizard_dialog.h"
@@ -702,6 +703,7 @@ void InstallProductPages()
 {
     ShellPageClasses().Set("TFrameSetupPrints", [](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(parent); });
     InstallPrintsWizard();
+    InstallDVDShowEditors();
 }
 
 } // namespace woc
