@@ -223,8 +223,12 @@ TEST_F(FrameSetupPrintsTest, EntryModesRebuildTheBoxOnlyWhenTheCartChangedAndMod
     Enter(2);
     ASSERT_EQ(Box().ElementCount(), 2);
     EXPECT_NE(FirstRow(), first);
-    // The cart was emptied elsewhere: the box goes, the cart is not touched by the page.
+    // The cart was emptied elsewhere: the box goes, the cart is not touched by the page; the
+    // album box still takes the program's flag.
+    GlobalCartPref().SaveInAlbum = true;
     Enter(1);
+    EXPECT_TRUE(Page->OptionPanels->KandrosaAddPrintsCheckBox->isChecked());
+    GlobalCartPref().SaveInAlbum = false;
     EXPECT_EQ(Box().ElementCount(), 0);
     EXPECT_EQ(App.Cart->Count(), 2);
     EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));

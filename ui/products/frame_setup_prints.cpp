@@ -31,6 +31,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
 #include "controls/base/ec_splitter.h"
+#include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/files/path_macros.h"
@@ -672,9 +673,13 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
         PlaceRightSide();
         break;
     }
+    // In every mode, emptied cart included: the album box takes the program's flag, the
+    // views are bound, the panels stacked anew.
+    OptionPanels->KandrosaAddPrintsCheckBox->setChecked(GlobalCartPref().SaveInAlbum);
     PostWOCMessage(this, kPrintChangedMessage, 0, 0);
     m_prints->SetUpViews();
     UpdateGroupingCaption();
+    PlaceRightSide();
 }
 
 void TFrameSetupPrints::FillPrintsBox(bool silent)
