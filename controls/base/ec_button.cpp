@@ -1,5 +1,7 @@
 #include "controls/base/ec_button.h"
 
+#include <QResizeEvent>
+
 #include "controls/geometry/control_geometry.h"
 #include "controls/styles/style_registry.h"
 #include "foundation/messages/message_numbers.h"
@@ -483,6 +485,7 @@ void TECButton::BuildLook(bool force)
     in.MinimumHeight = style.MinimumHeight;
     in.AllowSetMaxConstraints = style.AllowSetMaxConstraints;
     in.Force = force;
+    m_lookInput = in;
     m_look = BuildButtonLook(in);
     if (!in.HasStyle)
         return;
@@ -490,9 +493,33 @@ void TECButton::BuildLook(bool force)
     SetConstraints(this, TSizeConstraints{m_look.MinWidth, m_look.MinHeight, m_look.MaxWidth, m_look.MaxHeight});
     if (m_look.SetWidth || m_look.SetHeight)
         resize(m_look.SetWidth ? m_look.MinWidth : width(), m_look.SetHeight ? m_look.MinHeight : height());
+    // The look was measured at the size the button had: sized to its caption now, the caption
+    // and the icon go where that size puts them, not where the old one did.
+    if (size() != in.Size)
+        PlaceContent();
     if (m_keepRightEdge)
         move(m_rightEdge - width(), y() + heightBefore - height());
     Borders().SetRect(m_look.BgBorders[0], m_look.BgBorders[1], m_look.BgBorders[2], m_look.BgBorders[3]);
+}
+
+void TECButton::PlaceContent()
+{
+    // Nothing measured yet, or measured at this size.
+    if (!m_lookInput.Size.isValid() || m_lookInput.Size == size())
+        return;
+    m_lookInput.Size = size();
+    const TButtonLook placed = BuildButtonLook(m_lookInput);
+    m_look.CaptionRect = placed.CaptionRect;
+    m_look.IconRect = placed.IconRect;
+    m_look.Spacing = placed.Spacing;
+}
+
+void TECButton::resizeEvent(QResizeEvent* event)
+{
+    TBorderedECControl::resizeEvent(event);
+    // A size given from outside (a form layout, a page's placing) centres the caption anew.
+    if (!m_building)
+        PlaceContent();
 }
 
 // ---- States --------------------------------------------------------------------------------------
@@ -651,6 +678,7 @@ int TECButton::HitOpacity(int x, int y)
 
 void TECButton::PaintBackground(QPainter& painter)
 {
+    PlaceContent(); // a size set while hidden is told only on showing
     TECControl::PaintBackground(painter);
     const TButtonStyle& style = ButtonStyle();
     QColor textColor;

@@ -142,6 +142,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void UpdateState();
@@ -154,6 +155,8 @@ private:
     void HoverTick();
     void FocusChanged();
     void CaptionChanged();
+    // Caption and icon placed for the button's present size, from the last look's measures.
+    void PlaceContent();
     QFont StateFont(QColor* color) const;
     const TButtonStyle& ButtonStyle() const { return *m_style; }
 
@@ -170,6 +173,7 @@ private:
     const TButtonStyle* m_style;
     bool m_mouseHeld = false;
     TButtonLook m_look;
+    TButtonLookInput m_lookInput;
     QTimer* m_hoverTimer;
     QTimer* m_repeatTimer = nullptr;
     bool m_repeatStarted = false;

@@ -1,6 +1,7 @@
 #include "controls/lists/virtual_scroll_box.h"
 
 #include "controls/base/ec_control.h"
+#include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -24,6 +25,21 @@
 #include <exception>
 
 namespace woc {
+
+namespace {
+
+// The box places its rows itself. A frame made to stack in a list comes top-aligned; left so in
+// the content, it would be aligned there under the rows before it, out of sight. The alignment
+// has taken its size too: it gets the row's size back.
+void TakeRowPlacement(QWidget* control, QSize rowSize)
+{
+    if (GetAlign(control) == alNone)
+        return;
+    SetAlign(control, alNone);
+    control->resize(rowSize);
+}
+
+} // namespace
 
 // ---- rows ----
 
@@ -418,8 +434,10 @@ QWidget* TVirtualScrollBox::MakePlaceholder()
         plain->setAutoFillBackground(true);
         plain->setPalette(palette());
         frame = plain;
-    } else if (frame->parentWidget() != widget()) {
-        frame->setParent(widget());
+    } else {
+        TakeRowPlacement(frame, QSize(m_rowWidth, m_lineHeight));
+        if (frame->parentWidget() != widget())
+            frame->setParent(widget());
     }
     // A unique name per frame, for the form layout's name lookup.
     const QString base = frame->objectName().isEmpty() ? QStringLiteral("Placeholder") : frame->objectName();
@@ -528,6 +546,7 @@ void TVirtualScrollBox::GenerationStep(TGenerateBoxElementThread* thread, int in
             control->deleteLater();
         return;
     }
+    TakeRowPlacement(control, QSize(m_rowWidth, m_lineHeight));
     if (control->parentWidget() != widget())
         control->setParent(widget());
     QWidget* placeholder = element->TakeControl();

@@ -758,6 +758,11 @@ TBaseImageTransformations* GetBaseImageTransformations()
     return module.get();
 }
 
+TBaseImageTransformations* FindBaseImageTransformations()
+{
+    return ProcessModule().get();
+}
+
 void FreeBaseImageTransformations()
 {
     ProcessModule().reset();

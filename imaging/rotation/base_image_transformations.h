@@ -349,6 +349,8 @@ private:
 
 // The process-wide module (made on first use in the main thread) and its end.
 TBaseImageTransformations* GetBaseImageTransformations();
+// The module when it was made, else nullptr (for callers that only borrow its actions).
+TBaseImageTransformations* FindBaseImageTransformations();
 void FreeBaseImageTransformations();
 
 // ---------------------------------------------------------------------------------------------

@@ -216,6 +216,20 @@ void TImageServer::RemoveFolderRequests(const QString& folder)
         LargeCache->RemoveFolderFromQueue(folder);
 }
 
+int TImageServer::PendingLoads() const
+{
+    int pending = 0;
+    for (const TPreloadFSBMCache* cache : {SmallCache.get(), LargeCache.get()}) {
+        const TPreloadThread* thread = cache != nullptr ? cache->GetPreloadThread() : nullptr;
+        if (thread == nullptr)
+            continue;
+        pending += thread->WorkCount();
+        for (int priority = 0; priority < TPreloadThread::kPriorityCount; ++priority)
+            pending += thread->QueueLength(priority);
+    }
+    return pending;
+}
+
 bool TImageServer::IsPlaceholder(const QImage& bitmap) const
 {
     if (Placeholder.isNull())

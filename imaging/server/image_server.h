@@ -72,6 +72,10 @@ public:
     // Changed files are loaded again at their next lookup.
     void MarkCachesForCheck();
 
+    // Bitmap loads queued for or in hand of the caches' preload threads: while there are any, a
+    // view may still show placeholders.
+    int PendingLoads() const;
+
     const QImage& GetPlaceholder() const { return Placeholder; }
     TPreloadFSBMCache* GetSmallCache() const { return SmallCache.get(); }
     TPreloadFSBMCache* GetLargeCache() const { return LargeCache.get(); }

@@ -268,6 +268,32 @@ TEST_F(ButtonTest, CaptionStartingWithWIsOneBlankWider)
     EXPECT_GT(plain.width(), 0);
 }
 
+// A button sizes itself to its caption: the caption is placed for the size it takes, not for the
+// one it had ("Add format" on an 80-pixel button was cut), and again for a size given later.
+TEST_F(ButtonTest, TheCaptionIsCentredOnTheSizeTheButtonTakes)
+{
+    ReadSheet(R"(<font style="F" name="Arial" size="10"/><button style="C" font="F"/>)");
+    QWidget form;
+    form.resize(600, 100);
+    form.show();
+    for (const char* caption : {"Add format", "Delete", "Go on to the next page", "+"}) {
+        SCOPED_TRACE(caption);
+        TECButton& button = *new TECButton(&form);
+        button.show();
+        button.SetStyle("C");
+        button.SetCaption(caption);
+        ASSERT_NE(button.width(), 80) << "sized to the caption";
+        const QRect text = button.Look().CaptionRect;
+        EXPECT_GE(text.left(), 0);
+        EXPECT_LE(text.right(), button.width() - 1);
+        EXPECT_LE(std::abs(text.left() - (button.width() - text.width()) / 2), 1);
+        button.resize(button.width() + 60, button.height());
+        const QRect wider = button.Look().CaptionRect;
+        EXPECT_EQ(wider.width(), text.width());
+        EXPECT_LE(std::abs(wider.left() - (button.width() - wider.width()) / 2), 1);
+    }
+}
+
 TEST_F(ButtonTest, CaptionChangeKeepsTheRightEdgeWhenResizingLeft)
 {
     ReadSheet(R"(<font style="F" name="Arial" size="10"/><button style="L" font="F" dyn_resize_direction="left"/>

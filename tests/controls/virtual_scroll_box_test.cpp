@@ -4,6 +4,7 @@
 #include "controls/lists/virtual_scroll_box.h"
 
 #include "common/test_util.h"
+#include "controls/geometry/control_geometry.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "imaging/server/photo_file_data.h"
@@ -115,6 +116,39 @@ TEST(VirtualScrollBox, SevenRowsTwoPerLine)
     EXPECT_TRUE(row5->isVisible());
     // The placeholders went to their pool once replaced.
     EXPECT_EQ(box->PlaceholderPoolSize(), 7);
+}
+
+// Row frames come top-aligned, made on the box as the pages make them; with the program's align
+// watch on, the content would stack them under the first one. The box keeps its grid.
+TEST(VirtualScrollBox, TopAlignedRowsKeepTheirPlacesInTheGrid)
+{
+    TAlignWatch watch;
+    auto box = MakeBox(500, 300, 211, 123, 2);
+    box->MaxElementCount = 50;
+    box->ScrollToLastAddedElement = false;
+    box->OnCreateBoxElement = [&box](TVirtualBoxElement&, QWidget*& control) {
+        if (control == nullptr) {
+            control = new QFrame(box.get());
+            control->resize(box->RowWidth(), box->LineHeight());
+            control->setProperty("Align", QStringLiteral("alTop"));
+        }
+    };
+    for (int i = 0; i < 3; ++i)
+        box->AddElement(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !box->IsGenerating() && box->Element(2)->HasRealControl(); }));
+    const QPoint expected[] = {{0, 0}, {211, 0}, {0, 123}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* row = box->Element(i)->GetRealControl();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->mapTo(box->viewport(), QPoint(0, 0)), expected[i]);
+        EXPECT_EQ(row->size(), QSize(211, 123));
+        EXPECT_TRUE(row->isVisible());
+    }
+    // A later pass over the content leaves them where they are.
+    box->resize(520, 320);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->Element(1)->GetRealControl()->mapTo(box->viewport(), QPoint(0, 0)), expected[1]);
 }
 
 TEST(VirtualScrollBox, GeneratesVisibleRowsFirstThenOutward)

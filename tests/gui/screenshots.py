@@ -68,6 +68,18 @@ def perform(client, click, step, process, program=None):
         raise h.HarnessError("unknown step " + step)
 
 
+def wait_idle(client, process, timeout=60):
+    """Waits until the program reads no folder, makes no rows and loads no pictures, twice in a
+    row: a thumbnail that has just been loaded is painted by an event after the answer."""
+    calm = [0]
+
+    def idle():
+        calm[0] = calm[0] + 1 if client.request(cmd="idle").get("idle") else 0
+        return calm[0] >= 2
+
+    h.wait_until(idle, timeout, "the program to become idle", process)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -99,6 +111,7 @@ def main():
                     perform(client, click, step, process, (folder, home, socket_path))
                     if wait != "-":
                         client.wait_visible(wait, 30, process)
+                    wait_idle(client, process)
                     time.sleep(0.3)  # let the page finish its first paint
                     path = os.path.join(out, png + ".png")
                     if shot == "screen":

@@ -8,6 +8,10 @@
 #include "app/cart/print_items.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/xchg.h"
+#include "controls/geometry/control_geometry.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -19,21 +23,31 @@
 #include "foundation/messages/progress.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/server/image_server.h"
 #include "app/fake_order_interface.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
+#include "app/main/command_line.h"
+#include "app/main/prj_comps.h"
+#include "controls/base/ec_slider.h"
+#include "controls/base/ec_splitter.h"
 #include "ui/products/frame_item_prints.h"
 #include "ui/products/prints_wizard_engine.h"
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
 #include "ui/shell/main_form_host.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QUrl>
 
 namespace woc::test {
@@ -128,6 +142,9 @@ protected:
     ~FrameSetupPrintsTest() override
     {
         Page.reset();
+        // Thumbnails and refits ask the process-wide image server: its preload threads must not
+        // outlive the test's objects.
+        FreeServers();
         SetCurrentProduct(nullptr);
         SetPrintItemFactory(nullptr);
         Factory.reset();
@@ -161,6 +178,21 @@ protected:
             App.Cart->AddItem(item, true);
         }
     }
+    // The formats' sizes: 10 x 15 and 13 x 18 cm.
+    void AttachFormats()
+    {
+        TXchgList& articles = m_articles; // the catalogue points into them
+        for (const auto& [id, width, height] : {std::tuple{"Prints.10", 150, 100}, std::tuple{"Prints.13", 180, 130}}) {
+            auto article = std::make_shared<TXchg>();
+            article->Id = id;
+            article->GroupId = TXchg::GroupIdOf(id);
+            article->Width = float(width);
+            article->Height = float(height);
+            article->DotsPerMM = 12;
+            articles.push_back(article);
+        }
+        AttachXchgData(*App.Products, articles);
+    }
     void Enter(int mode)
     {
         SendWOCMessage(Page.get(), kPageRefreshMessage, mode, 0);
@@ -170,6 +202,7 @@ protected:
     TVirtualBoxElement* FirstRow() { return Box().Element(0); }
 
     QTemporaryDir m_files;
+    TXchgList m_articles;
     std::unique_ptr<TStubFactory> Factory;
     std::unique_ptr<TFrameSetupPrints> Page;
 };
@@ -190,8 +223,12 @@ TEST_F(FrameSetupPrintsTest, EntryModesRebuildTheBoxOnlyWhenTheCartChangedAndMod
     Enter(2);
     ASSERT_EQ(Box().ElementCount(), 2);
     EXPECT_NE(FirstRow(), first);
-    // The cart was emptied elsewhere: the box goes, the cart is not touched by the page.
+    // The cart was emptied elsewhere: the box goes, the cart is not touched by the page; the
+    // album box still takes the program's flag.
+    GlobalCartPref().SaveInAlbum = true;
     Enter(1);
+    EXPECT_TRUE(Page->OptionPanels->KandrosaAddPrintsCheckBox->isChecked());
+    GlobalCartPref().SaveInAlbum = false;
     EXPECT_EQ(Box().ElementCount(), 0);
     EXPECT_EQ(App.Cart->Count(), 2);
     EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
@@ -344,6 +381,184 @@ TEST_F(FrameSetupPrintsTest, TwoPrintsShareALine)
     EXPECT_GT(rows[1]->x(), rows[0]->x());
     EXPECT_EQ(rows[2]->x(), rows[0]->x());
     EXPECT_GT(rows[2]->y(), rows[0]->y());
+}
+
+// The program aligns what code marks aligned (the item frames come top-aligned): every print of
+// the box still shows in its own place, two a line, inside the box.
+TEST_F(FrameSetupPrintsTest, EveryPrintOfTheBoxShowsInItsOwnPlace)
+{
+    TAlignWatch watch;
+    Page->show();
+    AddToCart(3);
+    Enter(0);
+    ASSERT_TRUE(WaitUntil([&] { return !Box().IsGenerating() && Box().Element(2)->GetRealControl() != nullptr; }));
+    QCoreApplication::processEvents();
+    const QRect viewport(QPoint(0, 0), Box().viewport()->size());
+    std::vector<QRect> places;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* row = Box().Element(i)->GetRealControl();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isVisible());
+        const QRect place(row->mapTo(Box().viewport(), QPoint(0, 0)), row->size());
+        EXPECT_EQ(place.size(), QSize(211, 123));
+        EXPECT_TRUE(viewport.intersects(place));
+        for (const QRect& other : places)
+            EXPECT_FALSE(other.intersects(place)) << "rows on top of one another";
+        places.push_back(place);
+    }
+    EXPECT_EQ(places[1].topLeft(), places[0].topLeft() + QPoint(211, 0));
+    EXPECT_EQ(places[2].topLeft(), places[0].topLeft() + QPoint(0, 123));
+}
+
+// A cart file keeps no layout of its prints (the demo cart's sizes are all 0): each print is laid
+// out on its format before its frame shows it, and its thumbnail shows the paper; a print laid
+// out already (cropped in the picture editor) keeps its layout.
+TEST_F(FrameSetupPrintsTest, PrintsReadFromACartFileAreLaidOutOnTheirFormatBeforeTheyShow)
+{
+    AttachFormats();
+    ASSERT_TRUE(QDir(m_files.path()).mkdir(QStringLiteral("Demo-files")));
+    QImage photo(480, 320, QImage::Format_RGB32);
+    photo.fill(QColor(40, 120, 60));
+    for (const char* name : {"File_001.jpg", "File_002.jpg"})
+        ASSERT_TRUE(photo.save(m_files.filePath(QStringLiteral("Demo-files/") + QLatin1String(name))));
+    QByteArray items;
+    for (const char* id : {"10", "13"}) {
+        const QByteArray file = QByteArray(id) == "10" ? "File_001.jpg" : "File_002.jpg";
+        items += R"(<item saveinalbum="0" id="Prints.)" + QByteArray(id) + R"(" psc_version="1.1" printfitting="pfoCut" productid="Prints.)" +
+                 QByteArray(id) + R"(" quantity="1"><multi_page_def read_direction="LeftToRight" renderer_version="-1" version="1.1" picture_foldername="Demo-files" document_class="TMultiPageDef"><param_declarations/>
+<page_def client_h_center="0" client_v_center="0" client_h_size="0" client_v_size="0" page_background_color="536870911"><photo_def/>
+<print_def client_h_center="0" client_v_center="0" client_h_size="0" client_v_size="0" backend_picture_unit="true">
+<picture_def client_h_center="0" client_v_center="0" client_h_size="0" client_v_size="0">
+<photo_def client_h_center="0" client_v_center="0" client_h_size="0" client_v_size="0" pos_align="8">
+<file filename=")" + file + R"(" original_filename="photo.jpg" width="480" height="320"/><relative_position_data/>
+</photo_def></picture_def></print_def></page_def></multi_page_def></item>)";
+    }
+    const QString cartFile = m_files.filePath(QStringLiteral("Demo.psc"));
+    ASSERT_TRUE(WriteText(cartFile, R"(<?xml version="1.0" encoding="UTF-8"?><cart picture_foldername="Demo-files">)" + items +
+                                        "<misc/></cart>"));
+    QString message;
+    ASSERT_TRUE(App.Cart->Load(cartFile, *App.Products, true, message)) << message.toStdString();
+    ASSERT_EQ(App.Cart->Count(), 2);
+    // The second print was cropped before: its layout stands.
+    auto* cropped = dynamic_cast<TPrintCartItemData*>(App.Cart->GetItem(1));
+    ASSERT_NE(cropped, nullptr);
+    cropped->ApplyFittingLayout();
+    TPhotoDef& croppedPhoto = *cropped->GetFirstPictureDef()->Photo;
+    croppedPhoto.SetHCenter(croppedPhoto.GetHCenter() + 7);
+    const double croppedCentre = croppedPhoto.GetHCenter();
+
+    Page->show();
+    Enter(2);
+    ASSERT_EQ(Box().ElementCount(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return !Box().IsGenerating() && Box().Element(1)->GetRealControl() != nullptr; }));
+    auto* print = dynamic_cast<TPrintCartItemData*>(App.Cart->GetItem(0));
+    ASSERT_NE(print, nullptr);
+    const TPictureDef& picture = *print->GetFirstPictureDef();
+    EXPECT_DOUBLE_EQ(picture.GetHSize(), 150);
+    EXPECT_DOUBLE_EQ(picture.GetVSize(), 100);
+    EXPECT_GE(picture.Photo->GetHSize(), 150);
+    EXPECT_DOUBLE_EQ(croppedPhoto.GetHCenter(), croppedCentre);
+
+    auto* frame = qobject_cast<TFrameItemPrints*>(Box().Element(0)->GetRealControl());
+    ASSERT_NE(frame, nullptr);
+    const QImage thumbnail = frame->ThumbPaintBox->grab().toImage();
+    const QRgb corner = thumbnail.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < thumbnail.height() && !drawn; ++y)
+        for (int x = 0; x < thumbnail.width() && !drawn; ++x)
+            drawn = thumbnail.pixel(x, y) != corner;
+    EXPECT_TRUE(drawn) << "a blank thumbnail";
+}
+
+// The left side: the source button with its menu, the grouping button naming the grouping
+// (message 1170), the tree beside the thumbnails behind a splitter, the zoom slider sizing the
+// thumbnails of the view shown, and the picture menu with its shared "View" and "Grouping" menus.
+TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
+{
+    TPrjComps shared(App);
+    App.DataModule = TOwnedPtr<TPrjComps>(&shared, [](TPrjComps*) {});
+    auto page = std::make_unique<TFrameSetupPrints>();
+    page->resize(1000, 640);
+    page->show();
+    SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
+    QCoreApplication::processEvents();
+
+    // The tree starts 240 wide, the splitter right of it, the thumbnails in the rest.
+    EXPECT_EQ(page->TreeView->width(), 240);
+    EXPECT_EQ(page->Splitter->x(), page->TreeView->geometry().right() + 1);
+    EXPECT_EQ(page->Splitter->FindControl(), static_cast<QWidget*>(page->TreeView));
+    EXPECT_GT(page->ImageViewPanel->x(), page->Splitter->x());
+    EXPECT_GT(page->ThumbImageView->width(), 0);
+
+    // The zoom slider works on the view shown.
+    Photos({"1.jpg", "2.jpg", "3.jpg"});
+    page->SelectFolder(m_files.path());
+    ASSERT_TRUE(WaitUntil([&] { return page->ThumbImageView->ScanFinished() && page->ThumbImageView->GetImageCount() == 3; }));
+    const double before = page->ThumbImageView->Zoom();
+    page->ZoomSlider->ChangePosition(page->ZoomSlider->Position() + 40, true);
+    EXPECT_GT(page->ThumbImageView->Zoom(), before);
+
+    // The grouping button names the checked grouping once the views are told it changed.
+    EXPECT_EQ(page->GroupingButton->text(), QStringLiteral("None"));
+    shared.ActionGroupYear->setChecked(true);
+    SendWOCMessage(page.get(), kViewGroupingChangedMessage, 0, 0);
+    EXPECT_EQ(page->GroupingButton->text(), shared.ActionGroupYear->text());
+    shared.ActionGroupNone->setChecked(true);
+    SendWOCMessage(page.get(), kViewGroupingChangedMessage, 0, 0);
+    EXPECT_EQ(page->GroupingButton->text(), shared.ActionGroupNone->text().isEmpty() ? QStringLiteral("None")
+                                                                                     : shared.ActionGroupNone->text());
+
+    // The source menu's third entry, the picture clipboard, shows only while there is one.
+    QMenu* sources = page->FolderButton->menu();
+    ASSERT_NE(sources, nullptr);
+    ASSERT_EQ(sources->actions().size(), 3);
+    SendWOCMessage(page.get(), kPictureImportMessage, 0, 0);
+    EXPECT_FALSE(sources->actions()[2]->isVisible());
+    App.Settings.SetValue("image_clipboard_activated", "true");
+    SendWOCMessage(page.get(), kPictureImportMessage, 0, 0);
+    EXPECT_TRUE(sources->actions()[2]->isVisible());
+    App.Settings.SetValue("image_clipboard_activated", "false");
+
+    // The picture menu: the shared menus copied in, entries enabled by the selection.
+    Q_EMIT page->ThumbPopupMenu->aboutToShow();
+    EXPECT_FALSE(page->GroupingMenuItem->isEmpty());
+    EXPECT_TRUE(page->GroupingMenuItem->actions().contains(shared.ActionGroupYear));
+    EXPECT_FALSE(page->ViewMenuItem->isEmpty());
+    EXPECT_FALSE(page->AddImagesMenuItem->isEnabled());
+    EXPECT_FALSE(page->RemoveSelectedMenuItem->isVisible());
+
+    page.reset();
+    App.DataModule.reset();
+}
+
+// Entry mode 9 (after the pictures were changed elsewhere) is a full entry, then every print
+// shown is fitted to its picture again: a moved photo is centred once more.
+TEST_F(FrameSetupPrintsTest, EntryModeNineRefitsThePrintsShown)
+{
+    AttachFormats();
+    AddToCart(2);
+    for (int i = 0; i < 2; ++i) {
+        auto* print = dynamic_cast<TPrintCartItemData*>(App.Cart->GetItem(i));
+        ASSERT_NE(print, nullptr);
+        TPhotoDef& photo = *print->GetFirstPictureDef()->Photo;
+        photo.File = m_files.filePath(QStringLiteral("p%1.jpg").arg(i));
+        photo.PixelWidth = 3000;
+        photo.PixelHeight = 2000;
+        photo.Valid = true;
+        print->ApplyFittingLayout();
+    }
+    Page->show();
+    Enter(0);
+    ASSERT_TRUE(WaitUntil([&] { return !Box().IsGenerating() && Box().Element(1)->GetRealControl() != nullptr; }));
+    auto* print = dynamic_cast<TPrintCartItemData*>(App.Cart->GetItem(0));
+    TPhotoDef& photo = *print->GetFirstPictureDef()->Photo;
+    const double centre = photo.GetHCenter();
+    photo.SetHCenter(centre + 7);
+    Enter(0);
+    EXPECT_DOUBLE_EQ(photo.GetHCenter(), centre + 7) << "a plain entry keeps the layout";
+    Enter(9);
+    EXPECT_DOUBLE_EQ(photo.GetHCenter(), centre);
 }
 
 // Every print shows in an item frame wired to the page; the option panels stand between the box

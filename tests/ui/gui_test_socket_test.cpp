@@ -4,6 +4,9 @@
 #include "ui/shell/gui_test_socket.h"
 
 #include "common/test_util.h"
+#include "browser/folders/folder_image_view.h"
+#include "controls/lists/virtual_scroll_box.h"
+#include "imaging/server/image_server.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFrame>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -224,6 +228,56 @@ TEST(GuiTestSocketTest, AWindowPictureIsWrittenWhereAsked)
                      .value(QStringLiteral("ok"))
                      .toBool());
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// "idle" names what is still at work for the windows: a folder read, rows made, picture loads;
+// once everything ended, the program is idle (screenshots wait for that).
+TEST(GuiTestSocketTest, IdleWaitsForFolderReadsRowsAndPictureLoads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(photo.save(dir.filePath(QLatin1String(name))));
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* view = new TImageViewEx(&window);
+        view->setObjectName(QStringLiteral("Thumbs"));
+        view->SetFormatSet(QStringLiteral(".jpg"));
+        view->resize(200, 300);
+        auto* box = new TVirtualScrollBox(&window);
+        box->setObjectName(QStringLiteral("Rows"));
+        box->setGeometry(200, 0, 200, 300);
+        box->OnCreateBoxElement = [box](TVirtualBoxElement&, QWidget*& control) {
+            if (control == nullptr)
+                control = new QFrame(box->Content());
+        };
+        window.show();
+        TGuiTestServer server;
+
+        view->SetFolder(dir.path());
+        box->AddElement(nullptr);
+        const QJsonObject working = AnswerOf(server, R"({"cmd":"idle"})");
+        EXPECT_TRUE(working.value(QStringLiteral("ok")).toBool());
+        EXPECT_FALSE(working.value(QStringLiteral("idle")).toBool());
+        const QJsonArray busy = working.value(QStringLiteral("busy")).toArray();
+        EXPECT_TRUE(busy.contains(QStringLiteral("folder:Thumbs")));
+        EXPECT_TRUE(busy.contains(QStringLiteral("rows:Rows")));
+
+        const auto idle = [&] { return AnswerOf(server, R"({"cmd":"idle"})").value(QStringLiteral("idle")).toBool(); };
+        EXPECT_TRUE(test::WaitUntil(idle, 20000));
+        EXPECT_FALSE(view->ScanRunning());
+        EXPECT_FALSE(box->IsGenerating());
+
+        // A picture load keeps it busy until the load is done.
+        GetImageServer()->Preload(dir.filePath(QStringLiteral("a.jpg")), TImageServer::kSmallEdge, 0, 0, nullptr);
+        EXPECT_TRUE(test::WaitUntil(idle, 20000));
+        EXPECT_EQ(GetImageServer()->PendingLoads(), 0);
+    }
+    // The image server's preload threads must not outlive the test's objects.
+    FreeServers();
 }
 
 // Reads one answer line of the socket, serving the server's event loop meanwhile.

@@ -135,6 +135,23 @@ TEST(PrintsProblemShapesTest, AFormatWithoutSidesTakesEveryKindAndRatesZeroNotNa
     EXPECT_EQ(odd, 3); // 2:3 cut, 3:4 cut, borders; no variable length
 }
 
+// A hidden product beside the formats (the image DVD of the demo catalogue) is no format for a
+// print: the wizard offers nothing of it, whatever its shape would allow.
+TEST(PrintsProblemShapesTest, HiddenProductsAreNoCandidates)
+{
+    TWOCApp app;
+    TWizardCatalogue catalogue(app, kWizardCatalogueWithOdd);
+    app.Settings.SetValue("printfitting_cut43_enabled", "true");
+    app.Settings.SetValue("printfitting_addborders_enabled", "true");
+    catalogue.Find("Prints.Odd")->Hidden = true;
+    auto print = catalogue.MakePrint("Prints.10", 4000, 3000);
+    TPrintsProblem problem(print.get(), 0.5f);
+    problem.Init(150, 100);
+    ASSERT_FALSE(problem.Solutions().empty());
+    for (const auto& s : problem.Solutions())
+        EXPECT_NE(s->Product()->Id, "Odd");
+}
+
 TEST_F(PrintsProblemTest, OverallRatingWeighsTheFiveRatings)
 {
     struct Row {

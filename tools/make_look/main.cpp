@@ -1695,6 +1695,26 @@ TLookPart PrintsWizardPage()
     return part;
 }
 
+// The prints page's picture side: a raised band around the folder and thumbnail pages that
+// holds the source and grouping buttons and the zoom slider above, the count and "Add
+// pictures" below.
+TLookPart PrintsSetupPage()
+{
+    TLookPart part;
+    part.Comment = "the prints page's picture side";
+    part.Styles = {
+        {"panel", "PrintsSourcePanel", {{"color", P.Raised}}},
+    };
+    part.Forms = {
+        {"TFrameSetupPrints",
+         {},
+         {{"SelectionContent", {{"style", "PrintsSourcePanel"}}},
+          {"ZoomSlider", {{"style", "SliderTrack"}}},
+          {"Splitter", {{"style", "Standard"}}}}},
+    };
+    return part;
+}
+
 TLookPart SettingsAndImportPages()
 {
     TLookPart part;
@@ -1747,7 +1767,7 @@ std::vector<TLookPart> Parts()
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
             PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
-            PrintsWizardPage(), SettingsAndImportPages()};
+            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prints_base.h"
+#include "app/main/prj_comps.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/grid/image_info.h"
@@ -29,6 +30,9 @@
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "controls/base/ec_splitter.h"
+#include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/files/path_macros.h"
@@ -37,12 +41,18 @@
 #include "foundation/text/utf8_text.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
+#include "model/elements/picture_def.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
+
+#include <functional>
 
 namespace woc {
 
@@ -53,8 +63,9 @@ constexpr int kLineHeight = 123;
 constexpr int kRowsPerLine = 2;
 constexpr int kRowGap = 8;
 constexpr int kMaxRealControls = 50;
-constexpr int kTreeWidth = 190;
+constexpr int kTreeWidth = 240;
 constexpr int kSourceControlsHeight = 48;
+constexpr int kSourceToolsHeight = 40;
 constexpr int kOrderPanelHeight = 64;
 constexpr int kEdge = 12;
 
@@ -123,6 +134,54 @@ public:
     }
 };
 
+// A copy of a shared menu: the same actions (captions, checks and handlers stay shared), sub-
+// menus copied alike.
+void CopyMenu(const QMenu* source, QMenu* target)
+{
+    target->clear();
+    if (source == nullptr)
+        return;
+    for (QAction* action : source->actions()) {
+        if (QMenu* sub = action->menu()) {
+            QMenu* copy = target->addMenu(sub->title());
+            copy->setObjectName(sub->objectName());
+            CopyMenu(sub, copy);
+        } else {
+            target->addAction(action);
+        }
+    }
+}
+
+QAction* MenuAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& keys = {})
+{
+    QAction* action = menu->addAction(CaptionText(caption));
+    action->setObjectName(QLatin1String(name));
+    if (!keys.isEmpty()) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    return action;
+}
+
+// The zoom slider's view: the one the page shows.
+class TPrintsZoomTarget : public QObject, public IECZoomView {
+    Q_OBJECT
+    Q_INTERFACES(woc::IECZoomView)
+public:
+    TPrintsZoomTarget(QObject* parent, std::function<TImageViewEx*()> shownView)
+        : QObject(parent), m_shownView(std::move(shownView))
+    {
+    }
+    void SetZoom(double zoom) override
+    {
+        if (TImageViewEx* view = m_shownView())
+            view->SetZoom(zoom);
+    }
+
+private:
+    std::function<TImageViewEx*()> m_shownView;
+};
+
 } // namespace
 
 // The page's left side as the prints module sees it.
@@ -135,6 +194,8 @@ public:
     {
         m_page.FileViewPage->setVisible(!importPage);
         m_page.ImportPage->setVisible(importPage);
+        // The slider sizes the thumbnails of the view shown.
+        m_page.ZoomSlider->ApplyZoom();
         m_page.UpdateSelectionControls();
     }
 
@@ -155,6 +216,11 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
     m_prints->ImportView = ImportImageView;
     m_prints->TreeView = m_sources.get();
     m_prints->SelectionContent = m_sources.get();
+    m_prints->FolderButton = FolderButton;
+    m_prints->GroupingButton = GroupingButton;
+    m_prints->ZoomSlider = ZoomSlider;
+    m_prints->InfoBarPlaceholder = InfoBarPlaceholderPanel;
+    m_prints->AttachRotationBar();
     m_prints->OnUpdateButtons = [this] { UpdateSelectionControls(); };
     if (TWOCApp* app = App())
         m_maxPrintsCount = app->GetIntSetting("max_prints_count", 999);
@@ -251,7 +317,7 @@ void TFrameSetupPrints::BuildSourceSide()
 {
     SelectionContent = new TECPanel(this);
     SelectionContent->setObjectName(QStringLiteral("SelectionContent"));
-    SelectionContent->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    SelectionContent->SetStyle(PickStyle("panel", "PrintsSourcePanel", "OrderRow"));
     FileViewPage = new TECPanel(SelectionContent);
     FileViewPage->setObjectName(QStringLiteral("FileViewPage"));
     FileViewPage->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
@@ -260,14 +326,53 @@ void TFrameSetupPrints::BuildSourceSide()
     ImportPage->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
     ImportPage->hide();
 
+    // The source and grouping buttons and the zoom slider stand above the pages.
+    FolderButton = new QToolButton(SelectionContent);
+    FolderButton->setObjectName(QStringLiteral("FolderButton"));
+    FolderButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FolderButton->setPopupMode(QToolButton::InstantPopup);
+    GroupingButton = new QToolButton(SelectionContent);
+    GroupingButton->setObjectName(QStringLiteral("GroupingButton"));
+    GroupingButton->setPopupMode(QToolButton::InstantPopup);
+    GroupingButton->setText(CaptionText("None"));
+    if (TWOCApp* app = App(); app != nullptr && app->DataModule)
+        GroupingButton->setMenu(app->DataModule->GroupButtonPopup);
+    ZoomSlider = new TECZoomSlider(SelectionContent);
+    ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+    ZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    ZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    ZoomSlider->SetHint(TranslateText("Move the ruler to enlarge the picture."));
+
+    // The folder page: the tree on the left, its splitter, the thumbnails beside them with the
+    // rotation bar's place above.
     TreeView = new TWOCShellTreeView(FileViewPage);
     TreeView->setObjectName(QStringLiteral("TreeView"));
-    ThumbImageView = new TImageViewEx(FileViewPage);
+    SetBounds(TreeView, QRect(0, 0, kTreeWidth, 300));
+    SetAlign(TreeView, alLeft);
+    Splitter = new TECSplitter(FileViewPage);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
+    SetBounds(Splitter, QRect(kTreeWidth, 0, 4, 300));
+    SetAlign(Splitter, alLeft);
+    ImageViewPanel = new TECPanel(FileViewPage);
+    ImageViewPanel->setObjectName(QStringLiteral("ImageViewPanel"));
+    ImageViewPanel->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    SetAlign(ImageViewPanel, alClient);
+    InfoBarPlaceholderPanel = new TECPanel(ImageViewPanel);
+    InfoBarPlaceholderPanel->setObjectName(QStringLiteral("InfoBarPlaceholderPanel"));
+    InfoBarPlaceholderPanel->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, 300, 0));
+    SetAlign(InfoBarPlaceholderPanel, alTop);
+    ThumbImageView = new TImageViewEx(ImageViewPanel);
     ThumbImageView->setObjectName(QStringLiteral("ThumbImageView"));
+    SetAlign(ThumbImageView, alClient);
     TreeView->SetImageView(ThumbImageView);
     ImportImageView = new TImportImageView(ImportPage);
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
+    SetAlign(ImportImageView, alClient);
     SelectionCountLabel = MakeLabel(SelectionContent, "SelectionCountLabel", PickStyle("label", "OrderText", "Standard"));
+    ZoomSlider->SetImageViewer(new TPrintsZoomTarget(this, [this] { return ActiveView(); }));
+    BuildMenus();
 
     QObject::connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
         Guarded("TFrameSetupPrints.TreeViewChange", [this] { TreeViewChange(); });
@@ -293,6 +398,115 @@ void TFrameSetupPrints::BuildSourceSide()
     }
 }
 
+void TFrameSetupPrints::BuildMenus()
+{
+    ThumbPopupMenu = new QMenu(this);
+    ThumbPopupMenu->setObjectName(QStringLiteral("ThumbPopupMenu"));
+    AddImagesMenuItem = MenuAction(ThumbPopupMenu, "AddImagesMenuItem", "&Add pictures to shopping cart");
+    SelectAllMenuItem = MenuAction(ThumbPopupMenu, "SelectAllMenuItem", "Select all", QKeySequence(Qt::CTRL | Qt::Key_A));
+    RemoveSelectedMenuItem =
+        MenuAction(ThumbPopupMenu, "RemoveSelectedMenuItem", "Remove selected pictures", QKeySequence(Qt::Key_Delete));
+    ShowPreviewMenuItem = MenuAction(ThumbPopupMenu, "ShowPreviewMenuItem", "Show preview", QKeySequence(Qt::CTRL | Qt::Key_O));
+    ThumbPopupMenu->addSeparator();
+    ViewMenuItem = ThumbPopupMenu->addMenu(CaptionText("View"));
+    ViewMenuItem->setObjectName(QStringLiteral("ViewMenuItem"));
+    GroupingMenuItem = ThumbPopupMenu->addMenu(CaptionText("Grouping"));
+    GroupingMenuItem->setObjectName(QStringLiteral("GroupingMenuItem"));
+    RefreshMenuItem = MenuAction(ThumbPopupMenu, "RefreshMenuItem", "Refresh", QKeySequence(Qt::Key_F5));
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations()) {
+        ThumbPopupMenu->addSeparator();
+        ThumbPopupMenu->addActions({turns->ActionRotateLeft, turns->ActionRotateRight, turns->ActionAutoRotate});
+    }
+    // The shortcuts work while the picture side has the focus, also with the menu closed.
+    SelectionContent->addActions({SelectAllMenuItem, RemoveSelectedMenuItem, ShowPreviewMenuItem, RefreshMenuItem});
+
+    const auto guarded = [this](QAction* action, const char* where, void (TFrameSetupPrints::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, where, handler] { Guarded(where, [this, handler] { (this->*handler)(); }); });
+    };
+    connect(AddImagesMenuItem, &QAction::triggered, this, [this] {
+        Guarded("TFrameSetupPrints.AddImagesButtonClick", [this] { AddFiles(ActiveView()->GetFileNames(false)); });
+    });
+    guarded(SelectAllMenuItem, "TFrameSetupPrints.ActionSelectAllExecute", &TFrameSetupPrints::ActionSelectAllExecute);
+    guarded(RemoveSelectedMenuItem, "TFrameSetupPrints.DeleteSelectedImagesExecute",
+            &TFrameSetupPrints::DeleteSelectedImagesExecute);
+    guarded(ShowPreviewMenuItem, "TFrameSetupPrints.ShowPreviewMenuItemClick", &TFrameSetupPrints::ShowPreviewMenuItemClick);
+    guarded(RefreshMenuItem, "TFrameSetupPrints.ThumbViewRefreshExecute", &TFrameSetupPrints::ThumbViewRefreshExecute);
+    connect(ThumbPopupMenu, &QMenu::aboutToShow, this,
+            [this] { Guarded("TFrameSetupPrints.ThumbPopupMenuPopup", [this] { ThumbPopupMenuPopup(); }); });
+    for (TImageViewEx* view : {ThumbImageView, ImportImageView}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            Guarded("TFrameSetupPrints.ThumbPopupMenu", [&] { ThumbPopupMenu->popup(view->mapToGlobal(at)); });
+        });
+    }
+
+    TreeViewPopupMenu = new QMenu(this);
+    TreeViewPopupMenu->setObjectName(QStringLiteral("TreeViewPopupMenu"));
+    AddDirMenuItem = MenuAction(TreeViewPopupMenu, "AddDirMenuItem", "Add all");
+    TreeRefreshMenuItem = MenuAction(TreeViewPopupMenu, "TreeRefreshMenuItem", "Refresh");
+    guarded(AddDirMenuItem, "TFrameSetupPrints.AddFolderActionExecute", &TFrameSetupPrints::AddFolderActionExecute);
+    connect(TreeRefreshMenuItem, &QAction::triggered, this,
+            [this] { Guarded("TFrameSetupPrints.TreeViewRefreshExecute", [this] { TreeView->RefreshFolders(); }); });
+    TreeView->SetPopupMenu(TreeViewPopupMenu);
+}
+
+void TFrameSetupPrints::ActionSelectAllExecute()
+{
+    ActiveView()->SelectAll();
+    UpdateSelectionControls();
+}
+
+void TFrameSetupPrints::ShowPreviewMenuItemClick()
+{
+    const QStringList selected = ActiveView()->GetFileNames(false);
+    if (selected.size() != 1)
+        return;
+    if (TWOCApp* app = App())
+        app->ExecuteAction(kActPicturePreviewOpen, selected.first());
+}
+
+void TFrameSetupPrints::DeleteSelectedImagesExecute()
+{
+    if (ActiveView() != ImportImageView)
+        return;
+    RemoveSelectedAndShowExternalPictures(*static_cast<TImportImageView*>(ImportImageView));
+    UpdateSelectionControls();
+}
+
+void TFrameSetupPrints::ThumbViewRefreshExecute()
+{
+    ActiveView()->ReloadFolder(true);
+}
+
+void TFrameSetupPrints::AddFolderActionExecute()
+{
+    TWOCApp* app = App();
+    if (app == nullptr || SelectedFolder.isEmpty())
+        return;
+    AddFiles(FolderImageFiles(SelectedFolder, QString::fromUtf8(app->GetImageFormatSet())));
+}
+
+void TFrameSetupPrints::ThumbPopupMenuPopup()
+{
+    RemoveSelectedMenuItem->setEnabled(ImportImageView->GetSelectedCount() > 0);
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations())
+        turns->UpdateRotateActions();
+    TWOCApp* app = App();
+    const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
+    CopyMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);
+    CopyMenu(shared != nullptr ? shared->GroupButtonPopup : nullptr, GroupingMenuItem);
+    ViewMenuItem->menuAction()->setVisible(!ViewMenuItem->isEmpty());
+    GroupingMenuItem->menuAction()->setVisible(!GroupingMenuItem->isEmpty());
+    UpdateSelectionControls();
+}
+
+void TFrameSetupPrints::UpdateGroupingCaption()
+{
+    TWOCApp* app = App();
+    const QByteArray caption = app != nullptr && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
+    GroupingButton->setText(caption.isEmpty() ? CaptionText("None") : QString::fromUtf8(caption));
+}
+
 void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -309,15 +523,19 @@ void TFrameSetupPrints::PlaceRightSide()
     const int right = std::max(kEdge, w - rightWidth - kEdge);
     const int leftWidth = std::max(0, right - 2 * kEdge);
     SetBounds(SelectionContent, QRect(kEdge, kEdge, leftWidth, h - 2 * kEdge));
-    const int pageHeight = std::max(0, SelectionContent->height() - kSourceControlsHeight);
-    SetBounds(FileViewPage, QRect(0, 0, leftWidth, pageHeight));
-    SetBounds(ImportPage, QRect(0, 0, leftWidth, pageHeight));
-    const int treeWidth = std::min(kTreeWidth, leftWidth / 3);
-    SetBounds(TreeView, QRect(0, 0, treeWidth, pageHeight));
-    SetBounds(ThumbImageView, QRect(treeWidth + 4, 0, std::max(0, leftWidth - treeWidth - 4), pageHeight));
-    SetBounds(ImportImageView, QRect(0, 0, leftWidth, pageHeight));
-    SetBounds(SelectionCountLabel, QRect(kEdge, pageHeight + 14, std::max(0, leftWidth - 180), 20));
-    SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), pageHeight + 8, 148, 32));
+    const int pageTop = kSourceToolsHeight;
+    const int pageHeight = std::max(0, SelectionContent->height() - kSourceControlsHeight - pageTop);
+    SetBounds(FolderButton, QRect(kEdge / 2, 4, 170, 32));
+    SetBounds(GroupingButton, QRect(kEdge / 2 + 178, 4, 170, 32));
+    SetBounds(ZoomSlider, QRect(std::max(0, leftWidth - 172), 8, 160, 24));
+    SetBounds(FileViewPage, QRect(0, pageTop, leftWidth, pageHeight));
+    SetBounds(ImportPage, QRect(0, pageTop, leftWidth, pageHeight));
+    // The tree keeps the width the customer dragged it to, but leaves the thumbnails room.
+    if (TreeView->width() > leftWidth / 2)
+        SetBounds(TreeView, QRect(0, 0, std::max(60, leftWidth / 3), pageHeight));
+    const int bottom = pageTop + pageHeight;
+    SetBounds(SelectionCountLabel, QRect(kEdge, bottom + 14, std::max(0, leftWidth - 180), 20));
+    SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), bottom + 8, 148, 32));
 
     SetBounds(PrintCartLabel, QRect(right, kEdge, rightWidth, 28));
     // The option panels stand on the order panel, the box takes what is left above them.
@@ -354,6 +572,12 @@ void TFrameSetupPrints::UpdateSelectionControls()
 {
     TImageViewEx* view = ActiveView();
     const bool any = view->GetImageCount() > 0;
+    const int selected = view->GetSelectedCount();
+    AddImagesMenuItem->setEnabled(selected > 0);
+    ShowPreviewMenuItem->setEnabled(selected == 1);
+    SelectAllMenuItem->setEnabled(any);
+    RemoveSelectedMenuItem->setVisible(view == ImportImageView);
+    AddDirMenuItem->setEnabled(view == ThumbImageView && !SelectedFolder.isEmpty());
     AddPicturesButton->setEnabled(any || view->GetSelectedCount() > 0 || (view == ThumbImageView && !SelectedFolder.isEmpty()));
     SelectionCountLabel->SetWideCaption(any ? SelectionCountCaption(view->GetSelectedCount(), view->GetImageCount())
                                             : QString());
@@ -450,8 +674,13 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
         PlaceRightSide();
         break;
     }
+    // In every mode, emptied cart included: the album box takes the program's flag, the
+    // views are bound, the panels stacked anew.
+    OptionPanels->KandrosaAddPrintsCheckBox->setChecked(GlobalCartPref().SaveInAlbum);
     PostWOCMessage(this, kPrintChangedMessage, 0, 0);
     m_prints->SetUpViews();
+    UpdateGroupingCaption();
+    PlaceRightSide();
 }
 
 void TFrameSetupPrints::FillPrintsBox(bool silent)
@@ -467,10 +696,20 @@ void TFrameSetupPrints::CreateBoxElement(TVirtualBoxElement& element, QWidget*& 
         frame = new TFrameItemPrints(VirtualScrollBox);
         control = frame;
     }
+    auto* print = dynamic_cast<TPrintCartItemData*>(element.ItemData);
+    if (print != nullptr) {
+        print->AutoSelectFitting();
+        // A print read from a cart file comes without its layout (every size 0): it would show
+        // no thumbnail and pass every ratio check. It is laid out on its format first; a print
+        // laid out already keeps its layout, crop included.
+        if (const TPictureDef* picture = print->GetFirstPictureDef();
+            picture != nullptr && (picture->GetHSize() <= 0 || picture->GetVSize() <= 0))
+            print->ApplyFittingLayout();
+    }
     frame->SetMaxQuantity(m_maxPrintsCount);
     frame->SetNoticeWindow(this);
     frame->SetLayoutMode(m_layoutMode);
-    frame->SetItem(dynamic_cast<TPrintCartItemData*>(element.ItemData));
+    frame->SetItem(print);
     // The page removes the print itself, row and all.
     frame->DeleteButton->OnClick = [this, frame](QObject*) {
         Guarded("TFrameSetupPrints.RemovePrintOfFrame", [this, frame] { RemovePrint(frame->Item()); });
@@ -680,12 +919,18 @@ bool TFrameSetupPrints::event(QEvent* event)
             if (app != nullptr && app->CurrentPage == this)
                 m_prints->ShowSourcePage();
             break;
-        case kPictureImportMessage:
-            if (app != nullptr && IsImageClipboardAvailable(*app))
+        case kPictureImportMessage: {
+            const bool available = app != nullptr && IsImageClipboardAvailable(*app);
+            if (available)
                 ShowExternalPictures(*static_cast<TImportImageView*>(ImportImageView));
+            // The source menu's third entry is the picture clipboard.
+            if (QMenu* sources = FolderButton->menu(); sources != nullptr && sources->actions().size() == 3)
+                sources->actions()[2]->setVisible(available);
             break;
+        }
         case kViewGroupingChangedMessage:
-            // The picture views answer this themselves.
+            UpdateGroupingCaption();
+            handled = false; // the picture views regroup themselves
             break;
         case kPictureEditedMessage:
             if (auto* item = reinterpret_cast<TPrintCartItemData*>(message->WParam))
@@ -707,3 +952,5 @@ void InstallProductPages()
 }
 
 } // namespace woc
+
+#include "frame_setup_prints.moc"

@@ -27,7 +27,10 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QMimeData;
+class QToolButton;
 
 namespace woc {
 
@@ -37,6 +40,8 @@ class TImageViewEx;
 class TWOCShellTreeView;
 class TECLabel;
 class TECPanel;
+class TECSplitter;
+class TECZoomSlider;
 class TPrintsBase;
 class TPrintCartItemData;
 class TProductItem;
@@ -76,6 +81,20 @@ public:
     void ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
     void TreeViewChange();
     void UpdateSelectionControls();
+    // The grouping button names the active grouping ("None" without one).
+    void UpdateGroupingCaption();
+    // "Add all": the pictures of the folder chosen in the tree.
+    void AddFolderActionExecute();
+    // "Select all" of the shown view.
+    void ActionSelectAllExecute();
+    // "Show preview": the large preview of the shown view's selected picture.
+    void ShowPreviewMenuItemClick();
+    // "Remove selected pictures" (the imported pictures only).
+    void DeleteSelectedImagesExecute();
+    // "Refresh": the shown view reads its folder again.
+    void ThumbViewRefreshExecute();
+    // The picture menu before it opens: enabled entries, the shared "View" and "Grouping" menus.
+    void ThumbPopupMenuPopup();
 
     // The page was laid out once after its creation (message 1162).
     bool PanelsCreated() const { return m_panelsCreated; }
@@ -92,6 +111,25 @@ public:
     TWOCShellTreeView* TreeView = nullptr;
     TImageViewEx* ThumbImageView = nullptr;
     TImageViewEx* ImportImageView = nullptr;
+    TECPanel* ImageViewPanel = nullptr;
+    TECPanel* InfoBarPlaceholderPanel = nullptr;
+    TECSplitter* Splitter = nullptr;
+    // The picture source ("My Computer", "My Pictures", "Clipboard") and the grouping, each with
+    // its menu; the zoom slider sizes the thumbnails of the shown view.
+    QToolButton* FolderButton = nullptr;
+    QToolButton* GroupingButton = nullptr;
+    TECZoomSlider* ZoomSlider = nullptr;
+    QMenu* ThumbPopupMenu = nullptr;
+    QMenu* TreeViewPopupMenu = nullptr;
+    QAction* AddImagesMenuItem = nullptr;
+    QAction* SelectAllMenuItem = nullptr;
+    QAction* RemoveSelectedMenuItem = nullptr;
+    QAction* ShowPreviewMenuItem = nullptr;
+    QMenu* ViewMenuItem = nullptr;
+    QMenu* GroupingMenuItem = nullptr;
+    QAction* RefreshMenuItem = nullptr;
+    QAction* AddDirMenuItem = nullptr;
+    QAction* TreeRefreshMenuItem = nullptr;
     TECLabel* SelectionCountLabel = nullptr;
     TECLabel* PrintCartLabel = nullptr;
     TVirtualDragDropScrollBox* VirtualScrollBox = nullptr;
@@ -113,6 +151,7 @@ protected:
 private:
     void BuildControls();
     void BuildSourceSide();
+    void BuildMenus();
     void FillPrintsBox(bool silent);
     void CreateBoxElement(TVirtualBoxElement& element, QWidget*& control);
     void PrintChanged();

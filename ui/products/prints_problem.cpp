@@ -301,8 +301,12 @@ void TPrintsProblem::Init(double cartWidthMM, double cartHeightMM)
     if (main && main->HasChildren()) {
         const QByteArray formatId = own->GetFullId();
         for (int i = 0; i < main->Children->GetCount(); ++i) {
-            TProductItem* p = TProductItem::ResolveProduct(main->Children->GetItem(i), formatId);
-            if (!p)
+            // Hidden products (the image DVD beside the formats) are no format a print can take.
+            TProductItem* child = main->Children->GetItem(i);
+            if (!child || child->Hidden)
+                continue;
+            TProductItem* p = TProductItem::ResolveProduct(child, formatId);
+            if (!p || p->Hidden)
                 continue;
             const double ar = p->GetAspectRatio();
             const bool range = p->HasWidthRange();

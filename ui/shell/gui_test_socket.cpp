@@ -1,7 +1,9 @@
 #include "ui/shell/gui_test_socket.h"
 
 #include "app/core/woc_app.h"
+#include "browser/folders/folder_image_view.h"
 #include "browser/grid/image_info.h"
+#include "controls/lists/virtual_scroll_box.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/messages/progress.h"
@@ -166,6 +168,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
     }
     if (command == u"ping") {
         request.Command = TGuiTestCommand::Ping;
+    } else if (command == u"idle") {
+        request.Command = TGuiTestCommand::Idle;
     } else if (command == u"presses") {
         request.Command = TGuiTestCommand::Presses;
     } else if (command == u"paints") {
@@ -246,6 +250,23 @@ QWidget* FindGuiTestWidget(const QString& name)
         }
     }
     return hidden;
+}
+
+QStringList GuiTestBusyWork()
+{
+    QStringList busy;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (const TImageViewEx* view : top->findChildren<TImageViewEx*>())
+            if (view->ScanRunning())
+                busy << QStringLiteral("folder:") + view->objectName();
+        for (const TVirtualScrollBox* box : top->findChildren<TVirtualScrollBox*>())
+            if (box->IsGenerating())
+                busy << QStringLiteral("rows:") + box->objectName();
+    }
+    if (const TImageServer* server = GetImageServer(); server != nullptr)
+        if (const int pending = server->PendingLoads(); pending > 0)
+            busy << QStringLiteral("pictures:%1").arg(pending);
+    return busy;
 }
 
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
@@ -358,6 +379,12 @@ QByteArray TGuiTestServer::Answer(const QByteArray& line)
         return ToLine(Failure(request.Error));
     case TGuiTestCommand::Ping:
         return ToLine(ok);
+    case TGuiTestCommand::Idle: {
+        const QStringList busy = GuiTestBusyWork();
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true},
+                                  {QStringLiteral("idle"), busy.isEmpty()},
+                                  {QStringLiteral("busy"), QJsonArray::fromStringList(busy)}});
+    }
     case TGuiTestCommand::Presses:
         return ToLine(QJsonObject{{QStringLiteral("ok"), true},
                                   {QStringLiteral("count"), m_pressCount},

@@ -28,6 +28,11 @@
 //                                                 window on a demo address, and its end),
 //                                                 "ImageDVD" and "RenameKeyword" (those dialogs
 //                                                 by their registered class names)
+//   {"cmd":"idle"}                             -> {"ok":true,"idle":..,"busy":[..]}: idle when no
+//                                                 picture view reads a folder, no list box makes
+//                                                 rows and no picture load is pending; "busy" names
+//                                                 what is still running ("folder:ThumbImageView",
+//                                                 "rows:VirtualScrollBox", "pictures:3")
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
@@ -37,6 +42,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +63,7 @@ inline constexpr int kMaxGuiTestPathLength = 1024;
 inline constexpr char kGuiTestSocketVariable[] = "WOC_GUI_TEST_SOCKET";
 inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
 
-enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample };
+enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample, Idle };
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
@@ -80,6 +86,9 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line);
 // The first widget of that object name among the top-level widgets and their children, a
 // visible one before a hidden one; nullptr when there is none.
 QWidget* FindGuiTestWidget(const QString& name);
+// What is still at work for the shown windows: folders read, rows made, pictures loaded (see
+// "idle" above); empty when the program is idle. Asking makes the image server when there is none.
+QStringList GuiTestBusyWork();
 // What a test learns of a control: global geometry, visibility, text, class.
 QJsonObject DescribeGuiTestWidget(const QWidget* widget);
 
