@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -27,7 +28,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QHeaderView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <ctime>
@@ -66,6 +69,11 @@ QString WidgetText(const QWidget* widget)
         return button->text();
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText();
+    // A list: its current row's first column.
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(widget))
+        return tree->currentItem() ? tree->currentItem()->text(0) : QString();
     for (const char* name : {"text", "Caption"}) {
         const QVariant value = widget->property(name);
         if (value.isValid() && value.canConvert<QString>())
@@ -251,7 +259,7 @@ QWidget* FindGuiTestWidget(const QString& name)
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
 {
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QJsonObject{
+    QJsonObject description{
         {QStringLiteral("name"), widget->objectName()},
         {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
         {QStringLiteral("x"), origin.x()},
@@ -262,6 +270,15 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         {QStringLiteral("enabled"), widget->isEnabled()},
         {QStringLiteral("text"), WidgetText(widget)},
     };
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->isCheckable())
+        description.insert(QStringLiteral("checked"), button->isChecked());
+    else if (const QVariant checked = widget->property("Checked"); checked.typeId() == QMetaType::Bool)
+        description.insert(QStringLiteral("checked"), checked.toBool()); // a check box beside rich text
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
+        description.insert(QStringLiteral("rows"), tree->topLevelItemCount());
+        description.insert(QStringLiteral("header"), tree->isHeaderHidden() ? 0 : tree->header()->height());
+    }
+    return description;
 }
 
 int64_t MonotonicMilliseconds()

@@ -8,6 +8,9 @@
 // than kMaxGuiTestLineLength ends the connection, anything malformed gets an error answer.
 //   {"cmd":"find","name":"StartButton"}       -> {"ok":true,"found":true,"x":..,"y":..,"width":..,
 //                                                 "height":..,"visible":true,"text":"..","class":".."}
+//                                                 (a combo's text is its current entry, a list's its
+//                                                 current row's; a check box adds "checked",
+//                                                 a list "rows" and "header", its header's height)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
 //   {"cmd":"screenshot","path":"/abs/a.png"}   -> the screen; with "name" the named window (or control)
