@@ -95,6 +95,8 @@ bool IsPeerOurUser(const QLocalSocket* socket)
 
 // The progress kind of a layout run: text, gauge, no animation.
 constexpr uint8_t kSampleProgressKind = 4;
+// The bytes of the sample upload series.
+constexpr uint32_t kSampleUploadBytes = 3u * 1024u * 1024u;
 // The class the picture editing dialog registers under.
 constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 
@@ -144,6 +146,25 @@ void ShowSample(TGuiTestSample sample)
             dialog->exec();
         break;
     }
+    case TGuiTestSample::Upload: {
+        // The reports of an upload series as an order protocol posts them: the start, then the
+        // second of three pictures half sent. The page shows the demo photo's thumbnail.
+        TUploadProgressData progress;
+        progress.FileName = GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files/File_002.jpg");
+        progress.TotalBytes = kSampleUploadBytes;
+        progress.FilesDone = 3;
+        progress.CallerCount1 = 3;
+        PostUploadProgress(kUploadProgressStart, progress);
+        progress.FileNumber = 2;
+        progress.CallerCount2 = 2;
+        progress.FileProgress = 0.5f;
+        progress.TotalProgress = 0.5f;
+        PostUploadProgress(kUploadProgressUpdate, progress);
+        break;
+    }
+    case TGuiTestSample::UploadEnd:
+        PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
+        break;
     case TGuiTestSample::None:
         break;
     }
@@ -213,6 +234,10 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::ImageDVD;
         else if (request.Name == u"RenameKeyword")
             request.Sample = TGuiTestSample::RenameKeyword;
+        else if (request.Name == u"Upload")
+            request.Sample = TGuiTestSample::Upload;
+        else if (request.Name == u"UploadEnd")
+            request.Sample = TGuiTestSample::UploadEnd;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

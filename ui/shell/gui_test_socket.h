@@ -30,7 +30,9 @@
 //                                                 "Payment" / "PaymentEnd" (the browser payment
 //                                                 window on a demo address, and its end),
 //                                                 "ImageDVD" and "RenameKeyword" (those dialogs
-//                                                 by their registered class names)
+//                                                 by their registered class names), "Upload" /
+//                                                 "UploadEnd" (the upload page with the reports
+//                                                 of a series half sent, and the end report)
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
@@ -64,7 +66,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
-    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd
 };
 
 struct TGuiTestRequest {
