@@ -1,17 +1,18 @@
 """The demo cart ordered end to end: the built program under an X server (xvfb-run) on a copy of
 the demo data that names a demo lab server of its own (tools/labserver over TLS on a free port of
 127.0.0.1, its certificate trusted through the data folder), driven with real X input through the
-pages of the order road. From the start page the prints page adds the demo photos, the cart
-shows the server's prices, the demo account logs in, a store is chosen when the delivery asks
-for one, the terms are accepted, the upload runs and the confirmation shows the order number
-the server gave; OK returns to the start page. The server's side must then list that order as
-finished with every declared file received.
+pages of the order road. From the start page the prints page adds the demo photos, the cart is
+priced, the demo account logs in, a store is chosen when the road asks for one, the terms are
+accepted, the upload runs and the confirmation shows the order number the server gave, the
+delivery by mail to the demo customer paid on invoice; OK returns to the start page. The
+server's side must then list that order as finished with every declared file received.
 
   order_road_test.py --program PATH --source-root DIR --labserver PATH --protocol XTCI|WIPE
                      [--xclick PATH] [--separate-account-data]
 
---separate-account-data (WIPE): the operator takes orders on separate account data; the customer
-still logs in, and the lab takes the order on the account the order names.
+--separate-account-data (WIPE): the operator takes orders on separate account data: the customer
+does not log in but types the address on the delivery data page, and the lab takes the order on
+the account the order names.
 """
 
 import argparse
@@ -264,6 +265,14 @@ def drive(args, lab, process, socket_path):
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
     print("the road:", " > ".join(seen + [page]), "; order", number)
+    # By mail to the demo customer, paid by the demo's default method, or at the chosen store.
+    payment = text_of(client, "PaymentTypeLabel")
+    if payment == "Invoice":
+        check("Lindenweg" in (text_of(client, "ShippingAddressLabel") or ""),
+              "the delivery address: %r" % text_of(client, "ShippingAddressLabel"))
+    else:
+        check(payment == "Payment at pickup" and text_of(client, "PickupBranchLabel"),
+              "the payment %r, the store %r" % (payment, text_of(client, "PickupBranchLabel")))
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
 
     # The lab's side: that order, finished, with every declared file received.
