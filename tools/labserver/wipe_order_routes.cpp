@@ -1,4 +1,5 @@
-// The WIPE side's orders: "startOrder" declares an order on a session, "getPaymentStatus" reports
+// The WIPE side's orders: "startOrder" declares an order on a session (of a logged-in customer,
+// or naming separate account data of the customer itself), "getPaymentStatus" reports
 // the payment on the lab's own small payment page, "getOrderResumeInfo" lists the files still
 // missing, the upload address takes them one by one, and "finishOrder" closes a complete, paid
 // order with an order number. A declared file must be a plain relative name; an order with a
