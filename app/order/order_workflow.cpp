@@ -584,6 +584,12 @@ void TOrderWorkflow::PrepareOrder(const QString& folder)
     Order.ShippingCharges.DeliveryType = Order.DeliveryType;
     if (Order.ShippingCharges.DeliveryType == dtUndefined && !ShippingCharges.empty())
         Order.ShippingCharges.DeliveryType = ShippingCharges.front().DeliveryType;
+    // Prints added before the order page was ever shown have a delivery type but no channel yet;
+    // the protocol prices under the channel's price model, so the order takes the channel the
+    // order page offers first.
+    if (Order.ShippingCharges.DeliveryType != dtUndefined && Order.ShippingCharges.PriceModelKind == 0)
+        Order.ShippingCharges.PriceModelKind =
+            m_app.GetBoolSetting("support_online_order", true) ? kPriceModelOnline : kPriceModelCD;
     for (const TWOCPaymentInfo& info : PaymentInfos)
         if (info.PaymentType == Order.PaymentInfo.PaymentType)
             Order.PaymentInfo.Name = info.Name;

@@ -97,13 +97,24 @@ TEST_F(ExchangeSettingsTest, DemoArticlesKeepEveryOrderableProduct)
         }
     };
     collect(*catalogue);
-    ASSERT_EQ(settings.Articles.size(), size_t(leaves.size()));
+    // The pocket prints come in packs, which only the WIPE shop prices: they have no article of
+    // the first protocol, whose articles are the ones read here, and leave its catalogue.
+    const QString packs = QStringLiteral("Prints.pocket");
+    ASSERT_TRUE(leaves.contains(packs));
+    QStringList articles;
+    for (const std::shared_ptr<TXchg>& article : settings.Articles)
+        articles << QString::fromUtf8(article->Id);
+    QStringList expected = leaves;
+    expected.removeAll(packs);
+    articles.sort();
+    expected.sort();
+    ASSERT_EQ(articles, expected);
 
     AttachXchgData(*catalogue, settings.Articles);
     for (const QString& id : leaves) {
         SCOPED_TRACE(id.toStdString());
         TProductItem* product = nullptr;
-        EXPECT_TRUE(catalogue->FindByFullId(id.toUtf8(), product));
+        EXPECT_EQ(catalogue->FindByFullId(id.toUtf8(), product), id != packs);
     }
     EXPECT_EQ(catalogue->GetCount(), 6);
     TProductItem* book = nullptr;

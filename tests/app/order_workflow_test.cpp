@@ -594,6 +594,42 @@ TEST_F(OrderWorkflowTest, PrepareOrderNamesTheOrderFolder)
     EXPECT_EQ(flow->Order.OrderFolder, QStringLiteral("/media/stick/order_"));
 }
 
+// Prints added right after a fresh start are priced before the order page ever chose a channel:
+// the delivery type the preparation takes must come with the channel the page offers first, or
+// the protocol looks for a price model the lab does not have.
+TEST_F(OrderWorkflowTest, PrepareOrderGivesADeliveryTypeWithoutChannelTheFirstOfferedChannel)
+{
+    struct Case {
+        const char* online;
+        int32_t chosenKind;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"", 0, kPriceModelOnline},   // online offered by default
+        {"1", 0, kPriceModelOnline},
+        {"0", 0, kPriceModelCD},      // only the disc order is offered
+        {"1", kPriceModelCD, kPriceModelCD}, // a channel the page chose stays
+    };
+    oi.ShippingList = {{nullptr, dtPostalDelivery, 0, {}, 0, 4.9f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("support_online_order=") + c.online + " kind " + std::to_string(c.chosenKind));
+        app.Settings.SetValue("support_online_order", c.online);
+        flow->Order.DeliveryType = dtUndefined;
+        flow->Order.ShippingCharges = {};
+        flow->Order.ShippingCharges.PriceModelKind = c.chosenKind;
+        flow->PrepareOrder(QString());
+        EXPECT_EQ(flow->Order.ShippingCharges.DeliveryType, dtPostalDelivery);
+        EXPECT_EQ(flow->Order.ShippingCharges.PriceModelKind, c.expected);
+    }
+    // No delivery type at all: nothing to give a channel to.
+    oi.ShippingList.clear();
+    flow->ShippingCharges.clear();
+    flow->Order.ShippingCharges = {};
+    flow->PrepareOrder(QString());
+    EXPECT_EQ(flow->Order.ShippingCharges.DeliveryType, dtUndefined);
+    EXPECT_EQ(flow->Order.ShippingCharges.PriceModelKind, 0);
+}
+
 TEST_F(OrderWorkflowTest, CleanupNeverDeletesWithAnEmptyFolder)
 {
     flow->Order.OnlineOrder = true;

@@ -99,6 +99,9 @@ public:
         else
             m_server = std::make_unique<httplib::Server>();
         m_https = certificate != nullptr;
+        // The TLS handshake waits under the read limit; a client loading its CA store on a
+        // busy machine may take far longer than the library's 5 s before it answers.
+        m_server->set_read_timeout(60, 0);
     }
     ~TTestHttpServer() { Stop(); }
 

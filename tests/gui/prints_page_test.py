@@ -3,7 +3,10 @@ with the demo cart opened (a second start hands it over), the start page's print
 clicked with real X input and opens the prints page; the demo photo folder is chosen, "Add
 pictures" is clicked, and the price line below the prints changes with no message in the way.
 
-  prints_page_test.py --program PATH --source-root DIR [--xclick PATH]
+With --fresh-start no cart is opened first: the prints are added right after the start, before
+the order page was ever shown, so they are priced before any channel was chosen there.
+
+  prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start]
 """
 
 import argparse
@@ -39,19 +42,9 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
         click = h.clicker(args.xclick)
 
-        # The demo cart, as the customer opens it: a second start with the file hands it over.
-        second = subprocess.Popen([os.path.join(folder, "photoorder"), os.path.join(folder, "Data", "Samples", "Demo.psc")],
-                                  cwd=home, env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        try:
-            second.wait(60)
-        except subprocess.TimeoutExpired:
-            second.kill()
-            second.wait()
-            raise h.HarnessError("the second start with the demo cart did not end")
-        client.wait_visible("FrameOrderMain", 60, process)
-
-        client.request(cmd="action", number=2, arguments="")
+        if not args.fresh_start:
+            open_demo_cart(client, folder, home, socket_path, process)
+            client.request(cmd="action", number=2, arguments="")
         client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
         h.click_control(client, click, "XNFAction_ViewGroup_Prints")
         client.wait_visible("FrameSetupPrints", 60, process)
@@ -75,11 +68,26 @@ def run(args, work):
     check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
+def open_demo_cart(client, folder, home, socket_path, process):
+    """The demo cart, as the customer opens it: a second start with the file hands it over."""
+    second = subprocess.Popen([os.path.join(folder, "photoorder"), os.path.join(folder, "Data", "Samples", "Demo.psc")],
+                              cwd=home, env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        second.wait(60)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        second.wait()
+        raise h.HarnessError("the second start with the demo cart did not end")
+    client.wait_visible("FrameOrderMain", 60, process)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--source-root", required=True)
     parser.add_argument("--xclick")
+    parser.add_argument("--fresh-start", action="store_true")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         raise SystemExit("run under an X server (xvfb-run)")

@@ -418,7 +418,9 @@ TEST(WIPEDemoDataTest, ExchangeSettingsHoldTheWipeSideOfEveryProduct)
         wipe << article->Id;
     }
     EXPECT_FALSE(wipe.isEmpty());
-    EXPECT_EQ(wipe, xtci);
+    // Every product has both sides but the pocket prints: packs only the WIPE shop prices.
+    EXPECT_EQ(wipe, xtci + QSet<QByteArray>{"Prints.pocket"});
+    EXPECT_FALSE(xtci.contains("Prints.pocket"));
 }
 
 } // namespace

@@ -310,6 +310,36 @@ TEST_F(WIPEOnlineOrderTest, AListedNameOutsideTheOrderFailsBeforeAnythingIsSent)
     EXPECT_FALSE(Actions().contains("finishOrder"));
 }
 
+// An operator with separate account data takes an order without a login when the order names
+// the account; without that data the lab still refuses an order nobody logged in for.
+TEST_F(WIPEOnlineOrderTest, SeparateAccountDataStandInForTheLoginOfAnOperatorThatSupportsThem)
+{
+    m_settings = TXMLDocument::Parse("<xchgdef><protocol_config type=\"wipe\" version=\"1.4\"><servers>"
+                                     "<server service_url=\"" + s_server->Url("/wipe/service") +
+                                     "\" upload_url=\"" + s_server->Url("/wipe/upload") +
+                                     "\"/></servers><operator id=\"4711\" locale=\"de_DE\" "
+                                     "supports_useracc_alt_data=\"true\"/></protocol_config></xchgdef>");
+    m_wipe.Initialize(m_settings.get());
+    AddPrints(2);
+    m_order.User.Login.clear();
+    m_order.User.Password.clear();
+    m_wipe.CreateSession(false, false); // a session nobody logged in on
+    EXPECT_ANY_THROW(m_wipe.CreateOnlineOrder(m_order));
+    EXPECT_TRUE(m_order.OrderIdList.isEmpty());
+
+    m_order.AccountAltData.GUID = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
+    m_order.AccountAltData.EMailAddress = kCustomer;
+    m_wipe.CreateOnlineOrder(m_order);
+    ASSERT_EQ(m_order.OrderIdList.size(), 1);
+    // "<session> <order id> <positions> <files> <received>": finished with both files there.
+    const QList<QByteArray> orders = Get("/wipe/control/orders").trimmed().split('\n');
+    const QList<QByteArray> finished = orders.last().split(' ');
+    ASSERT_EQ(finished.size(), 5);
+    EXPECT_EQ(QString::fromUtf8(finished[1]), m_order.OrderIdList[0]);
+    EXPECT_EQ(finished[3], "2");
+    EXPECT_EQ(finished[4], "2");
+}
+
 TEST_F(WIPEOnlineOrderTest, CardDataGoToTheServerButNotIntoTheProtocolLog)
 {
     QTemporaryDir logFolder;

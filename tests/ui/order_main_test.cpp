@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace woc::test {
 namespace {
 
@@ -228,6 +230,13 @@ class TOrderMainInterface : public TFakeOrderInterface {
 public:
     QStringList Checks;
     QList<int32_t> PricedChannels;
+    // A protocol without order sequences leaves their count out, as the order protocols' base does.
+    int32_t CalculateOrderSequences(TWOCOrder& order, bool assign) override
+    {
+        if (!Features.OrderSequences)
+            throw std::runtime_error("Abstract Error");
+        return TFakeOrderInterface::CalculateOrderSequences(order, assign);
+    }
     void CheckCoupon(TWOCCoupon& coupon, TOrderCompletion) override { Checks << QString::fromUtf8(coupon.Code); }
     void CalculateCart(TWOCOrder& order) override { Priced(order); }
     void CalculateCartLocal(TWOCOrder& order) override { Priced(order); }
@@ -299,6 +308,23 @@ protected:
     std::unique_ptr<TOrderWorkflow> Workflow;
     QList<int32_t> Actions;
 };
+
+// The cart page of a protocol without order sequences must not ask for their count: it has
+// none, and the question ended in "Abstract Error" instead of the cart.
+TEST_F(OrderMainPageTest, OnlyAProtocolWithOrderSequencesIsAskedForTheirCount)
+{
+    AddItem("Cards.Folded", 1, 2.5f, false);
+    for (const bool sequences : {false, true}) {
+        SCOPED_TRACE(sequences ? "with sequences" : "without sequences");
+        Orders->Features.OrderSequences = sequences;
+        Orders->SequenceCount = 2;
+        TFrameOrderMain page;
+        page.resize(900, 680);
+        EXPECT_NO_THROW(SendWOCMessage(&page, kPageRefreshMessage, 0));
+        EXPECT_EQ(page.SummaryInfos().Count(), 1);
+        EXPECT_TRUE(Asked.empty());
+    }
+}
 
 TEST_F(OrderMainPageTest, AnEmptyCartOffersOnlyAddingAProduct)
 {

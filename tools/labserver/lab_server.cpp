@@ -14,6 +14,9 @@ TLabServer::TLabServer(const TLabCertificate* certificate)
         m_http = std::make_unique<httplib::Server>();
     // Idle kept-alive connections hold up the end of the server only this long.
     m_http->set_keep_alive_timeout(1);
+    // The TLS handshake waits under the read limit; a client loading its CA store on a busy
+    // machine may take far longer than the library's 5 s before it answers.
+    m_http->set_read_timeout(60, 0);
 }
 
 TLabServer::~TLabServer() = default;

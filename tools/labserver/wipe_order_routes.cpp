@@ -1,4 +1,5 @@
-// The WIPE side's orders: "startOrder" declares an order on a session, "getPaymentStatus" reports
+// The WIPE side's orders: "startOrder" declares an order on a session (of a logged-in customer,
+// or naming separate account data of the customer itself), "getPaymentStatus" reports
 // the payment on the lab's own small payment page, "getOrderResumeInfo" lists the files still
 // missing, the upload address takes them one by one, and "finishOrder" closes a complete, paid
 // order with an order number. A declared file must be a plain relative name; an order with a
@@ -11,7 +12,9 @@
 //   POST /wipe/control/payment?statuses=203,203,0   body: the message; the next status answers
 //   POST /wipe/control/resume_extra                 body: a name the next resume answer lists first
 //   GET  /wipe/control/uploads                      "<session> <FileName> <bytes>" a line
-//   GET  /wipe/control/orders                       "<session> <order id> <positions> <files>" a line
+//   GET  /wipe/control/orders                       "<session> <order id> <positions> <files> <received>"
+//                                                   a line: the order id once finished, the declared
+//                                                   files and how many of them arrived
 //   POST /wipe/control/orders/reset                 forgets orders, scripts and uploads
 //
 // Threads: httplib's pool; one lock guards the side's state. The WIPE side calls the actions
@@ -94,7 +97,15 @@ public:
     {
         if (!EqualIgnoringCase(order.Name, "TOrder"))
             return WIPEErrorAnswer(6, "startOrder reads a TOrder");
-        if (customer.empty())
+        // An operator with separate account data takes orders without a login: the order names
+        // the account it belongs to itself.
+        std::string owner = customer;
+        if (owner.empty()) {
+            if (const TWireNode* alt = order.Child("userAccAltData");
+                alt && !alt->ChildText("GUID").empty() && !alt->ChildText("eMailAddress").empty())
+                owner = alt->ChildText("eMailAddress");
+        }
+        if (owner.empty())
             return WIPEErrorAnswer(6, "Not logged in");
         if (order.ChildInt("opID", -1) != kOperatorID)
             return WIPEErrorAnswer(6, "Unknown operator");
@@ -106,7 +117,7 @@ public:
         if (order.ChildText("priceModelID").empty())
             return WIPEErrorAnswer(6, "The order names no price model");
         TOrderState state;
-        state.Customer = customer;
+        state.Customer = owner;
         state.Positions = positions.size();
         state.WebPayment = IsWebPaymentID(order.ChildInt("paymentID", 0));
         state.Disc = order.ChildText("priceModelID") == "wipe_cd";
@@ -290,11 +301,19 @@ public:
         std::string text;
         for (const auto& [session, state] : m_orders)
             text += session + " " + (state.OrderID.empty() ? "-" : state.OrderID) + " " +
-                    std::to_string(state.Positions) + " " + std::to_string(state.Files.size()) + "\n";
+                    std::to_string(state.Positions) + " " + std::to_string(state.Files.size()) + " " +
+                    std::to_string(ReceivedDeclared(state)) + "\n";
         return text;
     }
 
 private:
+    static size_t ReceivedDeclared(const TOrderState& state)
+    {
+        size_t count = 0;
+        for (const TDeclaredFile& file : state.Files)
+            count += state.Received.count(file.Name);
+        return count;
+    }
     static void WriteSessionFields(TWireWriter& out, long code, const std::string& message, const std::string& sessionID)
     {
         out.Field("errorCode", code).Field("errorMessage", message).Field("wipeVersion", kWIPEVersion);

@@ -692,7 +692,10 @@ void TFrameOrderMain::UpdateShippingInfoText()
     TWOCOrder* order = Order();
     if (app == nullptr || order == nullptr || !app->Cart)
         return;
-    const int sequences = app->OrderInterface ? app->OrderInterface->CalculateOrderSequences(*order, false) : 1;
+    // Only a protocol with order sequences counts them; the others have no count to give.
+    IOrderInterface* orders = app->OrderInterface.get();
+    const int sequences =
+        orders && orders->GetProtocolFeatures().OrderSequences ? orders->CalculateOrderSequences(*order, false) : 1;
     const int state = ShippingInfoState(sequences, app->Cart->SplitsIntoOrderSequences(),
                                         PartialDeliveryCheckBox->isVisible() && PartialDeliveryCheckBox->isChecked());
     ShippingInfoLabel->SetWideCaption(

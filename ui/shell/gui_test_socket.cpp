@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -29,7 +30,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QHeaderView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <ctime>
@@ -68,6 +71,11 @@ QString WidgetText(const QWidget* widget)
         return button->text();
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText();
+    // A list: its current row's first column.
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(widget))
+        return tree->currentItem() ? tree->currentItem()->text(0) : QString();
     for (const char* name : {"text", "Caption"}) {
         const QVariant value = widget->property(name);
         if (value.isValid() && value.canConvert<QString>())
@@ -89,6 +97,8 @@ bool IsPeerOurUser(const QLocalSocket* socket)
 
 // The progress kind of a layout run: text, gauge, no animation.
 constexpr uint8_t kSampleProgressKind = 4;
+// The bytes of the sample upload series.
+constexpr uint32_t kSampleUploadBytes = 3u * 1024u * 1024u;
 // The class the picture editing dialog registers under.
 constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 
@@ -138,6 +148,25 @@ void ShowSample(TGuiTestSample sample)
             dialog->exec();
         break;
     }
+    case TGuiTestSample::Upload: {
+        // The reports of an upload series as an order protocol posts them: the start, then the
+        // second of three pictures half sent. The page shows the demo photo's thumbnail.
+        TUploadProgressData progress;
+        progress.FileName = GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files/File_002.jpg");
+        progress.TotalBytes = kSampleUploadBytes;
+        progress.FilesDone = 3;
+        progress.CallerCount1 = 3;
+        PostUploadProgress(kUploadProgressStart, progress);
+        progress.FileNumber = 2;
+        progress.CallerCount2 = 2;
+        progress.FileProgress = 0.5f;
+        progress.TotalProgress = 0.5f;
+        PostUploadProgress(kUploadProgressUpdate, progress);
+        break;
+    }
+    case TGuiTestSample::UploadEnd:
+        PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
+        break;
     case TGuiTestSample::None:
         break;
     }
@@ -209,6 +238,10 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::ImageDVD;
         else if (request.Name == u"RenameKeyword")
             request.Sample = TGuiTestSample::RenameKeyword;
+        else if (request.Name == u"Upload")
+            request.Sample = TGuiTestSample::Upload;
+        else if (request.Name == u"UploadEnd")
+            request.Sample = TGuiTestSample::UploadEnd;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;
@@ -272,7 +305,7 @@ QStringList GuiTestBusyWork()
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
 {
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    return QJsonObject{
+    QJsonObject description{
         {QStringLiteral("name"), widget->objectName()},
         {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
         {QStringLiteral("x"), origin.x()},
@@ -283,6 +316,15 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         {QStringLiteral("enabled"), widget->isEnabled()},
         {QStringLiteral("text"), WidgetText(widget)},
     };
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->isCheckable())
+        description.insert(QStringLiteral("checked"), button->isChecked());
+    else if (const QVariant checked = widget->property("Checked"); checked.typeId() == QMetaType::Bool)
+        description.insert(QStringLiteral("checked"), checked.toBool()); // a check box beside rich text
+    if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
+        description.insert(QStringLiteral("rows"), tree->topLevelItemCount());
+        description.insert(QStringLiteral("header"), tree->isHeaderHidden() ? 0 : tree->header()->height());
+    }
+    return description;
 }
 
 int64_t MonotonicMilliseconds()

@@ -8,6 +8,9 @@
 // than kMaxGuiTestLineLength ends the connection, anything malformed gets an error answer.
 //   {"cmd":"find","name":"StartButton"}       -> {"ok":true,"found":true,"x":..,"y":..,"width":..,
 //                                                 "height":..,"visible":true,"text":"..","class":".."}
+//                                                 (a combo's text is its current entry, a list's its
+//                                                 current row's; a check box adds "checked",
+//                                                 a list "rows" and "header", its header's height)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
 //   {"cmd":"screenshot","path":"/abs/a.png"}   -> the screen; with "name" the named window (or control)
@@ -27,7 +30,9 @@
 //                                                 "Payment" / "PaymentEnd" (the browser payment
 //                                                 window on a demo address, and its end),
 //                                                 "ImageDVD" and "RenameKeyword" (those dialogs
-//                                                 by their registered class names)
+//                                                 by their registered class names), "Upload" /
+//                                                 "UploadEnd" (the upload page with the reports
+//                                                 of a series half sent, and the end report)
 //   {"cmd":"idle"}                             -> {"ok":true,"idle":..,"busy":[..]}: idle when no
 //                                                 picture view reads a folder, no list box makes
 //                                                 rows and no picture load is pending; "busy" names
@@ -67,7 +72,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
-    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd
 };
 
 struct TGuiTestRequest {

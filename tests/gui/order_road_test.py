@@ -1,0 +1,323 @@
+"""The demo cart ordered end to end: the built program under an X server (xvfb-run) on a copy of
+the demo data that names a demo lab server of its own (tools/labserver over TLS on a free port of
+127.0.0.1, its certificate trusted through the data folder), driven with real X input through the
+pages of the order road. From the start page the prints page adds the demo photos, the cart is
+priced, the demo account logs in, a store is chosen when the road asks for one, the terms are
+accepted, the upload runs and the confirmation shows the order number the server gave, the
+delivery by mail to the demo customer paid on invoice; OK returns to the start page. The
+server's side must then list that order as finished with every declared file received.
+
+  order_road_test.py --program PATH --source-root DIR --labserver PATH --protocol XTCI|WIPE
+                     [--xclick PATH] [--separate-account-data]
+
+--separate-account-data (WIPE): the operator takes orders on separate account data: the customer
+does not log in but types the address on the delivery data page, and the lab takes the order on
+the account the order names.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+
+PHOTO_FOLDER = "{Data}\\Samples\\Demo-files"
+DEMO_LOGIN = "anna.berg@example.com"
+DEMO_PASSWORD = "Sommer2026"
+SHIPPED_ADDRESS = "127.0.0.1:8443"
+# Each side's zip code with demo stores.
+STORE_ZIP = {"XTCI": "20095", "WIPE": "50667"}
+# The demo customer's address for the delivery data page.
+DELIVERY_DATA = (("FirstNameEdit", "Anna"), ("LastNameEdit", "Berg"), ("StreetEdit", "Lindenweg"),
+                 ("HouseNoEdit", "12"), ("ZipEdit", "50667"), ("CityEdit", "Koeln"), ("EmailEdit", DEMO_LOGIN))
+# The pages of the road after the cart, as the program names them.
+ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "UploadFrame",
+              "FrameOrderConfirmation")
+
+
+def check(condition, text):
+    if not condition:
+        raise h.HarnessError(text)
+
+
+def text_of(client, name):
+    control = client.find(name)
+    return control.get("text") if control else None
+
+
+class LabServer:
+    """The demo lab server on a free port of 127.0.0.1; it ends when its standard input closes."""
+
+    def __init__(self, program, work, data_folder):
+        self.certificate = os.path.join(work, "lab.pem")
+        updates = os.path.join(work, "updates.txt")
+        # The lab's update set answers from this run's data, so the data is up to date.
+        shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "labserver",
+                               "update_set", "updates.txt")
+        with open(shipped, encoding="utf-8") as f:
+            lines = [("root\tdata\t" + data_folder) if line.startswith("root\tdata\t") else line
+                     for line in f.read().splitlines()]
+        with open(updates, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        env = dict(os.environ, WOC_LABSERVER_UPDATE_SET=updates, ASAN_OPTIONS="detect_leaks=0")
+        self.process = subprocess.Popen([program, "--https", "--cert-out", self.certificate], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        line = self.process.stdout.readline().decode("ascii", "replace").split()
+        if len(line) != 2 or line[0] != "port":
+            self.stop()
+            raise h.HarnessError("the lab server did not start")
+        self.port = int(line[1])
+        self.context = ssl.create_default_context(cafile=self.certificate)
+
+    def get(self, path):
+        url = "https://127.0.0.1:%d%s" % (self.port, path)
+        with urllib.request.urlopen(url, context=self.context, timeout=60) as answer:
+            return answer.read().decode("utf-8", "replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(60)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def point_data_at(data, port, certificate, protocol, separate_account_data):
+    """The copied demo data names this run's lab server, trusts its certificate, orders by the
+    protocol asked for."""
+    for root, _dirs, files in os.walk(data):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                content = f.read()
+            if SHIPPED_ADDRESS.encode() in content:
+                with open(path, "wb") as f:
+                    f.write(content.replace(SHIPPED_ADDRESS.encode(), ("127.0.0.1:%d" % port).encode()))
+    shutil.copy2(certificate, os.path.join(data, "TrustedCertificates.pem"))
+    app_ini = os.path.join(data, "AppIni.dat")
+    with open(app_ini, encoding="utf-8") as f:
+        text = f.read()
+    text, count = re.subn(r'(<value id="web_protocol">)[^<]*(</value>)', r"\g<1>%s\g<2>" % protocol, text)
+    check(count == 1, "no web_protocol setting in the demo data")
+    with open(app_ini, "w", encoding="utf-8") as f:
+        f.write(text)
+    xchg = os.path.join(data, "XChg.dat")
+    with open(xchg, encoding="utf-8") as f:
+        text = f.read()
+    wanted = 'supports_useracc_alt_data="%s"' % ("true" if separate_account_data else "false")
+    text, count = re.subn(r'supports_useracc_alt_data="[a-z]*"', wanted, text)
+    if count == 0:
+        text, count = re.subn(r'(<operator id="4711"[^/]*)/>', r"\1 %s/>" % wanted, text)
+    check(count == 1, "no WIPE operator in the demo data")
+    with open(xchg, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def typer():
+    xdotool = shutil.which("xdotool")
+    if not xdotool:
+        raise h.HarnessError("xdotool is needed to type")
+
+    def type_text(text):
+        subprocess.run([xdotool, "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
+        subprocess.run([xdotool, "type", "--clearmodifiers", "--delay", "20", text], check=True)
+    return type_text
+
+
+def fill(client, click, type_text, name, text, process):
+    client.wait_visible(name, 60, process)
+    h.click_control(client, click, name)
+    type_text(text)
+    h.wait_until(lambda: text_of(client, name) == text or name.startswith("Password"), 30,
+                 "%s to read %r" % (name, text), process)
+
+
+def tick(client, click, name, process, required):
+    """Ticks the named box; one that is not shown is left alone unless required."""
+    box = client.find(name)
+    if box is None or not box["visible"]:
+        check(not required, "no %s to tick" % name)
+        return
+    if not box.get("checked"):
+        # The box itself sits at the left of its caption, at the caption's top.
+        click(box["x"] + 8, box["y"] + min(box["height"] // 2, 10))
+    h.wait_until(lambda: client.find(name).get("checked"), 30, name + " ticked", process)
+
+
+def visible_windows(client):
+    return [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
+
+
+def current_page(client, process, done):
+    """The next road page: a shown one not passed yet (a page passed may stay shown beneath)."""
+    def shown():
+        for name in ROAD_PAGES:
+            if name in done:
+                continue
+            control = client.find(name)
+            if control and control["visible"] and control["width"] > 0:
+                return name
+        # The progress window comes and goes while the server is asked.
+        others = [w for w in visible_windows(client) if w not in ("MainForm", "ProgressForm")]
+        if others:
+            raise h.HarnessError("a window in the way of the order road after %s: %s" % (done, others))
+        return None
+    return h.wait_until(shown, 240, "the page of the order road after %s" % done, process)
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
+    data = os.path.join(folder, "Data")
+    lab = LabServer(args.labserver, work, data)
+    try:
+        point_data_at(data, lab.port, lab.certificate, args.protocol, args.separate_account_data)
+        home = h.prepare_home(work)
+        socket_path = os.path.join(work, "gui.sock")
+        process = h.start_program(folder, home, socket_path)
+        try:
+            drive(args, lab, process, socket_path)
+        except h.HarnessError:
+            if args.screenshot_on_failure:
+                try:
+                    h.Client(socket_path, 10).request(cmd="screenshot", path=os.path.abspath(args.screenshot_on_failure))
+                except (h.HarnessError, OSError):
+                    pass
+            raise
+        finally:
+            errors = h.stop_program(process)
+        check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+        check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+    finally:
+        lab.stop()
+
+
+def drive(args, lab, process, socket_path):
+    client = h.Client(socket_path, process=process)
+    client.wait_visible("MainForm", process=process)
+    h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
+    click = h.clicker(args.xclick)
+    type_text = typer()
+
+    # The prints page from the start page, the demo photos added.
+    client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
+    h.click_control(client, click, "XNFAction_ViewGroup_Prints")
+    client.wait_visible("FrameSetupPrints", 60, process)
+    client.wait_visible("PriceLabel", 30, process)
+    before = text_of(client, "PriceLabel")
+    client.request(cmd="action", number=4, arguments="Prints;" + PHOTO_FOLDER)
+    h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
+    h.click_control(client, click, "AddPicturesButton")
+    h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
+    check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+
+    # The cart with the server's prices.
+    h.click_control(client, click, "CartButton")
+    client.wait_visible("FrameOrderMain", 60, process)
+    h.wait_until(lambda: client.find("NextButton")["enabled"], 120, "an enabled Next on the cart", process)
+    check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+    h.click_control(client, click, "NextButton")
+
+    seen = ["FrameOrderMain"]
+    page = current_page(client, process, seen)
+    while page != "FrameOrderConfirmation":
+        seen.append(page)
+        if page == "FrameLogin":
+            fill(client, click, type_text, "EMailEdit", DEMO_LOGIN, process)
+            fill(client, click, type_text, "PasswordEdit", DEMO_PASSWORD, process)
+            h.click_control(client, click, "LoginButton")
+        elif page == "FrameStoreSearch":
+            fill(client, click, type_text, "SearchEdit", STORE_ZIP[args.protocol], process)
+            h.click_control(client, click, "BtnSearch")
+            h.wait_until(lambda: (client.find("BranchListView") or {}).get("rows", 0) > 0, 120,
+                         "stores in the list", process)
+            stores = client.find("BranchListView")
+            # The first row, below the column header.
+            click(stores["x"] + 40, stores["y"] + stores.get("header", 24) + 8)
+            h.wait_until(lambda: client.find("BranchListView").get("text"), 30, "a chosen store", process)
+            h.click_control(client, click, "NextButton")
+        elif page == "FrameEditDeliveryInfo":
+            # The demo customer's address, into the boxes the page shows empty.
+            for name, text in DELIVERY_DATA:
+                control = client.find(name)
+                if control and control["visible"] and control["enabled"] and not control.get("text"):
+                    fill(client, click, type_text, name, text, process)
+            tick(client, click, "SellingTermsCheckBox", process, required=False)
+            h.wait_until(lambda: client.find("NextButton")["enabled"], 30, "an enabled Next", process)
+            h.click_control(client, click, "NextButton")
+        elif page == "FrameOrderOverview":
+            tick(client, click, "SellingTermsCheckBox", process, required=True)
+            confirm = client.find("ShippingOKButton")
+            h.click_control(client, click, "ShippingOKButton" if confirm and confirm["visible"] else "NextButton")
+        elif page == "UploadFrame":
+            pass  # the upload runs on its own
+        else:
+            raise h.HarnessError("the order road reached %s" % page)
+        page = current_page(client, process, seen)
+
+    number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
+    print("the road:", " > ".join(seen + [page]), "; order", number)
+    # By mail to the demo customer, paid by the demo's default method, or at the chosen store.
+    payment = text_of(client, "PaymentTypeLabel")
+    if payment == "Invoice":
+        check("Lindenweg" in (text_of(client, "ShippingAddressLabel") or ""),
+              "the delivery address: %r" % text_of(client, "ShippingAddressLabel"))
+    else:
+        check(payment == "Payment at pickup" and text_of(client, "PickupBranchLabel"),
+              "the payment %r, the store %r" % (payment, text_of(client, "PickupBranchLabel")))
+    check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+
+    # The lab's side: that order, finished, with every declared file received.
+    if args.protocol == "XTCI":
+        # "<order id> <finished> <declared> <received>" a line.
+        orders = [line.split() for line in lab.get("/control/xtci/orders").splitlines() if line.strip()]
+        mine = [o for o in orders if o[0] in number.split(", ")]
+        check(mine, "the lab lists no order %s: %s" % (number, orders))
+        for order in mine:
+            check(order[1] == "1", "order %s is not finished: %s" % (order[0], order))
+            check(int(order[2]) > 0 and order[2] == order[3], "files missing of order %s: %s" % (order[0], order))
+    else:
+        # "<session> <order id> <positions> <files> <received>" a line.
+        orders = [line.split() for line in lab.get("/wipe/control/orders").splitlines() if line.strip()]
+        mine = [o for o in orders if o[1] in number.split(", ")]
+        check(mine, "the lab lists no order %s: %s" % (number, orders))
+        for order in mine:
+            check(int(order[3]) > 0 and order[3] == order[4], "files missing of order %s: %s" % (order[1], order))
+
+    h.click_control(client, click, "OKButton")
+    client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
+    client.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source-root", required=True)
+    parser.add_argument("--labserver", required=True)
+    parser.add_argument("--protocol", required=True, choices=("XTCI", "WIPE"))
+    parser.add_argument("--xclick")
+    parser.add_argument("--separate-account-data", action="store_true")
+    parser.add_argument("--screenshot-on-failure", metavar="PNG")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("run under an X server (xvfb-run)")
+    with tempfile.TemporaryDirectory(prefix="woc-road-") as work:
+        try:
+            run(args, work)
+        except h.HarnessError as e:
+            print("FAILED:", e)
+            return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
