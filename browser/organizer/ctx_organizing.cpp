@@ -184,6 +184,9 @@ void TCtxOrganizing::OpenOrganizer()
     }
     if (!PortsValue.ShowOrganizingPage || !PortsValue.ShowOrganizingPage())
         return;
+    // The main window's own step for a page change it did not dispatch (navigation marks).
+    if (PortsValue.ExecuteAction)
+        PortsValue.ExecuteAction(0, {});
     RebuildKeywordFilter(false);
     UpdateActions();
 }

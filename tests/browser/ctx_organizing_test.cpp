@@ -342,6 +342,8 @@ TEST_F(TExternalManagerFixture, WithoutAManagerThePageOpens)
     module->OpenOrganizer();
     EXPECT_EQ(PagesShown, 1);
     EXPECT_TRUE(Reads.empty());
+    ASSERT_EQ(Actions.size(), 1u);
+    EXPECT_EQ(Actions[0].first, 0);
 }
 
 TEST_F(TOrganizerFixture, OrderPrintsRunsThePrintsAction)
