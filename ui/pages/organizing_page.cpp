@@ -333,6 +333,8 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
 
 TFrameOrganizing::~TFrameOrganizing()
 {
+    if (TWOCApp* app = GetWOCApp(); app && app->ActiveImageView == static_cast<IImageViewEx*>(ImageViewer))
+        app->SetActiveImageView(nullptr);
     // The views go with the page's children, after this body: they must not call back into it.
     for (TECImageView* view : {ImageViewer, ImportImageView}) {
         view->OnSelectionChanged = nullptr;
@@ -441,9 +443,18 @@ void TFrameOrganizing::EnterPage()
         RecursiveSearchCheckBox->setChecked(subfolders);
         Bindings.push_back(connect(RecursiveSearchCheckBox, &QCheckBox::toggled, Ports.ViewSubfoldersAction, &QAction::setChecked));
     }
+    if (TWOCApp* app = GetWOCApp()) {
+        // The application's part: zoom slider, rotation bar (made once), the folder tree bound
+        // to the tree server and this view as the active one.
+        app->ApplyZoomSliderVisibility(*ZoomSlider);
+        app->AddRotationBar(InfoBarPlaceholderPanel, ImageViewer);
+        app->RegisterTreeView(TreeView, true);
+        app->SetActiveImageView(ImageViewer);
+    }
     ShowKeywordPage(false);
     module->RebuildKeywordFilter(false);
     ImageViewerSelectionChanged();
+    ImageViewer->LoadIfEmpty();
 }
 
 void TFrameOrganizing::LeavePage()
