@@ -4,13 +4,12 @@
 //
 // Main thread.
 
+#include "browser/folders/folder_image_view.h"
 #include "browser/organizer/ctx_organizing.h"
 
 #include <QPointer>
 
 namespace woc {
-
-class TImageViewEx;
 
 class TOrganizerFolderView : public IOrganizerView {
 public:
