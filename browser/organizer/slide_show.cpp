@@ -1,5 +1,7 @@
 #include "browser/organizer/slide_show.h"
 
+#include "app/core/modal_dialogs.h"
+#include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -193,6 +195,9 @@ TSlideShowForm::TSlideShowForm(QWidget* parent)
     AutoPlayTimer = new QTimer(this);
     connect(IntegrityTimer, &QTimer::timeout, this, [this] { IntegrityTimerTimer(); });
     connect(AutoPlayTimer, &QTimer::timeout, this, [this] { AutoPlayTimerTimer(); });
+    // The stored layout of the form (its size before it goes full screen, the bar's panel).
+    MarkAsFrame(this, QStringLiteral("TSlideShowForm"));
+    ApplyFormLayout(this, 1);
     RunningForm() = this;
 }
 
