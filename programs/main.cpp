@@ -26,6 +26,7 @@
 #include "app/order/store_location.h"
 #include "app/core/app_settings.h"
 #include "app/main/command_line.h"
+#include "browser/organizer/organizer_ports.h"
 #include "browser/devices/camera_folder.h"
 #include "browser/disc/disc_recorder.h"
 #include "browser/devices/dev_check_handler.h"
@@ -235,6 +236,14 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
                             if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
                                 tree->RefreshFolders();
                         }});
+    // The organizer's data module: action 48 opens the organizer (or the lab's own manager); it
+    // goes at the end once the pages that reach it are gone.
+    CreateApplicationOrganizer(app);
+    services.Hooks.StartOrganizing = [] {
+        if (TCtxOrganizing* organizer = GetCtxOrganizing())
+            organizer->OpenOrganizer();
+    };
+    parts.FreeOrganizer = [] { FreeCtxOrganizing(); };
     // Action 70 names the active image view by its number in the live registry.
     services.Hooks.CurrentImageViewNumber = [&app] {
         auto* view = dynamic_cast<QObject*>(app.ActiveImageView);

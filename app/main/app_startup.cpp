@@ -405,6 +405,8 @@ void TAppStartup::RunShopUpdate()
     d->MainWindow.clear();
     d->OwnedMainWindow.reset();
     app.MainForm = nullptr;
+    if (d->Parts.FreeOrganizer)
+        d->Parts.FreeOrganizer();
     app.MainWindowHandle = nullptr;
 }
 

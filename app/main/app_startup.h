@@ -84,6 +84,9 @@ struct TStartupParts {
     // At the end, before the view settings are saved: stores the folder tree server's remembered
     // folder as LastTreeViewPath and frees the server. Empty: nothing stored.
     std::function<void(TWOCApp& app)> StoreTreeViewPath;
+    // At the end, once the main window and its pages are gone: frees the organizer's data module.
+    // Empty: none was made.
+    std::function<void()> FreeOrganizer;
     // Millisecond clock and sleep of the splash steps; empty: the system's.
     TStartupStepDisplay::TClock Clock;
     TStartupStepDisplay::TSleep Sleep;

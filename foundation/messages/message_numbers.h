@@ -70,6 +70,9 @@ constexpr int kPrintRowRefreshMessage = 1149;    // posted to a print row: refil
 constexpr int kAddFormatMessage = 1152;          // sent to the prints page: one more print of the picture after the print (wParam: QString* file, lParam: print cart item); answers 1
 constexpr int kRereadFolderMessage = 1154;       // posted to the prints page: read the folder view again as after a tree change
 constexpr int kPrintChangedMessage = 1156;       // posted to the prints page: a print changed (wParam: its product or 0)
+constexpr int kSlidePreparedMessage = 1155;      // posted by the slide show to itself: a slide was prepared (wParam: its index)
+constexpr int kSlideFadeStepMessage = 1157;      // posted by the slide show to itself: next fade step (wParam: the fade it belongs to)
+constexpr int kSlideFadeDoneMessage = 1158;      // posted by the slide show to itself: fade finished, show the slide (wParam: the fade it belongs to)
 constexpr int kPictureEditedMessage = 1181;      // posted to the prints page: a print's picture was edited (wParam: the print cart item)
 constexpr int kPaperTypeCheckMessage = 1184;     // posted to the prints page: a print's format or quantity changed (wParam: the product)
 

@@ -1761,13 +1761,33 @@ TLookPart SettingsAndImportPages()
 }
 
 // Every part in writing order: a style's master and fonts come before it.
+// The organizer: the organizing page's panels, its action and keyword tab buttons, the keyword
+// labels (bold while selected pictures carry the keyword), and the slide show's black window
+// with the control bar along its bottom.
+TLookPart OrganizerPages()
+{
+    TLookPart part;
+    part.Comment = "the organizing page and the slide show";
+    part.Styles = {
+        {"panel", "Manager", {{"color", P.Raised}}},
+        {"panel", "ImageviewManager", {{"color", P.Window}}},
+        {"panel", "ManagerKeywords", {{"color", P.Surface}}},
+        {"button", "BG02_ManagerActions", {{"master", "Grey"}}},
+        {"button", "TabKeywords", {{"master", "Grey"}}},
+        {"label", "KeywordList", {{"transparent", "true"}, {"align", "left"}, {"font", "Standard"}, {"font_dis", "Disabled"}}},
+        {"label", "KeywordListSel", {{"transparent", "true"}, {"align", "left"}, {"font", "Bold"}, {"font_dis", "Disabled"}}},
+    };
+    part.Forms = {{"TSlideShowForm", {{"width", "1280"}, {"height", "800"}}, {{"BottomPanel", {{"height", "48"}}}}}};
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
             PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
-            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages()};
+            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "ui/pages/shell_pages.h"
 
+#include "ui/pages/cd_backup_page.h"
 #include "ui/pages/cd_burn_page.h"
+#include "ui/pages/organizing_page.h"
 #include "ui/pages/confirmation_page.h"
 #include "ui/pages/delivery_data_page.h"
 #include "ui/pages/frame_order_main.h"
@@ -87,6 +89,8 @@ void InstallShellPages()
     InstallProgressForms();
     InstallHelpFrame();
     InstallOnlineUpdateDialog();
+    InstallCDBackupPage();
+    InstallOrganizingPage();
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
         auto* button = new TECButton(parent);

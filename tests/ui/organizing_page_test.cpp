@@ -1,0 +1,197 @@
+#include "ui/pages/organizing_page.h"
+
+#include "app/core/shell_classes.h"
+#include "app/core/woc_app.h"
+#include "app/main/app_services_impl.h"
+#include "browser/folders/ec_image_view.h"
+#include "browser/organizer/organizer_ports.h"
+#include "browser/grid/image_info.h"
+#include "browser/organizer/ctx_organizing.h"
+#include "browser/organizer_fakes.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "imaging/server/image_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace woc {
+namespace {
+
+struct TOrganizingPageFixture : ::testing::Test {
+    test::TFakeOrganizerView View;
+    std::unique_ptr<TCtxOrganizing> Module;
+    std::array<std::unique_ptr<QAction>, 3> Rotation;
+    bool ClipboardMode = false;
+    int Renames = 0;
+    std::vector<TImageInfo*> Edited;
+
+    TOrganizingPagePorts Ports()
+    {
+        TOrganizerPorts modulePorts;
+        modulePorts.AskKeywordName = [this](QString&) {
+            ++Renames;
+            return false;
+        };
+        Module = std::make_unique<TCtxOrganizing>(modulePorts);
+        TOrganizingPagePorts ports;
+        ports.Module = Module.get();
+        for (size_t i = 0; i < Rotation.size(); ++i) {
+            Rotation[i] = std::make_unique<QAction>(QStringLiteral("Rotate %1").arg(i));
+            ports.RotationActions[i] = Rotation[i].get();
+        }
+        ports.RefreshRotationActions = [this] {
+            for (auto& action : Rotation)
+                action->setVisible(!ClipboardMode);
+        };
+        ports.EditPicture = [this](TImageInfo* cell) { Edited.push_back(cell); };
+        return ports;
+    }
+
+    void TearDown() override { FreeServers(); }
+};
+
+TEST_F(TOrganizingPageFixture, EnteringTwiceBindsEverythingOnce)
+{
+    TFrameOrganizing page(nullptr, Ports());
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    // The module works on the test's pictures from here on.
+    View.Add("/pictures/a.jpg", QStringList{"Sea"}, true);
+    View.Add("/pictures/b.jpg");
+    Module->SetView(&View);
+    int inserted = 0;
+    QObject::connect(page.KeywordFilterBox->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    Module->RebuildKeywordFilter(false);
+    EXPECT_EQ(inserted, 2);
+    ASSERT_EQ(page.KeywordFilterBox->count(), 2);
+    EXPECT_EQ(page.KeywordFilterBox->item(0)->text(), QStringLiteral("Photos without a keyword (1)"));
+
+    // One keyword row, made once; its label opens the rename dialog once.
+    ASSERT_EQ(page.KeywordRowControls().size(), 1u);
+    TECLabel* label = page.KeywordRowControls()[0].Label;
+    EXPECT_EQ(label->WideCaption(), QStringLiteral("Sea"));
+    page.show();
+    page.KeywordEditButton->Click();
+    ASSERT_TRUE(label->isVisible());
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(Renames, 1);
+
+    // Unchecking an entry in the box filters the module's view.
+    page.KeywordFilterBox->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(Module->FilterEntries()[1].Checked);
+    EXPECT_EQ(View.Shown(), 1);
+}
+
+TEST_F(TOrganizingPageFixture, EditNeedsExactlyOneSelectedPictureAndADoubleClickOnASelectedOne)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_TRUE(image.save(files.back()));
+    }
+    TFrameOrganizing page(nullptr, Ports());
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.ImageViewer->AddImageFiles(files, false, false);
+    ASSERT_EQ(page.ImageViewer->GetImageCount(), 2);
+    EXPECT_FALSE(page.EditButton->isEnabled());
+    page.ImageViewer->SelectImage(0, false);
+    EXPECT_TRUE(page.EditButton->isEnabled());
+    page.ImageViewer->SelectImage(1, true);
+    EXPECT_EQ(page.ImageViewer->GetSelectedCount(), 2);
+    EXPECT_FALSE(page.EditButton->isEnabled());
+
+    TImageInfo unselected;
+    unselected.Selected = false;
+    page.ImageViewerImageDblClick(page.ImageViewer, &unselected);
+    EXPECT_TRUE(Edited.empty());
+    TImageInfo selected;
+    selected.Selected = true;
+    page.ImageViewerImageDblClick(page.ImageViewer, &selected);
+    ASSERT_EQ(Edited.size(), 1u);
+    EXPECT_EQ(Edited[0], &selected);
+}
+
+TEST_F(TOrganizingPageFixture, ThePopupHidesTheRotationEntriesInClipboardMode)
+{
+    TFrameOrganizing page(nullptr, Ports());
+    for (const bool clipboard : {false, true}) {
+        SCOPED_TRACE(clipboard);
+        ClipboardMode = clipboard;
+        page.ImageViewPopupMenuPopup();
+        int visibleRotations = 0;
+        for (QAction* entry : page.ImageViewPopupMenu->actions()) {
+            for (auto& rotation : Rotation)
+                visibleRotations += entry == rotation.get() && entry->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(visibleRotations, clipboard ? 0 : 3);
+    }
+    // The view and grouping submenus are there.
+    QStringList captions;
+    for (QAction* entry : page.ImageViewPopupMenu->actions())
+        captions << entry->text();
+    EXPECT_TRUE(captions.contains("View"));
+    EXPECT_TRUE(captions.contains("Grouping"));
+}
+
+TEST(OrganizingAction, Action48ShowsThePage)
+{
+    TWOCApp app;
+    TAppServices services(app);
+    app.Services = &services;
+    TCtxOrganizing module(MakeApplicationOrganizerPorts(app));
+    services.Hooks.StartOrganizing = [&module] { module.OpenOrganizer(); };
+    {
+        QWidget panel;
+        panel.resize(1000, 640);
+        SetMainPanel(&panel);
+        SetShellClass(TShellClass::OrganizingPage, [&module](QWidget* parent) -> QWidget* {
+            TOrganizingPagePorts ports;
+            ports.Module = &module;
+            return new TFrameOrganizing(parent, ports);
+        });
+        EXPECT_TRUE(app.ExecuteAction(48, {}));
+        auto* page = panel.findChild<TFrameOrganizing*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->isHidden());
+        EXPECT_EQ(module.View() != nullptr, true); // the page's entry registered its view
+        ClearShellClasses();
+    }
+    app.Services = nullptr;
+    FreeServers();
+}
+
+TEST(OrganizingBottomRow, NothingOverlapsAndANarrowRowPutsTheSliderUnderTheTree)
+{
+    const QRect underTree(8, 500, 220, 30);
+    for (const int width : {900, 600, 400, 380, 300, 200}) {
+        SCOPED_TRACE(width);
+        const TOrganizingBottomRow row = OrganizingBottomRow(240, 560, width, 30, underTree);
+        EXPECT_FALSE(row.RotateLeft.intersects(row.RotateRight));
+        EXPECT_FALSE(row.RotateRight.intersects(row.SelectionCount));
+        EXPECT_FALSE(row.SelectionCount.intersects(row.ZoomSlider));
+        EXPECT_FALSE(row.RotateRight.intersects(row.ZoomSlider));
+        EXPECT_EQ(row.SliderUnderTree, row.ZoomSlider == underTree);
+        if (!row.SliderUnderTree) {
+            EXPECT_LE(row.ZoomSlider.right(), 240 + width - 1);
+        }
+    }
+    EXPECT_FALSE(OrganizingBottomRow(240, 560, 900, 30, underTree).SliderUnderTree);
+    EXPECT_TRUE(OrganizingBottomRow(240, 560, 300, 30, underTree).SliderUnderTree);
+}
+
+} // namespace
+} // namespace woc

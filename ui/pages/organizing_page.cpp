@@ -1,0 +1,656 @@
+#include "ui/pages/organizing_page.h"
+
+#include "app/core/picture_views.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "app/main/prj_comps.h"
+#include "browser/folders/ec_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "browser/grid/image_info.h"
+#include "browser/organizer/ctx_organizing.h"
+#include "browser/organizer/organizer_view.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/geometry/control_geometry.h"
+#include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
+#include "imaging/rotation/base_image_transformations.h"
+#include "ui/pages/edit_picture_dialog.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 640;
+constexpr int kActionsWidth = 230;
+constexpr int kTreeWidth = 220;
+constexpr int kRowHeight = 30;
+constexpr int kKeywordRowStep = 17; // keyword rows below the master row
+constexpr int kGap = 8;
+// The widths the bottom row needs.
+constexpr int kRotateWidth = 30;
+constexpr int kCountWidth = 170;
+constexpr int kSliderWidth = 160;
+
+template <class F>
+void Guarded(const char* where, F&& act)
+{
+    try {
+        act();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray(where) + ": " + e.what());
+    }
+}
+
+// The button shows the action's caption and follows its enabled state; a click triggers it.
+void BindButton(TECButton* button, QAction* action, std::vector<QMetaObject::Connection>* bindings = nullptr)
+{
+    const auto follow = [button, action] {
+        button->SetCaption(WideToUtf8(action->text()));
+        button->setEnabled(action->isEnabled());
+        if (!action->toolTip().isEmpty())
+            button->setToolTip(action->toolTip());
+    };
+    follow();
+    auto connection = QObject::connect(action, &QAction::changed, button, follow);
+    if (bindings)
+        bindings->push_back(connection);
+    button->OnClick = [action](QObject*) { action->trigger(); };
+}
+
+// A copy of a menu whose entries take the actions and captions of the entries they copy; every
+// entry is a radio entry except the "Include subdirectories" one (group index 6).
+void CopyMenu(const QMenu* source, QMenu* target)
+{
+    target->clear();
+    for (QAction* entry : source->actions()) {
+        if (entry->isSeparator()) {
+            target->addSeparator();
+        } else if (entry->menu()) {
+            QMenu* sub = target->addMenu(entry->text());
+            CopyMenu(entry->menu(), sub);
+        } else {
+            target->addAction(entry);
+        }
+    }
+}
+
+// A click (press and release inside) on a label, which has no click of its own.
+class TLabelClick : public QObject {
+public:
+    TLabelClick(QWidget* label, std::function<void()> onClick)
+        : QObject(label)
+        , OnClick(std::move(onClick))
+    {
+        setObjectName(QStringLiteral("KeywordLabelClick"));
+        label->installEventFilter(this);
+    }
+    std::function<void()> OnClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && OnClick &&
+            static_cast<QWidget*>(watched)->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            OnClick();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TOrganizingBottomRow OrganizingBottomRow(int rowLeft, int rowTop, int rowWidth, int rowHeight, const QRect& underTree)
+{
+    TOrganizingBottomRow row;
+    const int buttonTop = rowTop + (rowHeight - kRotateWidth) / 2;
+    row.RotateLeft = QRect(rowLeft, buttonTop, kRotateWidth, kRotateWidth);
+    row.RotateRight = QRect(rowLeft + kRotateWidth + 4, buttonTop, kRotateWidth, kRotateWidth);
+    const int countLeft = row.RotateRight.right() + 1 + kGap;
+    const int needed = 2 * kRotateWidth + 4 + kGap + kCountWidth + kGap + kSliderWidth;
+    if (rowWidth >= needed) {
+        row.SelectionCount = QRect(countLeft, rowTop, kCountWidth, rowHeight);
+        row.ZoomSlider = QRect(rowLeft + rowWidth - kSliderWidth, rowTop, kSliderWidth, rowHeight);
+    } else {
+        row.SelectionCount = QRect(countLeft, rowTop, std::max(0, rowLeft + rowWidth - countLeft), rowHeight);
+        row.ZoomSlider = underTree;
+        row.SliderUnderTree = true;
+    }
+    return row;
+}
+
+TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
+    : QWidget(parent)
+    , Ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("FrameOrganizing"));
+    MarkAsFrame(this, QStringLiteral("TFrameOrganizing"));
+    resize(kWidth, kHeight);
+    TFormBuildGuard building(this);
+
+    TWOCApp* app = GetWOCApp();
+    if (app && app->DataModule) {
+        if (!Ports.GroupingPopup)
+            Ports.GroupingPopup = app->DataModule->GroupButtonPopup;
+        if (!Ports.ViewPopup)
+            Ports.ViewPopup = app->DataModule->ViewPopup;
+        if (!Ports.ViewSubfoldersAction)
+            Ports.ViewSubfoldersAction = app->DataModule->ActionViewSubfolders;
+    }
+    if (!Ports.RefreshRotationActions) {
+        if (TBaseImageTransformations* rotation = GetBaseImageTransformations()) {
+            Ports.RotationActions = {rotation->ActionRotateLeft, rotation->ActionRotateRight, rotation->ActionAutoRotate};
+            Ports.RefreshRotationActions = [rotation] { rotation->UpdateRotateActions(); };
+        }
+    }
+
+    const auto panel = [](QWidget* parent, const char* name, const QByteArray& style) {
+        auto* p = new TECPanel(parent);
+        p->setObjectName(QString::fromLatin1(name));
+        p->SetStyle(style);
+        return p;
+    };
+    const auto label = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
+        auto* l = new TECLabel(parent);
+        l->setObjectName(QString::fromLatin1(name));
+        l->SetStyle(style);
+        l->SetLabelCaption(caption);
+        return l;
+    };
+    const auto button = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
+        auto* b = new TECButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->SetStyle(style);
+        b->SetCaption(caption);
+        return b;
+    };
+
+    BackgroundPanel = MakeBackgroundPanel(this);
+    BackgroundPanel->SetStyle(PickStyle("panel", "Background", "Standard"));
+    ActionsPanel = panel(BackgroundPanel, "ActionsPanel", PickStyle("panel", "Manager", "Standard"));
+    ManagerPanel = panel(BackgroundPanel, "ManagerPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+
+    // ---- actions and keywords
+    const QByteArray actionStyle = PickStyle("button", "BG02_ManagerActions", "Grey");
+    SetBounds(label(ActionsPanel, "ActionsTitleLabel", "TitleBar", "Actions"), QRect(0, 0, kActionsWidth, 26));
+    EditButton = button(ActionsPanel, "EditButton", actionStyle, "Edit image");
+    EditButton->setToolTip(tr("Edit picture"));
+    EditButton->setEnabled(false);
+    EditButton->OnClick = [this](QObject*) { Guarded("TFrameOrganizing.EditButtonClick", [this] { EditButtonClick(); }); };
+    OrderButton = button(ActionsPanel, "OrderButton", actionStyle, "Add to print order");
+    RecorderButton = button(ActionsPanel, "RecorderButton", actionStyle, "Burn backup on CD");
+    SlideshowButton = button(ActionsPanel, "SlideshowButton", actionStyle, "Show as slide show");
+    int top = 32;
+    for (TECButton* b : {EditButton, OrderButton, RecorderButton, SlideshowButton}) {
+        SetBounds(b, QRect(kGap, top, kActionsWidth - 2 * kGap, 30));
+        top += 34;
+    }
+    top += 6;
+    SetBounds(label(ActionsPanel, "KeywordsTitleLabel", "TitleBar", "Keywords"), QRect(0, top, kActionsWidth, 26));
+    top += 30;
+    const QByteArray tabStyle = PickStyle("button", "TabKeywords", "Grey");
+    KeywordViewButton = button(ActionsPanel, "KeywordViewButton", tabStyle, "View");
+    KeywordEditButton = button(ActionsPanel, "KeywordEditButton", tabStyle, "Edit");
+    SetBounds(KeywordViewButton, QRect(kGap, top, (kActionsWidth - 2 * kGap) / 2, 26));
+    SetBounds(KeywordEditButton, QRect(kGap + (kActionsWidth - 2 * kGap) / 2, top, (kActionsWidth - 2 * kGap) / 2, 26));
+    KeywordViewButton->OnClick = [this](QObject*) { ShowKeywordPage(false); };
+    KeywordEditButton->OnClick = [this](QObject*) { ShowKeywordPage(true); };
+    top += 28;
+    const QByteArray pageStyle = PickStyle("panel", "ManagerKeywords", "Standard");
+    KeywordViewPage = panel(ActionsPanel, "KeywordViewPage", pageStyle);
+    KeywordEditPage = panel(ActionsPanel, "KeywordEditPage", pageStyle);
+    const QRect pageRect(kGap, top, kActionsWidth - 2 * kGap, kHeight - top - kGap);
+    SetBounds(KeywordViewPage, pageRect);
+    SetBounds(KeywordEditPage, pageRect);
+
+    SelAllButton = button(KeywordViewPage, "SelAllButton", PickStyle("button", "Bottom_Blank", "Grey"), "All");
+    SelNoneButton = button(KeywordViewPage, "SelNoneButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
+    SetBounds(SelAllButton, QRect(4, 4, 70, 24));
+    SetBounds(SelNoneButton, QRect(78, 4, 70, 24));
+    KeywordFilterBox = new TECCheckListBox(KeywordViewPage);
+    KeywordFilterBox->setObjectName(QStringLiteral("KeywordFilterBox"));
+    SetBounds(KeywordFilterBox, QRect(4, 32, pageRect.width() - 8, pageRect.height() - 36));
+    connect(KeywordFilterBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (FillingFilter || !Module())
+            return;
+        Guarded("TFrameOrganizing.FilterChanged", [this, item] {
+            Module()->SetFilterChecked(KeywordFilterBox->row(item), item->checkState() == Qt::Checked);
+        });
+    });
+
+    KeywordEditor = panel(KeywordEditPage, "KeywordEditor", pageStyle);
+    SetBounds(KeywordEditor, QRect(4, 4, pageRect.width() - 8, pageRect.height() - 44));
+    KeywordMasterLabel = label(KeywordEditor, "KeywordMasterLabel", "KeywordList", "x");
+    KeywordCountMasterLabel = label(KeywordEditor, "KeywordCountMasterLabel", "Standard", "(%d)");
+    const QByteArray smallButton = PickStyle("button", "Bottom_Blank", "Grey");
+    KeywordAddMasterButton = button(KeywordEditor, "KeywordAddMasterButton", smallButton, "+");
+    KeywordAddMasterButton->setToolTip(tr("Insert keyword for all marked pictures"));
+    KeywordRemoveMasterButton = button(KeywordEditor, "KeywordRemoveMasterButton", smallButton, "-");
+    KeywordRemoveMasterButton->setToolTip(tr("Delete keyword for all marked pictures"));
+    const int editorWidth = pageRect.width() - 8;
+    SetBounds(KeywordMasterLabel, QRect(2, 2, editorWidth - 80, 16));
+    SetBounds(KeywordCountMasterLabel, QRect(editorWidth - 76, 2, 36, 16));
+    SetBounds(KeywordAddMasterButton, QRect(editorWidth - 38, 2, 16, 16));
+    SetBounds(KeywordRemoveMasterButton, QRect(editorWidth - 20, 2, 16, 16));
+    Rows.push_back({KeywordMasterLabel, KeywordCountMasterLabel, KeywordAddMasterButton, KeywordRemoveMasterButton});
+    for (QWidget* w : {static_cast<QWidget*>(KeywordMasterLabel), static_cast<QWidget*>(KeywordCountMasterLabel),
+                       static_cast<QWidget*>(KeywordAddMasterButton), static_cast<QWidget*>(KeywordRemoveMasterButton)})
+        w->hide();
+    NewKeywordEdit = new TECEdit(KeywordEditPage);
+    NewKeywordEdit->setObjectName(QStringLiteral("NewKeywordEdit"));
+    SetBounds(NewKeywordEdit, QRect(4, pageRect.height() - 36, pageRect.width() - 90, 28));
+    NewKeywordButton = button(KeywordEditPage, "NewKeywordButton", smallButton, "Create");
+    SetBounds(NewKeywordButton, QRect(pageRect.width() - 82, pageRect.height() - 36, 78, 28));
+    connect(NewKeywordEdit, &QLineEdit::returnPressed, this, [this] { NewKeywordButton->Click(); });
+
+    // ---- folders and pictures
+    SetBounds(label(ManagerPanel, "ManagerTitleLabel", "TitleBar", "Manager"), QRect(0, 0, 400, 26));
+    SetBounds(label(ManagerPanel, "DirectoryLabel", "Standard", "Directory:"), QRect(kGap, 34, 70, 20));
+    FolderButton = button(ManagerPanel, "FolderButton", PickStyle("button", "Bottom_Blank", "Grey"), "My Computer");
+    SetBounds(label(ManagerPanel, "GroupingLabel", "Standard", "Grouping:"), QRect(kTreeWidth + 2 * kGap, 34, 70, 20));
+    GroupingButton = button(ManagerPanel, "GroupingButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
+    GroupingButton->OnClick = [this](QObject*) {
+        if (Ports.GroupingPopup)
+            Ports.GroupingPopup->popup(GroupingButton->mapToGlobal(QPoint(0, GroupingButton->height())));
+    };
+    RecursiveSearchCheckBox = new TECCheckBox(ManagerPanel);
+    RecursiveSearchCheckBox->setObjectName(QStringLiteral("RecursiveSearchCheckBox"));
+    RecursiveSearchCheckBox->SetStyle("Standard");
+    RecursiveSearchCheckBox->SetCaption("Include subdirectories");
+    TreeView = new TWOCShellTreeView(ManagerPanel);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    ImageViewPanel = panel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+    InfoBarPlaceholderPanel = panel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+    InfoBarPlaceholderPanel->hide();
+    ImageViewer = new TECImageView(ImageViewPanel);
+    ImageViewer->setObjectName(QStringLiteral("ImageViewer"));
+    ImportImageView = new TECImageView(ManagerPanel);
+    ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
+    ImportImageView->hide();
+    TreeView->SetImageView(ImageViewer);
+    for (TECImageView* view : {ImageViewer, ImportImageView}) {
+        view->SetKeywordsNeeded(true);
+        view->SortedDragDropObjects = true;
+        view->OnSelectionChanged = [this](TImageView*) {
+            Guarded("TFrameOrganizing.ImageViewerSelectionChanged", [this] { ImageViewerSelectionChanged(); });
+        };
+        view->OnImageDblClick = [this](TImageView* source, TImageInfo* cell) {
+            Guarded("TFrameOrganizing.ImageViewerImageDblClick", [this, source, cell] { ImageViewerImageDblClick(source, cell); });
+        };
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            Guarded("TFrameOrganizing.ImageViewPopupMenuPopup", [this] { ImageViewPopupMenuPopup(); });
+            ImageViewPopupMenu->popup(view->mapToGlobal(pos));
+        });
+    }
+    ImageViewPopupMenu = new QMenu(this);
+    ImageViewPopupMenu->setObjectName(QStringLiteral("ImageViewPopupMenu"));
+
+    ZoomSlider = new TECSlider(ManagerPanel);
+    ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
+    ZoomSlider->setToolTip(tr("Move the mouse on the image to zoom in or out."));
+    ImageViewControlsPanel = panel(ManagerPanel, "ImageViewControlsPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+    SelectionCountLabel = label(ImageViewControlsPanel, "SelectionCountLabel", "Standard", "x pictures selected");
+    SelectAllButton = button(ImageViewControlsPanel, "SelectAllButton", smallButton, "Select all");
+    SelectAllButton->OnClick = [this](QObject*) { ImageViewer->SelectAll(); };
+    RotateLeftButton = button(ManagerPanel, "RotateLeftButton", smallButton, "");
+    RotateRightButton = button(ManagerPanel, "RotateRightButton", smallButton, "");
+    if (Ports.RotationActions[0])
+        BindButton(RotateLeftButton, Ports.RotationActions[0]);
+    if (Ports.RotationActions[1])
+        BindButton(RotateRightButton, Ports.RotationActions[1]);
+    RotateLeftButton->SetCaption("");
+    RotateRightButton->SetCaption("");
+
+    if (TCtxOrganizing* module = Module()) {
+        BindButton(OrderButton, module->OrderPrintsAction);
+        BindButton(RecorderButton, module->BackupAction);
+        BindButton(SlideshowButton, module->SlideStartAction);
+        BindButton(SelAllButton, module->SelectAllKeywordsAction);
+        BindButton(SelNoneButton, module->SelectNoKeywordAction);
+        BindButton(NewKeywordButton, module->NewKeywordAction);
+    }
+    ShowKeywordPage(false);
+    Arrange();
+}
+
+TFrameOrganizing::~TFrameOrganizing()
+{
+    if (TWOCApp* app = GetWOCApp(); app && app->ActiveImageView == static_cast<IImageViewEx*>(ImageViewer))
+        app->SetActiveImageView(nullptr);
+    // The views go with the page's children, after this body: they must not call back into it.
+    for (TECImageView* view : {ImageViewer, ImportImageView}) {
+        view->OnSelectionChanged = nullptr;
+        view->OnImageDblClick = nullptr;
+        view->OnScanFinished = nullptr;
+        view->OnBeforeDirChange = nullptr;
+        view->OnRefresh = nullptr;
+    }
+    for (const auto& binding : Bindings)
+        QObject::disconnect(binding);
+    if (TCtxOrganizing* module = Module()) {
+        if (module->View() == OrganizerView.get())
+            module->SetView(nullptr);
+        module->OnUpdateImageViewControls = nullptr;
+    }
+}
+
+TCtxOrganizing* TFrameOrganizing::Module() const
+{
+    return Ports.Module ? Ports.Module : GetCtxOrganizing();
+}
+
+void TFrameOrganizing::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Arrange();
+}
+
+void TFrameOrganizing::Arrange()
+{
+    const int w = width();
+    const int h = height();
+    if (!BackgroundPanel || w <= 0 || h <= 0)
+        return;
+    BackgroundPanel->setGeometry(0, 0, w, h);
+    SetBounds(ActionsPanel, QRect(w - kActionsWidth, 0, kActionsWidth, h));
+    const int managerWidth = std::max(0, w - kActionsWidth - kGap);
+    SetBounds(ManagerPanel, QRect(0, 0, managerWidth, h));
+    // The tree takes a fifth of the width, at least enough for folder names.
+    const int treeWidth = std::max(kTreeWidth, managerWidth / 5);
+    SetBounds(FolderButton, QRect(kGap + 72, 30, treeWidth - 72, 28));
+    SetBounds(GroupingButton, QRect(treeWidth + 2 * kGap + 72, 30, 140, 28));
+    SetBounds(RecursiveSearchCheckBox, QRect(treeWidth + 2 * kGap + 222, 32, 200, 24));
+    const int contentTop = 64;
+    const int rowTop = h - kRowHeight - kGap;
+    const int treeBottom = rowTop - kGap;
+    const int picturesLeft = treeWidth + 2 * kGap;
+    const int picturesWidth = std::max(0, managerWidth - picturesLeft - kGap);
+    const TOrganizingBottomRow row =
+        OrganizingBottomRow(picturesLeft, rowTop, picturesWidth, kRowHeight, QRect(kGap, treeBottom - kRowHeight, treeWidth, kRowHeight));
+    SetBounds(TreeView, QRect(kGap, contentTop, treeWidth, (row.SliderUnderTree ? treeBottom - kRowHeight - kGap : treeBottom) - contentTop));
+    SetBounds(ImageViewPanel, QRect(picturesLeft, contentTop, picturesWidth, treeBottom - contentTop));
+    SetBounds(ImportImageView, QRect(picturesLeft, contentTop, picturesWidth, treeBottom - contentTop));
+    const int infoHeight = InfoBarPlaceholderPanel->isVisibleTo(ImageViewPanel) ? 40 : 0;
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, picturesWidth, infoHeight));
+    SetBounds(ImageViewer, QRect(0, infoHeight, picturesWidth, treeBottom - contentTop - infoHeight));
+    SetBounds(RotateLeftButton, row.RotateLeft);
+    SetBounds(RotateRightButton, row.RotateRight);
+    SetBounds(ImageViewControlsPanel, row.SelectionCount);
+    SetBounds(SelectionCountLabel, QRect(0, 6, std::max(0, row.SelectionCount.width() - 80), 20));
+    SetBounds(SelectAllButton, QRect(std::max(0, row.SelectionCount.width() - 78), 2, 78, 26));
+    SetBounds(ZoomSlider, row.ZoomSlider);
+}
+
+void TFrameOrganizing::ShowKeywordPage(bool edit)
+{
+    KeywordViewPage->setVisible(!edit);
+    KeywordEditPage->setVisible(edit);
+    KeywordViewButton->setProperty("Down", !edit);
+    KeywordEditButton->setProperty("Down", edit);
+    if (edit && Module())
+        Module()->UpdateKeywordEditor();
+}
+
+void TFrameOrganizing::EnterPage()
+{
+    TCtxOrganizing* module = Module();
+    if (!module)
+        return;
+    // An entry replaces the bindings of the one before: nothing is bound twice.
+    for (const auto& binding : Bindings)
+        QObject::disconnect(binding);
+    Bindings.clear();
+    if (!OrganizerView)
+        OrganizerView = std::make_unique<TOrganizerFolderView>(ImageViewer);
+    module->SetView(OrganizerView.get());
+    module->KeywordCountFormat = QString::fromUtf8(KeywordCountMasterLabel->Caption());
+    module->KeywordLabelStyle = QString::fromUtf8(KeywordMasterLabel->Style());
+    Bindings.push_back(connect(module, &TCtxOrganizing::KeywordFilterRebuilt, this, [this] { RefillKeywordFilter(); }));
+    Bindings.push_back(connect(module, &TCtxOrganizing::KeywordRowsChanged, this, [this] { RebuildKeywordRows(); }));
+    Bindings.push_back(connect(NewKeywordEdit, &QLineEdit::textChanged, module,
+                               [module](const QString& text) { module->NewKeywordEditChanged(text); }));
+    module->OnUpdateImageViewControls = [this] {
+        SelectionCountLabel->SetWideCaption(SelectionCountCaption(ImageViewer->GetSelectedCount(), ImageViewer->GetImageCount()));
+    };
+    ImageViewer->OnScanFinished = [module](TImageViewEx*) { module->FolderScanFinished(); };
+    ImageViewer->OnBeforeDirChange = [module](TImageViewEx*) { module->BeforeDirChange(); };
+    ImageViewer->OnRefresh = [module](TImageViewEx*) { module->UpdateActions(); };
+    ImageViewer->ShowExtendedHint = true;
+    if (TWOCApp* app = GetWOCApp())
+        ImageViewer->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+    UpdateGroupingCaption();
+    if (Ports.ViewSubfoldersAction) {
+        const bool subfolders = Ports.ViewSubfoldersSetting ? Ports.ViewSubfoldersSetting() : false;
+        Ports.ViewSubfoldersAction->setChecked(subfolders);
+        RecursiveSearchCheckBox->setChecked(subfolders);
+        Bindings.push_back(connect(RecursiveSearchCheckBox, &QCheckBox::toggled, Ports.ViewSubfoldersAction, &QAction::setChecked));
+    }
+    if (TWOCApp* app = GetWOCApp()) {
+        // The application's part: zoom slider, rotation bar (made once), the folder tree bound
+        // to the tree server and this view as the active one.
+        app->ApplyZoomSliderVisibility(*ZoomSlider);
+        app->AddRotationBar(InfoBarPlaceholderPanel, ImageViewer);
+        app->RegisterTreeView(TreeView, true);
+        app->SetActiveImageView(ImageViewer);
+    }
+    ShowKeywordPage(false);
+    module->RebuildKeywordFilter(false);
+    ImageViewerSelectionChanged();
+    ImageViewer->LoadIfEmpty();
+}
+
+void TFrameOrganizing::LeavePage()
+{
+    ImageViewer->ClearSelection();
+    ImageViewerSelectionChanged();
+    for (const auto& binding : Bindings)
+        QObject::disconnect(binding);
+    Bindings.clear();
+    if (Ports.ViewSubfoldersAction)
+        Ports.ViewSubfoldersAction->setChecked(false);
+}
+
+void TFrameOrganizing::RefillKeywordFilter()
+{
+    TCtxOrganizing* module = Module();
+    if (!module)
+        return;
+    FillingFilter = true;
+    KeywordFilterBox->clear();
+    for (const TCtxOrganizing::TFilterEntry& entry : module->FilterEntries())
+        KeywordFilterBox->AddCheckItem(entry.Caption, entry.Checked);
+    FillingFilter = false;
+}
+
+void TFrameOrganizing::RebuildKeywordRows()
+{
+    TCtxOrganizing* module = Module();
+    if (!module)
+        return;
+    const auto& rows = module->KeywordRows();
+    // Missing rows are copies of the master row, 17 pixels apart below it.
+    while (Rows.size() < std::max<size_t>(1, rows.size())) {
+        const int index = static_cast<int>(Rows.size());
+        const TKeywordRowControls& master = Rows.front();
+        TKeywordRowControls row{new TECLabel(KeywordEditor), new TECLabel(KeywordEditor), new TECButton(KeywordEditor),
+                                new TECButton(KeywordEditor)};
+        row.Label->SetStyle(master.Label->Style());
+        row.Count->SetStyle(master.Count->Style());
+        row.Add->SetStyle(master.Add->Style());
+        row.Add->SetCaption(master.Add->Caption());
+        row.Add->setToolTip(master.Add->toolTip());
+        row.Remove->SetStyle(master.Remove->Style());
+        row.Remove->SetCaption(master.Remove->Caption());
+        row.Remove->setToolTip(master.Remove->toolTip());
+        const int dy = kKeywordRowStep * index;
+        for (auto [copy, original] : {std::pair<QWidget*, QWidget*>{row.Label, master.Label}, {row.Count, master.Count},
+                                      {row.Add, master.Add}, {row.Remove, master.Remove}}) {
+            copy->setObjectName(original->objectName() + QString::number(index));
+            SetBounds(copy, original->geometry().translated(0, dy));
+        }
+        Rows.push_back(row);
+    }
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const TKeywordRowControls& row = Rows[i];
+        const bool used = i < rows.size();
+        for (QWidget* w : {static_cast<QWidget*>(row.Label), static_cast<QWidget*>(row.Count),
+                           static_cast<QWidget*>(row.Add), static_cast<QWidget*>(row.Remove)})
+            w->setVisible(used);
+        if (!used)
+            continue;
+        const TCtxOrganizing::TKeywordRow& state = rows[i];
+        row.Label->SetWideCaption(state.Keyword);
+        row.Label->SetStyle(state.LabelStyle.toUtf8());
+        row.Count->SetWideCaption(state.CountCaption);
+        row.Add->setEnabled(state.AddEnabled);
+        row.Remove->setEnabled(state.RemoveEnabled);
+        const QString keyword = state.Keyword;
+        const int index = static_cast<int>(i);
+        row.Add->OnClick = [this, keyword](QObject*) {
+            Guarded("TFrameOrganizing.KeywordAdd", [this, keyword] { Module()->AssignKeyword(keyword, true); });
+        };
+        row.Remove->OnClick = [this, keyword](QObject*) {
+            Guarded("TFrameOrganizing.KeywordRemove", [this, keyword] { Module()->AssignKeyword(keyword, false); });
+        };
+        // Found by its name: the helper has no meta-object of its own to cast by.
+        auto* click = static_cast<TLabelClick*>(
+            row.Label->findChild<QObject*>(QStringLiteral("KeywordLabelClick"), Qt::FindDirectChildrenOnly));
+        if (!click)
+            click = new TLabelClick(row.Label, {});
+        click->OnClick = [this, index] {
+            Guarded("TFrameOrganizing.KeywordRename", [this, index] { Module()->KeywordLabelClick(index); });
+        };
+    }
+}
+
+void TFrameOrganizing::ImageViewerSelectionChanged()
+{
+    if (TCtxOrganizing* module = Module())
+        module->UpdateKeywordEditor();
+    EditButton->setEnabled(EditingNeedsExactlyOneSelectedPicture(ImageViewer->GetSelectedCount()));
+}
+
+void TFrameOrganizing::ImageViewerImageDblClick(TImageView* view, TImageInfo* cell)
+{
+    (void)view;
+    if (!cell || !DoubleClickEditsPicture(cell->Selected))
+        return;
+    if (Ports.EditPicture) {
+        Ports.EditPicture(cell);
+        return;
+    }
+    TImageEditDialogStarter starter;
+    starter.DialogClass = FindEditDialogClass(kEditPictureDialogClassName);
+    starter.ImageInfo = cell;
+    starter.SetCropRatio(1.5);
+    starter.SetSecondCropRatio(4.0 / 3.0);
+    starter.FreeRatioMin = 1.0;
+    starter.FreeRatioMax = 100.0;
+    starter.ImageView = ImageViewer;
+    RunEditDialog(starter);
+}
+
+void TFrameOrganizing::EditButtonClick()
+{
+    TImageViewEx* view = ImageViewPanel->isVisible() || !ImportImageView->isVisible() ? static_cast<TImageViewEx*>(ImageViewer)
+                                                                                     : static_cast<TImageViewEx*>(ImportImageView);
+    if (view->GetSelectedCount() < 1)
+        return;
+    TImageInfo* cell = view->GetSelection().GetItem(0);
+    if (cell)
+        ImageViewerImageDblClick(view, cell);
+}
+
+void TFrameOrganizing::ImageViewPopupMenuPopup()
+{
+    if (Ports.RefreshRotationActions)
+        Ports.RefreshRotationActions();
+    QMenu* menu = ImageViewPopupMenu;
+    menu->clear();
+    const auto add = [menu](const QString& caption, std::function<void()> act) {
+        QAction* entry = menu->addAction(caption);
+        QObject::connect(entry, &QAction::triggered, menu, [act] { Guarded("TFrameOrganizing.ImageViewPopupMenu", act); });
+        return entry;
+    };
+    add(tr("Cut"), [this] { ImageViewer->DoFileOperation(kImageViewCut); });
+    add(tr("Copy"), [this] { ImageViewer->DoFileOperation(kImageViewCopy); });
+    add(tr("Paste"), [this] { ImageViewer->DoFileOperation(kImageViewPaste); });
+    menu->addSeparator();
+    add(tr("Select all"), [this] { ImageViewer->SelectAll(); });
+    add(tr("Delete"), [this] { ImageViewer->DoFileOperation(kImageViewDelete); });
+    menu->addSeparator();
+    for (QAction* rotation : Ports.RotationActions) {
+        if (rotation)
+            menu->addAction(rotation);
+    }
+    menu->addSeparator();
+    QMenu* view = menu->addMenu(tr("View"));
+    view->setObjectName(QStringLiteral("Ansicht1"));
+    if (Ports.ViewPopup)
+        CopyMenu(Ports.ViewPopup, view);
+    QMenu* grouping = menu->addMenu(tr("Grouping"));
+    grouping->setObjectName(QStringLiteral("Gruppierung1"));
+    if (Ports.GroupingPopup)
+        CopyMenu(Ports.GroupingPopup, grouping);
+    menu->addSeparator();
+    add(tr("Refresh"), [this] { ImageViewer->ReloadFolder(true); });
+}
+
+void TFrameOrganizing::UpdateGroupingCaption()
+{
+    TWOCApp* app = GetWOCApp();
+    if (app && app->DataModule) {
+        const QByteArray caption = app->DataModule->GetGroupCriterionCaption();
+        GroupingButton->SetCaption(caption.isEmpty() ? QByteArray("None") : caption);
+    }
+}
+
+bool TFrameOrganizing::event(QEvent* e)
+{
+    if (TWOCMessage* message = AsWOCMessage(e)) {
+        switch (message->Msg()) {
+        case kPageRefreshMessage:
+            Guarded("TFrameOrganizing.Enter", [this] { EnterPage(); });
+            return true;
+        case kCanLeavePageMessage:
+            message->Result = 0;
+            return true;
+        case kLeavePageMessage:
+            Guarded("TFrameOrganizing.Leave", [this] { LeavePage(); });
+            return true;
+        case kViewGroupingChangedMessage:
+            Guarded("TFrameOrganizing.Grouping", [this] { UpdateGroupingCaption(); });
+            return true;
+        case kPictureSourceChangedMessage:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void InstallOrganizingPage()
+{
+    ShellPageClasses().Set("TFrameOrganizing", [](QWidget* parent) -> QWidget* { return new TFrameOrganizing(parent); });
+}
+
+} // namespace woc

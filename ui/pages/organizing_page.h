@@ -1,0 +1,148 @@
+#pragma once
+// The photo organizer page: the folder tree, the folder's pictures with grouping, zoom and the
+// selection count, the organizer's actions (edit, order prints, backup, slide show) and the
+// keyword panel with its filter view and its editor. The page holds the controls; their
+// behaviour is the organizer data module's, in which the page registers itself on each entry
+// (once: an entry drops the bindings of the one before). Registered as "TFrameOrganizing".
+//
+// Main thread.
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+
+namespace woc {
+
+class TCtxOrganizing;
+class TECButton;
+class TECCheckBox;
+class TECCheckListBox;
+class TECEdit;
+class TECImageView;
+class TECLabel;
+class TECPanel;
+class TECSlider;
+class TImageInfo;
+class TImageView;
+class TOrganizerFolderView;
+class TWOCShellTreeView;
+
+// The bottom row under the pictures: the rotate buttons on the left, the selection count in the
+// middle, the zoom slider on the right; a row too narrow for all three without overlap puts the
+// slider under the tree instead (`sliderUnderTree`).
+struct TOrganizingBottomRow {
+    QRect RotateLeft;
+    QRect RotateRight;
+    QRect SelectionCount;
+    QRect ZoomSlider;
+    bool SliderUnderTree = false;
+};
+TOrganizingBottomRow OrganizingBottomRow(int rowLeft, int rowTop, int rowWidth, int rowHeight, const QRect& underTree);
+
+// Where the page reaches beyond itself; empty members take the application's own.
+struct TOrganizingPagePorts {
+    TCtxOrganizing* Module = nullptr;
+    // The picture editing dialog for a picture of the view.
+    std::function<void(TImageInfo* cell)> EditPicture;
+    // The rotation actions (left, right, automatic) and the refresh of their visibility (hidden
+    // in clipboard mode).
+    std::array<QAction*, 3> RotationActions{};
+    std::function<void()> RefreshRotationActions;
+    // The picture views' grouping and view menus and the "Include subdirectories" action.
+    QMenu* GroupingPopup = nullptr;
+    QMenu* ViewPopup = nullptr;
+    QAction* ViewSubfoldersAction = nullptr;
+    std::function<bool()> ViewSubfoldersSetting;
+};
+
+class TFrameOrganizing : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFrameOrganizing(QWidget* parent = nullptr, TOrganizingPagePorts ports = {});
+    ~TFrameOrganizing() override;
+
+    TECPanel* BackgroundPanel = nullptr;
+    TECPanel* ActionsPanel = nullptr;
+    TECPanel* ManagerPanel = nullptr;
+    TECButton* EditButton = nullptr;
+    TECButton* OrderButton = nullptr;
+    TECButton* RecorderButton = nullptr;
+    TECButton* SlideshowButton = nullptr;
+    TECButton* KeywordViewButton = nullptr;
+    TECButton* KeywordEditButton = nullptr;
+    TECPanel* KeywordViewPage = nullptr;
+    TECPanel* KeywordEditPage = nullptr;
+    TECButton* SelAllButton = nullptr;
+    TECButton* SelNoneButton = nullptr;
+    TECCheckListBox* KeywordFilterBox = nullptr;
+    QWidget* KeywordEditor = nullptr;
+    TECLabel* KeywordMasterLabel = nullptr;
+    TECLabel* KeywordCountMasterLabel = nullptr;
+    TECButton* KeywordAddMasterButton = nullptr;
+    TECButton* KeywordRemoveMasterButton = nullptr;
+    TECEdit* NewKeywordEdit = nullptr;
+    TECButton* NewKeywordButton = nullptr;
+    TECButton* FolderButton = nullptr;
+    TECButton* GroupingButton = nullptr;
+    TECCheckBox* RecursiveSearchCheckBox = nullptr;
+    TWOCShellTreeView* TreeView = nullptr;
+    TECPanel* ImageViewPanel = nullptr;
+    TECPanel* InfoBarPlaceholderPanel = nullptr;
+    TECImageView* ImageViewer = nullptr;
+    TECImageView* ImportImageView = nullptr;
+    TECSlider* ZoomSlider = nullptr;
+    TECPanel* ImageViewControlsPanel = nullptr;
+    TECLabel* SelectionCountLabel = nullptr;
+    TECButton* SelectAllButton = nullptr;
+    TECButton* RotateLeftButton = nullptr;
+    TECButton* RotateRightButton = nullptr;
+    QMenu* ImageViewPopupMenu = nullptr;
+
+    // One keyword row: label, count, add and remove (row 0 is the master row).
+    struct TKeywordRowControls {
+        TECLabel* Label;
+        TECLabel* Count;
+        TECButton* Add;
+        TECButton* Remove;
+    };
+    const std::vector<TKeywordRowControls>& KeywordRowControls() const { return Rows; }
+
+    void EnterPage();
+    void LeavePage();
+    void ImageViewerSelectionChanged();
+    void ImageViewerImageDblClick(TImageView* view, TImageInfo* cell);
+    void EditButtonClick();
+    void ImageViewPopupMenuPopup();
+    void UpdateGroupingCaption();
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Arrange();
+    void RefillKeywordFilter();
+    void RebuildKeywordRows();
+    void ShowKeywordPage(bool edit);
+    TCtxOrganizing* Module() const;
+
+    TOrganizingPagePorts Ports;
+    std::unique_ptr<TOrganizerFolderView> OrganizerView;
+    std::vector<QMetaObject::Connection> Bindings; // the module's, dropped at each entry
+    std::vector<TKeywordRowControls> Rows;
+    bool FillingFilter = false;
+};
+
+void InstallOrganizingPage();
+
+} // namespace woc
