@@ -14,6 +14,10 @@
 #include "foundation/messages/messages.h"
 #include "model/documents/multi_page_def.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace woc {
 
 namespace {
@@ -40,7 +44,11 @@ int TPhotoBookBase::SaveChanges(bool forCart)
     const bool silent = app && app->IsSilent;
     const auto saveNewSilently = [&] {
         const TProductSaveProposal proposal = ProposeProductSave(active.Product, active.DocumentFile, true, false);
-        SavePhotoBookAs(false, proposal.FileName);
+        // The proposal is a bare name: it goes into the user's documents, never the working folder.
+        QString file = proposal.FileName;
+        if (QFileInfo(file).isRelative())
+            file = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(file);
+        SavePhotoBookAs(false, file);
     };
 
     const bool bookLike = IsPhotoBook() || (!IsPrintProduct() && !IsDesignedProduct()) || IsCustomMultiPageDocument();

@@ -16,6 +16,7 @@
 #include "editor/photobook/editor_actions.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -135,6 +136,9 @@ protected:
         App.Resources = nullptr;
         // A save flushes the image server's caches, which makes the server and its workers.
         FreeServers();
+        // The key this fixture gave the installation is not left to later fixtures.
+        ResetInstallConfig();
+        ClearPassphrases();
     }
 
     void Answers(std::vector<int> answers)
