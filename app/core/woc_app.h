@@ -376,6 +376,9 @@ public:
     bool ReverseDialogButtons = false;
     bool FontCompatibilityCheck = false;
     bool WizardCanChangeFormat = true;
+    // Silent mode (a book generated from the command line): the editors ask nothing, and every
+    // question counts as answered Yes.
+    bool IsSilent = false;
     bool SkipTour = false;
     uint8_t PricelistMode = 255; // -1 stored in a byte
     int AutoPlayMessage = 0;

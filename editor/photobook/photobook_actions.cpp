@@ -163,14 +163,11 @@ void TPhotoBookBase::BindActions()
                            if (Hooks.EditElement)
                                Hooks.EditElement(*this);
                        }));
-    actions.SetHandler("ActionUndoExecute", guarded("Undo", [this] {
-                           if (FUndoBuffer && FUndoBuffer->CanUndo())
-                               FUndoBuffer->Undo();
-                       }));
-    actions.SetHandler("ActionRedoExecute", guarded("Redo", [this] {
-                           if (FUndoBuffer && FUndoBuffer->CanRedo())
-                               FUndoBuffer->Redo();
-                       }));
+    actions.SetHandler("ActionUndoExecute", guarded("Undo", [this] { ActionUndoExecute(); }));
+    actions.SetHandler("ActionRedoExecute", guarded("Redo", [this] { ActionRedoExecute(); }));
+    actions.SetHandler("ActionHomePrintExecute", guarded("Printing", [this] { ActionHomePrintExecute(); }));
+    if (!Hooks.SyncLinkedPictures)
+        Hooks.SyncLinkedPictures = [](TPhotoBookBase& editor) { editor.SyncLinkedPictures(editor.GetCurrentPageIndex()); };
     if (!Hooks.UpdateUndoRedoActions)
         Hooks.UpdateUndoRedoActions = [](TPhotoBookBase& editor) {
             TEditorActions& set = editor.Actions();

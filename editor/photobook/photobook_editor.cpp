@@ -153,8 +153,7 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     FAutoSaveTimer->stop();
     connect(FAutoSaveTimer, &QTimer::timeout, this, [this] {
         try {
-            if (Hooks.AutoSave)
-                Hooks.AutoSave(*this);
+            AutoSaveTimerTick();
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Auto-save failed: ") + e.what());
         }

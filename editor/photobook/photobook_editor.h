@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,35 @@ public:
     // The handlers the controller carries out itself, and the idle update.
     void BindActions();
 
+    // ---- Undo, redo and auto-save (photobook_undo.cpp) ----
+    // Undo and redo run only inside the document-change bracket: the designer lets go of the
+    // page first, since the buffer replaces pages and elements by copies. Nothing without an
+    // undo buffer, or when the bracket cannot open.
+    void ActionUndoExecute();
+    // As undo; the document is modified afterwards.
+    void ActionRedoExecute();
+    // Copies the photo of the linked frame on the page into its partner; a change of the
+    // second one (on the cover) refreshes the cover colours, keeping the selected one.
+    void SyncLinkedPictures(int pageIndex);
+    // Every 15 s while the timer runs: auto-saves a modified document once its interval has
+    // passed (never while a modal dialog is open).
+    void AutoSaveTimerTick();
+    // The last-save time becomes now and the timer runs.
+    void RestartAutoSaveTimer();
+
+    // ---- The save-changes question (photobook_save_changes.cpp) ----
+    // Asks whether to save the changes (going to the cart when `forCart`) and saves on Yes:
+    // 0 saved (or nothing left unsaved), 1 changes discarded, 2 cancelled or not saved. In silent
+    // mode nothing is asked and the answer is Yes.
+    int SaveChanges(bool forCart);
+    // Home printing: a book without any photo gets a warning; a changed or new book is saved
+    // first; a saved book goes to the application's direct printing.
+    void ActionHomePrintExecute();
+    // The catalogue was read again. A product that left it closes the editor: the user is told
+    // (unless silent), its cart item goes, the changes are dropped and 1191 is posted to
+    // `productPage`; false then. The document is drawn by the current renderer from now on.
+    bool ProductDataChanged(QObject* productPage);
+
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
     void SetupView();
@@ -257,6 +287,11 @@ public:
         std::function<void(TPhotoBookBase&, QObject* pictureSource)> OpenPreview;
         std::function<void(TPhotoBookBase&, int pageIndex)> UpdatePageThumbState;
         std::function<void(TPhotoBookBase&)> SyncLinkedPictures;
+        // The cover colour view: the selected colour's index (-1 none), reading the colours again,
+        // selecting one alone.
+        std::function<int(TPhotoBookBase&)> SelectedCoverColor;
+        std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
+        std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -404,6 +439,27 @@ bool JoinPagesOffered(const QByteArray& webProtocol);
 // "forwarddiagonal" 1, "backwarddiagonal" 2, "downwarddiagonal" 3, "upwarddiagonal" 4, else 0
 // (solid).
 int CutAreaHatchStyle(const QByteArray& setting);
+
+// The auto-save interval in minutes: the registry's value, else the setting's, else 15, each
+// only when it is a whole number; 0 or less switches auto-save off.
+int AutoSaveIntervalMinutes(const std::optional<QByteArray>& registryValue, const std::optional<QByteArray>& setting);
+// Whether an auto-save is due: modified, a positive interval, and that many minutes passed.
+bool AutoSaveDue(bool modified, int intervalMinutes, qint64 lastSaveMSecs, qint64 nowMSecs);
+
+// Whether the photo book wizard starts by itself when the editor is first shown: for a new photo
+// book of a product that supports it, not yet made by the wizard, with the autostart setting and
+// the registry's ShowPhotobookWizard on, and only when the wizard cannot change the book's format
+// (the application's WizardCanChangeFormat off).
+struct TWizardAutostartInput {
+    bool PhotoBook = false;
+    bool AutostartSetting = false;
+    bool NewBook = false;
+    bool ProductSupportsWizard = false;
+    bool WizardDone = false;
+    bool WizardCanChangeFormat = true;
+    bool ShowPhotobookWizard = true;
+};
+bool WizardStartsByItself(const TWizardAutostartInput& input);
 
 // The process-wide current controller, none until one is made.
 TPhotoBookBase* CurrentPhotoBookBase();

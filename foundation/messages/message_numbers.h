@@ -45,6 +45,7 @@ constexpr int kUpdateNoticeMessage = 1186;       // sent to the main window: an 
 constexpr int kPhotoFileChangedMessage = 1182;   // sent to the current page frame: a batch rewrote a photo file
 constexpr int kPaymentPageMessage = 1185;       // posted to the main window: wParam 1 shows the payment page at the address it carries (TPaymentPageMessage), 0 closes it
 constexpr int kServerNoticeMessage = 1190;      // sent to the main window: show a server's notice with an OK button (wParam: address of its byte text)
+constexpr int kEditedProductRemovedMessage = 1191; // posted to the product page: the edited product left the catalogue, the editor closes
 constexpr int kProductPageQueryMessage = 1192;   // sent to the main window: is the photo book or prints set-up page shown? (answer 1)
 constexpr int kFileUsageUpdateMessage = 1215;    // sent to a photo owner: report your files (wParam: the registry)
 constexpr int kUploadProgressMessage = 1224;     // posted to the main window: upload progress (wParam: 2 start, 0 update, 1 end)

@@ -40,9 +40,14 @@ bool g_keyed = false;
 
 QByteArray DefaultPassphraseLocked()
 {
-    if (!g_defaultPassphrase)
-        g_defaultPassphrase = WideToUtf8(GetInstallConfigValue(QStringLiteral("DataFileKey")));
-    return *g_defaultPassphrase;
+    if (g_defaultPassphrase)
+        return *g_defaultPassphrase;
+    // A key the installation does not hold (yet) is not remembered: Install.cfg may be written
+    // or the application may set the key later, and every later read must see it.
+    QByteArray fromInstallation = WideToUtf8(GetInstallConfigValue(QStringLiteral("DataFileKey")));
+    if (!fromInstallation.isEmpty())
+        g_defaultPassphrase = fromInstallation;
+    return fromInstallation;
 }
 
 void SetDefaultPassphraseLocked(const QByteArray& passphrase)

@@ -504,7 +504,7 @@ put('protocol_log_mask', 'broken.txt', '<a password="x>y\' <pwd><![CDATA[a]]>b<!
 
 # --- XNF pages
 put('xnf_page', 'all-elements.xnf',
-    '<?xml version="1.0" encoding="UTF-8"?>\n<page bg_style="Page" help_id="7" hcenter="false" leftspace="10" '
+    '<?xml version="1.0" encoding="UTF-8"?>\n<page bg_style="Page" help_id="7" client_h_center="false" leftspace="10" '
     'space="5" title="All"><globals><gap>12</gap></globals>'
     '<contentbox style="Box" width="200"><text left="{gap}" style="Standard">Line\\none</text></contentbox>'
     '<panel auto_align="top" height="20"><image name="Images\\warning_small.png" onclick="Browse()"/></panel>'
@@ -555,3 +555,13 @@ put('pb_cover_backgrounds', 'odd-colours.xml', '<pb_cover_bkgnds><photo_def clie
 copy_demo('help_index', 'Help/index.dat')
 put('help_index', 'odd-contexts.xml', '<help_index><note/><topic context_id="3,x,-2,7" ref="a\\B.htm"><topic/>'
     '<other context_id="0"/></topic><topic context_id=",,,0,99999999999" ref=""/></help_index>')
+
+# --- clipboard data under the editor's formats (as UTF-8; the target puts it on as UTF-16)
+put('clipboard_paste', 'cascade.xml',
+    '<vantilo_copy_paste_list client_h_size="1" client_v_size="1"><picture_def client_h_center="0.5" client_v_center="0.5" client_h_size="300" client_v_size="300"/></vantilo_copy_paste_list>\n')
+put('clipboard_paste', 'print-area.xml',
+    '<print_def client_h_center="100" client_v_center="50" client_h_size="200" client_v_size="100"><picture_def client_h_center="40" client_v_center="30" client_h_size="20" client_v_size="10"/></print_def>\n')
+put('clipboard_paste', 'selection.xml',
+    '<vantilo_copy_paste_list client_h_size="200" client_v_size="100" double_sided="true"><picture_def client_h_center="40" client_v_center="30" client_h_size="20" client_v_size="10"><photo_def file="/nonexistent/a.jpg"/></picture_def><label_def client_h_center="150" client_v_center="80" client_h_size="30" client_v_size="8"><text>Hello</text></label_def></vantilo_copy_paste_list>\n')
+put('clipboard_paste', 'zero-size.xml',
+    '<vantilo_copy_paste_list client_h_size="0" client_v_size="100"><picture_def client_h_center="40" client_v_center="30" client_h_size="20" client_v_size="10"/></vantilo_copy_paste_list>\n')

@@ -9,12 +9,14 @@
 #include "app/cart/cart_item_data.h"
 #include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/active_product.h"
+#include "app/core/direct_print.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "common/scripted_dialogs.h"
 #include "editor/photobook/editor_actions.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
+#include "foundation/xml/stored_data.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -34,6 +36,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QAction>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace woc::test {
@@ -133,6 +136,9 @@ protected:
         App.Resources = nullptr;
         // A save flushes the image server's caches, which makes the server and its workers.
         FreeServers();
+        // The key this fixture gave the installation is not left to later fixtures.
+        ResetInstallConfig();
+        ClearPassphrases();
     }
 
     void Answers(std::vector<int> answers)
@@ -566,6 +572,156 @@ TEST(RepairLastDoublePageTest, OtherBooksStayAsTheyAre)
         TPhotoBookDef book;
         EXPECT_FALSE(RepairLastDoublePage(book));
     }
+}
+
+} // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+TEST_F(PhotoBookSaveTest, SaveChangesOffersTheButtonsTheSettingAllowsAndAnswersWithTheResult)
+{
+    const std::vector<TAppMsgDlgBtn> all{TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo, TAppMsgDlgBtn::bCancel};
+    const std::vector<TAppMsgDlgBtn> withoutNo{TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bCancel};
+    struct TCase {
+        const char* name;
+        bool hideNo;
+        int answer;
+        QString saveAs; // the save dialog's answer, empty: cancelled
+        int result;
+        bool saved;
+    };
+    const TCase cases[] = {
+        {"no discards", false, kMrNo, {}, 1, false},
+        {"cancel", false, kMrCancel, {}, 2, false},
+        {"yes saves", true, kMrYes, QStringLiteral("Saved.pbf"), 0, true},
+        {"yes but the save dialog is cancelled", true, kMrYes, {}, 2, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        App.Settings.SetValue("hide_no_button_from_save_photobook_dialog", c.hideNo ? "true" : "false");
+        ActiveProductInfo().Clear();
+        ActiveProductInfo().NewDocument = true;
+        Editor->FModified = true;
+        DialogAnswers.clear();
+        if (!c.saveAs.isEmpty())
+            DialogAnswers.push_back(Target(c.saveAs));
+        QFile::remove(Target(QStringLiteral("Saved.pbf")));
+        Answers({c.answer});
+
+        EXPECT_EQ(Editor->SaveChanges(false), c.result);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Text, QStringLiteral("Do you want to keep the changes made to the product?"));
+        EXPECT_EQ(Asked[0].Params.Buttons, c.hideNo ? withoutNo : all);
+        EXPECT_EQ(QFileInfo::exists(Target(QStringLiteral("Saved.pbf"))), c.saved);
+    }
+}
+
+TEST_F(PhotoBookSaveTest, SaveChangesNamesWhyTheBookMustBeSaved)
+{
+    ActiveProductInfo().NewDocument = true;
+    Answers({kMrCancel});
+    EXPECT_EQ(Editor->SaveChanges(true), 2);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text,
+              QStringLiteral("Before your Photobook can be put into the cart it needs to be saved. Do you want to save it now?"));
+
+    App.Settings.SetValue("directprinting_enabled", "true");
+    Answers({kMrCancel});
+    Editor->SaveChanges(true);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text,
+              QStringLiteral("Before your Photobook can be printed it needs to be saved. Do you want to save it now?"));
+}
+
+TEST_F(PhotoBookSaveTest, SaveChangesInSilentModeAsksNothingAndSaves)
+{
+    TActiveProductInfo& active = ActiveProductInfo();
+    active.NewDocument = false;
+    active.DocumentFile = Target(QStringLiteral("Silent.pbf"));
+    active.OriginalFileName = active.DocumentFile;
+    App.Settings.SetValue("hide_no_button_from_save_photobook_dialog", "true");
+    App.IsSilent = true;
+    Answers({kMrNo});
+    const int result = Editor->SaveChanges(false);
+    App.IsSilent = false;
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_TRUE(QFileInfo::exists(Target(QStringLiteral("Silent.pbf"))));
+    EXPECT_FALSE(Editor->FModified);
+}
+
+TEST_F(PhotoBookSaveTest, HomePrintingABookWithoutPhotosWarnsAndPrintsNothing)
+{
+    int prints = 0;
+    App.MakeDirectPrintDialog = [&]() -> std::unique_ptr<IDirectPrintDialog> {
+        ++prints;
+        return nullptr;
+    };
+    App.Settings.SetValue("directprinting_enabled", "true");
+    ActiveProductInfo().DocumentFile = Target(QStringLiteral("Book.pbf"));
+    Answers({1});
+    Editor->ActionHomePrintExecute();
+    EXPECT_EQ(AskedTexts(), QStringList{QStringLiteral("In order to print your photobook, you need to add a picture!")});
+    EXPECT_EQ(prints, 0);
+
+    // With a photo the saved book goes to printing without a question.
+    AddPicture(*Editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0), 50, QStringLiteral("/photos/a.jpg"))
+        ->Photo->Valid = true;
+    Editor->FModified = false;
+    Answers({1});
+    Editor->ActionHomePrintExecute();
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(prints, 1);
+}
+
+// Records the window messages it receives.
+class TMessageSink : public QObject {
+public:
+    QList<int> Types;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        Types << int(e->type());
+        return true;
+    }
+};
+
+TEST_F(PhotoBookSaveTest, AProductThatLeftTheCatalogueClosesTheEditor)
+{
+    TMessageSink page;
+    ActiveProductInfo().ProductId = "NoSuchProduct";
+    Editor->FModified = true;
+    Editor->FDocument->RendererVersion = 2;
+    Answers({1});
+    EXPECT_FALSE(Editor->ProductDataChanged(&page));
+    QCoreApplication::sendPostedEvents(&page);
+    EXPECT_EQ(page.Types, QList<int>{kEditedProductRemovedMessage});
+    EXPECT_EQ(AskedTexts(), QStringList{QStringLiteral(
+                                "The currently edited product has been removed from the portfolio and the Editor will now close.")});
+    EXPECT_FALSE(Editor->FModified);
+
+    // Silent: nothing is asked, the page is still told.
+    App.IsSilent = true;
+    Answers({1});
+    page.Types.clear();
+    EXPECT_FALSE(Editor->ProductDataChanged(&page));
+    App.IsSilent = false;
+    QCoreApplication::sendPostedEvents(&page);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(page.Types, QList<int>{kEditedProductRemovedMessage});
+}
+
+TEST_F(PhotoBookSaveTest, AnOlderRendererVersionIsRaisedAndMarksTheBookChanged)
+{
+    ActiveProductInfo().ProductId.clear();
+    Editor->FModified = false;
+    Editor->FDocument->RendererVersion = 1;
+    EXPECT_TRUE(Editor->ProductDataChanged(nullptr));
+    EXPECT_EQ(Editor->FDocument->RendererVersion, 2);
+    EXPECT_TRUE(Editor->FModified);
 }
 
 } // namespace

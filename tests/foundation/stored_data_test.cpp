@@ -175,6 +175,20 @@ TEST_F(StoredDataTest, WithoutAnyPassphraseScrambledDataFailsClearly)
     EXPECT_THROW(DecodeStoredBytes(ShortScrambleHead() + "abcdef", {}), std::runtime_error);
 }
 
+TEST_F(StoredDataTest, AKeyMissingAtFirstUseIsFoundOnceItExists)
+{
+    ResetInstallConfig();
+    SetInstallConfigValueForTests(QStringLiteral("Unrelated"), QStringLiteral("1"));
+    ClearPassphrases();
+    EXPECT_TRUE(GetDefaultPassphrase().isEmpty());
+    EXPECT_TRUE(DataFileCipherKeys().Current.isEmpty());
+
+    // The installation gains the key later (or the first read came too early): it is used.
+    SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QStringLiteral("Plorvathe"));
+    EXPECT_EQ(GetDefaultPassphrase(), "Plorvathe");
+    EXPECT_EQ(DecodeStoredBytes(ShortScrambleHead() + XorCryptString("Plorvathe", "<a/>"), {}), "<a/>");
+}
+
 TEST_F(StoredDataTest, InstallConfigFileIsReadByName)
 {
     QTemporaryDir dir;

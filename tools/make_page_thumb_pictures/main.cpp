@@ -7,6 +7,8 @@
 //   column; below the page a border and a shadow row.
 // - the placeholders of empty photo frames ("EmptyPhoto.jpg": a landscape sign) and empty text
 //   frames ("EmptyText.bmp": three lines of text), light enough to read as "nothing here yet".
+// - the picture the decoration previews frame ("EmptyDeco.jpg", 3:2 like their frames): a
+//   landscape in mid tones, so that light and dark decorations both show against it.
 // Deterministic: the same files on every run.
 #include <QDir>
 #include <QGuiApplication>
@@ -76,6 +78,30 @@ QImage EmptyPhoto()
     return image;
 }
 
+QImage EmptyDeco()
+{
+    QImage image(240, 160, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 160);
+    sky.setColorAt(0, QColor(0x9F, 0xB8, 0xCF));
+    sky.setColorAt(1, QColor(0xD8, 0xE1, 0xEA));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF2, 0xE6, 0xC4));
+    painter.drawEllipse(QPointF(176, 46), 16, 16);
+    QPainterPath hills;
+    hills.moveTo(0, 160);
+    hills.lineTo(0, 112);
+    hills.cubicTo(60, 82, 110, 96, 150, 112);
+    hills.cubicTo(190, 126, 220, 104, 240, 98);
+    hills.lineTo(240, 160);
+    hills.closeSubpath();
+    painter.setBrush(QColor(0x7E, 0x95, 0x82));
+    painter.drawPath(hills);
+    return image;
+}
+
 QImage EmptyText()
 {
     QImage image(96, 48, QImage::Format_RGB888);
@@ -118,5 +144,6 @@ int main(int argc, char** argv)
     ok = Save(ThumbFrame(2, false), folder, "pagethmbsrc2_nf.bmp", "BMP") && ok;
     ok = Save(EmptyPhoto(), folder, "EmptyPhoto.jpg", "JPEG", 90) && ok;
     ok = Save(EmptyText(), folder, "EmptyText.bmp", "BMP") && ok;
+    ok = Save(EmptyDeco(), folder, "EmptyDeco.jpg", "JPEG", 90) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,50 @@
+#pragma once
+// The editor's copy, cut and paste of the selected elements: the selection list they travel in
+// and the undo steps around the clipboard command.
+//
+// Main thread.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace woc {
+
+class TGraphicDef;
+class TMultiPageDef;
+class TPrintDef;
+class TUndoBuffer;
+class TXMLDocument;
+
+// The selection list of the print area's selected frames and labels, in selection order; vector
+// panels are not listed. Its root carries the area's size and sides.
+std::unique_ptr<TXMLDocument> BuildCopyList(const TPrintDef& area, const std::vector<TGraphicDef*>& selected);
+
+inline constexpr char kTooManyPastedElements[] =
+    "There would be too many elements on this page. No elements were pasted.";
+
+// What the actions need of the editor around them.
+struct TClipboardActionEnv {
+    TMultiPageDef* Document = nullptr;
+    TUndoBuffer* UndoBuffer = nullptr;
+    // `max_copypaste_elements`.
+    int MaxElements = 100;
+    // Re-arranges the print area when its automatic layout is on (may be empty).
+    std::function<void(TPrintDef* area)> ApplyAutoLayout;
+    // Shows a warning through the application's dialog (may be empty).
+    std::function<void(const QString& text)> Warn;
+};
+
+// Copies the selection; false when the clipboard did not take it.
+bool CopySelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const std::vector<TGraphicDef*>& selected);
+// One undo step "Cut out element.": the selection goes onto the clipboard and, only when it got
+// there, is removed. False when nothing was cut.
+bool CutSelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const std::vector<TGraphicDef*>& selected);
+// One undo step: the clipboard's elements into the print area. A pasted text switches the
+// area's automatic layout off within the same step. Returns the pasted elements (valid until
+// the document changes); none with the warning when the area would hold too many.
+std::vector<TGraphicDef*> PasteElements(const TClipboardActionEnv& env, TPrintDef* area);
+
+} // namespace woc

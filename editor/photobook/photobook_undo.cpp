@@ -1,0 +1,164 @@
+// Undo and redo as the user sees them (inside the document-change bracket, with the linked
+// pictures kept in step) and the auto-save tick.
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/core/app_clock.h"
+#include "app/core/app_settings.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/reg_configuration.h"
+#include "app/core/woc_app.h"
+#include "editor/commands/undo_buffer.h"
+#include "foundation/log/log.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+
+#include <QTimer>
+
+namespace woc {
+
+namespace {
+
+constexpr int kDefaultAutoSaveMinutes = 15;
+// The application action that auto-saves the edited product.
+constexpr int32_t kActionAutoSave = 64;
+
+std::optional<int> WholeNumber(const std::optional<QByteArray>& text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// The page index in the undo context of the command, -1 when it carries none.
+int ContextPageIndex(const TCommand* command, bool redo)
+{
+    if (command == nullptr)
+        return -1;
+    const TEditingContext* context = redo && command->GetRedoContext() ? command->GetRedoContext()
+                                                                         : command->GetUndoContext();
+    const auto* designerContext = dynamic_cast<const TProductDesignerEditingContext*>(context);
+    return designerContext ? designerContext->PageIndex : -1;
+}
+
+bool HoldsPhoto(const TPictureDef* frame)
+{
+    return frame && frame->Photo && !frame->Photo->File.isEmpty();
+}
+
+} // namespace
+
+int AutoSaveIntervalMinutes(const std::optional<QByteArray>& registryValue, const std::optional<QByteArray>& setting)
+{
+    if (const std::optional<int> fromRegistry = WholeNumber(registryValue))
+        return *fromRegistry;
+    if (const std::optional<int> fromSetting = WholeNumber(setting))
+        return *fromSetting;
+    return kDefaultAutoSaveMinutes;
+}
+
+bool AutoSaveDue(bool modified, int intervalMinutes, qint64 lastSaveMSecs, qint64 nowMSecs)
+{
+    return modified && intervalMinutes > 0 && (nowMSecs - lastSaveMSecs) >= qint64(intervalMinutes) * 60000;
+}
+
+void TPhotoBookBase::ActionUndoExecute()
+{
+    // A change already in progress holds pages the undo would replace.
+    if (!FUndoBuffer || !FUndoBuffer->CanUndo() || FChangeLocked)
+        return;
+    const bool bracketed = BeginDocumentChange();
+    try {
+        FUndoBuffer->Undo();
+        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
+    } catch (...) {
+        if (bracketed)
+            FinishDocumentChange();
+        throw;
+    }
+    if (bracketed)
+        FinishDocumentChange();
+}
+
+void TPhotoBookBase::ActionRedoExecute()
+{
+    if (!FUndoBuffer || !FUndoBuffer->CanRedo() || FChangeLocked)
+        return;
+    const bool bracketed = BeginDocumentChange();
+    try {
+        FUndoBuffer->Redo();
+        SetModified(true);
+        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
+    } catch (...) {
+        if (bracketed)
+            FinishDocumentChange();
+        throw;
+    }
+    if (bracketed)
+        FinishDocumentChange();
+}
+
+void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
+{
+    if (pageIndex < 0 || !FDocument || !FDocument->LinkedPicture1 || !FDocument->LinkedPicture2)
+        return;
+    TPictureReference& a = *FDocument->LinkedPicture1;
+    TPictureReference& b = *FDocument->LinkedPicture2;
+    TPictureDef* pictureA = a.GetPicture();
+    TPictureDef* pictureB = b.GetPicture();
+    if (!pictureA || !pictureB)
+        return;
+    if (pageIndex == a.PageIndex) {
+        if (HoldsPhoto(pictureA))
+            pictureB->Photo->Assign(pictureA->Photo.get(), 0);
+    } else if (pageIndex == b.PageIndex) {
+        if (HoldsPhoto(pictureB))
+            pictureA->Photo->Assign(pictureB->Photo.get(), 0);
+        // The cover colours follow the cover picture; the user's choice stays selected.
+        const int selected = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
+        if (Hooks.LoadCoverBackgrounds)
+            Hooks.LoadCoverBackgrounds(*this);
+        if (selected >= 0 && Hooks.SelectCoverColor)
+            Hooks.SelectCoverColor(*this, selected);
+    }
+}
+
+void TPhotoBookBase::AutoSaveTimerTick()
+{
+    if (IsModalDialogOpen())
+        return;
+    TWOCApp* app = GetWOCApp();
+    std::optional<QByteArray> registryValue;
+    std::optional<QByteArray> setting;
+    if (app) {
+        if (app->RegConfig && app->RegConfig->HasValue("PBAutoSaveInterval"))
+            registryValue = app->RegConfig->Value(QByteArray("PBAutoSaveInterval"));
+        if (app->Settings.HasName(QByteArray("def_pb_auto_save_interval")))
+            setting = app->Settings.Value(QByteArray("def_pb_auto_save_interval"));
+    }
+    const int interval = AutoSaveIntervalMinutes(registryValue, setting);
+    if (!AutoSaveDue(FModified, interval, qint64(FLastSaveTime), AppNow().toMSecsSinceEpoch()))
+        return;
+    FAutoSaveTimer->stop();
+    try {
+        if (Hooks.AutoSave)
+            Hooks.AutoSave(*this);
+        else if (app)
+            app->ExecuteAction(kActionAutoSave, QString());
+    } catch (...) {
+        RestartAutoSaveTimer();
+        throw;
+    }
+    RestartAutoSaveTimer();
+}
+
+void TPhotoBookBase::RestartAutoSaveTimer()
+{
+    FLastSaveTime = double(AppNow().toMSecsSinceEpoch());
+    FAutoSaveTimer->start();
+}
+
+} // namespace woc
