@@ -163,6 +163,12 @@ public:
     // The handlers the controller carries out itself, and the idle update.
     void BindActions();
 
+    // ---- Element operations (element_actions.cpp) ----
+    // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
+    void MoveSelectedElementsHelper(int dx, int dy);
+    // The handlers of the move, resize and brightness actions.
+    void BindElementActions(TEditorActions& actions);
+
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
     void SetupView();
