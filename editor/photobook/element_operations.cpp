@@ -126,6 +126,29 @@ void TransferDecoToFrames(const TOperationTarget& target, int mode, bool continu
     }
 }
 
+bool ToggleAutoLayout(TPrintDef& print, const TOperationTarget& target, const std::function<void()>& layOut)
+{
+    const bool on = !print.OstrevoEnabled;
+    TMultiPageDef* document = print.GetDocument();
+    TPageDef* page = print.GetPageDef();
+    if (document == nullptr || page == nullptr || target.Buffer == nullptr)
+        return !on;
+    TUndoGroup group(*target.Buffer, std::make_unique<TBookChangingCommand>(document, QStringLiteral("Auto-Layout on/off"),
+                                                                            target.Buffer, ContextOf(target)));
+    ExecuteCommand(std::make_unique<TOstrevoSwitchCommand>(document, page->GetListIndex(), print.GetIndex(), on,
+                                                           target.Buffer, ContextOf(target)));
+    if (on && layOut) {
+        try {
+            layOut();
+        } catch (const std::exception&) {
+            // The library could not arrange the area: it stays switched on as the user asked.
+        }
+    } else if (!on && target.Designer) {
+        target.Designer->NotifyContentChanged();
+    }
+    return on;
+}
+
 bool PastedPrintAreaFits(QSizeF current, QSizeF pasted, int currentPageAreaCount)
 {
     auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };

@@ -47,6 +47,13 @@ bool MoveSelectedElements(const TOperationTarget& target, int dx, int dy);
 void TransferDecoToFrames(const TOperationTarget& target, int mode, bool continueAfterDrop,
                           const std::function<bool(TGraphicArea* frame)>& drop);
 
+// ---- Automatic layout ----
+
+// Switches the print area's automatic layout to the other state as one "Auto-Layout on/off" step.
+// When it is on now, `layOut` arranges the area inside the same step; a failure of the layout is
+// ignored and the switch stays. Returns the new state.
+bool ToggleAutoLayout(TPrintDef& print, const TOperationTarget& target, const std::function<void()>& layOut);
+
 // ---- Page paste ----
 
 // The largest page format data read from the clipboard; more is not looked at.

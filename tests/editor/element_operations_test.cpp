@@ -24,6 +24,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace woc {
 namespace {
 
@@ -203,6 +205,37 @@ TEST_F(ElementOperationsTest, DecoTransferRecordsOneGroupAndRefusesUnknownModes)
         EXPECT_TRUE(e.Error().Detail.contains("invalid transfermode"));
     }
     EXPECT_EQ(Buffer.GetGroupDepth(), 0) << "the group is closed after the failure";
+}
+
+TEST_F(ElementOperationsTest, TogglingAutoLayoutTwiceGivesTwoStepsAndLaysOutOnlyWhenSwitchedOn)
+{
+    TPrintDef* print = Page->PrintDefs.GetItem(0);
+    print->OstrevoEnabled = false;
+    int layouts = 0;
+    const auto layOut = [&] {
+        ++layouts;
+        throw std::runtime_error("no layout for this picture count");
+    };
+    EXPECT_TRUE(ToggleAutoLayout(*print, Target, layOut));
+    EXPECT_TRUE(print->OstrevoEnabled) << "a failing layout leaves the switch on";
+    EXPECT_EQ(layouts, 1);
+    EXPECT_FALSE(ToggleAutoLayout(*print, Target, layOut));
+    EXPECT_FALSE(print->OstrevoEnabled);
+    EXPECT_EQ(layouts, 1) << "switching off lays nothing out";
+    ASSERT_EQ(Buffer.GetCount(), 2);
+    EXPECT_EQ(Buffer.GetUndoCaption(), "Auto-Layout on/off");
+    EXPECT_EQ(Buffer.GetGroupDepth(), 0);
+    // Each undo restores the whole book; the designer then shows the restored page, as the
+    // editor does after an undo.
+    const auto undo = [this] {
+        Buffer.Undo();
+        Page = Document.Pages.GetItem(0);
+        Designer.SetPageDef(Page);
+    };
+    undo();
+    EXPECT_TRUE(Page->PrintDefs.GetItem(0)->OstrevoEnabled);
+    undo();
+    EXPECT_FALSE(Page->PrintDefs.GetItem(0)->OstrevoEnabled);
 }
 
 // ---- Page paste ----
