@@ -4,6 +4,11 @@
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "model/documents/multi_page_def.h"
+#include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/vector_panel_def.h"
+#include "model/pages/cut_rect.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -77,6 +82,72 @@ QString InnerLeftBackgroundName(const QString& coverBackground)
     if (dot < nameStart)
         dot = coverBackground.size();
     return coverBackground.left(dot) + QStringLiteral("_InnerLeft") + coverBackground.mid(dot);
+}
+
+TCutMargins PageCutMargins(const TMultiPageDef& book, bool cover, bool coverEditable)
+{
+    TCutMargins margins;
+    if (cover && !coverEditable)
+        return margins;
+    const TCutRect* first = book.GetCutRect(cover ? ctCoverBack : ctInnerLeft);
+    const TCutRect* second = book.GetCutRect(cover ? ctCoverFront : ctInnerRight);
+    for (const TCutRect* rect : {first, second})
+        if (rect)
+            margins.Horizontal += double(rect->CutLeft) + double(rect->CutRight);
+    if (second)
+        margins.Vertical = double(second->CutTop) + double(second->CutBottom);
+    return margins;
+}
+
+namespace {
+
+void ShiftCentre(TSizeDef& element, double dx, double dy)
+{
+    element.SetHCenter(element.HCenter + dx);
+    element.SetVCenter(element.VCenter + dy);
+}
+
+} // namespace
+
+void TrimPagesToCutMargins(TMultiPageDef& book, bool coverEditable, const TTrimGeometry& geometry)
+{
+    for (int p = 0; p < book.Pages.Count(); ++p) {
+        TPageDef* page = book.Pages.GetItem(p);
+        const bool cover = p == 0 && page->IsCover;
+        const TCutMargins m = PageCutMargins(book, cover, coverEditable);
+        const double dx = -m.Horizontal / 4;
+        const double dy = -m.Vertical / 2;
+        if (!cover) {
+            page->SetHSize(geometry.PageWidth - m.Horizontal);
+            page->SetVSize(geometry.PageHeight - m.Vertical);
+        } else if (coverEditable) {
+            page->SetHSize(geometry.CoverWidth - m.Horizontal / 2);
+            page->SetVSize(geometry.PageHeight - m.Vertical);
+        }
+        ShiftCentre(*page->Photo, dx, dy);
+        const double width = page->GetHSize();
+        const double height = page->GetVSize();
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* print = page->PrintDefs.GetItem(a);
+            if (print->GetHSize() < 0.75 * width || print->GetVSize() < 0.75 * height)
+                continue;
+            for (int i = 0; i < print->PictureDefs.Count(); ++i)
+                ShiftCentre(*print->PictureDefs.GetItem(i), dx, dy);
+            for (int i = 0; i < print->LabelDefs.Count(); ++i)
+                ShiftCentre(*print->LabelDefs.GetItem(i), dx, dy);
+            if (print->VectorPanel)
+                ShiftCentre(*print->VectorPanel, dx, dy);
+            ShiftCentre(*print->Photo, dx, dy);
+            print->SetHSize(print->HSize - m.Horizontal / 2);
+            print->SetVSize(print->VSize - m.Vertical);
+            const double share = print->IsLeftPage() && !print->IsRightPage() ? 0.25
+                                 : print->IsRightPage() && !print->IsLeftPage() ? 0.75
+                                                                                : 0.5;
+            print->SetHCenter(share * width);
+            print->SetVCenter(height / 2);
+        }
+        page->FitBackgroundPhotos();
+    }
 }
 
 } // namespace woc

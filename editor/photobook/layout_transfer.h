@@ -40,4 +40,31 @@ void ApplyBackgroundToAllPages(TMultiPageDef& document, bool photoBook, const QS
 // and extension, the base name followed by "_InnerLeft".
 QString InnerLeftBackgroundName(const QString& coverBackground);
 
+// ---- Trimming a book to its cut margins (the book preview shows the pages as cut) ----
+
+// The margins a page loses: for an inner page the left and right cuts of the inner-left and
+// inner-right rectangles (horizontal) and the top and bottom cuts of the inner-right one
+// (vertical); an editable cover the same with the cover-back and cover-front rectangles; a cover
+// that is not editable none. A missing rectangle gives nothing.
+struct TCutMargins {
+    double Horizontal = 0;
+    double Vertical = 0;
+};
+TCutMargins PageCutMargins(const TMultiPageDef& book, bool cover, bool coverEditable);
+
+// The uncut sizes the trimming starts from (the book's cover geometry), in millimetres.
+struct TTrimGeometry {
+    double PageWidth = 0;
+    double PageHeight = 0;
+    double CoverWidth = 0;
+};
+
+// Trims every page: an inner page becomes PageWidth - Horizontal by PageHeight - Vertical, an
+// editable cover CoverWidth - Horizontal / 2 by PageHeight - Vertical; the page's photo moves by
+// (-Horizontal / 4, -Vertical / 2); every print area at least 75 % of the page in both directions
+// moves its elements the same way, shrinks by Horizontal / 2 and Vertical and is centred on its
+// half (left 0.25, right 0.75, else 0.5 of the width) at half the height; the background photos
+// are fitted again.
+void TrimPagesToCutMargins(TMultiPageDef& book, bool coverEditable, const TTrimGeometry& geometry);
+
 } // namespace woc

@@ -6,6 +6,8 @@
 #include "editor/commands/undo_buffer.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/cut_rect.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -137,6 +139,116 @@ TEST_F(BackgroundForAllPagesTest, OtherDocumentsIncludeTheirFirstPageAndAnEmptyN
     ApplyBackgroundToAllPages(Document, false, Picture, Buffer, {});
     EXPECT_EQ(Background(0, 0), Picture);
     EXPECT_EQ(Buffer.GetCount(), 1);
+}
+
+std::unique_ptr<TCutRect> Cut(uint8_t type, float left, float right, float top, float bottom)
+{
+    auto rect = std::make_unique<TCutRect>(type);
+    rect->CutLeft = left;
+    rect->CutRight = right;
+    rect->CutTop = top;
+    rect->CutBottom = bottom;
+    return rect;
+}
+
+// A cover and one inner double page of 420 x 210 mm; the inner page holds one double-page print
+// area with a frame at (100, 80) and a left-page area of 210 x 210.
+class TrimToCutMarginsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Book.SetCutRect(ctCoverFront, Cut(ctCoverFront, 0, 15, 15, 15));
+        Book.SetCutRect(ctCoverBack, Cut(ctCoverBack, 15, 0, 15, 15));
+        Book.SetCutRect(ctInnerLeft, Cut(ctInnerLeft, 3, 0, 3, 3));
+        Book.SetCutRect(ctInnerRight, Cut(ctInnerRight, 0, 3, 2, 4));
+        for (int p = 0; p < 2; ++p) {
+            auto page = std::make_unique<TPageDef>(&Book);
+            Place(*page, 210, 105, 420, 210);
+            page->IsCover = p == 0;
+            TPageDef* raw = Book.Pages.GetItem(Book.InsertPage(std::move(page), -1));
+            auto area = std::make_unique<TPrintDef>(raw);
+            Place(*area, 210, 105, 420, 210);
+            area->Tag = 0x4;
+            TPrintDef* print = raw->PrintDefs.GetItem(raw->InsertPrintDef(std::move(area), -1));
+            Place(*print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1)), 100, 80, 40, 30);
+        }
+    }
+
+    TMultiPageDef Book;
+};
+
+TEST_F(TrimToCutMarginsTest, MarginsFollowTheCutRectanglesOfThePageKind)
+{
+    struct Case {
+        const char* name;
+        bool cover, editable;
+        double horizontal, vertical;
+    } cases[] = {
+        // 3 + 0 of the inner left one, 0 + 3 of the inner right one; 2 + 4 of the inner right one.
+        {"inner page", false, false, 6, 6},
+        // 15 + 0 of the back, 0 + 15 of the front; 15 + 15 of the front.
+        {"editable cover", true, true, 30, 30},
+        {"fixed cover", true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCutMargins m = PageCutMargins(Book, c.cover, c.editable);
+        EXPECT_DOUBLE_EQ(m.Horizontal, c.horizontal);
+        EXPECT_DOUBLE_EQ(m.Vertical, c.vertical);
+    }
+    TMultiPageDef uncut;
+    EXPECT_DOUBLE_EQ(PageCutMargins(uncut, false, false).Horizontal, 0) << "no rectangles, no margins";
+}
+
+TEST_F(TrimToCutMarginsTest, PagesShrinkAndTheirElementsMoveByHandComputedAmounts)
+{
+    TTrimGeometry geometry;
+    geometry.PageWidth = 420;
+    geometry.PageHeight = 210;
+    geometry.CoverWidth = 440;
+    TrimPagesToCutMargins(Book, true, geometry);
+
+    // Inner page: H = 6, V = 6. 420 - 6 by 210 - 6; the area shrinks by 3 and 6, sits at the
+    // middle; the frame moves by (-1.5, -3).
+    TPageDef* inner = Book.Pages.GetItem(1);
+    EXPECT_DOUBLE_EQ(inner->GetHSize(), 414);
+    EXPECT_DOUBLE_EQ(inner->GetVSize(), 204);
+    TPrintDef* area = inner->PrintDefs.GetItem(0);
+    EXPECT_DOUBLE_EQ(area->HSize, 417);
+    EXPECT_DOUBLE_EQ(area->VSize, 204);
+    EXPECT_DOUBLE_EQ(area->HCenter, 207);
+    EXPECT_DOUBLE_EQ(area->VCenter, 102);
+    EXPECT_DOUBLE_EQ(area->PictureDefs.GetItem(0)->HCenter, 98.5);
+    EXPECT_DOUBLE_EQ(area->PictureDefs.GetItem(0)->VCenter, 77);
+
+    // Editable cover: H = 30, V = 30. 440 - 15 by 210 - 30; the frame moves by (-7.5, -15).
+    TPageDef* cover = Book.Pages.GetItem(0);
+    EXPECT_DOUBLE_EQ(cover->GetHSize(), 425);
+    EXPECT_DOUBLE_EQ(cover->GetVSize(), 180);
+    TPrintDef* coverArea = cover->PrintDefs.GetItem(0);
+    EXPECT_DOUBLE_EQ(coverArea->HSize, 405);
+    EXPECT_DOUBLE_EQ(coverArea->VSize, 180);
+    EXPECT_DOUBLE_EQ(coverArea->PictureDefs.GetItem(0)->HCenter, 92.5);
+    EXPECT_DOUBLE_EQ(coverArea->PictureDefs.GetItem(0)->VCenter, 65);
+}
+
+TEST_F(TrimToCutMarginsTest, SmallAreasAndAFixedCoverStayAsTheyAre)
+{
+    TPageDef* inner = Book.Pages.GetItem(1);
+    auto half = std::make_unique<TPrintDef>(inner);
+    Place(*half, 105, 105, 210, 210);
+    half->Tag = 0x1;
+    TPrintDef* left = inner->PrintDefs.GetItem(inner->InsertPrintDef(std::move(half), -1));
+    TTrimGeometry geometry;
+    geometry.PageWidth = 420;
+    geometry.PageHeight = 210;
+    geometry.CoverWidth = 440;
+    TrimPagesToCutMargins(Book, false, geometry);
+    EXPECT_DOUBLE_EQ(left->HSize, 210) << "half the page is less than 75 %";
+    EXPECT_DOUBLE_EQ(left->HCenter, 105);
+    TPageDef* cover = Book.Pages.GetItem(0);
+    EXPECT_DOUBLE_EQ(cover->GetHSize(), 420);
+    EXPECT_DOUBLE_EQ(cover->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->HCenter, 100);
 }
 
 TEST(InnerCoverBackgroundTest, NameFollowsTheCoverBackground)
