@@ -12,6 +12,8 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace woc {
@@ -82,6 +84,22 @@ QString InnerLeftBackgroundName(const QString& coverBackground)
     if (dot < nameStart)
         dot = coverBackground.size();
     return coverBackground.left(dot) + QStringLiteral("_InnerLeft") + coverBackground.mid(dot);
+}
+
+void SyncCoverInnerBackgrounds(TMultiPageDef& book, bool coverEditable, const std::function<bool(const QString&)>& exists)
+{
+    const int count = book.Pages.Count();
+    if (coverEditable || count < 2)
+        return;
+    const QString inner = InnerLeftBackgroundName(book.Pages.GetItem(0)->Photo->File);
+    const bool found = !inner.isEmpty() && (exists ? exists(inner) : QFileInfo::exists(inner));
+    for (int index : {1, count - 1}) {
+        TPageDef* page = book.Pages.GetItem(index);
+        if (found)
+            page->Photo->SetPhotoFile(inner, inner, false, QString(), paOutsideDefault, false);
+        else
+            page->Photo->ClearPhoto();
+    }
 }
 
 TCutMargins PageCutMargins(const TMultiPageDef& book, bool cover, bool coverEditable)

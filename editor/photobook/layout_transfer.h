@@ -40,6 +40,12 @@ void ApplyBackgroundToAllPages(TMultiPageDef& document, bool photoBook, const QS
 // and extension, the base name followed by "_InnerLeft".
 QString InnerLeftBackgroundName(const QString& coverBackground);
 
+// Unless the cover is editable: the first and the last page take the inner variant of the cover
+// page's background photo as their own when that file exists (`exists` answers, the file system
+// without it), else they lose their background photo.
+void SyncCoverInnerBackgrounds(TMultiPageDef& book, bool coverEditable,
+                               const std::function<bool(const QString&)>& exists = {});
+
 // ---- Trimming a book to its cut margins (the book preview shows the pages as cut) ----
 
 // The margins a page loses: for an inner page the left and right cuts of the inner-left and

@@ -251,6 +251,31 @@ TEST_F(TrimToCutMarginsTest, SmallAreasAndAFixedCoverStayAsTheyAre)
     EXPECT_DOUBLE_EQ(cover->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->HCenter, 100);
 }
 
+TEST_F(BackgroundForAllPagesTest, TheFirstAndLastPageTakeTheInnerVariantOfTheCoverBackground)
+{
+    const QString inner = Folder.filePath("paper_InnerLeft.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(inner));
+    auto photoOf = [this](int page) { return Document.Pages.GetItem(page)->Photo->File; };
+    Document.Pages.GetItem(0)->Photo->SetPhotoFile(Picture, Picture, false, QString(), paOutsideDefault, false);
+
+    SyncCoverInnerBackgrounds(Document, true);
+    EXPECT_TRUE(photoOf(1).isEmpty()) << "an editable cover leaves the pages alone";
+
+    SyncCoverInnerBackgrounds(Document, false);
+    EXPECT_EQ(photoOf(1), inner);
+    EXPECT_EQ(photoOf(2), inner);
+
+    // A cover background without an inner variant takes the pages' backgrounds away.
+    const QString plain = Folder.filePath("plain.png");
+    ASSERT_TRUE(image.save(plain));
+    Document.Pages.GetItem(0)->Photo->SetPhotoFile(plain, plain, false, QString(), paOutsideDefault, false);
+    SyncCoverInnerBackgrounds(Document, false);
+    EXPECT_TRUE(photoOf(1).isEmpty());
+    EXPECT_TRUE(photoOf(2).isEmpty());
+}
+
 TEST(InnerCoverBackgroundTest, NameFollowsTheCoverBackground)
 {
     struct Case {

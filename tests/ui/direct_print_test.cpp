@@ -550,7 +550,8 @@ TEST_F(DirectPrintDialogTest, ClosingDuringARunWaitsForThePrintThread)
     ASSERT_TRUE(dialog->Controller()->IsPrinting());
     while (reported == 0 && dialog->Controller()->IsPrinting())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(reported, 1);
+    // One round of the loop may serve the next sheet's report too when sheets are quick.
+    EXPECT_GE(reported, 1);
     // Closed and freed while the thread waits for its progress report to be served.
     dialog->close();
     dialog.reset();
