@@ -3,6 +3,7 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/undo_buffer.h"
+#include "foundation/log/log.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -54,6 +55,20 @@ TPrintDef* DefaultCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& cove
             first = candidate;
     }
     return first;
+}
+
+int FindLayoutIndexByQuillmarId(const std::vector<TPrintDef*>& layouts, int32_t id)
+{
+    for (int i = 0; i < static_cast<int>(layouts.size()); ++i) {
+        const TPrintDef* layout = layouts[static_cast<size_t>(i)];
+        if (layout && layout->LayoutId == id) {
+            LogMessage(QString::asprintf("Layout with QuillmarID 0x%.8X found at Position %d in FilteredLayouts",
+                                         static_cast<unsigned>(id), i)
+                           .toUtf8());
+            return i;
+        }
+    }
+    return -1;
 }
 
 void ApplyBackgroundToAllPages(TMultiPageDef& document, bool photoBook, const QString& fileName,

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +30,10 @@ TPrintDef* DefaultLayout(const std::vector<std::unique_ptr<TPrintDef>>& layouts)
 // The first cover layout whose first print area is marked as default, else the first page's
 // first print area (none for an empty list).
 TPrintDef* DefaultCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& covers);
+
+// The position of the first layout whose automatic-layout id is `id` (logged when found), -1
+// when none has it.
+int FindLayoutIndexByQuillmarId(const std::vector<TPrintDef*>& layouts, int32_t id);
 
 // Gives every print area of every page the background photo, as one undo step captioned "Adopt
 // background for all pages.": a photo book's cover (page 0) keeps its own. Each page's

@@ -80,6 +80,21 @@ void Place(TSizeDef& def, double hcenter, double vcenter, double hsize, double v
     def.VSize = vsize;
 }
 
+TEST(QuillmarIdTest, TheFirstLayoutWithTheIdElseNone)
+{
+    std::vector<std::unique_ptr<TPrintDef>> owned;
+    std::vector<TPrintDef*> layouts;
+    for (int32_t id : {0x10, 0x2A, 0x2A, -1}) {
+        owned.push_back(Layout(false, false));
+        owned.back()->LayoutId = id;
+        layouts.push_back(owned.back().get());
+    }
+    EXPECT_EQ(FindLayoutIndexByQuillmarId(layouts, 0x2A), 1);
+    EXPECT_EQ(FindLayoutIndexByQuillmarId(layouts, 0x10), 0);
+    EXPECT_EQ(FindLayoutIndexByQuillmarId(layouts, 0x99), -1);
+    EXPECT_EQ(FindLayoutIndexByQuillmarId({}, 0x10), -1);
+}
+
 class BackgroundForAllPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
