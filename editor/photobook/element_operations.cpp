@@ -126,6 +126,16 @@ void TransferDecoToFrames(const TOperationTarget& target, int mode, bool continu
     }
 }
 
+int NextFontSize(const QList<int>* sizes, int current, int step)
+{
+    if (sizes == nullptr)
+        return current;
+    const qsizetype at = sizes->indexOf(current);
+    if (at < 0 || at + step < 0 || at + step >= sizes->size())
+        return current;
+    return sizes->at(at + step);
+}
+
 bool ToggleAutoLayout(TPrintDef& print, const TOperationTarget& target, const std::function<void()>& layOut)
 {
     const bool on = !print.OstrevoEnabled;

@@ -8,6 +8,7 @@
 // Main thread.
 
 #include <QByteArray>
+#include <QList>
 #include <QSizeF>
 
 #include <functional>
@@ -46,6 +47,12 @@ bool MoveSelectedElements(const TOperationTarget& target, int dx, int dy);
 // raises EWOCException code 1 "invalid transfermode" tagged "PB.TD" (the group is closed).
 void TransferDecoToFrames(const TOperationTarget& target, int mode, bool continueAfterDrop,
                           const std::function<bool(TGraphicArea* frame)>& drop);
+
+// ---- Text size ----
+
+// The size `step` places from `current` (points) in a font's size list; the current size when
+// it is not in the list, when the step leaves the list, or when the font has no list (none).
+int NextFontSize(const QList<int>* sizes, int current, int step);
 
 // ---- Automatic layout ----
 

@@ -373,6 +373,27 @@ TEST_F(ElementOperationsTest, EditingAPictureWhoseFileIsGoneWarnsAndEmptiesTheFr
     EXPECT_EQ(asked.size(), 1u);
 }
 
+TEST(FontSizeTest, StepsWalkTheFontsListAndStayOutsideIt)
+{
+    const QList<int> sizes{8, 10, 12, 16};
+    struct Case {
+        const char* name;
+        const QList<int>* list;
+        int current, step, next;
+    } cases[] = {
+        {"one up", &sizes, 10, 1, 12},
+        {"one down", &sizes, 10, -1, 8},
+        {"above the largest", &sizes, 16, 1, 16},
+        {"below the smallest", &sizes, 8, -1, 8},
+        {"a size not in the list", &sizes, 11, 1, 11},
+        {"a font without a list", nullptr, 11, -1, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NextFontSize(c.list, c.current, c.step), c.next);
+    }
+}
+
 TEST(BrightnessTest, ImprovementStaysOnOnlyForNormalWithTheProductDefault)
 {
     struct Case {
