@@ -10,7 +10,9 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/elements/area_def.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -134,6 +136,36 @@ int NextFontSize(const QList<int>* sizes, int current, int step)
     if (at < 0 || at + step < 0 || at + step >= sizes->size())
         return current;
     return sizes->at(at + step);
+}
+
+bool ChangeSelectedTextSizes(const TOperationTarget& target, int direction,
+                             const std::function<const QList<int>*(const QByteArray& fontName)>& sizesOf)
+{
+    TProductDesigner* designer = target.Designer;
+    if (designer == nullptr || target.Buffer == nullptr || designer->Selection().empty()
+        || designer->GetCurrentElement() == nullptr)
+        return false;
+    TGraphicDef* current = designer->GetCurrentElement()->GetDef();
+    TPageDef* page = current ? current->GetOwnerPage() : nullptr;
+    TMultiPageDef* document = page ? page->GetDocument() : nullptr;
+    if (document == nullptr)
+        return false;
+    TUndoGroup group(*target.Buffer,
+                     TPageChangingCommand::CreateFor(
+                         document, false,
+                         direction < 1 ? QStringLiteral("Reduce font size") : QStringLiteral("Increase font size"),
+                         current->GetPrintDef(), page, target.Buffer, ContextOf(target)));
+    for (IDesignerArea* selected : designer->Selection()) {
+        auto* area = dynamic_cast<TGraphicArea*>(selected);
+        auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
+        if (label == nullptr || !label->Font)
+            continue;
+        const int size = label->Font->GetSize();
+        const int next = NextFontSize(sizesOf ? sizesOf(label->Font->GetName()) : nullptr, size, direction);
+        if (next != size)
+            ExecuteCommand(std::make_unique<TFontSizeCommand>(document, label, next, target.Buffer, ContextOf(target)));
+    }
+    return true;
 }
 
 bool ToggleAutoLayout(TPrintDef& print, const TOperationTarget& target, const std::function<void()>& layOut)

@@ -54,6 +54,12 @@ void TransferDecoToFrames(const TOperationTarget& target, int mode, bool continu
 // it is not in the list, when the step leaves the list, or when the font has no list (none).
 int NextFontSize(const QList<int>* sizes, int current, int step);
 
+// The text size actions: every selected text label takes the next size of its font's list in the
+// direction (+1 or -1), as one "Increase font size" or "Reduce font size" step. `sizesOf` gives
+// the size list of a font name (none when the font has none). False without a selection.
+bool ChangeSelectedTextSizes(const TOperationTarget& target, int direction,
+                             const std::function<const QList<int>*(const QByteArray& fontName)>& sizesOf);
+
 // ---- Automatic layout ----
 
 // Switches the print area's automatic layout to the other state as one "Auto-Layout on/off" step.

@@ -12,6 +12,8 @@
 #include "editor/designer/product_designer.h"
 #include "foundation/errors/woc_error.h"
 #include "model/documents/multi_page_def.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -392,6 +394,28 @@ TEST(FontSizeTest, StepsWalkTheFontsListAndStayOutsideIt)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NextFontSize(c.list, c.current, c.step), c.next);
     }
+}
+
+TEST_F(ElementOperationsTest, TextSizeStepsChangeTheSelectedTextsAsOneStep)
+{
+    TPrintDef* print = Page->PrintDefs.GetItem(0);
+    TLabelDef* label = print->LabelDefs.GetItem(print->InsertLabelDef(nullptr, -1));
+    label->SetRect(50, 80, 60, 10);
+    label->Font->SetSize(10);
+    ASSERT_EQ(PrintArea(0)->LabelAreas().size(), 1u);
+    const QList<int> sizes{8, 10, 12};
+    const auto sizesOf = [&sizes](const QByteArray&) { return &sizes; };
+    EXPECT_FALSE(ChangeSelectedTextSizes(Target, 1, sizesOf)) << "nothing selected";
+    Designer.SelectArea(PrintArea(0)->LabelAreas().front().get(), false);
+    Designer.SelectArea(Frame(0), true); // a picture among the selection is passed over
+    EXPECT_TRUE(ChangeSelectedTextSizes(Target, 1, sizesOf));
+    EXPECT_EQ(label->Font->GetSize(), 12);
+    EXPECT_EQ(Buffer.GetCount(), 1);
+    EXPECT_EQ(Buffer.GetUndoCaption(), "Increase font size");
+    Buffer.Undo();
+    EXPECT_EQ(Page->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Font->GetSize(), 10);
+    Buffer.Redo();
+    EXPECT_EQ(Page->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->Font->GetSize(), 12);
 }
 
 TEST(BrightnessTest, ImprovementStaysOnOnlyForNormalWithTheProductDefault)
