@@ -215,7 +215,7 @@ void TSetTextInfoCommand::DoExecute()
     label->Text->SetUtf8Text(Text);
     label->UpdateLines();
     if (label->OnChange)
-        label->OnChange(nullptr, true);
+        label->OnChange(label, true);
 }
 
 // ---- TFontSizeCommand ----
@@ -257,7 +257,7 @@ void TSetVectorPanelFontCommand::DoExecute()
     panel->SetFontName(Font.GetName(), true);
     panel->SetFontSize(Font.GetSize(), true);
     if (panel->OnChange)
-        panel->OnChange(nullptr, true);
+        panel->OnChange(panel, true);
 }
 
 // ---- TTextInsertCommand ----

@@ -12,6 +12,7 @@
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/photo_file_data.h"
+#include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/area_def.h"
 #include "model/elements/label_def.h"
@@ -419,9 +420,10 @@ void TWinArea::SetDef(TAreaDef* def)
     if (!Def)
         return;
     QPointer<TWinArea> guard(this);
-    Def->SetOnChange([guard, def](TSizeDef* sender, bool contentChanged) {
-        (void)sender;
-        if (guard && guard->Def == def)
+    const TSizeDef* base = def;
+    Def->SetOnChange([guard, def, base](TSizeDef* sender, bool contentChanged) {
+        // The sender first: the area's own definition may be gone, so it is compared, never read.
+        if (ChangeComesFromBoundDef(sender, base) && guard && guard->Def == def)
             guard->DefChanged(contentChanged);
     });
     RenderEngine->SetCacheValid(false);
@@ -456,6 +458,17 @@ void TWinArea::OwnDoubleClick(QMouseEvent* event)
     (void)event;
     if (Designer && Designer->OnDblClick)
         Designer->OnDblClick(this);
+}
+
+bool ChangeComesFromBoundDef(TSizeDef* sender, const TSizeDef* bound)
+{
+    if (sender == nullptr || bound == nullptr)
+        return false;
+    if (sender == bound)
+        return true;
+    // An area's photo reports through its area's hook; its owner is the area.
+    TModelObject* owner = sender->Owner;
+    return owner != nullptr && owner->AsSizeDef() == bound;
 }
 
 // ---- TPrintArea ----
@@ -634,8 +647,9 @@ void TPrintArea::HookDef()
         if (bound(sender))
             guard->RemoveArea(guard->Labels, index, false);
     };
-    def->SetOnChange([guard, def](TSizeDef*, bool contentChanged) {
-        if (guard && guard->GetPrintDef() == def)
+    const TSizeDef* base = def;
+    def->SetOnChange([guard, def, base](TSizeDef* sender, bool contentChanged) {
+        if (ChangeComesFromBoundDef(sender, base) && guard && guard->Def == def)
             guard->DefChanged(contentChanged);
     });
 }
@@ -1155,6 +1169,26 @@ void TPageArea::DefChanged(bool contentChanged)
         }
     }
     TWinArea::DefChanged(contentChanged);
+}
+
+void TPageArea::ForgetDefinitionsNotIn(const TMultiPageDef& document)
+{
+    auto held = [&document](const TAreaDef* def) {
+        for (int p = 0; p < document.Pages.Count(); ++p) {
+            TPageDef* page = document.Pages.GetItem(p);
+            if (static_cast<const TAreaDef*>(page) == def)
+                return true;
+            for (int i = 0; i < page->PrintDefs.Count(); ++i)
+                if (static_cast<const TAreaDef*>(page->PrintDefs.GetItem(i)) == def)
+                    return true;
+        }
+        return false;
+    };
+    for (auto& area : Prints)
+        if (area->GetAreaDef() && !held(area->GetAreaDef()))
+            area->ForgetDef();
+    if (Def && !held(Def))
+        ForgetDef();
 }
 
 void TPageArea::SetPageDef(TPageDef* page)

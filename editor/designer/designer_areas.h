@@ -39,6 +39,13 @@ class TPrintArea;
 class TPrintDef;
 class TProductDesigner;
 class TRenderEngine;
+class TSizeDef;
+class TMultiPageDef;
+
+// Whether a change event came from the definition an area is bound to (or from its photo). Copies
+// of a definition carry its hooks along, so a hook may fire from a copy while the area still
+// holds a definition that a restore has freed: the area reads its definition only when this holds.
+bool ChangeComesFromBoundDef(TSizeDef* sender, const TSizeDef* bound);
 
 // What the selection and the frames know of any area, windowed or not.
 class IDesignerArea {
@@ -349,6 +356,10 @@ public:
     void DefChanged(bool contentChanged) override;
 
     void SetPageDef(TPageDef* page);
+    // Before the area lets go of its definitions: a restore of the whole document may have freed
+    // the page and its print areas. Those no page of `document` holds any more are forgotten,
+    // compared by address only, so that letting go touches none of them.
+    void ForgetDefinitionsNotIn(const TMultiPageDef& document);
     void AddPrintArea(TPrintDef* def, int index);
     const std::vector<std::unique_ptr<TPrintArea>>& PrintAreas() const { return Prints; }
     TPrintArea* FindPrintArea(const TPrintDef* def) const;

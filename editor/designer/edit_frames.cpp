@@ -82,10 +82,11 @@ void TGraphicArea::HookDef()
     Self = std::make_shared<TGraphicArea*>(this);
     std::weak_ptr<TGraphicArea*> weak = Self;
     TGraphicDef* bound = Def;
-    Def->SetOnChange([weak, bound](TSizeDef*, bool contentChanged) {
+    const TSizeDef* base = bound;
+    Def->SetOnChange([weak, bound, base](TSizeDef* sender, bool contentChanged) {
         const std::shared_ptr<TGraphicArea*> self = weak.lock();
         TGraphicArea* area = self ? *self : nullptr;
-        if (area && area->GetDef() == bound && !area->IsBeingDestroyed())
+        if (ChangeComesFromBoundDef(sender, base) && area && area->GetDef() == bound && !area->IsBeingDestroyed())
             area->DefChanged(contentChanged);
     });
 }

@@ -99,7 +99,9 @@ TProductDesigner::~TProductDesigner()
 
 void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex)
 {
-    if (page == GetCurrentPageDef())
+    // Compared by address only: the shown page may have been freed by a restore of the document.
+    const TAreaDef* shown = PageArea ? PageArea->GetAreaDef() : nullptr;
+    if (shown == page)
         return;
     SetHoverArea(nullptr);
     CurrentPrintArea = nullptr;
@@ -111,6 +113,8 @@ void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex)
         Selected.clear();
         SelectedInfos.Clear();
         CurrentElement = nullptr;
+        if (PageArea && page && page->GetDocument())
+            PageArea->ForgetDefinitionsNotIn(*page->GetDocument());
         PageArea.reset();
         AlwaysSelectPicture = always;
     }
@@ -805,6 +809,11 @@ void TProductDesigner::ResizeSelectionBy(double dw, double dh)
                      TPageChangingCommand::CreateFor(page->GetDocument(), true,
                                                      QStringLiteral("Change size of multiple elements"), print, page,
                                                      UndoBuffer, CreateEditingContext()));
+    // Each element's bounds before the change: its bounds command keeps the new ones, so a redo
+    // resizes again.
+    const std::vector<TGraphicDef*> elements = GetSelectedDefs();
+    for (TGraphicDef* each : elements)
+        each->SaveBounds();
     // Half the change at the bottom-right corner, half at the top-left one: the centres stay.
     const struct {
         TControlMouseState handle;
@@ -815,8 +824,13 @@ void TProductDesigner::ResizeSelectionBy(double dw, double dh)
         double dx = step.dx;
         double dy = step.dy;
         ResizeSelection(dx, dy, step.handle);
-        for (TGraphicDef* each : GetSelectedDefs())
+        for (TGraphicDef* each : elements)
             each->MouseEdit(dx, dy, 0, 0, each->Angle, step.handle);
+    }
+    for (TGraphicDef* each : elements) {
+        each->ClearBackup();
+        ExecuteCommand(std::make_unique<TGraphicAreaBoundsChangeCommand>(page->GetDocument(), each, true, UndoBuffer,
+                                                                         CreateEditingContext()));
     }
 }
 

@@ -96,8 +96,9 @@ protected:
             try {
                 std::unique_ptr<TSizeDef> copy;
                 TAreaDef* source = nullptr;
+                uint64_t generation = 0;
                 TThumbSettings settings;
-                Synchronize([&] { TakeJob(copy, source, settings); });
+                Synchronize([&] { TakeJob(copy, source, generation, settings); });
                 if (copy == nullptr) {
                     std::unique_lock guard(m_wakeLock);
                     m_wake.wait(guard, [this] { return m_woken || Terminated(); });
@@ -108,7 +109,7 @@ protected:
                     try {
                         QImage thumb = Render(static_cast<TAreaDef*>(copy.get()), settings);
                         if (!Terminated())
-                            HandOver(source, thumb);
+                            HandOver(source, generation, thumb);
                         break;
                     } catch (const std::exception& e) {
                         SetLastWOCErrorFromException(e, "LayoutView.TThumbGen.Execute");
@@ -124,7 +125,7 @@ protected:
 
 private:
     // Main thread: the first job, copied; every other occurrence of it goes too.
-    void TakeJob(std::unique_ptr<TSizeDef>& copy, TAreaDef*& source, TThumbSettings& settings)
+    void TakeJob(std::unique_ptr<TSizeDef>& copy, TAreaDef*& source, uint64_t& generation, TThumbSettings& settings)
     {
         std::lock_guard guard(m_viewLock);
         if (View == nullptr || Jobs.empty())
@@ -137,6 +138,7 @@ private:
             copy = job->Create(nullptr);
             copy->Assign(job, afSkipIdentity | afKeepPhotoPlacement);
             source = job;
+            generation = View->ListGeneration;
         } catch (const std::exception& e) {
             copy.reset();
             SetLastWOCErrorFromException(e, "LayoutView.TThumbGen.Execute");
@@ -205,7 +207,9 @@ private:
         return content;
     }
 
-    void HandOver(TAreaDef* source, const QImage& thumb)
+    // The source pointer travels only as a key: the view looks it up among its items before
+    // anything reads it, since the area may be gone by the time the thumbnail arrives.
+    void HandOver(TAreaDef* source, uint64_t generation, const QImage& thumb)
     {
         std::lock_guard guard(m_viewLock);
         if (View == nullptr)
@@ -213,9 +217,9 @@ private:
         QPointer<TAreaThumbView> view(View);
         QMetaObject::invokeMethod(
             View,
-            [view, source, thumb] {
+            [view, source, generation, thumb] {
                 if (view)
-                    view->ReceiveThumb(source, thumb);
+                    view->ReceiveThumb(source, generation, thumb);
             },
             Qt::QueuedConnection);
     }
@@ -286,6 +290,7 @@ void TAreaThumbView::SetAreaDefs(const TAreaDefList* list)
         return;
     if (Thread != nullptr)
         Thread->Jobs.clear();
+    ++ListGeneration;
     AreaDefs = list;
     Rebuild(true);
 }
@@ -316,8 +321,11 @@ void TAreaThumbView::Rebuild(bool clear)
     const TAreaDefList& list = AreaDefs != nullptr ? *AreaDefs : kNone;
     if (count() == 0 && list.empty())
         return;
-    if (clear)
+    if (clear) {
+        // The list may hold other areas under the same pointer: what was drawn before is stale.
+        ++ListGeneration;
         ClearItems();
+    }
     DropJobsNotIn(list);
     // Items whose area left the list go.
     for (int row = count() - 1; row >= 0; --row)
@@ -395,10 +403,17 @@ TAreaDefList TAreaThumbView::QueuedJobs() const
     return Thread != nullptr ? Thread->Jobs : TAreaDefList();
 }
 
-void TAreaThumbView::ReceiveThumb(TAreaDef* area, const QImage& thumb)
+void TAreaThumbView::ReceiveThumb(TAreaDef* area, uint64_t generation, const QImage& thumb)
 {
-    // Thumbnails still queued when the view was detached or began to go are not wanted.
-    if (Closing)
+    // Thumbnails still queued when the view was detached or began to go are not wanted, nor
+    // those drawn for an earlier item list or for an area no item shows any more: such an area
+    // may have been freed, and the icon callback would read it.
+    if (Closing || generation != ListGeneration)
+        return;
+    bool shown = false;
+    for (int row = 0; row < count() && !shown; ++row)
+        shown = ItemArea(row) == area;
+    if (!shown)
         return;
     try {
         QImage picture = BackBmp.isNull() ? QImage(GetThumbWidth(), GetThumbHeight(), QImage::Format_RGB32)

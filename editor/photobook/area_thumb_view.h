@@ -138,7 +138,7 @@ private:
 
     void Queue(TAreaDef* area, bool urgent);
     void DropJobsNotIn(const TAreaDefList& list);
-    void ReceiveThumb(TAreaDef* area, const QImage& thumb);
+    void ReceiveThumb(TAreaDef* area, uint64_t generation, const QImage& thumb);
     void PositionItems();
     void SettingsChanged(bool reload);
     TAreaDef* ItemArea(int row) const;
@@ -159,6 +159,8 @@ private:
     QStringList Extensions;
     QByteArray StyleName;
     bool Closing = false;
+    // Counts the item lists shown: a thumbnail drawn for an earlier one is dropped unread.
+    uint64_t ListGeneration = 0;
     layout_view::TThumbGen* Thread = nullptr;
 };
 

@@ -147,6 +147,7 @@ void TPhotoBookBase::UpdateActions()
 void TPhotoBookBase::BindActions()
 {
     TEditorActions& actions = Actions();
+    BindElementActions(actions);
     const auto guarded = [this](const char* what, std::function<void()> run) {
         return [what, run = std::move(run)] {
             try {

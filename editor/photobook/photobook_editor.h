@@ -193,6 +193,12 @@ public:
     // `productPage`; false then. The document is drawn by the current renderer from now on.
     bool ProductDataChanged(QObject* productPage);
 
+    // ---- Element operations (element_actions.cpp) ----
+    // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
+    void MoveSelectedElementsHelper(int dx, int dy);
+    // The handlers of the move, resize and brightness actions.
+    void BindElementActions(TEditorActions& actions);
+
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
     void SetupView();

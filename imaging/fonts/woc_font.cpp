@@ -31,19 +31,29 @@ struct TFamilyStyles {
     bool Bold = false;
     bool Italic = false;
     bool BoldItalic = false;
+    // The slanted faces are named "Oblique" (DejaVu Sans): Qt counts only "Italic" faces as
+    // italic, so those are asked for by their own style.
+    bool ObliqueOnly = false;
 };
 
 TFamilyStyles StylesOf(const QString& family)
 {
     TFamilyStyles styles;
+    bool trueItalic = false;
+    bool oblique = false;
     for (const QString& style : QFontDatabase::styles(family)) {
         const bool bold = QFontDatabase::weight(family, style) >= QFont::DemiBold;
-        const bool italic = QFontDatabase::italic(family, style);
+        const bool italicFace = QFontDatabase::italic(family, style);
+        const bool obliqueFace = !italicFace && QFontDatabase::font(family, style, 12).style() == QFont::StyleOblique;
+        const bool italic = italicFace || obliqueFace;
+        trueItalic |= italicFace;
+        oblique |= obliqueFace;
         styles.Regular |= !bold && !italic;
         styles.Bold |= bold && !italic;
         styles.Italic |= !bold && italic;
         styles.BoldItalic |= bold && italic;
     }
+    styles.ObliqueOnly = oblique && !trueItalic;
     return styles;
 }
 
@@ -234,7 +244,10 @@ TGPFont GDIPlusFontFromTFont(const QString& familyName, TFontStyles style, bool 
     font.Font = QFont(family);
     font.Font.setPixelSize(std::max(1, RoundToInt(size)));
     font.Font.setBold(bold);
-    font.Font.setItalic(italic);
+    if (italic && styles.ObliqueOnly)
+        font.Font.setStyle(QFont::StyleOblique);
+    else
+        font.Font.setItalic(italic);
     font.Font.setUnderline(style & fsUnderline);
     font.Font.setStrikeOut(style & fsStrikeOut);
     return font;

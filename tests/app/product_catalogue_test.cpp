@@ -1,6 +1,7 @@
 // The catalogue file: inheritance down the tree, layout modes, keywords, calendar options,
 // the construction devices, and the files it refuses.
 #include "app/catalogue/product_item.h"
+#include "app/cart/document_files.h"
 #include "catalogue_support.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
@@ -312,6 +313,30 @@ TEST_F(ProductCatalogueTest, ReadsTheProtectedForm)
     const auto list = ReadProductsXML(file);
     ClearPassphrases();
     EXPECT_EQ(list->GetCount(), 3);
+}
+
+} // namespace
+} // namespace woc
+
+namespace woc {
+namespace {
+
+// The shipped documents and book templates open on their product only when the catalogue has the
+// product they name.
+TEST(DemoCatalogueTest, ShippedDocumentsNameProductsOfTheCatalogue)
+{
+    const auto catalogue = ReadProductsXML(test::DemoDataPath(QStringLiteral("Products.dat")));
+    ASSERT_TRUE(catalogue);
+    const char* const files[] = {"Documents/DemoPhotoBook.pbf", "Documents/DemoCalendar.pcf",
+                                 "Documents/DemoGreetingCard.ppd", "Products/PhotoBookA4Landscape/Default.pbd"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const QByteArray id = GetProductID(test::DemoDataPath(QString::fromLatin1(name)), TXMLNode()).Infos.ProductId;
+        ASSERT_FALSE(id.isEmpty());
+        TProductItem* product = nullptr;
+        EXPECT_TRUE(catalogue->FindByFullId(id, product)) << id.constData();
+        EXPECT_NE(product, nullptr);
+    }
 }
 
 } // namespace

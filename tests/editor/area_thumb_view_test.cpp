@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -188,6 +190,84 @@ TEST_F(AreaThumbViewTest, ADetachedViewGetsNoMoreThumbnails)
     for (int row = 0; row < view.count(); ++row)
         EXPECT_FALSE(HasThumb(row)) << row;
     EXPECT_EQ(Calls(100) + Calls(101) + Calls(102) + Calls(103), 0);
+}
+
+// Holds the worker inside its drawing until the test opens the gate, so the item list can be
+// replaced while a thumbnail of the earlier one is on its way.
+class TGatedRenderer : public ILayoutRenderer {
+public:
+    struct TGate {
+        std::mutex Lock;
+        std::condition_variable Opened;
+        bool Open = false;
+        std::atomic<int> Entered{0};
+    };
+    explicit TGatedRenderer(std::shared_ptr<TGate> gate) : g(std::move(gate)) {}
+    QRect RenderArea(QImage& bitmap, TAreaDef*, const TRenderInfo&) override
+    {
+        ++g->Entered;
+        std::unique_lock guard(g->Lock);
+        g->Opened.wait(guard, [this] { return g->Open; });
+        bitmap.fill(Qt::darkGreen);
+        return bitmap.rect();
+    }
+
+private:
+    std::shared_ptr<TGate> g;
+};
+
+TEST(AreaThumbGenerations, AThumbnailOfAReplacedListIsDroppedUnread)
+{
+    struct Case {
+        const char* name;
+        // Replaces what the view shows; the first area is freed afterwards.
+        std::function<void(TAreaThumbView& view, TAreaDefList& list, TAreaDef* next)> replace;
+    } cases[] = {
+        {"another list", [](TAreaThumbView& view, TAreaDefList&, TAreaDef* next) {
+             static TAreaDefList other;
+             other = {next};
+             view.SetAreaDefs(&other);
+         }},
+        {"the same list with other areas, cleared",
+         [](TAreaThumbView& view, TAreaDefList& list, TAreaDef* next) {
+             list = {next};
+             view.Rebuild(true);
+         }},
+        {"the same list with other areas, kept",
+         [](TAreaThumbView& view, TAreaDefList& list, TAreaDef* next) {
+             list = {next};
+             view.Rebuild(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<TGatedRenderer::TGate>();
+        TAreaThumbView view(nullptr, std::make_unique<TGatedRenderer>(gate));
+        auto first = std::make_unique<TPrintDef>(nullptr);
+        auto second = std::make_unique<TPrintDef>(nullptr);
+        first->HSize = second->HSize = 100;
+        first->VSize = second->VSize = 50;
+        TAreaDefList list{first.get()};
+        std::vector<TAreaDef*> iconAsked;
+        view.OnGetIcon = [&](TAreaThumbView*, TAreaDef* area, QImage&) { iconAsked.push_back(area); };
+        view.SetAreaDefs(&list);
+        ServeUntil([&] { return gate->Entered.load() == 1; });
+
+        c.replace(view, list, second.get());
+        const TAreaDef* gone = first.get();
+        first.reset();
+        {
+            std::lock_guard guard(gate->Lock);
+            gate->Open = true;
+        }
+        gate->Opened.notify_all();
+        ServeUntil([&] { return view.item(0)->data(TCustomListViewEx::kImageIndexRole).isValid(); });
+
+        // Only the current area reached the callback; the freed one never did.
+        EXPECT_EQ(iconAsked, std::vector<TAreaDef*>{second.get()});
+        EXPECT_EQ(std::count(iconAsked.begin(), iconAsked.end(), gone), 0);
+        ASSERT_EQ(view.count(), 1);
+    }
 }
 
 TEST(AreaThumbPositions, OneColumnOrOneRowEitherDirection)

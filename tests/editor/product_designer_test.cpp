@@ -593,6 +593,55 @@ TEST_F(ProductDesignerTest, AreasFollowThePageThroughUndoAndRedo)
     EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
 }
 
+// A book-wide change: it takes the first frame of the shown page's first print area away.
+class TRemoveFirstFrameOfTheBook : public TBookChangingCommand {
+public:
+    using TBookChangingCommand::TBookChangingCommand;
+
+protected:
+    void DoExecute() override { PrintAt(0, 0)->DeletePictureDef(0); }
+};
+
+TEST_F(ProductDesignerTest, ABookWideUndoLeavesNoAreaReadingAFreedDefinition)
+{
+    // The snapshot of a book command copies the print areas' hooks; its restore frees the shown
+    // definitions and fires those hooks from the copies before the page's areas are rebuilt.
+    Designer.SetPageDef(Page(0));
+    TUndoBuffer buffer(10);
+    int changes = 0;
+    Designer.OnChange = [&](QObject*) { ++changes; };
+    ExecuteCommand(std::make_unique<TRemoveFirstFrameOfTheBook>(&Document, QStringLiteral("Book"), &buffer, nullptr));
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+    // The restore frees the shown page; the copies fire the hooks they carry along.
+    changes = 0;
+    buffer.Undo();
+    EXPECT_EQ(changes, 0) << "no hook of a copy reached an area";
+    // The owner shows the restored page: the areas let go of what is gone without touching it.
+    Designer.SetPageDef(Page(0));
+    ASSERT_EQ(Designer.GetPageArea()->PrintAreas().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PrintArea(i)->GetAreaDef(), Page(0)->PrintDefs.GetItem(i)) << i;
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f00", "f01", "f02"}));
+    // The restored definitions still reach their areas.
+    changes = 0;
+    Page(0)->PrintDefs.GetItem(0)->SetHCenter(51);
+    EXPECT_GT(changes, 0);
+    buffer.Redo();
+    Designer.SetPageDef(Page(0));
+    EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
+}
+
+TEST(ChangeSourceTest, OnlyTheBoundDefinitionOrItsPhotoCounts)
+{
+    TPrintDef bound(nullptr);
+    TPrintDef copy(nullptr);
+    EXPECT_TRUE(ChangeComesFromBoundDef(&bound, &bound));
+    EXPECT_TRUE(ChangeComesFromBoundDef(bound.Photo.get(), &bound));
+    EXPECT_FALSE(ChangeComesFromBoundDef(&copy, &bound));
+    EXPECT_FALSE(ChangeComesFromBoundDef(copy.Photo.get(), &bound));
+    EXPECT_FALSE(ChangeComesFromBoundDef(nullptr, &bound));
+}
+
 TEST_F(ProductDesignerTest, PageCopiedFromASourceWithoutHooksStaysMirrored)
 {
     Designer.SetPageDef(Page(0));
@@ -1076,6 +1125,16 @@ TEST_F(ProductDesignerTest, ResizingTheSelectionByIsOneUndoableStepAroundTheCent
         EXPECT_DOUBLE_EQ(frame->HSize, 20);
         EXPECT_DOUBLE_EQ(frame->VSize, 20);
     }
+    // The redo resizes every element again, around the same centres.
+    buffer.Redo();
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(i);
+        EXPECT_NEAR(frame->HSize, 24, 1e-9);
+        EXPECT_NEAR(frame->VSize, 22, 1e-9);
+        EXPECT_NEAR(frame->HCenter, 20 + 30 * i, 1e-9);
+    }
+    buffer.Undo();
 
     // A page of fixed layout keeps its sizes and records nothing.
     Designer.SetPageDef(Page(1));

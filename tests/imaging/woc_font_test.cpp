@@ -165,6 +165,34 @@ TEST_F(Fonts, DrawingFontsAndTheirFailures)
     EXPECT_TRUE(converted.Font.italic());
 }
 
+TEST_F(Fonts, SlantedFacesNamedObliqueCountAsItalicAndDrawSlanted)
+{
+    // DejaVu Sans names its slanted faces "Oblique", Liberation Sans "Italic": both are italic.
+    for (const char* family : {"DejaVu Sans", "Arial"}) {
+        SCOPED_TRACE(family);
+        bool regular = false, bold = false, italic = false, underline = false;
+        ASSERT_TRUE(CheckFontStyles(QString::fromLatin1(family), regular, bold, italic, underline));
+        EXPECT_TRUE(italic);
+        EXPECT_TRUE(IsFontUsable(QString::fromLatin1(family), nullptr, nullptr, nullptr));
+        for (TFontStyles style : {TFontStyles(fsItalic), TFontStyles(fsItalic | fsBold)}) {
+            const TGPFont slanted = GDIPlusFontFromTFont(QString::fromLatin1(family), style, false, 40);
+            EXPECT_EQ(slanted.Status, TGPStatus::Ok) << int(style);
+            const TGPFont upright = GDIPlusFontFromTFont(QString::fromLatin1(family), style & ~fsItalic, false, 40);
+            // The slanted face is really drawn: the pixels of "l" differ from the upright ones.
+            auto draw = [](const QFont& font) {
+                QImage image(60, 60, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(QRect(0, 0, 60, 60), Qt::AlignCenter, QStringLiteral("l"));
+                return image;
+            };
+            EXPECT_NE(draw(slanted.Font), draw(upright.Font)) << int(style);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text drawing
 

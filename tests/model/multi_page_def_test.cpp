@@ -93,7 +93,7 @@ TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
     ASSERT_EQ(original->Pages.Count(), 4);
     EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
     EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
-    EXPECT_EQ(original->ProductId, "PB-A4-QUER");
+    EXPECT_EQ(original->ProductId, "PhotoBooks.A4Landscape");
     EXPECT_TRUE(original->HasPageNumbers);
     ASSERT_TRUE(original->DocumentElements);
     EXPECT_EQ(original->DocumentElements->LabelDefs.Count(), 2);
