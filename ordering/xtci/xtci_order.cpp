@@ -266,8 +266,11 @@ void TXTCI::Upload(TWOCOrder& order)
         TINA* transport = Transport ? Transport : GetINA();
         PostAppProgress(kAppProgressHide, {}, {}, -1);
         TUploadProgressData progress;
+        // The upload page shows "FileNumber / FilesDone": the picture being sent and the number
+        // of pictures, as the other protocol fills them.
         progress.CallerCount1 = static_cast<uint32_t>(Resume->TotalQuantity);
-        progress.FilesDone = static_cast<uint32_t>(Resume->DoneQuantity);
+        progress.FilesDone = static_cast<uint32_t>(Resume->TotalQuantity);
+        progress.FileNumber = static_cast<uint32_t>(Resume->DoneQuantity);
         progress.OnCancel = [this](QObject*) {
             if (OnConfirmCancel)
                 OnConfirmCancel(0);
@@ -284,7 +287,7 @@ void TXTCI::Upload(TWOCOrder& order)
             upload.Fields = {{"uplid", info.UploadId}};
             upload.TotalBytes = static_cast<uint32_t>(std::max(0, info.TotalBytes));
             upload.BytesBefore = static_cast<uint32_t>(std::max(0, info.SubmittedBytes));
-            upload.FilesDone = static_cast<uint32_t>(Resume->DoneQuantity);
+            upload.FilesDone = static_cast<uint32_t>(Resume->TotalQuantity);
             upload.FileNumber = static_cast<uint32_t>(Resume->DoneQuantity + 1);
             transport->SetUploadCallerCounts(static_cast<uint32_t>(Resume->TotalQuantity), upload.FileNumber);
             const std::unique_ptr<QBuffer> answer = transport->UploadFile(upload);

@@ -456,6 +456,11 @@ TEST_F(XTCIOrderTest, OnlineOrderUploadsWhatTheServerAsksAndFinishes)
     EXPECT_EQ(resume.TotalQuantity, 2);
     EXPECT_EQ(resume.DoneQuantity, 2);
     EXPECT_FLOAT_EQ(resume.ShippingFee, 3.95f); // postal delivery below the free-shipping value
+    // The upload page's counter for the last file reads "2 / 2": its number and the number of
+    // pictures (it read "2 / 1", the files done before it, as the total).
+    const TUploadProgressData last = GetINA()->UploadProgress();
+    EXPECT_EQ(last.FileNumber, 2u);
+    EXPECT_EQ(last.FilesDone, 2u);
 }
 
 TEST_F(XTCIOrderTest, DebugSwitchesAndExpoModeEndTheOrderWithoutItsFinish)
