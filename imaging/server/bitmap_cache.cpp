@@ -765,7 +765,7 @@ int TPreloadThread::QueueLength(int priority) const
 int TPreloadThread::WorkCount() const
 {
     std::lock_guard guard(QueueLock);
-    return static_cast<int>(Work.size());
+    return static_cast<int>(Work.size()) + (Taking ? 1 : 0);
 }
 
 void TPreloadThread::RemoveFolder(const QString& folder)
@@ -812,6 +812,16 @@ void TPreloadThread::TakeNextWork()
         m_wakePending = false; // requests that come after this look at the queues are seen next time
     }
 
+    // However this ends (nothing wanted, an error while asking), nothing is being taken after.
+    struct TTakingEnd {
+        TPreloadThread& Thread;
+        ~TTakingEnd()
+        {
+            std::lock_guard guard(Thread.QueueLock);
+            Thread.Taking = false;
+        }
+    } takingEnd{*this};
+
     // The requesters are asked with no lock held: their answer may queue or drop requests.
     std::unique_ptr<TPreloadEntry> taken;
     for (int priority = kPriorityCount - 1; priority >= 0 && !taken; --priority) {
@@ -826,6 +836,7 @@ void TPreloadThread::TakeNextWork()
                 request = std::move(queue.front());
                 queue.pop_front();
                 CountQueued(*request, -1);
+                Taking = true;
             }
             if (IsStillWanted(*request)) {
                 taken = std::move(request);
@@ -914,6 +925,7 @@ void TPreloadThread::TakeNextWork()
                     batch.end());
         RemovedMeanwhile.clear();
         Work = std::move(batch);
+        Taking = false;
         if (!Work.empty())
             return;
     }

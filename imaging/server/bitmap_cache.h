@@ -372,6 +372,9 @@ protected:
     TPreloadThread* Buddy = nullptr; // not owned
     mutable std::recursive_mutex QueueLock; // guards the queues and the work list
     std::vector<std::unique_ptr<TPreloadEntry>> Work;
+    // A request taken off its queue and not yet in the work list (its requester is being asked
+    // whether it still wants it): it counts as work, or the server would look idle meanwhile.
+    bool Taking = false;
     std::array<std::deque<std::unique_ptr<TPreloadEntry>>, kPriorityCount> Queues;
     std::unordered_map<QString, int> QueuedNames; // the queued-work index
     // Folders removed while a request was being taken (it was in neither queue nor work then).
