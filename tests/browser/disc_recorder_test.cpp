@@ -109,8 +109,9 @@ TEST(DiscRecorderRules, SpaceAndWriteErrorMapping)
     for (const auto& c : cases) {
         QString text;
         EXPECT_EQ(WriteErrorCode(c.sense, QStringLiteral("drive says no"), text), c.code) << std::hex << c.sense;
-        if (c.code == -3)
+        if (c.code == -3) {
             EXPECT_TRUE(text.endsWith(QStringLiteral("\r\ndrive says no")));
+        }
     }
 }
 

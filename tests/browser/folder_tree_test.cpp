@@ -143,8 +143,9 @@ TEST_F(FolderDropTest, AFolderGoesNeitherOntoItselfNorIntoItsOwnSubfolders)
     for (const Case& c : cases) {
         int kind = 0;
         EXPECT_EQ(CanDropPhotoFiles(c.target, data(c.files).get(), kind), c.allowed) << c.target.toStdString();
-        if (c.allowed)
+        if (c.allowed) {
             EXPECT_EQ(kind, 1); // one temporary folder: one file system
+        }
     }
     int kind = 0;
     EXPECT_FALSE(CanDropPhotoFiles(Path("b"), nullptr, kind));

@@ -80,8 +80,9 @@ TEST_F(RotationBarTest, TheViewsPicturesAndTheStoredAnswersChooseTheBar)
         Bar->RefreshState();
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(Bar->ExifMode, c.exifMode);
-        if (c.tagged > 0 || c.pictures > 0)
+        if (c.tagged > 0 || c.pictures > 0) {
             EXPECT_EQ(!Bar->AutoRotateButton->isHidden(), c.autoRotate);
+        }
     }
 }
 

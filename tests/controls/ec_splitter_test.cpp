@@ -336,8 +336,9 @@ TEST_F(ResLinkTest, LayoutIsFoldedIntoTheFormInDesignModeOnly)
         for (int i = 0; i < asked.size(); ++i)
             EXPECT_TRUE(asked[i].startsWith(c.asked[i])) << asked[i].toStdString();
         EXPECT_EQ(box->pos(), c.folded ? QPoint(50, 60) : QPoint(10, 10));
-        if (c.designMode)
+        if (c.designMode) {
             EXPECT_EQ(Layouts.Find(QStringLiteral("TLinkForm")) == nullptr, c.folded);
+        }
         Manager.SetDesignMode(true);
         Manager.ReloadDesign();
         EXPECT_EQ(Layouts.Find(QStringLiteral("TLinkForm")) != nullptr, c.stillInFile);

@@ -252,8 +252,9 @@ TEST_F(DesignerPopupTest, BrightnessOnlyWhereThePageIsFreelyArranged)
         s.BackgroundIsStock = c.Stock;
         Open(s);
         EXPECT_EQ(Actions.Action(A::ActionBrightnessPlus25)->isVisible(), c.Visible);
-        if (c.Visible)
+        if (c.Visible) {
             EXPECT_EQ(Actions.Action(A::ActionBrightnessPlus25)->isEnabled(), c.Enabled);
+        }
     }
 }
 

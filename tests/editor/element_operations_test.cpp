@@ -179,8 +179,9 @@ TEST_F(ElementOperationsTest, DecoTransferRecordsOneGroupAndRefusesUnknownModes)
         const int before = Buffer.GetCount();
         TransferDecoToFrames(Target, c.mode, c.continueAfterDrop, drop);
         EXPECT_EQ(dropped.size(), c.drops);
-        if (c.selectSecond && !dropped.empty())
+        if (c.selectSecond && !dropped.empty()) {
             EXPECT_EQ(dropped.front(), Frame(1));
+        }
         EXPECT_EQ(Buffer.GetCount(), before + 1);
         EXPECT_EQ(Buffer.GetUndoCaption(), "Assign effect to multiple pictures.");
         EXPECT_EQ(Buffer.GetGroupDepth(), 0);

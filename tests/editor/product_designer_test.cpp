@@ -417,8 +417,9 @@ TEST(MergePopupMenusTest, SeparatorsSubmenusAndMissingSources)
             EXPECT_EQ(more->menu()->objectName(), "DynMenuItemMore");
             EXPECT_EQ(ActionTexts(more->menu()), QStringList{"c1"});
         }
-        if (QString(c.name) == "submenu without visible child is a plain item")
+        if (QString(c.name) == "submenu without visible child is a plain item") {
             EXPECT_EQ(menu->actions().last()->menu(), nullptr);
+        }
         delete menu;
     }
 

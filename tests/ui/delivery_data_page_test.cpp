@@ -238,8 +238,9 @@ TEST_F(DeliveryPageTest, EachRouteOfNextReachesItsStarter)
         page->NextButtonClick();
         EXPECT_EQ(Actions, c.actions);
         EXPECT_EQ(Orders->Calls, c.calls);
-        if (c.dummy)
+        if (c.dummy) {
             EXPECT_EQ(Orders->LoginAtLogin, QByteArray("ann@example.com"));
+        }
         if (c.online && !c.dummy) {
             EXPECT_EQ(Workflow->Order.AccountAltData.GUID, QByteArray("client-7"));
             EXPECT_EQ(Workflow->Order.AccountAltData.EMailAddress, QByteArray("ann@example.com"));

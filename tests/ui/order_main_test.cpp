@@ -91,13 +91,14 @@ TEST(OrderMainRules, TheComboOffersOneEntryPerTypeAndSelectsByTheOrderOfPreferen
         EXPECT_EQ(choice.TakesCheapest, c.takesCheapest);
         EXPECT_EQ(choice.Visible, c.names.size() > 1);
         EXPECT_TRUE(choice.Enabled);
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(choice.Entries[size_t(c.selected)].Price, [&] {
                 for (const TWOCShippingCharges& e : c.list)
                     if (e.PriceModelKind == c.channel && DeliveryTypeName(e.DeliveryType) == c.names[c.selected])
                         return e.Price;
                 return -1.0f;
             }());
+        }
     }
 }
 
@@ -554,8 +555,9 @@ TEST_F(OrderMainDemoCartTest, TheDemoCartHoldsTwoPrintsAndOneProduct)
         EXPECT_EQ(item->Quantity, expected[i].quantity);
         auto* print = dynamic_cast<TPrintCartItemData*>(item);
         EXPECT_EQ(print != nullptr, expected[i].print);
-        if (print != nullptr)
+        if (print != nullptr) {
             EXPECT_TRUE(QFileInfo::exists(print->GetPictureFileName())) << print->GetPictureFileName().toStdString();
+        }
     }
 
     App.Cart->SequenceCount = 1;
