@@ -25,10 +25,13 @@
 #include "model/pages/page_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
+#include "ui/products/dvd_preview_frame.h"
+#include "ui/products/renderer_channel.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <limits>
 #include <stdexcept>
@@ -162,6 +165,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
 
 TFramePhotoBook::~TFramePhotoBook()
 {
+    EndRenderer();
     if (m_ownsEditor) {
         delete m_editor;
         return;
@@ -316,8 +320,15 @@ QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidg
 void TFramePhotoBook::ShowPreview()
 {
     if (IsDVDShow && IsDVDShow()) {
-        if (ShowDVDPreview)
+        if (ShowDVDPreview) {
             ShowDVDPreview();
+        } else {
+            TDVDPreviewFrame* frame = DVDPreviewFrame();
+            frame->setGeometry(rect());
+            frame->show();
+            frame->raise();
+            StartSlideShowRenderer();
+        }
         return;
     }
     try {

@@ -9,8 +9,10 @@
 // through the hooks below; tests replace them. Main thread.
 
 #include "ui/products/photobook_page_rules.h"
+#include "ui/products/renderer_hand_off.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +21,8 @@
 #include <functional>
 #include <map>
 #include <vector>
+
+class QProcess;
 
 namespace woc {
 
@@ -30,6 +34,9 @@ class TFontAttrList;
 class TGraphicDef;
 class TLabelDef;
 class TPhotoBookBase;
+class TDVDPreviewFrame;
+class TDVDShowDocument;
+class TRendererServer;
 class TSubstituteFontDialog;
 class TVectorPanelDef;
 class TWOCFont;
@@ -71,6 +78,21 @@ public:
     // ---- Preview ----
     void ShowPreview();
 
+    // ---- DVD preview: the slide-show renderer (frame_photobook_renderer.cpp) ----
+    // The DVD preview frame, made on first use and kept.
+    TDVDPreviewFrame* DVDPreviewFrame();
+    // Asks to save the show when it has changes (only Yes goes on), saves it, starts the renderer
+    // from the program's folder in the renderer folder, writes its play order and waits for it
+    // to connect. An earlier renderer is ended first.
+    void StartSlideShowRenderer();
+    // The renderer's picture over the preview panel again; nothing before it connected.
+    void PlaceRendererWindow();
+    // Closes the DVD preview: stops the renderer and ends its process.
+    void HidePreview();
+    // The renderer process of the shown preview; none before a start and after closing.
+    QProcess* RendererProcess() const;
+    TRendererHandOff& RendererHandOff() { return m_handOff; }
+
     // ---- Picture clipboard ----
     void DropOnClipboard(const QStringList& files);
     const QStringList& PictureClipboard() const { return m_clipboard; }
@@ -101,12 +123,26 @@ public:
     // Ends the program after the photo book could not be restored.
     std::function<void()> ExitApplication;
 
+    // The renderer's start: whether the show has unsaved changes (the controller's flag), the
+    // edited show (none for another document), saving it (the controller's forced full save).
+    std::function<bool()> HasUnsavedChanges;
+    std::function<TDVDShowDocument*()> DVDShow;
+    std::function<void()> SaveShow;
+    // The renderer program (the program folder's), its working folder and the play order's style
+    // sheet (the data folder's); empty ones take those defaults.
+    QString RendererProgram;
+    QString RendererFolder;
+    QString PlayOrderStyleSheet;
+
     TECPanel* BackgroundPanel = nullptr;
     TECPanel* ContentBox = nullptr;
     QWidget* ScrollBox = nullptr;
     TECComboBox* ZoomCB = nullptr;
 
 private:
+    // Stops and ends the renderer of an earlier start.
+    void EndRenderer();
+
     std::array<TECButton*, pbbCount> m_tabButtons{};
     std::array<QWidget*, pbbCount> m_contentPages{};
     TPhotoBookBase* m_editor = nullptr;
@@ -115,6 +151,11 @@ private:
     int m_tabLeft = 5;
     int m_tabSpace = 1;
     QStringList m_clipboard;
+    TDVDPreviewFrame* m_dvdPreview = nullptr;
+    TRendererHandOff m_handOff;
+    // The renderer of the shown preview and its channel; children of the page.
+    QPointer<QProcess> m_rendererProcess;
+    QPointer<TRendererServer> m_rendererServer;
 };
 
 // Registers the page's maker by class name with the main window's page registry.
