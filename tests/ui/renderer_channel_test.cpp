@@ -2,6 +2,7 @@
 // real socket, the renderer's pictures, its failure reply without a style file, its end with the
 // channel, and a connection of any other process refused.
 
+#include "programs/sildravorender/play_order.h"
 #include "ui/products/renderer_channel.h"
 #include "ui/products/renderer_frames.h"
 #include "ui/products/renderer_hand_off.h"
@@ -218,6 +219,41 @@ TEST(RendererFramesTest, FramesAndPicturesRoundTripAndBadOnesAreRefused)
     cut.chop(1);
     EXPECT_TRUE(DecodeRendererPicture(cut).isNull());
     EXPECT_TRUE(DecodeRendererPicture(QByteArray(8, '\0')).isNull());
+}
+
+TEST(RendererPlayOrderTest, ReadsMenuTextsAndSlidesInOrderAndRefusesOtherFiles)
+{
+    render::TPlayOrder order;
+    ASSERT_TRUE(render::ReadPlayOrder("<photoshowOrder><menu><text>Summer</text><text> </text></menu>"
+                                      "<slides><slide file=\"/p/b.jpg\"/><slide file=\"\"/><slide file=\"/p/a.jpg\"/>"
+                                      "</slides><discLabel><text>Label</text></discLabel></photoshowOrder>",
+                                      order));
+    EXPECT_EQ(order.MenuTexts, QStringList{QStringLiteral("Summer")}) << "blank texts and the label's are not the menu's";
+    EXPECT_EQ(order.Slides, QStringList({QStringLiteral("/p/b.jpg"), QStringLiteral("/p/a.jpg")}));
+    EXPECT_FALSE(render::ReadPlayOrder("<product_def/>", order));
+    EXPECT_FALSE(render::ReadPlayOrder("<photoshowOrder><slides>", order));
+    EXPECT_FALSE(render::ReadPlayOrder("", order));
+}
+
+TEST(RendererPlayOrderTest, StyleTimesOutsideTheirRangeKeepTheDefaults)
+{
+    const struct {
+        const char* text;
+        bool read;
+        double blend, image;
+    } cases[] = {
+        {"<style blendtime=\"1.5\" imagetime=\"4\"/>", true, 1.5, 4},
+        {"<style blendtime=\"-1\" imagetime=\"600\"/>", true, 1, 4},
+        {"<style blendtime=\"x\"/>", true, 1, 4},
+        {"<other/>", false, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        render::TRenderStyle style;
+        EXPECT_EQ(render::ReadRenderStyle(c.text, style), c.read);
+        EXPECT_EQ(style.BlendTime, c.blend);
+        EXPECT_EQ(style.ImageTime, c.image);
+    }
 }
 
 } // namespace
