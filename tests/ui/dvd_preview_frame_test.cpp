@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <signal.h>
 
@@ -152,6 +153,18 @@ TEST_F(DVDPreviewTest, TheRealRendererPaintsTheShowAndNoneOutlivesItsPreview)
     EXPECT_EQ(page->RendererProcess(), nullptr);
     EXPECT_TRUE(ProcessGone(second));
     EXPECT_EQ(Asked.size(), 1u) << "only the changed show asked";
+}
+
+TEST_F(DVDPreviewTest, BackWhileWaitingForTheRendererEndsTheWaitQuietly)
+{
+    auto page = MakePage();
+    // A renderer that never connects: the program is not there.
+    page->RendererProgram = TempPath(QStringLiteral("no-such-renderer"));
+    QTimer::singleShot(50, page.get(), [&page] { page->DVDPreviewFrame()->BackButtonClick(); });
+    EXPECT_NO_THROW(page->StartSlideShowRenderer());
+    EXPECT_TRUE(page->DVDPreviewFrame()->isHidden());
+    EXPECT_EQ(page->RendererProcess(), nullptr);
+    EXPECT_FALSE(page->RendererHandOff().Found());
 }
 
 TEST_F(DVDPreviewTest, ResizeAndBackBeforeTheRendererWasFoundSendNothing)

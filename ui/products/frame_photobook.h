@@ -156,6 +156,8 @@ private:
     // The renderer of the shown preview and its channel; children of the page.
     QPointer<QProcess> m_rendererProcess;
     QPointer<TRendererServer> m_rendererServer;
+    // Counts the renderers ended; a wait for a renderer that was ended meanwhile gives up.
+    uint64_t m_rendererEnds = 0;
 };
 
 // Registers the page's maker by class name with the main window's page registry.

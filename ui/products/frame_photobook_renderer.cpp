@@ -36,6 +36,9 @@ constexpr char kPlayOrderFile[] = "files/sildravopreview.xml";
 // How long the renderer gets to end after its channel closed before it is killed.
 constexpr int kRendererEndMs = 2000;
 
+// Ends the wait for a renderer that the preview's close (or a new start) ended meanwhile.
+struct TRendererWaitEnded {};
+
 QString LocalPath(const QString& path)
 {
     return QDir::fromNativeSeparators(path);
@@ -118,14 +121,21 @@ void TFramePhotoBook::StartSlideShowRenderer()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_handOff.NowMs = [clock] { return uint64_t(clock->elapsed()); };
-    m_handOff.ServeEvents = [] {
+    const uint64_t ends = m_rendererEnds;
+    m_handOff.ServeEvents = [this, ends] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (m_rendererEnds != ends)
+            throw TRendererWaitEnded();
         QThread::msleep(10);
     };
     m_handOff.PanelPosition = [this] {
         return m_dvdPreview != nullptr ? m_dvdPreview->PreviewPanel->mapToGlobal(QPoint(0, 0)) : QPoint();
     };
-    m_handOff.WaitForRenderer();
+    try {
+        m_handOff.WaitForRenderer();
+    } catch (const TRendererWaitEnded&) {
+        LogMessage("renderer: the preview was closed while waiting for the renderer");
+    }
 }
 
 void TFramePhotoBook::PlaceRendererWindow()
@@ -150,6 +160,7 @@ QProcess* TFramePhotoBook::RendererProcess() const
 
 void TFramePhotoBook::EndRenderer()
 {
+    ++m_rendererEnds;
     m_handOff.Forget();
     if (TRendererServer* server = m_rendererServer) {
         m_rendererServer = nullptr;
