@@ -127,10 +127,12 @@ TEST_F(DVDPreviewTest, TheRealRendererPaintsTheShowAndNoneOutlivesItsPreview)
     EXPECT_EQ(Saves, 1) << "Yes saves the show first";
     TDVDPreviewFrame* frame = page->DVDPreviewFrame();
     ASSERT_FALSE(frame->isHidden());
+    EXPECT_EQ(frame->geometry(), page->rect()) << "the preview covers the page";
     ASSERT_NE(page->RendererProcess(), nullptr);
     EXPECT_EQ(page->RendererProcess()->workingDirectory(), Render);
     EXPECT_TRUE(QFile::exists(Render + QStringLiteral("/files/sildravopreview.xml")));
     ASSERT_TRUE(ServeUntil([&] { return ShowsGreen(*frame); }, 30000));
+    Snapshot(*frame, QStringLiteral("dvd_preview"));
     // The panel sits on the television's screen.
     EXPECT_EQ(frame->PreviewPanel->geometry().topLeft(),
               frame->DVDPreviewImage->geometry().topLeft() +

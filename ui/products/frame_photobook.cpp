@@ -18,6 +18,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/fonts/woc_font.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -319,12 +320,14 @@ QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidg
 
 void TFramePhotoBook::ShowPreview()
 {
-    if (IsDVDShow && IsDVDShow()) {
+    const bool dvdShow = IsDVDShow ? IsDVDShow()
+                                   : m_editor != nullptr &&
+                                         dynamic_cast<const TDVDShowDocument*>(m_editor->FDocument.get()) != nullptr;
+    if (dvdShow) {
         if (ShowDVDPreview) {
             ShowDVDPreview();
         } else {
             TDVDPreviewFrame* frame = DVDPreviewFrame();
-            frame->setGeometry(rect());
             frame->show();
             frame->raise();
             StartSlideShowRenderer();

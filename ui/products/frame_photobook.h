@@ -113,10 +113,13 @@ public:
     std::function<int()> SpineMaxFontSize;
     // Makers of page-editor frames by class name.
     std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
-    // The kind of the edited product for the preview.
+    // The kind of the edited product for the preview; by default whether the controller's
+    // document is a DVD show.
     std::function<bool()> IsDVDShow;
-    // Makes and shows the DVD preview, the page preview (raises on failure).
+    // Makes and shows the DVD preview; by default the page's DVD preview frame over the page and
+    // the renderer's start.
     std::function<void()> ShowDVDPreview;
+    // Makes and shows the page preview (raises on failure).
     std::function<void()> ShowPagePreview;
     // Puts the saved photo book back after a failed preview (raises on failure).
     std::function<void()> RestoreSavedPhotoBook;

@@ -8,6 +8,7 @@
 
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "controls/geometry/control_geometry.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
@@ -51,6 +52,8 @@ TDVDPreviewFrame* TFramePhotoBook::DVDPreviewFrame()
     if (m_dvdPreview == nullptr) {
         m_dvdPreview = new TDVDPreviewFrame(this);
         m_dvdPreview->hide();
+        // Over the whole page, following its size.
+        SetAlign(m_dvdPreview, alClient);
         m_dvdPreview->PlaceRendererWindow = [this] { PlaceRendererWindow(); };
         m_dvdPreview->HidePreview = [this] { HidePreview(); };
         m_dvdPreview->LayOut();
