@@ -26,6 +26,8 @@ class QProcess;
 
 namespace woc {
 
+class TDVDPreviewFrame;
+class TDVDShowDocument;
 class TECButton;
 class TECComboBox;
 class TECPanel;
@@ -34,8 +36,6 @@ class TFontAttrList;
 class TGraphicDef;
 class TLabelDef;
 class TPhotoBookBase;
-class TDVDPreviewFrame;
-class TDVDShowDocument;
 class TRendererServer;
 class TSubstituteFontDialog;
 class TVectorPanelDef;
