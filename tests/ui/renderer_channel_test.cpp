@@ -164,6 +164,18 @@ TEST_F(RendererChannelTest, RendererWithoutStyleFileRepliesStyleMissing)
     EXPECT_EQ(Recorder.Requests, std::vector<int>{1125});
 }
 
+TEST_F(RendererChannelTest, RendererWithABrokenPlayOrderRepliesInternalError)
+{
+    WriteFile(Folder.filePath(QStringLiteral("files/sildravostyle.xml")), "<style blendtime=\"1\" imagetime=\"2\"/>");
+    WriteFile(Folder.filePath(QStringLiteral("files/sildravopreview.xml")), "<product_def/>");
+    StartRenderer();
+    HandOff.WaitForRenderer();
+    ASSERT_TRUE(ServeUntil([this] { return !Replies.empty(); }));
+    EXPECT_EQ(Replies, std::vector<int>{TRendererHandOff::kReplyInternalError});
+    EXPECT_NE(Raised.find("(preview: internal error)"), std::string::npos) << Raised;
+    EXPECT_EQ(Recorder.Requests, std::vector<int>{1125});
+}
+
 TEST_F(RendererChannelTest, ForeignPeerIsRefused)
 {
     // The page expects its own child; this test process is not it.
