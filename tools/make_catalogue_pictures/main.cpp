@@ -5,6 +5,8 @@
 //                                 stretched by its 5-pixel borders (the middle stays clear)
 //   Images/Import.jpg             120 x 90, the import page: a camera handing photos over
 //   Images/Backgrounds/*.jpg      the stock backgrounds (cloth, wood, sand, sky) and Sky_thumb
+//   Images/dvd_preview.png        480 x 400 with transparency: the DVD preview's television,
+//                                 its black screen at (47, 40), 386 x 281, where the show plays
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -182,6 +184,47 @@ QImage ImportPicture()
     return image;
 }
 
+// A flat-screen television on its stand; the screen is left black for the show's pictures.
+QImage DVDPreview()
+{
+    QImage image(480, 400, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The stand: a neck and a foot with a soft shadow under it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(150, 378, 180, 16));
+    QLinearGradient metal(0, 340, 0, 392);
+    metal.setColorAt(0, QColor(96, 100, 108));
+    metal.setColorAt(1, QColor(52, 54, 60));
+    p.setBrush(metal);
+    p.drawRect(QRectF(226, 340, 28, 36));
+    p.drawRoundedRect(QRectF(160, 372, 160, 14), 6, 6);
+    // The case: dark, with a light edge along its top.
+    QLinearGradient body(0, 16, 0, 350);
+    body.setColorAt(0, QColor(58, 60, 66));
+    body.setColorAt(1, QColor(30, 31, 35));
+    p.setPen(QPen(QColor(20, 20, 24), 2));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(17, 17, 446, 330), 12, 12);
+    p.setPen(QPen(QColor(120, 124, 132, 160), 1.5));
+    p.drawLine(QPointF(32, 19), QPointF(448, 19));
+    // The bezel around the screen, then the screen itself.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(14, 14, 16));
+    p.drawRoundedRect(QRectF(41, 34, 398, 293), 4, 4);
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(47, 40, 386, 281));
+    // The maker's bar below the screen: a power light and two buttons.
+    p.setBrush(QColor(46, 125, 50));
+    p.drawEllipse(QPointF(424, 337), 3, 3);
+    p.setBrush(QColor(80, 82, 90));
+    p.drawRoundedRect(QRectF(56, 333, 18, 6), 2, 2);
+    p.drawRoundedRect(QRectF(80, 333, 18, 6), 2, 2);
+    return image;
+}
+
 // Linen: warp and weft of slightly uneven threads in a warm off-white.
 QImage Linen(int w, int h)
 {
@@ -277,6 +320,7 @@ int main(int argc, char** argv)
     ok = Save(PictureAdded(), data, QStringLiteral("Images/picture_added.png")) && ok;
     ok = Save(FrameShadow(), data, QStringLiteral("Images/printeditor_shadow.png")) && ok;
     ok = Save(ImportPicture(), data, QStringLiteral("Images/Import.jpg")) && ok;
+    ok = Save(DVDPreview(), data, QStringLiteral("Images/dvd_preview.png")) && ok;
     ok = Save(Linen(64, 64), data, QStringLiteral("Images/Backgrounds/Linen.jpg")) && ok;
     ok = Save(Pine(64, 96), data, QStringLiteral("Images/Backgrounds/Pine.jpg")) && ok;
     ok = Save(Sand(96, 64), data, QStringLiteral("Images/Backgrounds/Sand.jpg")) && ok;

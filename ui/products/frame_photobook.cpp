@@ -18,6 +18,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/fonts/woc_font.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -25,10 +26,13 @@
 #include "model/pages/page_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
+#include "ui/products/dvd_preview_frame.h"
+#include "ui/products/renderer_channel.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <limits>
 #include <stdexcept>
@@ -162,6 +166,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
 
 TFramePhotoBook::~TFramePhotoBook()
 {
+    EndRenderer();
     if (m_ownsEditor) {
         delete m_editor;
         return;
@@ -315,9 +320,18 @@ QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidg
 
 void TFramePhotoBook::ShowPreview()
 {
-    if (IsDVDShow && IsDVDShow()) {
-        if (ShowDVDPreview)
+    const bool dvdShow = IsDVDShow ? IsDVDShow()
+                                   : m_editor != nullptr &&
+                                         dynamic_cast<const TDVDShowDocument*>(m_editor->FDocument.get()) != nullptr;
+    if (dvdShow) {
+        if (ShowDVDPreview) {
             ShowDVDPreview();
+        } else {
+            TDVDPreviewFrame* frame = DVDPreviewFrame();
+            frame->show();
+            frame->raise();
+            StartSlideShowRenderer();
+        }
         return;
     }
     try {

@@ -9,8 +9,10 @@
 // through the hooks below; tests replace them. Main thread.
 
 #include "ui/products/photobook_page_rules.h"
+#include "ui/products/renderer_hand_off.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,8 +22,12 @@
 #include <map>
 #include <vector>
 
+class QProcess;
+
 namespace woc {
 
+class TDVDPreviewFrame;
+class TDVDShowDocument;
 class TECButton;
 class TECComboBox;
 class TECPanel;
@@ -30,6 +36,7 @@ class TFontAttrList;
 class TGraphicDef;
 class TLabelDef;
 class TPhotoBookBase;
+class TRendererServer;
 class TSubstituteFontDialog;
 class TVectorPanelDef;
 class TWOCFont;
@@ -71,6 +78,21 @@ public:
     // ---- Preview ----
     void ShowPreview();
 
+    // ---- DVD preview: the slide-show renderer (frame_photobook_renderer.cpp) ----
+    // The DVD preview frame, made on first use and kept.
+    TDVDPreviewFrame* DVDPreviewFrame();
+    // Asks to save the show when it has changes (only Yes goes on), saves it, starts the renderer
+    // from the program's folder in the renderer folder, writes its play order and waits for it
+    // to connect. An earlier renderer is ended first.
+    void StartSlideShowRenderer();
+    // The renderer's picture over the preview panel again; nothing before it connected.
+    void PlaceRendererWindow();
+    // Closes the DVD preview: stops the renderer and ends its process.
+    void HidePreview();
+    // The renderer process of the shown preview; none before a start and after closing.
+    QProcess* RendererProcess() const;
+    TRendererHandOff& RendererHandOff() { return m_handOff; }
+
     // ---- Picture clipboard ----
     void DropOnClipboard(const QStringList& files);
     const QStringList& PictureClipboard() const { return m_clipboard; }
@@ -91,15 +113,29 @@ public:
     std::function<int()> SpineMaxFontSize;
     // Makers of page-editor frames by class name.
     std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
-    // The kind of the edited product for the preview.
+    // The kind of the edited product for the preview; by default whether the controller's
+    // document is a DVD show.
     std::function<bool()> IsDVDShow;
-    // Makes and shows the DVD preview, the page preview (raises on failure).
+    // Makes and shows the DVD preview; by default the page's DVD preview frame over the page and
+    // the renderer's start.
     std::function<void()> ShowDVDPreview;
+    // Makes and shows the page preview (raises on failure).
     std::function<void()> ShowPagePreview;
     // Puts the saved photo book back after a failed preview (raises on failure).
     std::function<void()> RestoreSavedPhotoBook;
     // Ends the program after the photo book could not be restored.
     std::function<void()> ExitApplication;
+
+    // The renderer's start: whether the show has unsaved changes (the controller's flag), the
+    // edited show (none for another document), saving it (the controller's forced full save).
+    std::function<bool()> HasUnsavedChanges;
+    std::function<TDVDShowDocument*()> DVDShow;
+    std::function<void()> SaveShow;
+    // The renderer program (the program folder's), its working folder and the play order's style
+    // sheet (the data folder's); empty ones take those defaults.
+    QString RendererProgram;
+    QString RendererFolder;
+    QString PlayOrderStyleSheet;
 
     TECPanel* BackgroundPanel = nullptr;
     TECPanel* ContentBox = nullptr;
@@ -107,6 +143,9 @@ public:
     TECComboBox* ZoomCB = nullptr;
 
 private:
+    // Stops and ends the renderer of an earlier start.
+    void EndRenderer();
+
     std::array<TECButton*, pbbCount> m_tabButtons{};
     std::array<QWidget*, pbbCount> m_contentPages{};
     TPhotoBookBase* m_editor = nullptr;
@@ -115,6 +154,13 @@ private:
     int m_tabLeft = 5;
     int m_tabSpace = 1;
     QStringList m_clipboard;
+    TDVDPreviewFrame* m_dvdPreview = nullptr;
+    TRendererHandOff m_handOff;
+    // The renderer of the shown preview and its channel; children of the page.
+    QPointer<QProcess> m_rendererProcess;
+    QPointer<TRendererServer> m_rendererServer;
+    // Counts the renderers ended; a wait for a renderer that was ended meanwhile gives up.
+    uint64_t m_rendererEnds = 0;
 };
 
 // Registers the page's maker by class name with the main window's page registry.

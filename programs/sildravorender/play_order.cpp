@@ -1,0 +1,70 @@
+#include "programs/sildravorender/play_order.h"
+
+#include <QXmlStreamReader>
+
+namespace woc::render {
+
+namespace {
+
+// A show holds a few hundred pictures; more is no show of ours.
+constexpr int kMaxSlides = 5000;
+
+} // namespace
+
+bool ReadPlayOrder(const QByteArray& text, TPlayOrder& order)
+{
+    order = {};
+    QXmlStreamReader xml(text);
+    bool root = false;
+    bool inMenu = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto name = xml.name();
+            if (!root) {
+                if (name != u"photoshowOrder")
+                    return false;
+                root = true;
+            } else if (name == u"menu") {
+                inMenu = true;
+            } else if (name == u"text" && inMenu) {
+                const QString value = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                if (!value.trimmed().isEmpty())
+                    order.MenuTexts.append(value);
+            } else if (name == u"slide") {
+                const QString file = xml.attributes().value(QStringLiteral("file")).toString();
+                if (!file.isEmpty()) {
+                    if (order.Slides.size() >= kMaxSlides)
+                        return false;
+                    order.Slides.append(file);
+                }
+            }
+        } else if (xml.isEndElement() && xml.name() == u"menu") {
+            inMenu = false;
+        }
+    }
+    return root && !xml.hasError();
+}
+
+bool ReadRenderStyle(const QByteArray& text, TRenderStyle& style)
+{
+    style = {};
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"style") {
+            const auto read = [&xml](const QString& name, double& value) {
+                bool ok = false;
+                const double seconds = xml.attributes().value(name).toDouble(&ok);
+                if (ok && seconds >= 0 && seconds <= 60)
+                    value = seconds;
+            };
+            read(QStringLiteral("blendtime"), style.BlendTime);
+            read(QStringLiteral("imagetime"), style.ImageTime);
+            return !xml.hasError();
+        }
+    }
+    return false;
+}
+
+} // namespace woc::render

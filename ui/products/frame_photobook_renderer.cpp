@@ -1,0 +1,187 @@
+// The photo book page's DVD preview: the renderer program of our own is started from the
+// program's folder (never from the data folder, which the online update writes) with an argument
+// list, and talks to the page only over the page's private socket, from which only the started
+// process is accepted. The page keeps the process and ends it when the preview closes and before
+// the next start, so no renderer outlives its preview.
+
+#include "ui/products/frame_photobook.h"
+
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "controls/geometry/control_geometry.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/log.h"
+#include "foundation/log/program_folders.h"
+#include "foundation/xml/xml_doc.h"
+#include "model/documents/dvd_show_document.h"
+#include "ui/products/dvd_preview_frame.h"
+#include "ui/products/renderer_channel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace woc {
+
+namespace {
+
+constexpr char kRendererProgramName[] = "sildravorender";
+constexpr char kRendererFolder[] = "{Data}\\DVDSildravo\\Render\\";
+constexpr char kPlayOrderStyleSheet[] = "{Data}\\DVDSildravo\\pbf2photoshoworder.xsl";
+constexpr char kPlayOrderFile[] = "files/sildravopreview.xml";
+// How long the renderer gets to end after its channel closed before it is killed.
+constexpr int kRendererEndMs = 2000;
+
+// Ends the wait for a renderer that the preview's close (or a new start) ended meanwhile.
+struct TRendererWaitEnded {};
+
+QString LocalPath(const QString& path)
+{
+    return QDir::fromNativeSeparators(path);
+}
+
+} // namespace
+
+TDVDPreviewFrame* TFramePhotoBook::DVDPreviewFrame()
+{
+    if (m_dvdPreview == nullptr) {
+        m_dvdPreview = new TDVDPreviewFrame(this);
+        m_dvdPreview->hide();
+        // Over the whole page, following its size.
+        SetAlign(m_dvdPreview, alClient);
+        m_dvdPreview->PlaceRendererWindow = [this] { PlaceRendererWindow(); };
+        m_dvdPreview->HidePreview = [this] { HidePreview(); };
+        m_dvdPreview->LayOut();
+    }
+    return m_dvdPreview;
+}
+
+void TFramePhotoBook::StartSlideShowRenderer()
+{
+    const bool unsaved = HasUnsavedChanges ? HasUnsavedChanges() : (m_editor != nullptr && m_editor->GetModified());
+    if (unsaved) {
+        TWOCApp* app = GetWOCApp();
+        const int answer =
+            app == nullptr ? kMrNo
+                           : app->ShowMessageDialogW(TranslateText("The DVD show must be saved before the preview can "
+                                                                   "be displayed. Save it now?"),
+                                                     mlLeft, mkConfirmation,
+                                                     {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0);
+        if (answer != kMrYes)
+            return;
+    }
+    TDVDShowDocument* show = nullptr;
+    if (DVDShow)
+        show = DVDShow();
+    else if (m_editor != nullptr)
+        show = dynamic_cast<TDVDShowDocument*>(m_editor->FDocument.get());
+    if (show == nullptr)
+        return;
+    if (SaveShow)
+        SaveShow();
+    else if (m_editor != nullptr)
+        m_editor->SavePhotoBook(false, true);
+
+    EndRenderer();
+    DVDPreviewFrame()->ClearPicture();
+    const QString program =
+        RendererProgram.isEmpty() ? GetExeFolder() + QLatin1String(kRendererProgramName) : RendererProgram;
+    const QString folder =
+        LocalPath(ExpandPathMacros(RendererFolder.isEmpty() ? QString::fromLatin1(kRendererFolder) : RendererFolder));
+    const QString styleSheet = ExpandPathMacros(
+        PlayOrderStyleSheet.isEmpty() ? QString::fromLatin1(kPlayOrderStyleSheet) : PlayOrderStyleSheet);
+    QDir().mkpath(folder + QStringLiteral("/files"));
+
+    m_rendererServer = new TRendererServer(this);
+    m_rendererServer->OnReply = [this](int code) { m_handOff.Reply(code); };
+    m_rendererServer->OnPicture = [this](const QImage& picture) {
+        if (m_dvdPreview != nullptr)
+            m_dvdPreview->ShowPicture(picture);
+    };
+    m_rendererServer->OnDisconnected = [this] { m_handOff.Forget(); };
+    if (m_rendererServer->Listen() && QFileInfo(program).isAbsolute()) {
+        m_rendererProcess = new QProcess(this);
+        m_rendererProcess->setProgram(program);
+        m_rendererProcess->setArguments({QStringLiteral("--channel"), m_rendererServer->ServerName()});
+        m_rendererProcess->setWorkingDirectory(folder);
+        m_rendererProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_rendererProcess->setStandardOutputFile(QProcess::nullDevice());
+        m_rendererProcess->start();
+        m_rendererServer->SetPeerProcess(m_rendererProcess->processId());
+        if (m_rendererProcess->processId() == 0)
+            LogMessage("renderer: cannot start " + program.toUtf8());
+    }
+
+    TransformXmlFile(show->SavedFileName, styleSheet, QDir(folder).filePath(QLatin1String(kPlayOrderFile)));
+
+    const QPointer<TRendererServer> server = m_rendererServer;
+    m_handOff.FindChannel = [server]() -> IRendererChannel* { return server ? server->Connection() : nullptr; };
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_handOff.NowMs = [clock] { return uint64_t(clock->elapsed()); };
+    const uint64_t ends = m_rendererEnds;
+    m_handOff.ServeEvents = [this, ends] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (m_rendererEnds != ends)
+            throw TRendererWaitEnded();
+        QThread::msleep(10);
+    };
+    m_handOff.PanelPosition = [this] {
+        return m_dvdPreview != nullptr ? m_dvdPreview->PreviewPanel->mapToGlobal(QPoint(0, 0)) : QPoint();
+    };
+    try {
+        m_handOff.WaitForRenderer();
+    } catch (const TRendererWaitEnded&) {
+        LogMessage("renderer: the preview was closed while waiting for the renderer");
+    }
+}
+
+void TFramePhotoBook::PlaceRendererWindow()
+{
+    m_handOff.PlaceRendererWindow();
+}
+
+void TFramePhotoBook::HidePreview()
+{
+    m_handOff.Stop();
+    EndRenderer();
+    if (m_dvdPreview != nullptr) {
+        m_dvdPreview->hide();
+        m_dvdPreview->ClearPicture();
+    }
+}
+
+QProcess* TFramePhotoBook::RendererProcess() const
+{
+    return m_rendererProcess;
+}
+
+void TFramePhotoBook::EndRenderer()
+{
+    ++m_rendererEnds;
+    m_handOff.Forget();
+    if (TRendererServer* server = m_rendererServer) {
+        m_rendererServer = nullptr;
+        server->OnReply = nullptr;
+        server->OnPicture = nullptr;
+        server->OnDisconnected = nullptr;
+        // The renderer ends with its channel.
+        server->Close();
+        server->deleteLater();
+    }
+    if (QProcess* process = m_rendererProcess) {
+        m_rendererProcess = nullptr;
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(kRendererEndMs)) {
+            process->kill();
+            process->waitForFinished(kRendererEndMs);
+        }
+        process->deleteLater();
+    }
+}
+
+} // namespace woc
