@@ -2,6 +2,14 @@
 // the option panels' and filter's texts, and the cover layout for the cover photo.
 #include "editor/wizard/wizard_pages.h"
 
+#include "app/core/language_texts.h"
+#include "common/test_util.h"
+#include "foundation/xml/xml_dom.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace woc::test {
@@ -74,6 +82,54 @@ TEST(WizardPages, ProposedTitle)
     EXPECT_EQ(CoverTitleOrProposed({}), "My Photobook");
     EXPECT_EQ(StoredCoverTitle("My Photobook"), "");
     EXPECT_EQ(StoredCoverTitle("Summer"), "Summer");
+}
+
+} // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+QString ShippedData(const QString& name)
+{
+    return QDir::cleanPath(FixturePath(QStringLiteral("../../data/")) + u'/' + name);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The demo lab ships what the wizard shows: its two pages, an icon and a description for every
+// photo book format, and the price model the wizard runs with.
+TEST(WizardShippedData, PagesIconsDescriptionsAndSettings)
+{
+    for (const char* page : {"WizIntro.xnf", "WizFinish.xnf"}) {
+        const std::unique_ptr<TXMLDocument> document = TXMLDocument::Parse(ReadAll(ShippedData(page)));
+        ASSERT_TRUE(document) << page;
+        EXPECT_EQ(document->DocumentElement().NodeName(), "page") << page;
+    }
+    SetTextOverride("PBWizPhotobookSize", QStringLiteral("24 to 60 pages"));
+    SetTextOverride("PBWizPhotobookPrice", QStringLiteral("29.90"));
+    SetTextOverride("PBWizPhotobookFormat", QStringLiteral("Photo book A4 portrait"));
+    const QString finish = ExpandTextTags(QString::fromUtf8(ReadAll(ShippedData("WizFinish.xnf"))), ttNone);
+    EXPECT_TRUE(finish.contains("24 to 60 pages"));
+    EXPECT_TRUE(finish.contains("29.90"));
+    EXPECT_TRUE(finish.contains("Photo book A4 portrait"));
+    ClearLanguageTexts();
+
+    const QByteArray products = ReadAll(ShippedData("Products.dat"));
+    for (const char* folder : {"PhotoBook21x21", "PhotoBookA4Landscape", "PhotoBookA4Portrait"}) {
+        SCOPED_TRACE(folder);
+        const QString base = QStringLiteral("Products/") + QString::fromLatin1(folder);
+        const QImage icon(ShippedData(base + QStringLiteral("/SelectorIcon.png")));
+        EXPECT_EQ(icon.size(), QSize(96, 96));
+        EXPECT_TRUE(icon.hasAlphaChannel());
+        EXPECT_TRUE(ReadAll(ShippedData(base + QStringLiteral("/Info.html"))).contains("<h3>Photo book"));
+        EXPECT_TRUE(products.contains(QByteArray(QByteArray("infofile=\"{Data}\\Products\\") + folder + "\\Info.html\"")));
+    }
+    EXPECT_TRUE(ReadAll(ShippedData("AppIni.dat")).contains("<value id=\"pb_pricemodel\">1</value>"));
 }
 
 } // namespace
