@@ -1,0 +1,77 @@
+#include "editor/wizard/book_wizard_input.h"
+
+#include "app/core/woc_app.h"
+#include "editor/photobook/ostrevo_fill.h"
+#include "editor/photobook/photobook_editor.h"
+#include "model/documents/photo_book_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace woc {
+
+TWizardBookInput::TWizardBookInput(TPhotoBookBase& editor) : m_editor(editor)
+{
+    Input.Chunks = &Chunks;
+}
+
+void TWizardBookInput::SetLayoutMode(int32_t mode)
+{
+    Input.Mode = mode == 0 ? TUserInput::SpecificLayout : TUserInput::AutomaticLayout;
+}
+
+void TWizardBookInput::SetPictures(const QStringList& fileNames)
+{
+    Pictures = fileNames;
+    Chunks.Clear();
+    Chunks.Add(fileNames, TImageListChunk::ByName);
+    MapChunksToSelection(Chunks, fileNames);
+}
+
+void TWizardBookInput::CreateBook()
+{
+    NotPlaced = 0;
+    const std::vector<TPrintDef*> areas = BookPrintAreas(m_editor);
+    TPhotoBookDef* book = m_editor.GetPhotoBookDef();
+    if (areas.empty() || !book)
+        return;
+    // Page 0 is the cover: the photos start on the first print after it.
+    auto first = std::find_if(areas.begin(), areas.end(),
+                              [&](TPrintDef* area) { return area->GetPageDef() != m_editor.FDocument->Pages.GetItem(0); });
+    if (first == areas.end())
+        return;
+    TOstrevoFillRequest request;
+    request.Names = Pictures;
+    request.Cluster = false; // the caller's order is the book's order
+    request.FirstPage = *first;
+    request.LastPage = areas.back();
+    int minimum = 1;
+    int maximum = 4;
+    book->EstimatePicturesPerPage(Input.PhotoSize, minimum, maximum);
+    request.MinPictures = std::max(1, minimum);
+    request.MaxPictures = std::max(request.MinPictures, maximum);
+    if (Input.Mode == TUserInput::SpecificLayout)
+        request.MinPictures = request.MaxPictures; // every page takes the same number
+    request.MetaData = MetaData;
+    Input.FirstPageIndex = m_editor.FDocument->Pages.IndexOf((*first)->GetPageDef());
+    try {
+        const TOstrevoFillResult result = FillOstrevoPages(m_editor, request);
+        NotPlaced = std::max(0, int(Pictures.size()) - result.PlacedCount);
+    } catch (const std::exception&) {
+        NotPlaced = int(Pictures.size());
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.", mlLeft,
+                                   mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+}
+
+void RegisterBookWizardInput()
+{
+    SetWizardInputFactory([](TPhotoBookBase& editor) -> std::unique_ptr<IBookWizardInput> {
+        return std::make_unique<TWizardBookInput>(editor);
+    });
+}
+
+} // namespace woc
