@@ -2,6 +2,9 @@
 // program's definition does: the pictures go onto the inner pages in their order.
 #include "editor/wizard/book_wizard_input.h"
 
+#include "editor/wizard/fill_count_trial.h"
+#include "foundation/xml/xml_dom.h"
+
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/ostrevo_fill.h"
@@ -18,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -163,6 +168,58 @@ TEST_F(WizardBookInputTest, EditorHandsOutTheInputThatFillsPagesInOrder)
     expected.sort();
     EXPECT_EQ(placed, expected);
     EXPECT_EQ(Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
+}
+
+QByteArray DocumentXml(TMultiPageDef& document)
+{
+    TXMLDocument xml;
+    document.WriteXML(xml.AddChild("book"), false);
+    return xml.Save(false);
+}
+
+TEST_F(WizardBookInputTest, TrialCountsOnACopyAndMatchesTheBuild)
+{
+    const QStringList names = Pictures(6);
+    int minimum = 1;
+    int maximum = 4;
+    Editor->GetPhotoBookDef()->EstimatePicturesPerPage(1, minimum, maximum);
+    TTrialOptions options;
+    options.MinPictures = std::max(1, minimum);
+    options.MaxPictures = std::max(options.MinPictures, maximum);
+    options.MetaData = MetaData.get();
+    const QByteArray before = DocumentXml(*Editor->FDocument);
+    const int undoSteps = Editor->FUndoBuffer->GetCount();
+
+    QObject receiver;
+    int published = -1;
+    bool filled = false;
+    auto* thread = CreateWOCThread<TComputeFillCountThread>(MakeTrialPass(*Editor, options), &receiver,
+                                                            [&](int notPlaced, bool full, bool) {
+                                                                published = notPlaced;
+                                                                filled = full;
+                                                            });
+    TWizardPhotoList list;
+    for (const QString& name : names)
+        list.push_back(TWizardPhoto{name, {}});
+    thread->Request(list, false);
+    thread->Resume();
+    QDeadlineTimer deadline(60000);
+    while (published < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    FreeThread(thread, true);
+    ASSERT_GE(published, 0);
+    EXPECT_EQ(DocumentXml(*Editor->FDocument), before) << "the trial works on its own copy";
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), undoSteps);
+
+    // The real build leaves over what the trial counted.
+    TWizardBookInput input(*Editor);
+    input.MetaData = MetaData.get();
+    input.SetLayoutMode(1);
+    input.SetPictureSize(1);
+    input.SetPictures(names);
+    input.CreateBook();
+    EXPECT_EQ(input.NotPlaced, published);
+    EXPECT_EQ(filled, true);
 }
 
 } // namespace
