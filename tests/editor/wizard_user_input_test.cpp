@@ -288,3 +288,41 @@ TEST(WizardFillCountThread, UserInputRequestsOnlyOnChange)
 
 } // namespace
 } // namespace woc::test
+
+#include "editor/wizard/fill_count_display.h"
+
+namespace woc::test {
+namespace {
+
+TEST(WizardFillCountDisplay, SizeOptionsAndTexts)
+{
+    const std::vector<TWizardSizeOption> sizes = {{24, 60, 29.9, "24 to 60 pages"}, {62, 100, 44.9, "62 to 100 pages"}};
+    struct Case { int pages; int option; };
+    for (const Case c : {Case{10, 0}, Case{60, 0}, Case{61, 1}, Case{100, 1}, Case{101, -1}})
+        EXPECT_EQ(SizeOptionForPages(sizes, c.pages), c.option) << c.pages;
+
+    // 30 pages of photos need 40; two fixed pages in front.
+    TFillCountDisplay d = SpecificFillCountDisplay(sizes, 2, 30, 40);
+    EXPECT_EQ(d.CurrentPageCount, 30);
+    EXPECT_EQ(d.Option, 0);
+    EXPECT_EQ(d.FilledPages, "30/62");
+    EXPECT_EQ(d.GaugeSecond, 40);
+    // Beyond every size: no option, the largest size is the measure.
+    d = SpecificFillCountDisplay(sizes, 2, 120, 0);
+    EXPECT_EQ(d.Option, -1);
+    EXPECT_EQ(d.FilledPages, "120/102");
+
+    d = AutomaticFillCountDisplay(sizes, 2, 100, 20, 35, false);
+    EXPECT_EQ(d.FilledPages, "calculating...");
+    EXPECT_EQ(d.GaugeSecond, 35);
+    d = AutomaticFillCountDisplay(sizes, 2, 100, 70, 0, true);
+    EXPECT_EQ(d.Option, 1);
+    EXPECT_EQ(d.FilledPages, "70/102");
+
+    EXPECT_EQ(NotInsertableText(3), "3 images can not be added to the photobook");
+    EXPECT_TRUE(NotInsertableText(0).isEmpty());
+    EXPECT_TRUE(BookFullText(2).startsWith("The maximum size of the photobook has been reached. 2 pictures"));
+}
+
+} // namespace
+} // namespace woc::test
