@@ -1,6 +1,7 @@
 #include "editor/wizard/book_wizard_input.h"
 
 #include "app/core/woc_app.h"
+#include "editor/photobook/layout_transfer.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
 #include "model/documents/photo_book_def.h"
@@ -52,8 +53,14 @@ void TWizardBookInput::CreateBook()
     book->EstimatePicturesPerPage(Input.PhotoSize, minimum, maximum);
     request.MinPictures = std::max(1, minimum);
     request.MaxPictures = std::max(request.MinPictures, maximum);
-    if (Input.Mode == TUserInput::SpecificLayout)
-        request.MinPictures = request.MaxPictures; // every page takes the same number
+    if (Input.Mode == TUserInput::SpecificLayout) {
+        // Every page takes as many photos as the chosen layout has frames.
+        const int frames = SpecificLayoutFrames();
+        if (frames > 0)
+            request.MinPictures = request.MaxPictures = frames;
+        else
+            request.MinPictures = request.MaxPictures;
+    }
     request.MetaData = MetaData;
     Input.FirstPageIndex = m_editor.FDocument->Pages.IndexOf((*first)->GetPageDef());
     try {
@@ -65,6 +72,17 @@ void TWizardBookInput::CreateBook()
             app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.", mlLeft,
                                    mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     }
+}
+
+int TWizardBookInput::SpecificLayoutFrames() const
+{
+    const TPrintDef* chosen = nullptr;
+    for (const auto& layout : m_editor.FLayouts)
+        if (layout && layout->LayoutId == LayoutNumber && LayoutNumber >= 0)
+            chosen = layout.get();
+    if (!chosen)
+        chosen = DefaultLayout(m_editor.FLayouts);
+    return chosen ? chosen->PictureDefs.Count() : 0;
 }
 
 void RegisterBookWizardInput()

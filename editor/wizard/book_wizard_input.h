@@ -50,6 +50,10 @@ public:
     // Where the photos' dates are read (none: the process-wide database).
     TMetaDataSource* MetaData = nullptr;
 
+    // Frames of the chosen layout (the editor's default layout for -1 or an unknown number);
+    // 0 without layouts.
+    int SpecificLayoutFrames() const;
+
 private:
     TPhotoBookBase& m_editor;
 };

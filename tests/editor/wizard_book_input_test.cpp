@@ -170,6 +170,24 @@ TEST_F(WizardBookInputTest, EditorHandsOutTheInputThatFillsPagesInOrder)
     EXPECT_EQ(Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
 }
 
+TEST_F(WizardBookInputTest, SpecificLayoutTakesTheChosenLayoutsFrames)
+{
+    TWizardBookInput input(*Editor);
+    EXPECT_EQ(input.SpecificLayoutFrames(), 0);
+    for (const auto& [id, frames] : std::vector<std::pair<int, int>>{{7, 2}, {9, 3}}) {
+        auto layout = std::make_unique<TPrintDef>(nullptr);
+        layout->LayoutId = id;
+        for (int f = 0; f < frames; ++f)
+            layout->InsertPictureDef(nullptr, -1);
+        Editor->FLayouts.push_back(std::move(layout));
+    }
+    struct Case { int number, frames; };
+    for (const Case c : {Case{9, 3}, Case{7, 2}, Case{-1, 2}, Case{5, 2}}) {
+        input.SetPageLayout(c.number);
+        EXPECT_EQ(input.SpecificLayoutFrames(), c.frames) << c.number;
+    }
+}
+
 QByteArray DocumentXml(TMultiPageDef& document)
 {
     TXMLDocument xml;
