@@ -18,6 +18,7 @@ namespace woc {
 
 class TMetaDataSource;
 class TPhotoBookBase;
+class TPrintDef;
 
 class TWizardBookInput : public IBookWizardInput {
 public:
@@ -53,8 +54,14 @@ public:
     // Frames of the chosen layout (the editor's default layout for -1 or an unknown number);
     // 0 without layouts.
     int SpecificLayoutFrames() const;
+    // The chosen layout, the editor's default for -1 or an unknown number; none without layouts.
+    const TPrintDef* ChosenLayout() const;
 
 private:
+    // Every print area from the page on takes the chosen layout and the next photos, frame by
+    // frame; the photos left over are returned.
+    int FillWithChosenLayout(int firstPageIndex);
+
     TPhotoBookBase& m_editor;
 };
 

@@ -34,7 +34,7 @@ namespace {
 
 // A cover and four inner pages of one right-hand area each, on the project's layout engine.
 class WizardBookInputTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -186,6 +186,51 @@ TEST_F(WizardBookInputTest, SpecificLayoutTakesTheChosenLayoutsFrames)
         input.SetPageLayout(c.number);
         EXPECT_EQ(input.SpecificLayoutFrames(), c.frames) << c.number;
     }
+}
+
+// Builds with a layout of two frames side by side over the whole page: the photos placed, in
+// page and frame order, and those left over.
+void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, const std::vector<int>& perPage)
+{
+    auto layout = std::make_unique<TPrintDef>(nullptr);
+    layout->LayoutId = 12;
+    layout->HCenter = layout->VCenter = 105;
+    layout->HSize = layout->VSize = 210;
+    layout->Tag = 0x2;
+    for (int f = 0; f < 2; ++f) {
+        TPictureDef* frame = layout->PictureDefs.GetItem(layout->InsertPictureDef(nullptr, -1));
+        frame->HCenter = 55 + 100 * f;
+        frame->VCenter = 105;
+        frame->HSize = 90;
+        frame->VSize = 120;
+    }
+    t.Editor->FLayouts.push_back(std::move(layout));
+    const QStringList names = t.Pictures(photos);
+    TWizardBookInput input(*t.Editor);
+    input.SetLayoutMode(0);
+    input.SetPageLayout(12);
+    input.SetPictures(names);
+    input.CreateBook();
+    EXPECT_EQ(input.NotPlaced, notPlaced);
+    QStringList placed;
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(t.Area(p)->CountFilledPictureDefs(), perPage[size_t(p - 1)]) << p;
+        for (int f = 0; f < t.Area(p)->PictureDefs.Count(); ++f)
+            if (!t.Area(p)->PictureDefs.GetItem(f)->Photo->File.isEmpty())
+                placed << t.Area(p)->PictureDefs.GetItem(f)->Photo->File;
+    }
+    EXPECT_EQ(placed, names.mid(0, photos - notPlaced)) << "in the listed order";
+    EXPECT_EQ(t.Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutFillsFrameAfterFrame)
+{
+    BuildWithTwoFrameLayout(*this, 6, 0, {2, 2, 2, 0});
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutCountsThePhotosLeftOver)
+{
+    BuildWithTwoFrameLayout(*this, 10, 2, {2, 2, 2, 2});
 }
 
 QByteArray DocumentXml(TMultiPageDef& document)
