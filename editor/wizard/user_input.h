@@ -130,6 +130,7 @@ public:
     // Runs in the receiver's thread after a pass that was not overtaken by a newer request.
     using TPublish = std::function<void(int notPlaced, bool filled, bool warn)>;
 
+    // The receiver (a main-thread object) outlives the thread: its owner frees the thread first.
     TComputeFillCountThread(TPass pass, QObject* receiver, TPublish publish);
     ~TComputeFillCountThread() override;
 
