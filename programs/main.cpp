@@ -45,6 +45,7 @@
 #include "controls/xnf/xnf_viewer.h"
 #include "editor/photobook/layout_cache.h"
 #include "editor/designer/designer_cursors.h"
+#include "editor/wizard/book_wizard_input.h"
 #include "editor/preview/render3d_presence.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -370,6 +371,7 @@ int main(int argc, char** argv)
     woc::LogMessage(QByteArray("photoorder started: ") + woc::WideToUtf8(woc::GetExeFileName()));
     // The designer's own cursor pictures, for the designer and every drag alike.
     woc::RegisterDesignerCursors();
+    woc::RegisterBookWizardInput();
     InstallEndSignals(&app);
     QStringList arguments = gate.Arguments();
     // The updater's token is no argument of the start-up.

@@ -492,9 +492,23 @@ QList<int32_t> TPhotoBookBase::PageLayoutNumbers() const
     return numbers;
 }
 
+namespace {
+TWizardInputFactory& WizardInputFactory()
+{
+    static TWizardInputFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetWizardInputFactory(TWizardInputFactory factory)
+{
+    WizardInputFactory() = std::move(factory);
+}
+
 std::unique_ptr<IBookWizardInput> TPhotoBookBase::NewWizardInput()
 {
-    return nullptr; // the wizard comes with its own unit
+    // The wizard comes with its own unit; without it there is no input.
+    return WizardInputFactory() ? WizardInputFactory()(*this) : nullptr;
 }
 
 void TPhotoBookBase::FinishGeneratedBook() {}

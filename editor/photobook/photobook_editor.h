@@ -467,6 +467,10 @@ struct TWizardAutostartInput {
 };
 bool WizardStartsByItself(const TWizardAutostartInput& input);
 
+// What NewWizardInput hands out: the wizard's unit sets it (the editor knows no wizard).
+using TWizardInputFactory = std::function<std::unique_ptr<IBookWizardInput>(TPhotoBookBase& editor)>;
+void SetWizardInputFactory(TWizardInputFactory factory);
+
 // The process-wide current controller, none until one is made.
 TPhotoBookBase* CurrentPhotoBookBase();
 // The current controller; made with `owner` as its Qt owner when there is none (the owner, or

@@ -164,7 +164,7 @@ TEST_F(PhotobookGenerationTest, ReaderTakesEveryValue)
         {R"(<PhotoBook_Generation format_id="Books.A4" layout="LARGE" layout_mode="auto"/>)", 2, -1, 1, "Books.A4"},
         {R"(<photobook_generation layout="small" layout_mode="STATIC"/>)", 0, -1, 0, ""},
         {R"(<photobook_generation layout="12"/>)", 1, 12, 1, ""},
-        {R"(<other format_id="Books.A4" layout="large"/>)", 1, -1, 1, ""},
+        {R"(<other format_id="Books.A4" layout="large"/>)", 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

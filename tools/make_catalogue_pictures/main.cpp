@@ -7,6 +7,8 @@
 //   Images/Backgrounds/*.jpg      the stock backgrounds (cloth, wood, sand, sky) and Sky_thumb
 //   Images/dvd_preview.png        480 x 400 with transparency: the DVD preview's television,
 //                                 its black screen at (47, 40), 386 x 281, where the show plays
+//   Products/PhotoBook*/SelectorIcon.png  96 x 96 with transparency: the photo book wizard's
+//                                 format list, a closed book of the format's proportions
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -292,6 +294,54 @@ QImage Sky(int w, int h)
     return image;
 }
 
+// A closed photo book of width:height proportions, standing on a soft shadow, its cover showing
+// a landscape photo under a title bar.
+QImage SelectorIcon(double width, double height)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = 78.0 / std::max(width, height);
+    const double w = width * scale;
+    const double h = height * scale;
+    const QRectF cover((96 - w) / 2 + 2, (96 - h) / 2, w - 4, h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawRoundedRect(cover.translated(3, 3), 2, 2);
+    // The page block shows at the fore edge.
+    p.setBrush(QColor(245, 242, 232));
+    p.drawRect(cover.adjusted(4, 2, 2, -2));
+    p.setBrush(QColor(11, 120, 110));
+    p.drawRoundedRect(cover, 2, 2);
+    p.setBrush(QColor(8, 92, 84));
+    p.drawRect(QRectF(cover.left(), cover.top(), 5, cover.height()));
+    const QRectF photo = cover.adjusted(11, 9, -6, -cover.height() * 0.32);
+    QLinearGradient sky(photo.topLeft(), photo.bottomLeft());
+    sky.setColorAt(0, QColor(120, 175, 225));
+    sky.setColorAt(1, QColor(205, 228, 245));
+    p.setBrush(sky);
+    p.drawRect(photo);
+    QPainterPath hills;
+    hills.moveTo(photo.left(), photo.bottom());
+    hills.lineTo(photo.left(), photo.bottom() - photo.height() * 0.35);
+    hills.quadTo(photo.left() + photo.width() * 0.35, photo.bottom() - photo.height() * 0.7,
+                 photo.left() + photo.width() * 0.65, photo.bottom() - photo.height() * 0.4);
+    hills.quadTo(photo.right() - photo.width() * 0.15, photo.bottom() - photo.height() * 0.25, photo.right(),
+                 photo.bottom() - photo.height() * 0.45);
+    hills.lineTo(photo.right(), photo.bottom());
+    hills.closeSubpath();
+    p.setBrush(QColor(70, 140, 70));
+    p.drawPath(hills);
+    p.setBrush(QColor(250, 215, 90));
+    p.drawEllipse(QPointF(photo.right() - photo.width() * 0.22, photo.top() + photo.height() * 0.25),
+                  photo.height() * 0.1, photo.height() * 0.1);
+    p.setBrush(QColor(235, 235, 225));
+    const double barTop = photo.bottom() + (cover.bottom() - photo.bottom()) * 0.35;
+    p.drawRect(QRectF(photo.left() + photo.width() * 0.15, barTop, photo.width() * 0.7, 4));
+    return image;
+}
+
 bool Save(const QImage& image, const QDir& data, const QString& name)
 {
     const QString file = data.filePath(name);
@@ -328,5 +378,12 @@ int main(int argc, char** argv)
     ok = Save(sky, data, QStringLiteral("Images/Backgrounds/Sky.jpg")) && ok;
     ok = Save(sky.scaled(24, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), data,
               QStringLiteral("Images/Backgrounds/Sky_thumb.jpg")) && ok;
+    const struct { const char* folder; double width, height; } books[] = {
+        {"PhotoBook21x21", 21, 21}, {"PhotoBookA4Landscape", 29.7, 21}, {"PhotoBookA4Portrait", 21, 29.7}};
+    for (const auto& book : books) {
+        const QString folder = QStringLiteral("Products/") + QString::fromLatin1(book.folder);
+        data.mkpath(folder);
+        ok = Save(SelectorIcon(book.width, book.height), data, folder + QStringLiteral("/SelectorIcon.png")) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,142 @@
+#include "editor/wizard/book_wizard_input.h"
+
+#include "app/core/woc_app.h"
+#include "editor/commands/designer_commands.h"
+#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/layout_transfer.h"
+#include "imaging/server/photo_file_data.h"
+#include "editor/photobook/ostrevo_fill.h"
+#include "editor/photobook/photobook_editor.h"
+#include "model/documents/photo_book_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace woc {
+
+TWizardBookInput::TWizardBookInput(TPhotoBookBase& editor) : m_editor(editor)
+{
+    Input.Chunks = &Chunks;
+}
+
+void TWizardBookInput::SetLayoutMode(int32_t mode)
+{
+    Input.Mode = mode == 0 ? TUserInput::SpecificLayout : TUserInput::AutomaticLayout;
+}
+
+void TWizardBookInput::SetPictures(const QStringList& fileNames)
+{
+    Pictures = fileNames;
+    Chunks.Clear();
+    Chunks.Add(fileNames, TImageListChunk::ByName);
+    MapChunksToSelection(Chunks, fileNames);
+}
+
+void TWizardBookInput::CreateBook()
+{
+    NotPlaced = 0;
+    const std::vector<TPrintDef*> areas = BookPrintAreas(m_editor);
+    TPhotoBookDef* book = m_editor.GetPhotoBookDef();
+    if (areas.empty() || !book)
+        return;
+    // Page 0 is the cover: the photos start on the first print after it.
+    auto first = std::find_if(areas.begin(), areas.end(),
+                              [&](TPrintDef* area) { return area->GetPageDef() != m_editor.FDocument->Pages.GetItem(0); });
+    if (first == areas.end())
+        return;
+    TOstrevoFillRequest request;
+    request.Names = Pictures;
+    request.Cluster = false; // the caller's order is the book's order
+    request.FirstPage = *first;
+    request.LastPage = areas.back();
+    int minimum = 1;
+    int maximum = 4;
+    book->EstimatePicturesPerPage(Input.PhotoSize, minimum, maximum);
+    request.MinPictures = std::max(1, minimum);
+    request.MaxPictures = std::max(request.MinPictures, maximum);
+    if (Input.Mode == TUserInput::SpecificLayout) {
+        // Every page takes as many photos as the chosen layout has frames.
+        const int frames = SpecificLayoutFrames();
+        if (frames > 0)
+            request.MinPictures = request.MaxPictures = frames;
+        else
+            request.MinPictures = request.MaxPictures;
+    }
+    request.MetaData = MetaData;
+    Input.FirstPageIndex = m_editor.FDocument->Pages.IndexOf((*first)->GetPageDef());
+    if (Input.Mode == TUserInput::SpecificLayout && ChosenLayout()) {
+        try {
+            NotPlaced = FillWithChosenLayout(Input.FirstPageIndex);
+        } catch (const std::exception&) {
+            if (TWOCApp* app = GetWOCApp())
+                app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.",
+                                       mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        }
+        return;
+    }
+    try {
+        const TOstrevoFillResult result = FillOstrevoPages(m_editor, request);
+        NotPlaced = std::max(0, int(Pictures.size()) - result.PlacedCount);
+    } catch (const std::exception&) {
+        NotPlaced = int(Pictures.size());
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.", mlLeft,
+                                   mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+}
+
+const TPrintDef* TWizardBookInput::ChosenLayout() const
+{
+    for (const auto& layout : m_editor.FLayouts)
+        if (layout && LayoutNumber >= 0 && layout->LayoutId == LayoutNumber)
+            return layout.get();
+    return DefaultLayout(m_editor.FLayouts);
+}
+
+int TWizardBookInput::SpecificLayoutFrames() const
+{
+    const TPrintDef* chosen = ChosenLayout();
+    return chosen ? chosen->PictureDefs.Count() : 0;
+}
+
+int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
+{
+    const TPrintDef* layout = ChosenLayout();
+    TMultiPageDef* document = m_editor.FDocument.get();
+    int next = 0;
+    for (int p = std::max(0, firstPageIndex); p < document->Pages.Count(); ++p) {
+        TPageDef* page = document->Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            bool done = false;
+            ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
+                document, true, area->IsLeftPage(), layout, area, page, TLayoutTransferCommand::tmAdopt, &done,
+                m_editor.FUndoBuffer.get(), m_editor.CreateEditingContext()));
+            // The transfer may have put a new area in the old one's place.
+            if (a >= page->PrintDefs.Count())
+                break;
+            area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count() && next < Pictures.size(); ++f) {
+                TPhotoFileData photo;
+                photo.FileName = Pictures[next++];
+                ExecuteCommand(std::make_unique<TPictureSetPhotoCommand>(
+                    document, area->PictureDefs.GetItem(f), photo, false, std::array<double, 4>{},
+                    m_editor.FUndoBuffer.get(), m_editor.CreateEditingContext()));
+            }
+        }
+    }
+    return int(Pictures.size()) - next;
+}
+
+void RegisterBookWizardInput()
+{
+    SetWizardInputFactory([](TPhotoBookBase& editor) -> std::unique_ptr<IBookWizardInput> {
+        return std::make_unique<TWizardBookInput>(editor);
+    });
+}
+
+} // namespace woc

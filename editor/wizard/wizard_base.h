@@ -1,0 +1,190 @@
+#pragma once
+// The photo book wizard's logic: which page of the dialog shows, which buttons it offers, where
+// Next and Back lead, the checks before leaving the photos page and the one final build. The
+// dialog only owns the controls and hands them over as a TWizardControls; any of them may be
+// missing. What the wizard needs of the editor and the dialog beyond its controls comes through
+// IWizardHost, so the logic runs on a minimal form.
+//
+// Main thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QWidget;
+
+namespace woc {
+
+class IPhotoBookEditor;
+class TWOCApp;
+class TWizardBase;
+
+enum class TWizardPage : uint8_t { None, Intro, FormatSelect, Inside, Cover, Finish };
+
+// The dialog's controls the wizard works with (the form's names).
+struct TWizardControls {
+    QStackedWidget* ContentPanel = nullptr;
+    QWidget* IntroPage = nullptr;
+    QWidget* FormatSelectPage = nullptr;
+    QWidget* InsidePage = nullptr;
+    QWidget* CoverPage = nullptr;
+    QWidget* FinishPage = nullptr;
+    QAbstractButton* NextButton = nullptr;
+    QAbstractButton* BackButton = nullptr;
+    QAbstractButton* CancelButton = nullptr;
+    QAbstractButton* ReadyButton = nullptr;
+    QAbstractButton* CreateButton = nullptr;
+    QAbstractButton* HelpButton = nullptr;
+    QAbstractButton* BookFullInfoButton = nullptr;
+    QAbstractButton* HeaderButton = nullptr;
+    QCheckBox* TurnWizardOffCheckbox = nullptr;
+    QLabel* TurnWizardOffLabel = nullptr;
+    QTabWidget* InsideTabs = nullptr;
+    QWidget* PhotosTab = nullptr;
+    QWidget* CompositionTab = nullptr;
+    QWidget* PageLayoutTab = nullptr;
+};
+
+// The settings the wizard reads once, at its creation.
+struct TWizardSettings {
+    int32_t FormatSelectionBorderColor = 10136843;
+    int32_t FormatSelectionBorderWidth = 3;
+    bool DisallowContinuationWithTooManyPictures = false;
+    bool ImmediateWarningIfFull = true;
+    int32_t GaugeAdditionalPages = 0;
+    bool AllowAddWhenFull = false;
+    bool NavigateThroughSubpages = false;
+    bool DisableOptimizationMessage = false;
+    bool ShowIntroPage = false;
+    bool ShowMaxPagesAtGaugeWhenOnlyOnePicCount = false;
+    int32_t Version = 3;
+    bool CanChangeFormat = true;
+
+    static TWizardSettings Read(const TWOCApp& app);
+};
+
+// The navigation rules over the pages a dialog has.
+struct TWizardNavigation {
+    bool HasIntro = true;
+    bool HasFormatSelect = true;
+    bool SkipFormatChoice = true;
+    bool ShowIntroSetting = false;
+
+    TWizardPage PageAfterIntro(TWizardPage current) const;
+    // Where Next goes from the page once its checks passed; Finish stands for the build.
+    TWizardPage NextTarget(TWizardPage current, bool coverHasFrames) const;
+    // Where Back goes; None: it stays.
+    TWizardPage BackTarget(TWizardPage current) const;
+    bool BackEnabled(TWizardPage current) const;
+};
+
+// What the wizard needs of the editor and the dialog. The editor's side implements it; tests
+// fake it. Empty defaults do nothing.
+class IWizardHost {
+public:
+    virtual ~IWizardHost() = default;
+    // The cover (page 0) has a first print with a picture frame or a text field.
+    virtual bool CoverHasFramesOrText() const = 0;
+    // Makes the format chosen on the format page the editor's book (application action 7).
+    virtual void ApplySelectedFormat() {}
+    // The real build of the user input; the editor finishes the book.
+    virtual void BuildBook() = 0;
+    // Stops the fill count's pass and waits, serving the main thread's calls, until it ended.
+    virtual void StopFillCount() {}
+    // The last fill count reported the book as completely filled.
+    virtual bool BookFilled() const { return true; }
+    // Photos left over by the last fill count.
+    virtual int LeftOverCount() const { return 0; }
+    virtual void ShowHeaderPicture(const QByteArray& /*name*/) {}
+    virtual void LoadXnf(TWizardPage /*page*/, const QString& /*fileName*/) {}
+    virtual void SetUpPhotosPage() {}
+    virtual void FillCoverPage() {}
+    virtual void StoreInput(TWizardPage /*page*/) {}
+    // The finish page's texts: the size option's name and price, the format's name.
+    virtual QString SizeName() const { return {}; }
+    virtual QString PriceText() const { return {}; }
+    virtual QString FormatName() const { return {}; }
+    virtual void CloseDialog(int /*modalResult*/) {}
+};
+
+class TWizardBase {
+public:
+    TWizardBase(TWOCApp& app, IWizardHost& host, const TWizardControls& controls, bool force);
+    ~TWizardBase();
+    TWizardBase(const TWizardBase&) = delete;
+    TWizardBase& operator=(const TWizardBase&) = delete;
+
+    // The first page, after the dialog bound its controls.
+    void Start();
+    void ShowPage(TWizardPage page);
+    TWizardPage CurrentPage() const { return m_current; }
+    void Next();
+    void Back();
+    // The final build, once.
+    void Create();
+
+    const TWizardSettings& Settings() const { return m_settings; }
+    const TWizardNavigation& Navigation() const { return m_nav; }
+    bool SkipFormatChoice() const { return m_nav.SkipFormatChoice; }
+    bool FormatChanged() const { return m_formatChanged; }
+    bool Building() const { return m_building; }
+    int BuildCount() const { return m_buildCount; }
+    // Cancel asks before closing once settings were made.
+    bool CloseGuard() const { return m_closeGuard; }
+
+    QStringList Selection;
+    int OverflowCount = 0;
+
+    QString TooManyText() const;
+
+private:
+    QWidget* PageWidget(TWizardPage page) const;
+    void UpdateButtons();
+    void SetNavigationEnabled(bool on);
+    void ShowTab(QWidget* tab);
+    bool StepTab(int direction);
+    // The not-filled question: true when the answer opened a tab.
+    bool AskNotFilled();
+    void ShowTooMany();
+
+    TWOCApp& m_app;
+    IWizardHost& m_host;
+    TWizardControls m_c;
+    TWizardSettings m_settings;
+    TWizardNavigation m_nav;
+    TWizardPage m_current = TWizardPage::None;
+    bool m_building = false;
+    bool m_formatChanged = false;
+    bool m_closeGuard = false;
+    bool m_insideVisited = false;
+    bool m_offHintShown = false;
+    bool m_navigationEnabled = true;
+    int m_buildCount = 0;
+};
+
+// The dialog the wizard runs in (built with the product pages); the wizard reaches it through
+// WizardDialogFactory.
+class IWizardDialog {
+public:
+    virtual ~IWizardDialog() = default;
+    // Runs the dialog modally with the wizard bound to its controls; the modal result, and
+    // whether the format choice was skipped or the format changed.
+    virtual int Run(bool force, bool& skippedFormatChoice, bool& formatChanged) = 0;
+};
+using TWizardDialogFactory = std::function<std::unique_ptr<IWizardDialog>()>;
+// The registered dialog class; empty until the main window registers one.
+TWizardDialogFactory& WizardDialogFactory();
+
+// The editor's wizard start (application action 51): `force` when the user asked for it.
+// True when the wizard was not wanted, or when it ended with a book.
+bool StartWizard(TWOCApp& app, IPhotoBookEditor& editor, int32_t priceModel, bool force);
+
+} // namespace woc

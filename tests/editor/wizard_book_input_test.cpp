@@ -1,0 +1,289 @@
+// The wizard's input building a book in the editor, as the book generation from another
+// program's definition does: the pictures go onto the inner pages in their order.
+#include "editor/wizard/book_wizard_input.h"
+
+#include "editor/wizard/fill_count_trial.h"
+#include "foundation/xml/xml_dom.h"
+
+#include "app/core/woc_app.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/ostrevo_fill.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "imaging/server/meta_data_source.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "tests/common/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace woc::test {
+namespace {
+
+// A cover and four inner pages of one right-hand area each, on the project's layout engine.
+class WizardBookInputTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data/Images")));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::red);
+        ASSERT_TRUE(mark.save(m_dir.filePath(QStringLiteral("Data/Images/warning_small.png"))));
+        m_resources.SetProjectDirectory(m_dir.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        App.Resources = &m_resources;
+        InstallScriptedDialogs(App, Asked, {1});
+        ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
+
+        Editor = std::make_unique<TPhotoBookBase>();
+        auto book = std::make_unique<TPhotoBookDef>();
+        book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBook21x21");
+        for (int p = 0; p < 5; ++p) {
+            auto page = std::make_unique<TPageDef>(book.get());
+            page->HCenter = page->VCenter = 105;
+            page->HSize = page->VSize = 210;
+            page->Tag = 0x2;
+            TPageDef* raw = book->Pages.GetItem(book->InsertPage(std::move(page), -1));
+            auto area = std::make_unique<TPrintDef>(raw);
+            area->HCenter = area->VCenter = 105;
+            area->HSize = area->VSize = 210;
+            area->Tag = 0x2;
+            raw->InsertPrintDef(std::move(area), -1);
+        }
+        Editor->FDocument = std::move(book);
+        Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
+        MetaData = std::make_unique<TMetaDataSource>(m_dir.filePath(QStringLiteral("meta.bin")));
+    }
+    void TearDown() override
+    {
+        Editor.reset();
+        QuillmarSetLibraryFile({});
+        App.Resources = nullptr;
+    }
+
+    TPrintDef* Area(int page) const { return Editor->FDocument->Pages.GetItem(page)->PrintDefs.GetItem(0); }
+
+    QStringList Pictures(int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString file = m_dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+            QImage image(i % 2 ? 200 : 300, i % 2 ? 300 : 200, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            EXPECT_TRUE(image.save(file));
+            // A minute apart: one event.
+            QFile handle(file);
+            EXPECT_TRUE(handle.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(handle.setFileTime(QDateTime(QDate(2024, 5, 1), QTime(10, i)), QFileDevice::FileModificationTime));
+            files << file;
+        }
+        return files;
+    }
+
+    TOstrevoFillRequest Request(const QStringList& names)
+    {
+        TOstrevoFillRequest request;
+        request.Names = names;
+        request.FirstPage = Area(1);
+        request.LastPage = Area(4);
+        request.MinPictures = 1;
+        request.MaxPictures = 3;
+        request.MetaData = MetaData.get();
+        return request;
+    }
+
+    // The photos in the frames of the run, page by page.
+    std::vector<int> FilledFrames() const
+    {
+        std::vector<int> counts;
+        for (int p = 1; p <= 4; ++p)
+            counts.push_back(Area(p)->CountFilledPictureDefs());
+        return counts;
+    }
+
+    QTemporaryDir m_dir;
+    TECResourceManager m_resources;
+    TWOCApp App;
+    std::vector<TAskedDialog> Asked;
+    std::unique_ptr<TMetaDataSource> MetaData;
+    std::unique_ptr<TPhotoBookBase> Editor;
+};
+
+TEST_F(WizardBookInputTest, EditorHandsOutTheInputThatFillsPagesInOrder)
+{
+    SetWizardInputFactory({});
+    EXPECT_EQ(Editor->NewWizardInput(), nullptr);
+    RegisterBookWizardInput();
+    std::unique_ptr<IBookWizardInput> made = Editor->NewWizardInput();
+    SetWizardInputFactory({});
+    auto* input = dynamic_cast<TWizardBookInput*>(made.get());
+    ASSERT_NE(input, nullptr);
+    input->MetaData = MetaData.get();
+
+    const QStringList names = Pictures(6);
+    input->SetLayoutMode(1);
+    input->SetPictureSize(1);
+    input->SetPictures(names);
+    input->CreateBook();
+
+    EXPECT_EQ(input->Input.FirstPageIndex, 1);
+    // Every photo once, and page after page in the listed order.
+    int last = -1;
+    QStringList placed;
+    for (int p = 1; p <= 4; ++p) {
+        int lowest = int(names.size());
+        int highest = -1;
+        for (int f = 0; f < Area(p)->PictureDefs.Count(); ++f) {
+            const QString file = Area(p)->PictureDefs.GetItem(f)->Photo->File;
+            if (file.isEmpty())
+                continue;
+            placed << file;
+            lowest = std::min(lowest, int(names.indexOf(file)));
+            highest = std::max(highest, int(names.indexOf(file)));
+        }
+        if (highest < 0)
+            continue;
+        EXPECT_GT(lowest, last) << "page " << p;
+        last = highest;
+    }
+    // Every inner page holds a photo; what found no place is counted, and it is the list's end.
+    EXPECT_GE(placed.size(), 4);
+    EXPECT_EQ(placed.size() + input->NotPlaced, names.size());
+    placed.sort();
+    QStringList expected = names.mid(0, placed.size());
+    expected.sort();
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
+}
+
+TEST_F(WizardBookInputTest, SpecificLayoutTakesTheChosenLayoutsFrames)
+{
+    TWizardBookInput input(*Editor);
+    EXPECT_EQ(input.SpecificLayoutFrames(), 0);
+    for (const auto& [id, frames] : std::vector<std::pair<int, int>>{{7, 2}, {9, 3}}) {
+        auto layout = std::make_unique<TPrintDef>(nullptr);
+        layout->LayoutId = id;
+        for (int f = 0; f < frames; ++f)
+            layout->InsertPictureDef(nullptr, -1);
+        Editor->FLayouts.push_back(std::move(layout));
+    }
+    struct Case { int number, frames; };
+    for (const Case c : {Case{9, 3}, Case{7, 2}, Case{-1, 2}, Case{5, 2}}) {
+        input.SetPageLayout(c.number);
+        EXPECT_EQ(input.SpecificLayoutFrames(), c.frames) << c.number;
+    }
+}
+
+// Builds with a layout of two frames side by side over the whole page: the photos placed, in
+// page and frame order, and those left over.
+void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, const std::vector<int>& perPage)
+{
+    auto layout = std::make_unique<TPrintDef>(nullptr);
+    layout->LayoutId = 12;
+    layout->HCenter = layout->VCenter = 105;
+    layout->HSize = layout->VSize = 210;
+    layout->Tag = 0x2;
+    for (int f = 0; f < 2; ++f) {
+        TPictureDef* frame = layout->PictureDefs.GetItem(layout->InsertPictureDef(nullptr, -1));
+        frame->HCenter = 55 + 100 * f;
+        frame->VCenter = 105;
+        frame->HSize = 90;
+        frame->VSize = 120;
+    }
+    t.Editor->FLayouts.push_back(std::move(layout));
+    const QStringList names = t.Pictures(photos);
+    TWizardBookInput input(*t.Editor);
+    input.SetLayoutMode(0);
+    input.SetPageLayout(12);
+    input.SetPictures(names);
+    input.CreateBook();
+    EXPECT_EQ(input.NotPlaced, notPlaced);
+    QStringList placed;
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(t.Area(p)->CountFilledPictureDefs(), perPage[size_t(p - 1)]) << p;
+        for (int f = 0; f < t.Area(p)->PictureDefs.Count(); ++f)
+            if (!t.Area(p)->PictureDefs.GetItem(f)->Photo->File.isEmpty())
+                placed << t.Area(p)->PictureDefs.GetItem(f)->Photo->File;
+    }
+    EXPECT_EQ(placed, names.mid(0, photos - notPlaced)) << "in the listed order";
+    EXPECT_EQ(t.Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutFillsFrameAfterFrame)
+{
+    BuildWithTwoFrameLayout(*this, 6, 0, {2, 2, 2, 0});
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutCountsThePhotosLeftOver)
+{
+    BuildWithTwoFrameLayout(*this, 10, 2, {2, 2, 2, 2});
+}
+
+QByteArray DocumentXml(TMultiPageDef& document)
+{
+    TXMLDocument xml;
+    document.WriteXML(xml.AddChild("book"), false);
+    return xml.Save(false);
+}
+
+TEST_F(WizardBookInputTest, TrialCountsOnACopyAndMatchesTheBuild)
+{
+    const QStringList names = Pictures(6);
+    int minimum = 1;
+    int maximum = 4;
+    Editor->GetPhotoBookDef()->EstimatePicturesPerPage(1, minimum, maximum);
+    TTrialOptions options;
+    options.MinPictures = std::max(1, minimum);
+    options.MaxPictures = std::max(options.MinPictures, maximum);
+    options.MetaData = MetaData.get();
+    const QByteArray before = DocumentXml(*Editor->FDocument);
+    const int undoSteps = Editor->FUndoBuffer->GetCount();
+
+    QObject receiver;
+    int published = -1;
+    bool filled = false;
+    auto* thread = CreateWOCThread<TComputeFillCountThread>(MakeTrialPass(*Editor, options), &receiver,
+                                                            [&](int notPlaced, bool full, bool) {
+                                                                published = notPlaced;
+                                                                filled = full;
+                                                            });
+    TWizardPhotoList list;
+    for (const QString& name : names)
+        list.push_back(TWizardPhoto{name, {}});
+    thread->Request(list, false);
+    thread->Resume();
+    QDeadlineTimer deadline(60000);
+    while (published < 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    FreeThread(thread, true);
+    ASSERT_GE(published, 0);
+    EXPECT_EQ(DocumentXml(*Editor->FDocument), before) << "the trial works on its own copy";
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), undoSteps);
+
+    // The real build leaves over what the trial counted.
+    TWizardBookInput input(*Editor);
+    input.MetaData = MetaData.get();
+    input.SetLayoutMode(1);
+    input.SetPictureSize(1);
+    input.SetPictures(names);
+    input.CreateBook();
+    EXPECT_EQ(input.NotPlaced, published);
+    EXPECT_EQ(filled, true);
+}
+
+} // namespace
+} // namespace woc::test
