@@ -6,6 +6,7 @@
 #include "browser/devices/file_copy_thread.h"
 #include "browser/devices/ie_wia.h"
 #include "browser/folders/folder_tree.h"
+#include "foundation/net/local_frames.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 
@@ -62,29 +63,12 @@ QString RuntimeFolder()
 
 QByteArray EncodeDevCheckFrame(uint32_t code, const QByteArray& payload)
 {
-    QByteArray frame(8, '\0');
-    qToLittleEndian<uint32_t>(code, frame.data());
-    qToLittleEndian<uint32_t>(static_cast<uint32_t>(payload.size()), frame.data() + 4);
-    frame.append(payload);
-    return frame;
+    return EncodeLocalFrame(code, payload);
 }
 
 bool TakeDevCheckFrame(QByteArray& buffer, uint32_t& code, QByteArray& payload, bool& bad)
 {
-    bad = false;
-    if (buffer.size() < 8)
-        return false;
-    const uint32_t length = qFromLittleEndian<uint32_t>(buffer.constData() + 4);
-    if (length > kDevCheckFrameMax) {
-        bad = true;
-        return false;
-    }
-    if (buffer.size() < 8 + static_cast<qsizetype>(length))
-        return false;
-    code = qFromLittleEndian<uint32_t>(buffer.constData());
-    payload = buffer.mid(8, length);
-    buffer.remove(0, 8 + length);
-    return true;
+    return TakeLocalFrame(buffer, kDevCheckFrameMax, code, payload, bad);
 }
 
 bool IsMountPointPath(const QString& path)

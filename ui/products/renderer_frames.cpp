@@ -1,5 +1,7 @@
 #include "ui/products/renderer_frames.h"
 
+#include "foundation/net/local_frames.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -8,29 +10,12 @@ namespace woc {
 
 QByteArray EncodeRendererFrame(uint32_t code, const QByteArray& payload)
 {
-    QByteArray frame(8, '\0');
-    qToLittleEndian<uint32_t>(code, frame.data());
-    qToLittleEndian<uint32_t>(static_cast<uint32_t>(payload.size()), frame.data() + 4);
-    frame.append(payload);
-    return frame;
+    return EncodeLocalFrame(code, payload);
 }
 
 bool TakeRendererFrame(QByteArray& buffer, uint32_t& code, QByteArray& payload, bool& bad)
 {
-    bad = false;
-    if (buffer.size() < 8)
-        return false;
-    const uint32_t length = qFromLittleEndian<uint32_t>(buffer.constData() + 4);
-    if (length > kRendererFrameMax) {
-        bad = true;
-        return false;
-    }
-    if (buffer.size() < 8 + static_cast<qsizetype>(length))
-        return false;
-    code = qFromLittleEndian<uint32_t>(buffer.constData());
-    payload = buffer.mid(8, length);
-    buffer.remove(0, 8 + static_cast<qsizetype>(length));
-    return true;
+    return TakeLocalFrame(buffer, kRendererFrameMax, code, payload, bad);
 }
 
 QByteArray EncodeRendererRequest(int64_t wParam, int64_t lParam)
