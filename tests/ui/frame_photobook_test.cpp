@@ -174,14 +174,17 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     ASSERT_EQ(label.Text->Count(), 1);
     EXPECT_EQ(label.Text->GetWide(0), QStringLiteral("Bye"));
 
-    // A vector panel chooses only its font; OK gives the panel the dialog's font.
+    // A vector panel chooses only its font, among the lab's allowed fonts (the demo's
+    // PBFonts.dat); OK gives the panel the dialog's font.
     TVectorPanelDef panel(none);
-    panel.FontName = "Arial";
+    panel.FontName = "DejaVu Serif";
     panel.FontSize = 14;
     bool fontOnly = false;
     page->RunTextDialog = [&](TEditTextDialog& dialog) {
         fontOnly = dialog.TextMemo->isHidden() && !dialog.FontSizeEdit->isHidden();
         EXPECT_EQ(dialog.WorkingFont().GetSize(), 14);
+        EXPECT_GT(dialog.FontNameListBox->count(), 0);
+        EXPECT_TRUE(dialog.FontNameListBox->findItems(QStringLiteral("Liberation Sans"), Qt::MatchExactly).size() == 1);
         dialog.FontSizeEdit->setText(QStringLiteral("20"));
         dialog.FontSizeListBoxClick();
         return 1;
@@ -189,7 +192,7 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     EXPECT_TRUE(page->EditText(&panel, false));
     EXPECT_TRUE(fontOnly);
     EXPECT_EQ(panel.FontSize, 20);
-    EXPECT_EQ(panel.FontName, QByteArray("Arial"));
+    EXPECT_EQ(panel.FontName, QByteArray("DejaVu Serif"));
 }
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)

@@ -146,6 +146,7 @@ TEditTextDialog::TEditTextDialog(QWidget* owner, const TEditTextParams& params, 
       m_maxLength(params.MaxLength > 0 ? params.MaxLength : GetLabelSettings().MaxTextLength),
       m_singleLine(!params.MultiLine)
 {
+    setObjectName(QStringLiteral("EditTextDialog"));
     ChooseColor = [this](QColor& color) {
         const QColor chosen = QColorDialog::getColor(color, this);
         if (!chosen.isValid())

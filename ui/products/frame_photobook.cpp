@@ -21,6 +21,7 @@
 #include "editor/preview/pb_preview.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
@@ -550,7 +551,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         font.SetSize(panel->FontSize);
         TEditTextParams params;
         params.Font = &font;
-        params.Fonts = Fonts;
+        params.Fonts = &AllowedFonts();
         params.DefaultFontSlot = partialDefinition ? 1 : 0;
         const TTextEditMapping mapping = VectorPanelMapping();
         params.Mode = mapping.Mode;
@@ -573,7 +574,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
     params.Text = label->Text->GetWideText();
     params.Font = label->Font.get();
     params.Alignment = label->Alignment;
-    params.Fonts = Fonts;
+    params.Fonts = &AllowedFonts();
     params.DefaultFontSlot = partialDefinition ? 1 : 0;
     params.ReadingOrder = label->BiDiMode;
     const TTextEditMapping mapping = TextElementMapping(label->AutoText != 0, label->FixedFont);
@@ -595,11 +596,28 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 
 QString TFramePhotoBook::SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont)
 {
-    static const TFontAttrList noFonts;
-    TSubstituteFontDialog dialog(this, elements, missingFont, Fonts ? *Fonts : noFonts);
+    TSubstituteFontDialog dialog(this, elements, missingFont, AllowedFonts());
     if (!RunFontDialog || RunFontDialog(dialog) != 1)
         return {};
     return Utf8ToWide(dialog.WorkingFont().GetName());
+}
+
+const TFontAttrList& TFramePhotoBook::AllowedFonts()
+{
+    if (Fonts != nullptr)
+        return *Fonts;
+    if (!m_labFonts) {
+        m_labFonts = std::make_unique<TFontAttrList>();
+        try {
+            LoadPBFontsFile(ExpandPathMacros(QStringLiteral("{Data}/PBFonts.dat")),
+                            [](const QString& family) { return !ResolveFontFamily(family).isEmpty(); }, *m_labFonts);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The allowed fonts could not be read: ") + e.what());
+        }
+        if (m_labFonts->Count() == 0)
+            LoadSystemFonts(*m_labFonts);
+    }
+    return *m_labFonts;
 }
 
 QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
@@ -704,12 +722,18 @@ void InstallPhotoBookPage()
         const int index = page != nullptr ? page->Editor()->GetCurrentPageIndex() : -1;
         if (document == nullptr || !document->IsValidPageIndex(index))
             return;
-        const TPageDef* shown = document->Pages.GetItem(index);
-        for (int i = 0; i < shown->PrintDefs.Count(); ++i)
-            if (TLabelDef* label = shown->PrintDefs.GetItem(i)->LabelDefs.GetItem(0)) {
-                page->EditText(label, false);
-                return;
-            }
+        // The shown page's first text, else the next page's that has one, shown first.
+        for (int step = 0; step < document->Pages.Count(); ++step) {
+            const int at = (index + step) % document->Pages.Count();
+            const TPageDef* candidate = document->Pages.GetItem(at);
+            for (int i = 0; i < candidate->PrintDefs.Count(); ++i)
+                if (TLabelDef* label = candidate->PrintDefs.GetItem(i)->LabelDefs.GetItem(0)) {
+                    if (at != index)
+                        page->Editor()->PageThumbSelect(at, page->Editor()->FPageZoom, true);
+                    page->EditText(label, false);
+                    return;
+                }
+        }
     };
 }
 

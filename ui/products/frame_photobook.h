@@ -155,6 +155,10 @@ private:
     };
     void UpdatePageControls();
     void ShowFlatPreview();
+    // Fonts when set, else the lab's allowed fonts (the installed ones when it names none),
+    // read once.
+    const TFontAttrList& AllowedFonts();
+    std::unique_ptr<TFontAttrList> m_labFonts;
     // The scrolled content is the viewport's size, or the zoomed designer's when that is larger.
     void FitDesignerContent();
     QWidget* m_designerContent = nullptr;
