@@ -185,13 +185,16 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
         EXPECT_EQ(dialog.WorkingFont().GetSize(), 14);
         EXPECT_GT(dialog.FontNameListBox->count(), 0);
         EXPECT_TRUE(dialog.FontNameListBox->findItems(QStringLiteral("Liberation Sans"), Qt::MatchExactly).size() == 1);
-        dialog.FontSizeEdit->setText(QStringLiteral("20"));
+        const auto sizes = dialog.FontSizeListBox->findItems(QStringLiteral("24"), Qt::MatchExactly);
+        EXPECT_EQ(sizes.size(), 1);
+        if (!sizes.isEmpty())
+            dialog.FontSizeListBox->setCurrentItem(sizes.front());
         dialog.FontSizeListBoxClick();
         return 1;
     };
     EXPECT_TRUE(page->EditText(&panel, false));
     EXPECT_TRUE(fontOnly);
-    EXPECT_EQ(panel.FontSize, 20);
+    EXPECT_EQ(panel.FontSize, 24);
     EXPECT_EQ(panel.FontName, QByteArray("DejaVu Serif"));
 }
 
