@@ -8,6 +8,7 @@
 #include "common/demo_book.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
+#include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/zoom_machine.h"
@@ -17,6 +18,7 @@
 #include "imaging/server/image_server.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 #include "ui/products/frame_pb_preview.h"
 #include "controls/base/ec_button.h"
 #include "editor/photobook/photobook_editor.h"
@@ -308,6 +310,20 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_TRUE(page.NextPageButton->isEnabled());
+
+    // The cover's title is drawn in the designer, in its area.
+    TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    ASSERT_GT(cover->LabelDefs.Count(), 0);
+    auto* title = dynamic_cast<TGraphicArea*>(page.ProductDesigner->FindArea(cover->LabelDefs.GetItem(0)));
+    ASSERT_NE(title, nullptr);
+    const QImage drawn = title->GetOwnerPrintArea()->grab().toImage();
+    int dark = 0;
+    const QRect bounds = title->GetBounds() & drawn.rect();
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            dark += qGray(drawn.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the title's letters";
+    Snapshot(page, QStringLiteral("photobook_page_demo_book"));
 
     // The designer fills the visible area at the fit, which the zoom box shows first.
     EXPECT_EQ(page.ZoomMachine()->FitZoom(), ExpectedFit(page));

@@ -13,6 +13,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/designer/ec_product_designer.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/pb_definitions.h"
@@ -207,7 +208,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
         scrollBox->setWidget(m_designerContent);
         scrollBox->setWidgetResizable(false);
-        ProductDesigner = new TProductDesigner(m_designerContent);
+        ProductDesigner = new TECProductDesigner(m_designerContent);
         ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
         SetAlign(ProductDesigner, alClient);
 
@@ -254,6 +255,8 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_ownsEditor = made;
     m_editor->FScrollBox = ScrollBox;
     m_editor->FFrame = this;
+    if (const TWOCApp* app = GetWOCApp())
+        ProductDesigner->ApplySettings(app->Settings);
     m_editor->ProductDesigner = ProductDesigner;
     m_editor->PageThumbView = PageThumbView;
     m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
@@ -336,6 +339,8 @@ void TFramePhotoBook::EnterPage(int)
         m_bound.reset();
         m_editor->Init(true, true);
         m_bound = state();
+        // The designer takes the look of the product kind the load decided on.
+        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
         if (m_editor->FDocument && m_editor->FDocument->GetPageCount() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
             const QSignalBlocker quiet(PageThumbView);
