@@ -12,6 +12,8 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/zoom_machine.h"
+#include "editor/preview/d3d_render_engine.h"
+#include "editor/preview/render3d_presence.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -362,6 +364,8 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
 
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
 {
+    App.Settings.SetValue("enable_3d_preview", "true");
+    Init3DPresence();
     TFramePhotoBook page;
     Enter(page);
     page.NextPageButtonClick();
@@ -372,6 +376,10 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_EQ(preview->geometry(), page.rect());
     EXPECT_EQ(preview->Preview().PageIndex(), 1);
     EXPECT_TRUE(page.Editor()->HasSavedCopy());
+    // The demo book's product has a 3D scene: the preview read it once it knew the product.
+    EXPECT_TRUE(preview->Preview().Is3DEnabled());
+    ASSERT_NE(preview->Preview().Engine3D(), nullptr);
+    EXPECT_NE(preview->Preview().Engine3D()->Scene(), nullptr);
     preview->NextButtonClick();
     preview->BackButtonClick();
     QCoreApplication::processEvents();
@@ -379,6 +387,8 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_FALSE(preview->Closing);
     EXPECT_EQ(page.Editor()->GetCurrentPageIndex(), 2);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(2));
+    // Later tests start without the 3D device again.
+    Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
 }
 
 } // namespace

@@ -671,6 +671,8 @@ void TFramePhotoBook::ShowFlatPreview()
         m_pagePreview = new TFramePBPreview(this);
         m_pagePreview->MessageTarget = this;
         m_pagePreview->Preview().Editor = m_previewSource.get();
+        // The frame prepared its 3D view before it knew the product: the scene is read now.
+        m_pagePreview->Preview().Init3D();
         m_pagePreview->hide();
     }
     const TProductItem* product = ActiveProductInfo().Product;
