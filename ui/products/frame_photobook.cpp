@@ -42,12 +42,9 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QScrollArea>
-#include <QResizeEvent>
-#include <QScreen>
 
 #include <limits>
 #include <stdexcept>
