@@ -353,6 +353,25 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.PageThumbView->count(), pages);
     QCoreApplication::processEvents();
 
+    // A listed zoom above the fit widens the scrolled content to the designer; the fit stays the
+    // visible area's.
+    const int fit = page.ZoomMachine()->FitZoom();
+    // The list: the fit, the presets between the fit and the largest zoom, "Whole page size".
+    ASSERT_GT(page.ZoomCB->count(), 2);
+    const QString preset = page.ZoomCB->itemText(1);
+    page.ZoomCB->setCurrentIndex(1);
+    page.ZoomMachine()->ApplyComboText();
+    EXPECT_EQ(page.ZoomMachine()->CurrentZoom(), preset.chopped(1).toInt()) << preset.toStdString();
+    EXPECT_GT(page.ZoomMachine()->CurrentZoom(), fit);
+    const QWidget* content = static_cast<QScrollArea*>(page.ScrollBox)->widget();
+    EXPECT_GE(content->width(), page.ProductDesigner->geometry().right() + 1);
+    EXPECT_GE(content->height(), page.ProductDesigner->geometry().bottom() + 1);
+    EXPECT_GT(page.ProductDesigner->width(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->width());
+    EXPECT_EQ(page.ZoomMachine()->FitZoom(), fit);
+    page.ZoomCB->setCurrentIndex(0);
+    page.ZoomMachine()->ApplyComboText();
+    EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
+
     // A larger page refits the designer to the new visible area.
     const int before = page.ZoomMachine()->FitZoom();
     page.resize(1500, 1000);

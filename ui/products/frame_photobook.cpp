@@ -229,7 +229,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(228, 2, 40, 32));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
-        ZoomCB->setEditable(true);
+        // A drop-down list, like the preview's: only listed zooms are chosen.
         SetBounds(ZoomCB, QRect(centreWidth - 262, 6, 130, 24));
         SetAnchors(ZoomCB, akRight | akTop);
         PreviewButton = new TECButton(FooterPBPage);
