@@ -213,7 +213,7 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
     // its progress window.
     InstallShellPages();
-    // The product pages: the prints set-up page.
+    // The product pages: the prints set-up page and the photo book page.
     InstallProductPages();
     // The picture preview, the auto-save question and the slide show's control bar.
     InstallProductWindows();

@@ -672,12 +672,48 @@ QString TPictureArea::BuildPictureDebugHint() const
 
 // ---- The area factory ----
 
+namespace {
+
+// Texts and vector panels: the print area's engine draws them in the element's outer rectangle,
+// whose corner is the area's origin. Everything else (selection, frames, dragging) is the plain
+// area's.
+class TTextElementArea : public TGraphicArea {
+public:
+    using TGraphicArea::TGraphicArea;
+
+    void Paint(QPainter& painter) override
+    {
+        TProductDesigner* designer = GetDesigner();
+        TRenderEngine* engine = PrintArea != nullptr ? PrintArea->GetRenderEngine() : nullptr;
+        if (Def == nullptr || designer == nullptr || engine == nullptr || !Def->IsRenderable())
+            return;
+        try {
+            engine->PaintElement(painter, Def, clNone, false, QString(), clNone, designer->GetScale());
+        } catch (const std::exception& e) {
+            // One text that cannot be drawn must not stop the page.
+            LogMessage(QByteArray("Text area paint: ") + e.what());
+        }
+    }
+};
+
+} // namespace
+
 TGraphicAreaFactory PictureAreaFactory()
 {
     return [](TPrintArea* printArea, TGraphicDef* def, uint8_t kind) -> std::unique_ptr<TGraphicArea> {
         if (kind != TMultiElementInformation::kPictureFrame)
             return nullptr;
         return std::make_unique<TPictureArea>(printArea, def);
+    };
+}
+
+TGraphicAreaFactory DesignerAreaFactory()
+{
+    return [pictures = PictureAreaFactory()](TPrintArea* printArea, TGraphicDef* def,
+                                             uint8_t kind) -> std::unique_ptr<TGraphicArea> {
+        if (kind == TMultiElementInformation::kTextLabel || kind == TMultiElementInformation::kVectorPanel)
+            return std::make_unique<TTextElementArea>(printArea, def, kind);
+        return pictures(printArea, def, kind);
     };
 }
 

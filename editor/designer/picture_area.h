@@ -40,6 +40,9 @@ TPictureDef* ExchangePreviewPhotos(TPrintDef& print, TPictureDef& target, const 
 // The designer's area factory with picture areas for picture frames (other kinds: none, so the
 // designer's plain area stands in).
 TGraphicAreaFactory PictureAreaFactory();
+// The designer's default factory: picture areas for picture frames, and areas that draw their
+// element for texts and vector panels.
+TGraphicAreaFactory DesignerAreaFactory();
 
 class TPictureArea : public TGraphicArea {
 public:

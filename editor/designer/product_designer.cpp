@@ -77,7 +77,7 @@ TProductDesigner::TProductDesigner(QWidget* parent) : TContainerWinControl(paren
 {
     setFocusPolicy(Qt::StrongFocus);
     SetAcceptIDataObject(true);
-    AreaFactory = PictureAreaFactory();
+    AreaFactory = DesignerAreaFactory();
 }
 
 void TProductDesigner::ApplySettings(const TSettingsList& settings)

@@ -98,6 +98,11 @@ float TZoomMachine::PageHeight() const
     return m_pageHeightSource ? m_pageHeightSource() : m_pageHeight;
 }
 
+const QWidget* TZoomMachine::FitArea() const
+{
+    return m_fitArea != nullptr ? m_fitArea : m_control->parentWidget();
+}
+
 bool TZoomMachine::FitMode() const
 {
     return m_control != nullptr && GetAlign(m_control) == alClient;
@@ -113,7 +118,7 @@ void TZoomMachine::UpdateZoomList(bool forceFit)
 {
     if (m_control == nullptr || m_combo == nullptr)
         return;
-    const QWidget* parent = m_control->parentWidget();
+    const QWidget* parent = FitArea();
     const int parentWidth = parent ? parent->width() : m_control->width();
     const int parentHeight = parent ? parent->height() : m_control->height();
     const double pageWidth = std::max(PageWidth(), 1.0f);
@@ -197,7 +202,7 @@ void TZoomMachine::ApplyComboText()
         SetAlign(m_control, alNone);
         const int width = RoundToInt((PageWidth() + m_extraWidth) * value / 100.0);
         const int height = RoundToInt((PageHeight() + m_extraHeight) * value / 100.0);
-        const QWidget* parent = m_control->parentWidget();
+        const QWidget* parent = FitArea();
         const int parentWidth = parent ? parent->width() : 0;
         const int left = std::max(0, int(std::ceil(parentWidth / 2.0 - width / 2.0)));
         SetBounds(m_control, QRect(left, m_control->y(), width, height));

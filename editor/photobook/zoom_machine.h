@@ -56,6 +56,10 @@ public:
     float PageWidth() const;
     float PageHeight() const;
 
+    // The widget whose size the fit and the centring use (the control's parent when none): a
+    // control in a scroll area fits the area's viewport, not the scrolled content it widens.
+    void SetFitArea(QWidget* area) { m_fitArea = area; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,8 +67,11 @@ private:
     void Bind();
     void ShowMessage(const QString& text) const;
 
+    const QWidget* FitArea() const;
+
     QWidget* m_control;
     QComboBox* m_combo;
+    QWidget* m_fitArea = nullptr;
     TProductDesigner* m_designer = nullptr;
     float m_pageWidth = 0;
     float m_pageHeight = 0;

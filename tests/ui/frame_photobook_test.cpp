@@ -3,7 +3,25 @@
 // page-editor frames it knows, the preview choice and its restore failure, the clipboard.
 #include "ui/products/frame_photobook.h"
 
+#include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "common/demo_book.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/zoom_machine.h"
+#include "editor/preview/d3d_render_engine.h"
+#include "editor/preview/render3d_presence.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/text/utf8_text.h"
+#include "imaging/server/image_server.h"
+#include "model/documents/multi_page_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "ui/products/frame_pb_preview.h"
 #include "controls/base/ec_button.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
@@ -15,6 +33,7 @@
 #include "ui_fixture.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -159,22 +178,28 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     ASSERT_EQ(label.Text->Count(), 1);
     EXPECT_EQ(label.Text->GetWide(0), QStringLiteral("Bye"));
 
-    // A vector panel chooses only its font; OK gives the panel the dialog's font.
+    // A vector panel chooses only its font, among the lab's allowed fonts (the demo's
+    // PBFonts.dat); OK gives the panel the dialog's font.
     TVectorPanelDef panel(none);
-    panel.FontName = "Arial";
+    panel.FontName = "DejaVu Serif";
     panel.FontSize = 14;
     bool fontOnly = false;
     page->RunTextDialog = [&](TEditTextDialog& dialog) {
         fontOnly = dialog.TextMemo->isHidden() && !dialog.FontSizeEdit->isHidden();
         EXPECT_EQ(dialog.WorkingFont().GetSize(), 14);
-        dialog.FontSizeEdit->setText(QStringLiteral("20"));
+        EXPECT_GT(dialog.FontNameListBox->count(), 0);
+        EXPECT_TRUE(dialog.FontNameListBox->findItems(QStringLiteral("Liberation Sans"), Qt::MatchExactly).size() == 1);
+        const auto sizes = dialog.FontSizeListBox->findItems(QStringLiteral("24"), Qt::MatchExactly);
+        EXPECT_EQ(sizes.size(), 1);
+        if (!sizes.isEmpty())
+            dialog.FontSizeListBox->setCurrentItem(sizes.front());
         dialog.FontSizeListBoxClick();
         return 1;
     };
     EXPECT_TRUE(page->EditText(&panel, false));
     EXPECT_TRUE(fontOnly);
-    EXPECT_EQ(panel.FontSize, 20);
-    EXPECT_EQ(panel.FontName, QByteArray("Arial"));
+    EXPECT_EQ(panel.FontSize, 24);
+    EXPECT_EQ(panel.FontName, QByteArray("DejaVu Serif"));
 }
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
@@ -227,6 +252,162 @@ TEST_F(FramePhotoBookTest, ADoubleDropKeepsOneClipboardEntry)
     page->DropOnClipboard({QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")});
     page->DropOnClipboard({QStringLiteral("/p/a.jpg")});
     EXPECT_EQ(page->PictureClipboard(), QStringList({"/p/a.jpg", "/p/b.jpg"}));
+}
+
+
+// The page as the main window shows it for the demo photo book: the catalogue knows the book's
+// product, the page entry binds the book and the designer holds its first page.
+class DemoBookPageTest : public UiTest {
+protected:
+    DemoBookPageTest()
+    {
+        App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))).release(),
+                                                   [](TProductItemList* l) { delete l; });
+        ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    }
+    ~DemoBookPageTest() override
+    {
+        ActiveProductInfo().Clear();
+        FreeServers();
+        App.Products.reset();
+    }
+
+    // The page, shown, with the layout library the program loads.
+    static void Enter(TFramePhotoBook& page)
+    {
+        page.Editor()->Hooks.LayoutLibraryVersion = [] { return 1.40; };
+        page.resize(1100, 760);
+        page.show();
+        SendWOCMessage(&page, kPageRefreshMessage, 0);
+    }
+
+    // The fit of the page in the designer's visible area, as a whole percentage.
+    static int ExpectedFit(TFramePhotoBook& page)
+    {
+        const QWidget* viewport = static_cast<QScrollArea*>(page.ScrollBox)->viewport();
+        const QSize extra = page.ZoomMachine()->ExtraSize();
+        return int(std::min(std::nearbyint((viewport->width() - extra.width()) / page.Editor()->GetPageWidthPixels() * 100),
+                            std::nearbyint((viewport->height() - extra.height()) / page.Editor()->GetPageHeightPixels() * 100)));
+    }
+};
+
+TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughItsPages)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_TRUE(editor->FDocument);
+    ASSERT_NE(ActiveProductInfo().Product, nullptr);
+    EXPECT_EQ(ActiveProductInfo().Product->GetFullId(), QByteArray("PhotoBooks.A4Landscape"));
+    EXPECT_TRUE(editor->IsPhotoBook());
+    const int pages = editor->FDocument->GetPageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(editor->GetCurrentPageIndex(), 0);
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
+    EXPECT_FALSE(page.ProductDesigner->isHidden());
+    EXPECT_EQ(page.PageThumbView->count(), pages);
+    EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
+    EXPECT_EQ(Utf8ToWide(page.ECLabel1->Caption()), ActiveProductInfo().Product->DisplayName);
+    EXPECT_EQ(Utf8ToWide(page.PageNameLabel->Caption()), editor->PageThumbCaption(0));
+    EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
+    EXPECT_FALSE(page.PreviousPageButton->isEnabled());
+    EXPECT_TRUE(page.NextPageButton->isEnabled());
+
+    // The cover's title is drawn in the designer, in its area.
+    TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    ASSERT_GT(cover->LabelDefs.Count(), 0);
+    auto* title = dynamic_cast<TGraphicArea*>(page.ProductDesigner->FindArea(cover->LabelDefs.GetItem(0)));
+    ASSERT_NE(title, nullptr);
+    const QImage drawn = title->GetOwnerPrintArea()->grab().toImage();
+    int dark = 0;
+    const QRect bounds = title->GetBounds() & drawn.rect();
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            dark += qGray(drawn.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the title's letters";
+    Snapshot(page, QStringLiteral("photobook_page_demo_book"));
+
+    // The designer fills the visible area at the fit, which the zoom box shows first.
+    EXPECT_EQ(page.ZoomMachine()->FitZoom(), ExpectedFit(page));
+    EXPECT_EQ(page.ZoomMachine()->CurrentZoom(), page.ZoomMachine()->FitZoom());
+    EXPECT_EQ(page.ZoomCB->currentText(), QString::number(page.ZoomMachine()->FitZoom()) + u'%');
+
+    page.NextPageButtonClick();
+    EXPECT_EQ(editor->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(1));
+    EXPECT_EQ(page.PageThumbView->currentRow(), 1);
+    EXPECT_TRUE(page.PreviousPageButton->isEnabled());
+    // Entering the page again keeps the bound book and its shown page.
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_EQ(editor->GetCurrentPageIndex(), 1);
+    page.PreviousPageButtonClick();
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
+
+    // Opening the book again binds a fresh copy of it; the old one's pages leave the views first.
+    const TMultiPageDef* first = editor->FDocument.get();
+    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_TRUE(editor->FDocument);
+    EXPECT_NE(editor->FDocument.get(), first);
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
+    EXPECT_EQ(page.PageThumbView->count(), pages);
+    QCoreApplication::processEvents();
+
+    // A listed zoom above the fit widens the scrolled content to the designer; the fit stays the
+    // visible area's.
+    const int fit = page.ZoomMachine()->FitZoom();
+    // The list: the fit, the presets between the fit and the largest zoom, "Whole page size".
+    ASSERT_GT(page.ZoomCB->count(), 2);
+    const QString preset = page.ZoomCB->itemText(1);
+    page.ZoomCB->setCurrentIndex(1);
+    page.ZoomMachine()->ApplyComboText();
+    EXPECT_EQ(page.ZoomMachine()->CurrentZoom(), preset.chopped(1).toInt()) << preset.toStdString();
+    EXPECT_GT(page.ZoomMachine()->CurrentZoom(), fit);
+    const QWidget* content = static_cast<QScrollArea*>(page.ScrollBox)->widget();
+    EXPECT_GE(content->width(), page.ProductDesigner->geometry().right() + 1);
+    EXPECT_GE(content->height(), page.ProductDesigner->geometry().bottom() + 1);
+    EXPECT_GT(page.ProductDesigner->width(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->width());
+    EXPECT_EQ(page.ZoomMachine()->FitZoom(), fit);
+    page.ZoomCB->setCurrentIndex(0);
+    page.ZoomMachine()->ApplyComboText();
+    EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
+
+    // A larger page refits the designer to the new visible area.
+    const int before = page.ZoomMachine()->FitZoom();
+    page.resize(1500, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_GT(page.ZoomMachine()->FitZoom(), before);
+    EXPECT_EQ(page.ZoomMachine()->FitZoom(), ExpectedFit(page));
+    EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
+}
+
+TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
+{
+    App.Settings.SetValue("enable_3d_preview", "true");
+    Init3DPresence();
+    TFramePhotoBook page;
+    Enter(page);
+    page.NextPageButtonClick();
+    page.ShowPreview();
+    TFramePBPreview* preview = page.PagePreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->geometry(), page.rect());
+    EXPECT_EQ(preview->Preview().PageIndex(), 1);
+    EXPECT_TRUE(page.Editor()->HasSavedCopy());
+    // The demo book's product has a 3D scene: the preview read it once it knew the product.
+    EXPECT_TRUE(preview->Preview().Is3DEnabled());
+    ASSERT_NE(preview->Preview().Engine3D(), nullptr);
+    EXPECT_NE(preview->Preview().Engine3D()->Scene(), nullptr);
+    preview->NextButtonClick();
+    preview->BackButtonClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(preview->Closing);
+    EXPECT_EQ(page.Editor()->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(2));
+    // Later tests start without the 3D device again.
+    Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
 }
 
 } // namespace

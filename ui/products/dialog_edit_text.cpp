@@ -57,10 +57,12 @@ TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, co
     return button;
 }
 
-// A button that stays down until pressed again.
+// A button that stays down until pressed again. The tool style: its narrow borders leave the
+// letter room in the 32 pixels the row gives each button.
 TECButton* MakeToggle(QWidget* parent, const char* name, const char* caption)
 {
     TECButton* button = MakeButton(parent, name, caption);
+    button->SetStyle(PickStyle("button", "ImageeditorTool", "Grey"));
     button->SetAllowAllUp(true);
     return button;
 }
@@ -144,6 +146,7 @@ TEditTextDialog::TEditTextDialog(QWidget* owner, const TEditTextParams& params, 
       m_maxLength(params.MaxLength > 0 ? params.MaxLength : GetLabelSettings().MaxTextLength),
       m_singleLine(!params.MultiLine)
 {
+    setObjectName(QStringLiteral("EditTextDialog"));
     ChooseColor = [this](QColor& color) {
         const QColor chosen = QColorDialog::getColor(color, this);
         if (!chosen.isValid())

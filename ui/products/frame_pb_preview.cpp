@@ -106,7 +106,8 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
     const auto button = [&](const char* name, const QByteArray& icon, const QByteArray& caption, int left) {
         auto* b = new TECButton(SpacerPanel);
         b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(PickStyle("button", "Grey", "Standard"));
+        // The plain style shows no icon: an icon button takes the tool style, which does.
+        b->SetStyle(icon.isEmpty() ? PickStyle("button", "Grey", "Standard") : PickStyle("button", "ImageeditorTool", "Bottom_Blank"));
         if (!icon.isEmpty())
             b->SetIndivImageID(icon);
         b->SetCaption(caption);

@@ -8,15 +8,26 @@
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_control.h"
+#include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/designer/ec_product_designer.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/zoom_machine.h"
+#include "editor/preview/pb_preview.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
+#include "imaging/rotation/base_image_transformations.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
@@ -24,15 +35,20 @@
 #include "model/elements/label_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
 #include "ui/products/dvd_preview_frame.h"
 #include "ui/products/renderer_channel.h"
+#include "ui/products/frame_pb_preview.h"
+#include "ui/shell/gui_test_socket.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QFileInfo>
+#include <QScrollArea>
 
 #include <limits>
 #include <stdexcept>
@@ -60,6 +76,27 @@ bool BoolSetting(const QByteArray& key, bool def)
 {
     const TWOCApp* app = GetWOCApp();
     return app ? app->GetBoolSetting(key, def) : def;
+}
+
+template <class F>
+void Guarded(const char* where, F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportHandlerException(where);
+    }
+}
+
+// A small square button showing one of the skin's icons.
+TECButton* MakeIconButton(QWidget* parent, const char* name, const QByteArray& icon, const QRect& bounds)
+{
+    auto* button = new TECButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->SetStyle(PickStyle("button", "ImageeditorTool", "Bottom_Blank"));
+    button->SetIndivImageID(icon);
+    SetBounds(button, bounds);
+    return button;
 }
 
 // What the controller and the application know for the tab refresh.
@@ -97,6 +134,29 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
 
 } // namespace
 
+// What the page preview reads of the edited product: the controller's document and page names.
+// The page decorations and the product mask come with the preview's renderer of them.
+class TPhotoBookPreviewSource : public IPreviewEditor {
+public:
+    explicit TPhotoBookPreviewSource(TPhotoBookBase& editor) : m_editor(editor) {}
+    TMultiPageDef* PreviewDocument() const override { return m_editor.FDocument.get(); }
+    QString GetPageTitle(int index) const override { return m_editor.PageThumbCaption(index); }
+    QSize SetDesignerExtraSpace(TPageDef*, bool) override { return {}; }
+    bool IsPhotoBook() const override { return m_editor.IsPhotoBook(); }
+    bool IsDesignedProduct() const override { return m_editor.IsDesignedProduct(); }
+    void PaintPageDecorations(QPainter&, int, double, TPageDef*, int, int, int) override {}
+    void PaintBindingPicture(QPainter&, int, int, double, TPageDef*, int, int) override {}
+    void PaintProductMask(QPainter&, int, TPageDef*, int, int, int) override {}
+    QString GetScene3DConfigFile() const override
+    {
+        const TProductItem* product = ActiveProductInfo().Product;
+        return product != nullptr ? product->GetScene3DConfigFile() : QString();
+    }
+
+private:
+    TPhotoBookBase& m_editor;
+};
+
 TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FramePhotoBook"));
@@ -130,14 +190,65 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             page->hide();
             m_contentPages[size_t(i)] = page;
         }
-        ScrollBox = new QWidget(BackgroundPanel);
+        // The centre: the title, the designer in its scroll box, the page strip and the footer.
+        const int centreLeft = 272;
+        const int centreWidth = width() - centreLeft - 8;
+        ECLabel1 = new TECLabel(BackgroundPanel);
+        ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
+        ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
+        SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
+        SetAnchors(ECLabel1, akLeft | akTop | akRight);
+
+        auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
+        scrollBox->setFrameShape(QFrame::NoFrame);
+        ScrollBox = scrollBox;
         ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-        SetBounds(ScrollBox, QRect(272, 40, width() - 280, height() - 90));
+        SetBounds(ScrollBox, QRect(centreLeft, 40, centreWidth, height() - 40 - 140));
         SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
-        ZoomCB = new TECComboBox(BackgroundPanel);
+        m_designerContent = new QWidget;
+        m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
+        scrollBox->setWidget(m_designerContent);
+        scrollBox->setWidgetResizable(false);
+        ProductDesigner = new TECProductDesigner(m_designerContent);
+        ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
+        SetAlign(ProductDesigner, alClient);
+
+        PageThumbViewPanel = new QWidget(BackgroundPanel);
+        PageThumbViewPanel->setObjectName(QStringLiteral("PageThumbViewPanel"));
+        SetBounds(PageThumbViewPanel, QRect(centreLeft, height() - 136, centreWidth, 90));
+        SetAnchors(PageThumbViewPanel, akLeft | akRight | akBottom);
+        PageThumbView = new TAreaThumbView(PageThumbViewPanel);
+        PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
+        SetAlign(PageThumbView, alClient);
+
+        FooterPBPage = new QWidget(BackgroundPanel);
+        FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
+        SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
+        SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
+        PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
+        PageNameLabel = new TECLabel(FooterPBPage);
+        PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
+        PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
+        SetBounds(PageNameLabel, QRect(44, 8, 180, 22));
+        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(228, 2, 40, 32));
+        ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
-        SetBounds(ZoomCB, QRect(width() - 130, height() - 40, 120, 24));
-        SetAnchors(ZoomCB, akRight | akBottom);
+        // A drop-down list, like the preview's: only listed zooms are chosen.
+        SetBounds(ZoomCB, QRect(centreWidth - 262, 6, 130, 24));
+        SetAnchors(ZoomCB, akRight | akTop);
+        PreviewButton = new TECButton(FooterPBPage);
+        PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
+        PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+        PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+        SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
+        SetAnchors(PreviewButton, akRight | akTop);
+        PreviousPageButton->OnClick = [this](QObject*) {
+            Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
+        };
+        NextPageButton->OnClick = [this](QObject*) {
+            Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
+        };
+        PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
     }
 
     bool made = false;
@@ -145,6 +256,24 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_ownsEditor = made;
     m_editor->FScrollBox = ScrollBox;
     m_editor->FFrame = this;
+    if (const TWOCApp* app = GetWOCApp())
+        ProductDesigner->ApplySettings(app->Settings);
+    m_editor->ProductDesigner = ProductDesigner;
+    m_editor->PageThumbView = PageThumbView;
+    m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
+    m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
+        if (IEditorDesigner* designer = editor.DesignerLink())
+            if (TGraphicDef* element = designer->CurrentElementDef())
+                EditText(element, false);
+    };
+    m_zoom = TZoomMachine::CreateForDesigner(
+        ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
+        [this] { return m_editor->GetPageHeightPixels(); }, ZoomCB);
+    m_zoom->SetFitArea(static_cast<QScrollArea*>(ScrollBox)->viewport());
+    static_cast<QScrollArea*>(ScrollBox)->viewport()->installEventFilter(this);
+    ProductDesigner->installEventFilter(this);
+    m_previewSource = std::make_unique<TPhotoBookPreviewSource>(*m_editor);
+    UpdatePageControls();
 
     TabInputs = [this] { return EditorTabInputs(m_editor); };
     RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
@@ -162,6 +291,12 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         panel->SetFontSize(font.GetSize(), true);
     };
     ExitApplication = [] { QCoreApplication::exit(0); };
+    IsDVDShow = [] {
+        const TProductItem* product = ActiveProductInfo().Product;
+        return product != nullptr && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
+    };
+    ShowPagePreview = [this] { ShowFlatPreview(); };
+    RestoreSavedPhotoBook = [this] { m_editor->RestoreSavedPhotoBook(); };
 }
 
 TFramePhotoBook::~TFramePhotoBook()
@@ -177,7 +312,174 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->FFrame = nullptr;
         if (m_editor->FScrollBox == ScrollBox)
             m_editor->FScrollBox = nullptr;
+        if (m_editor->ProductDesigner == ProductDesigner)
+            m_editor->ProductDesigner = nullptr;
+        if (m_editor->PageThumbView == PageThumbView)
+            m_editor->PageThumbView = nullptr;
+        m_editor->Hooks.ShowPage = nullptr;
+        m_editor->Hooks.EditElement = nullptr;
     }
+}
+
+// ---- Page entry and the shown page ----
+
+void TFramePhotoBook::EnterPage(int)
+{
+    TActiveProductInfo& active = ActiveProductInfo();
+    const auto state = [&active] {
+        return TBoundProduct{active.Product, active.CartItem, active.DocumentFile, active.NewDocument};
+    };
+    const bool anything = active.Product != nullptr || active.CartItem != nullptr || !active.DocumentFile.isEmpty();
+    const bool rebind = anything && (!m_bound || !(*m_bound == state()));
+    if (rebind) {
+        // The designer and the page strip let go of the old document's pages (the strip's worker
+        // still renders them) before the load frees them.
+        if (m_editor->FDocument && m_editor->Hooks.DisconnectViews)
+            m_editor->Hooks.DisconnectViews(*m_editor);
+        // Bound only once the document loaded: a failed load is tried again on the next entry.
+        // The load names the product the document belongs to, so the state is taken after it.
+        m_bound.reset();
+        m_editor->Init(true, true);
+        m_bound = state();
+        // The designer takes the look of the product kind the load decided on.
+        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
+        if (m_editor->FDocument && m_editor->FDocument->GetPageCount() > 0) {
+            m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
+            const QSignalBlocker quiet(PageThumbView);
+            if (PageThumbView->count() > 0)
+                PageThumbView->setCurrentRow(0);
+        }
+    }
+    const TProductItem* product = active.Product;
+    const bool designed = m_editor->IsDesignedProduct();
+    PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
+                                   || (designed && m_editor->FDocument && m_editor->FDocument->GetPageCount() >= 2));
+    QString title;
+    if (product != nullptr)
+        title = product->DisplayName;
+    else if (!active.DocumentFile.isEmpty())
+        title = QFileInfo(active.DocumentFile).completeBaseName();
+    ECLabel1->SetWideCaption(title);
+    RefreshTabs();
+    if (rebind && product != nullptr)
+        ApplyTabOverrides(product->GetTabOverrides());
+    UpdatePageControls();
+}
+
+void TFramePhotoBook::ShowEditorPage(int index)
+{
+    TMultiPageDef* document = m_editor->FDocument.get();
+    TPageDef* page = document != nullptr && document->IsValidPageIndex(index) ? document->Pages.GetItem(index) : nullptr;
+    if (m_editor->FPageEditor == nullptr)
+        ProductDesigner->SetPageDef(page, m_editor->FSelectedPrintAreaIndex);
+    UpdatePageControls();
+    // A page of another size refits the designer.
+    m_zoom->UpdateZoomList(true);
+    FitDesignerContent();
+    RefreshTabs();
+}
+
+void TFramePhotoBook::UpdatePageControls()
+{
+    const TMultiPageDef* document = m_editor->FDocument.get();
+    const int count = document != nullptr ? document->GetPageCount() : 0;
+    const int index = m_editor->GetCurrentPageIndex();
+    PreviousPageButton->setEnabled(index > 0 && index < count);
+    NextPageButton->setEnabled(index >= 0 && index < count - 1);
+    PageNameLabel->SetWideCaption(index >= 0 && index < count ? m_editor->PageThumbCaption(index) : QString());
+    PreviewButton->setEnabled(count > 0);
+    ZoomCB->setEnabled(count > 0);
+}
+
+void TFramePhotoBook::PreviousPageButtonClick()
+{
+    const int index = m_editor->GetCurrentPageIndex() - 1;
+    if (!m_editor->FDocument || !m_editor->FDocument->IsValidPageIndex(index))
+        return;
+    m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
+    const QSignalBlocker quiet(PageThumbView);
+    PageThumbView->setCurrentRow(index);
+}
+
+void TFramePhotoBook::NextPageButtonClick()
+{
+    const int index = m_editor->GetCurrentPageIndex() + 1;
+    if (!m_editor->FDocument || !m_editor->FDocument->IsValidPageIndex(index))
+        return;
+    m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
+    const QSignalBlocker quiet(PageThumbView);
+    PageThumbView->setCurrentRow(index);
+}
+
+void TFramePhotoBook::FrameResize()
+{
+    FitDesignerContent();
+    if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(m_editor->GetCurrentPageIndex()))
+        m_zoom->UpdateZoomList(false);
+    FitDesignerContent();
+}
+
+void TFramePhotoBook::FitDesignerContent()
+{
+    const QWidget* viewport = static_cast<QScrollArea*>(ScrollBox)->viewport();
+    QSize size = viewport->size();
+    if (GetAlign(ProductDesigner) != alClient)
+        size = size.expandedTo(QSize(ProductDesigner->geometry().right() + 1, ProductDesigner->geometry().bottom() + 1));
+    if (m_designerContent->size() != size)
+        m_designerContent->resize(size);
+}
+
+bool TFramePhotoBook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == static_cast<QScrollArea*>(ScrollBox)->viewport())
+            Guarded("TFramePhotoBook.FrameResize", [this] { FrameResize(); });
+        else if (watched == ProductDesigner)
+            Guarded("TFramePhotoBook.FitDesignerContent", [this] { FitDesignerContent(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFramePhotoBook::event(QEvent* event)
+{
+    const int type = int(event->type());
+    if (type < QEvent::User)
+        return QWidget::event(event);
+    if (TPhotoFileChangedMessage* changed = AsPhotoFileChangedMessage(event)) {
+        Guarded("TFramePhotoBook.PhotoFileChanged", [&] { m_editor->HandlePageMessage(*changed); });
+        return true;
+    }
+    TWOCMessage* message = AsWOCMessage(event, type);
+    if (message == nullptr)
+        return QWidget::event(event);
+    bool handled = true;
+    Guarded("TFramePhotoBook.Message", [&] {
+        switch (type) {
+        case kPageRefreshMessage:
+            EnterPage(int(message->WParam));
+            break;
+        case kCanLeavePageMessage:
+        case kGoToCartQueryMessage:
+            HidePreview();
+            m_editor->HandlePageMessage(*message);
+            break;
+        case kPhotoBookSavedMessage:
+        case kPageCreatedMessage:
+            m_editor->HandlePageMessage(*message);
+            break;
+        case kPageShownMessage:
+            RefreshTabs();
+            break;
+        case kButtonPanelSlidMessage:
+            if (m_pagePreview != nullptr && m_pagePreview->isVisible() && m_pagePreview->Closing)
+                HidePreview();
+            break;
+        default:
+            handled = false;
+            break;
+        }
+    });
+    return handled || QWidget::event(event);
 }
 
 // ---- Tabs ----
@@ -256,7 +558,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         font.SetSize(panel->FontSize);
         TEditTextParams params;
         params.Font = &font;
-        params.Fonts = Fonts;
+        params.Fonts = &AllowedFonts();
         params.DefaultFontSlot = partialDefinition ? 1 : 0;
         const TTextEditMapping mapping = VectorPanelMapping();
         params.Mode = mapping.Mode;
@@ -279,7 +581,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
     params.Text = label->Text->GetWideText();
     params.Font = label->Font.get();
     params.Alignment = label->Alignment;
-    params.Fonts = Fonts;
+    params.Fonts = &AllowedFonts();
     params.DefaultFontSlot = partialDefinition ? 1 : 0;
     params.ReadingOrder = label->BiDiMode;
     const TTextEditMapping mapping = TextElementMapping(label->AutoText != 0, label->FixedFont);
@@ -301,11 +603,28 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 
 QString TFramePhotoBook::SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont)
 {
-    static const TFontAttrList noFonts;
-    TSubstituteFontDialog dialog(this, elements, missingFont, Fonts ? *Fonts : noFonts);
+    TSubstituteFontDialog dialog(this, elements, missingFont, AllowedFonts());
     if (!RunFontDialog || RunFontDialog(dialog) != 1)
         return {};
     return Utf8ToWide(dialog.WorkingFont().GetName());
+}
+
+const TFontAttrList& TFramePhotoBook::AllowedFonts()
+{
+    if (Fonts != nullptr)
+        return *Fonts;
+    if (!m_labFonts) {
+        m_labFonts = std::make_unique<TFontAttrList>();
+        try {
+            LoadPBFontsFile(ExpandPathMacros(QStringLiteral("{Data}/PBFonts.dat")),
+                            [](const QString& family) { return !ResolveFontFamily(family).isEmpty(); }, *m_labFonts);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The allowed fonts could not be read: ") + e.what());
+        }
+        if (m_labFonts->Count() == 0)
+            LoadSystemFonts(*m_labFonts);
+    }
+    return *m_labFonts;
 }
 
 QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
@@ -357,6 +676,54 @@ void TFramePhotoBook::ShowPreview()
     }
 }
 
+void TFramePhotoBook::ShowFlatPreview()
+{
+    if (m_pagePreview == nullptr) {
+        m_pagePreview = new TFramePBPreview(this);
+        m_pagePreview->MessageTarget = this;
+        m_pagePreview->Preview().Editor = m_previewSource.get();
+        // The frame prepared its 3D view before it knew the product: the scene is read now.
+        m_pagePreview->Preview().Init3D();
+        m_pagePreview->hide();
+    }
+    const TProductItem* product = ActiveProductInfo().Product;
+    if (product != nullptr) {
+        const TProductItem* top = product;
+        while (top->Parent != nullptr)
+            top = top->Parent;
+        m_pagePreview->SetHeaderText(m_editor->IsDesignedProduct() ? product->GetTopGroupName() : top->DisplayName);
+    }
+    // The preview draws from a copy; closing it puts the book back as it was.
+    m_editor->SaveCopyOfPhotoBook(m_editor->GetPhotoBookDef());
+    TPBPreviewBase& preview = m_pagePreview->Preview();
+    preview.PageWidth = m_editor->GetPageWidthPixels();
+    preview.PageHeight = m_editor->GetPageHeightPixels();
+    m_pagePreview->setGeometry(rect());
+    m_pagePreview->show();
+    m_pagePreview->raise();
+    preview.SetPageIndex(std::max(0, m_editor->GetCurrentPageIndex()));
+    m_pagePreview->LayOut();
+    PostWOCMessage(m_pagePreview, kPageShownMessage);
+}
+
+void TFramePhotoBook::HidePreview()
+{
+    HideDVDPreview();
+    if (m_pagePreview == nullptr || !m_pagePreview->isVisible())
+        return;
+    if (m_editor->HasSavedCopy())
+        m_editor->RestoreSavedPhotoBook();
+    const int shown = m_pagePreview->Preview().PageIndex();
+    m_pagePreview->hide();
+    m_pagePreview->Closing = false;
+    if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(shown)) {
+        m_editor->PageThumbSelect(shown, m_editor->FPageZoom, true);
+        const QSignalBlocker quiet(PageThumbView);
+        PageThumbView->setCurrentRow(shown);
+    }
+    RefreshTabs();
+}
+
 // ---- Picture clipboard ----
 
 void TFramePhotoBook::DropOnClipboard(const QStringList& files)
@@ -367,6 +734,26 @@ void TFramePhotoBook::DropOnClipboard(const QStringList& files)
 void InstallPhotoBookPage()
 {
     ShellPageClasses().Set(kFramePhotoBookClassName, [](QWidget* parent) -> QWidget* { return new TFramePhotoBook(parent); });
+    GuiTestPhotoBookTextSample() = [] {
+        const TWOCApp* app = GetWOCApp();
+        auto* page = app != nullptr ? dynamic_cast<TFramePhotoBook*>(app->CurrentPage) : nullptr;
+        const TMultiPageDef* document = page != nullptr ? page->Editor()->FDocument.get() : nullptr;
+        const int index = page != nullptr ? page->Editor()->GetCurrentPageIndex() : -1;
+        if (document == nullptr || !document->IsValidPageIndex(index))
+            return;
+        // The shown page's first text, else the next page's that has one, shown first.
+        for (int step = 0; step < document->Pages.Count(); ++step) {
+            const int at = (index + step) % document->Pages.Count();
+            const TPageDef* candidate = document->Pages.GetItem(at);
+            for (int i = 0; i < candidate->PrintDefs.Count(); ++i)
+                if (TLabelDef* label = candidate->PrintDefs.GetItem(i)->LabelDefs.GetItem(0)) {
+                    if (at != index)
+                        page->Editor()->PageThumbSelect(at, page->Editor()->FPageZoom, true);
+                    page->EditText(label, false);
+                    return;
+                }
+        }
+    };
 }
 
 } // namespace woc

@@ -20,6 +20,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QProcess;
@@ -28,18 +30,24 @@ namespace woc {
 
 class TDVDPreviewFrame;
 class TDVDShowDocument;
+class TAreaThumbView;
 class TECButton;
 class TECComboBox;
+class TECLabel;
 class TECPanel;
 class TEditTextDialog;
+class TFramePBPreview;
 class TFontAttrList;
 class TGraphicDef;
 class TLabelDef;
 class TPhotoBookBase;
 class TRendererServer;
+class TPhotoBookPreviewSource;
+class TProductDesigner;
 class TSubstituteFontDialog;
 class TVectorPanelDef;
 class TWOCFont;
+class TZoomMachine;
 struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
@@ -51,6 +59,19 @@ public:
     ~TFramePhotoBook() override;
 
     TPhotoBookBase* Editor() const { return m_editor; }
+
+    // ---- Page entry ----
+    // Message 1125: binds the active product's document when it is not the bound one (its first
+    // page then shows in the designer), applies the product's tab captions and preselection and
+    // refreshes the tabs.
+    void EnterPage(int reason);
+    // Shows the page of the bound document in the designer (or its page editor).
+    void ShowEditorPage(int index);
+    void PreviousPageButtonClick();
+    void NextPageButtonClick();
+    // Size changes: the zoom list is rebuilt for the scroll box's new size.
+    void FrameResize();
+    TZoomMachine* ZoomMachine() const { return m_zoom.get(); }
 
     // ---- Tabs ----
     int CurrentTab() const { return m_currentTab; }
@@ -77,6 +98,11 @@ public:
 
     // ---- Preview ----
     void ShowPreview();
+    // Closes the preview shown: the page preview gives the saved photo book back and the designer
+    // shows the page the preview showed last; the DVD preview stops the renderer and ends its
+    // process.
+    void HidePreview();
+    TFramePBPreview* PagePreview() const { return m_pagePreview; }
 
     // ---- DVD preview: the slide-show renderer (frame_photobook_renderer.cpp) ----
     // The DVD preview frame, made on first use and kept.
@@ -87,8 +113,6 @@ public:
     void StartSlideShowRenderer();
     // The renderer's picture over the preview panel again; nothing before it connected.
     void PlaceRendererWindow();
-    // Closes the DVD preview: stops the renderer and ends its process.
-    void HidePreview();
     // The renderer process of the shown preview; none before a start and after closing.
     QProcess* RendererProcess() const;
     TRendererHandOff& RendererHandOff() { return m_handOff; }
@@ -139,13 +163,50 @@ public:
 
     TECPanel* BackgroundPanel = nullptr;
     TECPanel* ContentBox = nullptr;
+    TECLabel* ECLabel1 = nullptr;
     QWidget* ScrollBox = nullptr;
+    TProductDesigner* ProductDesigner = nullptr;
+    QWidget* PageThumbViewPanel = nullptr;
+    TAreaThumbView* PageThumbView = nullptr;
+    QWidget* FooterPBPage = nullptr;
+    TECButton* PreviousPageButton = nullptr;
+    TECLabel* PageNameLabel = nullptr;
+    TECButton* NextPageButton = nullptr;
     TECComboBox* ZoomCB = nullptr;
+    TECButton* PreviewButton = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Stops and ends the renderer of an earlier start.
     void EndRenderer();
+    // The DVD preview's part of closing the preview: the renderer stops and its process ends.
+    void HideDVDPreview();
 
+    // The document bound last: a change of any of these binds the active product again.
+    struct TBoundProduct {
+        const void* Product = nullptr;
+        const void* CartItem = nullptr;
+        QString DocumentFile;
+        bool NewDocument = false;
+        bool operator==(const TBoundProduct&) const = default;
+    };
+    void UpdatePageControls();
+    void ShowFlatPreview();
+    // Fonts when set, else the lab's allowed fonts (the installed ones when it names none),
+    // read once.
+    const TFontAttrList& AllowedFonts();
+    std::unique_ptr<TFontAttrList> m_labFonts;
+    // The scrolled content is the viewport's size, or the zoomed designer's when that is larger.
+    void FitDesignerContent();
+    QWidget* m_designerContent = nullptr;
+
+    std::unique_ptr<TZoomMachine> m_zoom;
+    TFramePBPreview* m_pagePreview = nullptr;
+    std::unique_ptr<TPhotoBookPreviewSource> m_previewSource;
+    std::optional<TBoundProduct> m_bound;
     std::array<TECButton*, pbbCount> m_tabButtons{};
     std::array<QWidget*, pbbCount> m_contentPages{};
     TPhotoBookBase* m_editor = nullptr;

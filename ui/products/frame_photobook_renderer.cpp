@@ -146,7 +146,7 @@ void TFramePhotoBook::PlaceRendererWindow()
     m_handOff.PlaceRendererWindow();
 }
 
-void TFramePhotoBook::HidePreview()
+void TFramePhotoBook::HideDVDPreview()
 {
     m_handOff.Stop();
     EndRenderer();

@@ -2,6 +2,7 @@
 
 #include "ui/products/dvd_theme_editor.h"
 #include "ui/products/frame_item_prints.h"
+#include "ui/products/frame_photobook.h"
 #include "ui/products/prints_page_rules.h"
 #include "ui/products/prints_wizard_dialog.h"
 #include "ui/products/prints_wizard_engine.h"
@@ -947,6 +948,7 @@ bool TFrameSetupPrints::event(QEvent* event)
 void InstallProductPages()
 {
     ShellPageClasses().Set("TFrameSetupPrints", [](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(parent); });
+    InstallPhotoBookPage();
     InstallPrintsWizard();
     InstallDVDShowEditors();
 }

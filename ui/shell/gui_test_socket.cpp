@@ -102,6 +102,16 @@ constexpr uint32_t kSampleUploadBytes = 3u * 1024u * 1024u;
 // The class the picture editing dialog registers under.
 constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 
+} // namespace
+
+std::function<void()>& GuiTestPhotoBookTextSample()
+{
+    static std::function<void()> sample;
+    return sample;
+}
+
+namespace {
+
 void ShowSample(TGuiTestSample sample)
 {
     switch (sample) {
@@ -164,6 +174,10 @@ void ShowSample(TGuiTestSample sample)
         PostUploadProgress(kUploadProgressUpdate, progress);
         break;
     }
+    case TGuiTestSample::PhotoBookText:
+        if (GuiTestPhotoBookTextSample())
+            GuiTestPhotoBookTextSample()();
+        break;
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
         break;
@@ -242,6 +256,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::Upload;
         else if (request.Name == u"UploadEnd")
             request.Sample = TGuiTestSample::UploadEnd;
+        else if (request.Name == u"PhotoBookText")
+            request.Sample = TGuiTestSample::PhotoBookText;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

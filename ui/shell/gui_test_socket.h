@@ -50,6 +50,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QEvent;
@@ -72,8 +73,13 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
-    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
+    PhotoBookText
 };
+
+// The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
+// shows. The product pages fill it (the shell cannot reach them); unset, the sample does nothing.
+std::function<void()>& GuiTestPhotoBookTextSample();
 
 struct TGuiTestRequest {
     TGuiTestCommand Command = TGuiTestCommand::Invalid;
