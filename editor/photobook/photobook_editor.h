@@ -18,6 +18,7 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/photobook/editor_state.h"
 #include "editor/photobook/page_editor.h"
+#include "editor/photobook/pb_definitions.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -188,10 +189,30 @@ public:
     // Home printing: a book without any photo gets a warning; a changed or new book is saved
     // first; a saved book goes to the application's direct printing.
     void ActionHomePrintExecute();
-    // The catalogue was read again. A product that left it closes the editor: the user is told
+    // The catalogue was read again. A bound editor is cleared and bound again. A product that
+    // left it closes the editor: the user is told
     // (unless silent), its cart item goes, the changes are dropped and 1191 is posted to
     // `productPage`; false then. The document is drawn by the current renderer from now on.
-    bool ProductDataChanged(QObject* productPage);
+    // `reloadKind` 4: the image format set is applied again. `frameBound` as ClearEditor's.
+    bool ProductDataChanged(QObject* productPage, int reloadKind = 0, bool frameBound = true);
+
+    // ---- Activation and the product's reload (photobook_activation.cpp) ----
+    // The photo book page was shown. The first time (with a page strip): selects the first page
+    // (the second when the first has no print area), starts the photo book wizard by itself when
+    // WizardStartsByItself says so (else a new book under the static-layout restriction prepares
+    // its cover), ends the document change, starts auto-save for a photo book unless the wizard
+    // may start by itself, and fills the views. Later: the picture tree is attached again and
+    // auto-save restarts (photo books, while no product wizard runs).
+    void ActivateEditor();
+    // Empties the views and binds the active product again; `frameBound`: the page's views are
+    // set up again.
+    void ClearEditor(bool frameBound);
+    // The may-leave query of the main window: true when the save-changes answer allows leaving.
+    bool QueryLeaveAllowed();
+    // Replaces every font of the document that is not an allowed, installed one (last used
+    // first): by the page's substitution answer, or without one by the first allowed font. 0
+    // done, 1 no document, 2 the user chose no replacement (the rest stays unchecked).
+    int CheckDocumentFonts();
 
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
@@ -298,6 +319,23 @@ public:
         std::function<int(TPhotoBookBase&)> SelectedCoverColor;
         std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
         std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
+        // Whether the edited book was made by the wizard (it then never starts by itself).
+        std::function<bool(TPhotoBookBase&)> BookWizardDone;
+        // The first activation's view filling: the layouts and backgrounds after their filter
+        // choice, the cover layouts, and the picture views' multiple selection (`multiSelect`).
+        std::function<void(TPhotoBookBase&, bool multiSelect)> FillActivatedViews;
+        // A later activation attaches the picture tree to the application's folder tree again.
+        std::function<void(TPhotoBookBase&)> AttachPictureTree;
+        // Whether a product wizard runs now.
+        std::function<bool()> ProductWizardRuns;
+        // Empties the layout, cover layout, cover colour and decoration views.
+        std::function<void(TPhotoBookBase&)> ClearViewImages;
+        // The zoom list follows the bound product.
+        std::function<void(TPhotoBookBase&)> UpdateZoomList;
+        // The image format set is applied again and the page repainted.
+        std::function<void(TPhotoBookBase&)> ApplyImageFormatSet;
+        // The transfer actions' visibility follows the reloaded product.
+        std::function<void(TPhotoBookBase&)> UpdateTransferActionVisibility;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -385,6 +423,14 @@ public:
     std::function<void(int)> OnViewReady;
     // The editor's actions (made on first use).
     TEditorActions& Actions();
+
+    // The fonts texts may use (the product's font list).
+    TFontAttrList FFonts;
+    // Whether a font family is installed (the system's font database when unset).
+    TFontFamilyTest FontInstalled;
+    // The page's font substitution: the replacement of `missingFont` for its texts, empty when
+    // the user chose none. Unset: the first allowed font replaces it without a question.
+    std::function<QString(const std::vector<const TLabelDef*>& elements, const QString& missingFont)> OnSubstituteFont;
 
     // Callbacks of the photo book page.
     std::function<void(int)> OnPageChanged;
