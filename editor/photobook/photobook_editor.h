@@ -16,6 +16,7 @@
 
 #include "app/catalogue/photobook_generation.h"
 #include "editor/commands/designer_commands.h"
+#include "editor/photobook/cut_area_painting.h"
 #include "editor/photobook/editor_state.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
@@ -214,6 +215,21 @@ public:
     // done, 1 no document, 2 the user chose no replacement (the rest stays unchecked).
     int CheckDocumentFonts();
 
+    // ---- Overlays, cut areas and the designer's footer (photobook_overlays.cpp) ----
+    // Marks the border of the painted page's first print area that production may cut off:
+    // `rect` in designer pixels, the designer's pixels per millimetre (1 without a designer).
+    // Nothing without a painted page or without the document's cut rectangle for the half.
+    void PaintCutAreas(QPainter& painter, const TCutOverlayStyle& style, bool isCover, bool isLeft, const QRectF& rect);
+    // The overlay over a page half: the own cut-area marking with the overlay settings when
+    // `pb_overlay_draw_own` is on (default), else the overlay picture stretched into the rectangle.
+    void PaintOverlay(QPainter& painter, double x, bool leftPage, bool cover, double height, double width, double y);
+    // The designer's footer: the cover halves' captions and the cut-area legend.
+    void PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect);
+    // The page strip's warning overlay (overlay 1): the warning picture in the top-left corner of
+    // a transparent picture of the strip's thumbnail size, added once and replaced afterwards.
+    void UpdateThumbWarningImage();
+    void ResetThumbWarningIndex() { FWarningImageIndex = -1; }
+
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
     void MoveSelectedElementsHelper(int dx, int dy);
@@ -353,6 +369,13 @@ public:
     QImage FPageThumbWarning;
     QImage FCutAreaLegend;
     int32_t FWarningImageIndex = -1;
+    // The page the designer paints now (its first print area gives the cut rectangles).
+    TPageDef* FPaintedPage = nullptr;
+    // The overlay pictures drawn when the own marking is off (each may be empty).
+    QImage FCoverOverlayImage;
+    QImage FPageOverlayImage;
+    QImage FPageOverlayLeftImage;
+    QImage FPageOverlayRightImage;
     std::unique_ptr<TPageAreaDecorator> FDecorator;
     std::unique_ptr<TPictureMaskList> FMasks;
     std::shared_ptr<TPictureMask> FDefaultDeco;
