@@ -18,6 +18,7 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/photobook/cut_area_painting.h"
 #include "editor/photobook/editor_state.h"
+#include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
 
@@ -32,6 +33,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QAction;
+class QMenu;
 class QTimer;
 class QWidget;
 
@@ -230,6 +234,29 @@ public:
     void UpdateThumbWarningImage();
     void ResetThumbWarningIndex() { FWarningImageIndex = -1; }
 
+    // ---- Filter menus of the background and decoration views (photobook_filters.cpp) ----
+    // The decoration menu: "All effects", then the groups (keywords) of the masks that apply
+    // to the active product; internal "#" groups get no item. The chosen group stays when it is
+    // still offered, else all effects; then the view is filled. Nothing without a mask list.
+    void BuildDecoFilterMenu();
+    QString GetDecoFilterText() const { return FDecoFilter.Text(); }
+    // An item of the decoration menu (none: the chosen one again) is chosen and the view filled.
+    void DecoFilterMenuItemClick(QAction* item);
+    // Preview pages of the masks of the group (or all), each mask on the empty decoration photo.
+    void FillDecoView(const QString& groupName, bool allGroups);
+    // A decoration group combo's entry: 0 all effects.
+    void DecoGroupChanged(int index, const QString& text);
+    // The background menu: "All" and one item per category folder (the stock list's groups when
+    // the application has one).
+    void BuildBackgroundFilterMenu();
+    // An item of the background menu (none: the first) is chosen and the view filled: the stock
+    // list's backgrounds of that group, else the files of the category folder (item 0: all,
+    // with subfolders).
+    void BkGndFilterMenuItemClick(QAction* item);
+    QMenu* DecoFilterMenu() const { return FDecoFilterMenu.get(); }
+    QMenu* BackgroundFilterMenu() const { return FBkGndFilterMenu.get(); }
+    const std::vector<std::unique_ptr<TPageDef>>& DecoPreviewPages() const { return FDecoPages; }
+
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
     void MoveSelectedElementsHelper(int dx, int dy);
@@ -352,6 +379,10 @@ public:
         std::function<void(TPhotoBookBase&)> ApplyImageFormatSet;
         // The transfer actions' visibility follows the reloaded product.
         std::function<void(TPhotoBookBase&)> UpdateTransferActionVisibility;
+        // The page's views the filters fill: the background pictures with the cell size, the
+        // decoration preview pages (scrolled to the top).
+        std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
+        std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -447,6 +478,13 @@ public:
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
+    // The filter menus' buttons (each may be none: the menus still work) and state.
+    QAbstractButton* DecoDropDownButton = nullptr;
+    QAbstractButton* BackGndDropDownButton = nullptr;
+    TDecoFilter FDecoFilter;
+    QStringList FBackgroundFolders;
+    // The background view's configured cell width.
+    int32_t FBackgroundCellWidth = 100;
     // The fonts texts may use (the product's font list).
     TFontAttrList FFonts;
     // Whether a font family is installed (the system's font database when unset).
@@ -476,6 +514,9 @@ private:
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
+    std::unique_ptr<QMenu> FDecoFilterMenu;
+    std::unique_ptr<QMenu> FBkGndFilterMenu;
+    std::vector<std::unique_ptr<TPageDef>> FDecoPages;
     int32_t FRememberedAreaIndex = -1;
     TWOCApp* m_installedIn = nullptr;
     TEditorActions* m_actions = nullptr;
