@@ -141,6 +141,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_ownsEditor = made;
     m_editor->FScrollBox = ScrollBox;
     m_editor->FFrame = this;
+    // The controller's font check asks the page for a missing font's replacement.
+    m_editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>& elements, const QString& missingFont) {
+        return SubstituteFont(elements, missingFont);
+    };
 
     TabInputs = [this] { return EditorTabInputs(m_editor); };
     RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
@@ -172,6 +176,7 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->FFrame = nullptr;
         if (m_editor->FScrollBox == ScrollBox)
             m_editor->FScrollBox = nullptr;
+        m_editor->OnSubstituteFont = nullptr;
     }
 }
 
