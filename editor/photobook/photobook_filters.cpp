@@ -79,6 +79,8 @@ void TPhotoBookBase::BuildDecoFilterMenu()
         FDecoFilterMenu = std::make_unique<QMenu>();
         AttachMenu(DecoDropDownButton, FDecoFilterMenu.get());
     }
+    // A rebuild makes a new exclusive group: the old one goes with its items.
+    qDeleteAll(FDecoFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     const QStringList names = DecoFilterNames(LanguageTextOrKey("All effects"), groups);
     woc::BuildDecoFilterMenu(*FDecoFilterMenu, names, FDecoFilter);
     // Captions show the names with their display tags; the filter compares the plain names.
@@ -179,6 +181,7 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
         AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
     }
     FBkGndFilterMenu->clear();
+    qDeleteAll(FBkGndFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     auto* group = new QActionGroup(FBkGndFilterMenu.get());
     group->setExclusive(true);
     const auto addItem = [&](const QString& caption, int tag) {
