@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 

@@ -16,8 +16,11 @@
 
 #include "app/catalogue/photobook_generation.h"
 #include "editor/commands/designer_commands.h"
+#include "editor/photobook/cut_area_painting.h"
 #include "editor/photobook/editor_state.h"
+#include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
+#include "editor/photobook/pb_definitions.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,6 +33,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QAction;
+class QMenu;
 class QTimer;
 class QWidget;
 
@@ -188,10 +194,68 @@ public:
     // Home printing: a book without any photo gets a warning; a changed or new book is saved
     // first; a saved book goes to the application's direct printing.
     void ActionHomePrintExecute();
-    // The catalogue was read again. A product that left it closes the editor: the user is told
+    // The catalogue was read again. A bound editor is cleared and bound again. A product that
+    // left it closes the editor: the user is told
     // (unless silent), its cart item goes, the changes are dropped and 1191 is posted to
     // `productPage`; false then. The document is drawn by the current renderer from now on.
-    bool ProductDataChanged(QObject* productPage);
+    // `reloadKind` 4: the image format set is applied again. `frameBound` as ClearEditor's.
+    bool ProductDataChanged(QObject* productPage, int reloadKind = 0, bool frameBound = true);
+
+    // ---- Activation and the product's reload (photobook_activation.cpp) ----
+    // The photo book page was shown. The first time (with a page strip): selects the first page
+    // (the second when the first has no print area), starts the photo book wizard by itself when
+    // WizardStartsByItself says so (else a new book under the static-layout restriction prepares
+    // its cover), ends the document change, starts auto-save for a photo book unless the wizard
+    // may start by itself, and fills the views. Later: the picture tree is attached again and
+    // auto-save restarts (photo books, while no product wizard runs).
+    void ActivateEditor();
+    // Empties the views and binds the active product again; `frameBound`: the page's views are
+    // set up again.
+    void ClearEditor(bool frameBound);
+    // The may-leave query of the main window: true when the save-changes answer allows leaving.
+    bool QueryLeaveAllowed();
+    // Replaces every font of the document that is not an allowed, installed one (last used
+    // first): by the page's substitution answer, or without one by the first allowed font. 0
+    // done, 1 no document, 2 the user chose no replacement (the rest stays unchecked).
+    int CheckDocumentFonts();
+
+    // ---- Overlays, cut areas and the designer's footer (photobook_overlays.cpp) ----
+    // Marks the border of the painted page's first print area that production may cut off:
+    // `rect` in designer pixels, the designer's pixels per millimetre (1 without a designer).
+    // Nothing without a painted page or without the document's cut rectangle for the half.
+    void PaintCutAreas(QPainter& painter, const TCutOverlayStyle& style, bool isCover, bool isLeft, const QRectF& rect);
+    // The overlay over a page half: the own cut-area marking with the overlay settings when
+    // `pb_overlay_draw_own` is on (default), else the overlay picture stretched into the rectangle.
+    void PaintOverlay(QPainter& painter, double x, bool leftPage, bool cover, double height, double width, double y);
+    // The designer's footer: the cover halves' captions and the cut-area legend.
+    void PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect);
+    // The page strip's warning overlay (overlay 1): the warning picture in the top-left corner of
+    // a transparent picture of the strip's thumbnail size, added once and replaced afterwards.
+    void UpdateThumbWarningImage();
+    void ResetThumbWarningIndex() { FWarningImageIndex = -1; }
+
+    // ---- Filter menus of the background and decoration views (photobook_filters.cpp) ----
+    // The decoration menu: "All effects", then the groups (keywords) of the masks that apply
+    // to the active product; internal "#" groups get no item. The chosen group stays when it is
+    // still offered, else all effects; then the view is filled. Nothing without a mask list.
+    void BuildDecoFilterMenu();
+    QString GetDecoFilterText() const { return FDecoFilter.Text(); }
+    // An item of the decoration menu (none: the chosen one again) is chosen and the view filled.
+    void DecoFilterMenuItemClick(QAction* item);
+    // Preview pages of the masks of the group (or all), each mask on the empty decoration photo.
+    void FillDecoView(const QString& groupName, bool allGroups);
+    // A decoration group combo's entry: 0 all effects.
+    void DecoGroupChanged(int index, const QString& text);
+    // The background menu: "All" and one item per category folder (the stock list's groups when
+    // the application has one).
+    void BuildBackgroundFilterMenu();
+    // An item of the background menu (none: the first) is chosen and the view filled: the stock
+    // list's backgrounds of that group, else the files of the category folder (item 0: all,
+    // with subfolders).
+    void BkGndFilterMenuItemClick(QAction* item);
+    QMenu* DecoFilterMenu() const { return FDecoFilterMenu.get(); }
+    QMenu* BackgroundFilterMenu() const { return FBkGndFilterMenu.get(); }
+    const std::vector<std::unique_ptr<TPageDef>>& DecoPreviewPages() const { return FDecoPages; }
 
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
@@ -298,6 +362,27 @@ public:
         std::function<int(TPhotoBookBase&)> SelectedCoverColor;
         std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
         std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
+        // Whether the edited book was made by the wizard (it then never starts by itself).
+        std::function<bool(TPhotoBookBase&)> BookWizardDone;
+        // The first activation's view filling: the layouts and backgrounds after their filter
+        // choice, the cover layouts, and the picture views' multiple selection (`multiSelect`).
+        std::function<void(TPhotoBookBase&, bool multiSelect)> FillActivatedViews;
+        // A later activation attaches the picture tree to the application's folder tree again.
+        std::function<void(TPhotoBookBase&)> AttachPictureTree;
+        // Whether a product wizard runs now.
+        std::function<bool()> ProductWizardRuns;
+        // Empties the layout, cover layout, cover colour and decoration views.
+        std::function<void(TPhotoBookBase&)> ClearViewImages;
+        // The zoom list follows the bound product.
+        std::function<void(TPhotoBookBase&)> UpdateZoomList;
+        // The image format set is applied again and the page repainted.
+        std::function<void(TPhotoBookBase&)> ApplyImageFormatSet;
+        // The transfer actions' visibility follows the reloaded product.
+        std::function<void(TPhotoBookBase&)> UpdateTransferActionVisibility;
+        // The page's views the filters fill: the background pictures with the cell size, the
+        // decoration preview pages (scrolled to the top).
+        std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
+        std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -315,6 +400,13 @@ public:
     QImage FPageThumbWarning;
     QImage FCutAreaLegend;
     int32_t FWarningImageIndex = -1;
+    // The page the designer paints now (its first print area gives the cut rectangles).
+    TPageDef* FPaintedPage = nullptr;
+    // The overlay pictures drawn when the own marking is off (each may be empty).
+    QImage FCoverOverlayImage;
+    QImage FPageOverlayImage;
+    QImage FPageOverlayLeftImage;
+    QImage FPageOverlayRightImage;
     std::unique_ptr<TPageAreaDecorator> FDecorator;
     std::unique_ptr<TPictureMaskList> FMasks;
     std::shared_ptr<TPictureMask> FDefaultDeco;
@@ -386,6 +478,21 @@ public:
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
+    // The filter menus' buttons (each may be none: the menus still work) and state.
+    QAbstractButton* DecoDropDownButton = nullptr;
+    QAbstractButton* BackGndDropDownButton = nullptr;
+    TDecoFilter FDecoFilter;
+    QStringList FBackgroundFolders;
+    // The background view's configured cell width.
+    int32_t FBackgroundCellWidth = 100;
+    // The fonts texts may use (the product's font list).
+    TFontAttrList FFonts;
+    // Whether a font family is installed (the system's font database when unset).
+    TFontFamilyTest FontInstalled;
+    // The page's font substitution: the replacement of `missingFont` for its texts, empty when
+    // the user chose none. Unset: the first allowed font replaces it without a question.
+    std::function<QString(const std::vector<const TLabelDef*>& elements, const QString& missingFont)> OnSubstituteFont;
+
     // Callbacks of the photo book page.
     std::function<void(int)> OnPageChanged;
     // Makes the visual frame of a new page editor inside the given parent.
@@ -407,6 +514,9 @@ private:
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
+    std::unique_ptr<QMenu> FDecoFilterMenu;
+    std::unique_ptr<QMenu> FBkGndFilterMenu;
+    std::vector<std::unique_ptr<TPageDef>> FDecoPages;
     int32_t FRememberedAreaIndex = -1;
     TWOCApp* m_installedIn = nullptr;
     TEditorActions* m_actions = nullptr;

@@ -9,6 +9,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_actions.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -112,10 +113,12 @@ int TPhotoBookBase::SaveChanges(bool forCart)
     return kNotSaved;
 }
 
-bool TPhotoBookBase::ProductDataChanged(QObject* productPage)
+bool TPhotoBookBase::ProductDataChanged(QObject* productPage, int reloadKind, bool frameBound)
 {
     TWOCApp* app = GetWOCApp();
     TActiveProductInfo& active = ActiveProductInfo();
+    if (FInitialized)
+        ClearEditor(frameBound);
     bool stays = true;
     try {
         active.RefreshProduct();
@@ -130,9 +133,19 @@ bool TPhotoBookBase::ProductDataChanged(QObject* productPage)
             active.CartItem = nullptr;
         }
         FModified = false;
+        if (m_actions)
+            m_actions->Action(TEditorAction::ActionCart)->setEnabled(false);
         if (productPage)
             PostWOCMessage(productPage, kEditedProductRemovedMessage);
     }
+    if (reloadKind == 4 && Hooks.ApplyImageFormatSet)
+        Hooks.ApplyImageFormatSet(*this);
+    if (Hooks.RefreshPriceDisplay)
+        Hooks.RefreshPriceDisplay(*this);
+    if (FPageEditor)
+        FPageEditor->Activate(TPageEditor::kActivateRefresh);
+    if (Hooks.UpdateTransferActionVisibility)
+        Hooks.UpdateTransferActionVisibility(*this);
     if (FDocument && FDocument->RendererVersion != 2) {
         FDocument->RendererVersion = 2;
         FModified = true;

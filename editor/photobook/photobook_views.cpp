@@ -250,6 +250,9 @@ void TPhotoBookBase::ConnectEvents()
             const TAreaDef* def = area ? area->GetAreaDef() : nullptr;
             GetEmptyLabelText(dynamic_cast<const TLabelDef*>(def), text);
         };
+        designer->OnPaintFooter = [this](TProductDesigner* sender, QPainter& painter, const QRect& footer) {
+            Guarded("the footer", [&] { PaintDesignerFooter(sender, painter, footer); });
+        };
     }
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -293,6 +296,7 @@ void TPhotoBookBase::DisconnectViews()
         ProductDesigner->OnSelect = nullptr;
         ProductDesigner->OnChange = nullptr;
         ProductDesigner->EmptyTextProvider = nullptr;
+        ProductDesigner->OnPaintFooter = nullptr;
         ProductDesigner->SelectedPageIndex = nullptr;
     }
     m_viewsConnected = false;
@@ -371,13 +375,7 @@ void TPhotoBookBase::UpdateAllPageThumbStates()
 {
     if (PageThumbView == nullptr)
         return;
-    if (FWarningImageIndex == -1 && !FPageThumbWarning.isNull()) {
-        const int image = PageThumbView->GetImages().Add(FPageThumbWarning);
-        if (image >= 0) {
-            PageThumbView->GetImages().SetOverlayImage(image, 1);
-            FWarningImageIndex = image;
-        }
-    }
+    UpdateThumbWarningImage();
     for (int i = 0; i < PageThumbView->count(); ++i)
         UpdatePageThumbState(i);
 }

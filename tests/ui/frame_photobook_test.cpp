@@ -26,7 +26,11 @@
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
+#include "editor/photobook/pb_definitions.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
@@ -112,6 +116,32 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
     EXPECT_EQ(shared.FScrollBox, nullptr);
     EXPECT_EQ(shared.FFrame, nullptr);
+    EXPECT_FALSE(shared.OnSubstituteFont) << "the font question would reach a freed page";
+}
+
+TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
+{
+    auto page = MakePage(BookInside());
+    TPhotoBookBase* editor = page->Editor();
+    auto known = std::make_unique<TFontAttr>();
+    known->Name = "Known";
+    editor->FFonts.Add(std::move(known));
+    editor->FontInstalled = [](const QString&) { return true; };
+    editor->FDocument = std::make_unique<TPhotoBookDef>();
+    auto bookPage = std::make_unique<TPageDef>(editor->FDocument.get());
+    TPageDef* rawPage = editor->FDocument->Pages.GetItem(editor->FDocument->InsertPage(std::move(bookPage), -1));
+    TPrintDef* area = rawPage->PrintDefs.GetItem(rawPage->InsertPrintDef(std::make_unique<TPrintDef>(rawPage), -1));
+    auto label = std::make_unique<TLabelDef>(area);
+    label->Font->SetName("Missing");
+    area->InsertLabelDef(std::move(label), -1);
+
+    QStringList asked;
+    page->RunFontDialog = [&](TSubstituteFontDialog& dialog) {
+        asked << dialog.windowTitle();
+        return 0; // cancelled
+    };
+    EXPECT_EQ(editor->CheckDocumentFonts(), 2);
+    EXPECT_EQ(asked.size(), 1);
 }
 
 TEST_F(FramePhotoBookTest, DefaultTabSevenShowsNoPageUntilAClick)

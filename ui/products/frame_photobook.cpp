@@ -274,6 +274,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     ProductDesigner->installEventFilter(this);
     m_previewSource = std::make_unique<TPhotoBookPreviewSource>(*m_editor);
     UpdatePageControls();
+    // The controller's font check asks the page for a missing font's replacement.
+    m_editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>& elements, const QString& missingFont) {
+        return SubstituteFont(elements, missingFont);
+    };
 
     TabInputs = [this] { return EditorTabInputs(m_editor); };
     RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
@@ -318,6 +322,7 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->PageThumbView = nullptr;
         m_editor->Hooks.ShowPage = nullptr;
         m_editor->Hooks.EditElement = nullptr;
+        m_editor->OnSubstituteFont = nullptr;
     }
 }
 

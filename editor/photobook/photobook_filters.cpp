@@ -1,0 +1,236 @@
+// The filter menus of the photo book page's background and decoration views: the menus are the
+// controller's, the views are filled through the page's hooks.
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
+#include "app/core/language_texts.h"
+#include "app/core/woc_app.h"
+#include "foundation/files/path_macros.h"
+#include "model/documents/multi_page_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolButton>
+
+namespace woc {
+
+namespace {
+
+const QString kBackgroundRoot = QStringLiteral("{Data}\\Images\\Backgrounds");
+const QString kEmptyDecoPhoto = QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyDeco.jpg");
+
+// A mask is offered for a product when it names no products or one of them occurs in its id.
+bool MaskAppliesTo(const TPictureMask& mask, const QByteArray& productId)
+{
+    if (mask.ExclusiveProductIds.isEmpty())
+        return true;
+    const QString id = QString::fromUtf8(productId);
+    for (const QString& entry : mask.ExclusiveProductIds)
+        if (!entry.isEmpty() && id.contains(entry, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QByteArray ActiveProductId()
+{
+    const TProductItem* product = ActiveProductInfo().Product;
+    return product ? product->GetFullId() : ActiveProductInfo().ProductId;
+}
+
+void AttachMenu(QAbstractButton* button, QMenu* menu)
+{
+    if (auto* tool = qobject_cast<QToolButton*>(button)) {
+        tool->setMenu(menu);
+        tool->setPopupMode(QToolButton::InstantPopup);
+    }
+}
+
+void ShowChoice(QAbstractButton* button, QAction* item)
+{
+    item->setChecked(true);
+    if (button != nullptr)
+        button->setText(item->text());
+}
+
+} // namespace
+
+// ---- Decorations ----
+
+void TPhotoBookBase::BuildDecoFilterMenu()
+{
+    if (!FMasks)
+        return;
+    const QByteArray productId = ActiveProductId();
+    QList<QStringList> groups;
+    for (int i = 0; i < FMasks->Count(); ++i) {
+        const std::shared_ptr<TPictureMask> mask = FMasks->GetItem(i);
+        if (mask && MaskAppliesTo(*mask, productId))
+            groups << mask->Keywords;
+    }
+    if (!FDecoFilterMenu) {
+        FDecoFilterMenu = std::make_unique<QMenu>();
+        AttachMenu(DecoDropDownButton, FDecoFilterMenu.get());
+    }
+    // A rebuild makes a new exclusive group: the old one goes with its items.
+    qDeleteAll(FDecoFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    const QStringList names = DecoFilterNames(LanguageTextOrKey("All effects"), groups);
+    woc::BuildDecoFilterMenu(*FDecoFilterMenu, names, FDecoFilter);
+    // Captions show the names with their display tags; the filter compares the plain names.
+    for (QAction* item : FDecoFilterMenu->actions())
+        item->setText(ExpandTextTags(item->text(), 0));
+    for (QAction* item : FDecoFilterMenu->actions())
+        QObject::connect(item, &QAction::triggered, this, [this, item] { DecoFilterMenuItemClick(item); });
+    DecoFilterMenuItemClick(nullptr);
+}
+
+void TPhotoBookBase::DecoFilterMenuItemClick(QAction* item)
+{
+    if (item == nullptr) {
+        if (!FDecoFilterMenu || FDecoFilterMenu->actions().isEmpty())
+            return;
+        const QList<QAction*> items = FDecoFilterMenu->actions();
+        item = FDecoFilter.Chosen >= 0 && FDecoFilter.Chosen < items.size() ? items.at(FDecoFilter.Chosen) : items.first();
+    }
+    ShowChoice(DecoDropDownButton, item);
+    FDecoFilter.Chosen = item->data().toInt();
+    const QString group = GetDecoFilterText();
+    FillDecoView(group, group.isEmpty());
+}
+
+void TPhotoBookBase::DecoGroupChanged(int index, const QString& text)
+{
+    if (index < 0)
+        return;
+    if (index == 0)
+        FillDecoView(QString(), true);
+    else
+        FillDecoView(text, false);
+}
+
+void TPhotoBookBase::FillDecoView(const QString& groupName, bool allGroups)
+{
+    if (!FMasks || !FDocument || !FDocument->IsValidPageIndex(FCurrentPageIndex))
+        return;
+    const TWOCApp* app = GetWOCApp();
+    const TDecoPreviewGeometry g =
+        DecoPreviewGeometry(app ? app->GetSettingDef("deco_view_pic_width_mm", "80") : QByteArray("80"),
+                            app ? app->GetSettingDef("deco_view_page_size_factor", "1.3") : QByteArray("1.3"));
+    QStringList names;
+    for (int i = 0; i < FMasks->Count(); ++i) {
+        const std::shared_ptr<TPictureMask> mask = FMasks->GetItem(i);
+        if (mask && (allGroups || mask->Keywords.contains(groupName)) && !names.contains(mask->Id))
+            names << mask->Id;
+    }
+    FDecoPages.clear();
+    const QByteArray productId = ActiveProductId();
+    const QString photo = ExpandPathMacros(kEmptyDecoPhoto);
+    for (const QString& name : names) {
+        const std::shared_ptr<TPictureMask> mask = FMasks->FindByName(name);
+        if (!mask)
+            continue;
+        mask->SetOwnerList(FMasks.get());
+        if (!MaskAppliesTo(*mask, productId))
+            continue;
+        auto page = std::make_unique<TPageDef>(nullptr);
+        page->HSize = g.PageWidth;
+        page->VSize = g.PageHeight;
+        page->HCenter = g.PageWidth / 2;
+        page->VCenter = g.PageHeight / 2;
+        auto area = std::make_unique<TPrintDef>(page.get());
+        area->HSize = g.PageWidth;
+        area->VSize = g.PageHeight;
+        area->HCenter = g.PageWidth / 2;
+        area->VCenter = g.PageHeight / 2;
+        TPrintDef* print = page->PrintDefs.GetItem(page->InsertPrintDef(std::move(area), -1));
+        TPictureDef* frame = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1));
+        frame->HSize = g.FrameWidth;
+        frame->VSize = g.FrameHeight;
+        frame->HCenter = g.PageWidth / 2;
+        frame->VCenter = g.PageHeight / 2;
+        frame->Photo->File = photo;
+        frame->Photo->OriginalFileName = photo;
+        // The preview shows the mask whether or not the empty photo could be read.
+        frame->AllowMaskOnEmptyPhoto = true;
+        frame->SetPictureMask(mask.get());
+        FDecoPages.push_back(std::move(page));
+    }
+    if (Hooks.ShowDecoPreviews) {
+        std::vector<TPageDef*> pages;
+        for (const auto& page : FDecoPages)
+            pages.push_back(page.get());
+        Hooks.ShowDecoPreviews(*this, pages);
+    }
+}
+
+// ---- Backgrounds ----
+
+void TPhotoBookBase::BuildBackgroundFilterMenu()
+{
+    const TWOCApp* app = GetWOCApp();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    if (!FBkGndFilterMenu) {
+        FBkGndFilterMenu = std::make_unique<QMenu>();
+        AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
+    }
+    FBkGndFilterMenu->clear();
+    qDeleteAll(FBkGndFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    auto* group = new QActionGroup(FBkGndFilterMenu.get());
+    group->setExclusive(true);
+    const auto addItem = [&](const QString& caption, int tag) {
+        QAction* item = FBkGndFilterMenu->addAction(caption);
+        item->setCheckable(true);
+        item->setData(tag);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, this, [this, item] { BkGndFilterMenuItemClick(item); });
+    };
+    addItem(LanguageTextOrKey("All "), 0);
+    if (stock != nullptr) {
+        for (const QString& name : stock->GetFilterValues(bftKeywords))
+            if (!name.startsWith(u'#'))
+                addItem(ExpandTextTags(name, 0), 0);
+        return;
+    }
+    // Position 0 stands for the whole folder, so the folder names follow it.
+    FBackgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
+    for (int i = 1; i < FBackgroundFolders.size(); ++i)
+        addItem(ExpandTextTags(FBackgroundFolders.at(i), 0), i);
+    if (BackGndDropDownButton != nullptr)
+        BackGndDropDownButton->setVisible(FBkGndFilterMenu->actions().size() > 1);
+}
+
+void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)
+{
+    if (item == nullptr) {
+        if (!FBkGndFilterMenu || FBkGndFilterMenu->actions().isEmpty())
+            return;
+        item = FBkGndFilterMenu->actions().first();
+    }
+    ShowChoice(BackGndDropDownButton, item);
+    if (BKImageView == nullptr)
+        return;
+    // Cells take the page's proportions.
+    int32_t width = FBackgroundCellWidth;
+    const int32_t thumbWidth = CalcThumbWidth();
+    int32_t height = thumbWidth > 0 ? width * FThumbHeight / thumbWidth : width;
+    const TWOCApp* app = GetWOCApp();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    QStringList files;
+    if (stock != nullptr) {
+        stock->ClampToBackgroundMaxSize(width, height);
+        files = stock->GetFilteredBackgrounds(bftKeywords, item->text(), ActiveProductId());
+    } else {
+        files = BackgroundFilesForItem(ExpandPathMacros(kBackgroundRoot), FBackgroundFolders, item->data().toInt());
+    }
+    if (Hooks.ShowBackgrounds)
+        Hooks.ShowBackgrounds(*this, files, width, height);
+}
+
+} // namespace woc

@@ -1,0 +1,206 @@
+// The filter menus of the background and decoration views as the editor builds and applies
+// them: the menus are never shown, the views are the page's hooks.
+#include "app/catalogue/active_product.h"
+#include "app/core/woc_app.h"
+#include "common/scripted_dialogs.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace woc::test {
+namespace {
+
+class PhotoBookFiltersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_program.isValid());
+        ASSERT_TRUE(QDir(m_program.path()).mkpath(QStringLiteral("Data/Images")));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::red);
+        ASSERT_TRUE(mark.save(m_program.filePath(QStringLiteral("Data/Images/warning_small.png"))));
+        m_resources.SetProjectDirectory(m_program.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        App.Resources = &m_resources;
+        QString folder;
+        RegisterPathMacro(folder, QStringLiteral("{Data}"), m_program.filePath(QStringLiteral("Data")));
+        InstallScriptedDialogs(App, Asked, {1});
+        Editor = std::make_unique<TPhotoBookBase>();
+        Editor->FDocument = std::make_unique<TPhotoBookDef>();
+        auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
+        page->HSize = 200;
+        page->VSize = 100;
+        Editor->FDocument->InsertPage(std::move(page), -1);
+        Editor->SetCurrentPageIndex(0);
+        Editor->DecoDropDownButton = &DecoButton;
+        Editor->BackGndDropDownButton = &BackgroundButton;
+        Editor->Hooks.ShowDecoPreviews = [this](TPhotoBookBase&, const std::vector<TPageDef*>& pages) {
+            Previews = pages;
+            ++PreviewFills;
+        };
+        Editor->Hooks.ShowBackgrounds = [this](TPhotoBookBase&, const QStringList& files, int w, int h) {
+            Backgrounds = files;
+            CellSize = QSize(w, h);
+        };
+        ActiveProductInfo().ProductId = "Photobooks.A4";
+    }
+    void TearDown() override
+    {
+        Editor.reset();
+        ActiveProductInfo().ProductId.clear();
+        App.Resources = nullptr;
+        ClearPathMacros();
+    }
+
+    void AddMask(const QString& id, const QStringList& groups, const QStringList& products = {})
+    {
+        if (!Editor->FMasks)
+            Editor->FMasks = std::make_unique<TPictureMaskList>();
+        auto mask = std::make_shared<TPictureMask>();
+        mask->Id = id;
+        mask->GroupId = id;
+        mask->Keywords = groups;
+        mask->ExclusiveProductIds = products;
+        Editor->FMasks->Add(mask);
+    }
+    QStringList MenuTexts(const QMenu* menu) const
+    {
+        QStringList texts;
+        for (const QAction* item : menu->actions())
+            texts << item->text();
+        return texts;
+    }
+    void Touch(const QString& relative)
+    {
+        const QString path = m_program.filePath(QStringLiteral("Data/Images/Backgrounds/") + relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    TWOCApp App;
+    std::vector<TAskedDialog> Asked;
+    std::unique_ptr<TPhotoBookBase> Editor;
+    QToolButton DecoButton;
+    QToolButton BackgroundButton;
+    std::vector<TPageDef*> Previews;
+    int PreviewFills = 0;
+    QStringList Backgrounds;
+    QSize CellSize;
+
+private:
+    QTemporaryDir m_program;
+    TECResourceManager m_resources;
+};
+
+TEST_F(PhotoBookFiltersTest, TheDecorationMenuOffersTheGroupsOfTheMasksThatApply)
+{
+    AddMask(QStringLiteral("Oval"), {QStringLiteral("Frames")});
+    AddMask(QStringLiteral("Hidden"), {QStringLiteral("#wizard")});
+    AddMask(QStringLiteral("Round"), {QStringLiteral("Frames"), QStringLiteral("Vintage")});
+    AddMask(QStringLiteral("Other"), {QStringLiteral("Calendar")}, {QStringLiteral("Calendars.")});
+    Editor->BuildDecoFilterMenu();
+    ASSERT_NE(Editor->DecoFilterMenu(), nullptr);
+    EXPECT_EQ(MenuTexts(Editor->DecoFilterMenu()),
+              (QStringList{QStringLiteral("All effects"), QStringLiteral("Frames"), QStringLiteral("Vintage")}));
+    EXPECT_EQ(DecoButton.menu(), Editor->DecoFilterMenu());
+    EXPECT_EQ(DecoButton.text(), QStringLiteral("All effects"));
+    EXPECT_EQ(Previews.size(), 3u) << "all effects: every mask that applies";
+
+    // Choosing a group fills the view with its masks; a rebuild keeps it.
+    Editor->DecoFilterMenuItemClick(Editor->DecoFilterMenu()->actions().at(2));
+    EXPECT_EQ(Editor->GetDecoFilterText(), QStringLiteral("Vintage"));
+    ASSERT_EQ(Previews.size(), 1u);
+    EXPECT_EQ(Previews[0]->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->PictureMask->Id, QStringLiteral("Round"));
+    Editor->BuildDecoFilterMenu();
+    EXPECT_EQ(Editor->GetDecoFilterText(), QStringLiteral("Vintage"));
+    EXPECT_TRUE(Editor->DecoFilterMenu()->actions().at(2)->isChecked());
+    EXPECT_EQ(DecoButton.text(), QStringLiteral("Vintage"));
+
+    // The group went away: back to all effects.
+    Editor->FMasks = std::make_unique<TPictureMaskList>();
+    AddMask(QStringLiteral("Oval"), {QStringLiteral("Frames")});
+    Editor->BuildDecoFilterMenu();
+    EXPECT_EQ(Editor->GetDecoFilterText(), QString());
+    EXPECT_TRUE(Editor->DecoFilterMenu()->actions().at(0)->isChecked());
+}
+
+TEST_F(PhotoBookFiltersTest, ADecorationPreviewIsTheMaskOnTheEmptyPhotoInTheDefaultSize)
+{
+    AddMask(QStringLiteral("Oval"), {QStringLiteral("Frames")});
+    Editor->FillDecoView(QStringLiteral("Frames"), false);
+    ASSERT_EQ(Previews.size(), 1u);
+    const TPageDef* page = Previews[0];
+    EXPECT_DOUBLE_EQ(page->HSize, 104);
+    EXPECT_NEAR(page->VSize, 69.33, 0.01);
+    const TPrintDef* area = page->PrintDefs.GetItem(0);
+    EXPECT_DOUBLE_EQ(area->HSize, page->HSize);
+    const TPictureDef* frame = area->PictureDefs.GetItem(0);
+    EXPECT_DOUBLE_EQ(frame->HSize, 80);
+    EXPECT_NEAR(frame->VSize, 53.33, 0.01);
+    EXPECT_DOUBLE_EQ(frame->HCenter, 52);
+    EXPECT_EQ(QFileInfo(frame->Photo->File).fileName(), QStringLiteral("EmptyDeco.jpg"));
+    EXPECT_FALSE(frame->Photo->File.contains(QStringLiteral("{Data}")));
+
+    // Without a current page nothing is filled.
+    Editor->SetCurrentPageIndex(-1);
+    const int fills = PreviewFills;
+    Editor->FillDecoView(QString(), true);
+    EXPECT_EQ(PreviewFills, fills);
+}
+
+TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllScansSubfolders)
+{
+    Touch(QStringLiteral("Summer/beach.jpg"));
+    Touch(QStringLiteral("autumn/leaves.jpg"));
+    Touch(QStringLiteral("autumn/old/tree.jpg"));
+    QWidget view;
+    Editor->BKImageView = &view;
+    Editor->BuildBackgroundFilterMenu();
+    ASSERT_NE(Editor->BackgroundFilterMenu(), nullptr);
+    EXPECT_EQ(MenuTexts(Editor->BackgroundFilterMenu()),
+              (QStringList{QStringLiteral("All "), QStringLiteral("autumn"), QStringLiteral("Summer")}));
+
+    const auto names = [this] {
+        QStringList list;
+        for (const QString& file : Backgrounds)
+            list << QFileInfo(file).fileName();
+        return list;
+    };
+    Editor->BkGndFilterMenuItemClick(nullptr);
+    // Sorted by path ignoring case: the file system's order is arbitrary.
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("leaves.jpg"), QStringLiteral("tree.jpg"), QStringLiteral("beach.jpg")}));
+    EXPECT_EQ(BackgroundButton.text(), QStringLiteral("All "));
+    Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(1));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
+    // The cells take the page thumbnails' proportions.
+    EXPECT_EQ(CellSize.width(), Editor->FBackgroundCellWidth);
+    EXPECT_EQ(CellSize.height(), Editor->FBackgroundCellWidth * Editor->FThumbHeight / Editor->CalcThumbWidth());
+
+    // Without a bound view the choice is only shown.
+    Backgrounds.clear();
+    Editor->BKImageView = nullptr;
+    Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(2));
+    EXPECT_TRUE(Backgrounds.isEmpty());
+    EXPECT_EQ(BackgroundButton.text(), QStringLiteral("Summer"));
+}
+
+} // namespace
+} // namespace woc::test
