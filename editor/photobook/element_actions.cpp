@@ -2,12 +2,14 @@
 // the picture and text actions on its current element, selection and print area.
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/element_operations.h"
+#include "editor/photobook/page_operations.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/picture_actions.h"
 #include "foundation/log/log.h"
@@ -148,6 +150,51 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
             if (area != nullptr)
                 SetPrintAreaBrightness(area->GetPrintDef(), factor, ElementActionSettings().DefaultBio, t);
         });
+
+    // Page copy and paste. A change of the document runs inside the change bracket: the designer
+    // lets go of the page, which the step replaces by a copy on undo.
+    const auto currentPrint = [this]() -> TPrintDef* {
+        TPrintArea* area = ProductDesigner ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+        return area ? area->GetPrintDef() : nullptr;
+    };
+    const auto inBracket = [this](const std::function<void()>& run) {
+        const bool open = BeginDocumentChange();
+        try {
+            run();
+        } catch (...) {
+            if (open)
+                FinishDocumentChange();
+            throw;
+        }
+        if (open)
+            FinishDocumentChange();
+    };
+    bind("ActionCopyPageExecute", [this, currentPrint](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            CopyPage(t, *print, false, &FCopiedDouble);
+    });
+    bind("ActionCutPageExecute", [this, currentPrint, inBracket](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            inBracket([&] { CopyPage(t, *print, true, &FCopiedDouble); });
+    });
+    bind("ActionPastePageExecute", [currentPrint, inBracket](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            inBracket([&] { PastePage(t, *print); });
+    });
+    // The decoration view's decoration onto the selected frames (or the first), every frame of
+    // the page, or none onto the current frame.
+    for (const auto& [handler, mode] : {std::pair{"ActionTransferDecoExecute", 1}, std::pair{"ActionTransferDecoToPageExecute", 3}})
+        bind(handler, [this, mode = mode](const TOperationTarget& t) {
+            const TPictureMask* deco = Hooks.SelectedDeco ? Hooks.SelectedDeco(*this) : nullptr;
+            if (deco != nullptr && t.Designer != nullptr)
+                TransferDeco(t, deco, mode, true);
+        });
+    bind("ActionRemoveDecoExecute", [this](const TOperationTarget& t) {
+        const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
+        auto* frame = area ? dynamic_cast<TPictureDef*>(area->GetDef()) : nullptr;
+        if (frame != nullptr && FDocument && t.Buffer)
+            ExecuteCommand(std::make_unique<TSetDecoCommand>(FDocument.get(), frame, nullptr, t.Buffer, t.MakeContext()));
+    });
 }
 
 } // namespace woc

@@ -209,6 +209,8 @@ public:
         uint32_t TextColour = 0x1000000;
     };
     TElementActionSettings ElementActionSettings() const;
+    // The last page copied or cut was one print area spanning the double page.
+    bool FCopiedDouble = false;
 
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
@@ -296,6 +298,8 @@ public:
         std::function<void()> ClearLayoutCache;
         // A book's cover preparation (its first print area's, for a new book).
         std::function<void(TPhotoBookBase&, TPhotoBookDef& book)> PrepareCover;
+        // The decoration view's one selected decoration, none without exactly one.
+        std::function<const TPictureMask*(TPhotoBookBase&)> SelectedDeco;
         // Handlers the views run (empty: nothing happens).
         std::function<void(TPhotoBookBase&)> EditElement;
         std::function<void(TPhotoBookBase&)> FollowCurrentElement;

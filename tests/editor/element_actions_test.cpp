@@ -19,12 +19,16 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -169,6 +173,53 @@ TEST_F(ElementActionsTest, PictureMovesAndLayersAreOneStepEach)
     Buffer().Undo();
     Reshow();
     EXPECT_EQ(Print()->PictureDefs.GetItem(0)->Photo->File, QStringLiteral("/photos/0.jpg"));
+}
+
+// The editor's clipboard is the system one here (in-process under the offscreen platform).
+TEST_F(ElementActionsTest, PagePasteThatDoesNotFitIsRefusedWithTheMessage)
+{
+    const QString format = QString::fromLatin1(kClipboardFormatPrintDef);
+    const QString small = QStringLiteral("<print_def client_h_size=\"50\" client_v_size=\"100\"/>");
+    auto* data = new QMimeData;
+    data->setData(format, QByteArray(reinterpret_cast<const char*>(small.utf16()), small.size() * 2));
+    QGuiApplication::clipboard()->setMimeData(data);
+    Designer.SetCurrentPrintArea(PrintArea());
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(format));
+    ASSERT_EQ(Designer.GetCurrentPrintArea(), PrintArea());
+    ASSERT_EQ(PrintArea()->GetPrintDef(), Print());
+    Asked.clear();
+    ASSERT_TRUE(Editor->Actions().RunHandler("ActionPastePageExecute"));
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, QStringLiteral("The page you are trying to paste doesn't fit into the destination page"));
+    EXPECT_EQ(Buffer().GetCount(), 0);
+
+    ASSERT_TRUE(Editor->Actions().RunHandler("ActionCopyPageExecute"));
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(format));
+    EXPECT_TRUE(TSystemEditorClipboard().HasFormat(kClipboardFormatPrintDef)) << "the paste rule sees the copy";
+    EXPECT_TRUE(Editor->FCopiedDouble) << "the page's one print area";
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ElementActionsTest, DecorationsComeFromTheDecorationViewAndLeaveTheCurrentFrame)
+{
+    TPictureMask deco;
+    for (int i = 0; i < 2; ++i)
+        Print()->PictureDefs.GetItem(i)->AllowMaskOnEmptyPhoto = true;
+    Designer.SelectArea(PrintArea()->PictureAreas()[1].get(), false);
+    Run(TEditorAction::ActionTransferDeco);
+    EXPECT_EQ(Buffer().GetCount(), 0) << "no decoration selected in its view";
+
+    Editor->Hooks.SelectedDeco = [&](TPhotoBookBase&) { return &deco; };
+    Run(TEditorAction::ActionTransferDeco);
+    ASSERT_EQ(Buffer().GetCount(), 1);
+    EXPECT_EQ(Print()->PictureDefs.GetItem(0)->PictureMask, nullptr);
+    EXPECT_NE(Print()->PictureDefs.GetItem(1)->PictureMask, nullptr);
+
+    Run(TEditorAction::ActionRemoveDeco);
+    EXPECT_EQ(Buffer().GetCount(), 2);
+    EXPECT_EQ(Print()->PictureDefs.GetItem(1)->PictureMask, nullptr);
 }
 
 } // namespace
