@@ -2,6 +2,7 @@
 // the picture and text actions on its current element, selection and print area.
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/undo_buffer.h"
@@ -13,6 +14,8 @@
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/picture_actions.h"
 #include "foundation/log/log.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
 
@@ -151,6 +154,18 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
                 SetPrintAreaBrightness(area->GetPrintDef(), factor, ElementActionSettings().DefaultBio, t);
         });
 
+    // The first of the application's default fonts for the current text.
+    bind("ActionLabelSetDefaultFontExecute", [](const TOperationTarget& t) {
+        const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
+        auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
+        TWOCApp* app = GetWOCApp();
+        if (label == nullptr || label->Font == nullptr || app == nullptr)
+            return;
+        TWOCFont font;
+        uint8_t alignment = label->Alignment;
+        app->LoadDefaultFont(font, alignment, 0, *label->Font);
+        SetLabelFont(t, font, alignment);
+    });
     // Page copy and paste. A change of the document runs inside the change bracket: the designer
     // lets go of the page, which the step replaces by a copy on undo.
     const auto currentPrint = [this]() -> TPrintDef* {

@@ -9,6 +9,9 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_menus.h"
 #include "model/documents/multi_page_def.h"
+#include "foundation/text/utf8_string_list.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -233,6 +236,17 @@ bool ChangePictureLevel(const TOperationTarget& target, uint8_t mode)
                      [](const auto& a, const auto& b) { return a.ElementIndex < b.ElementIndex; });
     ExecuteCommand(std::make_unique<TPictureLevelCommand>(DocumentOf(current), mode, frames, target.Buffer,
                                                           ContextOf(target)));
+    return true;
+}
+
+bool SetLabelFont(const TOperationTarget& target, const TWOCFont& font, uint8_t alignment)
+{
+    auto* label = dynamic_cast<TLabelDef*>(CurrentElement(target, TMultiElementInformation::kTextLabel));
+    if (label == nullptr)
+        return false;
+    const QByteArray text = label->Text ? label->Text->GetUtf8Text() : QByteArray();
+    ExecuteCommand(std::make_unique<TSetTextInfoCommand>(DocumentOf(label), label, text, alignment, font,
+                                                         target.Buffer, ContextOf(target)));
     return true;
 }
 

@@ -27,6 +27,7 @@ namespace woc {
 
 class TPictureDef;
 class TPrintArea;
+class TWOCFont;
 
 // The photo's step of the move actions and the factor of the zoom actions.
 constexpr double kPictureMoveStep = 5;
@@ -60,6 +61,9 @@ bool InsertTextField(const TOperationTarget& target, uint32_t colour);
 // The layer actions: mode 0 to the front, 1 to the back, 2 one up, 3 one down, for the selected
 // frames of E's print area sorted by their place.
 bool ChangePictureLevel(const TOperationTarget& target, uint8_t mode);
+
+// "Use standard font": E's text takes `font` and `alignment` and keeps its text, as one step.
+bool SetLabelFont(const TOperationTarget& target, const TWOCFont& font, uint8_t alignment);
 
 // The designer's popup menus and where each was opened.
 class TPopupPoints {

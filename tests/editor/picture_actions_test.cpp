@@ -6,6 +6,8 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
+#include "foundation/text/utf8_string_list.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -194,6 +196,24 @@ TEST_F(PictureActionsTest, ThePopupPointIsTheOneStoredWhenTheMenuOpened)
     points.Remember(&menu, PrintArea(), {1, 1});
     Designer.SetPageDef(nullptr);
     EXPECT_FALSE(points.Lookup(item, area, at));
+}
+
+TEST_F(PictureActionsTest, TheStandardFontKeepsTheText)
+{
+    TLabelDef* label = Print->LabelDefs.GetItem(0);
+    label->Text->SetUtf8Text("Summer\r\nby the sea");
+    const QList<QByteArray> lines = label->Text->Utf8Items();
+    ASSERT_EQ(lines.size(), 2);
+    TWOCFont font;
+    font.SetName("DejaVu Serif");
+    font.SetSize(18);
+    Select({Frame(0)});
+    EXPECT_FALSE(SetLabelFont(Target, font, 1)) << "a frame has no font";
+    Select({Label()});
+    ASSERT_TRUE(SetLabelFont(Target, font, 1));
+    EXPECT_EQ(Buffer.GetCount(), 1);
+    EXPECT_EQ(label->Font->GetName(), QByteArray("DejaVu Serif"));
+    EXPECT_EQ(label->Text->Utf8Items(), lines);
 }
 
 } // namespace
