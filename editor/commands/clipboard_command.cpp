@@ -9,9 +9,12 @@
 #include "model/documents/multi_page_def.h"
 #include "model/elements/area_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +58,24 @@ std::unique_ptr<TXMLDocument> ParsePasted(const QString& xml, const QByteArray& 
     if (!root || root.NodeName() != rootName)
         return nullptr;
     return document;
+}
+
+// A pasted page may come from any program: a photo it names counts only when that file is there
+// and reads as an image; else the frame (or background) stays empty.
+void KeepReadablePhoto(TPhotoDef* photo)
+{
+    if (photo == nullptr || photo->File.isEmpty())
+        return;
+    QImageReader reader(photo->File);
+    if (!reader.canRead())
+        photo->ClearPhoto();
+}
+
+void KeepReadablePhotos(TPrintDef& print)
+{
+    KeepReadablePhoto(print.Photo.get());
+    for (int i = 0; i < print.PictureDefs.Count(); ++i)
+        KeepReadablePhoto(print.PictureDefs.GetItem(i)->Photo.get());
 }
 
 double Left(const TSizeDef* e) { return e->HCenter - e->HSize / 2; }
@@ -477,6 +498,7 @@ void TClipboardActionCommand::PastePrintArea(const QString& xml)
     auto pasted = std::make_unique<TPrintDef>(page);
     int64_t version = kPastedFormatVersion;
     pasted->LoadFrom(root, QString(), version, TFileCheck{});
+    KeepReadablePhotos(*pasted);
     Document->InsertPrintDefAt(PrintAreaSide(target), PageIndex, pasted.get());
 }
 

@@ -18,7 +18,8 @@ static_assert(kEditorActionCount == 101, "the editor has 101 actions");
 
 QString EditorClipboardMimeType(const QByteArray& formatName)
 {
-    return QStringLiteral("application/x-vantilo-") + QString::fromLatin1(formatName);
+    // The format names are the MIME types the clipboard commands put their data under.
+    return QString::fromLatin1(formatName);
 }
 
 bool TSystemEditorClipboard::HasFormat(const QByteArray& formatName) const

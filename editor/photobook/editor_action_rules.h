@@ -12,6 +12,7 @@
 // Usage bits of pages and print areas: bit 0 (1) left page, bit 1 (2) right page, bit 2 (4)
 // double page.
 
+#include "editor/commands/clipboard_port.h"
 #include "editor/photobook/editor_action_list.h"
 
 #include <QByteArray>
@@ -24,11 +25,8 @@
 
 namespace woc {
 
-// Names of the private clipboard formats the editor's clipboard actions test for.
-inline constexpr char kClipboardFormatPrintDef[] = "DravikClipboardFormatPrintDef";
-inline constexpr char kClipboardFormatPicture[] = "DravikClipboardFormatPicture";
-inline constexpr char kClipboardFormatLabel[] = "DravikClipboardFormatLabel";
-inline constexpr char kClipboardFormatMulti[] = "VantiloClipboardFormatMulti";
+// The private clipboard formats the editor's clipboard actions test for are those the clipboard
+// commands write (kClipboardFormat*, editor/commands/clipboard_port.h).
 
 // What the editor asks of the system clipboard; tests fake it.
 class IEditorClipboard {

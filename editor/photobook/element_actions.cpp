@@ -1,9 +1,25 @@
-// The photo book editor's element actions: key moves and resizing of the designer's selection.
+// The photo book editor's element actions: key moves and resizing of the designer's selection,
+// the picture and text actions on its current element, selection and print area.
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
+#include "editor/commands/designer_commands.h"
+#include "editor/commands/photobook_commands.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/element_operations.h"
+#include "editor/photobook/page_operations.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/picture_actions.h"
 #include "foundation/log/log.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/elements/label_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/print_def.h"
+
+#include <QAction>
 
 namespace woc {
 
@@ -17,6 +33,23 @@ void TPhotoBookBase::MoveSelectedElementsHelper(int dx, int dy)
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     MoveSelectedElements(target, dx, dy);
     ProductDesigner->setFocus();
+}
+
+TPopupPoints& TPhotoBookBase::PopupPoints()
+{
+    if (!m_popupPoints)
+        m_popupPoints = std::make_shared<TPopupPoints>();
+    return *m_popupPoints;
+}
+
+TPhotoBookBase::TElementActionSettings TPhotoBookBase::ElementActionSettings() const
+{
+    TElementActionSettings settings;
+    if (const TProductItem* product = ActiveProductInfo().Product) {
+        settings.AlwaysAllowLabels = product->AlwaysAllowLabelDefs;
+        settings.DefaultBio = product->DefaultBackendImageOptimization;
+    }
+    return settings;
 }
 
 void TPhotoBookBase::BindElementActions(TEditorActions& actions)
@@ -49,6 +82,134 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
                                ProductDesigner->ResizeSelectionBy(step, step);
                                ProductDesigner->setFocus();
                            }));
+
+    // The picture and text actions: each one step on the designer's element, selection or area.
+    const auto target = [this] {
+        TOperationTarget t;
+        t.Designer = ProductDesigner;
+        t.Buffer = FUndoBuffer.get();
+        t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
+        return t;
+    };
+    const auto bind = [&](const char* handler, std::function<void(const TOperationTarget&)> run) {
+        actions.SetHandler(handler, guarded(handler, [target, run = std::move(run)] { run(target()); }));
+    };
+    const struct {
+        const char* handler;
+        int dx, dy;
+    } pictureMoves[] = {{"ActionPictureMoveUpExecute", 0, -1},
+                        {"ActionPictureMoveDownExecute", 0, 1},
+                        {"ActionPictureMoveLeftExecute", -1, 0},
+                        {"ActionPictureMoveRightExecute", 1, 0}};
+    for (const auto& move : pictureMoves)
+        bind(move.handler, [dx = move.dx, dy = move.dy](const TOperationTarget& t) { MovePictureInFrame(t, dx, dy); });
+    bind("ActionPictureZoomInExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, false); });
+    bind("ActionPictureZoomOutExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, true); });
+    bind("ActionPictureFitToPhotoExecute", [](const TOperationTarget& t) { FitPictureToPhoto(t); });
+    bind("ActionPictureEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
+    bind("ActionTextEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
+    bind("ActionPictureResetExecute", [](const TOperationTarget& t) { ResetSelectedPictures(t); });
+    bind("ActionGraphicRemoveExecute", [](const TOperationTarget& t) { RemoveSelectedElements(t); });
+    bind("ActionPictureAreaHandlingExecute",
+         [this](const TOperationTarget& t) { HandleSelectedAreas(t, ElementActionSettings().AlwaysAllowLabels); });
+    bind("ActionTextInsertExecute",
+         [this](const TOperationTarget& t) { InsertTextField(t, ElementActionSettings().TextColour); });
+    for (const auto& [handler, shape] : {std::pair{"ActionSetSquareShapeExecute", 0}, std::pair{"ActionSetRectangularShapeExecute", 1},
+                                         std::pair{"ActionSetEllipticShapeExecute", 2}, std::pair{"ActionSetCircularShapeExecute", 3}})
+        bind(handler, [shape = shape](const TOperationTarget& t) { SetPictureShape(t, uint8_t(shape)); });
+    bind("ActionActivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, true); });
+    bind("ActionDeactivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, false); });
+    for (const auto& [handler, on] : {std::pair{"ActionActivateBIOForAllExecute", true},
+                                      std::pair{"ActionDeactivateBIOForAllExecute", false}})
+        bind(handler, [this, on = on](const TOperationTarget& t) {
+            if (FDocument && t.Buffer)
+                ExecuteCommand(std::make_unique<TSetBioForAllCommand>(FDocument.get(), on, t.Buffer, t.MakeContext()));
+        });
+    for (const auto& [handler, mode] : {std::pair{"ActionPictureToFrontExecute", 0}, std::pair{"ActionPictureToBackExecute", 1},
+                                        std::pair{"ActionPictureLevelUpExecute", 2}, std::pair{"ActionPictureLevelDownExecute", 3}})
+        bind(handler, [mode = mode](const TOperationTarget& t) { ChangePictureLevel(t, uint8_t(mode)); });
+    // The rotation acts on the frame the popup was opened on: the designer's element there.
+    for (const auto& [handler, action, direction] :
+         {std::tuple{"ActionPictureRotateLeftExecute", TEditorAction::ActionPictureRotateLeft, 1},
+          std::tuple{"ActionPictureRotateRightExecute", TEditorAction::ActionPictureRotateRight, 0}})
+        bind(handler, [this, &actions, action = action, direction = direction](const TOperationTarget& t) {
+            if (PopupPoints().PrintArea(actions.Action(action)) == nullptr || t.Designer == nullptr)
+                return;
+            const TGraphicArea* area = t.Designer->GetCurrentElement();
+            auto* frame = area ? dynamic_cast<TPictureDef*>(area->GetDef()) : nullptr;
+            RotatePicture(t, frame, direction);
+        });
+    // The brightness of the photo of the print area the popup was opened on.
+    for (const auto& [handler, action, factor] :
+         {std::tuple{"ActionBrightnessMinus75Execute", TEditorAction::ActionBrightnessMinus75, 0.25},
+          std::tuple{"ActionBrightnessMinus50Execute", TEditorAction::ActionBrightnessMinus50, 0.5},
+          std::tuple{"ActionBrightnessMinus25Execute", TEditorAction::ActionBrightnessMinus25, 0.75},
+          std::tuple{"ActionBrightnessNormalExecute", TEditorAction::ActionBrightnessNormal, 1.0},
+          std::tuple{"ActionBrightnessPlus25Execute", TEditorAction::ActionBrightnessPlus25, 1.25},
+          std::tuple{"ActionBrightnessPlus50Execute", TEditorAction::ActionBrightnessPlus50, 1.5},
+          std::tuple{"ActionBrightnessPlus75Execute", TEditorAction::ActionBrightnessPlus75, 1.75}})
+        bind(handler, [this, &actions, action = action, factor = factor](const TOperationTarget& t) {
+            TPrintArea* area = PopupPoints().PrintArea(actions.Action(action));
+            if (area != nullptr)
+                SetPrintAreaBrightness(area->GetPrintDef(), factor, ElementActionSettings().DefaultBio, t);
+        });
+
+    // The first of the application's default fonts for the current text.
+    bind("ActionLabelSetDefaultFontExecute", [](const TOperationTarget& t) {
+        const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
+        auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
+        TWOCApp* app = GetWOCApp();
+        if (label == nullptr || label->Font == nullptr || app == nullptr)
+            return;
+        TWOCFont font;
+        uint8_t alignment = label->Alignment;
+        app->LoadDefaultFont(font, alignment, 0, *label->Font);
+        SetLabelFont(t, font, alignment);
+    });
+    // Page copy and paste. A change of the document runs inside the change bracket: the designer
+    // lets go of the page, which the step replaces by a copy on undo.
+    const auto currentPrint = [this]() -> TPrintDef* {
+        TPrintArea* area = ProductDesigner ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+        return area ? area->GetPrintDef() : nullptr;
+    };
+    const auto inBracket = [this](const std::function<void()>& run) {
+        const bool open = BeginDocumentChange();
+        try {
+            run();
+        } catch (...) {
+            if (open)
+                FinishDocumentChange();
+            throw;
+        }
+        if (open)
+            FinishDocumentChange();
+    };
+    bind("ActionCopyPageExecute", [this, currentPrint](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            CopyPage(t, *print, false, &FCopiedDouble);
+    });
+    bind("ActionCutPageExecute", [this, currentPrint, inBracket](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            inBracket([&] { CopyPage(t, *print, true, &FCopiedDouble); });
+    });
+    bind("ActionPastePageExecute", [currentPrint, inBracket](const TOperationTarget& t) {
+        if (TPrintDef* print = currentPrint())
+            inBracket([&] { PastePage(t, *print); });
+    });
+    // The decoration view's decoration onto the selected frames (or the first), every frame of
+    // the page, or none onto the current frame.
+    for (const auto& [handler, mode] : {std::pair{"ActionTransferDecoExecute", 1}, std::pair{"ActionTransferDecoToPageExecute", 3}})
+        bind(handler, [this, mode = mode](const TOperationTarget& t) {
+            const TPictureMask* deco = Hooks.SelectedDeco ? Hooks.SelectedDeco(*this) : nullptr;
+            if (deco != nullptr && t.Designer != nullptr)
+                TransferDeco(t, deco, mode, true);
+        });
+    bind("ActionRemoveDecoExecute", [this](const TOperationTarget& t) {
+        const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
+        auto* frame = area ? dynamic_cast<TPictureDef*>(area->GetDef()) : nullptr;
+        if (frame != nullptr && FDocument && t.Buffer)
+            ExecuteCommand(std::make_unique<TSetDecoCommand>(FDocument.get(), frame, nullptr, t.Buffer, t.MakeContext()));
+    });
 }
 
 } // namespace woc

@@ -53,6 +53,7 @@ class TLabelDef;
 class TSizeDef;
 class TMultiPageDef;
 class TPageAreaDecorator;
+class TPopupPoints;
 class TPhotoBookDef;
 class TPictureMask;
 class TPictureMaskList;
@@ -260,8 +261,20 @@ public:
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
     void MoveSelectedElementsHelper(int dx, int dy);
-    // The handlers of the move, resize and brightness actions.
+    // The handlers of the element, picture and text actions.
     void BindElementActions(TEditorActions& actions);
+    // The designer's popup menus and where each was opened (a menu stores its point as it opens).
+    TPopupPoints& PopupPoints();
+    // What the element actions do the user's way: the area handling allows texts on pages of
+    // fixed layout; a picture's improvement follows "Normal" brightness; a new text's colour.
+    struct TElementActionSettings {
+        bool AlwaysAllowLabels = false;
+        bool DefaultBio = false;
+        uint32_t TextColour = 0x1000000;
+    };
+    TElementActionSettings ElementActionSettings() const;
+    // The last page copied or cut was one print area spanning the double page.
+    bool FCopiedDouble = false;
 
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
@@ -349,6 +362,8 @@ public:
         std::function<void()> ClearLayoutCache;
         // A book's cover preparation (its first print area's, for a new book).
         std::function<void(TPhotoBookBase&, TPhotoBookDef& book)> PrepareCover;
+        // The decoration view's one selected decoration, none without exactly one.
+        std::function<const TPictureMask*(TPhotoBookBase&)> SelectedDeco;
         // Handlers the views run (empty: nothing happens).
         std::function<void(TPhotoBookBase&)> EditElement;
         std::function<void(TPhotoBookBase&)> FollowCurrentElement;
@@ -511,6 +526,7 @@ private:
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
 
     std::unique_ptr<IEditorDesigner> m_designer;
+    std::shared_ptr<TPopupPoints> m_popupPoints;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
