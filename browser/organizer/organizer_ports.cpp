@@ -6,6 +6,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/prints_base.h"
 #include "app/main/prj_comps.h"
+#include "browser/folders/folder_image_view.h"
 #include "browser/organizer/keyword_edit_slot.h"
 #include "browser/organizer/slide_show.h"
 #include "foundation/files/registry.h"
@@ -143,6 +144,23 @@ TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app)
         dialog.reset();
         OrganizingKeywordTaker() = nullptr;
         return accepted;
+    };
+    ports.TreeRootShowsFolders = [a] {
+        ITreeViewServer* server = a->GetTreeViewServer();
+        return server && (server->IsRootDesktop() || server->IsRootHomeFolder());
+    };
+    ports.ClipboardSourceOnOrganizingPage = [a] {
+        ITreeViewServer* server = a->GetTreeViewServer();
+        return server && server->IsRootChangedElsewhere() && a->CurrentPage &&
+               a->CurrentPage->inherits("woc::TFrameOrganizing");
+    };
+    ports.SetTreeRootToHomeFolder = [a] {
+        if (ITreeViewServer* server = a->GetTreeViewServer())
+            server->SetRootToHomeFolder();
+    };
+    ports.LoadCurrentViewIfEmpty = [a] {
+        if (auto* view = dynamic_cast<TImageViewEx*>(a->ActiveImageView))
+            view->LoadIfEmpty();
     };
     ports.BackupRegisterFile =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("backup_register"));
