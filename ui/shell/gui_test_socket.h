@@ -72,7 +72,8 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
-    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
+    SlideShow
 };
 
 struct TGuiTestRequest {
