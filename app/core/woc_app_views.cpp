@@ -3,6 +3,7 @@
 #include "app/core/picture_views.h"
 #include "app/core/app_services.h"
 #include "app/core/reg_configuration.h"
+#include "app/core/source_menu.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/messages/message_numbers.h"
@@ -141,25 +142,39 @@ bool TWOCApp::ShowFolderInTree(const QString& folder)
     return server != nullptr && server->OpenFolder(folder);
 }
 
+namespace {
+
+// The source entry of the tree's root; nullptr when it has none of the three.
+const TSourceEntry* CurrentSourceEntry(ITreeViewServer* server)
+{
+    if (server == nullptr)
+        return nullptr;
+    if (server->IsRootDesktop())
+        return &kSourceEntries[0];
+    if (server->IsRootHomeFolder())
+        return &kSourceEntries[1];
+    if (server->IsRootChangedElsewhere())
+        return &kSourceEntries[2];
+    return nullptr;
+}
+
+} // namespace
+
 void TWOCApp::UpdateSourceButton(QAbstractButton* button)
 {
     if (button == nullptr)
         return;
-    ITreeViewServer* server = GetTreeViewServer();
-    const TSourceEntry* entry = nullptr;
-    if (server == nullptr)
-        entry = nullptr;
-    else if (server->IsRootDesktop())
-        entry = &kSourceEntries[0];
-    else if (server->IsRootHomeFolder())
-        entry = &kSourceEntries[1];
-    else if (server->IsRootChangedElsewhere())
-        entry = &kSourceEntries[2];
-    if (entry != nullptr) {
+    if (const TSourceEntry* entry = CurrentSourceEntry(GetTreeViewServer())) {
         button->setText(TranslateSourceCaption(entry->Caption));
         button->setIcon(SourceIcon(entry->Icon));
     }
     button->update();
+}
+
+QString SourceButtonCaption(TWOCApp& app)
+{
+    const TSourceEntry* entry = CurrentSourceEntry(app.GetTreeViewServer());
+    return entry != nullptr ? app.TranslateSourceCaption(entry->Caption) : QString();
 }
 
 QString TWOCApp::TranslateSourceCaption(const char* caption) const
@@ -177,13 +192,21 @@ void TWOCApp::BuildSourceMenu(QToolButton* button)
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
     }
+    FillSourceMenu(*this, menu, [this, button] { UpdateSourceButton(button); });
+}
+
+void FillSourceMenu(TWOCApp& app, QMenu* menu, const std::function<void()>& afterClick)
+{
+    if (menu == nullptr)
+        return;
     menu->clear();
     for (const TSourceEntry& entry : kSourceEntries) {
-        QAction* action = menu->addAction(SourceIcon(entry.Icon), TranslateSourceCaption(entry.Caption));
+        QAction* action = menu->addAction(SourceIcon(entry.Icon), app.TranslateSourceCaption(entry.Caption));
         action->setData(entry.Tag);
-        QObject::connect(action, &QAction::triggered, menu, [this, action, button] {
-            SourceMenuClick(action);
-            UpdateSourceButton(button);
+        QObject::connect(action, &QAction::triggered, menu, [&app, action, afterClick] {
+            app.SourceMenuClick(action);
+            if (afterClick)
+                afterClick();
         });
     }
 }

@@ -743,7 +743,10 @@ bool TImageViewEx::event(QEvent* e)
             if (handOver->Generation == ScanGeneration && handOver->Source == Source && Source != nullptr
                 && !ScanFinishedValue) {
                 TakeSourceImages();
-                EndOfScan();
+                // Pictures found last may still wait for the source's next hand-out: their
+                // arrival ends the scan (AddImages), so that the scan's end sees every picture.
+                if (!Source->IsScanning())
+                    EndOfScan();
             }
         } catch (...) {
             ReportHandlerException("TImageViewEx");

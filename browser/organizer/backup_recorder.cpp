@@ -1,6 +1,8 @@
 #include "browser/organizer/backup_recorder.h"
 
+#include "app/core/language_texts.h"
 #include "browser/disc/disc_recorder.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QObject>
 
@@ -45,12 +47,12 @@ bool TDiscBackupRecorder::CheckMedium(bool interactive, QString& info, bool& era
     (void)interactive;
     erasable = false;
     if (Recorder->IsIsoImageMode()) {
-        info = QObject::tr("ISO image, %1 MB").arg(static_cast<double>(neededKB) / 1024.0, 0, 'f', 1);
+        info = FormatWide(TranslateText("ISO image, %.1f MB"), {static_cast<double>(neededKB) / 1024.0});
         return true;
     }
     Recorder->RefreshMedium();
     const bool usable = Recorder->HasUsableWriter() && Recorder->HasBlankMedium();
-    info = usable ? QObject::tr("Blank medium") : QObject::tr("No writable medium");
+    info = usable ? TranslateText("Blank medium") : TranslateText("No writable medium");
     return usable;
 }
 
@@ -58,7 +60,7 @@ void TDiscBackupRecorder::EraseMedium()
 {
     // The writer offers no erasing; the backup hears at once that nothing was erased.
     if (OnEraseFinished)
-        OnEraseFinished(QObject::tr("The medium cannot be deleted."), -3);
+        OnEraseFinished(TranslateText("The medium cannot be deleted."), -3);
 }
 
 void TDiscBackupRecorder::ResetFileSet()

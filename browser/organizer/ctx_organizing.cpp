@@ -1,7 +1,9 @@
 #include "browser/organizer/ctx_organizing.h"
 
+#include "app/core/language_texts.h"
 #include "browser/organizer/backup_register.h"
 #include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QFileInfo>
 
@@ -102,16 +104,16 @@ TCtxOrganizing::TCtxOrganizing(TOrganizerPorts ports, QObject* parent)
     : QObject(parent)
     , PortsValue(std::move(ports))
 {
-    NewKeywordAction = MakeAction(this, "NewKeywordAction", tr("Create"), tr("Add keyword"));
-    SlideStartAction = MakeAction(this, "SlideStartAction", tr("Show as slide show"), tr("Show pictures in slideshow"));
-    BackupAction = MakeAction(this, "BackupAction", tr("Burn backup on CD"), tr("Create backup copies of your pictures"));
-    OrderPrintsAction = MakeAction(this, "OrderPrintsAction", tr("Add to print order"), tr("Order prints of selected pictures"));
-    WriteDiscAction = MakeAction(this, "WriteDiscAction", tr("Write CD"));
-    UpdateMediaInfoAction = MakeAction(this, "UpdateMediaInfoAction", tr("Refresh"));
-    EraseMediumAction = MakeAction(this, "EraseMediumAction", tr("Delete"));
-    CloseBackupAction = MakeAction(this, "CloseBackupAction", tr("Cancel"));
-    SelectAllKeywordsAction = MakeAction(this, "SelectAllKeywordsAction", tr("All"));
-    SelectNoKeywordAction = MakeAction(this, "SelectNoKeywordAction", tr("None"));
+    NewKeywordAction = MakeAction(this, "NewKeywordAction", TranslateText("Create"), TranslateText("Add keyword"));
+    SlideStartAction = MakeAction(this, "SlideStartAction", TranslateText("Show as slide show"), TranslateText("Show pictures in slideshow"));
+    BackupAction = MakeAction(this, "BackupAction", TranslateText("Burn backup on CD"), TranslateText("Create backup copies of your pictures"));
+    OrderPrintsAction = MakeAction(this, "OrderPrintsAction", TranslateText("Add to print order"), TranslateText("Order prints of selected pictures"));
+    WriteDiscAction = MakeAction(this, "WriteDiscAction", TranslateText("Write CD"));
+    UpdateMediaInfoAction = MakeAction(this, "UpdateMediaInfoAction", TranslateText("Refresh"));
+    EraseMediumAction = MakeAction(this, "EraseMediumAction", TranslateText("Delete"));
+    CloseBackupAction = MakeAction(this, "CloseBackupAction", TranslateText("Cancel"));
+    SelectAllKeywordsAction = MakeAction(this, "SelectAllKeywordsAction", TranslateText("All"));
+    SelectNoKeywordAction = MakeAction(this, "SelectNoKeywordAction", TranslateText("None"));
 
     // Every handler is a boundary of Qt's event dispatch: nothing may pass it.
     const auto bind = [this](QAction* action, void (TCtxOrganizing::*handler)()) {
@@ -188,7 +190,8 @@ void TCtxOrganizing::OpenOrganizer()
     if (PortsValue.ExecuteAction)
         PortsValue.ExecuteAction(0, {});
     RebuildKeywordFilter(false);
-    UpdateActions();
+    // Only now is the page the current one, which the clipboard source's reset asks for.
+    ShowFolderView();
 }
 
 void TCtxOrganizing::SetView(IOrganizerView* view)
@@ -282,7 +285,7 @@ void TCtxOrganizing::RebuildKeywordFilter(bool reload)
         TFilterEntry entry;
         entry.Keyword = keyword;
         entry.Count = count;
-        entry.Caption = QStringLiteral("%1 (%2)").arg(keyword.isEmpty() ? tr("Photos without a keyword") : keyword).arg(count);
+        entry.Caption = QStringLiteral("%1 (%2)").arg(keyword.isEmpty() ? TranslateText("Photos without a keyword") : keyword).arg(count);
         if (states) {
             const auto it = states->find(keyword);
             entry.Checked = it == states->end() || it->second;
@@ -445,10 +448,10 @@ void TCtxOrganizing::SaveKeywords()
         PortsValue.HideProgress();
     if (successes != attempts && PortsValue.ShowMessage) {
         PortsValue.ShowMessage(
-            tr("With %1 from %2 files setting the references has failed. <br><br>Please be aware that only files with a "
-               "JPEG extension can be added. Be sure you have the necessary file rights to change the extension.")
-                .arg(attempts - successes)
-                .arg(attempts));
+            FormatWide(TranslateText("With %d from %d files setting the references has failed. <br><br>Please be aware that "
+                                     "only files with a JPEG extension can be added. Be sure you have the necessary file "
+                                     "rights to change the extension."),
+                       {attempts - successes, attempts}));
     }
     // What was not written (failed or aborted) is given up, so the view shows the files' truth.
     for (const TOrganizerPicture& picture : edited)
@@ -521,7 +524,7 @@ void TCtxOrganizing::OrderPrintsActionExecute()
     QStringList files = PortsValue.CurrentViewFiles(false);
     if (files.isEmpty()) {
         if (!PortsValue.AskYesNo ||
-            !PortsValue.AskYesNo({}, tr("No Image has been selected. Do you want to put all images in the shopping cart?")))
+            !PortsValue.AskYesNo({}, TranslateText("No Image has been selected. Do you want to put all images in the shopping cart?")))
             return;
         files = PortsValue.CurrentViewFiles(true);
     }
@@ -529,6 +532,28 @@ void TCtxOrganizing::OrderPrintsActionExecute()
         PortsValue.AddPrints(files);
     if (PortsValue.ExecuteAction)
         PortsValue.ExecuteAction(kActionPrints, QStringLiteral("Prints"));
+}
+
+void TCtxOrganizing::ShowFolderView()
+{
+    // The organizer has no view of the picture clipboard: with it as the source its root goes
+    // to the home folder and the check starts again (once: a root that cannot be set stays).
+    for (int round = 0; round < 2; ++round) {
+        if (OnUpdateFolderButton)
+            OnUpdateFolderButton();
+        if (PortsValue.TreeRootShowsFolders && PortsValue.TreeRootShowsFolders()) {
+            if (OnShowFolderPictures)
+                OnShowFolderPictures();
+            break;
+        }
+        if (round > 0 || !PortsValue.ClipboardSourceOnOrganizingPage || !PortsValue.ClipboardSourceOnOrganizingPage() ||
+            !PortsValue.SetTreeRootToHomeFolder)
+            break;
+        PortsValue.SetTreeRootToHomeFolder();
+    }
+    if (PortsValue.LoadCurrentViewIfEmpty)
+        PortsValue.LoadCurrentViewIfEmpty();
+    UpdateActions();
 }
 
 void TCtxOrganizing::BackupActionExecute()

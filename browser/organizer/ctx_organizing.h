@@ -113,6 +113,13 @@ struct TOrganizerPorts {
     std::function<void(const QStringList& files)> RunSlideShow;
     // The rename-keyword dialog prefilled with the text; true on OK with the edited text.
     std::function<bool(QString& text)> AskKeywordName;
+    // The folder tree's root: the desktop or the home folder (the folder's pictures show); the
+    // picture clipboard as the source while the organizing page is the current page; the root
+    // set to the home folder. The application's current view loaded when it is empty.
+    std::function<bool()> TreeRootShowsFolders;
+    std::function<bool()> ClipboardSourceOnOrganizingPage;
+    std::function<void()> SetTreeRootToHomeFolder;
+    std::function<void()> LoadCurrentViewIfEmpty;
     // The backup register's file; empty: none is kept.
     QString BackupRegisterFile;
 };
@@ -206,6 +213,13 @@ public:
     bool NewKeywordEditEnabled() const { return NewKeywordEditEnabledValue; }
 
     std::function<void()> OnUpdateImageViewControls;
+    // The page's folder button follows the tree's root; the page shows the folder's pictures
+    // (not the imported ones) and makes their view the application's current one.
+    std::function<void()> OnUpdateFolderButton;
+    std::function<void()> OnShowFolderPictures;
+    // After a change of the picture source: the folder's pictures, the clipboard source replaced
+    // by the home folder on the organizing page.
+    void ShowFolderView();
 
     // ---- backup to disc
     enum TBackupState : uint8_t { bsIdle = 0, bsErasing = 1, bsWriting = 2, bsWritten = 3 };

@@ -1,6 +1,8 @@
 // The picture backup to disc: what to save, the medium checks, erasing and writing.
+#include "app/core/language_texts.h"
 #include "browser/organizer/backup_register.h"
 #include "browser/organizer/ctx_organizing.h"
+#include "foundation/text/utf8_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +66,7 @@ QString TCtxOrganizing::BackupTotalsText(int mode) const
     if (mode < 0 || mode >= kBackupModes)
         return {};
     const TBackupTotals& totals = Totals[static_cast<size_t>(mode)];
-    return tr("%1 data - %2 MB").arg(totals.Count).arg(static_cast<double>(totals.Bytes) / 1024.0 / 1024.0, 0, 'f', 1);
+    return FormatWide(TranslateText("%d data - %.1f MB"), {totals.Count, static_cast<double>(totals.Bytes) / 1024.0 / 1024.0});
 }
 
 void TCtxOrganizing::SetBackupState(TBackupState state)
@@ -75,7 +77,7 @@ void TCtxOrganizing::SetBackupState(TBackupState state)
 
 void TCtxOrganizing::PrepareBackup()
 {
-    CloseBackupAction->setText(tr("Cancel"));
+    CloseBackupAction->setText(TranslateText("Cancel"));
     BurnStatusValue.clear();
     SetBackupState(bsIdle);
     ScanBackupFiles(0);
@@ -166,7 +168,7 @@ void TCtxOrganizing::EraseMediumActionExecute()
     if (!MediumIsErasableValue || !Recorder || BackupStateValue != bsIdle)
         return;
     if (!PortsValue.AskYesNo ||
-        !PortsValue.AskYesNo(tr("Delete CD"), tr("\"Deletion will erase all data on the CD. Do you really want to continue?\"")))
+        !PortsValue.AskYesNo(TranslateText("Delete CD"), TranslateText("\"Deletion will erase all data on the CD. Do you really want to continue?\"")))
         return;
     SetBackupState(bsErasing);
     Recorder->EraseMedium();
@@ -197,7 +199,7 @@ void TCtxOrganizing::WriteDiscActionExecute()
     Recorder->ImportLastSession();
     ScanBackupFiles(1);
     SetBackupState(bsWriting);
-    Recorder->StartWrite(CloseMedium, true, tr("Backup pictures"));
+    Recorder->StartWrite(CloseMedium, true, TranslateText("Backup pictures"));
 }
 
 void TCtxOrganizing::BackupFinished(const QString& text, int32_t code)
@@ -209,7 +211,7 @@ void TCtxOrganizing::BackupFinished(const QString& text, int32_t code)
     }
     // Only a successful write marks the files as saved.
     SetBackupState(bsWritten);
-    CloseBackupAction->setText(tr("Close"));
+    CloseBackupAction->setText(TranslateText("Close"));
     ScanBackupFiles(2);
     BackupChanged();
 }

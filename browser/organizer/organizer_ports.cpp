@@ -1,8 +1,12 @@
 #include "browser/organizer/organizer_ports.h"
 
+#include "app/cart/cart.h"
 #include "app/core/picture_views.h"
 #include "app/core/shell_classes.h"
 #include "app/core/woc_app.h"
+#include "app/main/prints_base.h"
+#include "app/main/prj_comps.h"
+#include "browser/folders/folder_image_view.h"
 #include "browser/organizer/keyword_edit_slot.h"
 #include "browser/organizer/slide_show.h"
 #include "foundation/files/registry.h"
@@ -10,6 +14,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/url_opener.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -60,6 +65,18 @@ std::optional<QString> ReadSettingsValue(bool systemScope, const QString& key, c
 
 } // namespace
 
+void AddOrganizerPicturesAsPrints(TWOCApp& app, const QStringList& files)
+{
+    QStringList pictures = files;
+    AddImagesAsPrints(pictures, nullptr);
+    // The prints page's rows were made before these items: its next filling makes them anew.
+    if (app.Cart)
+        app.Cart->SetChanged(true);
+    // Only the check mark: the customer's stored choice stays as it is.
+    if (app.DataModule && app.DataModule->ActionViewSubfolders)
+        app.DataModule->ActionViewSubfolders->setChecked(false);
+}
+
 TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app)
 {
     TOrganizerPorts ports;
@@ -104,6 +121,7 @@ TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app)
     ports.CurrentViewFiles = [a](bool all) { return a->ActiveImageView ? a->ActiveImageView->GetFileNames(all) : QStringList(); };
     ports.CurrentViewImageCount = [a] { return a->ActiveImageView ? a->ActiveImageView->GetImageCount() : 0; };
     ports.CheckPrintsProduct = [a] { return a->CanAddProductNamed("Prints"); };
+    ports.AddPrints = [a](const QStringList& files) { AddOrganizerPicturesAsPrints(*a, files); };
     ports.CheckDiscRecorder = [a] { return a->CheckCDRecorder(true); };
     ports.RunSlideShow = [a](const QStringList& files) {
         ShowSlideShow(files, QString::fromUtf8(a->GetSettingDef("slideshow_dll", {})),
@@ -126,6 +144,23 @@ TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app)
         dialog.reset();
         OrganizingKeywordTaker() = nullptr;
         return accepted;
+    };
+    ports.TreeRootShowsFolders = [a] {
+        ITreeViewServer* server = a->GetTreeViewServer();
+        return server && (server->IsRootDesktop() || server->IsRootHomeFolder());
+    };
+    ports.ClipboardSourceOnOrganizingPage = [a] {
+        ITreeViewServer* server = a->GetTreeViewServer();
+        return server && server->IsRootChangedElsewhere() && a->CurrentPage &&
+               a->CurrentPage->inherits("woc::TFrameOrganizing");
+    };
+    ports.SetTreeRootToHomeFolder = [a] {
+        if (ITreeViewServer* server = a->GetTreeViewServer())
+            server->SetRootToHomeFolder();
+    };
+    ports.LoadCurrentViewIfEmpty = [a] {
+        if (auto* view = dynamic_cast<TImageViewEx*>(a->ActiveImageView))
+            view->LoadIfEmpty();
     };
     ports.BackupRegisterFile =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("backup_register"));

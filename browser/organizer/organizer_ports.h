@@ -11,6 +11,11 @@ class TWOCApp;
 
 TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app);
 
+// The organizer's "Order prints": the pictures become prints of the cart (unreadable ones are
+// left out), the prints page makes its rows anew from the cart, and its view shows the folder
+// alone again.
+void AddOrganizerPicturesAsPrints(TWOCApp& app, const QStringList& files);
+
 // Makes the process-wide module with the application's ports (once).
 TCtxOrganizing* CreateApplicationOrganizer(TWOCApp& app);
 

@@ -1,3 +1,4 @@
+#include "app/core/language_texts.h"
 #include "browser/disc/disc_recorder.h"
 #include "browser/organizer/backup_recorder.h"
 #include "browser/organizer/backup_register.h"
@@ -171,6 +172,38 @@ TEST_F(TOrganizerFixture, AWriterFailingTwiceReportsTheCountsAndDiscardsTheEdit)
     EXPECT_TRUE(Messages[0].startsWith("With 1 from 3 files setting the references has failed.")) << Messages[0].toStdString();
     EXPECT_FALSE(View.Pictures[1].Keywords->IsModified());
     EXPECT_EQ(View.Pictures[1].Keywords->GetCount(), 0);
+}
+
+// The organizer speaks the customer's language: its texts come from the language texts, with
+// the counts put into the translated text.
+TEST_F(TOrganizerFixture, TextsComeFromTheLanguageTexts)
+{
+    SetTextOverride("Photos without a keyword", QStringLiteral("Fotos ohne Stichwort"));
+    SetTextOverride("With %d from %d files setting the references has failed. <br><br>Please be aware that only files "
+                    "with a JPEG extension can be added. Be sure you have the necessary file rights to change the extension.",
+                    QStringLiteral("%d von %d Dateien nicht geschrieben."));
+    SetTextOverride("%d data - %.1f MB", QStringLiteral("%d Dateien - %.1f MB"));
+    View.Add("/pictures/a.jpg", std::nullopt, true);
+    View.Add("/pictures/bad.png", std::nullopt, true);
+    auto module = Make();
+    module->Ports().WriteKeywords = [&](const QString& fileName, TKeywords& keywords) {
+        if (fileName.endsWith(".png"))
+            throw std::runtime_error("not a JPEG");
+        keywords.FileKeywords = keywords.EditedKeywords;
+        keywords.EditedKeywords.reset();
+    };
+    module->RebuildKeywordFilter(false);
+    ASSERT_EQ(module->FilterEntries().size(), 1u);
+    EXPECT_EQ(module->FilterEntries()[0].Caption, QStringLiteral("Fotos ohne Stichwort (2)"));
+    module->AssignKeyword("Sea", true);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("1 von 2 Dateien nicht geschrieben."));
+    EXPECT_EQ(module->BackupTotalsText(1), QStringLiteral("0 Dateien - 0.0 MB"));
+    ClearLanguageTexts();
+    // The action captions are read when the module is made.
+    SetTextOverride("Show as slide show", QStringLiteral("Diashow"));
+    EXPECT_EQ(Make()->SlideStartAction->text(), QStringLiteral("Diashow"));
+    ClearLanguageTexts();
 }
 
 TEST_F(TOrganizerFixture, RetriesAreLimitedPerSave)
@@ -388,6 +421,54 @@ TEST_F(TOrganizerFixture, ActionsNeedPicturesInTheCurrentView)
     module->BackupActionUpdate();
     EXPECT_TRUE(module->SlideStartAction->isEnabled());
     EXPECT_TRUE(module->BackupAction->isEnabled());
+}
+
+TEST_F(TOrganizerFixture, FolderViewAfterASourceChange)
+{
+    enum TRoot { Desktop, Home, Clipboard };
+    struct TCase {
+        const char* Name;
+        TRoot Root;
+        bool OrganizingPageCurrent;
+        bool RootCanBeSet;
+        bool FoldersShown;
+        int RootResets;
+        TRoot RootAfter;
+    };
+    const TCase cases[] = {
+        {"desktop", Desktop, true, true, true, 0, Desktop},
+        {"home folder", Home, true, true, true, 0, Home},
+        {"clipboard on the page", Clipboard, true, true, true, 1, Home},
+        {"clipboard on another page", Clipboard, false, true, false, 0, Clipboard},
+        // A root that does not change is tried once, not forever.
+        {"clipboard, root stuck", Clipboard, true, false, false, 1, Clipboard},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto module = Make();
+        TRoot root = c.Root;
+        int resets = 0;
+        int buttonUpdates = 0;
+        int shown = 0;
+        int loads = 0;
+        module->Ports().TreeRootShowsFolders = [&] { return root != Clipboard; };
+        module->Ports().ClipboardSourceOnOrganizingPage = [&] { return root == Clipboard && c.OrganizingPageCurrent; };
+        module->Ports().SetTreeRootToHomeFolder = [&] {
+            ++resets;
+            if (c.RootCanBeSet)
+                root = Home;
+        };
+        module->Ports().LoadCurrentViewIfEmpty = [&] { ++loads; };
+        module->OnUpdateFolderButton = [&] { ++buttonUpdates; };
+        module->OnShowFolderPictures = [&] { ++shown; };
+        module->ShowFolderView();
+        EXPECT_EQ(resets, c.RootResets);
+        EXPECT_EQ(root, c.RootAfter);
+        EXPECT_EQ(shown, c.FoldersShown ? 1 : 0);
+        // The button follows every root it saw; the current view is loaded in every case.
+        EXPECT_EQ(buttonUpdates, 1 + c.RootResets);
+        EXPECT_EQ(loads, 1);
+    }
 }
 
 TEST_F(TOrganizerFixture, SlideShowTakesTheSelectionElseEveryPicture)

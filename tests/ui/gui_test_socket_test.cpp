@@ -89,6 +89,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"Upload"})", TGuiTestSample::Upload},
         {R"({"cmd":"sample","name":"UploadEnd"})", TGuiTestSample::UploadEnd},
         {R"({"cmd":"sample","name":"PhotoBookText"})", TGuiTestSample::PhotoBookText},
+        {R"({"cmd":"sample","name":"SlideShow"})", TGuiTestSample::SlideShow},
         {R"({"cmd":"sample","name":"upload"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},

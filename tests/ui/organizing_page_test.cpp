@@ -1,5 +1,6 @@
 #include "ui/pages/organizing_page.h"
 
+#include "app/core/picture_views.h"
 #include "app/core/shell_classes.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
@@ -10,6 +11,7 @@
 #include "browser/organizer_fakes.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -170,6 +172,92 @@ TEST(OrganizingAction, Action48ShowsThePage)
         EXPECT_EQ(module.View() != nullptr, true); // the page's entry registered its view
         ClearShellClasses();
     }
+    app.Services = nullptr;
+    FreeServers();
+}
+
+// The folder tree's root as the page sees it, counting the resets to the home folder.
+class TRootServer : public ITreeViewServer {
+public:
+    enum TRoot { rDesktop, rHome, rClipboard };
+    void SetRememberedPath(const QString&) override {}
+    void SetPicturesFolder(const QString&) override {}
+    void SetChangeCallback(std::function<void()>) override {}
+    bool IsRootDesktop() const override { return Root == rDesktop; }
+    bool IsRootHomeFolder() const override { return Root == rHome; }
+    void ResetRootToDesktop() override { Root = rDesktop; }
+    void SetRootToHomeFolder() override
+    {
+        ++HomeResets;
+        Root = rHome;
+    }
+    void MarkRootChanged() override { Root = rClipboard; }
+    bool IsRootChangedElsewhere() const override { return Root == rClipboard; }
+    void BindTreeView(QWidget* view, bool) override { Bound = view; }
+    QWidget* BoundTreeView() const override { return Bound; }
+    bool OpenFolder(const QString&) override { return false; }
+    TRoot Root = rClipboard;
+    int HomeResets = 0;
+    QWidget* Bound = nullptr;
+};
+
+TEST(OrganizingAction, TheClipboardSourceGivesWayToTheHomeFolderOnThePage)
+{
+    TWOCApp app;
+    TAppServices services(app);
+    app.Services = &services;
+    TRootServer server;
+    app.TreeViewServer = &server;
+    TCtxOrganizing module(MakeApplicationOrganizerPorts(app));
+    services.Hooks.StartOrganizing = [&module] { module.OpenOrganizer(); };
+    {
+        QWidget panel;
+        panel.resize(1000, 640);
+        SetMainPanel(&panel);
+        SetShellClass(TShellClass::OrganizingPage, [&module](QWidget* parent) -> QWidget* {
+            TOrganizingPagePorts ports;
+            ports.Module = &module;
+            return new TFrameOrganizing(parent, ports);
+        });
+        ASSERT_TRUE(app.ExecuteAction(48, {}));
+        auto* page = panel.findChild<TFrameOrganizing*>();
+        ASSERT_NE(page, nullptr);
+        // Entered with the clipboard as the source: the tree shows the home folder, the button
+        // says so and the folder's pictures are the current view.
+        EXPECT_EQ(server.Root, TRootServer::rHome);
+        EXPECT_EQ(server.HomeResets, 1);
+        EXPECT_EQ(page->FolderButton->Caption(), QByteArray("My Pictures"));
+        EXPECT_FALSE(page->ImageViewPanel->isHidden());
+        EXPECT_TRUE(page->ImportImageView->isHidden());
+        EXPECT_EQ(app.ActiveImageView, static_cast<IImageViewEx*>(page->ImageViewer));
+
+        // The button's menu offers the three sources; "My Computer" goes to the desktop.
+        page->FolderButtonClick();
+        const QList<QAction*> entries = page->FolderSourceMenu->actions();
+        ASSERT_EQ(entries.size(), 3);
+        EXPECT_EQ(entries[0]->text(), QStringLiteral("My Computer"));
+        EXPECT_EQ(entries[2]->text(), QStringLiteral("Clipboard"));
+        page->FolderSourceMenu->close();
+        entries[0]->trigger();
+        EXPECT_EQ(server.Root, TRootServer::rDesktop);
+        EXPECT_EQ(page->FolderButton->Caption(), QByteArray("My Computer"));
+
+        // A source change to the clipboard while the page is current resets it again; while
+        // another page is current it stays.
+        server.Root = TRootServer::rClipboard;
+        SendWOCMessage(page, kPictureSourceChangedMessage, 0);
+        EXPECT_EQ(server.Root, TRootServer::rHome);
+        EXPECT_EQ(server.HomeResets, 2);
+        QWidget other;
+        app.CurrentPage = &other;
+        server.Root = TRootServer::rClipboard;
+        SendWOCMessage(page, kPictureSourceChangedMessage, 0);
+        EXPECT_EQ(server.Root, TRootServer::rClipboard);
+        EXPECT_EQ(server.HomeResets, 2);
+        app.CurrentPage = page;
+        ClearShellClasses();
+    }
+    app.TreeViewServer = nullptr;
     app.Services = nullptr;
     FreeServers();
 }

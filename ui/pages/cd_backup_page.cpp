@@ -1,6 +1,7 @@
 #include "ui/pages/cd_backup_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "browser/disc/disc_recorder.h"
 #include "browser/organizer/backup_recorder.h"
@@ -75,7 +76,7 @@ TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupR
             auto* radio = new TECRadioButton(background);
             radio->setObjectName(QString::fromLatin1(radioNames[i]));
             radio->SetStyle("Standard");
-            radio->SetCaption(kModeCaptions[i]);
+            radio->SetCaption(WideToUtf8(TranslateText(kModeCaptions[i])));
             SetBounds(radio, QRect(kInset, top, full, 24));
             connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
                 if (checked && !Mirroring)
@@ -85,7 +86,7 @@ TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupR
             top += 28;
         }
         top += 6;
-        label("RecorderLabel", "Standard", QRect(kInset, top + 4, 90, 20))->SetLabelCaption("Recorder:");
+        label("RecorderLabel", "Standard", QRect(kInset, top + 4, 90, 20))->SetLabelCaption(WideToUtf8(TranslateText("Recorder:")));
         RecorderComboBox = new TECComboBox(background);
         RecorderComboBox->setObjectName(QStringLiteral("RecorderComboBox"));
         SetBounds(RecorderComboBox, QRect(kInset + 96, top, full - 96, 26));
@@ -97,7 +98,7 @@ TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupR
         CloseMediumCheckBox = new TECCheckBox(background);
         CloseMediumCheckBox->setObjectName(QStringLiteral("CloseMediumCheckBox"));
         CloseMediumCheckBox->SetStyle("Standard");
-        CloseMediumCheckBox->SetCaption("Finish medium after writing is complete");
+        CloseMediumCheckBox->SetCaption(WideToUtf8(TranslateText("Finish medium after writing is complete")));
         SetBounds(CloseMediumCheckBox, QRect(kInset, top, full, 24));
         connect(CloseMediumCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
             if (Module)
@@ -127,7 +128,7 @@ TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupR
         CDBurnButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
         CloseButton = button("CloseButton", QRect(kInset + 3 * (w + 8), bottom, w, 32));
         HelpButton = button("HelpButton", QRect(kInset, bottom - 40, w, 32));
-        HelpButton->SetCaption("Help");
+        HelpButton->SetCaption(WideToUtf8(TranslateText("Help")));
         HelpButton->hide();
         HelpButton->OnClick = [](QObject*) {
             Guarded("TFrameCDBackup.HelpButtonClick", [] {
@@ -193,7 +194,7 @@ void TFrameCDBackup::Mirror()
     const bool idle = Module->BackupState() == TCtxOrganizing::bsIdle;
     for (int i = 0; i < 3; ++i) {
         TECRadioButton* radio = ModeRadioButtons[static_cast<size_t>(i)];
-        radio->SetCaption(QByteArray(kModeCaptions[i]).replace("%s", WideToUtf8(Module->BackupTotalsText(i))));
+        radio->SetCaption(WideToUtf8(TranslateText(kModeCaptions[i]).replace(QLatin1String("%s"), Module->BackupTotalsText(i))));
         radio->setChecked(Module->BackupMode == i);
         radio->setEnabled(idle);
     }

@@ -1,7 +1,9 @@
 #include "ui/pages/organizing_page.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
+#include "app/core/source_menu.h"
 #include "app/core/woc_app.h"
 #include "app/main/prj_comps.h"
 #include "browser/folders/ec_image_view.h"
@@ -56,6 +58,15 @@ void Guarded(const char* where, F&& act)
     } catch (const std::exception& e) {
         LogMessage(QByteArray(where) + ": " + e.what());
     }
+}
+
+// A caption through the language texts. They are looked up without letter case, so a text kept
+// for another use of the same word that differs only in case leaves the caption as written.
+QByteArray CaptionText(const QByteArray& caption)
+{
+    const QString written = QString::fromUtf8(caption);
+    const QString translated = TranslateText(caption);
+    return translated.compare(written, Qt::CaseInsensitive) == 0 ? caption : WideToUtf8(translated);
 }
 
 // The button shows the action's caption and follows its enabled state; a click triggers it.
@@ -171,14 +182,14 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
         auto* l = new TECLabel(parent);
         l->setObjectName(QString::fromLatin1(name));
         l->SetStyle(style);
-        l->SetLabelCaption(caption);
+        l->SetLabelCaption(CaptionText(caption));
         return l;
     };
     const auto button = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
         auto* b = new TECButton(parent);
         b->setObjectName(QString::fromLatin1(name));
         b->SetStyle(style);
-        b->SetCaption(caption);
+        b->SetCaption(CaptionText(caption));
         return b;
     };
 
@@ -191,7 +202,7 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     const QByteArray actionStyle = PickStyle("button", "BG02_ManagerActions", "Grey");
     SetBounds(label(ActionsPanel, "ActionsTitleLabel", "TitleBar", "Actions"), QRect(0, 0, kActionsWidth, 26));
     EditButton = button(ActionsPanel, "EditButton", actionStyle, "Edit image");
-    EditButton->setToolTip(tr("Edit picture"));
+    EditButton->setToolTip(TranslateText("Edit picture"));
     EditButton->setEnabled(false);
     EditButton->OnClick = [this](QObject*) { Guarded("TFrameOrganizing.EditButtonClick", [this] { EditButtonClick(); }); };
     OrderButton = button(ActionsPanel, "OrderButton", actionStyle, "Add to print order");
@@ -241,9 +252,9 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     KeywordCountMasterLabel = label(KeywordEditor, "KeywordCountMasterLabel", "Standard", "(%d)");
     const QByteArray smallButton = PickStyle("button", "Bottom_Blank", "Grey");
     KeywordAddMasterButton = button(KeywordEditor, "KeywordAddMasterButton", smallButton, "+");
-    KeywordAddMasterButton->setToolTip(tr("Insert keyword for all marked pictures"));
+    KeywordAddMasterButton->setToolTip(TranslateText("Insert keyword for all marked pictures"));
     KeywordRemoveMasterButton = button(KeywordEditor, "KeywordRemoveMasterButton", smallButton, "-");
-    KeywordRemoveMasterButton->setToolTip(tr("Delete keyword for all marked pictures"));
+    KeywordRemoveMasterButton->setToolTip(TranslateText("Delete keyword for all marked pictures"));
     const int editorWidth = pageRect.width() - 8;
     SetBounds(KeywordMasterLabel, QRect(2, 2, editorWidth - 80, 16));
     SetBounds(KeywordCountMasterLabel, QRect(editorWidth - 76, 2, 36, 16));
@@ -266,6 +277,9 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     FolderButton = button(ManagerPanel, "FolderButton", PickStyle("button", "Bottom_Blank", "Grey"), "My Computer");
     SetBounds(label(ManagerPanel, "GroupingLabel", "Standard", "Grouping:"), QRect(kTreeWidth + 2 * kGap, 34, 70, 20));
     GroupingButton = button(ManagerPanel, "GroupingButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
+    FolderButton->OnClick = [this](QObject*) { Guarded("TFrameOrganizing.FolderButtonClick", [this] { FolderButtonClick(); }); };
+    FolderSourceMenu = new QMenu(this);
+    FolderSourceMenu->setObjectName(QStringLiteral("FolderSourceMenu"));
     GroupingButton->OnClick = [this](QObject*) {
         if (Ports.GroupingPopup)
             Ports.GroupingPopup->popup(GroupingButton->mapToGlobal(QPoint(0, GroupingButton->height())));
@@ -273,7 +287,7 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     RecursiveSearchCheckBox = new TECCheckBox(ManagerPanel);
     RecursiveSearchCheckBox->setObjectName(QStringLiteral("RecursiveSearchCheckBox"));
     RecursiveSearchCheckBox->SetStyle("Standard");
-    RecursiveSearchCheckBox->SetCaption("Include subdirectories");
+    RecursiveSearchCheckBox->SetCaption(CaptionText("Include subdirectories"));
     TreeView = new TWOCShellTreeView(ManagerPanel);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     ImageViewPanel = panel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
@@ -305,7 +319,7 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
 
     ZoomSlider = new TECSlider(ManagerPanel);
     ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
-    ZoomSlider->setToolTip(tr("Move the mouse on the image to zoom in or out."));
+    ZoomSlider->setToolTip(TranslateText("Move the mouse on the image to zoom in or out."));
     ImageViewControlsPanel = panel(ManagerPanel, "ImageViewControlsPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     SelectionCountLabel = label(ImageViewControlsPanel, "SelectionCountLabel", "Standard", "x pictures selected");
     SelectAllButton = button(ImageViewControlsPanel, "SelectAllButton", smallButton, "Select all");
@@ -349,6 +363,8 @@ TFrameOrganizing::~TFrameOrganizing()
         if (module->View() == OrganizerView.get())
             module->SetView(nullptr);
         module->OnUpdateImageViewControls = nullptr;
+        module->OnUpdateFolderButton = nullptr;
+        module->OnShowFolderPictures = nullptr;
     }
 }
 
@@ -451,10 +467,14 @@ void TFrameOrganizing::EnterPage()
         app->RegisterTreeView(TreeView, true);
         app->SetActiveImageView(ImageViewer);
     }
+    module->OnUpdateFolderButton = [this] { UpdateFolderButton(); };
+    module->OnShowFolderPictures = [this] { ShowFolderPictures(); };
     ShowKeywordPage(false);
     module->RebuildKeywordFilter(false);
     ImageViewerSelectionChanged();
-    ImageViewer->LoadIfEmpty();
+    module->ShowFolderView();
+    if (!GetWOCApp())
+        ImageViewer->LoadIfEmpty();
 }
 
 void TFrameOrganizing::LeavePage()
@@ -590,28 +610,28 @@ void TFrameOrganizing::ImageViewPopupMenuPopup()
         QObject::connect(entry, &QAction::triggered, menu, [act] { Guarded("TFrameOrganizing.ImageViewPopupMenu", act); });
         return entry;
     };
-    add(tr("Cut"), [this] { ImageViewer->DoFileOperation(kImageViewCut); });
-    add(tr("Copy"), [this] { ImageViewer->DoFileOperation(kImageViewCopy); });
-    add(tr("Paste"), [this] { ImageViewer->DoFileOperation(kImageViewPaste); });
+    add(TranslateText("Cut"), [this] { ImageViewer->DoFileOperation(kImageViewCut); });
+    add(TranslateText("Copy"), [this] { ImageViewer->DoFileOperation(kImageViewCopy); });
+    add(TranslateText("Paste"), [this] { ImageViewer->DoFileOperation(kImageViewPaste); });
     menu->addSeparator();
-    add(tr("Select all"), [this] { ImageViewer->SelectAll(); });
-    add(tr("Delete"), [this] { ImageViewer->DoFileOperation(kImageViewDelete); });
+    add(TranslateText("Select all"), [this] { ImageViewer->SelectAll(); });
+    add(TranslateText("Delete"), [this] { ImageViewer->DoFileOperation(kImageViewDelete); });
     menu->addSeparator();
     for (QAction* rotation : Ports.RotationActions) {
         if (rotation)
             menu->addAction(rotation);
     }
     menu->addSeparator();
-    QMenu* view = menu->addMenu(tr("View"));
+    QMenu* view = menu->addMenu(TranslateText("View"));
     view->setObjectName(QStringLiteral("Ansicht1"));
     if (Ports.ViewPopup)
         CopyMenu(Ports.ViewPopup, view);
-    QMenu* grouping = menu->addMenu(tr("Grouping"));
+    QMenu* grouping = menu->addMenu(TranslateText("Grouping"));
     grouping->setObjectName(QStringLiteral("Gruppierung1"));
     if (Ports.GroupingPopup)
         CopyMenu(Ports.GroupingPopup, grouping);
     menu->addSeparator();
-    add(tr("Refresh"), [this] { ImageViewer->ReloadFolder(true); });
+    add(TranslateText("Refresh"), [this] { ImageViewer->ReloadFolder(true); });
 }
 
 void TFrameOrganizing::UpdateGroupingCaption()
@@ -619,8 +639,35 @@ void TFrameOrganizing::UpdateGroupingCaption()
     TWOCApp* app = GetWOCApp();
     if (app && app->DataModule) {
         const QByteArray caption = app->DataModule->GetGroupCriterionCaption();
-        GroupingButton->SetCaption(caption.isEmpty() ? QByteArray("None") : caption);
+        GroupingButton->SetCaption(caption.isEmpty() ? CaptionText("None") : caption);
     }
+}
+
+void TFrameOrganizing::UpdateFolderButton()
+{
+    if (TWOCApp* app = GetWOCApp()) {
+        const QString caption = SourceButtonCaption(*app);
+        if (!caption.isEmpty())
+            FolderButton->SetCaption(WideToUtf8(caption));
+    }
+}
+
+void TFrameOrganizing::FolderButtonClick()
+{
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    // The entry's change of root tells every window (1171), which shows the folder view again.
+    FillSourceMenu(*app, FolderSourceMenu, [this] { UpdateFolderButton(); });
+    FolderSourceMenu->popup(FolderButton->mapToGlobal(QPoint(0, FolderButton->height())));
+}
+
+void TFrameOrganizing::ShowFolderPictures()
+{
+    ImageViewPanel->show();
+    ImportImageView->hide();
+    if (TWOCApp* app = GetWOCApp())
+        app->SetActiveImageView(ImageViewer);
 }
 
 bool TFrameOrganizing::event(QEvent* e)
@@ -640,6 +687,12 @@ bool TFrameOrganizing::event(QEvent* e)
             Guarded("TFrameOrganizing.Grouping", [this] { UpdateGroupingCaption(); });
             return true;
         case kPictureSourceChangedMessage:
+            Guarded("TFrameOrganizing.SourceChanged", [this] {
+                TWOCApp* app = GetWOCApp();
+                TCtxOrganizing* module = Module();
+                if (module && app && app->CurrentPage == this)
+                    module->ShowFolderView();
+            });
             return true;
         default:
             break;

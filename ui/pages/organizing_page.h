@@ -107,6 +107,8 @@ public:
     TECButton* RotateLeftButton = nullptr;
     TECButton* RotateRightButton = nullptr;
     QMenu* ImageViewPopupMenu = nullptr;
+    // The folder button's picture-source menu (made anew on each click).
+    QMenu* FolderSourceMenu = nullptr;
 
     // One keyword row: label, count, add and remove (row 0 is the master row).
     struct TKeywordRowControls {
@@ -124,6 +126,11 @@ public:
     void EditButtonClick();
     void ImageViewPopupMenuPopup();
     void UpdateGroupingCaption();
+    // The folder button shows the folder tree's root (the picture source).
+    void UpdateFolderButton();
+    void FolderButtonClick();
+    // The folder's pictures (not the imported ones) are shown, and their view is the current one.
+    void ShowFolderPictures();
 
 protected:
     bool event(QEvent* e) override;

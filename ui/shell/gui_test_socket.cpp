@@ -3,6 +3,7 @@
 #include "app/core/woc_app.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/grid/image_info.h"
+#include "browser/organizer/slide_show.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
@@ -181,6 +182,17 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
         break;
+    case TGuiTestSample::SlideShow: {
+        // The demo data's sample photos in the organizer's own slide show, with its control bar;
+        // its modal loop runs until the show is closed.
+        const QDir folder(GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files"));
+        QStringList files;
+        for (const QString& name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+            files << folder.filePath(name);
+        TWOCApp* app = GetWOCApp();
+        ShowSlideShow(files, {}, {}, app ? qobject_cast<QWidget*>(app->MainWindowHandle) : nullptr, GetExeFolder());
+        break;
+    }
     case TGuiTestSample::None:
         break;
     }
@@ -258,6 +270,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::UploadEnd;
         else if (request.Name == u"PhotoBookText")
             request.Sample = TGuiTestSample::PhotoBookText;
+        else if (request.Name == u"SlideShow")
+            request.Sample = TGuiTestSample::SlideShow;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

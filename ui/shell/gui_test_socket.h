@@ -74,7 +74,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
-    PhotoBookText
+    PhotoBookText, SlideShow
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
