@@ -9,11 +9,12 @@ invoice; OK returns to the start page. The
 server's side must then list that order as finished with every declared file received.
 
   order_road_test.py --program PATH --source-root DIR --labserver PATH --protocol XTCI|WIPE
-                     [--xclick PATH] [--separate-account-data]
+                     [--xclick PATH] [--separate-account-data] [--mail]
 
 --separate-account-data (WIPE): the operator takes orders on separate account data: the customer
 does not log in but types the address on the delivery data page, and the lab takes the order on
 the account the order names.
+--mail: delivery by mail is chosen on the cart in place of the preselected pickup.
 """
 
 import argparse
@@ -231,6 +232,11 @@ def drive(args, lab, process, socket_path):
     # on every run alike.
     delivery = text_of(client, "ShippingCombo")
     check(delivery == PRESELECTED_DELIVERY, "the delivery preselected: %r" % delivery)
+    if args.mail:
+        # Mail, the entry above the pickup: the open list by keyboard.
+        h.click_control(client, click, "ShippingCombo")
+        subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True)
+        h.wait_until(lambda: text_of(client, "ShippingCombo") == "Mail", 30, "mail chosen", process)
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
@@ -285,6 +291,7 @@ def drive(args, lab, process, socket_path):
     store_searched = "FrameStoreSearch" in seen
     # The customer's address, as the lab keeps it or as typed, with street and house number.
     check(DEMO_STREET in address, "the customer's address: %r" % address)
+    check(payment == "Invoice" or not args.mail, "the payment of a mail order: %r" % payment)
     if payment == "Invoice":
         # By mail: no store, and the road passed no store search.
         check(not branch and not branch_caption, "a store on a mail order: %r %r" % (branch_caption, branch))
@@ -323,6 +330,7 @@ def main():
     parser.add_argument("--protocol", required=True, choices=("XTCI", "WIPE"))
     parser.add_argument("--xclick")
     parser.add_argument("--separate-account-data", action="store_true")
+    parser.add_argument("--mail", action="store_true", help="choose delivery by mail on the cart")
     parser.add_argument("--screenshot-on-failure", metavar="PNG")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
