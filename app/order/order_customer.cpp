@@ -222,6 +222,17 @@ bool TOrderWorkflow::IsStoreChoiceNeeded() const
     return !IsStoreInstallation || PickupStores.size() > 1;
 }
 
+bool TOrderWorkflow::IsStoreSearchNeeded() const
+{
+    return Order.DeliveryType == dtPickupAtStore && IsStoreChoiceNeeded();
+}
+
+void TOrderWorkflow::TakeOfferedStore()
+{
+    if (!IsStoreChoiceNeeded() && !PickupStores.empty())
+        Order.PickupStore = PickupStores.front();
+}
+
 // ---- Address HTML ----
 
 QByteArray TOrderWorkflow::BuildShippingInfoHtml(bool withBilling)

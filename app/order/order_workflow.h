@@ -214,6 +214,10 @@ public:
     void SetStoreLocation(const TWOCPickupStore& store);
     void WriteStoreLocation();
     bool IsStoreChoiceNeeded() const;
+    // The store search comes before the overview only for an order picked up at a store.
+    bool IsStoreSearchNeeded() const;
+    // Without a choice to make, the only store on offer becomes the order's store.
+    void TakeOfferedStore();
 
     // ---- Customer record and payment ----
     void LoadUserData();

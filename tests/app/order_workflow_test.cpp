@@ -522,6 +522,41 @@ TEST_F(OrderWorkflowTest, Error140DeletesTheTemporaryStoresFile)
     EXPECT_EQ(messageWindow.Codes, std::vector<int32_t>{140});
 }
 
+TEST_F(OrderWorkflowTest, OnlyAPickupOrderWithAStoreToChoosePassesTheStoreSearch)
+{
+    TWOCPickupStore first;
+    first.locationID = "A-1";
+    TWOCPickupStore second;
+    second.locationID = "B-2";
+    struct TCase {
+        const char* Name;
+        TDeliveryType Delivery;
+        bool StoreInstallation;
+        TWOCPickupStoreList Stores;
+        bool Search;
+        QByteArray OrderStore; // after the store taken without a choice
+    };
+    const TCase cases[] = {
+        {"mail, no store installation", dtPostalDelivery, false, {}, false, ""},
+        {"mail, several stores", dtPostalDelivery, true, {first, second}, false, ""},
+        {"DHL, no store installation", dtDHL, false, {}, false, ""},
+        {"pickup, no store installation", dtPickupAtStore, false, {first}, true, ""},
+        {"pickup, a store installation with several stores", dtPickupAtStore, true, {first, second}, true, ""},
+        {"pickup, a store installation with one store", dtPickupAtStore, true, {second}, false, "B-2"},
+        {"mail, a store installation with one store", dtPostalDelivery, true, {first}, false, "A-1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        flow->Order.DeliveryType = c.Delivery;
+        flow->Order.PickupStore = TWOCPickupStore{};
+        flow->IsStoreInstallation = c.StoreInstallation;
+        flow->PickupStores = c.Stores;
+        EXPECT_EQ(flow->IsStoreSearchNeeded(), c.Search);
+        flow->TakeOfferedStore();
+        EXPECT_EQ(flow->Order.PickupStore.locationID, c.OrderStore);
+    }
+}
+
 TEST(OrderRequiredFields, EachBitAsksForItsField)
 {
     TWOCUser user;

@@ -4,15 +4,17 @@ the demo data that names a demo lab server of its own (tools/labserver over TLS 
 pages of the order road. From the start page the prints page adds the demo photos, the cart is
 priced, the demo account logs in, a store is chosen when the road asks for one, the terms are
 accepted, the upload runs and the confirmation shows the order number the server gave, the
-delivery by mail to the demo customer paid on invoice; OK returns to the start page. The
+delivery at the chosen store (the cheapest, preselected) to the demo customer, or by mail paid on
+invoice; OK returns to the start page. The
 server's side must then list that order as finished with every declared file received.
 
   order_road_test.py --program PATH --source-root DIR --labserver PATH --protocol XTCI|WIPE
-                     [--xclick PATH] [--separate-account-data]
+                     [--xclick PATH] [--separate-account-data] [--mail]
 
 --separate-account-data (WIPE): the operator takes orders on separate account data: the customer
 does not log in but types the address on the delivery data page, and the lab takes the order on
 the account the order names.
+--mail: delivery by mail is chosen on the cart in place of the preselected pickup.
 """
 
 import argparse
@@ -34,9 +36,11 @@ DEMO_PASSWORD = "Sommer2026"
 SHIPPED_ADDRESS = "127.0.0.1:8443"
 # Each side's zip code with demo stores.
 STORE_ZIP = {"XTCI": "20095", "WIPE": "50667"}
-# The demo customer's address for the delivery data page.
+# The demo customer's street as the lab keeps it, and her address for the delivery data page.
+DEMO_STREET = "Lindenweg 12"
 DELIVERY_DATA = (("FirstNameEdit", "Anna"), ("LastNameEdit", "Berg"), ("StreetEdit", "Lindenweg"),
                  ("HouseNoEdit", "12"), ("ZipEdit", "50667"), ("CityEdit", "Koeln"), ("EmailEdit", DEMO_LOGIN))
+PRESELECTED_DELIVERY = "Branch location pickup"
 # The pages of the road after the cart, as the program names them.
 ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "UploadFrame",
               "FrameOrderConfirmation")
@@ -224,6 +228,15 @@ def drive(args, lab, process, socket_path):
     client.wait_visible("FrameOrderMain", 60, process)
     h.wait_until(lambda: client.find("NextButton")["enabled"], 120, "an enabled Next on the cart", process)
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+    # Nothing chosen yet: the cheapest delivery, in both demo offers the free pickup at a store,
+    # on every run alike.
+    delivery = text_of(client, "ShippingCombo")
+    check(delivery == PRESELECTED_DELIVERY, "the delivery preselected: %r" % delivery)
+    if args.mail:
+        # Mail, the entry above the pickup: the open list by keyboard.
+        h.click_control(client, click, "ShippingCombo")
+        subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True)
+        h.wait_until(lambda: text_of(client, "ShippingCombo") == "Mail", 30, "mail chosen", process)
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
@@ -245,8 +258,13 @@ def drive(args, lab, process, socket_path):
             h.wait_until(lambda: client.find("BranchListView").get("text"), 30, "a chosen store", process)
             h.click_control(client, click, "NextButton")
         elif page == "FrameEditDeliveryInfo":
-            # The demo customer's address, into the boxes the page shows empty.
+            # The demo customer's address, into the boxes the page shows empty. Without a house
+            # number box the street box ("Street and number:") takes both.
+            house_number = client.find("HouseNoEdit")
+            separate_number = bool(house_number and house_number["visible"] and house_number["enabled"])
             for name, text in DELIVERY_DATA:
+                if name == "StreetEdit" and not separate_number:
+                    text = DEMO_STREET
                 control = client.find(name)
                 if control and control["visible"] and control["enabled"] and not control.get("text"):
                     fill(client, click, type_text, name, text, process)
@@ -267,12 +285,19 @@ def drive(args, lab, process, socket_path):
     print("the road:", " > ".join(seen + [page]), "; order", number)
     # By mail to the demo customer, paid by the demo's default method, or at the chosen store.
     payment = text_of(client, "PaymentTypeLabel")
+    address = text_of(client, "ShippingAddressLabel") or ""
+    branch = text_of(client, "PickupBranchLabel")
+    branch_caption = text_of(client, "PickupBranchLabel1")
+    store_searched = "FrameStoreSearch" in seen
+    # The customer's address, as the lab keeps it or as typed, with street and house number.
+    check(DEMO_STREET in address, "the customer's address: %r" % address)
+    check(payment == "Invoice" or not args.mail, "the payment of a mail order: %r" % payment)
     if payment == "Invoice":
-        check("Lindenweg" in (text_of(client, "ShippingAddressLabel") or ""),
-              "the delivery address: %r" % text_of(client, "ShippingAddressLabel"))
+        # By mail: no store, and the road passed no store search.
+        check(not branch and not branch_caption, "a store on a mail order: %r %r" % (branch_caption, branch))
+        check(not store_searched, "the store search on a mail order: %s" % seen)
     else:
-        check(payment == "Payment at pickup" and text_of(client, "PickupBranchLabel"),
-              "the payment %r, the store %r" % (payment, text_of(client, "PickupBranchLabel")))
+        check(payment == "Payment at pickup" and branch, "the payment %r, the store %r" % (payment, branch))
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
 
     # The lab's side: that order, finished, with every declared file received.
@@ -305,6 +330,7 @@ def main():
     parser.add_argument("--protocol", required=True, choices=("XTCI", "WIPE"))
     parser.add_argument("--xclick")
     parser.add_argument("--separate-account-data", action="store_true")
+    parser.add_argument("--mail", action="store_true", help="choose delivery by mail on the cart")
     parser.add_argument("--screenshot-on-failure", metavar="PNG")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):

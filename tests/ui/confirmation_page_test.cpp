@@ -91,7 +91,9 @@ TEST_F(ConfirmationPageTest, EnteringShowsTheOrderByDeliveryTypeAndLocksTheNavig
     Set("payslip_url", "https://lab.example/payslip");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Order().DeliveryType = c.Delivery;
+        // The chosen charges decide; the order's delivery type holds the other kind.
+        Order().ShippingCharges.DeliveryType = c.Delivery;
+        Order().DeliveryType = c.Delivery == dtPickupAtStore ? dtPostalDelivery : dtPickupAtStore;
         Order().PaymentInfo.PaymentType = c.Kind;
         Order().PaymentInfo.Name = "PayLater";
         Order().OrderId = "W-1";
@@ -119,7 +121,7 @@ TEST_F(ConfirmationPageTest, EnteringShowsTheOrderByDeliveryTypeAndLocksTheNavig
     }
     // Leaving a pickup order for a mail order and back restores the branch caption.
     EXPECT_EQ(Caption(page->PickupBranchLabel1), QString());
-    Order().DeliveryType = dtPickupAtStore;
+    Order().ShippingCharges.DeliveryType = dtPickupAtStore;
     Send(page.get(), kPageRefreshMessage);
     EXPECT_EQ(Caption(page->PickupBranchLabel1), QStringLiteral("Branch pickup:"));
 }

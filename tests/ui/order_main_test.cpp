@@ -84,6 +84,7 @@ TEST(OrderMainRules, TheComboOffersOneEntryPerTypeAndSelectsByTheOrderOfPreferen
         input.Channel = c.channel;
         input.PreferredType = c.preferred;
         input.Chosen = c.chosen;
+        input.OrderDeliveryType = c.chosen.DeliveryType;
         const TShippingComboChoice choice = FillShippingCombo(input);
         EXPECT_EQ(choice.Names, c.names);
         ASSERT_EQ(choice.Entries.size(), size_t(c.names.size()));
@@ -99,6 +100,36 @@ TEST(OrderMainRules, TheComboOffersOneEntryPerTypeAndSelectsByTheOrderOfPreferen
                 return -1.0f;
             }());
         }
+    }
+}
+
+TEST(OrderMainRules, TheFirstPreselectionDoesNotDependOnWhetherTheChargesListWasThereEarlier)
+{
+    // The demo lab's offer: mail first and dearer, the store free.
+    const TWOCShippingCharges mail = Charges(dtPostalDelivery, 3.90f);
+    const TWOCShippingCharges pickup = Charges(dtPickupAtStore, 0.0f);
+    const struct {
+        const char* what;
+        TDeliveryType chargesType; // what the cart calculation left in the chosen charges
+        TDeliveryType orderType;   // the delivery chosen for the order
+        int selected;
+        bool takesCheapest;
+    } cases[] = {
+        {"nothing filled in yet: the cheapest", dtUndefined, dtUndefined, 1, true},
+        {"the first offered type filled in, nothing chosen: still the cheapest", dtPostalDelivery, dtUndefined, 1,
+         true},
+        {"mail chosen earlier: kept", dtPostalDelivery, dtPostalDelivery, 0, false},
+        {"the store chosen earlier: kept", dtPickupAtStore, dtPickupAtStore, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TShippingComboInput input;
+        input.Charges = {mail, pickup};
+        input.Chosen = Charges(c.chargesType, c.chargesType == dtPostalDelivery ? 3.90f : 0.0f);
+        input.OrderDeliveryType = c.orderType;
+        const TShippingComboChoice choice = FillShippingCombo(input);
+        EXPECT_EQ(choice.Selected, c.selected);
+        EXPECT_EQ(choice.TakesCheapest, c.takesCheapest);
     }
 }
 
@@ -389,6 +420,35 @@ TEST_F(OrderMainPageTest, TheCartIsPricedUnderTheChosenChannelAndASingleMethodIs
     EXPECT_EQ(Workflow->Order.DeliveryType, dtPostalDelivery);
     EXPECT_TRUE(page.NextButton->isEnabled());
     EXPECT_EQ(page.SumPriceLabel->WideCaption(), FormatPrice(true, false, 2.5f + 4.95f));
+}
+
+// The cart calculation fills the first offered delivery type into the order's charges whenever
+// the protocol's list was fetched already, which depends on what ran before; the first delivery
+// preselected must not: with nothing chosen it is the cheapest, and a choice made stays.
+TEST_F(OrderMainPageTest, TheFirstPreselectedDeliveryDoesNotDependOnWhenTheOfferWasFetched)
+{
+    AddItem("Cards.Folded", 1, 2.5f, false);
+    for (const bool fetched : {false, true}) {
+        SCOPED_TRACE(fetched ? "the protocol's list fetched before" : "no list fetched yet");
+        Workflow->Order.DeliveryType = dtUndefined;
+        Workflow->Order.ShippingCharges = TWOCShippingCharges{};
+        Workflow->ShippingCharges.clear();
+        if (fetched)
+            Workflow->ShippingCharges = {Charges(dtPostalDelivery, 4.95f), Charges(dtPickupAtStore, 0)};
+        TFrameOrderMain page;
+        page.resize(900, 680);
+        SendWOCMessage(&page, kPageRefreshMessage, 0);
+        EXPECT_EQ(page.ShippingCombo->currentText(), QStringLiteral("Branch location pickup"));
+        EXPECT_EQ(Workflow->Order.ShippingCharges.DeliveryType, dtPickupAtStore);
+        EXPECT_EQ(Workflow->Order.DeliveryType, dtPickupAtStore);
+
+        // Mail chosen: the next visit keeps it.
+        page.ShippingCombo->setCurrentIndex(page.ShippingCombo->findText(QStringLiteral("Mail")));
+        page.ShippingComboChange();
+        SendWOCMessage(&page, kPageRefreshMessage, 0);
+        EXPECT_EQ(page.ShippingCombo->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(Workflow->Order.ShippingCharges.DeliveryType, dtPostalDelivery);
+    }
 }
 
 TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)

@@ -201,7 +201,9 @@ void TFrameOrderConfirmation::FillPage()
 
     PrintPayslipButton->setVisible(!app->GetSettingDef("payslip_url", {}).trimmed().isEmpty() &&
                                    order.PaymentInfo.PaymentType == 5);
-    switch (order.DeliveryType) {
+    // The chosen charges say how the order travels; the order's own delivery type can be a
+    // stale preselection.
+    switch (order.ShippingCharges.DeliveryType) {
     case dtPickupAtStore: {
         const TWOCPickupStore& store = order.PickupStore;
         ShippingAddressLabel1->SetWideCaption(LanguageTextOrKey("Customer"));

@@ -632,6 +632,7 @@ void TFrameOrderMain::FillShippingCombo()
     if (order != nullptr) {
         input.Charges = order->ShippingChargesList;
         input.Chosen = order->ShippingCharges;
+        input.OrderDeliveryType = order->DeliveryType;
     }
     const TShippingComboChoice choice = woc::FillShippingCombo(input);
 

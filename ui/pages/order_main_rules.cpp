@@ -60,7 +60,7 @@ TShippingComboChoice FillShippingCombo(const TShippingComboInput& input)
         }
     }
 
-    if (input.Chosen.DeliveryType != dtUndefined) {
+    if (input.OrderDeliveryType != dtUndefined && input.Chosen.DeliveryType != dtUndefined) {
         for (size_t i = 0; i < choice.Entries.size(); ++i) {
             const TWOCShippingCharges& entry = choice.Entries[i];
             if (entry.DeliveryType == input.Chosen.DeliveryType && entry.PriceModelKind == input.Chosen.PriceModelKind) {

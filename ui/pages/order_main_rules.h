@@ -26,6 +26,11 @@ struct TShippingComboInput {
     bool CartEmpty = false;
     int32_t PreferredType = 0;  // setting `preferred_delivery_type`; 0 none
     TWOCShippingCharges Chosen; // the order's chosen charges
+    // The order's own delivery type: set only once a delivery was chosen for the order (on this
+    // page, or by a resumed order). The chosen charges carry a type also before that: the cart
+    // calculation fills in the first offered one whenever the full list of charges happens to
+    // be there already, so that type alone is no earlier choice.
+    TDeliveryType OrderDeliveryType = dtUndefined;
 };
 
 struct TShippingComboChoice {
@@ -40,8 +45,9 @@ struct TShippingComboChoice {
 };
 
 // One entry per delivery type of the channel (the first of each type); the cheapest is tracked
-// with a tie going to branch pickup. Selection: an earlier choice of the same type and channel,
-// else the cheapest when no entry has the preferred type, else the preferred one; index 0 when
+// with a tie going to branch pickup. Selection: an earlier choice (the order has a delivery type)
+// of the chosen charges' type and channel, else the cheapest when no entry has the preferred
+// type, else the preferred one; index 0 when
 // none of these was found.
 TShippingComboChoice FillShippingCombo(const TShippingComboInput& input);
 

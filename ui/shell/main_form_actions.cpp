@@ -553,6 +553,7 @@ void TMainForm::ShowOrderOverview(const QStringList& args)
         ShowNamedPage("TFrameStoreSearch", 0);
         return;
     }
+    m_host->TakeOfferedStore();
     if (QWidget* page = ShowNamedPage("TFrameOrderOverview", 0); page && args.size() >= 2 && Is(args.value(0), "ShowError"))
         if (auto* overview = dynamic_cast<IShellDialog*>(page))
             overview->PrepareShow(nullptr, args);

@@ -205,7 +205,13 @@ void TMainFormHost::WriteOrderToFolder(const QString& folder)
 
 bool TMainFormHost::NeedsStoreChoice()
 {
-    return m_app.OrderWorkflow != nullptr && m_app.OrderWorkflow->IsStoreChoiceNeeded();
+    return m_app.OrderWorkflow != nullptr && m_app.OrderWorkflow->IsStoreSearchNeeded();
+}
+
+void TMainFormHost::TakeOfferedStore()
+{
+    if (m_app.OrderWorkflow != nullptr)
+        m_app.OrderWorkflow->TakeOfferedStore();
 }
 
 QString TMainFormHost::ChooseFile(QWidget* owner, const QString& filter)

@@ -78,7 +78,10 @@ public:
     virtual void EmptyCart();
     virtual QString InhouseOutputFolder();
     virtual void WriteOrderToFolder(const QString& folder);
+    // Whether the order must pass the store search before the overview; when not, the only
+    // store on offer becomes the order's store.
     virtual bool NeedsStoreChoice();
+    virtual void TakeOfferedStore();
 
     // ---- Files ----
     // The open-file dialog with a name filter ("Photo album file (*.pbf)"); empty: cancelled.
