@@ -150,7 +150,8 @@ public:
     bool SelectDrive(int) override { return true; }
     TDiscMediumInfo Medium() override { return s.medium; }
     void Reload() override {}
-    TBurnOutcome WriteImage(burn_source*, bool, const TBurnProgress&) override { return {true, 0, {}}; }
+    TBurnOutcome WriteImage(burn_source*, bool, const TBurnPlacement&, const TBurnProgress&) override { return {true, 0, {}}; }
+    bool ReadBlocks(int64_t, int, unsigned char*) override { return false; }
     TBurnOutcome Erase() override
     {
         ++s.erases;
