@@ -103,6 +103,20 @@ TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDe
     EXPECT_FALSE(page->CDBurnFinishedButton->isEnabled());
 }
 
+TEST_F(CDBurnPageTest, ANewPageRefreshedBeforeItsCreationIsReadyToWrite)
+{
+    // The application's order for a page made on first use.
+    page = std::make_unique<TFrameCDBurn>();
+    page->resize(960, 640);
+    Send(page.get(), kPageRefreshMessage);
+    Send(page.get(), kPageCreatedMessage);
+    page->show();
+    EXPECT_TRUE(page->BurnToCDRadio->isChecked());
+    EXPECT_TRUE(page->CDBurnButton->isEnabled());
+    EXPECT_TRUE(page->RecorderCombo->isEnabled());
+    EXPECT_TRUE(page->CDBurnBackButton->isEnabled());
+}
+
 TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCouponAndEnds)
 {
     Workflow->Order.Coupon.Code = "GIFT-1";

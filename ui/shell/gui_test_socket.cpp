@@ -1,6 +1,7 @@
 #include "ui/shell/gui_test_socket.h"
 
 #include "app/core/woc_app.h"
+#include "browser/disc/disc_recorder.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/grid/image_info.h"
 #include "controls/lists/virtual_scroll_box.h"
@@ -167,6 +168,19 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
         break;
+    // The recorder's reports as an ISO image write gives them; the CD order page takes them queued.
+    case TGuiTestSample::DiscProgress:
+        Q_EMIT GetDiscRecorder()->Progress(40, QStringLiteral("The ISO-data has been written to your hard drive. "));
+        break;
+    case TGuiTestSample::DiscFailed:
+        Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("An error was encountered when writing to CD.\r\n"
+                                                          "The image file could not be written."),
+                                           kDiscWriteError);
+        break;
+    case TGuiTestSample::DiscWritten:
+        Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."),
+                                           kDiscDone);
+        break;
     case TGuiTestSample::None:
         break;
     }
@@ -242,6 +256,12 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::Upload;
         else if (request.Name == u"UploadEnd")
             request.Sample = TGuiTestSample::UploadEnd;
+        else if (request.Name == u"DiscProgress")
+            request.Sample = TGuiTestSample::DiscProgress;
+        else if (request.Name == u"DiscFailed")
+            request.Sample = TGuiTestSample::DiscFailed;
+        else if (request.Name == u"DiscWritten")
+            request.Sample = TGuiTestSample::DiscWritten;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;
