@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/types.h>
 
+// libisofs then declares the image source the fake kit reads (as the recorder does).
+#define LIBISOFS_WITHOUT_LIBBURN 1
 extern "C" {
 #include <libisofs/libisofs.h>
 }
@@ -212,6 +214,8 @@ public:
         bool finalized = false;
         int reloads = 0;
         TBurnPlacement placement;
+        bool readImage = false; // the written image is kept in `image`
+        QByteArray image;
     };
     explicit TFakeKit(State& state) : s(state) {}
     QStringList WritableDrives() override { return s.drives; }
@@ -222,10 +226,16 @@ public:
     }
     TDiscMediumInfo Medium() override { return s.medium; }
     void Reload() override { ++s.reloads; }
-    TBurnOutcome WriteImage(burn_source*, bool finalize, const TBurnPlacement& placement, const TBurnProgress& progress) override
+    TBurnOutcome WriteImage(burn_source* source, bool finalize, const TBurnPlacement& placement,
+                            const TBurnProgress& progress) override
     {
         ++s.writes;
         s.placement = placement;
+        s.image.clear();
+        char block[2048];
+        int n = 0;
+        while (s.readImage && (n = source->read_xt(source, reinterpret_cast<unsigned char*>(block), sizeof block)) > 0)
+            s.image.append(block, n);
         s.finalized = finalize;
         if (progress)
             progress(1);
@@ -412,6 +422,33 @@ TEST_F(FakeKitRecorderTest, DiscWritesMapTheKitsOutcome)
     EXPECT_EQ(recorder->StartWrite(true, false, {}), kDiscNoSpace);
     EXPECT_EQ(kit.writes, writes) << "nothing is written onto a medium too small";
     EXPECT_EQ(finished.back().second, kDiscNoSpace);
+}
+
+// The block of the image's root folder, from its primary volume descriptor.
+uint32_t RootFolderBlock(const QByteArray& image)
+{
+    if (image.size() < 17 * 2048)
+        return 0;
+    const auto* root = reinterpret_cast<const unsigned char*>(image.constData()) + 16 * 2048 + 156;
+    return uint32_t(root[2]) | uint32_t(root[3]) << 8 | uint32_t(root[4]) << 16 | uint32_t(root[5]) << 24;
+}
+
+TEST_F(FakeKitRecorderTest, ASessionAfterOthersIsLaidOutForItsPlaceOnTheDisc)
+{
+    // A CD-R with a session: the drive writes the next one at block 20000, so the image's own
+    // addresses must count from there or the new session cannot be read.
+    kit.medium = Medium(true, true, 1, 2, 300000);
+    kit.medium.NextWritable = 20000;
+    kit.readImage = true;
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_GE(RootFolderBlock(kit.image), 20000u);
+    EXPECT_EQ(kit.placement.StartBlock, 0) << "the drive places a session on such a disc itself";
+
+    // A blank one takes the image from its start.
+    kit.medium = Medium(true, true, 0, 2, 300000);
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_GT(RootFolderBlock(kit.image), 0u);
+    EXPECT_LT(RootFolderBlock(kit.image), 100u);
 }
 
 TEST_F(FakeKitRecorderTest, AnUnreadableSessionToKeepFailsTheWriteInsteadOfOverwritingIt)
