@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -105,6 +106,29 @@ void WaitWhileBusy(burn_drive* drive, const TBurnProgress& progress)
     }
 }
 
+// Whether the medium can be left open for a later session. Image files and overwritable media
+// (DVD+RW, DVD-RAM, BD-RE) cannot: libburn refuses to start an open write on them, so they are
+// written with the session closed (a later order then rewrites them with the old files kept).
+bool KeepsSessionOpen(burn_drive* drive)
+{
+    burn_multi_caps* caps = nullptr;
+    const bool open = burn_disc_get_multi_caps(drive, BURN_WRITE_NONE, &caps, 0) >= 0 && caps != nullptr && caps->multi_session == 1;
+    burn_disc_free_multi_caps(&caps);
+    return open;
+}
+
+// Whether a write may start at an address of the caller's choice: media written like a file.
+bool IsOverwritable(burn_drive* drive)
+{
+    burn_multi_caps* caps = nullptr;
+    const bool random = burn_disc_get_multi_caps(drive, BURN_WRITE_NONE, &caps, 0) >= 0 && caps != nullptr && caps->start_adr == 1;
+    burn_disc_free_multi_caps(&caps);
+    return random;
+}
+
+// A grown session starts on a boundary of this many blocks behind the old image.
+constexpr int64_t kGrowAlignment = 32;
+
 struct TDriveEntry {
     QString Name;
     QByteArray Address;
@@ -171,12 +195,39 @@ public:
         char profileName[80] = {};
         if (burn_disc_get_profile(drive, &profile, profileName) == 1)
             info.Type = MediumTypeOfProfile(profile);
-        if (info.Writable) {
-            burn_write_opts* opts = burn_write_opts_new(drive);
-            info.FreeBlocks = int64_t(burn_disc_available_space(drive, opts)) / 2048;
-            burn_write_opts_free(opts);
+        info.Overwritable = IsOverwritable(drive);
+        burn_write_opts* opts = burn_write_opts_new(drive);
+        if (status == BURN_DISC_APPENDABLE) {
+            int start = 0, lba = 0, nwa = 0;
+            if (burn_disc_get_msc1(drive, &start) == 1)
+                info.LastSessionStart = start;
+            if (burn_disc_track_lba_nwa(drive, opts, 0, &lba, &nwa) == 1)
+                info.NextWritable = nwa;
+        } else if (status == BURN_DISC_BLANK && info.Overwritable) {
+            // libburn calls an overwritable medium blank whatever it holds: an image at its
+            // start is the medium's session, and a new one goes behind it.
+            const int64_t imageBlocks = ImageBlocksAt(0);
+            if (imageBlocks > 0) {
+                info.Sessions = 1;
+                info.NextWritable = (imageBlocks + kGrowAlignment - 1) / kGrowAlignment * kGrowAlignment;
+                burn_write_opts_set_start_byte(opts, off_t(info.NextWritable) * 2048);
+            }
         }
+        if (info.Writable)
+            info.FreeBlocks = int64_t(burn_disc_available_space(drive, opts)) / 2048;
+        burn_write_opts_free(opts);
         return info;
+    }
+
+    bool ReadBlocks(int64_t block, int count, unsigned char* buffer) override
+    {
+        burn_drive* drive = Drive();
+        if (drive == nullptr || count <= 0)
+            return false;
+        off_t read = 0;
+        // bit1: a failed read is the caller's answer, not a queued problem.
+        return burn_read_data(drive, off_t(block) * 2048, reinterpret_cast<char*>(buffer), off_t(count) * 2048, &read, 2 | 4) == 1 &&
+               read == off_t(count) * 2048;
     }
 
     void Reload() override
@@ -185,7 +236,8 @@ public:
             burn_drive_re_assess(drive, 0);
     }
 
-    TBurnOutcome WriteImage(::burn_source* source, bool finalize, const TBurnProgress& progress) override
+    TBurnOutcome WriteImage(::burn_source* source, bool finalize, const TBurnPlacement& placement,
+                            const TBurnProgress& progress) override
     {
         TBurnOutcome outcome;
         burn_drive* drive = Drive();
@@ -204,7 +256,9 @@ public:
         burn_write_opts* opts = burn_write_opts_new(drive);
         burn_write_opts_set_perform_opc(opts, 0);
         burn_write_opts_set_underrun_proof(opts, 1);
-        burn_write_opts_set_multi(opts, finalize ? 0 : 1);
+        burn_write_opts_set_multi(opts, finalize || !KeepsSessionOpen(drive) ? 0 : 1);
+        if (placement.StartBlock > 0)
+            burn_write_opts_set_start_byte(opts, off_t(placement.StartBlock) * 2048);
         char reasons[BURN_REASONS_LEN] = {};
         if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
             // libburn would start nothing: that is a failed write, not a finished one.
@@ -215,6 +269,11 @@ public:
             burn_disc_write(opts, disc);
             WaitWhileBusy(drive, progress);
             outcome.Ok = burn_drive_wrote_well(drive) == 1;
+            // The grown image is found from the medium's start only once its new descriptors
+            // are there; until then the medium still shows the old one whole.
+            if (outcome.Ok && placement.Head != nullptr && placement.HeadSize > 0)
+                outcome.Ok = burn_random_access_write(drive, 0, reinterpret_cast<char*>(const_cast<unsigned char*>(placement.Head)),
+                                                      off_t(placement.HeadSize), 1) == 1;
             if (!outcome.Ok)
                 CollectMessages(outcome);
         }
@@ -248,6 +307,16 @@ public:
 
 private:
     burn_drive* Drive() const { return m_info ? m_info[0].drive : nullptr; }
+
+    // The size in blocks of the ISO 9660 image starting at `block` (its primary volume
+    // descriptor 16 blocks on); 0 when there is none.
+    int64_t ImageBlocksAt(int64_t block)
+    {
+        unsigned char pvd[2048];
+        if (!ReadBlocks(block + 16, 1, pvd) || pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0)
+            return 0;
+        return int64_t(pvd[80]) | int64_t(pvd[81]) << 8 | int64_t(pvd[82]) << 16 | int64_t(pvd[83]) << 24;
+    }
 
     void ReleaseDrive()
     {

@@ -44,6 +44,20 @@ struct TDiscMediumInfo {
     int Sessions = 0; // sessions on the medium; 0 for a blank one
     int Type = kMediumNone;
     int64_t FreeBlocks = 0; // 2048-byte blocks
+    // Overwritable media (image files, DVD+RW, DVD-RAM, BD-RE) keep no sessions of their own:
+    // an image found at their start counts as one session, and a new one grows it.
+    bool Overwritable = false;
+    int64_t LastSessionStart = 0; // block of the last session's image, when Sessions > 0
+    int64_t NextWritable = 0;     // block where a new session starts, when Sessions > 0
+};
+
+// Where a session goes. An appendable disc takes it where the drive says; on an overwritable
+// medium it starts at `StartBlock`, and after it `Head` (the new volume descriptors) replaces
+// the medium's first blocks so the grown image is found from its start.
+struct TBurnPlacement {
+    int64_t StartBlock = 0;
+    const unsigned char* Head = nullptr;
+    int64_t HeadSize = 0;
 };
 
 struct TBurnOutcome {
@@ -67,9 +81,12 @@ public:
     // Loads the medium again after a write.
     virtual void Reload() = 0;
     // Writes the image (read from `source` to its end) onto the medium as one session, closing
-    // the medium when `finalize`. Returns when the drive is idle again; a write the drive
-    // refused to start is a failure.
-    virtual TBurnOutcome WriteImage(burn_source* source, bool finalize, const TBurnProgress& progress) = 0;
+    // the medium when `finalize` or when the medium cannot keep a session open. Returns when the
+    // drive is idle again; a write the drive refused to start is a failure.
+    virtual TBurnOutcome WriteImage(burn_source* source, bool finalize, const TBurnPlacement& placement,
+                                    const TBurnProgress& progress) = 0;
+    // Reads `count` 2048-byte blocks from `block` on; false when they cannot be read.
+    virtual bool ReadBlocks(int64_t block, int count, unsigned char* buffer) = 0;
     // Quick erase of a rewritable medium; returns at its end.
     virtual TBurnOutcome Erase() = 0;
 };

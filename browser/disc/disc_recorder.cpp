@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 #include <sys/types.h>
 
 // The image is read block by block here, without libburn: libisofs then declares the source.
@@ -85,6 +86,58 @@ IsoDir* FolderIn(IsoDir* parent, const QByteArray& name)
     if (iso_tree_add_new_dir(parent, name.constData(), &dir) < 0)
         return nullptr;
     return dir;
+}
+
+void NoDataSourceData(IsoDataSource* source)
+{
+    source->data = nullptr;
+}
+
+// libisofs reading a medium through the kit (which the caller holds).
+IsoDataSource* NewKitDataSource(IDiscBurnerKit* kit)
+{
+    auto* source = static_cast<IsoDataSource*>(std::calloc(1, sizeof(IsoDataSource)));
+    if (source == nullptr)
+        return nullptr;
+    source->refcount = 1;
+    source->open = [](IsoDataSource*) { return 1; };
+    source->close = [](IsoDataSource*) { return 1; };
+    source->read_block = [](IsoDataSource* self, uint32_t lba, uint8_t* buffer) {
+        return static_cast<IDiscBurnerKit*>(self->data)->ReadBlocks(lba, 1, buffer) ? 1 : int(ISO_DATA_SOURCE_FAILURE);
+    };
+    source->free_data = NoDataSourceData;
+    source->data = kit;
+    return source;
+}
+
+// Reads the tree of the medium's session starting at `start` into `image`.
+bool ImportSession(IsoImage* image, IDiscBurnerKit& kit, int64_t start)
+{
+    IsoDataSource* source = NewKitDataSource(&kit);
+    IsoReadOpts* opts = nullptr;
+    if (source == nullptr || iso_read_opts_new(&opts, 0) < 0) {
+        if (source != nullptr)
+            iso_data_source_unref(source);
+        return false;
+    }
+    iso_read_opts_set_start_block(opts, uint32_t(start));
+    const int imported = iso_image_import(image, source, opts, nullptr);
+    iso_read_opts_free(opts);
+    iso_data_source_unref(source);
+    return imported >= 0;
+}
+
+QStringList RootNames(IsoImage* image)
+{
+    QStringList names;
+    IsoDirIter* iter = nullptr;
+    if (iso_dir_get_children(iso_image_get_root(image), &iter) < 0)
+        return names;
+    IsoNode* node = nullptr;
+    while (iso_dir_iter_next(iter, &node) == 1)
+        names << QString::fromUtf8(iso_node_get_name(node));
+    iso_dir_iter_free(iter);
+    return names;
 }
 
 } // namespace
@@ -154,6 +207,10 @@ struct TDiscRecorder::Private {
     std::atomic<bool> Busy{false};
     QThread* EraseThread = nullptr;
     std::unique_ptr<TDeviceMonitor> Monitor;
+    // The medium's last session is carried into the next write (guarded by the recorder's
+    // mutex); its top-level names as read when it was imported.
+    bool Import = false;
+    QStringList ImportedRoots;
 };
 
 TDiscRecorder::TDiscRecorder(QObject* parent) : TDiscRecorder(MakeLibburnKit(true), parent) {}
@@ -245,6 +302,8 @@ void TDiscRecorder::SelectRecorder(const QString& name)
         m_isoMode = iso;
         m_files.clear();
         d->Medium = {};
+        d->Import = false;
+        d->ImportedRoots.clear();
     }
     if (iso || !d->Kit)
         return;
@@ -481,12 +540,37 @@ void TDiscRecorder::ResetFileSet()
 {
     QMutexLocker lock(&m_mutex);
     m_files.clear();
+    d->Import = false;
+    d->ImportedRoots.clear();
 }
 
 void TDiscRecorder::ImportLastSession()
 {
-    // The new session is written after the medium's last one (see WriteDisc); its tree is not
-    // read back into the file set.
+    {
+        QMutexLocker lock(&m_mutex);
+        d->Import = false;
+        d->ImportedRoots.clear();
+        if (m_isoMode || m_multisession == kMultisessionOff || !d->Kit)
+            return;
+    }
+    std::lock_guard kit(d->KitMutex);
+    const TDiscMediumInfo medium = d->Kit->Medium();
+    QStringList roots;
+    if (medium.Sessions > 0) {
+        IsoImage* image = nullptr;
+        if (iso_image_new("import", &image) >= 0) {
+            if (ImportSession(image, *d->Kit, medium.LastSessionStart))
+                roots = RootNames(image);
+            else
+                LogMessage("The last session of the medium could not be read");
+            iso_image_unref(image);
+        }
+    }
+    QMutexLocker lock(&m_mutex);
+    d->Medium = medium;
+    // Even an unreadable session is to be kept: the write then fails instead of hiding it.
+    d->Import = medium.Sessions > 0;
+    d->ImportedRoots = roots;
 }
 
 void TDiscRecorder::ClearFiles()
@@ -514,7 +598,7 @@ void TDiscRecorder::AddFile(const QString& sourceFile, const QString& discPath)
 void TDiscRecorder::GetRootEntryNames(QStringList& names)
 {
     QMutexLocker lock(&m_mutex);
-    names.clear();
+    names = d->ImportedRoots;
     for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
         const QString root = it.key().section(QLatin1Char('/'), 0, 0);
         if (!names.contains(root))
@@ -578,12 +662,29 @@ struct TPreparedImage {
 
 namespace {
 
-bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabel, TPreparedImage& prepared)
+// Where the image goes on the medium and what of the medium it carries.
+struct TImageLayout {
+    IDiscBurnerKit* ImportFrom = nullptr; // the session at ImportStart is carried over
+    int64_t ImportStart = 0;
+    int64_t StartBlock = 0;        // the block the image is written to
+    unsigned char* Head = nullptr; // 64 KiB for the new descriptors of a grown image
+};
+
+bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabel, const TImageLayout& layout,
+                  TPreparedImage& prepared)
 {
     const QByteArray volume = (volumeLabel.isEmpty() ? QStringLiteral("Photos") : volumeLabel).left(32).toUtf8();
     if (iso_image_new(volume.constData(), &prepared.Image) < 0) {
         prepared.Error = QStringLiteral("No image.");
         return false;
+    }
+    // The old tree first: an import replaces whatever the image holds.
+    if (layout.ImportFrom != nullptr) {
+        if (!ImportSession(prepared.Image, *layout.ImportFrom, layout.ImportStart)) {
+            prepared.Error = QStringLiteral("The data on the medium could not be read.");
+            return false;
+        }
+        iso_image_set_volume_id(prepared.Image, volume.constData());
     }
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QStringList parts = it.key().split(QLatin1Char('/'));
@@ -592,6 +693,10 @@ bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabe
         for (const QString& part : parts)
             if (dir != nullptr)
                 dir = FolderIn(dir, part.toUtf8());
+        // A new file of a name the medium holds replaces the old one.
+        IsoNode* old = nullptr;
+        if (dir != nullptr && iso_dir_get_node(dir, name.constData(), &old) == 1 && old != nullptr)
+            iso_node_remove(old);
         if (dir == nullptr || iso_tree_add_new_node(prepared.Image, dir, name.constData(),
                                                     QFile::encodeName(it.value()).constData(), nullptr) < 0) {
             prepared.Error = it.value();
@@ -603,6 +708,10 @@ bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabe
         return false;
     }
     iso_write_opts_set_joliet(prepared.Opts, 1);
+    iso_write_opts_set_appendable(prepared.Opts, layout.ImportFrom != nullptr ? 1 : 0);
+    iso_write_opts_set_ms_block(prepared.Opts, uint32_t(layout.StartBlock));
+    if (layout.Head != nullptr)
+        iso_write_opts_set_overwrite_buf(prepared.Opts, layout.Head);
     if (iso_image_create_burn_source(prepared.Image, prepared.Opts, &prepared.Source) < 0 || prepared.Source == nullptr) {
         prepared.Source = nullptr;
         prepared.Error = QStringLiteral("No image.");
@@ -616,19 +725,19 @@ bool PrepareImage(const QMap<QString, QString>& files, const QString& volumeLabe
 
 int32_t TDiscRecorder::StartWrite(bool finalize, bool flag, const QString& volumeLabel)
 {
+    if (!IsIsoImageMode())
+        return WriteDisc(volumeLabel, finalize, flag);
     TPreparedImage image;
-    if (!PrepareImage(Files(), volumeLabel, image))
+    if (!PrepareImage(Files(), volumeLabel, {}, image))
         return Fail(image.Error);
     {
         QMutexLocker lock(&m_mutex);
         d->LastImageBlocks = image.Blocks;
     }
-    if (IsIsoImageMode())
-        return WriteIsoImage(image);
-    return WriteDisc(image, finalize, flag);
+    return WriteIsoImage(image);
 }
 
-int32_t TDiscRecorder::WriteDisc(TPreparedImage& image, bool finalize, bool reload)
+int32_t TDiscRecorder::WriteDisc(const QString& volumeLabel, bool finalize, bool reload)
 {
     if (!d->Kit)
         return Fail(QStringLiteral("No recorder."));
@@ -636,6 +745,38 @@ int32_t TDiscRecorder::WriteDisc(TPreparedImage& image, bool finalize, bool relo
         return Fail(QStringLiteral("The recorder is busy."));
     std::unique_lock kit(d->KitMutex);
     const TDiscMediumInfo medium = d->Kit->Medium();
+    bool import = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        import = d->Import && medium.Sessions > 0;
+    }
+    // A disc with sessions takes the new one where the drive says. An overwritable medium is
+    // grown only to keep its image: the new session goes behind it and new descriptors at its
+    // start then point at the whole; otherwise the image is written from its start.
+    TImageLayout layout;
+    TBurnPlacement placement;
+    std::vector<unsigned char> head; // outlives the image, which fills it
+    if (medium.Sessions > 0 && (!medium.Overwritable || import))
+        layout.StartBlock = medium.NextWritable;
+    if (import) {
+        layout.ImportFrom = d->Kit.get();
+        layout.ImportStart = medium.LastSessionStart;
+    }
+    if (import && medium.Overwritable) {
+        head.assign(size_t(32 * kBlockSize), 0);
+        layout.Head = head.data();
+        placement = {layout.StartBlock, head.data(), int64_t(head.size())};
+    }
+    TPreparedImage image;
+    if (!PrepareImage(Files(), volumeLabel, layout, image)) {
+        kit.unlock();
+        d->Busy = false;
+        return Fail(image.Error);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        d->LastImageBlocks = image.Blocks;
+    }
     if (!HasDiscSpaceForBlocks(medium.FreeBlocks, image.Blocks)) {
         kit.unlock();
         d->Busy = false;
@@ -645,7 +786,7 @@ int32_t TDiscRecorder::WriteDisc(TPreparedImage& image, bool finalize, bool relo
     }
     const int64_t blocks = image.Blocks;
     Q_EMIT Progress(0, QStringLiteral("Copy to CD..."));
-    const TBurnOutcome outcome = d->Kit->WriteImage(image.Source, finalize, [this, blocks](int64_t done) {
+    const TBurnOutcome outcome = d->Kit->WriteImage(image.Source, finalize, placement, [this, blocks](int64_t done) {
         Q_EMIT Progress(blocks > 0 ? int(std::nearbyint(100.0 * double(done) / double(blocks))) : 100,
                         QStringLiteral("Copy to CD..."));
     });

@@ -163,7 +163,7 @@ Q_SIGNALS:
 private:
     struct Private;
     int32_t WriteIsoImage(TPreparedImage& image);
-    int32_t WriteDisc(TPreparedImage& image, bool finalize, bool reload);
+    int32_t WriteDisc(const QString& volumeLabel, bool finalize, bool reload);
     int32_t Fail(const QString& detail);
     void Finish(const QString& text, int32_t code);
     TDiscMediumInfo ReadMedium();

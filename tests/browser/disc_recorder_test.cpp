@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/types.h>
 
+// libisofs then declares the image source the fake kit reads (as the recorder does).
+#define LIBISOFS_WITHOUT_LIBBURN 1
 extern "C" {
 #include <libisofs/libisofs.h>
 }
@@ -212,6 +214,9 @@ public:
         int writes = 0;
         bool finalized = false;
         int reloads = 0;
+        TBurnPlacement placement;
+        bool readImage = false; // the written image is kept in `image`
+        QByteArray image;
     };
     explicit TFakeKit(State& state) : s(state) {}
     QStringList WritableDrives() override { return s.drives; }
@@ -222,15 +227,23 @@ public:
     }
     TDiscMediumInfo Medium() override { return s.medium; }
     void Reload() override { ++s.reloads; }
-    TBurnOutcome WriteImage(burn_source*, bool finalize, const TBurnProgress& progress) override
+    TBurnOutcome WriteImage(burn_source* source, bool finalize, const TBurnPlacement& placement,
+                            const TBurnProgress& progress) override
     {
         ++s.writes;
+        s.placement = placement;
+        s.image.clear();
+        char block[2048];
+        int n = 0;
+        while (s.readImage && (n = source->read_xt(source, reinterpret_cast<unsigned char*>(block), sizeof block)) > 0)
+            s.image.append(block, n);
         s.finalized = finalize;
         if (progress)
             progress(1);
         return s.write;
     }
     TBurnOutcome Erase() override { return s.erase; }
+    bool ReadBlocks(int64_t, int, unsigned char*) override { return false; }
     State& s;
 };
 
@@ -412,6 +425,54 @@ TEST_F(FakeKitRecorderTest, DiscWritesMapTheKitsOutcome)
     EXPECT_EQ(finished.back().second, kDiscNoSpace);
 }
 
+// The block of the image's root folder, from its primary volume descriptor.
+uint32_t RootFolderBlock(const QByteArray& image)
+{
+    if (image.size() < 17 * 2048)
+        return 0;
+    const auto* root = reinterpret_cast<const unsigned char*>(image.constData()) + 16 * 2048 + 156;
+    return uint32_t(root[2]) | uint32_t(root[3]) << 8 | uint32_t(root[4]) << 16 | uint32_t(root[5]) << 24;
+}
+
+TEST_F(FakeKitRecorderTest, ASessionAfterOthersIsLaidOutForItsPlaceOnTheDisc)
+{
+    // A CD-R with a session: the drive writes the next one at block 20000, so the image's own
+    // addresses must count from there or the new session cannot be read.
+    kit.medium = Medium(true, true, 1, 2, 300000);
+    kit.medium.NextWritable = 20000;
+    kit.readImage = true;
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_GE(RootFolderBlock(kit.image), 20000u);
+    EXPECT_EQ(kit.placement.StartBlock, 0) << "the drive places a session on such a disc itself";
+
+    // A blank one takes the image from its start.
+    kit.medium = Medium(true, true, 0, 2, 300000);
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_GT(RootFolderBlock(kit.image), 0u);
+    EXPECT_LT(RootFolderBlock(kit.image), 100u);
+}
+
+TEST_F(FakeKitRecorderTest, AnUnreadableSessionToKeepFailsTheWriteInsteadOfOverwritingIt)
+{
+    // The kit reads nothing: the overwritable medium's image cannot be carried over.
+    kit.medium = Medium(true, true, 1, 11, 300000);
+    kit.medium.Overwritable = true;
+    kit.medium.NextWritable = 64;
+    recorder->ClearFiles();
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("order/a.jpg"));
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscWriteError);
+    EXPECT_EQ(kit.writes, 0);
+    EXPECT_EQ(finished.back().first,
+              QStringLiteral("An error was encountered when writing to CD.\r\nThe data on the medium could not be read."));
+
+    // Not asked to keep it, the medium is written from its start.
+    recorder->ResetFileSet();
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("order/a.jpg"));
+    EXPECT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_EQ(kit.placement.StartBlock, 0);
+    EXPECT_EQ(kit.placement.Head, nullptr);
+}
+
 TEST_F(FakeKitRecorderTest, EraseEndsThroughItsSignal)
 {
     std::vector<int32_t> codes;
@@ -502,14 +563,106 @@ TEST_F(PseudoDriveTest, AnOrderIsWrittenOntoTheDiscAndReadsBack)
     EXPECT_EQ(ReadIsoTree(disc), (std::set<std::string>{"A/", "A/B/", "A/B/C/", "A/B/C/a.jpg"}));
 }
 
-TEST_F(PseudoDriveTest, AWriteTheDriveNeverStartsIsAFailureAndAnEraseItRefusesToo)
+TEST_F(PseudoDriveTest, AnOpenWriteOnAMediumThatCannotStayOpenIsWrittenClosed)
 {
     recorder->SelectRecorder(drive);
     recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"));
-    // An image file cannot take a further session: libburn refuses to start the write.
-    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscWriteError);
-    EXPECT_EQ(finished, std::vector<int32_t>{kDiscWriteError});
+    // An image file cannot take a further session: the write closes it instead of failing.
+    EXPECT_EQ(recorder->StartWrite(false, false, {}), kDiscDone);
+    EXPECT_EQ(finished, std::vector<int32_t>{kDiscDone});
+    EXPECT_EQ(ReadIsoTree(disc), (std::set<std::string>{"a.jpg"}));
+    // What it holds now counts as data on the medium.
+    recorder->RefreshMedium();
+    EXPECT_TRUE(recorder->MediumReady());
+    EXPECT_TRUE(recorder->MediumHasData());
+    EXPECT_EQ(recorder->GetMediumState(), kDiscMediumAppendable);
+}
 
+// Bytes of a file in the image, read back through libisofs; empty when it is missing.
+QByteArray ReadIsoFile(const QString& file, const char* path)
+{
+    QByteArray data;
+    IsoImage* image = nullptr;
+    IsoDataSource* source = nullptr;
+    IsoReadOpts* opts = nullptr;
+    if (iso_image_new("check", &image) < 0 || iso_data_source_new_from_file(QFile::encodeName(file).constData(), &source) < 0 ||
+        iso_read_opts_new(&opts, 0) < 0)
+        return data;
+    IsoNode* node = nullptr;
+    IsoStream* stream = nullptr;
+    if (iso_image_import(image, source, opts, nullptr) >= 0 && iso_tree_path_to_node(image, path, &node) == 1 &&
+        ISO_NODE_IS_FILE(node)) {
+        stream = iso_file_get_stream(reinterpret_cast<IsoFile*>(node));
+        if (iso_stream_open(stream) >= 0) {
+            char buffer[4096];
+            int n = 0;
+            while ((n = iso_stream_read(stream, buffer, sizeof buffer)) > 0)
+                data.append(buffer, n);
+            iso_stream_close(stream);
+        }
+    }
+    iso_read_opts_free(opts);
+    iso_data_source_unref(source);
+    iso_image_unref(image);
+    return data;
+}
+
+TEST_F(PseudoDriveTest, ASecondOrderKeepsTheFilesOfTheFirstWhenTheLastSessionIsImported)
+{
+    QFile second(dir.filePath(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write(QByteArray(7000, 'y'));
+    second.close();
+
+    recorder->SelectRecorder(drive);
+    recorder->ClearFiles();
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("Order1/a.jpg"));
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("order.xml"));
+    ASSERT_EQ(recorder->StartWrite(false, true, QStringLiteral("ORDER1")), kDiscDone);
+
+    recorder->ClearFiles();
+    QStringList roots;
+    recorder->GetContentNames(roots);
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Order1"), QStringLiteral("order.xml")}));
+    recorder->AddFile(dir.filePath(QStringLiteral("b.jpg")), QStringLiteral("Order2/b.jpg"));
+    recorder->AddFile(dir.filePath(QStringLiteral("b.jpg")), QStringLiteral("order.xml")); // the newer one wins
+    recorder->GetContentNames(roots);
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("Order1"), QStringLiteral("order.xml"), QStringLiteral("Order2")}));
+    QString label;
+    EXPECT_TRUE(recorder->CheckMediumStatus(false, &label, nullptr));
+    ASSERT_EQ(recorder->StartWrite(false, true, QStringLiteral("ORDER2")), kDiscDone);
+    EXPECT_EQ(finished, (std::vector<int32_t>{kDiscDone, kDiscDone}));
+
+    EXPECT_EQ(ReadIsoTree(disc), (std::set<std::string>{"Order1/", "Order1/a.jpg", "Order2/", "Order2/b.jpg", "order.xml"}));
+    EXPECT_EQ(ReadIsoFile(disc, "/Order1/a.jpg"), QByteArray(5000, 'x'));
+    EXPECT_EQ(ReadIsoFile(disc, "/Order2/b.jpg"), QByteArray(7000, 'y'));
+    EXPECT_EQ(ReadIsoFile(disc, "/order.xml"), QByteArray(7000, 'y'));
+
+    // Without the import the medium is written anew.
+    recorder->ResetFileSet();
+    recorder->AddFile(dir.filePath(QStringLiteral("b.jpg")), QStringLiteral("Order3/b.jpg"));
+    ASSERT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    EXPECT_EQ(ReadIsoTree(disc), (std::set<std::string>{"Order3/", "Order3/b.jpg"}));
+}
+
+TEST_F(PseudoDriveTest, WithMultisessionOffNothingIsImported)
+{
+    recorder->SetMultisessionMode(kMultisessionOff);
+    recorder->SelectRecorder(drive);
+    recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("Order1/a.jpg"));
+    ASSERT_EQ(recorder->StartWrite(false, true, {}), kDiscDone);
+    recorder->ClearFiles();
+    QStringList roots{QStringLiteral("stale")};
+    recorder->GetContentNames(roots);
+    EXPECT_TRUE(roots.isEmpty());
+    QString label;
+    EXPECT_FALSE(recorder->CheckMediumStatus(false, &label, nullptr));
+    EXPECT_EQ(label, QStringLiteral("WARNING: There is currently data on the selected medium. It cannot be overwritten. "));
+}
+
+TEST_F(PseudoDriveTest, AnEraseOfABlankImageFileIsRefused)
+{
+    recorder->SelectRecorder(drive);
     std::vector<int32_t> erased;
     QObject::connect(recorder.get(), &TDiscRecorder::EraseFinished, recorder.get(),
                      [&](const QString&, int32_t code) { erased.push_back(code); });

@@ -103,6 +103,20 @@ TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDe
     EXPECT_FALSE(page->CDBurnFinishedButton->isEnabled());
 }
 
+TEST_F(CDBurnPageTest, ANewPageRefreshedBeforeItsCreationIsReadyToWrite)
+{
+    // The application's order for a page made on first use.
+    page = std::make_unique<TFrameCDBurn>();
+    page->resize(960, 640);
+    Send(page.get(), kPageRefreshMessage);
+    Send(page.get(), kPageCreatedMessage);
+    page->show();
+    EXPECT_TRUE(page->BurnToCDRadio->isChecked());
+    EXPECT_TRUE(page->CDBurnButton->isEnabled());
+    EXPECT_TRUE(page->RecorderCombo->isEnabled());
+    EXPECT_TRUE(page->CDBurnBackButton->isEnabled());
+}
+
 TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCouponAndEnds)
 {
     Workflow->Order.Coupon.Code = "GIFT-1";
@@ -150,7 +164,8 @@ public:
     bool SelectDrive(int) override { return true; }
     TDiscMediumInfo Medium() override { return s.medium; }
     void Reload() override {}
-    TBurnOutcome WriteImage(burn_source*, bool, const TBurnProgress&) override { return {true, 0, {}}; }
+    TBurnOutcome WriteImage(burn_source*, bool, const TBurnPlacement&, const TBurnProgress&) override { return {true, 0, {}}; }
+    bool ReadBlocks(int64_t, int, unsigned char*) override { return false; }
     TBurnOutcome Erase() override
     {
         ++s.erases;

@@ -199,8 +199,10 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->SetStyle(PickStyle("gauge", "Standard", "Standard"));
     SetBounds(ProgressBar, QRect(x, 244, w - 2 * x, 20));
-    BurnStatusLabel = MakeLabel(c, "BurnStatusLabel", "Standard", {}, QRect(x, 270, w - 2 * x, 20));
-    ErrorLabel = MakeLabel(c, "ErrorLabel", "Error", {}, QRect(x, 294, w - 2 * x, 40));
+    // A failed write's text has the writer's own words on a second line.
+    BurnStatusLabel = MakeLabel(c, "BurnStatusLabel", "Standard", {}, QRect(x, 268, w - 2 * x, 36));
+    BurnStatusLabel->WordWrap = true;
+    ErrorLabel = MakeLabel(c, "ErrorLabel", "Error", {}, QRect(x, 306, w - 2 * x, 28));
     ErrorLabel->WordWrap = true;
     TermsAcceptCheckBox = new TECCheckBox(c);
     TermsAcceptCheckBox->setObjectName(QStringLiteral("TermsAcceptCheckBox"));
@@ -316,6 +318,9 @@ bool TFrameCDBurn::event(QEvent* event)
         case kPageCreatedMessage:
             CenterPanelContents(BackgroundPanel, 0, 0);
             ChooseDefaultTarget();
+            // The application refreshes a new page before this message: the controls follow the
+            // target chosen only now.
+            SetState(m_state);
             return true;
         case kAppMessageDlgMessage: {
             const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);

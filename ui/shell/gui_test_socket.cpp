@@ -1,6 +1,7 @@
 #include "ui/shell/gui_test_socket.h"
 
 #include "app/core/woc_app.h"
+#include "browser/disc/disc_recorder.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/grid/image_info.h"
 #include "browser/organizer/slide_show.h"
@@ -193,6 +194,19 @@ void ShowSample(TGuiTestSample sample)
         ShowSlideShow(files, {}, {}, app ? qobject_cast<QWidget*>(app->MainWindowHandle) : nullptr, GetExeFolder());
         break;
     }
+    // The recorder's reports as an ISO image write gives them; the CD order page takes them queued.
+    case TGuiTestSample::DiscProgress:
+        Q_EMIT GetDiscRecorder()->Progress(40, QStringLiteral("The ISO-data has been written to your hard drive. "));
+        break;
+    case TGuiTestSample::DiscFailed:
+        Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("An error was encountered when writing to CD.\r\n"
+                                                          "The image file could not be written."),
+                                           kDiscWriteError);
+        break;
+    case TGuiTestSample::DiscWritten:
+        Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."),
+                                           kDiscDone);
+        break;
     case TGuiTestSample::None:
         break;
     }
@@ -272,6 +286,12 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::PhotoBookText;
         else if (request.Name == u"SlideShow")
             request.Sample = TGuiTestSample::SlideShow;
+        else if (request.Name == u"DiscProgress")
+            request.Sample = TGuiTestSample::DiscProgress;
+        else if (request.Name == u"DiscFailed")
+            request.Sample = TGuiTestSample::DiscFailed;
+        else if (request.Name == u"DiscWritten")
+            request.Sample = TGuiTestSample::DiscWritten;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

@@ -32,7 +32,11 @@
 //                                                 "ImageDVD" and "RenameKeyword" (those dialogs
 //                                                 by their registered class names), "Upload" /
 //                                                 "UploadEnd" (the upload page with the reports
-//                                                 of a series half sent, and the end report)
+//                                                 of a series half sent, and the end report),
+//                                                 "DiscProgress" / "DiscFailed" / "DiscWritten"
+//                                                 (the disc recorder's reports of an ISO image
+//                                                 write: 40 % written, a failed write, a
+//                                                 finished one; the CD order page shows them)
 //   {"cmd":"idle"}                             -> {"ok":true,"idle":..,"busy":[..]}: idle when no
 //                                                 picture view reads a folder, no list box makes
 //                                                 rows and no picture load is pending; "busy" names
@@ -74,7 +78,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
-    PhotoBookText, SlideShow
+    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
