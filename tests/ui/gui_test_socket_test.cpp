@@ -88,6 +88,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"RenameKeyword"})", TGuiTestSample::RenameKeyword},
         {R"({"cmd":"sample","name":"Upload"})", TGuiTestSample::Upload},
         {R"({"cmd":"sample","name":"UploadEnd"})", TGuiTestSample::UploadEnd},
+        {R"({"cmd":"sample","name":"OnlineUpdate"})", TGuiTestSample::OnlineUpdate},
         {R"({"cmd":"sample","name":"upload"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},

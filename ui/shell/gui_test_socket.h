@@ -32,7 +32,10 @@
 //                                                 "ImageDVD" and "RenameKeyword" (those dialogs
 //                                                 by their registered class names), "Upload" /
 //                                                 "UploadEnd" (the upload page with the reports
-//                                                 of a series half sent, and the end report)
+//                                                 of a series half sent, and the end report),
+//                                                 "OnlineUpdate" (the update choice on a small
+//                                                 list, as the update worker asks the main
+//                                                 window for it; closed by "CancelButton")
 //   {"cmd":"idle"}                             -> {"ok":true,"idle":..,"busy":[..]}: idle when no
 //                                                 picture view reads a folder, no list box makes
 //                                                 rows and no picture load is pending; "busy" names
@@ -72,7 +75,8 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
-    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd
+    None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
+    OnlineUpdate
 };
 
 struct TGuiTestRequest {
