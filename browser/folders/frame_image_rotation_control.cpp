@@ -11,6 +11,7 @@
 #include "imaging/rotation/base_image_transformations.h"
 
 #include <QAction>
+#include <QEvent>
 
 namespace woc {
 
@@ -109,12 +110,34 @@ void TFrameImageRotationControl::ApplyLayout()
     ApplyFormLayout(this, 1);
     if (Container != nullptr) {
         Container->setFixedHeight(height());
-        setGeometry(0, 0, Container->width(), height());
+        Container->installEventFilter(this);
     }
-    ImageRotationControlPanel->setGeometry(0, 0, width(), height());
+    FitToContainer();
     for (QWidget* control : {static_cast<QWidget*>(ImageRotationControlPanel), static_cast<QWidget*>(WizardButton),
                              static_cast<QWidget*>(AutoRotateButton), static_cast<QWidget*>(HideBarButton)})
         control->setProperty("AvailableInDesignMode", false);
+}
+
+void TFrameImageRotationControl::FitToContainer()
+{
+    if (Container != nullptr)
+        setGeometry(0, 0, Container->width(), height());
+    ImageRotationControlPanel->setGeometry(0, 0, width(), height());
+    PlaceButtons();
+}
+
+void TFrameImageRotationControl::PlaceButtons()
+{
+    // The close button keeps its place at the right; Auto-Rotation sits just left of it.
+    HideBarButton->move(ImageRotationControlPanel->width() - 16, HideBarButton->y());
+    AutoRotateButton->move(HideBarButton->x() - AutoRotateButton->width() - kCloseGap, AutoRotateButton->y());
+}
+
+bool TFrameImageRotationControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Container && event->type() == QEvent::Resize)
+        FitToContainer();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrameImageRotationControl::UpdateBar()
@@ -122,9 +145,7 @@ void TFrameImageRotationControl::UpdateBar()
     ApplyLayout();
     if (!Attached)
         return;
-    // The close button keeps its place at the right; Auto-Rotation sits just left of it.
-    HideBarButton->move(ImageRotationControlPanel->width() - 16, HideBarButton->y());
-    AutoRotateButton->move(HideBarButton->x() - AutoRotateButton->width() - kCloseGap, AutoRotateButton->y());
+    PlaceButtons();
     TRegConfiguration* answers = App.RegConfig.get();
     bool wanted = false;
     if (View.OrientationCount && View.OrientationCount() > 0) {

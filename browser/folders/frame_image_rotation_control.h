@@ -62,8 +62,14 @@ public:
     // transformations' action.
     std::function<void()> OnAutoRotate;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ApplyLayout();
+    // The bar spans its container, whose width the page sets only after the bar is made.
+    void FitToContainer();
+    void PlaceButtons();
 
     TWOCApp& App;
     QWidget* Container;

@@ -7,6 +7,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
+#include "imaging/formats/jpeg_decoder.h"
 #include "imaging/server/file_stamp.h"
 
 #include <QCoreApplication>
@@ -85,10 +86,42 @@ bool DispatchPreloadMessage(QEvent* event, IPreloadRequester& requester)
 // ---------------------------------------------------------------------------------------------
 // TCacheEntry
 
+namespace {
+// Thumbnails are looked at small: a packing loss below what the eye tells at that size.
+constexpr int kPackedQuality = 90;
+} // namespace
+
 void TCacheEntry::SetBitmap(const QImage& bitmap)
 {
     Bitmap = bitmap;
+    Packed.clear();
+    BitmapSize = bitmap.size();
     ByteSize = bitmap.isNull() ? 0 : static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
+}
+
+void TCacheEntry::SetPackedBitmap(const QImage& bitmap)
+{
+    QByteArray packed;
+    if (!bitmap.isNull())
+        packed = EncodeJpeg(bitmap.convertToFormat(QImage::Format_RGB32), kPackedQuality);
+    // A packed file that does not decode to the same size would hand out another picture.
+    const int64_t plainBytes = static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
+    if (packed.isEmpty() || packed.size() >= plainBytes
+        || DecodeJpeg(packed, 0, 0, QImage::Format_RGB888).size() != bitmap.size()) {
+        SetBitmap(bitmap);
+        return;
+    }
+    Bitmap = QImage();
+    Packed = packed;
+    BitmapSize = bitmap.size();
+    ByteSize = packed.size();
+}
+
+QImage TCacheEntry::GetBitmap() const
+{
+    if (Packed.isEmpty())
+        return Bitmap;
+    return DecodeJpeg(Packed, 0, 0, QImage::Format_RGB888);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,7 +338,7 @@ QImage TFixedSizeBitmapCache::LookupLocked(const QString& fileName, bool large, 
         return {};
     MoveToFront(it);
     TFSBMCacheEntry& hit = AsFileEntry(**it);
-    const QImage bitmap = hit.Bitmap;
+    const QImage bitmap = hit.GetBitmap();
     if (entry)
         *entry = hit;
     Trim(); // never deletes the front entry
@@ -358,7 +391,7 @@ QImage TFixedSizeBitmapCache::GetBitmap(const QString& fileName, int32_t request
     QImage bitmap = LookupLocked(fileName, large, entry);
     if (!bitmap.isNull())
         return bitmap;
-    bitmap = created->Bitmap;
+    bitmap = created->GetBitmap();
     if (entry)
         *entry = *created;
     InsertFront(std::move(created));
@@ -416,7 +449,10 @@ std::unique_ptr<TFSBMCacheEntry> TFixedSizeBitmapCache::CreateEntry(const QStrin
     entry->FileSize = stamp.Size;
     entry->FileTime = stamp.Time;
     entry->NeedsCheck = false;
-    entry->SetBitmap(bitmap);
+    if (!large && PackSmall.load())
+        entry->SetPackedBitmap(bitmap);
+    else
+        entry->SetBitmap(bitmap);
     entry->Large = large;
     return entry;
 }
@@ -488,7 +524,7 @@ std::vector<TCacheEntryInfo> TFixedSizeBitmapCache::GetEntries() const
     result.reserve(Entries.size());
     for (const auto& entry : Entries) {
         const auto& e = static_cast<const TFSBMCacheEntry&>(*entry);
-        result.push_back({e.FileName, e.Large, e.ByteSize, e.Bitmap.width(), e.Bitmap.height()});
+        result.push_back({e.FileName, e.Large, e.ByteSize, e.BitmapSize.width(), e.BitmapSize.height()});
     }
     return result;
 }

@@ -74,11 +74,18 @@ public:
 
     // Replaces the bitmap and charges width x 3 x height bytes for it.
     void SetBitmap(const QImage& bitmap);
+    // Keeps the bitmap as a JPEG file instead (a thumbnail packs to a tenth or less) and charges
+    // the packed bytes; the bitmap as it is when it cannot be packed.
+    void SetPackedBitmap(const QImage& bitmap);
+    // The bitmap, decoded from the packed form when the entry is packed.
+    QImage GetBitmap() const;
     // The size class the entry counts against (the plain entry: the one class there is).
     virtual bool InLargeClass() const { return false; }
 
-    QImage Bitmap;        // 24-bit
-    int64_t ByteSize = 0; // width x 3 x height
+    QImage Bitmap;        // 24-bit; null while the entry is packed
+    QByteArray Packed;    // the JPEG file of a packed entry
+    QSize BitmapSize;     // of the bitmap, packed or not
+    int64_t ByteSize = 0; // width x 3 x height, or the packed bytes
 };
 
 class TFSBMCacheEntry : public TCacheEntry {
@@ -178,6 +185,11 @@ public:
     int32_t GetLargeEdgeSize() const { return LargeEdgeSize.load(); }
     void SetLargeBudget(int64_t budget);
     int64_t GetLargeBudget() const { return LargeBudget.load(); }
+    // Class-False bitmaps made from now on are kept JPEG-packed and decoded at each look-up (the
+    // cells on screen keep their decoded copies): the cache of thousands of thumbnails then
+    // costs a fraction of their pixels.
+    void SetPackSmallBitmaps(bool pack) { PackSmall.store(pack); }
+    bool GetPackSmallBitmaps() const { return PackSmall.load(); }
 
     // Links to the larger cache (and makes this its derived cache); none unlinks.
     void SetSourceCache(TFixedSizeBitmapCache* cache);
@@ -230,6 +242,7 @@ protected:
     std::atomic<int32_t> LargeEdgeSize{0};         // 0 = no large class
     std::atomic<int64_t> LargeBudget{0};
     std::atomic<bool> OneResolution{false};
+    std::atomic<bool> PackSmall{false};
 };
 
 class TPreloadFSBMThread;

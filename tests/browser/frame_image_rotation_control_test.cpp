@@ -5,6 +5,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_panel.h"
 #include "foundation/files/registry.h"
 
 #include <QTemporaryDir>
@@ -127,6 +128,24 @@ TEST_F(RotationBarTest, TheBarFillsItsPanelWithAutoRotationJustLeftOfClose)
     EXPECT_EQ(Bar->AutoRotateButton->geometry().right() + 1 + 5, Bar->HideBarButton->x());
     EXPECT_LT(Bar->WizardButton->geometry().right(), Bar->AutoRotateButton->x());
     EXPECT_EQ(Bar->AutoRotateButton->toolTip(), "Auto-rotates the photos that provide rotation-information.");
+}
+
+// The page sizes its placeholder after the bar was made in it (and again on every resize): the
+// bar follows, its close button at the new right edge.
+TEST_F(RotationBarTest, TheBarFollowsItsPanelWhenThePageSizesItLater)
+{
+    Tagged = 1;
+    Pictures = 1;
+    Page.show(); // a hidden panel's resizes reach its watchers only when it shows
+    Bar->UpdateBar();
+    for (const int width : {900, 420}) {
+        SCOPED_TRACE(width);
+        Container->resize(width, Container->height());
+        EXPECT_EQ(Bar->width(), width);
+        EXPECT_EQ(Bar->ImageRotationControlPanel->width(), width);
+        EXPECT_EQ(Bar->HideBarButton->x(), width - 16);
+        EXPECT_EQ(Bar->AutoRotateButton->geometry().right() + 1 + 5, Bar->HideBarButton->x());
+    }
 }
 
 TEST(RotationBarServices, AFolderViewGetsABarInItsPanel)

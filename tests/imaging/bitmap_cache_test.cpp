@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -158,6 +160,86 @@ TEST_F(BitmapCacheTest, ChangingTheEdgeClearsTheCache)
     cache.SetEdgeSize(128);
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(cache.TotalBytes(), 0);
+}
+
+// --- packed thumbnails ---------------------------------------------------------------------------
+
+// A photo-like thumbnail: gradients, so the packed form is no trivial file.
+QImage GradientPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, (x + y) / 2));
+    return image;
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue())});
+        }
+    return largest;
+}
+
+TEST(PackedCacheEntry, KeepsAJpegAndHandsOutTheSamePictureDecoded)
+{
+    const QImage picture = GradientPicture(160, 120);
+    TCacheEntry entry;
+    entry.SetPackedBitmap(picture);
+    EXPECT_TRUE(entry.Bitmap.isNull());
+    EXPECT_EQ(entry.BitmapSize, QSize(160, 120));
+    EXPECT_EQ(entry.ByteSize, entry.Packed.size());
+    EXPECT_LT(entry.ByteSize, 160 * 3 * 120 / 4);
+    const QImage decoded = entry.GetBitmap();
+    ASSERT_EQ(decoded.size(), picture.size());
+    EXPECT_EQ(decoded.format(), QImage::Format_RGB888);
+    EXPECT_LE(LargestChannelDifference(decoded, picture), 24);
+
+    // Back to a plain bitmap: the packed file goes, the plain bytes are charged.
+    entry.SetBitmap(picture);
+    EXPECT_TRUE(entry.Packed.isEmpty());
+    EXPECT_EQ(entry.GetBitmap(), picture);
+    EXPECT_EQ(entry.ByteSize, 160 * 3 * 120);
+
+    // Nothing to pack: an empty entry, not a packed one.
+    entry.SetPackedBitmap(QImage());
+    EXPECT_TRUE(entry.Packed.isEmpty());
+    EXPECT_TRUE(entry.GetBitmap().isNull());
+    EXPECT_EQ(entry.ByteSize, 0);
+}
+
+TEST_F(BitmapCacheTest, PackedSmallClassChargesThePackedBytesAndTheLargeClassStaysPlain)
+{
+    const QString file = Picture("a.png", 800, 600);
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.SetLargeEdgeSize(384);
+    cache.SetLargeBudget(int64_t(1) << 30);
+    cache.SetPackSmallBitmaps(true);
+
+    TFSBMCacheEntry entry;
+    const QImage small = cache.GetBitmap(file, 96, &entry);
+    EXPECT_EQ(small.size(), QSize(96, 72));
+    EXPECT_FALSE(entry.Packed.isEmpty());
+    EXPECT_GT(cache.BytesOfClass(false), 0);
+    EXPECT_LT(cache.BytesOfClass(false), kThumb / 4);
+    // Each look-up decodes afresh: the same picture every time, not a shared decoded one.
+    const QImage again = cache.Lookup(file, false);
+    EXPECT_EQ(again, small);
+    EXPECT_NEAR(QColor(again.pixel(48, 36)).green(), QColor(Qt::darkGreen).green(), 2);
+
+    const QImage large = cache.GetBitmap(file, 300);
+    EXPECT_EQ(large.size(), QSize(384, 288));
+    EXPECT_EQ(cache.BytesOfClass(true), 384 * 3 * 288);
+    const std::vector<TCacheEntryInfo> entries = cache.GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(QSize(entries[1].Width, entries[1].Height), QSize(96, 72));
+    EXPECT_EQ(QSize(entries[0].Width, entries[0].Height), QSize(384, 288));
 }
 
 // --- stale stamps ------------------------------------------------------------------------------

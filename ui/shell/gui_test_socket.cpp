@@ -8,9 +8,12 @@
 #include "controls/lists/virtual_scroll_box.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/image_server.h"
+#include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/page_registry.h"
 
@@ -20,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -113,6 +118,58 @@ std::function<void()>& GuiTestPhotoBookTextSample()
 }
 
 namespace {
+TUpdateItemInfo SampleUpdateItem(const char* title, const char* details, uint8_t selected, int32_t size,
+                                  const QString& preview)
+{
+    TUpdateItemInfo item;
+    item.Title = title;
+    item.Description = details;
+    item.Selected = selected;
+    item.SizeSum = size;
+    item.PreviewFile = preview;
+    return item;
+}
+
+// The update choice as the update worker asks for it: the program update, then two data groups.
+// The list deletes its preview pictures when it ends, so they are copies of demo photos.
+void ShowUpdateSample()
+{
+    TWOCApp* app = GetWOCApp();
+    QTemporaryDir folder;
+    if (!app || !app->MainWindowHandle || !folder.isValid())
+        return;
+    const auto preview = [&folder](const char* demo) {
+        const QString copy = folder.filePath(QString::fromLatin1(demo));
+        return QFile::copy(GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files/") + QString::fromLatin1(demo),
+                           copy)
+                   ? copy
+                   : QString();
+    };
+    TUpdateGroupList list;
+    TUpdateGroup program;
+    program.Id = "application_update";
+    program.Description = "Program";
+    program.Items = {SampleUpdateItem("Version 2.4", "Faster uploads, a new calendar layout and many small fixes.",
+                                      2, 14 * 1024 * 1024, {})};
+    list.Add(program);
+    TUpdateGroup products;
+    products.Id = "products";
+    products.Description = "Products and prices";
+    products.Items = {
+        SampleUpdateItem("Photo calendars 2027", "Twelve new calendar designs in A4 and A3.", 1, 3 * 1024 * 1024,
+                         preview("File_001.jpg")),
+        SampleUpdateItem("Photo mugs", "Mugs with a picture all around, in white and in colour.", 0, 900 * 1024,
+                         preview("File_002.jpg")),
+    };
+    list.Add(products);
+    TUpdateGroup layouts;
+    layouts.Id = "layouts";
+    layouts.Description = "Photo book layouts";
+    layouts.Items = {SampleUpdateItem("Summer holiday", "Bright page layouts for holiday photo books.", 0,
+                                      5 * 1024 * 1024 / 2, {})};
+    list.Add(layouts);
+    SendWOCMessage(app->MainWindowHandle, kUpdateSelectionMessage, 0, reinterpret_cast<intptr_t>(&list));
+}
 
 void ShowSample(TGuiTestSample sample)
 {
@@ -206,6 +263,8 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::DiscWritten:
         Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."),
                                            kDiscDone);
+    case TGuiTestSample::OnlineUpdate:
+        ShowUpdateSample();
         break;
     case TGuiTestSample::None:
         break;
@@ -292,6 +351,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::DiscFailed;
         else if (request.Name == u"DiscWritten")
             request.Sample = TGuiTestSample::DiscWritten;
+        else if (request.Name == u"OnlineUpdate")
+            request.Sample = TGuiTestSample::OnlineUpdate;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

@@ -37,6 +37,9 @@
 //                                                 (the disc recorder's reports of an ISO image
 //                                                 write: 40 % written, a failed write, a
 //                                                 finished one; the CD order page shows them)
+//                                                 "OnlineUpdate" (the update choice on a small
+//                                                 list, as the update worker asks the main
+//                                                 window for it; closed by "CancelButton")
 //   {"cmd":"idle"}                             -> {"ok":true,"idle":..,"busy":[..]}: idle when no
 //                                                 picture view reads a folder, no list box makes
 //                                                 rows and no picture load is pending; "busy" names
@@ -78,7 +81,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
-    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten
+    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
