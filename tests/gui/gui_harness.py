@@ -8,11 +8,13 @@ by object name, lists windows, photographs them and has action numbers run; clic
 input, by xdotool when it is installed, else by the project's woc_xclick.
 """
 
+import argparse
 import json
 import os
 import shutil
 import socket
 import subprocess
+import tempfile
 import time
 
 UPDATER_TOKEN = "q7vz"  # the updater's start token: the program starts only with it
@@ -180,3 +182,26 @@ def click_control(client, click, name):
         raise HarnessError("no visible control " + name)
     click(control["x"] + control["width"] // 2, control["y"] + control["height"] // 2)
     return control
+
+
+def test_main(run, add_arguments=None, prefix="woc-gui-"):
+    """The entry of a GUI test: the program, source tree and click helper arguments and those
+    `add_arguments(parser)` adds; `run(args, work)` with a temporary work folder; prints "passed"
+    or the failure and gives the exit code."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source-root", required=True)
+    parser.add_argument("--xclick")
+    if add_arguments:
+        add_arguments(parser)
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        raise SystemExit("run under an X server (xvfb-run)")
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+        try:
+            run(args, work)
+        except HarnessError as e:
+            print("FAILED:", e)
+            return 1
+    print("passed")
+    return 0

@@ -11,10 +11,8 @@ mouse press, at that point, reaching that control. --expect adds what the socket
 a control (a page shown, say); an expectation must not hold before the click.
 """
 
-import argparse
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -106,27 +104,19 @@ def run_without_socket(args, work):
     sanitizer_clean(errors)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source-root", required=True)
-    parser.add_argument("--xclick")
+def add_arguments(parser):
     parser.add_argument("--window", default="MainForm")
     parser.add_argument("--click")
     parser.add_argument("--expect")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
-    with tempfile.TemporaryDirectory(prefix="woc-gui-") as work:
-        try:
-            run_with_socket(args, work)
-            run_without_socket(args, work)
-        except h.HarnessError as e:
-            print("FAILED:", e)
-            return 1
-    print("passed")
-    return 0
 
+
+def run(args, work):
+    run_with_socket(args, work)
+    run_without_socket(args, work)
+
+
+def main():
+    return h.test_main(run, add_arguments)
 
 if __name__ == "__main__":
     sys.exit(main())

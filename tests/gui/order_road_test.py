@@ -17,14 +17,12 @@ the account the order names.
 --mail: delivery by mail is chosen on the cart in place of the preselected pickup.
 """
 
-import argparse
 import os
 import re
 import shutil
 import ssl
 import subprocess
 import sys
-import tempfile
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -322,28 +320,16 @@ def drive(args, lab, process, socket_path):
     client.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source-root", required=True)
+def add_arguments(parser):
     parser.add_argument("--labserver", required=True)
     parser.add_argument("--protocol", required=True, choices=("XTCI", "WIPE"))
-    parser.add_argument("--xclick")
     parser.add_argument("--separate-account-data", action="store_true")
     parser.add_argument("--mail", action="store_true", help="choose delivery by mail on the cart")
     parser.add_argument("--screenshot-on-failure", metavar="PNG")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
-    with tempfile.TemporaryDirectory(prefix="woc-road-") as work:
-        try:
-            run(args, work)
-        except h.HarnessError as e:
-            print("FAILED:", e)
-            return 1
-    print("passed")
-    return 0
 
+
+def main():
+    return h.test_main(run, add_arguments, prefix="woc-road-")
 
 if __name__ == "__main__":
     sys.exit(main())

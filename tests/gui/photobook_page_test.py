@@ -7,11 +7,9 @@ the way and no sanitizer report.
   photobook_page_test.py --program PATH --source-root DIR [--xclick PATH]
 """
 
-import argparse
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -87,22 +85,7 @@ def open_demo_book(folder, home, socket_path):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source-root", required=True)
-    parser.add_argument("--xclick")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
-    with tempfile.TemporaryDirectory(prefix="woc-gui-") as work:
-        try:
-            run(args, work)
-        except h.HarnessError as e:
-            print("FAILED:", e)
-            return 1
-    print("passed")
-    return 0
-
+    return h.test_main(run)
 
 if __name__ == "__main__":
     sys.exit(main())

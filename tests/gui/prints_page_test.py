@@ -9,11 +9,9 @@ the order page was ever shown, so they are priced before any channel was chosen 
   prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start]
 """
 
-import argparse
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -82,24 +80,12 @@ def open_demo_cart(client, folder, home, socket_path, process):
     client.wait_visible("FrameOrderMain", 60, process)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source-root", required=True)
-    parser.add_argument("--xclick")
+def add_arguments(parser):
     parser.add_argument("--fresh-start", action="store_true")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
-    with tempfile.TemporaryDirectory(prefix="woc-gui-") as work:
-        try:
-            run(args, work)
-        except h.HarnessError as e:
-            print("FAILED:", e)
-            return 1
-    print("passed")
-    return 0
 
+
+def main():
+    return h.test_main(run, add_arguments)
 
 if __name__ == "__main__":
     sys.exit(main())
