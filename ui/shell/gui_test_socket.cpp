@@ -263,6 +263,7 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::DiscWritten:
         Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."),
                                            kDiscDone);
+        break;
     case TGuiTestSample::OnlineUpdate:
         ShowUpdateSample();
         break;
