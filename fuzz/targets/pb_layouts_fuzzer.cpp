@@ -20,7 +20,7 @@ WOC_FUZZ_TARGET(pb_layouts)
         {QStringLiteral("A4Landscape"), {QStringLiteral("#anyproduct")}, true},
     };
     for (const woc::TLayoutFilter& filter : filters) {
-        for (const QByteArray list : {QByteArray("pb_layouts"), QByteArray("pb_cover_layouts")}) {
+        for (const QByteArray& list : {QByteArray("pb_layouts"), QByteArray("pb_cover_layouts")}) {
             try {
                 for (const auto& layout : woc::ReadProductLayouts(*document, list, filter))
                     (void)layout->IsEmpty(false);

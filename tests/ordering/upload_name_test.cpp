@@ -19,7 +19,7 @@ protected:
         const QString outside = m_root.filePath(QStringLiteral("outside"));
         ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/calendar1-files")));
         ASSERT_TRUE(QDir().mkpath(outside));
-        for (const QString& file : {m_folder + QStringLiteral("/File_0.jpg"), outside + QStringLiteral("/secret.jpg")}) {
+        for (const QString& file : QStringList{m_folder + QStringLiteral("/File_0.jpg"), outside + QStringLiteral("/secret.jpg")}) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 namespace woc {
-namespace {
 
-std::ostream& operator<<(std::ostream& out, const TCropZone& z)
+// In the zone's own namespace, where the test framework's printer looks for it, so a failed
+// comparison shows the zones' edges.
+static std::ostream& operator<<(std::ostream& out, const TCropZone& z)
 {
     return out << "{" << z.Left << "," << z.Top << "," << z.Right << "," << z.Bottom << "}";
 }
+
+namespace {
 
 TEST(PrintsWizardCropTest, InitialZoneOfTheFittedPhoto)
 {
