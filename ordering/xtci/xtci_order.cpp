@@ -358,7 +358,7 @@ void TXTCI::ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume
 
 // ---- CD orders ----
 
-void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
+void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard)
 {
     static const QByteArray tag = "XTCI.TX.COOO";
     try {
@@ -370,9 +370,15 @@ void TXTCI::WriteOrderOnCD(TWOCOrder& order, bool)
         if (!IsAborted())
             CDOrderDeclaration(order);
         if (!IsAborted()) {
-            if (!WaitForBlankDisc(Host()))
-                throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
-            BurnOrderCD(order);
+            if (toMemoryCard) {
+                // The card's folder is the order folder: the declared order's text joins the pictures.
+                WriteOrderTextFile(IncludeTrailingSlash(order.OrderFolder) + QLatin1String(kOrderTextFile),
+                                   order.OrderTextLines, m_orderTextUtf8);
+            } else {
+                if (!WaitForBlankDisc(Host()))
+                    throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
+                BurnOrderCD(order);
+            }
         }
         order.OrderTextLines.clear();
     } catch (...) {
@@ -462,7 +468,7 @@ void TXTCI::BurnOrderCD(TWOCOrder& order)
 
 // ---- Offline orders ----
 
-void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
+void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc)
 {
     static const QByteArray tag = "XTCI.TX.COOO";
     CalculateCart(order);
@@ -479,7 +485,7 @@ void TXTCI::CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool)
         m_orderTextUtf8 = true;
         order.OrderId.clear();
         if (!IsAborted()) {
-            if (toDisc) {
+            if (toDisc && !toMemoryCard) {
                 if (!WaitForBlankDisc(Host()))
                     throw EWOCException::CreateCode(kErrorGeneral, tag, {}, QStringLiteral("Can't write to CD"));
                 BurnOrderCD(order);

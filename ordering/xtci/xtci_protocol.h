@@ -113,8 +113,12 @@ public:
 
     // ---- Slots: orders (xtci_order.cpp) ----
     void CreateOnlineOrder(TWOCOrder& order) override;
+    // The order declared on the server, then onto the disc, or with `toMemoryCard` its order text
+    // into the order folder (the card's).
     void WriteOrderOnCD(TWOCOrder& order, bool toMemoryCard) override;
-    void CreateOPTOrderOffline(TWOCOrder& order, bool toDisc, bool second) override;
+    // The order onto the disc (`toDisc`), or its order text into the order folder: so also for
+    // a memory card (`toMemoryCard`), whose folder is the order folder.
+    void CreateOPTOrderOffline(TWOCOrder& order, bool toMemoryCard, bool toDisc) override;
     // The application's resume record stays its own: the protocol works on it during the call
     // and never frees it.
     void ResumeOnlineOrderCreation(TWOCOrder& order, TWOCOrderResume*& resume) override;

@@ -159,10 +159,10 @@ def visible_windows(client):
     return [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
 
 
-def current_page(client, process, done):
+def current_page(client, process, done, pages=ROAD_PAGES):
     """The next road page: a shown one not passed yet (a page passed may stay shown beneath)."""
     def shown():
-        for name in ROAD_PAGES:
+        for name in pages:
             if name in done:
                 continue
             control = client.find(name)
@@ -176,17 +176,66 @@ def current_page(client, process, done):
     return h.wait_until(shown, 240, "the page of the order road after %s" % done, process)
 
 
-def run(args, work):
+def pass_road_page(page, client, click, type_text, process, protocol):
+    """Does on a page of the road what the customer does there to go on. Controls are named
+    below the page: a page passed may stay shown beneath with controls of the same names."""
+    next_button = page + "/NextButton"
+    if page == "FrameLogin":
+        fill(client, click, type_text, "EMailEdit", DEMO_LOGIN, process)
+        fill(client, click, type_text, "PasswordEdit", DEMO_PASSWORD, process)
+        h.click_control(client, click, "LoginButton")
+    elif page == "FrameStoreSearch":
+        fill(client, click, type_text, "SearchEdit", STORE_ZIP[protocol], process)
+        h.click_control(client, click, "BtnSearch")
+        h.wait_until(lambda: (client.find("BranchListView") or {}).get("rows", 0) > 0, 120,
+                     "stores in the list", process)
+        stores = client.find("BranchListView")
+        # The first row, below the column header.
+        click(stores["x"] + 40, stores["y"] + stores.get("header", 24) + 8)
+        h.wait_until(lambda: client.find("BranchListView").get("text"), 30, "a chosen store", process)
+        h.click_control(client, click, next_button)
+    elif page == "FrameEditDeliveryInfo":
+        # The demo customer's address, into the boxes the page shows empty. Without a house
+        # number box the street box ("Street and number:") takes both.
+        house_number = client.find("HouseNoEdit")
+        separate_number = bool(house_number and house_number["visible"] and house_number["enabled"])
+        for name, text in DELIVERY_DATA:
+            if name == "StreetEdit" and not separate_number:
+                text = DEMO_STREET
+            control = client.find(name)
+            if control and control["visible"] and control["enabled"] and not control.get("text"):
+                fill(client, click, type_text, name, text, process)
+        tick(client, click, page + "/SellingTermsCheckBox", process, required=False)
+        h.wait_until(lambda: client.find(next_button)["enabled"], 30, "an enabled Next", process)
+        h.click_control(client, click, next_button)
+    elif page == "FrameOrderOverview":
+        tick(client, click, page + "/SellingTermsCheckBox", process, required=True)
+        confirm = client.find(page + "/ShippingOKButton")
+        h.click_control(client, click, page + "/ShippingOKButton" if confirm and confirm["visible"] else next_button)
+    elif page == "UploadFrame":
+        pass  # the upload runs on its own
+    else:
+        raise h.HarnessError("the order road reached %s" % page)
+
+
+def run_on_lab(args, work, adjust_data, drive_road):
+    """The program on a copy of the demo data that names a lab server of the run's own:
+    `adjust_data(data, lab)` edits the copied data before the start, `drive_road(client, click,
+    lab, process)` drives the program; it must end without a fault or a sanitizer report."""
     folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
     data = os.path.join(folder, "Data")
     lab = LabServer(args.labserver, work, data)
     try:
-        point_data_at(data, lab.port, lab.certificate, args.protocol, args.separate_account_data)
+        adjust_data(data, lab)
         home = h.prepare_home(work)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
         try:
-            drive(args, lab, process, socket_path)
+            client = h.Client(socket_path, process=process)
+            client.wait_visible("MainForm", process=process)
+            h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
+            drive_road(client, h.clicker(args.xclick), lab, process)
+            client.close()
         except h.HarnessError:
             if args.screenshot_on_failure:
                 try:
@@ -202,14 +251,15 @@ def run(args, work):
         lab.stop()
 
 
-def drive(args, lab, process, socket_path):
-    client = h.Client(socket_path, process=process)
-    client.wait_visible("MainForm", process=process)
-    h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
-    click = h.clicker(args.xclick)
-    type_text = typer()
+def run(args, work):
+    def adjust_data(data, lab):
+        point_data_at(data, lab.port, lab.certificate, args.protocol, args.separate_account_data)
+    run_on_lab(args, work, adjust_data, lambda client, click, lab, process: drive(args, client, click, lab, process))
 
-    # The prints page from the start page, the demo photos added.
+
+def cart_of_demo_prints(client, click, process):
+    """From the start page: the prints page adds the demo photos, then the cart opens and is
+    priced by the server."""
     client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
     h.click_control(client, click, "XNFAction_ViewGroup_Prints")
     client.wait_visible("FrameSetupPrints", 60, process)
@@ -221,11 +271,15 @@ def drive(args, lab, process, socket_path):
     h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
 
-    # The cart with the server's prices.
     h.click_control(client, click, "CartButton")
     client.wait_visible("FrameOrderMain", 60, process)
     h.wait_until(lambda: client.find("NextButton")["enabled"], 120, "an enabled Next on the cart", process)
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+
+
+def drive(args, client, click, lab, process):
+    type_text = typer()
+    cart_of_demo_prints(client, click, process)
     # Nothing chosen yet: the cheapest delivery, in both demo offers the free pickup at a store,
     # on every run alike.
     delivery = text_of(client, "ShippingCombo")
@@ -241,42 +295,7 @@ def drive(args, lab, process, socket_path):
     page = current_page(client, process, seen)
     while page != "FrameOrderConfirmation":
         seen.append(page)
-        if page == "FrameLogin":
-            fill(client, click, type_text, "EMailEdit", DEMO_LOGIN, process)
-            fill(client, click, type_text, "PasswordEdit", DEMO_PASSWORD, process)
-            h.click_control(client, click, "LoginButton")
-        elif page == "FrameStoreSearch":
-            fill(client, click, type_text, "SearchEdit", STORE_ZIP[args.protocol], process)
-            h.click_control(client, click, "BtnSearch")
-            h.wait_until(lambda: (client.find("BranchListView") or {}).get("rows", 0) > 0, 120,
-                         "stores in the list", process)
-            stores = client.find("BranchListView")
-            # The first row, below the column header.
-            click(stores["x"] + 40, stores["y"] + stores.get("header", 24) + 8)
-            h.wait_until(lambda: client.find("BranchListView").get("text"), 30, "a chosen store", process)
-            h.click_control(client, click, "NextButton")
-        elif page == "FrameEditDeliveryInfo":
-            # The demo customer's address, into the boxes the page shows empty. Without a house
-            # number box the street box ("Street and number:") takes both.
-            house_number = client.find("HouseNoEdit")
-            separate_number = bool(house_number and house_number["visible"] and house_number["enabled"])
-            for name, text in DELIVERY_DATA:
-                if name == "StreetEdit" and not separate_number:
-                    text = DEMO_STREET
-                control = client.find(name)
-                if control and control["visible"] and control["enabled"] and not control.get("text"):
-                    fill(client, click, type_text, name, text, process)
-            tick(client, click, "SellingTermsCheckBox", process, required=False)
-            h.wait_until(lambda: client.find("NextButton")["enabled"], 30, "an enabled Next", process)
-            h.click_control(client, click, "NextButton")
-        elif page == "FrameOrderOverview":
-            tick(client, click, "SellingTermsCheckBox", process, required=True)
-            confirm = client.find("ShippingOKButton")
-            h.click_control(client, click, "ShippingOKButton" if confirm and confirm["visible"] else "NextButton")
-        elif page == "UploadFrame":
-            pass  # the upload runs on its own
-        else:
-            raise h.HarnessError("the order road reached %s" % page)
+        pass_road_page(page, client, click, type_text, process, args.protocol)
         page = current_page(client, process, seen)
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
@@ -317,7 +336,6 @@ def drive(args, lab, process, socket_path):
 
     h.click_control(client, click, "OKButton")
     client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
-    client.close()
 
 
 def add_arguments(parser):

@@ -675,6 +675,43 @@ TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
     EXPECT_EQ(content.count("\r\n[PAYMENT]\r\n"), 1) << content.constData(); // the name's break went
 }
 
+// The page asks for the disc by the target flags: the disc only for the disc target; a memory
+// card (whose folder is the order folder) and a plain folder get the order text there instead.
+TEST_F(XTCIOrderTest, OnlyTheDiscTargetWritesTheDiscAMemoryCardGetsTheOrderText)
+{
+    StartServer();
+    AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
+    struct Case {
+        const char* name;
+        bool declared; // WriteOrderOnCD (declared on the server), else CreateOPTOrderOffline
+        bool toMemoryCard;
+        bool toDisc;
+        bool disc; // written onto the disc, else the order text into the folder
+    };
+    for (const Case& c : {Case{"offline disc", false, false, true, true}, Case{"offline card", false, true, true, false},
+                          Case{"offline folder", false, false, false, false}, Case{"declared disc", true, false, true, true},
+                          Case{"declared card", true, true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        auto xtci = MakeProtocol();
+        xtci->CreateSession(false, false);
+        PrepareOrder(*xtci, false);
+        QDir(OrderFolder()).removeRecursively();
+        m_recorder.Files.clear();
+        m_recorder.Label.clear();
+        if (c.declared)
+            xtci->WriteOrderOnCD(m_order, c.toMemoryCard);
+        else
+            xtci->CreateOPTOrderOffline(m_order, c.toMemoryCard, c.toDisc);
+        EXPECT_EQ(!m_recorder.Label.isEmpty(), c.disc);
+        EXPECT_EQ(m_recorder.Files.filter(QStringLiteral("order.txt")).size(), c.disc ? 1 : 0)
+            << m_recorder.Files.join(u' ').toStdString();
+        QFile text(OrderFolder() + QStringLiteral("/order.txt"));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(text.readAll().startsWith("[MAIN]\r\n"));
+        EXPECT_TRUE(m_order.OrderTextLines.isEmpty());
+    }
+}
+
 } // namespace
 } // namespace woc
 

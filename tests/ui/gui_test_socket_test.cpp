@@ -129,7 +129,9 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     button->setGeometry(10, 20, 80, 24);
     // A hidden namesake in another window is found only after the visible one.
     QWidget other;
-    auto* hiddenTwin = new QLabel(QStringLiteral("hidden"), &other);
+    auto* page = new QWidget(&other);
+    page->setObjectName(QStringLiteral("HiddenPage"));
+    auto* hiddenTwin = new QLabel(QStringLiteral("hidden"), page);
     hiddenTwin->setObjectName(QStringLiteral("PrintsButton"));
     auto* onlyHidden = new QLabel(QStringLiteral("not shown"), &other);
     onlyHidden->setObjectName(QStringLiteral("HiddenLabel"));
@@ -162,6 +164,23 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     EXPECT_TRUE(found.value(QStringLiteral("found")).toBool());
     EXPECT_FALSE(found.value(QStringLiteral("visible")).toBool());
     EXPECT_EQ(found.value(QStringLiteral("text")).toString(), QStringLiteral("not shown"));
+
+    // A scoped name: the namesake below the named control, hidden or not; nothing below another.
+    struct Scoped {
+        const char* name;
+        bool found;
+        const char* text;
+    };
+    for (const Scoped& c : {Scoped{"HiddenPage/PrintsButton", true, "hidden"}, Scoped{"TestMainWindow/PrintsButton", true, "Prints"},
+                            Scoped{"TestMainWindow/HiddenLabel", false, ""}, Scoped{"TestMainWindow/", false, ""},
+                            Scoped{"/PrintsButton", false, ""}, Scoped{"TestMainWindow//PrintsButton", false, ""}}) {
+        SCOPED_TRACE(c.name);
+        found = AnswerOf(server, QByteArray(R"({"cmd":"find","name":")") + c.name + R"("})");
+        EXPECT_EQ(found.value(QStringLiteral("found")).toBool(), c.found);
+        if (c.found) {
+            EXPECT_EQ(found.value(QStringLiteral("text")).toString(), QString::fromLatin1(c.text));
+        }
+    }
 
     found = AnswerOf(server, R"({"cmd":"find","name":"NoSuchControl"})");
     EXPECT_TRUE(found.value(QStringLiteral("ok")).toBool());

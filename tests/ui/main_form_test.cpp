@@ -435,6 +435,39 @@ TEST_F(MainFormTest, TheNavigationLockFollowsMessage1133)
     EXPECT_TRUE(bar->isEnabled());
 }
 
+// A progress locks the main window or, above it, the open modal dialog; its end gives both back
+// whatever is open then, so no window stays disabled once the dialog closes.
+TEST_F(MainFormTest, AProgressEndingLeavesNoWindowDisabled)
+{
+    constexpr uint8_t kOrderProgress = 5;
+    const auto progress = [this](uint8_t kind) {
+        SendWOCMessage(form.get(), kAppProgressMessage, AppProgressValueToWParam(0.5f), kind);
+    };
+    struct Case {
+        const char* name;
+        bool modalAtStart; // the dialog is open when the progress starts
+        bool modalAtEnd;   // ... when it ends
+    };
+    for (const Case& c : {Case{"no dialog", false, false}, Case{"a dialog opened during the progress", false, true},
+                          Case{"a dialog closed during the progress", true, false}, Case{"a dialog throughout", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.modalAtStart)
+            PushModalDialog(&modalDialog);
+        progress(kOrderProgress);
+        EXPECT_EQ(form->isEnabled(), c.modalAtStart);
+        if (c.modalAtStart && !c.modalAtEnd)
+            PopModalDialog();
+        if (!c.modalAtStart && c.modalAtEnd)
+            PushModalDialog(&modalDialog);
+        progress(kAppProgressHide);
+        if (c.modalAtEnd)
+            PopModalDialog();
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_TRUE(modalDialog.isEnabled());
+        EXPECT_EQ(ModalDialogCount(), 0);
+    }
+}
+
 TEST_F(MainFormTest, TheWizardVersionAndTheWindowClassesItPublishes)
 {
     struct Case {

@@ -377,24 +377,35 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
     return request;
 }
 
+namespace {
+
+// The first of the candidates that is visible, else the first one.
+QWidget* FirstVisible(const QList<QWidget*>& candidates)
+{
+    for (QWidget* widget : candidates)
+        if (widget->isVisible())
+            return widget;
+    return candidates.isEmpty() ? nullptr : candidates.first();
+}
+
+} // namespace
+
 QWidget* FindGuiTestWidget(const QString& name)
 {
-    if (name.isEmpty())
+    const QStringList path = name.split(QLatin1Char('/'));
+    if (path.contains(QString()))
         return nullptr;
-    QWidget* hidden = nullptr;
+    QList<QWidget*> candidates;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<QWidget*> candidates;
-        if (top->objectName() == name)
+        if (top->objectName() == path.first())
             candidates.append(top);
-        candidates += top->findChildren<QWidget*>(name);
-        for (QWidget* widget : candidates) {
-            if (widget->isVisible())
-                return widget;
-            if (hidden == nullptr)
-                hidden = widget;
-        }
+        candidates += top->findChildren<QWidget*>(path.first());
     }
-    return hidden;
+    QWidget* found = FirstVisible(candidates);
+    // Each further name is looked for below the control found so far.
+    for (qsizetype i = 1; found != nullptr && i < path.size(); ++i)
+        found = FirstVisible(found->findChildren<QWidget*>(path.at(i)));
+    return found;
 }
 
 QStringList GuiTestBusyWork()

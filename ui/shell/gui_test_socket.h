@@ -10,7 +10,8 @@
 //                                                 "height":..,"visible":true,"text":"..","class":".."}
 //                                                 (a combo's text is its current entry, a list's its
 //                                                 current row's; a check box adds "checked",
-//                                                 a list "rows" and "header", its header's height)
+//                                                 a list "rows" and "header", its header's height;
+//                                                 "Page/NextButton" the one below that page)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
 //   {"cmd":"screenshot","path":"/abs/a.png"}   -> the screen; with "name" the named window (or control)
@@ -102,7 +103,9 @@ struct TGuiTestRequest {
 TGuiTestRequest ParseGuiTestRequest(const QByteArray& line);
 
 // The first widget of that object name among the top-level widgets and their children, a
-// visible one before a hidden one; nullptr when there is none.
+// visible one before a hidden one; nullptr when there is none. "Page/NextButton" names the
+// NextButton below the Page found so (pages passed may stay shown beneath the current one and
+// have namesakes); an empty name or part finds nothing.
 QWidget* FindGuiTestWidget(const QString& name);
 // What is still at work for the shown windows: folders read, rows made, pictures loaded (see
 // "idle" above); empty when the program is idle. Asking makes the image server when there is none.

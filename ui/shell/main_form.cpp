@@ -43,6 +43,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace woc {
 
 TShellValues& ShellValues()
@@ -434,17 +436,24 @@ void TMainForm::LockNavigation(bool lock)
 
 void TMainForm::LockForProgress()
 {
-    if (QWidget* top = TopModalDialog())
-        top->setEnabled(false);
-    else
-        setEnabled(false);
+    QWidget* target = TopModalDialog();
+    if (target == nullptr)
+        target = this;
+    target->setEnabled(false);
+    if (!m_progressLocked.contains(target))
+        m_progressLocked.append(target);
 }
 
 void TMainForm::UnlockForProgress()
 {
-    QWidget* top = TopModalDialog();
-    setEnabled(top == nullptr);
-    if (top != nullptr)
+    // Qt keeps input from the windows beneath a modal dialog by itself. Whatever the progress
+    // disabled is enabled again, also a dialog closed meanwhile and this window under a dialog
+    // opened meanwhile: nothing else would enable them once the dialog is gone.
+    for (const QPointer<QWidget>& locked : std::exchange(m_progressLocked, {}))
+        if (locked)
+            locked->setEnabled(true);
+    setEnabled(true);
+    if (QWidget* top = TopModalDialog())
         top->setEnabled(true);
 }
 

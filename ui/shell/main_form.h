@@ -16,6 +16,7 @@
 #include "ui/shell/progress_control.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -188,6 +189,8 @@ private:
     TWOCApp& m_app;
     std::unique_ptr<TMainFormHost> m_host;
     std::unique_ptr<TProgressArbiter> m_progress;
+    // What the running progress disabled (this window or modal dialogs); its end enables them.
+    QList<QPointer<QWidget>> m_progressLocked;
     QTimer* m_progressTimer = nullptr;
     std::map<QByteArray, QPointer<QWidget>> m_pages;
     QPointer<QDialog> m_helpDialog;
