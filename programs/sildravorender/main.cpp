@@ -5,7 +5,8 @@
 // play-order file from "files/" under its working folder, replies 1529 when both are there,
 // 1527 without the style file and 1528 on any other failure, and ends with the channel.
 //
-// Usage: sildravorender --channel NAME
+// Usage: sildravorender --channel NAME [--data FOLDER]
+// (FOLDER: the lab's data folder, where the show's "{Data}" pictures lie)
 
 #include "programs/sildravorender/play_order.h"
 #include "ui/products/renderer_frames.h"
@@ -52,7 +53,7 @@ bool ReadSmallFile(const QString& name, QByteArray& bytes)
 
 class TRenderer : public QObject {
 public:
-    explicit TRenderer(const QString& channel)
+    TRenderer(const QString& channel, const QString& dataFolder) : m_dataFolder(dataFolder)
     {
         connect(&m_socket, &QLocalSocket::readyRead, this, [this] { Read(); });
         connect(&m_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
@@ -164,7 +165,8 @@ private:
             painter.drawText(card.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                              m_order.MenuTexts.join(u'\n'));
         } else {
-            QImageReader reader(m_order.Slides[index - 1]);
+            QImageReader reader(
+                ExpandSlidePath(m_order.Slides[index - 1], m_dataFolder, QCoreApplication::applicationDirPath()));
             reader.setAutoTransform(true);
             const QSize source = reader.size();
             if (source.isValid() && !source.isEmpty())
@@ -211,6 +213,7 @@ private:
         m_lastShown = -1;
     }
 
+    QString m_dataFolder;
     QLocalSocket m_socket;
     QByteArray m_buffer;
     QTimer m_timer;
@@ -234,9 +237,11 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype at = arguments.indexOf(QStringLiteral("--channel"));
     if (at < 0 || at + 1 >= arguments.size()) {
-        std::fputs("usage: sildravorender --channel NAME\n", stderr);
+        std::fputs("usage: sildravorender --channel NAME [--data FOLDER]\n", stderr);
         return 2;
     }
-    woc::render::TRenderer renderer(arguments[at + 1]);
+    const qsizetype data = arguments.indexOf(QStringLiteral("--data"));
+    const QString dataFolder = data >= 0 && data + 1 < arguments.size() ? arguments[data + 1] : QString();
+    woc::render::TRenderer renderer(arguments[at + 1], dataFolder);
     return QGuiApplication::exec();
 }

@@ -67,4 +67,27 @@ bool ReadRenderStyle(const QByteArray& text, TRenderStyle& style)
     return false;
 }
 
+QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder)
+{
+    const struct {
+        const char* placeholder;
+        const QString& folder;
+    } known[] = {{"{Data}", dataFolder}, {"{App}", programFolder}};
+    for (const auto& k : known) {
+        const QString placeholder = QLatin1String(k.placeholder);
+        if (k.folder.isEmpty() || !file.startsWith(placeholder, Qt::CaseInsensitive) || file.size() == placeholder.size())
+            continue;
+        const QChar separator = file.at(placeholder.size());
+        if (separator != u'/' && separator != u'\\')
+            continue;
+        QString rest = file.mid(placeholder.size() + 1);
+        rest.replace(u'\\', u'/');
+        QString folder = k.folder;
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        return folder + rest;
+    }
+    return file;
+}
+
 } // namespace woc::render

@@ -24,4 +24,9 @@ bool ReadPlayOrder(const QByteArray& text, TPlayOrder& order);
 // False without a "style" element; times outside 0..60 s keep their defaults.
 bool ReadRenderStyle(const QByteArray& text, TRenderStyle& style);
 
+// A slide's file as the client stores it: pictures of the lab's data folder and of the program's
+// folder start with "{Data}" or "{App}" (followed by "/" or "\"); those are taken from the
+// given folders (an empty folder leaves the name as it is). Other names stay.
+QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder);
+
 } // namespace woc::render

@@ -5,6 +5,8 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd_preview_frame.h"
 #include "ui/products/frame_photobook.h"
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include <signal.h>
 
@@ -157,6 +161,31 @@ TEST_F(DVDPreviewTest, TheRealRendererPaintsTheShowAndNoneOutlivesItsPreview)
     EXPECT_EQ(Asked.size(), 1u) << "only the changed show asked";
 }
 
+// The demo show names its pictures in the data folder ("{Data}/..."): the renderer is told the
+// folder and plays them, the first after the menu.
+TEST_F(DVDPreviewTest, TheDemoShowPlaysItsPicturesFromTheDataFolder)
+{
+    Show.SavedFileName = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.xml"));
+    const QImage first(DemoDataPath(QStringLiteral("Samples/Pictures/Beach_01.jpg")));
+    ASSERT_FALSE(first.isNull());
+    const QRgb expected = first.pixel(first.width() / 2, first.height() / 2);
+    auto page = MakePage();
+    page->ShowPreview();
+    TDVDPreviewFrame* frame = page->DVDPreviewFrame();
+    const auto showsFirst = [&] {
+        const QImage& p = frame->Picture();
+        if (p.isNull())
+            return false;
+        const QRgb c = p.pixel(p.width() / 2, p.height() / 2);
+        return std::abs(qRed(c) - qRed(expected)) < 24 && std::abs(qGreen(c) - qGreen(expected)) < 24
+               && std::abs(qBlue(c) - qBlue(expected)) < 24;
+    };
+    EXPECT_TRUE(ServeUntil(showsFirst, 30000));
+    ASSERT_NE(page->RendererProcess(), nullptr);
+    EXPECT_TRUE(page->RendererProcess()->arguments().contains(QStringLiteral("--data")));
+    frame->BackButtonClick();
+}
+
 TEST_F(DVDPreviewTest, BackWhileWaitingForTheRendererEndsTheWaitQuietly)
 {
     auto page = MakePage();
@@ -204,6 +233,27 @@ TEST_F(DVDPreviewTest, EveryResizePlacesTheRendererAgainWithTheContentCentred)
     const QRect content = frame.ContentPanel->geometry();
     EXPECT_NEAR(content.center().x(), area.center().x(), 1);
     EXPECT_TRUE(frame.BackButton->isVisible());
+}
+
+// The stored form layout may move the content; message 1162, which follows it, centres the
+// content again, puts the panel back on the television's screen and places the renderer.
+TEST_F(DVDPreviewTest, TheLayoutMessageCentresTheContentAndPlacesTheRenderer)
+{
+    TDVDPreviewFrame frame;
+    frame.resize(1000, 700);
+    frame.show();
+    QCoreApplication::processEvents();
+    int placed = 0;
+    frame.PlaceRendererWindow = [&placed] { ++placed; };
+    frame.ContentPanel->move(0, 0);
+    frame.PreviewPanel->move(0, 0);
+    SendWOCMessage(&frame, kPageCreatedMessage);
+    EXPECT_EQ(placed, 1);
+    EXPECT_NEAR(frame.ContentPanel->geometry().center().x(), frame.ContentArea->rect().center().x(), 1);
+    EXPECT_NEAR(frame.ContentPanel->geometry().center().y(), frame.ContentArea->rect().center().y(), 1);
+    EXPECT_EQ(frame.PreviewPanel->geometry().topLeft(),
+              frame.DVDPreviewImage->geometry().topLeft() +
+                  QPoint(TDVDPreviewFrame::kScreenLeft, TDVDPreviewFrame::kScreenTop));
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include "ui/products/preview_player.h"
 #include "ui_fixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMediaPlayer>
+#include <QThread>
 
 namespace woc {
 namespace {
@@ -252,6 +255,54 @@ TEST(PreviewPlayer, TheMultimediaPlayerCompletesOnceOnStop)
     EXPECT_EQ(panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1) << "the video surface lives in the panel";
     player.reset();
     EXPECT_TRUE(panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+// The lab's shipped previews, as the theme page names them: every option has a still of the
+// preview panel's size and a clip the program's player can decode, with a picture and a length.
+TEST(PreviewPlayer, EveryShippedOptionHasItsStillAndAPlayableClip)
+{
+    const auto local = [](const QString& stored) {
+        QString path = QDir::fromNativeSeparators(stored);
+        EXPECT_TRUE(path.startsWith(QStringLiteral("{Data}/"))) << stored.toStdString();
+        return test::DemoDataPath(path.mid(7));
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    const TDVDShowOptions options = ReadDVDShowOptions(test::DemoDataPath("DVDShowOptions.dat"), false);
+    int seen = 0;
+    for (const TDVDParameter& parameter : options)
+        for (const TDVDOption& option : parameter.Options) {
+            ++seen;
+            SCOPED_TRACE(option.InternalName.toStdString());
+            EXPECT_EQ(QImage(local(option.StillImage)).size(), QSize(240, 180));
+            QMediaPlayer player;
+            player.setSource(QUrl::fromLocalFile(local(option.DispAvi)));
+            ASSERT_TRUE(waitFor([&] {
+                return player.mediaStatus() == QMediaPlayer::LoadedMedia || player.mediaStatus() == QMediaPlayer::InvalidMedia;
+            }));
+            EXPECT_EQ(player.mediaStatus(), QMediaPlayer::LoadedMedia) << player.errorString().toStdString();
+            EXPECT_TRUE(player.hasVideo());
+            EXPECT_GE(player.duration(), 1000);
+        }
+    EXPECT_EQ(seen, 6);
+
+    // The program's player plays the shortest clip to its end and completes once.
+    QWidget panel;
+    panel.resize(240, 180);
+    std::unique_ptr<IPreviewPlayer> player = MakePreviewPlayer(&panel);
+    int completed = 0;
+    player->OnCompleted = [&] { ++completed; };
+    player->Open(test::DemoDataPath("Images/DVDShow/Effect_None.webm"));
+    player->Play();
+    EXPECT_TRUE(waitFor([&] { return completed > 0; }));
+    EXPECT_EQ(completed, 1);
 }
 
 } // namespace

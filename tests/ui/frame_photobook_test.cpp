@@ -34,6 +34,9 @@
 #include "model/elements/vector_panel_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
+#include "model/documents/dvd_show_document.h"
+#include "ui/products/dvd_content_editor.h"
+#include "ui/products/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
 #include <QLineEdit>
@@ -246,6 +249,53 @@ TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
     } catch (const std::exception& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Unknown editor:TDVDContentEditor"));
     }
+}
+
+// The demo show in the page: its theme page shows the theme editor's frame and its picture
+// page the content editor's, each in place of the designer and attached to its editor; the
+// label page shows the designer again.
+TEST_F(FramePhotoBookTest, TheShowsEditorPagesShowTheirFramesInPlaceOfTheDesigner)
+{
+    InstallDVDShowEditors();
+    auto page = MakePage(BookInside());
+    page->resize(1100, 760);
+    page->show();
+    TPhotoBookBase* editor = page->Editor();
+    auto show = std::make_unique<TDVDShowDocument>();
+    const QString file = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.xml"));
+    int64_t version = 11000;
+    ASSERT_TRUE(show->LoadFromFile(file, file, version, -1, -1, {}));
+    editor->FDocument = std::move(show);
+    QWidget* designer = page->ProductDesigner;
+
+    editor->ShowPageEditor(0);
+    auto* theme = page->ScrollBox->findChild<TDVDThemeEditorFrame*>();
+    auto* content = page->ScrollBox->findChild<TDVDContentFrame*>();
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(content, nullptr) << "made with the theme page's editor";
+    EXPECT_TRUE(theme->isVisible());
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_FALSE(designer->isVisible());
+    EXPECT_EQ(theme->Editor(), editor->FindPageEditor("TDVDThemeEditor"));
+    EXPECT_EQ(content->Editor(), editor->FindPageEditor("TDVDContentEditor"));
+    EXPECT_EQ(theme->geometry(), page->ScrollBox->rect());
+    EXPECT_EQ(theme->findChild<TECEdit*>(QStringLiteral("DVDTitleEdit"))->WideText(), "Summer by the sea");
+
+    editor->ShowPageEditor(1);
+    EXPECT_FALSE(theme->isVisible());
+    EXPECT_TRUE(content->isVisible());
+    auto* contentEditor = dynamic_cast<TDVDContentEditor*>(content->Editor());
+    ASSERT_NE(contentEditor, nullptr);
+    EXPECT_EQ(contentEditor->ViewFiles().size(), 6);
+
+    editor->ShowPageEditor(2);
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_TRUE(designer->isVisible());
+
+    // The frames follow the scroll box's size.
+    page->resize(1200, 800);
+    editor->ShowPageEditor(0);
+    EXPECT_EQ(theme->geometry(), page->ScrollBox->rect());
 }
 
 TEST_F(FramePhotoBookTest, PreviewChoiceAndTheRestoreFailure)

@@ -74,8 +74,8 @@ protected:
         ASSERT_TRUE(red.save(Slide));
         WriteFile(Folder.filePath(QStringLiteral("files/sildravopreview.xml")),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<photoshowOrder version=\"1.0\" product=\"DVD\">"
-                  "<menu><text>Summer</text></menu><slides count=\"1\"><slide number=\"1\" file=\"" +
-                      Slide.toUtf8() + "\"/></slides><discLabel/><inlay/></photoshowOrder>\n");
+                  "<menu><text>Summer</text></menu><slides count=\"1\"><slide number=\"1\" "
+                  "file=\"{Data}/slide.png\"/></slides><discLabel/><inlay/></photoshowOrder>\n");
         ASSERT_TRUE(Server.Listen());
         HandOff.PanelPosition = [] { return QPoint(10, 20); };
         HandOff.NowMs = [this] { return uint64_t(Clock.elapsed()); };
@@ -110,7 +110,8 @@ protected:
     void StartRenderer()
     {
         Renderer.setProgram(QStringLiteral(WOC_SILDRAVORENDER));
-        Renderer.setArguments({QStringLiteral("--channel"), Server.ServerName()});
+        // The slide lies in the data folder the renderer is told.
+        Renderer.setArguments({QStringLiteral("--channel"), Server.ServerName(), QStringLiteral("--data"), Folder.path()});
         Renderer.setWorkingDirectory(Folder.path());
         Renderer.start();
         ASSERT_TRUE(Renderer.waitForStarted(10000));
@@ -245,6 +246,32 @@ TEST(RendererPlayOrderTest, ReadsMenuTextsAndSlidesInOrderAndRefusesOtherFiles)
     EXPECT_FALSE(render::ReadPlayOrder("<product_def/>", order));
     EXPECT_FALSE(render::ReadPlayOrder("<photoshowOrder><slides>", order));
     EXPECT_FALSE(render::ReadPlayOrder("", order));
+}
+
+// Pictures of the data folder and of the program's folder are stored with their placeholder.
+TEST(RendererPlayOrderTest, SlidePathsOfTheDataAndProgramFoldersAreResolved)
+{
+    const struct {
+        const char* stored;
+        const char* data;
+        const char* expected;
+    } cases[] = {
+        {"{Data}/Samples/Beach_01.jpg", "/lab/Data", "/lab/Data/Samples/Beach_01.jpg"},
+        {"{Data}\\Samples\\Hills\\Hills_01.jpg", "/lab/Data/", "/lab/Data/Samples/Hills/Hills_01.jpg"},
+        {"{data}/a.jpg", "/lab/Data", "/lab/Data/a.jpg"},
+        {"{App}/Images/a.png", "/lab/Data", "/opt/photoorder/Images/a.png"},
+        {"{Data}/a.jpg", "", "{Data}/a.jpg"},
+        {"{Data}a.jpg", "/lab/Data", "{Data}a.jpg"},
+        {"{Data}", "/lab/Data", "{Data}"},
+        {"/home/u/{Data}/a.jpg", "/lab/Data", "/home/u/{Data}/a.jpg"},
+        {"{Pictures}/a.jpg", "/lab/Data", "{Pictures}/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(render::ExpandSlidePath(QString::fromUtf8(c.stored), QString::fromUtf8(c.data),
+                                          QStringLiteral("/opt/photoorder")),
+                  QString::fromUtf8(c.expected));
+    }
 }
 
 TEST(RendererPlayOrderTest, StyleTimesOutsideTheirRangeKeepTheDefaults)

@@ -5,6 +5,8 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/ui/form_utils.h"
 #include "ui/shell/shell_styles.h"
 
@@ -119,6 +121,15 @@ void TDVDPreviewFrame::ClearPicture()
 {
     m_picture = QImage();
     PreviewPanel->hide();
+}
+
+bool TDVDPreviewFrame::event(QEvent* event)
+{
+    if (AsWOCMessage(event, kPageCreatedMessage) != nullptr) {
+        Guarded("TDVDPreviewFrame.Message", [this] { Reposition(); });
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TDVDPreviewFrame::resizeEvent(QResizeEvent* event)

@@ -27,8 +27,9 @@ public:
 
     // Once after the page made the frame: the spacer panel centred, and Back in it.
     void LayOut();
-    // On every resize: the content area's visible children centred as one block, the panel on
-    // the screen, then the page places the renderer's picture again.
+    // On every resize and on message 1162 (the stored form layout was applied): the content
+    // area's visible children centred as one block, the panel on the screen, then the page
+    // places the renderer's picture again.
     void Reposition();
     void BackButtonClick();
     // The renderer's latest picture; the panel shows from the first one on.
@@ -51,6 +52,7 @@ public:
     QWidget* PreviewPanel = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -16,6 +16,7 @@
 #include "editor/designer/ec_product_designer.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/zoom_machine.h"
@@ -301,6 +302,22 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     };
     ShowPagePreview = [this] { ShowFlatPreview(); };
     RestoreSavedPhotoBook = [this] { m_editor->RestoreSavedPhotoBook(); };
+    // The DVD show's page editors bring their frames; the page places them over the designer.
+    for (const char* name : {"TDVDThemeEditor", "TDVDContentEditor"})
+        PageEditorFrames[name] = [name](QWidget* parent) -> QWidget* {
+            const TPageEditorClass* editorClass = FindPageEditorClass(name);
+            return editorClass != nullptr && editorClass->CreateFrame ? editorClass->CreateFrame(parent) : nullptr;
+        };
+    m_editor->OnPageEditorCreated = [this](TPageEditor* editor, const QByteArray& className, QWidget*& frame) {
+        frame = MakePageEditorFrame(className, ScrollBox);
+        if (frame == nullptr)
+            throw std::runtime_error(UnknownEditorText(className).toStdString());
+        SetAlign(frame, alClient);
+        if (auto* editorFrame = dynamic_cast<TPageEditorFrame*>(frame))
+            editorFrame->Attach(editor);
+        else
+            editor->SetFrame(frame);
+    };
 }
 
 TFramePhotoBook::~TFramePhotoBook()
@@ -323,6 +340,7 @@ TFramePhotoBook::~TFramePhotoBook()
         m_editor->Hooks.ShowPage = nullptr;
         m_editor->Hooks.EditElement = nullptr;
         m_editor->OnSubstituteFont = nullptr;
+        m_editor->OnPageEditorCreated = nullptr;
     }
 }
 

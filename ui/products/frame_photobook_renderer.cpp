@@ -8,12 +8,15 @@
 
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "controls/base/form_config.h"
 #include "controls/geometry/control_geometry.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd_preview_frame.h"
@@ -56,6 +59,9 @@ TDVDPreviewFrame* TFramePhotoBook::DVDPreviewFrame()
         SetAlign(m_dvdPreview, alClient);
         m_dvdPreview->PlaceRendererWindow = [this] { PlaceRendererWindow(); };
         m_dvdPreview->HidePreview = [this] { HidePreview(); };
+        // A lab's stored layout of the frame first; the frame centres its content after it.
+        ApplyStoredFormLayout(m_dvdPreview, 0);
+        SendWOCMessage(m_dvdPreview, kPageCreatedMessage);
         m_dvdPreview->LayOut();
     }
     return m_dvdPreview;
@@ -107,7 +113,12 @@ void TFramePhotoBook::StartSlideShowRenderer()
     if (m_rendererServer->Listen() && QFileInfo(program).isAbsolute()) {
         m_rendererProcess = new QProcess(this);
         m_rendererProcess->setProgram(program);
-        m_rendererProcess->setArguments({QStringLiteral("--channel"), m_rendererServer->ServerName()});
+        QStringList arguments{QStringLiteral("--channel"), m_rendererServer->ServerName()};
+        // The show names pictures of the data folder with "{Data}": the renderer resolves them.
+        const QString dataFolder = ExpandPathMacros(QStringLiteral("{Data}"));
+        if (dataFolder != QLatin1String("{Data}"))
+            arguments << QStringLiteral("--data") << LocalPath(dataFolder);
+        m_rendererProcess->setArguments(arguments);
         m_rendererProcess->setWorkingDirectory(folder);
         m_rendererProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_rendererProcess->setStandardOutputFile(QProcess::nullDevice());
