@@ -233,8 +233,12 @@ void TWizardBase::ShowPage(TWizardPage page)
     default:
         break;
     }
-    if (m_c.HeaderButton && !caption.isEmpty())
-        m_c.HeaderButton->setText(caption);
+    if (!caption.isEmpty()) {
+        if (m_c.HeaderButton)
+            m_c.HeaderButton->setText(caption);
+        else
+            m_host.ShowHeaderCaption(caption);
+    }
     m_host.ShowHeaderPicture(picture);
     if (m_c.ContentPanel && m_c.ContentPanel->indexOf(widget) >= 0)
         m_c.ContentPanel->setCurrentWidget(widget);

@@ -37,13 +37,15 @@ struct TWizardControls {
     QWidget* InsidePage = nullptr;
     QWidget* CoverPage = nullptr;
     QWidget* FinishPage = nullptr;
-    QAbstractButton* NextButton = nullptr;
-    QAbstractButton* BackButton = nullptr;
-    QAbstractButton* CancelButton = nullptr;
-    QAbstractButton* ReadyButton = nullptr;
-    QAbstractButton* CreateButton = nullptr;
-    QAbstractButton* HelpButton = nullptr;
-    QAbstractButton* BookFullInfoButton = nullptr;
+    // Buttons the wizard shows, hides, enables and disables (plain or styled ones).
+    QWidget* NextButton = nullptr;
+    QWidget* BackButton = nullptr;
+    QWidget* CancelButton = nullptr;
+    QWidget* ReadyButton = nullptr;
+    QWidget* CreateButton = nullptr;
+    QWidget* HelpButton = nullptr;
+    QWidget* BookFullInfoButton = nullptr;
+    // A plain header button takes the page's caption itself; else the host shows it.
     QAbstractButton* HeaderButton = nullptr;
     QCheckBox* TurnWizardOffCheckbox = nullptr;
     QLabel* TurnWizardOffLabel = nullptr;
@@ -104,6 +106,8 @@ public:
     // Photos left over by the last fill count.
     virtual int LeftOverCount() const { return 0; }
     virtual void ShowHeaderPicture(const QByteArray& /*name*/) {}
+    // The page's caption, when the controls hold no plain header button.
+    virtual void ShowHeaderCaption(const QString& /*caption*/) {}
     virtual void LoadXnf(TWizardPage /*page*/, const QString& /*fileName*/) {}
     virtual void SetUpPhotosPage() {}
     virtual void FillCoverPage() {}

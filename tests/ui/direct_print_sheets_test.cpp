@@ -187,6 +187,39 @@ TEST(DirectPrintSheets, StatusTexts)
         EXPECT_EQ(PrinterStatusText(c.status), QLatin1String(c.text)) << c.status;
 }
 
+TEST(DirectPrintSheets, StatusFromTheStateReasonsOfCups)
+{
+    const struct {
+        const char* reasons;
+        uint32_t status;
+    } cases[] = {
+        {"", 0},
+        {"none", 0},
+        {"media-empty", kPrinterStatusPaperOut},
+        {"media-empty-error", kPrinterStatusPaperOut},
+        {"media-jam-error", kPrinterStatusPaperJam},
+        {"marker-supply-low-warning", kPrinterStatusTonerLow},
+        {"marker-supply-empty-error", kPrinterStatusNoToner},
+        {"MEDIA-JAM", kPrinterStatusPaperJam},
+        // Several: the one that stops printing soonest, whatever their order.
+        {"marker-supply-low-warning,media-jam-error", kPrinterStatusPaperJam},
+        {"media-empty-error, marker-supply-empty-error", kPrinterStatusPaperOut},
+        {"marker-supply-low-warning,marker-supply-empty-error", kPrinterStatusNoToner},
+        // A known reason tells more than an unknown one beside it.
+        {"offline-report,paused,media-empty-warning", kPrinterStatusPaperOut},
+        // Reports only inform; anything else alone cannot be named.
+        {"cups-waiting-for-job-completed-report", 0},
+        {"paused", kPrinterStatusUnknown},
+        {"offline-error", kPrinterStatusUnknown},
+        {"media-empty-soon-warning", kPrinterStatusUnknown},
+        {"none,media-low-report", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reasons);
+        EXPECT_EQ(PrinterStatusFromReasons(QLatin1String(c.reasons)), c.status);
+    }
+}
+
 TEST(DirectPrintSheets, PlacementOnPaper)
 {
     // A4 at 600 dpi on A4 paper of 4961 x 7016 pixels fills it.

@@ -24,9 +24,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace woc::test {
@@ -326,50 +330,105 @@ std::unique_ptr<TPhotoBookDef> SpreadBook(const QString& red, const QString& blu
     return book;
 }
 
-TEST_F(DirectPrintTest, HalvesOfASpreadLandCentredWithTheirPicturesAndTexts)
+// Checks the two printed halves of SpreadBook, each `placed` on its page: the photo's colour
+// inside, white paper around, the text on the right half only.
+void ExpectSpreadHalves(const std::vector<QImage>& pages, const QRect& placed, int dotsPerMM10)
 {
-    TImageUtilsScope utils;
-    const auto picture = [this](const char* name, Qt::GlobalColor colour) {
-        QImage image(100, 100, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString file = TempPath(QLatin1String(name));
-        EXPECT_TRUE(image.save(file));
-        return file;
-    };
-    auto print = Make();
-    print->SetDocument(SpreadBook(picture("red.png", Qt::red), picture("blue.png", Qt::blue)));
-    ASSERT_TRUE(print->PrepareDialog());
-    ASSERT_EQ(print->Sheets().size(), 2u);
-    EXPECT_EQ(print->Sheets()[1].Part, spRightHalf);
-    EXPECT_FALSE(print->Landscape());
-    RunToEnd(*print, {1, false, false});
-    ASSERT_EQ(Shared->Jobs.size(), 1u);
-    ASSERT_EQ(Shared->Jobs.front().size(), 2u);
-    // Each half, 150 x 200 mm at 50 dpi, centred on 413 x 585 pixels of paper.
-    const QRect placed = PlaceOnPaper(150, 200, 50, 50, {413, 585});
-    ASSERT_EQ(placed, QRect(59, 96, 295, 394));
+    ASSERT_EQ(pages.size(), 2u);
     const struct {
         const char* name;
         QRgb colour;
         bool text;
     } sheets[] = {{"left half", qRgb(255, 0, 0), false}, {"right half", qRgb(0, 0, 255), true}};
-    for (int i = 0; i < 2; ++i) {
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+               std::abs(qBlue(a) - qBlue(b)) < 24;
+    };
+    // Millimetres on the sheet, in pixels.
+    const auto mm = [dotsPerMM10](double v) { return int(v * dotsPerMM10 / 10.0); };
+    for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(sheets[i].name);
-        const QImage& page = Shared->Jobs.front()[static_cast<size_t>(i)];
-        page.save(QStringLiteral(WOC_ARTIFACTS_DIR "/direct_print_sheet_%1.png").arg(i));
-        EXPECT_EQ(page.pixel(placed.left() + 4, placed.bottom() - 4), sheets[i].colour);
-        EXPECT_EQ(page.pixel(placed.right() - 4, placed.bottom() - 4), sheets[i].colour);
-        EXPECT_EQ(page.pixel(placed.left() - 3, placed.center().y()), qRgb(255, 255, 255));
-        EXPECT_EQ(page.pixel(placed.right() + 3, placed.center().y()), qRgb(255, 255, 255));
-        EXPECT_EQ(page.pixel(placed.center().x(), placed.top() - 3), qRgb(255, 255, 255));
+        const QImage page = pages[i].convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(near(page.pixel(placed.left() + 4, placed.bottom() - 4), sheets[i].colour));
+        EXPECT_TRUE(near(page.pixel(placed.right() - 4, placed.bottom() - 4), sheets[i].colour));
+        EXPECT_TRUE(near(page.pixel(placed.left() - 3, placed.center().y()), qRgb(255, 255, 255)));
+        EXPECT_TRUE(near(page.pixel(placed.right() + 3, placed.center().y()), qRgb(255, 255, 255)));
+        EXPECT_TRUE(near(page.pixel(placed.center().x(), placed.top() - 3), qRgb(255, 255, 255)));
         // The text: 20..60 mm from the top, 15..135 mm from the right half's left edge.
-        const QRect text(placed.left() + 59, placed.top() + 49, 100, 60);
+        const QRect text(placed.left() + mm(30), placed.top() + mm(25), mm(50), mm(30));
         int dark = 0;
         for (int y = text.top(); y < text.bottom(); ++y)
             for (int x = text.left(); x < text.right(); ++x)
                 dark += qGray(page.pixel(x, y)) < 60;
         EXPECT_EQ(dark > 50, sheets[i].text) << dark;
     }
+}
+
+// A picture of one colour saved as `file`.
+QString PlainPicture(const QString& file, Qt::GlobalColor colour)
+{
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(file));
+    return file;
+}
+
+TEST_F(DirectPrintTest, HalvesOfASpreadLandCentredWithTheirPicturesAndTexts)
+{
+    TImageUtilsScope utils;
+    auto print = Make();
+    print->SetDocument(SpreadBook(PlainPicture(TempPath(QStringLiteral("red.png")), Qt::red),
+                                     PlainPicture(TempPath(QStringLiteral("blue.png")), Qt::blue)));
+    ASSERT_TRUE(print->PrepareDialog());
+    ASSERT_EQ(print->Sheets().size(), 2u);
+    EXPECT_EQ(print->Sheets()[1].Part, spRightHalf);
+    EXPECT_FALSE(print->Landscape());
+    RunToEnd(*print, {1, false, false});
+    ASSERT_EQ(Shared->Jobs.size(), 1u);
+    // Each half, 150 x 200 mm at 50 dpi, centred on 413 x 585 pixels of paper.
+    const QRect placed = PlaceOnPaper(150, 200, 50, 50, {413, 585});
+    ASSERT_EQ(placed, QRect(59, 96, 295, 394));
+    for (size_t i = 0; i < Shared->Jobs.front().size(); ++i)
+        Shared->Jobs.front()[i].save(QStringLiteral(WOC_ARTIFACTS_DIR "/direct_print_sheet_%1.png").arg(i));
+    ExpectSpreadHalves(Shared->Jobs.front(), placed, 20);
+}
+
+// The pages of a PDF file as pictures at `dpi`, read back through poppler's pdftoppm.
+std::vector<QImage> RasterisePdf(const QString& pdf, int dpi, const QString& outPrefix)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdftoppm (poppler-utils) is not installed";
+        return {};
+    }
+    QProcess process;
+    process.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, outPrefix});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::vector<QImage> pages;
+    const QFileInfo prefix(outPrefix);
+    QStringList files = prefix.dir().entryList({prefix.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        pages.emplace_back(prefix.dir().filePath(file));
+    return pages;
+}
+
+TEST_F(DirectPrintTest, PdfOfASpreadShowsItsHalvesWhereTheSheetsPutThem)
+{
+    TImageUtilsScope utils;
+    const QString pattern = TempPath(QStringLiteral("spread-%1.pdf"));
+    auto print = std::make_unique<TDirectPrint>(MakeQtPrinterService(pattern));
+    print->SetPrintScale(4);
+    print->SetDocument(SpreadBook(PlainPicture(TempPath(QStringLiteral("red.png")), Qt::red),
+                                     PlainPicture(TempPath(QStringLiteral("blue.png")), Qt::blue)));
+    ASSERT_TRUE(print->PrepareDialog());
+    RunToEnd(*print, {1, false, false});
+    // A4 read back at 50 dpi: 413 x 585 pixels, each half 150 x 200 mm in its middle.
+    const std::vector<QImage> pages = RasterisePdf(pattern.arg(1), 50, TempPath(QStringLiteral("spread")));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NEAR(pages.front().width(), 413, 1);
+    EXPECT_NEAR(pages.front().height(), 585, 1);
+    ExpectSpreadHalves(pages, PlaceOnPaper(150, 200, 50, 50, pages.front().size()), 20);
 }
 
 TEST_F(DirectPrintTest, CancelDuringARunThenClosingEndsCleanly)

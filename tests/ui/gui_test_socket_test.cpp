@@ -95,6 +95,8 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"DiscWritten"})", TGuiTestSample::DiscWritten},
         {R"({"cmd":"sample","name":"discwritten"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"OnlineUpdate"})", TGuiTestSample::OnlineUpdate},
+        {R"({"cmd":"sample","name":"DirectPrint"})", TGuiTestSample::DirectPrint},
+        {R"({"cmd":"sample","name":"PhotobookWizard"})", TGuiTestSample::PhotobookWizard},
         {R"({"cmd":"sample","name":"upload"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"TPricesFrame"})", TGuiTestSample::None},

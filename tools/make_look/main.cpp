@@ -1781,13 +1781,111 @@ TLookPart OrganizerPages()
     return part;
 }
 
+// Home printing's dialog: its titled panels, the copies' step buttons, the preview's frame and its
+// page buttons; the photo book wizard's header pictures, one per page, on a book badge.
+TLookPart DirectPrintAndWizardPages()
+{
+    TLookPart part;
+    part.Comment = "the home-printing dialog and the photo book wizard's header pictures";
+    part.Styles = {
+        {"panel", "DirectPrintPanel", {{"master", "PopupFrame"}}},
+        {"panel", "MediaInfo", {{"master", "PopupFrame"}, {"color", P.Raised}}},
+        {"label", "DirectPrint_Title", {{"transparent", "true"}, {"align", "left"}, {"font", "Bold"}, {"font_dis", "Disabled"}}},
+        {"button", "IncreaseDecrease", {{"master", "Bottom_Blank"}}},
+    };
+    const QColor ink = C(P.Text), accent = C(P.Accent), white(Qt::white);
+    const int b = kIconSize, h = kHeaderIconSize;
+    const auto printer = [=](QPainter& p, qreal s) {
+        Badge(p, s, accent, [&](QPainter& q, qreal t) {
+            q.setPen(IconPen(white, t / 14));
+            q.setBrush(Qt::NoBrush);
+            q.drawRect(QRectF(t * 0.34, t * 0.2, t * 0.32, t * 0.18));
+            q.drawRoundedRect(QRectF(t * 0.2, t * 0.38, t * 0.6, t * 0.28), t * 0.05, t * 0.05);
+            q.setBrush(accent);
+            q.drawRect(QRectF(t * 0.34, t * 0.56, t * 0.32, t * 0.24));
+        });
+    };
+    part.Pictures.push_back(Icon("DirectPrint", h, printer));
+    part.Pictures.push_back(Icon("Increase", b, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 8));
+        p.drawLine(QPointF(s * 0.24, s / 2), QPointF(s * 0.76, s / 2));
+        p.drawLine(QPointF(s / 2, s * 0.24), QPointF(s / 2, s * 0.76));
+    }));
+    part.Pictures.push_back(Icon("Decrease", b, [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 8));
+        p.drawLine(QPointF(s * 0.24, s / 2), QPointF(s * 0.76, s / 2));
+    }));
+    const auto chevron = [=](bool forward) {
+        return [=](QPainter& p, qreal s) {
+            p.setPen(IconPen(ink, s / 8));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath path;
+            const qreal tip = forward ? 0.66 : 0.34, back = forward ? 0.38 : 0.62;
+            path.moveTo(s * back, s * 0.22);
+            path.lineTo(s * tip, s / 2);
+            path.lineTo(s * back, s * 0.78);
+            p.drawPath(path);
+        };
+    };
+    part.Pictures.push_back(Icon("Slideshow_previous", b, chevron(false)));
+    part.Pictures.push_back(Icon("Slideshow_next", b, chevron(true)));
+
+    // The wizard: an open book on the badge, with the page's own mark on its right side.
+    const auto book = [=](std::function<void(QPainter&, qreal)> mark) {
+        return [=](QPainter& p, qreal s) {
+            Badge(p, s, accent, [&](QPainter& q, qreal t) {
+                q.setPen(IconPen(white, t / 16));
+                q.setBrush(Qt::NoBrush);
+                q.drawRect(QRectF(t * 0.2, t * 0.28, t * 0.3, t * 0.44));
+                q.drawRect(QRectF(t * 0.5, t * 0.28, t * 0.3, t * 0.44));
+                mark(q, t);
+            });
+        };
+    };
+    const QPen thin = IconPen(white, h / 16.0);
+    const std::pair<const char*, std::function<void(QPainter&, qreal)>> wizard[] = {
+        {"WizardIntroduction", [=](QPainter& q, qreal t) {
+             q.setPen(thin);
+             q.drawLine(QPointF(t * 0.65, t * 0.44), QPointF(t * 0.65, t * 0.62));
+             q.drawPoint(QPointF(t * 0.65, t * 0.36));
+         }},
+        {"WizardFormatSelection", [=](QPainter& q, qreal t) {
+             q.setPen(thin);
+             q.drawRect(QRectF(t * 0.56, t * 0.36, t * 0.1, t * 0.1));
+             q.drawRect(QRectF(t * 0.56, t * 0.52, t * 0.18, t * 0.12));
+         }},
+        {"WizardPictures", [=](QPainter& q, qreal t) {
+             q.setPen(Qt::NoPen);
+             q.setBrush(white);
+             q.drawPolygon(QPolygonF({QPointF(t * 0.55, t * 0.64), QPointF(t * 0.64, t * 0.44), QPointF(t * 0.75, t * 0.64)}));
+         }},
+        {"WizardCoverPicture", [=](QPainter& q, qreal t) {
+             q.setPen(thin);
+             q.drawLine(QPointF(t * 0.56, t * 0.38), QPointF(t * 0.74, t * 0.38));
+             q.drawLine(QPointF(t * 0.65, t * 0.38), QPointF(t * 0.65, t * 0.62));
+         }},
+        {"WizardFinishPage", [=](QPainter& q, qreal t) {
+             q.setPen(thin);
+             QPainterPath tick;
+             tick.moveTo(t * 0.55, t * 0.5);
+             tick.lineTo(t * 0.62, t * 0.58);
+             tick.lineTo(t * 0.75, t * 0.4);
+             q.drawPath(tick);
+         }},
+    };
+    for (const auto& [name, mark] : wizard)
+        part.Pictures.push_back(Icon(name, h, book(mark)));
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
             Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
             GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
             PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
-            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages()};
+            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),
+            DirectPrintAndWizardPages()};
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

@@ -113,7 +113,7 @@ void TDirectPrintDialog::Build()
 {
     auto building = std::make_unique<TFormBuildGuard>(this);
     BackgroundPanel = MakeBackgroundPanel(this);
-    HeaderButton = MakeHeaderButton(BackgroundPanel, QByteArray(), "Print");
+    HeaderButton = MakeHeaderButton(BackgroundPanel, "DirectPrint", "Print");
 
     // Printer.
     PrinterSetupPanel = MakePanel(BackgroundPanel, "PrinterSetupPanel", "Printer", QRect(10, 50, kColumn, 166));
@@ -151,9 +151,11 @@ void TDirectPrintDialog::Build()
     MakeLabel(SettingsPanel, nullptr, "Quantity:", QRect(10, 34, 70, 20));
     CopiesQuantityEdit = MakeControl<TECEdit>(SettingsPanel, "CopiesQuantityEdit", QRect(80, 30, 36, 24));
     CopiesIncreaseButton =
-        MakeButton(SettingsPanel, "CopiesIncreaseButton", "IncreaseDecrease", "Grey", "+", QRect(120, 28, 28, 28));
+        MakeButton(SettingsPanel, "CopiesIncreaseButton", "IncreaseDecrease", "Grey", "", QRect(120, 28, 28, 28));
     CopiesDecreaseButton =
-        MakeButton(SettingsPanel, "CopiesDecreaseButton", "IncreaseDecrease", "Grey", "-", QRect(152, 28, 28, 28));
+        MakeButton(SettingsPanel, "CopiesDecreaseButton", "IncreaseDecrease", "Grey", "", QRect(152, 28, 28, 28));
+    CopiesIncreaseButton->SetIndivImageID("Increase");
+    CopiesDecreaseButton->SetIndivImageID("Decrease");
     SetControlTag(CopiesIncreaseButton, 1);
     SetControlTag(CopiesDecreaseButton, -1);
     SortPageCheckBox = MakeControl<TECCheckBox>(SettingsPanel, "SortPageCheckBox", QRect(10, 62, 20, 20));
@@ -184,6 +186,8 @@ void TDirectPrintDialog::Build()
     PreviousPageButton =
         MakeButton(PreviewPanel, "PreviousPageButton", "Icon", "Grey", "Previous", QRect(10, 344, 100, 28));
     NextPageButton = MakeButton(PreviewPanel, "NextPageButton", "Icon", "Grey", "Next", QRect(166, 344, 100, 28));
+    PreviousPageButton->SetIndivImageID("Slideshow_previous");
+    NextPageButton->SetIndivImageID("Slideshow_next");
     SetControlTag(PreviousPageButton, -1);
     SetControlTag(NextPageButton, 1);
     MakeLabel(PreviewPanel, nullptr, "Height (mm):", QRect(10, 390, 110, 20));

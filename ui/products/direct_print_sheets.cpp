@@ -1,6 +1,8 @@
 #include "ui/products/direct_print_sheets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace woc {
 
@@ -272,6 +274,41 @@ QString PrinterStatusText(uint32_t status)
     default:
         return QStringLiteral("unknown status");
     }
+}
+
+uint32_t PrinterStatusFromReasons(const QString& reasons)
+{
+    // Most pressing first.
+    static const struct {
+        const char* keyword;
+        uint32_t status;
+    } known[] = {{"media-jam", kPrinterStatusPaperJam},
+                 {"media-empty", kPrinterStatusPaperOut},
+                 {"media-needed", kPrinterStatusPaperOut},
+                 {"marker-supply-empty", kPrinterStatusNoToner},
+                 {"toner-empty", kPrinterStatusNoToner},
+                 {"marker-supply-low", kPrinterStatusTonerLow},
+                 {"toner-low", kPrinterStatusTonerLow}};
+    size_t best = std::size(known);
+    bool other = false;
+    for (QString reason : reasons.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        reason = reason.trimmed().toLower();
+        if (reason.isEmpty() || reason == QLatin1String("none") || reason.endsWith(QLatin1String("-report")))
+            continue;
+        for (const char* suffix : {"-warning", "-error"})
+            if (reason.endsWith(QLatin1String(suffix)))
+                reason.chop(qsizetype(qstrlen(suffix)));
+        size_t i = 0;
+        while (i < std::size(known) && reason != QLatin1String(known[i].keyword))
+            ++i;
+        if (i < std::size(known))
+            best = std::min(best, i);
+        else
+            other = true;
+    }
+    if (best < std::size(known))
+        return known[best].status;
+    return other ? kPrinterStatusUnknown : 0;
 }
 
 QRect PlaceOnPaper(double widthMM, double heightMM, int dpiX, int dpiY, QSize paperPixels)

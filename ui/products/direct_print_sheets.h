@@ -90,6 +90,13 @@ inline constexpr uint32_t kPrinterStatusPaperJam = 64;
 inline constexpr uint32_t kPrinterStatusTonerLow = 131072;
 inline constexpr uint32_t kPrinterStatusNoToner = 262144;
 QString PrinterStatusText(uint32_t status);
+// Any other state of a printer that cannot print as it should.
+inline constexpr uint32_t kPrinterStatusUnknown = UINT32_MAX;
+// The status code of a CUPS destination's "printer-state-reasons" (comma separated keywords,
+// each perhaps ending in "-report", "-warning" or "-error"). No reason, or "none", is ready;
+// "-report" keywords only inform. Of several known reasons the one that stops printing soonest
+// wins (jam, paper, ink, then low ink); any other reason alone is unknown.
+uint32_t PrinterStatusFromReasons(const QString& reasons);
 
 // A print area of that size in millimetres at its physical size, centred on the paper, in
 // device pixels (rounded, halves to even).

@@ -8,9 +8,24 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 namespace woc {
 
 namespace {
+
+// The destination's "printer-state-reasons" as CUPS reports them; empty when CUPS does not know
+// the printer (no scheduler, or a printer Qt found elsewhere).
+bool CupsStateReasons(const QString& printer, QString& reasons)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+    if (dest == nullptr)
+        return false;
+    const char* value = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    reasons = QString::fromUtf8(value ? value : "");
+    cupsFreeDests(1, dest);
+    return true;
+}
 
 class TQtPrinterService : public IPrinterService {
 public:
@@ -69,6 +84,12 @@ public:
         details.Comment = m_info.description();
         details.Location = m_info.location();
         details.Driver = m_info.makeAndModel();
+        QString reasons;
+        if (CupsStateReasons(m_name, reasons)) {
+            details.Status = PrinterStatusFromReasons(reasons);
+            if (details.Status != 0 || m_info.state() != QPrinter::Error)
+                return details;
+        }
         // Without the CUPS reasons only ready and failing are told apart.
         switch (m_info.state()) {
         case QPrinter::Idle:
@@ -76,7 +97,7 @@ public:
             details.Status = 0;
             break;
         default:
-            details.Status = UINT32_MAX;
+            details.Status = kPrinterStatusUnknown;
             break;
         }
         return details;

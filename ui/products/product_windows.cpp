@@ -1,16 +1,51 @@
 #include "ui/products/product_windows.h"
 
+#include "app/core/woc_app.h"
+#include "foundation/log/program_folders.h"
+#include "ui/products/direct_print_dialog.h"
 #include "ui/products/pb_auto_save_dialog.h"
+#include "ui/products/photobook_wizard_dialog.h"
 #include "ui/products/pic_preview.h"
+#include "ui/products/printer_service.h"
 #include "ui/products/slide_control_frame.h"
+#include "ui/shell/gui_test_socket.h"
+
+#include <QDir>
+
+#include <exception>
 
 namespace woc {
+
+namespace {
+
+// The home-printing dialog on the demo photo book, its one printer writing PDF files into the
+// temporary folder: what a customer with a printer sees.
+void ShowDirectPrintSample()
+{
+    TWOCApp* app = GetWOCApp();
+    QString pattern;
+    try {
+        pattern = QDir(GetTempFolder()).filePath(QStringLiteral("direct-print-sample-%1.pdf"));
+    } catch (const std::exception&) {
+        return;
+    }
+    TDirectPrintDialog dialog(app ? app->MainForm : nullptr, MakeQtPrinterService(pattern));
+    dialog.SetPrintScale(4);
+    dialog.SetDocumentFile(GetExeFolder() + QStringLiteral("Data/Documents/DemoPhotoBook.pbf"));
+    dialog.SetCurrentPage(0);
+    if (dialog.PrepareDialog())
+        dialog.ShowModal();
+}
+
+} // namespace
 
 void InstallProductWindows()
 {
     InstallPicturePreview();
     InstallAutoSaveDialog();
     InstallSlideControlBar();
+    InstallPhotobookWizardDialog();
+    GuiTestDirectPrintSample() = ShowDirectPrintSample;
 }
 
 } // namespace woc

@@ -111,6 +111,12 @@ constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 
 } // namespace
 
+std::function<void()>& GuiTestDirectPrintSample()
+{
+    static std::function<void()> sample;
+    return sample;
+}
+
 std::function<void()>& GuiTestPhotoBookTextSample()
 {
     static std::function<void()> sample;
@@ -206,8 +212,11 @@ void ShowSample(TGuiTestSample sample)
         PostPaymentPageMessage(false, {});
         break;
     case TGuiTestSample::ImageDVD:
-    case TGuiTestSample::RenameKeyword: {
-        const QByteArray name = sample == TGuiTestSample::ImageDVD ? "TImageDVDDialog" : "TRenameKeywordDialog";
+    case TGuiTestSample::RenameKeyword:
+    case TGuiTestSample::PhotobookWizard: {
+        const QByteArray name = sample == TGuiTestSample::ImageDVD        ? "TImageDVDDialog"
+                                : sample == TGuiTestSample::RenameKeyword ? "TRenameKeywordDialog"
+                                                                          : "TPhotobookWizard3";
         const auto maker = ShellDialogClasses().Find(name);
         TWOCApp* app = GetWOCApp();
         if (!maker || !app)
@@ -236,6 +245,10 @@ void ShowSample(TGuiTestSample sample)
     case TGuiTestSample::PhotoBookText:
         if (GuiTestPhotoBookTextSample())
             GuiTestPhotoBookTextSample()();
+        break;
+    case TGuiTestSample::DirectPrint:
+        if (GuiTestDirectPrintSample())
+            GuiTestDirectPrintSample()();
         break;
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
@@ -354,6 +367,10 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::DiscWritten;
         else if (request.Name == u"OnlineUpdate")
             request.Sample = TGuiTestSample::OnlineUpdate;
+        else if (request.Name == u"DirectPrint")
+            request.Sample = TGuiTestSample::DirectPrint;
+        else if (request.Name == u"PhotobookWizard")
+            request.Sample = TGuiTestSample::PhotobookWizard;
         else
             return Invalid("unknown sample");
         request.Command = TGuiTestCommand::Sample;

@@ -82,12 +82,15 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
-    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate
+    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate, DirectPrint, PhotobookWizard
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
 // shows. The product pages fill it (the shell cannot reach them); unset, the sample does nothing.
 std::function<void()>& GuiTestPhotoBookTextSample();
+// The "DirectPrint" sample: the home-printing dialog on the demo photo book, printing to PDF files
+// (a screenshot session has no printer). The product windows fill it; unset, nothing happens.
+std::function<void()>& GuiTestDirectPrintSample();
 
 struct TGuiTestRequest {
     TGuiTestCommand Command = TGuiTestCommand::Invalid;

@@ -1,0 +1,220 @@
+// The photo book wizard's window over a fake editor: the pages and controls the wizard logic
+// gets, the zoom sliders' setting, the close question once settings were made, label clicks and
+// the automatic layout's option panels, and the anchors frozen while the window settles.
+#include "ui/products/photobook_wizard_dialog.h"
+
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "app/catalogue/product_item.h"
+#include "browser/folders/ec_image_view.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_text_controls.h"
+#include "imaging/server/option_list_view.h"
+#include "ui_fixture.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+namespace woc::test {
+namespace {
+
+const char kCloseQuestion[] = "If you stop using the Wizard now";
+
+// The editor's side as the wizard sees it: a cover with frames, a book that always fills.
+struct TFakeEditor : IWizardHost {
+    bool CoverHasFramesOrText() const override { return true; }
+    void BuildBook() override { ++Builds; }
+    void StoreInput(TWizardPage page) override { Stored.push_back(page); }
+    int Builds = 0;
+    std::vector<TWizardPage> Stored;
+};
+
+class PhotobookWizardDialogTest : public UiTest {
+protected:
+    std::unique_ptr<TPhotobookWizard3> Open(bool force = false)
+    {
+        auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Editor, force);
+        dialog->show();
+        return dialog;
+    }
+    int Questions() const
+    {
+        int n = 0;
+        for (const TAskedDialog& asked : Asked)
+            n += asked.Text.contains(QLatin1String(kCloseQuestion));
+        return n;
+    }
+    static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
+
+    TFakeEditor Editor;
+};
+
+TEST_F(PhotobookWizardDialogTest, StartsOnThePhotosPageWithTheFormsSize)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
+    EXPECT_EQ(dialog->ContentPanel->currentWidget(), dialog->InsidePage);
+    EXPECT_EQ(dialog->InsideTabs->currentWidget(), dialog->PictureSelectPage);
+    EXPECT_EQ(dialog->size(), QSize(TPhotobookWizard3::kClientWidth, TPhotobookWizard3::kClientHeight));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Photobook-Wizard"));
+    // The bottom buttons kept their distance to the bottom edge although the height changed
+    // while their anchors were frozen.
+    const int fromBottom = dialog->height() - dialog->NextButton->geometry().bottom();
+    EXPECT_GT(fromBottom, 4);
+    EXPECT_LT(fromBottom, 48);
+    EXPECT_TRUE(GetAnchors(dialog->NextButton) & akBottom);
+    // The folder view never takes subfolders from the view settings; it is the active view.
+    EXPECT_TRUE(GetControlTag(dialog->PictureSelectImageView) & TPhotobookWizard3::kNoSubfoldersTag);
+    EXPECT_EQ(App.ActiveImageView, static_cast<IImageViewEx*>(dialog->PictureSelectImageView));
+    // Automatic layout at start with its combo hidden, photos by date.
+    EXPECT_TRUE(dialog->LayoutOstrevoRadio->isChecked());
+    EXPECT_TRUE(dialog->OstrevoConfigCombo->isHidden());
+    EXPECT_TRUE(dialog->SortChronologicallyRB->isChecked());
+    dialog.reset();
+    EXPECT_EQ(App.ActiveImageView, nullptr);
+}
+
+TEST_F(PhotobookWizardDialogTest, ZoomSlidersFollowTheSetting)
+{
+    const struct {
+        const char* value;
+        bool shown;
+    } cases[] = {{"0", false}, {"1", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        App.Settings.SetValue("active_zoom_slider", QByteArray(c.value));
+        auto dialog = Open();
+        for (TECSlider* slider : {dialog->CoverSlider, dialog->PictureSelectSlider, dialog->PicturesSlider}) {
+            SCOPED_TRACE(slider->objectName().toStdString());
+            EXPECT_EQ(!slider->isHidden(), c.shown);
+            EXPECT_EQ(slider->isEnabled(), c.shown);
+        }
+    }
+}
+
+TEST_F(PhotobookWizardDialogTest, ClosingAsksOnlyOnceSettingsWereMade)
+{
+    InstallScriptedDialogs(App, Asked, {kMrNo, kMrYes});
+    auto dialog = Open();
+    // Before any setting the close box closes at once.
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(Questions(), 0);
+
+    dialog = Open();
+    dialog->Wizard().Selection = {QStringLiteral("a.jpg")};
+    dialog->NextButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
+    ASSERT_TRUE(dialog->Wizard().CloseGuard());
+    // No: the window stays; Yes: it closes.
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_TRUE(dialog->close());
+    EXPECT_EQ(Questions(), 2);
+    EXPECT_EQ(Editor.Builds, 0);
+}
+
+TEST_F(PhotobookWizardDialogTest, LabelsSelectTheirButtons)
+{
+    auto dialog = Open();
+    dialog->InsideTabs->setCurrentWidget(dialog->LayoutPage);
+    // Option B's label selects option B, and the automatic layout's entry of its Tag.
+    Click(dialog->OstrevoLabels[1]);
+    EXPECT_TRUE(dialog->OstrevoRadios[1]->isChecked());
+    EXPECT_FALSE(dialog->OstrevoRadios[0]->isChecked());
+    EXPECT_EQ(dialog->OstrevoConfigCombo->currentIndex(), 1);
+    EXPECT_TRUE(dialog->OstrevoConfigCombo->isHidden());
+    // A panel selects through its Tag.
+    Click(dialog->OstrevoPanels[2]);
+    EXPECT_TRUE(dialog->OstrevoRadios[2]->isChecked());
+    EXPECT_FALSE(dialog->OstrevoRadios[1]->isChecked());
+    EXPECT_EQ(dialog->OstrevoConfigCombo->currentIndex(), 2);
+
+    Click(dialog->LayoutManualLabel);
+    EXPECT_TRUE(dialog->LayoutManualRadio->isChecked());
+    EXPECT_EQ(dialog->LayoutSidePanel->currentWidget(), dialog->ClassicLayoutPage);
+    const struct {
+        TECLabel* label;
+        QAbstractButton* button;
+    } labels[] = {{dialog->SortAlphabeticallyLabel, dialog->SortAlphabeticallyRB},
+                  {dialog->SortChronologicallyLabel, dialog->SortChronologicallyRB},
+                  {dialog->LayoutOstrevoLabel, dialog->LayoutOstrevoRadio}};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.label->objectName().toStdString());
+        Click(l.label);
+        EXPECT_TRUE(l.button->isChecked());
+    }
+    EXPECT_EQ(dialog->LayoutSidePanel->currentWidget(), dialog->OstrevoLayoutPage);
+    EXPECT_FALSE(dialog->SortAlphabeticallyRB->isChecked());
+}
+
+TEST_F(PhotobookWizardDialogTest, TheTurnOffBoxShowsWithItsLabelOnTheIntroPage)
+{
+    App.Settings.SetValue("pb_wizard_show_intro_page", QByteArray("true"));
+    auto dialog = Open();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Intro);
+    EXPECT_TRUE(dialog->TurnWizardOffCheckbox->isVisible());
+    EXPECT_TRUE(dialog->TurnWizardOffLabel->isVisible());
+    Click(dialog->TurnWizardOffLabel);
+    EXPECT_TRUE(dialog->TurnWizardOffCheckbox->isChecked());
+    dialog->NextButton->Click();
+    EXPECT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
+    EXPECT_FALSE(dialog->TurnWizardOffCheckbox->isVisible());
+    EXPECT_FALSE(dialog->TurnWizardOffLabel->isVisible());
+}
+
+TEST_F(PhotobookWizardDialogTest, TheFormatPageListsTheBookFormatsWithTheirDescriptions)
+{
+    App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))).release(),
+                                               [](TProductItemList* l) { delete l; });
+    App.Settings.SetValue("pb_wizard_show_intro_page", QByteArray("false"));
+    auto dialog = Open(true); // asked for: the format may change
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::FormatSelect);
+    ASSERT_EQ(dialog->FormatSelector->count(), 3);
+    const char* names[] = {"Photo book 21 x 21 cm", "Photo book A4 landscape", "Photo book A4 portrait"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog->FormatSelector->item(i)->text(), QLatin1String(names[i]));
+    EXPECT_EQ(dialog->SelectedFormat(), QByteArray("PhotoBooks.Square21"));
+    EXPECT_TRUE(dialog->FormatDescriptionHTMLViewer->toPlainText().contains(QLatin1String("square pages")));
+    dialog->FormatSelector->setCurrentRow(2);
+    EXPECT_EQ(dialog->SelectedFormat(), QByteArray("PhotoBooks.A4Portrait"));
+    EXPECT_TRUE(dialog->FormatDescriptionHTMLViewer->toPlainText().contains(QLatin1String("A4 portrait")));
+    App.Products.reset();
+}
+
+TEST(AnchorRecall, PinsTheChosenClassesAndRestoresThem)
+{
+    QWidget panel;
+    panel.resize(200, 100);
+    auto* button = new TECButton(&panel);
+    auto* label = new TECLabel(&panel);
+    auto* inner = new QWidget(&panel);
+    auto* nested = new TECButton(inner); // not a direct child
+    SetBounds(button, QRect(150, 70, 40, 20));
+    SetAnchors(button, akRight | akBottom);
+    SetAnchors(label, akLeft | akTop | akRight);
+    SetAnchors(inner, akLeft | akBottom);
+    SetAnchors(nested, akRight);
+    {
+        TAnchorRecall recall(&panel, {"woc::TECButton", "woc::TECLabel"});
+        EXPECT_EQ(recall.Count(), 2);
+        recall.PinLeftTop();
+        EXPECT_EQ(GetAnchors(button), akLeft | akTop);
+        EXPECT_EQ(GetAnchors(label), akLeft | akTop);
+        EXPECT_EQ(GetAnchors(inner), akLeft | akBottom);
+        EXPECT_EQ(GetAnchors(nested), akRight);
+        panel.resize(200, 140);
+        EXPECT_EQ(button->geometry(), QRect(150, 70, 40, 20));
+    }
+    EXPECT_EQ(GetAnchors(button), akRight | akBottom);
+    EXPECT_EQ(GetAnchors(label), akLeft | akTop | akRight);
+    // From now on the button follows the bottom edge again.
+    panel.resize(200, 160);
+    EXPECT_EQ(button->geometry(), QRect(150, 90, 40, 20));
+}
+
+} // namespace
+} // namespace woc::test

@@ -1,0 +1,884 @@
+#include "ui/products/photobook_wizard_dialog.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
+#include "app/main/command_line.h"
+#include "app/main/prj_comps.h"
+#include "browser/folders/ec_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "controls/base/ec_splitter.h"
+#include "controls/base/ec_text_controls.h"
+#include "controls/xnf/xnf_viewer.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/ui/form_utils.h"
+#include "imaging/rotation/base_image_transformations.h"
+#include "imaging/server/option_list_view.h"
+#include "ui/shell/page_registry.h"
+#include "ui/shell/shell_styles.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+constexpr int kHeaderHeight = 48;
+constexpr int kBottomHeight = 48;
+constexpr int kGap = 8;
+constexpr int kContentHeight = TPhotobookWizard3::kClientHeight - kHeaderHeight - kBottomHeight;
+constexpr int kTabHeight = 330; // the tab pages; the gauge, pages and price lines below them
+
+const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
+                              "really want to close the Wizard?";
+
+// Runs a handler; nothing it throws crosses the event dispatch.
+template <typename F>
+void Guarded(const char* where, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray(where) + ": " + e.what());
+    }
+}
+
+TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
+                    const QByteArray& style = "Standard")
+{
+    auto* label = new TECLabel(parent);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    label->SetStyle(PickStyle("label", style, "Standard"));
+    label->SetLabelCaption(caption);
+    SetBounds(label, bounds);
+    return label;
+}
+
+TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
+                      const QByteArray& style = "Bottom_Blank", const QByteArray& fallback = "Grey")
+{
+    auto* button = new TECButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetStyle(PickStyle("button", style, fallback));
+    button->SetCaption(caption);
+    SetBounds(button, bounds);
+    return button;
+}
+
+TECPanel* MakePanel(QWidget* parent, const char* name, const QByteArray& style = "Standard")
+{
+    auto* panel = new TECPanel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->SetStyle(PickStyle("panel", style, "Standard"));
+    return panel;
+}
+
+TECRadioButton* MakeRadio(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* radio = new TECRadioButton(parent);
+    radio->setObjectName(QString::fromLatin1(name));
+    radio->SetStyle("Standard");
+    SetBounds(radio, bounds);
+    return radio;
+}
+
+TECSlider* MakeSlider(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* slider = new TECSlider(parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setToolTip(QStringLiteral("Move the mouse on the image to zoom in or out."));
+    slider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    slider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    SetBounds(slider, bounds);
+    return slider;
+}
+
+TECImageView* MakeView(QWidget* parent, const char* name)
+{
+    auto* view = new TECImageView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    return view;
+}
+
+// The button does what the action does, enabled with it; its face keeps its icon.
+void BindAction(TECButton* button, QAction* action)
+{
+    if (!action)
+        return;
+    const auto follow = [button, action] {
+        button->setEnabled(action->isEnabled());
+        if (!action->toolTip().isEmpty())
+            button->setToolTip(action->toolTip());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, button, follow);
+    button->OnClick = [action](QObject*) { action->trigger(); };
+}
+
+// The clipboard view: it takes the picture list other programs handed over.
+class TWizardImportView : public TECImageView, public IExternalPictureView {
+public:
+    using TECImageView::TECImageView;
+    QStringList SelectedPictureFiles() const override
+    {
+        return const_cast<TWizardImportView*>(this)->GetFileNames(false);
+    }
+    void SetPictureFiles(const QStringList& files) override { AddImageFiles(files, false, false); }
+    void Regroup() override
+    {
+        if (IGroupImagesEngine* engine = GroupingEngine()) {
+            engine->MarkForRegroup();
+            engine->Regroup();
+        }
+    }
+};
+
+} // namespace
+
+// ---- TAnchorRecall ----
+
+TAnchorRecall::TAnchorRecall(QWidget* panel, std::initializer_list<const char*> classNames)
+{
+    if (!panel)
+        return;
+    for (QObject* child : panel->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        for (const char* name : classNames)
+            if (widget->inherits(name)) {
+                m_saved.emplace_back(widget, GetAnchors(widget));
+                break;
+            }
+    }
+}
+
+TAnchorRecall::~TAnchorRecall()
+{
+    for (const auto& [widget, anchors] : m_saved)
+        if (widget)
+            SetAnchors(widget, anchors);
+}
+
+void TAnchorRecall::PinLeftTop()
+{
+    for (const auto& saved : m_saved)
+        if (saved.first)
+            SetAnchors(saved.first, akLeft | akTop);
+}
+
+// ---- The window ----
+
+TPhotobookWizard3::TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool force)
+    : TUnicodeForm(parent, QStringLiteral("TPhotobookWizard3")), m_host(host), m_force(force)
+{
+    setObjectName(QStringLiteral("PhotobookWizard3"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetCaption("Photobook-Wizard");
+    resize(kClientWidth, kClientHeight - 1);
+    {
+        TFormBuildGuard building(this);
+        BackgroundPanel = MakeBackgroundPanel(this);
+        HeaderButton = MakeHeaderButton(BackgroundPanel, QByteArray(), "Photobook-Wizard");
+        BuildPages();
+        BuildBottom();
+    }
+    ActionSelectAll = new QAction(QStringLiteral("Select All"), this);
+    ActionSelectAll->setObjectName(QStringLiteral("ActionSelectAll"));
+    ActionSelectAll->setShortcut(QKeySequence::SelectAll);
+    ActionSelectAll->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionSelectAll);
+    connect(ActionSelectAll, &QAction::triggered, this,
+            [this] { Guarded("TPhotobookWizard3.ActionSelectAllExecute", [this] { ActionSelectAllExecute(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != this && isAncestorOf(now))
+            m_lastFocus = now;
+    });
+    EnsureCreated();
+    RefreshButtonLooks(this);
+}
+
+TPhotobookWizard3::~TPhotobookWizard3()
+{
+    if (TWOCApp* app = GetWOCApp();
+        app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
+        app->SetActiveImageView(nullptr);
+    m_wizard.reset();
+}
+
+void TPhotobookWizard3::BuildPages()
+{
+    ContentPanel = new QStackedWidget(BackgroundPanel);
+    ContentPanel->setObjectName(QStringLiteral("ContentPanel"));
+    ContentPanel->setGeometry(0, kHeaderHeight, kClientWidth, kContentHeight);
+    const QRect pageRect(0, 0, kClientWidth, kContentHeight);
+    const auto page = [this](const char* name) {
+        QWidget* p = MakePanel(ContentPanel, name, "PopupFrame");
+        ContentPanel->addWidget(p);
+        return p;
+    };
+
+    IntroPage = page("IntroPage");
+    IntroXNFViewer = new TXNFViewer(IntroPage);
+    IntroXNFViewer->setObjectName(QStringLiteral("IntroXNFViewer"));
+    SetBounds(IntroXNFViewer, pageRect.adjusted(kGap, kGap, -kGap, -kGap));
+
+    FormatSelectPage = page("FormatSelectPage");
+    FormatSelector = new TOptionListView(FormatSelectPage);
+    FormatSelector->setObjectName(QStringLiteral("FormatSelector"));
+    FormatSelector->SetArrangement(TOptionArrangement::oaTopRow);
+    FormatSelector->Centered = true;
+    SetBounds(FormatSelector, QRect(kGap, kGap, kClientWidth - 2 * kGap, 200));
+    FormatDescriptionHTMLViewer = new TECHtmlViewer(FormatSelectPage);
+    FormatDescriptionHTMLViewer->setObjectName(QStringLiteral("FormatDescriptionHTMLViewer"));
+    SetBounds(FormatDescriptionHTMLViewer, QRect(kGap, 216, kClientWidth - 2 * kGap, kContentHeight - 216 - kGap));
+    connect(FormatSelector, &QListWidget::currentRowChanged, this, [this](int row) {
+        QString html;
+        if (row >= 0 && size_t(row) < m_formatInfoFiles.size()) {
+            QFile file(m_formatInfoFiles[size_t(row)]);
+            if (file.open(QIODevice::ReadOnly))
+                html = QString::fromUtf8(file.readAll());
+        }
+        FormatDescriptionHTMLViewer->setHtml(html);
+    });
+
+    CoverPage = page("CoverPage");
+    CoverInfoLabel = MakeLabel(CoverPage, "CoverInfoLabel", "Choose a cover photo and enter a title for your Photobook.",
+                               QRect(kGap, kGap, kClientWidth - 2 * kGap, 20), "BG01_Text_Bold");
+    CoverGroupingButton = MakeButton(CoverPage, "CoverGroupingButton", "None", QRect(kGap, 34, 140, 26));
+    CoverPicImageView = MakeView(CoverPage, "CoverPicImageView");
+    SetBounds(CoverPicImageView, QRect(kGap, 66, 400, kContentHeight - 66 - 40));
+    CoverSlider = MakeSlider(CoverPage, "CoverSlider", QRect(kGap, kContentHeight - 34, 200, 26));
+    CoverPreviewImage = MakePanel(CoverPage, "CoverPreviewImage", "MediaInfo");
+    SetBounds(CoverPreviewImage, QRect(420, 66, kClientWidth - 420 - kGap, 260));
+    CoverTextLabel = MakeLabel(CoverPage, "CoverTextLabel", "Photobook title:", QRect(420, 336, 200, 20));
+    CoverTextEdit = new TECEdit(CoverPage);
+    CoverTextEdit->setObjectName(QStringLiteral("CoverTextEdit"));
+    CoverTextEdit->setMaxLength(40);
+    SetBounds(CoverTextEdit, QRect(420, 358, kClientWidth - 420 - kGap, 26));
+
+    InsidePage = page("InsidePage");
+    InsideTabs = new QTabWidget(InsidePage);
+    InsideTabs->setObjectName(QStringLiteral("InsideTabs"));
+    InsideTabs->setGeometry(kGap, 4, kClientWidth - 2 * kGap, kTabHeight);
+    BuildPhotosTab();
+    BuildCompositionTab();
+    BuildLayoutTab();
+    BuildBackgroundTab();
+    const int y = kTabHeight + 10;
+    GaugePlaceholder = MakePanel(InsidePage, "GaugePlaceholder", "MediaInfo");
+    SetBounds(GaugePlaceholder, QRect(kGap, y, 300, 22));
+    PagesTitleLabel = MakeLabel(InsidePage, "PagesTitleLabel", "Pages", QRect(320, y + 1, 50, 20));
+    FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "0/??", QRect(372, y + 1, 60, 20));
+    PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Price:", QRect(440, y + 1, 50, 20));
+    PriceLabel = MakeLabel(InsidePage, "PriceLabel", "", QRect(492, y + 1, 120, 20), "BG01_Text_Bold");
+    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "info", QRect(620, y, 70, 22));
+    PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "Photobook size:", QRect(kGap, y + 28, 300, 20));
+    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(320, y + 28, 370, 20));
+    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 52, kClientWidth - 2 * kGap, 20));
+    NotPlacedLabel->hide();
+
+    FinishPage = page("FinishPage");
+    FinishXNFViewer = new TXNFViewer(FinishPage);
+    FinishXNFViewer->setObjectName(QStringLiteral("FinishXNFViewer"));
+    SetBounds(FinishXNFViewer, pageRect.adjusted(kGap, kGap, -kGap, -kGap));
+}
+
+void TPhotobookWizard3::BuildPhotosTab()
+{
+    PictureSelectPage = MakePanel(InsideTabs, "PictureSelectPage");
+    InsideTabs->addTab(PictureSelectPage, QStringLiteral("Photos"));
+    const int w = kClientWidth - 2 * kGap - 4;
+    const int h = kTabHeight - 30;
+    FolderButton = MakeButton(PictureSelectPage, "FolderButton", "My Computer", QRect(4, 4, 190, 26));
+    GroupingButton = MakeButton(PictureSelectPage, "GroupingButton", "None", QRect(204, 4, 140, 26));
+    for (TECButton* grouping : {GroupingButton, CoverGroupingButton}) {
+        grouping->OnClick = [grouping](QObject*) {
+            TWOCApp* app = GetWOCApp();
+            if (app && app->DataModule && app->DataModule->GroupButtonPopup)
+                app->DataModule->GroupButtonPopup->popup(grouping->mapToGlobal(QPoint(0, grouping->height())));
+        };
+    }
+    SelectionCountLabel = MakeLabel(PictureSelectPage, "SelectionCountLabel", "", QRect(354, 8, w - 358, 20));
+
+    auto* browser = MakePanel(PictureSelectPage, "PictureBrowserPanel");
+    SetBounds(browser, QRect(4, 34, w - 150, h - 34 - 34));
+    TreeView = new TWOCShellTreeView(browser);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers); // folder names cannot be edited here
+    SetBounds(TreeView, QRect(0, 0, 170, browser->height()));
+    SetAlign(TreeView, alLeft);
+    Splitter = new TECSplitter(browser);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->SetMinSize(100);
+    SetBounds(Splitter, QRect(170, 0, 4, browser->height()));
+    SetAlign(Splitter, alLeft);
+    ImageViewPanel = MakePanel(browser, "ImageViewPanel");
+    SetAlign(ImageViewPanel, alClient);
+    InfoBarPlaceholderPanel = MakePanel(ImageViewPanel, "InfoBarPlaceholderPanel");
+    InfoBarPlaceholderPanel->hide();
+    PictureSelectImageView = MakeView(ImageViewPanel, "PictureSelectImageView");
+    SetAlign(PictureSelectImageView, alClient);
+    ImportImageView = new TWizardImportView(ImageViewPanel);
+    ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
+    SetAlign(ImportImageView, alClient);
+    ImportImageView->hide();
+    TreeView->SetImageView(PictureSelectImageView);
+
+    const int right = w - 142;
+    AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 138, 28));
+    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 66, 138, 28));
+    RemoveSelectionButton =
+        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 110, 138, 28));
+    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 142, 138, 28));
+
+    const int row = h - 30;
+    RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "", QRect(4, row, 34, 26), "ImageeditorTool");
+    RotateRightButton = MakeButton(PictureSelectPage, "RotateRightButton", "", QRect(42, row, 34, 26), "ImageeditorTool");
+    RotateLeftButton->SetIndivImageID("RotateLeft");
+    RotateRightButton->SetIndivImageID("RotateRight");
+    RotateLeftButton->setToolTip(QStringLiteral("Rotate left"));
+    RotateRightButton->setToolTip(QStringLiteral("Rotate right"));
+    // The buttons are the rotation actions' (the selected pictures of the active view).
+    if (TBaseImageTransformations* rotation = GetBaseImageTransformations()) {
+        BindAction(RotateLeftButton, rotation->ActionRotateLeft);
+        BindAction(RotateRightButton, rotation->ActionRotateRight);
+    }
+    PictureSelectSlider = MakeSlider(PictureSelectPage, "PictureSelectSlider", QRect(w - 150 - 200, row, 200, 26));
+}
+
+void TPhotobookWizard3::BuildCompositionTab()
+{
+    PicturesPage = MakePanel(InsideTabs, "PicturesPage");
+    InsideTabs->addTab(PicturesPage, QStringLiteral("Composition"));
+    const int w = kClientWidth - 2 * kGap - 4;
+    const int h = kTabHeight - 30;
+    PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "0 pictures selected for your photobook",
+                                   QRect(4, 8, w - 150, 20), "BG01_Text_Bold");
+    PicturesImageView = MakeView(PicturesPage, "PicturesImageView");
+    SetBounds(PicturesImageView, QRect(4, 34, w - 150, h - 34 - 34));
+    PicturesRemoveSelectionButton =
+        MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 142, 34, 138, 28));
+    PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 142, 66, 138, 28));
+    PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
+}
+
+void TPhotobookWizard3::BuildLayoutTab()
+{
+    LayoutPage = MakePanel(InsideTabs, "LayoutPage");
+    InsideTabs->addTab(LayoutPage, QStringLiteral("Page Layout"));
+    const int w = kClientWidth - 2 * kGap - 4;
+    const int h = kTabHeight - 30;
+    const int side = 240;
+    LayoutOstrevoRadio = MakeRadio(LayoutPage, "LayoutOstrevoRadio", QRect(4, 8, 20, 20));
+    LayoutOstrevoLabel =
+        MakeLabel(LayoutPage, "LayoutOstrevoLabel", "Automatic layout", QRect(26, 8, side - 30, 20), "BG01_Text_Bold");
+    LayoutOstrevoExplanation = MakeLabel(LayoutPage, "LayoutOstrevoExplanation",
+                                         "The pictures are arranged on the pages for you.", QRect(26, 30, side - 30, 52));
+    LayoutOstrevoExplanation->WordWrap = true;
+    LayoutManualRadio = MakeRadio(LayoutPage, "LayoutManualRadio", QRect(4, 96, 20, 20));
+    LayoutManualLabel =
+        MakeLabel(LayoutPage, "LayoutManualLabel", "Specific layout", QRect(26, 96, side - 30, 20), "BG01_Text_Bold");
+    LayoutManualExplanation = MakeLabel(LayoutPage, "LayoutManualExplanation",
+                                        "Every page takes the layout you choose.", QRect(26, 118, side - 30, 52));
+    LayoutManualExplanation->WordWrap = true;
+    InnerPreviewImage = MakePanel(LayoutPage, "InnerPreviewImage", "MediaInfo");
+    SetBounds(InnerPreviewImage, QRect(4, 180, side - 8, h - 184));
+
+    LayoutSidePanel = new QStackedWidget(LayoutPage);
+    LayoutSidePanel->setObjectName(QStringLiteral("LayoutSidePanel"));
+    LayoutSidePanel->setGeometry(side, 4, w - side - 4, h - 8);
+    const QRect sideRect(0, 0, w - side - 4, h - 8);
+
+    OstrevoLayoutPage = MakePanel(LayoutSidePanel, "OstrevoLayoutPage");
+    LayoutSidePanel->addWidget(OstrevoLayoutPage);
+    MakeLabel(OstrevoLayoutPage, "OstrevoTitleLabel", "Set up picture pages:", QRect(4, 4, 300, 20), "BG01_Text_Bold");
+    OstrevoConfigCombo = new TECComboBox(OstrevoLayoutPage);
+    OstrevoConfigCombo->setObjectName(QStringLiteral("OstrevoConfigCombo"));
+    OstrevoConfigCombo->AssignWideItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    SetBounds(OstrevoConfigCombo, QRect(4, 28, 200, 24));
+    const char* panelNames[] = {"OstrevoPanelA", "OstrevoPanelB", "OstrevoPanelC"};
+    const char* radioNames[] = {"OstrevoRadioA", "OstrevoRadioB", "OstrevoRadioC"};
+    const char* labelNames[] = {"OstrevoLabelA", "OstrevoLabelB", "OstrevoLabelC"};
+    const QByteArray captions[] = {"Large photo size", "Medium photo size", "Small photo size"};
+    // One choice across the three panels.
+    auto* options = new QButtonGroup(OstrevoLayoutPage);
+    for (int i = 0; i < 3; ++i) {
+        OstrevoPanels[i] = MakePanel(OstrevoLayoutPage, panelNames[i], "MediaInfo");
+        SetBounds(OstrevoPanels[i], QRect(4, 30 + i * 62, sideRect.width() - 8, 56));
+        OstrevoRadios[i] = MakeRadio(OstrevoPanels[i], radioNames[i], QRect(6, 6, 20, 20));
+        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], captions[i], QRect(28, 6, 300, 20));
+        options->addButton(OstrevoRadios[i], i);
+        for (QWidget* w2 : {static_cast<QWidget*>(OstrevoPanels[i]), static_cast<QWidget*>(OstrevoRadios[i]),
+                            static_cast<QWidget*>(OstrevoLabels[i])})
+            SetControlTag(w2, i);
+        OstrevoOptions.push_back(OstrevoRadios[i]);
+        OstrevoOptions.push_back(OstrevoLabels[i]);
+        OstrevoPanels[i]->installEventFilter(this);
+        OstrevoLabels[i]->installEventFilter(this);
+        connect(OstrevoRadios[i], &QAbstractButton::clicked, this, [this, i] {
+            Guarded("TPhotobookWizard3.OstrevoPicPerPageSelectionClick",
+                    [this, i] { OstrevoPicPerPageSelectionClick(OstrevoRadios[i]); });
+        });
+    }
+
+    ClassicLayoutPage = MakePanel(LayoutSidePanel, "ClassicLayoutPage");
+    LayoutSidePanel->addWidget(ClassicLayoutPage);
+    LayoutFilterCombo = new TECComboBox(ClassicLayoutPage);
+    LayoutFilterCombo->setObjectName(QStringLiteral("LayoutFilterCombo"));
+    SetBounds(LayoutFilterCombo, QRect(4, 4, 220, 24));
+    LayoutImageView = MakeView(ClassicLayoutPage, "LayoutImageView");
+    SetBounds(LayoutImageView, QRect(4, 32, sideRect.width() - 8, sideRect.height() - 32 - 30));
+    MakeLabel(ClassicLayoutPage, "ArrangeLabel", "Arrange photos", QRect(4, sideRect.height() - 24, 110, 20));
+    SortChronologicallyRB = MakeRadio(ClassicLayoutPage, "SortChronologicallyRB", QRect(116, sideRect.height() - 24, 20, 20));
+    SortChronologicallyLabel = MakeLabel(ClassicLayoutPage, "SortChronologicallyLabel", "by date",
+                                         QRect(138, sideRect.height() - 24, 90, 20));
+    SortAlphabeticallyRB = MakeRadio(ClassicLayoutPage, "SortAlphabeticallyRB", QRect(232, sideRect.height() - 24, 20, 20));
+    SortAlphabeticallyLabel = MakeLabel(ClassicLayoutPage, "SortAlphabeticallyLabel", "by name",
+                                        QRect(254, sideRect.height() - 24, 90, 20));
+    SortChronologicallyRB->setChecked(true);
+
+    for (TECLabel* label : {SortChronologicallyLabel, SortAlphabeticallyLabel, LayoutOstrevoLabel, LayoutManualLabel})
+        label->installEventFilter(this);
+    connect(LayoutOstrevoRadio, &QAbstractButton::clicked, this,
+            [this] { Guarded("TPhotobookWizard3.LayoutOstrevoRadioClick", [this] { LayoutOstrevoRadioClick(); }); });
+    connect(LayoutManualRadio, &QAbstractButton::clicked, this,
+            [this] { Guarded("TPhotobookWizard3.LayoutManualRadioClick", [this] { LayoutManualRadioClick(); }); });
+    connect(LayoutSidePanel, &QStackedWidget::currentChanged, this, [this] {
+        if (LayoutSidePanel->currentWidget() == OstrevoLayoutPage)
+            OstrevoLayoutPageEnter();
+    });
+}
+
+void TPhotobookWizard3::BuildBackgroundTab()
+{
+    BackgroundPage = MakePanel(InsideTabs, "BackgroundPage");
+    InsideTabs->addTab(BackgroundPage, QStringLiteral("Background"));
+    const int w = kClientWidth - 2 * kGap - 4;
+    const int h = kTabHeight - 30;
+    MakeLabel(BackgroundPage, "BackgroundInfoLabel", "Select a background for your Photobook.", QRect(4, 8, w - 8, 20),
+              "BG01_Text_Bold");
+    MakeLabel(BackgroundPage, "BkGndCategoryLabel", "Category:", QRect(4, 36, 80, 20));
+    BkGndCombo = new TECComboBox(BackgroundPage);
+    BkGndCombo->setObjectName(QStringLiteral("BkGndCombo"));
+    SetBounds(BkGndCombo, QRect(88, 34, 220, 24));
+    BkInnerImageView = MakeView(BackgroundPage, "BkInnerImageView");
+    SetBounds(BkInnerImageView, QRect(4, 64, w - 8, h - 68));
+}
+
+void TPhotobookWizard3::BuildBottom()
+{
+    const int y = kClientHeight - kBottomHeight + 10;
+    TurnWizardOffCheckbox = new TECCheckBox(BackgroundPanel);
+    TurnWizardOffCheckbox->setObjectName(QStringLiteral("TurnWizardOffCheckbox"));
+    TurnWizardOffCheckbox->SetStyle("Standard");
+    SetBounds(TurnWizardOffCheckbox, QRect(kGap, y + 4, 20, 20));
+    TurnWizardOffLabel = MakeLabel(BackgroundPanel, "TurnWizardOffLabel",
+                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 300, 20));
+    TurnWizardOffLabel->installEventFilter(this);
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kGap, y, 70, 28));
+    HelpButton->hide();
+    const int bw = 90;
+    int x = kClientWidth - kGap - bw;
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel", QRect(x, y, bw, 28));
+    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Close window", QRect(x - 30, y, bw + 30, 28), "Bottom_Blank",
+                             "Green");
+    x -= bw + kGap;
+    NextButton = MakeButton(BackgroundPanel, "NextButton", "Next", QRect(x, y, bw, 28), "Bottom_Blank", "Green");
+    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Next", QRect(x, y, bw, 28), "Bottom_Blank", "Green");
+    x -= bw + kGap;
+    BackButton = MakeButton(BackgroundPanel, "BackButton", "Back", QRect(x, y, bw, 28));
+    for (TECButton* b : {CancelButton, ReadyButton, NextButton, CreateButton, BackButton})
+        SetAnchors(b, akRight | akBottom);
+    NextButton->SetDefault(true);
+    CancelButton->SetCancel(true);
+
+    const auto step = [this](const char* where, void (TWizardBase::*call)()) {
+        return [this, where, call](QObject*) {
+            Guarded(where, [this, call] {
+                if (m_wizard)
+                    (m_wizard.get()->*call)();
+            });
+        };
+    };
+    NextButton->OnClick = step("TWizardBase.Next", &TWizardBase::Next);
+    BackButton->OnClick = step("TWizardBase.Back", &TWizardBase::Back);
+    CreateButton->OnClick = step("TWizardBase.Create", &TWizardBase::Create);
+    // The label shows and hides with its check box, whoever switches it.
+    TurnWizardOffCheckbox->installEventFilter(this);
+    CancelButton->OnClick = [this](QObject*) { close(); };
+    ReadyButton->OnClick = [this](QObject*) { SetModalResult(QDialog::Accepted); };
+}
+
+void TPhotobookWizard3::SetTabOrder()
+{
+    // Each page's controls in reading order, then the buttons below the pages.
+    const std::vector<QWidget*> order = {
+        FormatSelector, FormatDescriptionHTMLViewer,
+        FolderButton, GroupingButton, TreeView, PictureSelectImageView, ImportImageView, AddAllButton,
+        AddSelectionButton, RemoveSelectionButton, RemoveAllButton, RotateLeftButton, RotateRightButton,
+        PictureSelectSlider,
+        PicturesImageView, PicturesRemoveSelectionButton, PicturesRemoveAllButton, PicturesSlider,
+        LayoutOstrevoRadio, LayoutManualRadio, OstrevoRadios[0], OstrevoRadios[1], OstrevoRadios[2], LayoutFilterCombo,
+        LayoutImageView, SortChronologicallyRB, SortAlphabeticallyRB,
+        BkGndCombo, BkInnerImageView,
+        CoverGroupingButton, CoverPicImageView, CoverSlider, CoverTextEdit,
+        TurnWizardOffCheckbox, BackButton, NextButton, CreateButton, CancelButton, ReadyButton, HelpButton};
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+TWizardControls TPhotobookWizard3::BindWizard()
+{
+    TWizardControls c;
+    c.ContentPanel = ContentPanel;
+    c.IntroPage = IntroPage;
+    c.FormatSelectPage = FormatSelectPage;
+    c.InsidePage = InsidePage;
+    c.CoverPage = CoverPage;
+    c.FinishPage = FinishPage;
+    c.NextButton = NextButton;
+    c.BackButton = BackButton;
+    c.CancelButton = CancelButton;
+    c.ReadyButton = ReadyButton;
+    c.CreateButton = CreateButton;
+    c.HelpButton = HelpButton;
+    c.BookFullInfoButton = BookFullInfoButton;
+    c.HeaderButton = nullptr; // styled: its caption comes through ShowHeaderCaption
+    c.TurnWizardOffCheckbox = TurnWizardOffCheckbox;
+    c.TurnWizardOffLabel = nullptr; // shown with the check box, below
+    c.InsideTabs = InsideTabs;
+    c.PhotosTab = PictureSelectPage;
+    c.CompositionTab = PicturesPage;
+    c.PageLayoutTab = LayoutPage;
+    return c;
+}
+
+void TPhotobookWizard3::FormCreate()
+{
+    // 1. The folder view never includes subfolders through the user's view settings.
+    SetControlTag(PictureSelectImageView, GetControlTag(PictureSelectImageView) | kNoSubfoldersTag);
+    // 2. The controls go to the wizard logic, which takes the first page.
+    TWOCApp* app = GetWOCApp();
+    if (!app)
+        return;
+    IWizardHost& host = *this;
+    m_wizard = std::make_unique<TWizardBase>(*app, host, BindWizard(), m_force);
+    LayoutOstrevoRadioClick();
+    if (app->ActiveImageView != static_cast<IImageViewEx*>(PictureSelectImageView))
+        app->SetActiveImageView(PictureSelectImageView);
+    SetTabOrder();
+    FillFormatList();
+    m_wizard->Start();
+    // 3. The background panel's buttons, check boxes and labels keep their place while the
+    //    client height settles.
+    {
+        TAnchorRecall recall(BackgroundPanel, {"woc::TECButton", "woc::TECCheckBox", "woc::TECLabel"});
+        recall.PinLeftTop();
+        resize(kClientWidth, kClientHeight);
+    }
+    // 4. Zoom sliders only where the lab wants them.
+    if (app->Settings.Value("active_zoom_slider") == "0")
+        for (TECSlider* slider : {CoverSlider, PictureSelectSlider, PicturesSlider}) {
+            slider->hide();
+            slider->setEnabled(false);
+        }
+    // 5.
+    UpdateGroupingCaptions();
+}
+
+void TPhotobookWizard3::FillFormatList()
+{
+    FormatSelector->clear();
+    m_formatInfoFiles.clear();
+    TWOCApp* app = GetWOCApp();
+    if (!app || !app->Products)
+        return;
+    const int index = app->Products->IndexOfId("Photobooks");
+    const TProductItem* group = index >= 0 ? app->Products->GetItem(index) : nullptr;
+    if (!group || !group->Children)
+        return;
+    const QByteArray current = ActiveProductInfo().Product ? ActiveProductInfo().Product->GetFullId() : QByteArray();
+    int chosen = 0;
+    for (int i = 0; i < group->Children->GetCount(); ++i) {
+        const TProductItem* format = group->Children->GetItem(i);
+        const QString folder = ExpandPathMacros(format->ResourceFolder);
+        const QByteArray id = format->GetFullId();
+        FormatSelector->AddOption(QDir(folder).filePath(QStringLiteral("SelectorIcon.png")), format->DisplayName, id);
+        m_formatInfoFiles.push_back(ExpandPathMacros(format->InfoFile));
+        if (!current.isEmpty() && current.startsWith(id))
+            chosen = i;
+    }
+    if (FormatSelector->count() > 0)
+        FormatSelector->setCurrentRow(chosen);
+}
+
+QByteArray TPhotobookWizard3::SelectedFormat() const { return FormatSelector->GetSelectedData().toByteArray(); }
+
+// ---- Handlers ----
+
+void TPhotobookWizard3::SortChronologicallyLabelClick() { SortChronologicallyRB->setChecked(true); }
+
+void TPhotobookWizard3::SortAlphabeticallyLabelClick() { SortAlphabeticallyRB->setChecked(true); }
+
+void TPhotobookWizard3::LayoutManualRadioClick()
+{
+    LayoutManualRadio->setChecked(true);
+    LayoutSidePanel->setCurrentWidget(ClassicLayoutPage);
+}
+
+void TPhotobookWizard3::LayoutOstrevoRadioClick()
+{
+    LayoutOstrevoRadio->setChecked(true);
+    LayoutSidePanel->setCurrentWidget(OstrevoLayoutPage);
+    OstrevoLayoutPageEnter();
+}
+
+void TPhotobookWizard3::OstrevoLayoutPageEnter() { OstrevoConfigCombo->hide(); }
+
+void TPhotobookWizard3::OstrevoPicPerPageSelectionClick(QWidget* sender)
+{
+    if (!sender)
+        return;
+    if (qobject_cast<TECLabel*>(sender)) {
+        const auto at = std::find(OstrevoOptions.begin(), OstrevoOptions.end(), sender);
+        if (at != OstrevoOptions.begin() && at != OstrevoOptions.end())
+            if (auto* radio = qobject_cast<QAbstractButton*>(*(at - 1)))
+                radio->click();
+        return;
+    }
+    const int tag = GetControlTag(sender);
+    if (tag < 0 || tag >= OstrevoConfigCombo->count())
+        return;
+    OstrevoConfigCombo->setCurrentIndex(tag);
+    OstrevoRadios[tag]->setChecked(true);
+}
+
+void TPhotobookWizard3::ActionSelectAllExecute()
+{
+    if (ContentPanel->currentWidget() != InsidePage)
+        return;
+    if (InsideTabs->currentWidget() == PictureSelectPage)
+        (ImportImageView->isVisible() ? ImportImageView : PictureSelectImageView)->SelectAll();
+    else if (InsideTabs->currentWidget() == PicturesPage)
+        PicturesImageView->SelectAll();
+}
+
+bool TPhotobookWizard3::FormCloseQuery()
+{
+    if (!m_wizard || !m_wizard->CloseGuard())
+        return true;
+    TWOCApp* app = GetWOCApp();
+    return app && app->ShowMessageDialog(kCloseQuestion, mlLeft, mkConfirmation,
+                                         {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
+}
+
+void TPhotobookWizard3::UpdateGroupingCaptions()
+{
+    TWOCApp* app = GetWOCApp();
+    const QByteArray caption = app && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
+    GroupingButton->SetCaption(caption.isEmpty() ? QByteArray("None") : caption);
+    CoverGroupingButton->SetCaption(GroupingButton->Caption());
+}
+
+void TPhotobookWizard3::RequestEnabled(bool enabled)
+{
+    if (m_wizard && m_wizard->Building())
+        return;
+    setEnabled(enabled);
+}
+
+// ---- Events ----
+
+bool TPhotobookWizard3::event(QEvent* e)
+{
+    switch (int(e->type())) {
+    case QEvent::WindowActivate:
+        // Back in the window: the control the user left.
+        if (m_lastFocus && m_lastFocus->isVisible() && m_lastFocus->isEnabled())
+            QTimer::singleShot(0, m_lastFocus.data(), [w = m_lastFocus] {
+                if (w)
+                    w->setFocus(Qt::ActiveWindowFocusReason);
+            });
+        break;
+    case kPictureImportMessage:
+        // Pictures handed over: the clipboard view shows them.
+        Guarded("TPhotobookWizard3.PictureImport", [this] {
+            if (TWOCApp* app = GetWOCApp(); app && IsImageClipboardAvailable(*app))
+                ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+        });
+        return true;
+    case kPictureSourceChangedMessage:
+        // The photos come from the clipboard while it holds pictures, else from the folders.
+        Guarded("TPhotobookWizard3.PictureSource", [this] {
+            TWOCApp* app = GetWOCApp();
+            const bool clipboard = app && IsImageClipboardAvailable(*app);
+            ImportImageView->setVisible(clipboard);
+            PictureSelectImageView->setVisible(!clipboard);
+            TreeView->setEnabled(!clipboard);
+        });
+        return true;
+    case kViewGroupingChangedMessage:
+        UpdateGroupingCaptions();
+        return true;
+    default:
+        break;
+    }
+    return TUnicodeForm::event(e);
+}
+
+void TPhotobookWizard3::closeEvent(QCloseEvent* e)
+{
+    bool close = true;
+    Guarded("TPhotobookWizard3.FormCloseQuery", [this, &close] { close = FormCloseQuery(); });
+    if (!close) {
+        e->ignore();
+        return;
+    }
+    TUnicodeForm::closeEvent(e);
+}
+
+bool TPhotobookWizard3::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == TurnWizardOffCheckbox && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+        TurnWizardOffLabel->setVisible(e->type() == QEvent::ShowToParent);
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        if (widget && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+            Guarded("TPhotobookWizard3.LabelClick", [this, widget] {
+                if (widget == SortChronologicallyLabel)
+                    SortChronologicallyLabelClick();
+                else if (widget == SortAlphabeticallyLabel)
+                    SortAlphabeticallyLabelClick();
+                else if (widget == LayoutOstrevoLabel)
+                    LayoutOstrevoRadioClick();
+                else if (widget == LayoutManualLabel)
+                    LayoutManualRadioClick();
+                else if (widget == TurnWizardOffLabel)
+                    TurnWizardOffCheckbox->toggle();
+                else
+                    OstrevoPicPerPageSelectionClick(widget);
+            });
+            return false;
+        }
+    }
+    return TUnicodeForm::eventFilter(watched, e);
+}
+
+// ---- IWizardHost ----
+
+bool TPhotobookWizard3::CoverHasFramesOrText() const { return m_host && m_host->CoverHasFramesOrText(); }
+void TPhotobookWizard3::ApplySelectedFormat()
+{
+    if (m_host)
+        m_host->ApplySelectedFormat();
+}
+void TPhotobookWizard3::BuildBook()
+{
+    if (m_host)
+        m_host->BuildBook();
+}
+void TPhotobookWizard3::StopFillCount()
+{
+    if (m_host)
+        m_host->StopFillCount();
+}
+bool TPhotobookWizard3::BookFilled() const { return !m_host || m_host->BookFilled(); }
+int TPhotobookWizard3::LeftOverCount() const { return m_host ? m_host->LeftOverCount() : 0; }
+void TPhotobookWizard3::ShowHeaderPicture(const QByteArray& name)
+{
+    if (m_host)
+        m_host->ShowHeaderPicture(name);
+    else if (!name.isEmpty())
+        HeaderButton->SetIndivImageID(name);
+}
+void TPhotobookWizard3::ShowHeaderCaption(const QString& caption)
+{
+    HeaderButton->SetCaption(WideToUtf8(caption));
+}
+void TPhotobookWizard3::LoadXnf(TWizardPage page, const QString& fileName)
+{
+    if (m_host) {
+        m_host->LoadXnf(page, fileName);
+        return;
+    }
+    TXNFViewer* viewer = page == TWizardPage::Intro ? IntroXNFViewer : page == TWizardPage::Finish ? FinishXNFViewer : nullptr;
+    if (viewer)
+        viewer->SetXNFFile(fileName);
+}
+void TPhotobookWizard3::SetUpPhotosPage()
+{
+    if (m_host)
+        m_host->SetUpPhotosPage();
+}
+void TPhotobookWizard3::FillCoverPage()
+{
+    if (m_host)
+        m_host->FillCoverPage();
+}
+void TPhotobookWizard3::StoreInput(TWizardPage page)
+{
+    if (m_host)
+        m_host->StoreInput(page);
+}
+QString TPhotobookWizard3::SizeName() const { return m_host ? m_host->SizeName() : QString(); }
+QString TPhotobookWizard3::PriceText() const { return m_host ? m_host->PriceText() : QString(); }
+QString TPhotobookWizard3::FormatName() const { return m_host ? m_host->FormatName() : QString(); }
+void TPhotobookWizard3::CloseDialog(int modalResult)
+{
+    if (m_host)
+        m_host->CloseDialog(modalResult);
+    SetModalResult(modalResult);
+}
+
+// ---- Registration ----
+
+namespace {
+
+class TWizardWindowRun : public IWizardDialog {
+public:
+    int Run(bool force, bool& skippedFormatChoice, bool& formatChanged) override
+    {
+        TWOCApp* app = GetWOCApp();
+        TPhotobookWizard3 dialog(app ? app->MainForm : nullptr, nullptr, force);
+        const int result = dialog.exec();
+        skippedFormatChoice = dialog.Wizard().SkipFormatChoice();
+        formatChanged = dialog.Wizard().FormatChanged();
+        return result;
+    }
+};
+
+} // namespace
+
+void InstallPhotobookWizardDialog()
+{
+    ShellDialogClasses().Set("TPhotobookWizard3",
+                             [](QWidget* owner) -> QDialog* { return new TPhotobookWizard3(owner, nullptr, true); });
+    WizardDialogFactory() = [] { return std::make_unique<TWizardWindowRun>(); };
+}
+
+} // namespace woc

@@ -1,0 +1,253 @@
+#pragma once
+// The photo book wizard's window ("TPhotobookWizard3"): the intro, format, cover, photos
+// (with its four tabs) and finish pages, and the buttons below them. The window owns the
+// controls and nothing more: it hands them to the wizard logic (TWizardBase, editor/wizard),
+// which decides which page shows, which buttons it offers and where Next and Back lead. The
+// window adds the few handlers of its own: label clicks, the automatic layout's option panels,
+// Select All, the close question once settings were made, and the focus it gives back when it
+// is activated again.
+//
+// What the wizard needs of the editor (the book build, the cover's frames, the fill count) comes
+// from the host the window is made with; without one the window answers for itself (no cover
+// frames, nothing to build).
+//
+// Main thread.
+
+#include "controls/base/unicode_form.h"
+#include "controls/geometry/control_geometry.h"
+#include "editor/wizard/wizard_base.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QStackedWidget;
+class QTabWidget;
+
+namespace woc {
+
+class TECButton;
+class TECCheckBox;
+class TECComboBox;
+class TECEdit;
+class TECImageView;
+class TECLabel;
+class TECPanel;
+class TECRadioButton;
+class TECSlider;
+class TECSplitter;
+class TOptionListView;
+class TWOCShellTreeView;
+class TXNFViewer;
+class TECHtmlViewer;
+
+// Freezes the anchors of a panel's direct children of some classes and gives them back when it
+// goes: a form that changes its own height meanwhile keeps those controls where they are.
+class TAnchorRecall {
+public:
+    // Records, in child order, each direct child of `panel` that inherits one of the classes
+    // (class names as QObject::inherits takes them), with its anchors.
+    TAnchorRecall(QWidget* panel, std::initializer_list<const char*> classNames);
+    ~TAnchorRecall();
+    TAnchorRecall(const TAnchorRecall&) = delete;
+    TAnchorRecall& operator=(const TAnchorRecall&) = delete;
+
+    // Every recorded control anchored to left and top.
+    void PinLeftTop();
+    int Count() const { return int(m_saved.size()); }
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, TAnchors>> m_saved;
+};
+
+class TPhotobookWizard3 : public TUnicodeForm, private IWizardHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kClientWidth = 700;
+    static constexpr int kClientHeight = 583;
+    // The folder view's Tag bit: the user's view settings never make it include subfolders.
+    static constexpr int kNoSubfoldersTag = 0x1000;
+
+    // `host` (may be null) stands for the editor; `force` as in StartWizard.
+    TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool force);
+    ~TPhotobookWizard3() override;
+
+    TWizardBase& Wizard() { return *m_wizard; }
+    // A request to enable or disable the window; ignored while the wizard builds the book.
+    void RequestEnabled(bool enabled);
+
+    // ---- Handlers (the form's names) ----
+    void SortChronologicallyLabelClick();
+    void SortAlphabeticallyLabelClick();
+    void LayoutManualRadioClick();
+    void LayoutOstrevoRadioClick();
+    void OstrevoLayoutPageEnter();
+    // A label selects the radio button before it in the option list; any other control selects
+    // the automatic-layout entry its Tag names.
+    void OstrevoPicPerPageSelectionClick(QWidget* sender);
+    void ActionSelectAllExecute();
+    // True when the window may close: at once before any settings, else after a Yes.
+    bool FormCloseQuery();
+    void UpdateGroupingCaptions();
+    // The formats of the photo book group with their selector icons, the current one chosen.
+    void FillFormatList();
+    // The full product id of the chosen format; empty when none.
+    QByteArray SelectedFormat() const;
+
+    // ---- Controls ----
+    TECPanel* BackgroundPanel = nullptr;
+    TECButton* HeaderButton = nullptr;
+    QStackedWidget* ContentPanel = nullptr;
+
+    QWidget* IntroPage = nullptr;
+    TXNFViewer* IntroXNFViewer = nullptr;
+
+    QWidget* FormatSelectPage = nullptr;
+    TOptionListView* FormatSelector = nullptr;
+    TECHtmlViewer* FormatDescriptionHTMLViewer = nullptr;
+
+    QWidget* CoverPage = nullptr;
+    TECLabel* CoverInfoLabel = nullptr;
+    TECImageView* CoverPicImageView = nullptr;
+    TECButton* CoverGroupingButton = nullptr;
+    TECSlider* CoverSlider = nullptr;
+    TECPanel* CoverPreviewImage = nullptr;
+    TECLabel* CoverTextLabel = nullptr;
+    TECEdit* CoverTextEdit = nullptr;
+
+    QWidget* InsidePage = nullptr;
+    QTabWidget* InsideTabs = nullptr;
+    TECPanel* GaugePlaceholder = nullptr;
+    TECLabel* PagesTitleLabel = nullptr;
+    TECLabel* FilledPagesLabel = nullptr;
+    TECLabel* PriceTitleLabel = nullptr;
+    TECLabel* PriceLabel = nullptr;
+    TECLabel* PhotobookSizeLabel = nullptr;
+    TECLabel* PriceConditionsLabel = nullptr;
+    TECLabel* NotPlacedLabel = nullptr;
+    TECButton* BookFullInfoButton = nullptr;
+
+    // Photos tab
+    TECPanel* PictureSelectPage = nullptr;
+    TECButton* FolderButton = nullptr;
+    TECButton* GroupingButton = nullptr;
+    TWOCShellTreeView* TreeView = nullptr;
+    TECSplitter* Splitter = nullptr;
+    TECPanel* ImageViewPanel = nullptr;
+    TECPanel* InfoBarPlaceholderPanel = nullptr;
+    TECImageView* PictureSelectImageView = nullptr;
+    TECImageView* ImportImageView = nullptr;
+    TECSlider* PictureSelectSlider = nullptr;
+    TECButton* RotateLeftButton = nullptr;
+    TECButton* RotateRightButton = nullptr;
+    TECLabel* SelectionCountLabel = nullptr;
+    TECButton* AddAllButton = nullptr;
+    TECButton* AddSelectionButton = nullptr;
+    TECButton* RemoveAllButton = nullptr;
+    TECButton* RemoveSelectionButton = nullptr;
+
+    // Composition tab
+    TECPanel* PicturesPage = nullptr;
+    TECLabel* PicturesCountLabel = nullptr;
+    TECImageView* PicturesImageView = nullptr;
+    TECSlider* PicturesSlider = nullptr;
+    TECButton* PicturesRemoveAllButton = nullptr;
+    TECButton* PicturesRemoveSelectionButton = nullptr;
+
+    // Page layout tab
+    TECPanel* LayoutPage = nullptr;
+    TECRadioButton* LayoutOstrevoRadio = nullptr;
+    TECLabel* LayoutOstrevoLabel = nullptr;
+    TECLabel* LayoutOstrevoExplanation = nullptr;
+    TECRadioButton* LayoutManualRadio = nullptr;
+    TECLabel* LayoutManualLabel = nullptr;
+    TECLabel* LayoutManualExplanation = nullptr;
+    QStackedWidget* LayoutSidePanel = nullptr;
+    TECPanel* OstrevoLayoutPage = nullptr;
+    TECComboBox* OstrevoConfigCombo = nullptr;
+    TECPanel* OstrevoPanels[3] = {};
+    TECRadioButton* OstrevoRadios[3] = {};
+    TECLabel* OstrevoLabels[3] = {};
+    TECPanel* ClassicLayoutPage = nullptr;
+    TECComboBox* LayoutFilterCombo = nullptr;
+    TECImageView* LayoutImageView = nullptr;
+    TECRadioButton* SortChronologicallyRB = nullptr;
+    TECLabel* SortChronologicallyLabel = nullptr;
+    TECRadioButton* SortAlphabeticallyRB = nullptr;
+    TECLabel* SortAlphabeticallyLabel = nullptr;
+    TECPanel* InnerPreviewImage = nullptr;
+
+    // Background tab
+    TECPanel* BackgroundPage = nullptr;
+    TECComboBox* BkGndCombo = nullptr;
+    TECImageView* BkInnerImageView = nullptr;
+
+    QWidget* FinishPage = nullptr;
+    TXNFViewer* FinishXNFViewer = nullptr;
+
+    // Bottom
+    TECCheckBox* TurnWizardOffCheckbox = nullptr;
+    TECLabel* TurnWizardOffLabel = nullptr;
+    TECButton* HelpButton = nullptr;
+    TECButton* BackButton = nullptr;
+    TECButton* NextButton = nullptr;
+    TECButton* CreateButton = nullptr;
+    TECButton* CancelButton = nullptr;
+    TECButton* ReadyButton = nullptr;
+    QAction* ActionSelectAll = nullptr;
+
+    // The option controls of the automatic layout in order, each radio button followed by its
+    // label.
+    std::vector<QWidget*> OstrevoOptions;
+
+protected:
+    void FormCreate() override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPages();
+    void BuildPhotosTab();
+    void BuildCompositionTab();
+    void BuildLayoutTab();
+    void BuildBackgroundTab();
+    void BuildBottom();
+    void SetTabOrder();
+    TWizardControls BindWizard();
+    void ArrangePhotosTab();
+
+    // IWizardHost: the window's own parts; the book's parts go to the host when there is one.
+    bool CoverHasFramesOrText() const override;
+    void ApplySelectedFormat() override;
+    void BuildBook() override;
+    void StopFillCount() override;
+    bool BookFilled() const override;
+    int LeftOverCount() const override;
+    void ShowHeaderPicture(const QByteArray& name) override;
+    void ShowHeaderCaption(const QString& caption) override;
+    void LoadXnf(TWizardPage page, const QString& fileName) override;
+    void SetUpPhotosPage() override;
+    void FillCoverPage() override;
+    void StoreInput(TWizardPage page) override;
+    QString SizeName() const override;
+    QString PriceText() const override;
+    QString FormatName() const override;
+    void CloseDialog(int modalResult) override;
+
+    IWizardHost* m_host;
+    bool m_force;
+    std::unique_ptr<TWizardBase> m_wizard;
+    QPointer<QWidget> m_lastFocus;
+    std::vector<QString> m_formatInfoFiles; // per format list row
+};
+
+// Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills
+// the wizard's dialog slot (WizardDialogFactory).
+void InstallPhotobookWizardDialog();
+
+} // namespace woc
