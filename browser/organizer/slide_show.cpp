@@ -1,5 +1,6 @@
 #include "browser/organizer/slide_show.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
@@ -92,7 +93,7 @@ QImage ErrorSlide(const QSize& screen)
     painter.setFont(font);
     painter.setPen(Qt::white);
     const QRect below(0, image.height() / 2, image.width(), image.height() - image.height() / 2);
-    painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop, QObject::tr("The picture cannot be displayed."));
+    painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop, TranslateText("The picture cannot be displayed."));
     return image;
 }
 

@@ -39,7 +39,8 @@ bool IsInsideProgramFolder(const QString& path, const QString& programFolder);
 
 // One slide at screen size: the picture fitted in and centred on black, or the error slide.
 QImage RenderSlide(const QString& fileName, const QSize& screen);
-// Black with "The picture cannot be displayed." in 18 pt white, centred, its top at half height.
+// Black with "The picture cannot be displayed." (in the language texts) in 18 pt white, centred,
+// its top at half height. Called on the render thread: the texts are guarded.
 QImage ErrorSlide(const QSize& screen);
 
 class TSlideShowForm : public QWidget, public ISlideShowControl {

@@ -288,6 +288,18 @@ double ZoomForSliderPosition(int position)
     return std::exp(position / 100.0) * 500.0 / 300.0;
 }
 
+TECZoomTarget::TECZoomTarget(QObject* parent, std::function<void(double zoom)> setZoom)
+    : QObject(parent)
+    , m_setZoom(std::move(setZoom))
+{
+}
+
+void TECZoomTarget::SetZoom(double zoom)
+{
+    if (m_setZoom)
+        m_setZoom(zoom);
+}
+
 TECZoomSlider::TECZoomSlider(QWidget* parent) : TCustomECSlider(parent)
 {
     m_min = -170;

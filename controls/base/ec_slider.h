@@ -5,13 +5,16 @@
 // slider takes it when the event loop runs; releasing the thumb snaps it to the position.
 //
 // TECZoomSlider drives the zoom of a picture view on an exponential scale; the view is any
-// object implementing IECZoomView (the browser's thumbnail view). Main thread only.
+// object implementing IECZoomView, usually a TECZoomTarget through which a page passes the zoom
+// to the views it shows. Main thread only.
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_panel.h"
 #include "imaging/editor/ec_slider.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace woc {
 
@@ -22,6 +25,27 @@ class IECZoomView {
 public:
     virtual ~IECZoomView() = default;
     virtual void SetZoom(double zoom) = 0;
+};
+
+} // namespace woc
+
+// Declared here already: the slider finds the interface by qobject_cast.
+Q_DECLARE_INTERFACE(woc::IECZoomView, "woc.IECZoomView")
+
+namespace woc {
+
+// The zoom slider's view on a page: hands each zoom to the page, which passes it to the picture
+// views it shows (these change with the page's state, the target stays).
+class TECZoomTarget : public QObject, public IECZoomView {
+    Q_OBJECT
+    Q_INTERFACES(woc::IECZoomView)
+
+public:
+    TECZoomTarget(QObject* parent, std::function<void(double zoom)> setZoom);
+    void SetZoom(double zoom) override;
+
+private:
+    std::function<void(double)> m_setZoom;
 };
 
 // The thumb of a slider.
@@ -159,5 +183,3 @@ private:
 };
 
 } // namespace woc
-
-Q_DECLARE_INTERFACE(woc::IECZoomView, "woc.IECZoomView")

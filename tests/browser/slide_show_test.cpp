@@ -1,4 +1,5 @@
 #include "browser/organizer/slide_show.h"
+#include "app/core/language_texts.h"
 #include "foundation/messages/message_numbers.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,31 @@ TEST(SlideRendering, ANonPictureGivesTheErrorSlide)
     }
     EXPECT_TRUE(whiteBelow);
     EXPECT_FALSE(anyAbove);
+}
+
+TEST(SlideRendering, TheErrorSlideSpeaksTheLanguageOfTheTexts)
+{
+    // The width the text takes: a one-letter text is far narrower than the English sentence.
+    const auto inkWidth = [](const QImage& slide) {
+        int left = slide.width();
+        int right = -1;
+        for (int y = 0; y < slide.height(); ++y) {
+            for (int x = 0; x < slide.width(); ++x) {
+                if (slide.pixelColor(x, y) != QColor(Qt::black)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left + 1;
+    };
+    const QSize screen(480, 120);
+    const int english = inkWidth(ErrorSlide(screen));
+    SetTextOverride("The picture cannot be displayed.", QStringLiteral("X"));
+    const int translated = inkWidth(ErrorSlide(screen));
+    ClearLanguageTexts();
+    EXPECT_GT(translated, 0);
+    EXPECT_GT(english, 4 * translated);
 }
 
 #ifdef WOC_SLIDESHOW_TEST_LIBRARY

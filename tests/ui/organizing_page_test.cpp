@@ -5,6 +5,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "browser/folders/ec_image_view.h"
+#include "browser/folders/folder_tree.h"
 #include "browser/organizer/organizer_ports.h"
 #include "browser/grid/image_info.h"
 #include "browser/organizer/ctx_organizing.h"
@@ -12,6 +13,7 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -20,9 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +151,75 @@ TEST_F(TOrganizingPageFixture, ThePopupHidesTheRotationEntriesInClipboardMode)
         captions << entry->text();
     EXPECT_TRUE(captions.contains("View"));
     EXPECT_TRUE(captions.contains("Grouping"));
+}
+
+TEST_F(TOrganizingPageFixture, TheRotateButtonsShowTheirPictureAndFollowTheirAction)
+{
+    TFrameOrganizing page(nullptr, Ports());
+    const struct {
+        TECButton* button;
+        QAction* action;
+        const char* picture;
+    } cases[] = {{page.RotateLeftButton, Rotation[0].get(), "RotateLeft"},
+                 {page.RotateRightButton, Rotation[1].get(), "RotateRight"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        int triggered = 0;
+        QObject::connect(c.action, &QAction::triggered, [&triggered] { ++triggered; });
+        EXPECT_EQ(c.button->IndivImageID(), QByteArray(c.picture));
+        // A change of the action keeps the button a picture without a caption.
+        c.action->setText(QStringLiteral("Turn"));
+        c.action->setEnabled(false);
+        EXPECT_TRUE(c.button->Caption().isEmpty());
+        EXPECT_EQ(c.button->toolTip(), QStringLiteral("Turn"));
+        EXPECT_FALSE(c.button->isEnabled());
+        c.action->setEnabled(true);
+        EXPECT_TRUE(c.button->isEnabled());
+        c.button->Click();
+        EXPECT_EQ(triggered, 1);
+    }
+}
+
+TEST_F(TOrganizingPageFixture, TheZoomSliderSizesTheThumbnails)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        files << dir.filePath(QStringLiteral("z%1.jpg").arg(i));
+        ASSERT_TRUE(image.save(files.back()));
+    }
+    TFrameOrganizing page(nullptr, Ports());
+    page.resize(1000, 640);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.ImageViewer->AddImageFiles(files, false, false);
+    ASSERT_EQ(page.ImageViewer->GetImageCount(), 3);
+    for (const int position : {page.ZoomSlider->Min(), 0, page.ZoomSlider->Max()}) {
+        SCOPED_TRACE(position);
+        page.ZoomSlider->SetPosition(position);
+        EXPECT_DOUBLE_EQ(page.ImageViewer->Zoom(), ZoomForSliderPosition(position));
+    }
+    // A view zoomed while it was empty kept its own zoom; the end of its scan takes the slider's.
+    page.ImageViewer->SetZoom(1.0);
+    ASSERT_TRUE(page.ImageViewer->OnScanFinished);
+    page.ImageViewer->OnScanFinished(page.ImageViewer);
+    EXPECT_DOUBLE_EQ(page.ImageViewer->Zoom(), ZoomForSliderPosition(page.ZoomSlider->Max()));
+}
+
+TEST_F(TOrganizingPageFixture, ALongFolderNameScrollsInsteadOfBeingCut)
+{
+    TFrameOrganizing page(nullptr, Ports());
+    page.resize(1000, 640);
+    page.show();
+    const QString name = QStringLiteral("Holidays at the seaside with the whole family, summer of the long evenings");
+    auto* node = new QTreeWidgetItem(page.TreeView, QStringList{name});
+    page.TreeView->expandAll();
+    QCoreApplication::processEvents();
+    const int needed = page.TreeView->fontMetrics().horizontalAdvance(name);
+    ASSERT_GT(needed, page.TreeView->viewport()->width()); // the name is wider than the tree
+    EXPECT_GE(page.TreeView->visualItemRect(node).width() + page.TreeView->visualItemRect(node).left(), needed);
+    EXPECT_GT(page.TreeView->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(OrganizingAction, Action48ShowsThePage)

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -46,7 +47,9 @@ constexpr int kRowHeight = 30;
 constexpr int kKeywordRowStep = 17; // keyword rows below the master row
 constexpr int kGap = 8;
 // The widths the bottom row needs.
-constexpr int kRotateWidth = 30;
+// The rotate buttons: the icon button style's smallest size.
+constexpr int kRotateWidth = 32;
+constexpr int kRotateHeight = 28;
 constexpr int kCountWidth = 170;
 constexpr int kSliderWidth = 160;
 
@@ -69,19 +72,20 @@ QByteArray CaptionText(const QByteArray& caption)
     return translated.compare(written, Qt::CaseInsensitive) == 0 ? caption : WideToUtf8(translated);
 }
 
-// The button shows the action's caption and follows its enabled state; a click triggers it.
-void BindButton(TECButton* button, QAction* action, std::vector<QMetaObject::Connection>* bindings = nullptr)
+// The button shows the action's caption and follows its enabled state; a click triggers it. An
+// icon button keeps its picture alone and shows the caption as its hint.
+enum class TButtonFace { Caption, Icon };
+void BindButton(TECButton* button, QAction* action, TButtonFace face = TButtonFace::Caption)
 {
-    const auto follow = [button, action] {
-        button->SetCaption(WideToUtf8(action->text()));
+    const auto follow = [button, action, face] {
+        if (face == TButtonFace::Caption)
+            button->SetCaption(WideToUtf8(action->text()));
         button->setEnabled(action->isEnabled());
         if (!action->toolTip().isEmpty())
             button->setToolTip(action->toolTip());
     };
     follow();
-    auto connection = QObject::connect(action, &QAction::changed, button, follow);
-    if (bindings)
-        bindings->push_back(connection);
+    QObject::connect(action, &QAction::changed, button, follow);
     button->OnClick = [action](QObject*) { action->trigger(); };
 }
 
@@ -131,9 +135,9 @@ protected:
 TOrganizingBottomRow OrganizingBottomRow(int rowLeft, int rowTop, int rowWidth, int rowHeight, const QRect& underTree)
 {
     TOrganizingBottomRow row;
-    const int buttonTop = rowTop + (rowHeight - kRotateWidth) / 2;
-    row.RotateLeft = QRect(rowLeft, buttonTop, kRotateWidth, kRotateWidth);
-    row.RotateRight = QRect(rowLeft + kRotateWidth + 4, buttonTop, kRotateWidth, kRotateWidth);
+    const int buttonTop = rowTop + (rowHeight - kRotateHeight) / 2;
+    row.RotateLeft = QRect(rowLeft, buttonTop, kRotateWidth, kRotateHeight);
+    row.RotateRight = QRect(rowLeft + kRotateWidth + 4, buttonTop, kRotateWidth, kRotateHeight);
     const int countLeft = row.RotateRight.right() + 1 + kGap;
     const int needed = 2 * kRotateWidth + 4 + kGap + kCountWidth + kGap + kSliderWidth;
     if (rowWidth >= needed) {
@@ -290,6 +294,11 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     RecursiveSearchCheckBox->SetCaption(CaptionText("Include subdirectories"));
     TreeView = new TWOCShellTreeView(ManagerPanel);
     TreeView->setObjectName(QStringLiteral("TreeView"));
+    // Deep folders and long names scroll sideways instead of being cut.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TreeView->setTextElideMode(Qt::ElideNone);
     ImageViewPanel = panel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel = panel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel->hide();
@@ -317,21 +326,30 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     ImageViewPopupMenu = new QMenu(this);
     ImageViewPopupMenu->setObjectName(QStringLiteral("ImageViewPopupMenu"));
 
-    ZoomSlider = new TECSlider(ManagerPanel);
+    // The prints page's zoom slider: the same look, and it sizes the thumbnails of both views.
+    ZoomSlider = new TECZoomSlider(ManagerPanel);
     ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
-    ZoomSlider->setToolTip(TranslateText("Move the mouse on the image to zoom in or out."));
+    ZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    ZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    ZoomSlider->SetHint(TranslateText("Move the mouse on the image to zoom in or out."));
+    ZoomSlider->SetImageViewer(new TECZoomTarget(this, [this](double zoom) {
+        for (TECImageView* view : {ImageViewer, ImportImageView})
+            view->SetZoom(zoom);
+    }));
     ImageViewControlsPanel = panel(ManagerPanel, "ImageViewControlsPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     SelectionCountLabel = label(ImageViewControlsPanel, "SelectionCountLabel", "Standard", "x pictures selected");
     SelectAllButton = button(ImageViewControlsPanel, "SelectAllButton", smallButton, "Select all");
     SelectAllButton->OnClick = [this](QObject*) { ImageViewer->SelectAll(); };
-    RotateLeftButton = button(ManagerPanel, "RotateLeftButton", smallButton, "");
-    RotateRightButton = button(ManagerPanel, "RotateRightButton", smallButton, "");
+    // The rotation buttons show the pictures the picture editor's rotation buttons show.
+    const QByteArray toolButton = PickStyle("button", "ImageeditorTool", "Grey");
+    RotateLeftButton = button(ManagerPanel, "RotateLeftButton", toolButton, "");
+    RotateLeftButton->SetIndivImageID("RotateLeft");
+    RotateRightButton = button(ManagerPanel, "RotateRightButton", toolButton, "");
+    RotateRightButton->SetIndivImageID("RotateRight");
     if (Ports.RotationActions[0])
-        BindButton(RotateLeftButton, Ports.RotationActions[0]);
+        BindButton(RotateLeftButton, Ports.RotationActions[0], TButtonFace::Icon);
     if (Ports.RotationActions[1])
-        BindButton(RotateRightButton, Ports.RotationActions[1]);
-    RotateLeftButton->SetCaption("");
-    RotateRightButton->SetCaption("");
+        BindButton(RotateRightButton, Ports.RotationActions[1], TButtonFace::Icon);
 
     if (TCtxOrganizing* module = Module()) {
         BindButton(OrderButton, module->OrderPrintsAction);
@@ -389,8 +407,8 @@ void TFrameOrganizing::Arrange()
     SetBounds(ActionsPanel, QRect(w - kActionsWidth, 0, kActionsWidth, h));
     const int managerWidth = std::max(0, w - kActionsWidth - kGap);
     SetBounds(ManagerPanel, QRect(0, 0, managerWidth, h));
-    // The tree takes a fifth of the width, at least enough for folder names.
-    const int treeWidth = std::max(kTreeWidth, managerWidth / 5);
+    // The tree takes a quarter of the width, at least enough for common folder names.
+    const int treeWidth = std::max(kTreeWidth, managerWidth / 4);
     SetBounds(FolderButton, QRect(kGap + 72, 30, treeWidth - 72, 28));
     SetBounds(GroupingButton, QRect(treeWidth + 2 * kGap + 72, 30, 140, 28));
     SetBounds(RecursiveSearchCheckBox, QRect(treeWidth + 2 * kGap + 222, 32, 200, 24));
@@ -446,7 +464,11 @@ void TFrameOrganizing::EnterPage()
     module->OnUpdateImageViewControls = [this] {
         SelectionCountLabel->SetWideCaption(SelectionCountCaption(ImageViewer->GetSelectedCount(), ImageViewer->GetImageCount()));
     };
-    ImageViewer->OnScanFinished = [module](TImageViewEx*) { module->FolderScanFinished(); };
+    ImageViewer->OnScanFinished = [this, module](TImageViewEx*) {
+        // An empty view keeps no zoom: the folder's pictures take the slider's.
+        ZoomSlider->ApplyZoom();
+        module->FolderScanFinished();
+    };
     ImageViewer->OnBeforeDirChange = [module](TImageViewEx*) { module->BeforeDirChange(); };
     ImageViewer->OnRefresh = [module](TImageViewEx*) { module->UpdateActions(); };
     ImageViewer->ShowExtendedHint = true;

@@ -30,7 +30,7 @@ class TECEdit;
 class TECImageView;
 class TECLabel;
 class TECPanel;
-class TECSlider;
+class TECZoomSlider;
 class TImageInfo;
 class TImageView;
 class TOrganizerFolderView;
@@ -100,7 +100,7 @@ public:
     TECPanel* InfoBarPlaceholderPanel = nullptr;
     TECImageView* ImageViewer = nullptr;
     TECImageView* ImportImageView = nullptr;
-    TECSlider* ZoomSlider = nullptr;
+    TECZoomSlider* ZoomSlider = nullptr;
     TECPanel* ImageViewControlsPanel = nullptr;
     TECLabel* SelectionCountLabel = nullptr;
     TECButton* SelectAllButton = nullptr;

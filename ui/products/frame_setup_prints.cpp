@@ -164,25 +164,6 @@ QAction* MenuAction(QMenu* menu, const char* name, const char* caption, const QK
     return action;
 }
 
-// The zoom slider's view: the one the page shows.
-class TPrintsZoomTarget : public QObject, public IECZoomView {
-    Q_OBJECT
-    Q_INTERFACES(woc::IECZoomView)
-public:
-    TPrintsZoomTarget(QObject* parent, std::function<TImageViewEx*()> shownView)
-        : QObject(parent), m_shownView(std::move(shownView))
-    {
-    }
-    void SetZoom(double zoom) override
-    {
-        if (TImageViewEx* view = m_shownView())
-            view->SetZoom(zoom);
-    }
-
-private:
-    std::function<TImageViewEx*()> m_shownView;
-};
-
 } // namespace
 
 // The page's left side as the prints module sees it.
@@ -372,7 +353,11 @@ void TFrameSetupPrints::BuildSourceSide()
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
     SetAlign(ImportImageView, alClient);
     SelectionCountLabel = MakeLabel(SelectionContent, "SelectionCountLabel", PickStyle("label", "OrderText", "Standard"));
-    ZoomSlider->SetImageViewer(new TPrintsZoomTarget(this, [this] { return ActiveView(); }));
+    // The slider zooms the view the page shows.
+    ZoomSlider->SetImageViewer(new TECZoomTarget(this, [this](double zoom) {
+        if (TImageViewEx* view = ActiveView())
+            view->SetZoom(zoom);
+    }));
     BuildMenus();
 
     QObject::connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
@@ -954,5 +939,3 @@ void InstallProductPages()
 }
 
 } // namespace woc
-
-#include "frame_setup_prints.moc"
