@@ -136,6 +136,36 @@ TEST_F(HelpFrameTest, TheDemoHelpShowsTheDefaultTopicAndFollowsItsLinks)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The help buttons of the settings page, the import page, the update choice and the prints
+// wizard pass these numbers; none of them may fall back to the welcome page.
+TEST_F(HelpFrameTest, TheDemoHelpHasAPageForEachPagesHelpButton)
+{
+    InstallHelpFrame();
+    const auto maker = ShellFrameClasses().Find("THelpFrame");
+    ASSERT_TRUE(maker.has_value());
+    QWidget dialog;
+    auto* frame = dynamic_cast<THelpFrame*>((*maker)(&dialog));
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        int topic;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {2, "Settings", "order preferences"},
+        {29, "Importing pictures", "memory card"},
+        {53, "Updating the program", "Total size"},
+        {54, "The prints wizard", "Apply solution"},
+        {55, "The prints wizard", "another shape"},
+        {56, "The prints wizard", "too few pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        frame->ShowTopic(c.topic);
+        EXPECT_EQ(Selected(*frame), c.title);
+        EXPECT_TRUE(frame->Browser->toPlainText().contains(QLatin1String(c.text)));
+    }
+}
+
 TEST_F(HelpFrameTest, TheHelpTopicOfTheActionIsShown)
 {
     InstallHelpFrame();

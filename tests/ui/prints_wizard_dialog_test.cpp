@@ -7,6 +7,7 @@
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -102,6 +103,54 @@ TEST_F(PrintsWizardDialogTest, ListsTheGroupsProblemsWithOneRecommendation)
     EXPECT_EQ(wizard.Similar()[0]->CartPrint(), Second);
     EXPECT_FALSE(Dialog->PreviousProblemButton->isEnabled());
     EXPECT_TRUE(Dialog->NextProblemButton->isEnabled());
+}
+
+// Each control the wizard shows has a place of its own inside the window: a control style wider
+// than its place piles it onto its neighbour or pushes it past the edge.
+TEST_F(PrintsWizardDialogTest, TheShownControlsLieInsideTheWindowApart)
+{
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    ASSERT_NE(Dialog->BackgroundPanel, nullptr);
+    EXPECT_EQ(Dialog->BackgroundPanel->geometry(), Dialog->rect());
+    std::vector<QWidget*> shown;
+    for (QWidget* c : Dialog->BackgroundPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isHidden())
+            shown.push_back(c);
+    ASSERT_GT(shown.size(), 15u);
+    const QRect inside = Dialog->BackgroundPanel->rect().adjusted(8, 8, -8, -8);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i]->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(shown[i]->geometry())) << shown[i]->x() << "," << shown[i]->y() << " "
+                                                           << shown[i]->width() << "x" << shown[i]->height();
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry())) << shown[j]->objectName().toStdString();
+    }
+}
+
+// The crop arrows move the cut of a picture whose shape differs from the format; a print that
+// only lacks pixels keeps its whole picture, so they stay off there.
+TEST_F(PrintsWizardDialogTest, TheCropArrowsWorkOnlyWhileThePictureIsCut)
+{
+    TPrintCartItemData* coarse = Catalogue.AddPrint("Prints.10", 450, 300, pfoCut, QStringLiteral("/p/coarse.jpg"));
+    ASSERT_TRUE(Dialog->StartWizard(coarse));
+    TPrintsWizardBase& wizard = GetPrintsWizardBase();
+    ASSERT_EQ(wizard.CurrentProblem()->CartPrint(), coarse);
+    ASSERT_FALSE(wizard.CurrentProblem()->HasRatioProblem());
+    ASSERT_TRUE(wizard.CurrentProblem()->HasQualityProblem());
+    const auto arrows = [this] {
+        return std::vector<TECButton*>{Dialog->CropButton_Left, Dialog->CropButton_Right, Dialog->CropButton_Up,
+                                       Dialog->CropButton_Down};
+    };
+    for (TECButton* b : arrows())
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    wizard.ShowProblem(wizard.Problems().front().get());
+    ASSERT_EQ(wizard.CurrentProblem()->CartPrint(), First);
+    ASSERT_TRUE(Dialog->StretchAndCropRadio->isChecked());
+    int enabled = 0;
+    for (TECButton* b : arrows())
+        enabled += !b->isHidden() && b->isEnabled();
+    EXPECT_EQ(enabled, 2);
 }
 
 TEST_F(PrintsWizardDialogTest, ApplyWithSimilarWritesThemBackUncropped)

@@ -1679,7 +1679,7 @@ TLookPart PrintsWizardPage()
                              }});
     part.Forms = {
         {"TPrintsWizardDialog",
-         {{"width", "842"}, {"height", "528"}},
+         {{"width", "842"}, {"height", "600"}},
          {{"IssuesRemainingLabel", {{"style", "BG01_Text_Bold"}}},
           {"OriginalFormatLabel", {{"style", "Title"}}},
           {"ApplyButton", {{"style", "Bottom_Arrow-right"}}}}},

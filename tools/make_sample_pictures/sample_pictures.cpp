@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <exiv2/exiv2.hpp>
 
@@ -28,11 +29,12 @@ uint32_t Hash(uint32_t x)
     return x;
 }
 
-QImage Draw(const TSamplePicture& picture)
+// The scene as the photographer saw it, `size` upright.
+QImage DrawScene(const TSamplePicture& picture, const QSize& size)
 {
-    QImage image(picture.Size, QImage::Format_RGB32);
-    const int width = picture.Size.width();
-    const int height = picture.Size.height();
+    QImage image(size, QImage::Format_RGB32);
+    const int width = size.width();
+    const int height = size.height();
     const uint32_t h = Hash(picture.Seed);
     const QColor sky = QColor::fromHsv(int(h % 60) + 190, 90, 230);
     const QColor land = QColor::fromHsv(int((h >> 8) % 80) + 60, 150, 140);
@@ -51,6 +53,32 @@ QImage Draw(const TSamplePicture& picture)
     const QPoint arrow[] = {tip, tip + QPoint(-a / 2, a), tip + QPoint(a / 2, a)};
     painter.drawPolygon(arrow, 3);
     return image;
+}
+
+// The pixels as the camera stores them: a camera held on its side keeps the sensor's rows and
+// notes the turn in the orientation tag, so the upright scene lies turned in the file and only
+// a reader that follows the tag shows it upright.
+QImage Draw(const TSamplePicture& picture)
+{
+    int turn = 0; // clockwise degrees from the upright scene to the stored pixels
+    switch (picture.Orientation) {
+    case 6:
+        turn = -90; // the top of the scene lies at the left edge
+        break;
+    case 8:
+        turn = 90;
+        break;
+    case 3:
+        turn = 180;
+        break;
+    default:
+        break;
+    }
+    if (turn == 0 || turn == 180) {
+        const QImage scene = DrawScene(picture, picture.Size);
+        return turn == 0 ? scene : scene.transformed(QTransform().rotate(turn));
+    }
+    return DrawScene(picture, picture.Size.transposed()).transformed(QTransform().rotate(turn));
 }
 
 bool Fail(QString* error, const QString& text)

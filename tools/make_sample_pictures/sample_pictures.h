@@ -25,15 +25,16 @@ struct TSamplePicture {
 };
 
 // The demo folder: pictures of two cameras over several days in 4:3, 3:2 (3872 x 2592 and
-// 6000 x 4000), 16:9 and 1:1, upright and turned (orientation 6), with keywords, some in
-// subfolders.
+// 6000 x 4000), 16:9 and 1:1, upright and taken with the camera on its side (orientation 6),
+// with keywords, some in subfolders.
 std::vector<TSamplePicture> DemoPictures();
 
 // The name of the demo folder's file that looks like a JPEG by its name only.
 QString NotAPictureName();
 
-// Draws the picture (a calm landscape of colour bands: large sizes stay small files) and
-// writes it with its fields below the folder, making subfolders. False with a reason on failure.
+// Draws the picture (a calm landscape of colour bands: large sizes stay small files; with an
+// orientation tag of 3, 6 or 8 the scene lies turned in the stored pixels, as a camera held on
+// its side stores it) and writes it with its fields below the folder, making subfolders. False with a reason on failure.
 bool WritePicture(const QString& folder, const TSamplePicture& picture, QString* error = nullptr);
 
 // Every demo picture plus the non-picture; the number of files written, -1 on a failure.

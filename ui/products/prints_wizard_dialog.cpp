@@ -10,10 +10,12 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
@@ -79,7 +81,7 @@ QString DisplayName(const TProductItem* product)
     return product ? product->FindXchgOwner()->DisplayName : QString();
 }
 
-void SetCaption(TECRadioButton* radio, const QString& text)
+void SetRadioCaption(TECRadioButton* radio, const QString& text)
 {
     radio->SetCaption(WideToUtf8(text));
 }
@@ -88,86 +90,119 @@ void SetCaption(TECRadioButton* radio, const QString& text)
 
 // ---- Dialog ----
 
-TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : QDialog(parent)
+TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TPrintsWizardDialog"))
 {
     setObjectName(QStringLiteral("PrintsWizardDialog"));
-    setWindowTitle(TranslateText("Prints Wizard"));
-    resize(842, 528);
-    IssuesRemainingLabel = MakeLabel(this, "IssuesRemainingLabel");
-    IgnoredIssuesLabel = MakeLabel(this, "IgnoredIssuesLabel");
-    IgnoredIssuesLabel->hide();
-    ProblemsListBox = new QListWidget(this);
-    ProblemsListBox->setObjectName(QStringLiteral("ProblemsListBox"));
-    ProblemsListBox->setFlow(QListView::LeftToRight);
-    ProblemsListBox->setIconSize(QSize(74, 50));
-    OriginalFormatLabel = MakeLabel(this, "OriginalFormatLabel", "Solution preview");
-    PreviewImage = new QLabel(this);
-    PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
-    PreviewImage->setAlignment(Qt::AlignCenter);
-    PreviousProblemButton = MakeButton(this, "PreviousProblemButton", "Previous", -1);
-    NextProblemButton = MakeButton(this, "NextProblemButton", "Next", 1);
-    AspectRatioMismatchLabel = MakeLabel(this, "AspectRatioMismatchLabel", "No match with print format.");
-    StretchAndCropRadio = MakeRadio(this, "StretchAndCropRadio");
-    KeepWhiteBordersRadio = MakeRadio(this, "KeepWhiteBordersRadio");
-    AssignMatchingFormatRadio = MakeRadio(this, "AssignMatchingFormatRadio");
-    AssignVariableFormatRadio = MakeRadio(this, "AssignVariableFormatRadio");
-    CropButton_Left = MakeButton(this, "CropButton_Left", "<", -1);
-    CropButton_Right = MakeButton(this, "CropButton_Right", ">", 1);
-    CropButton_Up = MakeButton(this, "CropButton_Up", "^", -1);
-    CropButton_Down = MakeButton(this, "CropButton_Down", "v", 1);
-    PrintQualityDeficitLabel = MakeLabel(this, "PrintQualityDeficitLabel", "Low quality on format.");
-    AssignOptimalPrintFormatRadio = MakeRadio(this, "AssignOptimalPrintFormatRadio");
-    IgnorePrintQualityRadio = MakeRadio(this, "IgnorePrintQualityRadio");
-    RemoveFromCartRadio = MakeRadio(this, "RemoveFromCartRadio");
-    SetCaption(RemoveFromCartRadio, TranslateText("Remove from Cart"));
-    RemoveFromCartRadio->hide();
+    SetCaption(WideToUtf8(TranslateText("Prints Wizard")));
+    // Two columns below the header, the hint and the list: the preview with its steps through
+    // the problems at the left, the choices at the right; the window's buttons at the bottom.
+    constexpr int w = 842, h = 600, side = 12, gap = 12;
+    constexpr int leftWidth = 400, right = side + leftWidth + gap, rightWidth = w - right - side;
+    constexpr int linkWidth = 140, link = w - side - linkWidth;
+    constexpr int row = 24, top = 46, columns = 180, buttonsY = h - 12 - 32;
+    resize(w, h);
+    {
+        TFormBuildGuard building(this);
+        BackgroundPanel = MakeBackgroundPanel(this);
+        HeaderButton = MakeHeaderButton(BackgroundPanel, "Wizard", WideToUtf8(TranslateText("Prints Wizard")));
+        QWidget* p = BackgroundPanel;
+        IssuesRemainingLabel = MakeLabel(p, "IssuesRemainingLabel");
+        IssuesRemainingLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+        IssuesRemainingLabel->WordWrap = true; // the counts and a sentence: two lines
+        IgnoredIssuesLabel = MakeLabel(p, "IgnoredIssuesLabel");
+        IgnoredIssuesLabel->hide();
+        ProblemsListBox = new QListWidget(p);
+        ProblemsListBox->setObjectName(QStringLiteral("ProblemsListBox"));
+        ProblemsListBox->setFlow(QListView::LeftToRight);
+        ProblemsListBox->setIconSize(QSize(74, 50));
+        OriginalFormatLabel = MakeLabel(p, "OriginalFormatLabel", "Solution preview");
+        OriginalFormatLabel->SetStyle(PickStyle("label", "Title", "Standard"));
+        PreviewImage = new QLabel(p);
+        PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
+        PreviewImage->setAlignment(Qt::AlignCenter);
+        PreviousProblemButton = MakeButton(p, "PreviousProblemButton", "Previous", -1);
+        NextProblemButton = MakeButton(p, "NextProblemButton", "Next", 1);
+        AspectRatioMismatchLabel = MakeLabel(p, "AspectRatioMismatchLabel", "No match with print format.");
+        StretchAndCropRadio = MakeRadio(p, "StretchAndCropRadio");
+        KeepWhiteBordersRadio = MakeRadio(p, "KeepWhiteBordersRadio");
+        AssignMatchingFormatRadio = MakeRadio(p, "AssignMatchingFormatRadio");
+        AssignVariableFormatRadio = MakeRadio(p, "AssignVariableFormatRadio");
+        CropButton_Left = MakeButton(p, "CropButton_Left", "<", -1);
+        CropButton_Right = MakeButton(p, "CropButton_Right", ">", 1);
+        CropButton_Up = MakeButton(p, "CropButton_Up", "^", -1);
+        CropButton_Down = MakeButton(p, "CropButton_Down", "v", 1);
+        PrintQualityDeficitLabel = MakeLabel(p, "PrintQualityDeficitLabel", "Low quality on format.");
+        AssignOptimalPrintFormatRadio = MakeRadio(p, "AssignOptimalPrintFormatRadio");
+        IgnorePrintQualityRadio = MakeRadio(p, "IgnorePrintQualityRadio");
+        RemoveFromCartRadio = MakeRadio(p, "RemoveFromCartRadio");
+        SetRadioCaption(RemoveFromCartRadio, TranslateText("Remove from Cart"));
+        RemoveFromCartRadio->hide();
+        ApplyToSimilarCheckbox = new TECCheckBox(p);
+        ApplyToSimilarCheckbox->setObjectName(QStringLiteral("ApplyToSimilarCheckbox"));
+        ApplyButton = MakeButton(p, "ApplyButton", "Apply solution");
+        ApplyButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "Grey"));
+        ResetAllButton = MakeButton(p, "ResetAllButton", "Reset all");
+        CloseButton = MakeButton(p, "CloseButton", "Close");
+        HelpButton = MakeButton(p, "HelpButton", "Help");
+        RatioHelpLinkButton = MakeButton(p, "RatioHelpLinkButton", "Help for this issue");
+        QualityHelpLinkButton = MakeButton(p, "QualityHelpLinkButton", "Help for this issue");
+        // The crop arrows and the help links are small: the bottom buttons' width would pile
+        // them on each other.
+        for (TECButton* b : {CropButton_Left, CropButton_Right, CropButton_Up, CropButton_Down})
+            b->SetStyle(PickStyle("button", "PrintsStepButton", "Grey"));
+        for (TECButton* b : {RatioHelpLinkButton, QualityHelpLinkButton})
+            b->SetStyle(PickStyle("button", "PrintsPanelLink", "Grey"));
+
+        SetBounds(IssuesRemainingLabel, QRect(side, top, w - 2 * side, 36));
+        SetBounds(IgnoredIssuesLabel, QRect(side, top + 36, w - 2 * side, 18));
+        SetBounds(ProblemsListBox, QRect(side, top + 56, w - 2 * side, 70));
+        SetBounds(OriginalFormatLabel, QRect(side, columns, leftWidth, 22));
+        SetBounds(PreviewImage, QRect(side, columns + row, leftWidth, 300));
+        SetBounds(PreviousProblemButton, QRect(side, columns + row + 308, 90, 32));
+        SetBounds(NextProblemButton, QRect(side + leftWidth - 90, columns + row + 308, 90, 32));
+        SetBounds(AspectRatioMismatchLabel, QRect(right, columns, link - right - gap, 22));
+        SetBounds(RatioHelpLinkButton, QRect(link, columns, linkWidth, 22));
+        int y = columns + row;
+        for (TECRadioButton* r : {StretchAndCropRadio, KeepWhiteBordersRadio, AssignMatchingFormatRadio,
+                                  AssignVariableFormatRadio}) {
+            SetBounds(r, QRect(right, y, rightWidth, 22));
+            y += row;
+        }
+        // One pair shows at a time, the crop moving along the picture's longer free side: both
+        // pairs take the same place below the choices.
+        SetBounds(CropButton_Left, QRect(right + 20, y + 2, 30, 22));
+        SetBounds(CropButton_Right, QRect(right + 54, y + 2, 30, 22));
+        SetBounds(CropButton_Up, QRect(right + 20, y + 2, 30, 22));
+        SetBounds(CropButton_Down, QRect(right + 54, y + 2, 30, 22));
+        y += 40;
+        SetBounds(PrintQualityDeficitLabel, QRect(right, y, link - right - gap, 22));
+        SetBounds(QualityHelpLinkButton, QRect(link, y, linkWidth, 22));
+        y += row;
+        for (TECRadioButton* r : {AssignOptimalPrintFormatRadio, IgnorePrintQualityRadio, RemoveFromCartRadio}) {
+            SetBounds(r, QRect(right, y, rightWidth, 22));
+            y += row;
+        }
+        SetBounds(ApplyToSimilarCheckbox, QRect(right, columns + row + 308 + 5, link - right - gap, 22));
+        SetBounds(ApplyButton, QRect(link, columns + row + 308, linkWidth, 32));
+        SetBounds(ResetAllButton, QRect(side, buttonsY, 110, 32));
+        SetBounds(HelpButton, QRect(w - side - 2 * 110 - 8, buttonsY, 110, 32));
+        SetBounds(CloseButton, QRect(w - side - 110, buttonsY, 110, 32));
+    }
     // The two sections are separate choices.
     for (TECRadioButton* r : {StretchAndCropRadio, KeepWhiteBordersRadio, AssignMatchingFormatRadio,
                               AssignVariableFormatRadio})
         r->setAutoExclusive(false);
     for (TECRadioButton* r : {AssignOptimalPrintFormatRadio, IgnorePrintQualityRadio, RemoveFromCartRadio})
         r->setAutoExclusive(false);
-    ApplyToSimilarCheckbox = new TECCheckBox(this);
-    ApplyToSimilarCheckbox->setObjectName(QStringLiteral("ApplyToSimilarCheckbox"));
-    ApplyButton = MakeButton(this, "ApplyButton", "Apply solution");
-    ResetAllButton = MakeButton(this, "ResetAllButton", "Reset all");
-    CloseButton = MakeButton(this, "CloseButton", "Close");
-    HelpButton = MakeButton(this, "HelpButton", "Help");
-    RatioHelpLinkButton = MakeButton(this, "RatioHelpLinkButton", "Help for this issue");
-    QualityHelpLinkButton = MakeButton(this, "QualityHelpLinkButton", "Help for this issue");
-
-    SetBounds(IssuesRemainingLabel, QRect(12, 8, 818, 20));
-    SetBounds(IgnoredIssuesLabel, QRect(12, 28, 818, 18));
-    SetBounds(ProblemsListBox, QRect(12, 48, 818, 70));
-    SetBounds(OriginalFormatLabel, QRect(12, 126, 400, 20));
-    SetBounds(PreviewImage, QRect(12, 148, 400, 300));
-    SetBounds(PreviousProblemButton, QRect(12, 454, 90, 26));
-    SetBounds(NextProblemButton, QRect(322, 454, 90, 26));
-    SetBounds(AspectRatioMismatchLabel, QRect(424, 126, 406, 20));
-    int y = 148;
-    for (TECRadioButton* r : {StretchAndCropRadio, KeepWhiteBordersRadio, AssignMatchingFormatRadio,
-                              AssignVariableFormatRadio}) {
-        SetBounds(r, QRect(424, y, 406, 22));
-        y += 24;
-    }
-    SetBounds(CropButton_Left, QRect(424, y, 30, 22));
-    SetBounds(CropButton_Right, QRect(458, y, 30, 22));
-    SetBounds(CropButton_Up, QRect(492, y, 30, 22));
-    SetBounds(CropButton_Down, QRect(526, y, 30, 22));
-    y += 32;
-    SetBounds(PrintQualityDeficitLabel, QRect(424, y, 406, 20));
-    y += 22;
-    for (TECRadioButton* r : {AssignOptimalPrintFormatRadio, IgnorePrintQualityRadio, RemoveFromCartRadio}) {
-        SetBounds(r, QRect(424, y, 406, 22));
-        y += 24;
-    }
-    SetBounds(ApplyToSimilarCheckbox, QRect(424, 420, 260, 22));
-    SetBounds(ApplyButton, QRect(690, 418, 140, 26));
-    SetBounds(ResetAllButton, QRect(12, 492, 110, 26));
-    SetBounds(CloseButton, QRect(720, 492, 110, 26));
-    SetBounds(HelpButton, QRect(604, 492, 110, 26));
-    SetBounds(RatioHelpLinkButton, QRect(690, 124, 140, 22));
-    SetBounds(QualityHelpLinkButton, QRect(690, PrintQualityDeficitLabel->y() - 2, 140, 22));
+    ApplyFormLayout(this, 3);
+    RefreshButtonLooks(this);
+    // The buttons take their caption's width; those at the right keep the right margin.
+    const auto alignRight = [](TECButton* button, int rightEdge) {
+        SetBounds(button, QRect(rightEdge - button->width(), button->y(), button->width(), button->height()));
+    };
+    for (TECButton* b : {RatioHelpLinkButton, QualityHelpLinkButton, ApplyButton, CloseButton})
+        alignRight(b, width() - side);
+    alignRight(HelpButton, CloseButton->x() - 8);
 }
 
 TPrintsWizardDialog::~TPrintsWizardDialog()
@@ -537,12 +572,12 @@ void TPrintsWizardBase::RefreshDisplay()
             break;
         }
     }
-    SetCaption(d.AssignOptimalPrintFormatRadio, optimal);
-    SetCaption(d.AssignVariableFormatRadio, variableText);
-    SetCaption(d.AssignMatchingFormatRadio, matchingText);
-    SetCaption(d.StretchAndCropRadio, crop);
-    SetCaption(d.KeepWhiteBordersRadio, borders);
-    SetCaption(d.IgnorePrintQualityRadio, keep);
+    SetRadioCaption(d.AssignOptimalPrintFormatRadio, optimal);
+    SetRadioCaption(d.AssignVariableFormatRadio, variableText);
+    SetRadioCaption(d.AssignMatchingFormatRadio, matchingText);
+    SetRadioCaption(d.StretchAndCropRadio, crop);
+    SetRadioCaption(d.KeepWhiteBordersRadio, borders);
+    SetRadioCaption(d.IgnorePrintQualityRadio, keep);
     TECRadioButton* ratioRadios[] = {d.StretchAndCropRadio, d.KeepWhiteBordersRadio, d.AssignMatchingFormatRadio,
                                      d.AssignVariableFormatRadio};
     for (int i = 0; i < 4; ++i) {
@@ -562,7 +597,8 @@ void TPrintsWizardBase::RefreshDisplay()
     d.CropButton_Down->setVisible(vertical);
     d.CropButton_Left->setVisible(!vertical);
     d.CropButton_Right->setVisible(!vertical);
-    const bool cropping = q->GetRatioChoice() == rcCrop;
+    // A print without a ratio problem keeps its whole picture, whatever choice it stores.
+    const bool cropping = ratio && q->GetRatioChoice() == rcCrop;
     for (TECButton* b : {d.CropButton_Left, d.CropButton_Right, d.CropButton_Up, d.CropButton_Down})
         b->setEnabled(cropping);
     UpdatePreview();

@@ -15,7 +15,8 @@
 #include "ui/shell/page_registry.h"
 #include "ui/products/prints_wizard_crop.h"
 
-#include <QDialog>
+#include "controls/base/unicode_form.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -29,10 +30,11 @@ class TCart;
 class TECButton;
 class TECCheckBox;
 class TECLabel;
+class TECPanel;
 class TECRadioButton;
 class TPrintsWizardBase;
 
-class TPrintsWizardDialog : public QDialog, public IShellDialog {
+class TPrintsWizardDialog : public TUnicodeForm, public IShellDialog {
     Q_OBJECT
 public:
     explicit TPrintsWizardDialog(QWidget* parent = nullptr);
@@ -46,6 +48,8 @@ public:
     // to be shown (the analysis was not cancelled).
     bool StartWizard(TPrintCartItemData* print);
 
+    TECPanel* BackgroundPanel = nullptr;
+    TECButton* HeaderButton = nullptr;
     TECLabel* IssuesRemainingLabel = nullptr;
     TECLabel* IgnoredIssuesLabel = nullptr;
     QListWidget* ProblemsListBox = nullptr;
