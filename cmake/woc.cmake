@@ -14,6 +14,11 @@ function(woc_target_defaults target)
   if(WOC_SANITIZE_THREAD)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
+    # A child started on the parent's memory (QProcess) is no fork to the tool: see the file.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/tsan_shared_memory_clone.cpp")
+    endif()
   endif()
 endfunction()
 

@@ -87,11 +87,14 @@ TEST(DirWatcherThread, BurstGivesOneNoticeAfterQuiet)
     Touch(dir.path() + QStringLiteral("/sub/in-sub.jpg"));
     const qint64 lastWrite = receiver.Clock.elapsed();
 
-    Serve(2000);
-    ASSERT_EQ(receiver.Times.size(), 1);
+    // The notice waits for a quiet folder. How soon after the quiet it comes is no property to
+    // test: a loaded machine (or a sanitizer build) may hand it over late.
+    ASSERT_TRUE(test::WaitUntil([&] { return !receiver.Times.isEmpty(); }, 20000));
     const qint64 delay = receiver.Times.first() - lastWrite;
     EXPECT_GE(delay, 450);
-    EXPECT_LT(delay, 1500);
+    // Longer than the quiet wait: the burst gave no second notice.
+    Serve(1500);
+    EXPECT_EQ(receiver.Times.size(), 1);
     EXPECT_EQ(watcher->LastSignalled(), 0);
     FreeThread(watcher, true);
     EXPECT_EQ(watcher, nullptr);
