@@ -406,8 +406,10 @@ TPageEditor* TPhotoBookBase::GetPageEditor(TPageDef* page)
     if (page->PageEditor == kDVDThemeEditor) {
         // The theme page's editor works with the content editor of the second page.
         TPageDef* second = FDocument && FDocument->Pages.Count() > 1 ? FDocument->Pages.GetItem(1) : nullptr;
+        // It gets its data object (a new one unless the page has one) before its frame, which
+        // then shows the page's pictures.
         if (FindPageEditor(kDVDContentEditor) == nullptr)
-            MakePageEditor(kDVDContentEditor, second, false, true);
+            MakePageEditor(kDVDContentEditor, second, true, true);
     }
     return MakePageEditor(page->PageEditor, page, true, false);
 }

@@ -401,7 +401,7 @@ TEST_F(PhotoBookPageEditorTest, TheThemePageMakesTheThemeAndTheContentEditorOnce
     TPageEditor* contentEditor = editor->FindPageEditor("TDVDContentEditor");
     ASSERT_NE(contentEditor, nullptr);
     EXPECT_EQ(contentEditor->Page, content);
-    EXPECT_EQ(contentEditor->Data, nullptr); // given no data
+    EXPECT_NE(contentEditor->Data, nullptr); // a new one: the page has none
     EXPECT_NE(themeEditor->Data, nullptr);   // made by its data class
     EXPECT_EQ(framesMade, QStringList({"TDVDContentEditor", "TDVDThemeEditor"}));
     EXPECT_EQ(editor->GetPageEditor(theme), themeEditor);
