@@ -5,6 +5,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/formats/jpeg_decoder.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace woc {
@@ -1033,30 +1035,35 @@ void TPreloadFSBMThread::NotifyRequesters()
         intptr_t Param;
         int32_t Tag;
     };
-    std::vector<TNotice> notices;
+    // Shared, not copied into the queued call: the main thread reads the list the worker filled,
+    // handed over through Qt's posted events, which the race checker cannot see.
+    auto notices = std::make_shared<std::vector<TNotice>>();
     {
         std::lock_guard guard(QueueLock);
         for (const auto& request : Work) {
             if (!request->HasRequester())
                 continue;
             const TPreloadFSBMEntry& r = AsFileRequest(*request);
-            notices.push_back({r.Requester, r.RequesterParam, r.RequesterTag});
+            notices->push_back({r.Requester, r.RequesterParam, r.RequesterTag});
         }
     }
-    if (notices.empty())
+    if (notices->empty())
         return;
     // A requester is looked at only in the main thread, where it is deleted; the thread does not
     // wait for that.
-    const auto post = [notices = std::move(notices)] {
-        for (const TNotice& notice : notices)
+    const auto post = [notices] {
+        TakeOver(notices.get());
+        for (const TNotice& notice : *notices)
             if (QObject* requester = notice.Requester.data())
                 PostWOCMessage(requester, kPreloadReadyMessage, notice.Param, notice.Tag);
     };
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread())
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
         post();
-    else
-        QMetaObject::invokeMethod(app, post, Qt::QueuedConnection);
+        return;
+    }
+    HandOver(notices.get());
+    QMetaObject::invokeMethod(app, post, Qt::QueuedConnection);
 }
 
 bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)
