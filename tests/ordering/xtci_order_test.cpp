@@ -680,6 +680,7 @@ TEST_F(XTCIOrderTest, OfflineOrderWritesTheGeneratedTextOrReportsTheDisc)
 TEST_F(XTCIOrderTest, OnlyTheDiscTargetWritesTheDiscAMemoryCardGetsTheOrderText)
 {
     StartServer();
+    MakeProtocol(); // reads the catalogue the print is made of
     AddPrint("Prints.10", 1, QStringLiteral("/photos/IMG_0001.jpg"));
     struct Case {
         const char* name;
