@@ -198,6 +198,7 @@ TEST(AnchorRecall, PinsTheChosenClassesAndRestoresThem)
     SetAnchors(label, akLeft | akTop | akRight);
     SetAnchors(inner, akLeft | akBottom);
     SetAnchors(nested, akRight);
+    panel.show(); // a hidden panel gets its resize events only when shown
     {
         TAnchorRecall recall(&panel, {"woc::TECButton", "woc::TECLabel"});
         EXPECT_EQ(recall.Count(), 2);
