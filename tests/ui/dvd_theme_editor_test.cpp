@@ -4,6 +4,7 @@
 #include "editor/photobook/dvd_show_options.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "model/documents/dvd_show_document.h"
@@ -262,7 +263,7 @@ TEST(PreviewPlayer, TheMultimediaPlayerCompletesOnceOnStop)
 TEST(PreviewPlayer, EveryShippedOptionHasItsStillAndAPlayableClip)
 {
     const auto local = [](const QString& stored) {
-        QString path = QDir::fromNativeSeparators(stored);
+        QString path = BackslashToSlash(stored);
         EXPECT_TRUE(path.startsWith(QStringLiteral("{Data}/"))) << stored.toStdString();
         return test::DemoDataPath(path.mid(7));
     };

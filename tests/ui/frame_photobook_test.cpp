@@ -244,10 +244,10 @@ TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->parentWidget(), &host);
     try {
-        page->MakePageEditorFrame("TDVDContentEditor", &host);
+        page->MakePageEditorFrame("TNoSuchEditor", &host);
         FAIL() << "no maker, no frame";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Unknown editor:TDVDContentEditor"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Unknown editor:TNoSuchEditor"));
     }
 }
 
@@ -269,8 +269,15 @@ TEST_F(FramePhotoBookTest, TheShowsEditorPagesShowTheirFramesInPlaceOfTheDesigne
     QWidget* designer = page->ProductDesigner;
 
     editor->ShowPageEditor(0);
-    auto* theme = page->ScrollBox->findChild<TDVDThemeEditorFrame*>();
-    auto* content = page->ScrollBox->findChild<TDVDContentFrame*>();
+    // The frames have no meta-object of their own: a cast finds them, not the object tree's lookup.
+    const auto frameOf = [&]<class T>(T*) -> T* {
+        for (QWidget* child : page->ScrollBox->findChildren<QWidget*>())
+            if (auto* frame = dynamic_cast<T*>(child))
+                return frame;
+        return nullptr;
+    };
+    auto* theme = frameOf(static_cast<TDVDThemeEditorFrame*>(nullptr));
+    auto* content = frameOf(static_cast<TDVDContentFrame*>(nullptr));
     ASSERT_NE(theme, nullptr);
     ASSERT_NE(content, nullptr) << "made with the theme page's editor";
     EXPECT_TRUE(theme->isVisible());
