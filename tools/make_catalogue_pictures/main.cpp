@@ -20,19 +20,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include "../common/picture_noise.h"
 
 namespace {
 
-// A small integer hash for grain and fibres that look irregular but never change.
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+using woc::tools::Hash;
 
 int Noise(int x, int y, int seed, int range)
 {

@@ -5,6 +5,7 @@
 //
 // Usage: make_dvd_previews <data folder>   (writes <data folder>/Images/DVDShow/)
 #include "webm_writer.h"
+#include "../common/picture_noise.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,15 +30,7 @@ constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 constexpr int kFps = 12;
 
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+using woc::tools::Hash;
 
 double Smooth(double t)
 {

@@ -1,4 +1,5 @@
 #include "tools/make_sample_pictures/sample_pictures.h"
+#include "../common/picture_noise.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,7 @@ namespace {
 // Large sizes are stored in a low quality: they only need their size and fields.
 constexpr int kLargePixels = 2'000'000;
 
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+using woc::tools::Hash;
 
 // The scene as the photographer saw it, `size` upright.
 QImage DrawScene(const TSamplePicture& picture, const QSize& size)

@@ -13,19 +13,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include "../common/picture_noise.h"
 
 namespace {
 
-// A small integer hash for the cloth's irregular threads.
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+using woc::tools::Hash;
 
 QImage Cloth(int size)
 {
