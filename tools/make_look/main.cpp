@@ -1791,7 +1791,7 @@ TLookPart DirectPrintAndWizardPages()
         {"panel", "DirectPrintPanel", {{"master", "PopupFrame"}}},
         {"panel", "MediaInfo", {{"master", "PopupFrame"}, {"color", P.Raised}}},
         {"label", "DirectPrint_Title", {{"transparent", "true"}, {"align", "left"}, {"font", "Bold"}, {"font_dis", "Disabled"}}},
-        {"button", "IncreaseDecrease", {{"master", "Bottom_Blank"}}},
+        {"button", "IncreaseDecrease", {{"master", "ImageeditorTool"}}}, // small square buttons beside the copies
     };
     const QColor ink = C(P.Text), accent = C(P.Accent), white(Qt::white);
     const int b = kIconSize, h = kHeaderIconSize;

@@ -50,7 +50,7 @@ constexpr int kGap = 8;
 // The rotate buttons: the icon button style's smallest size.
 constexpr int kRotateWidth = 32;
 constexpr int kRotateHeight = 28;
-constexpr int kCountWidth = 170;
+constexpr int kCountWidth = 200;
 constexpr int kSliderWidth = 160;
 
 template <class F>
@@ -428,8 +428,10 @@ void TFrameOrganizing::Arrange()
     SetBounds(RotateLeftButton, row.RotateLeft);
     SetBounds(RotateRightButton, row.RotateRight);
     SetBounds(ImageViewControlsPanel, row.SelectionCount);
-    SetBounds(SelectionCountLabel, QRect(0, 6, std::max(0, row.SelectionCount.width() - 80), 20));
-    SetBounds(SelectAllButton, QRect(std::max(0, row.SelectionCount.width() - 78), 2, 78, 26));
+    // The button's bold caption needs its whole width and the style's borders beside it.
+    constexpr int selectAllWidth = 100;
+    SetBounds(SelectionCountLabel, QRect(0, 6, std::max(0, row.SelectionCount.width() - selectAllWidth - 2), 20));
+    SetBounds(SelectAllButton, QRect(std::max(0, row.SelectionCount.width() - selectAllWidth), 2, selectAllWidth, 26));
     SetBounds(ZoomSlider, row.ZoomSlider);
 }
 

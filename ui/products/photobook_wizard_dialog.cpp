@@ -251,6 +251,7 @@ void TPhotobookWizard3::BuildPages()
     FormatSelector->setObjectName(QStringLiteral("FormatSelector"));
     FormatSelector->SetArrangement(TOptionArrangement::oaTopRow);
     FormatSelector->Centered = true;
+    FormatSelector->ThumbHSpacing = 72; // the formats' names are wider than their icons
     SetBounds(FormatSelector, QRect(kGap, kGap, kClientWidth - 2 * kGap, 200));
     FormatDescriptionHTMLViewer = new TECHtmlViewer(FormatSelectPage);
     FormatDescriptionHTMLViewer->setObjectName(QStringLiteral("FormatDescriptionHTMLViewer"));
@@ -295,7 +296,7 @@ void TPhotobookWizard3::BuildPages()
     FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "0/??", QRect(372, y + 1, 60, 20));
     PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Price:", QRect(440, y + 1, 50, 20));
     PriceLabel = MakeLabel(InsidePage, "PriceLabel", "", QRect(492, y + 1, 120, 20), "BG01_Text_Bold");
-    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "info", QRect(620, y, 70, 22));
+    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "info", QRect(590, y, 80, 22));
     PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "Photobook size:", QRect(kGap, y + 28, 300, 20));
     PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(320, y + 28, 370, 20));
     NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 52, kClientWidth - 2 * kGap, 20));
@@ -348,12 +349,13 @@ void TPhotobookWizard3::BuildPhotosTab()
     ImportImageView->hide();
     TreeView->SetImageView(PictureSelectImageView);
 
-    const int right = w - 142;
-    AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 138, 28));
-    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 66, 138, 28));
+    // The button style keeps a caption's whole width: the column leaves room for the longest.
+    const int right = w - 154;
+    AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 146, 28));
+    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 66, 146, 28));
     RemoveSelectionButton =
-        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 110, 138, 28));
-    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 142, 138, 28));
+        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 110, 146, 28));
+    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 142, 146, 28));
 
     const int row = h - 30;
     RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "", QRect(4, row, 34, 26), "ImageeditorTool");
@@ -381,8 +383,8 @@ void TPhotobookWizard3::BuildCompositionTab()
     PicturesImageView = MakeView(PicturesPage, "PicturesImageView");
     SetBounds(PicturesImageView, QRect(4, 34, w - 150, h - 34 - 34));
     PicturesRemoveSelectionButton =
-        MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 142, 34, 138, 28));
-    PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 142, 66, 138, 28));
+        MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
+    PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
     PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
 }
 
