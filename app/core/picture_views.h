@@ -17,6 +17,8 @@ class QWidget;
 
 namespace woc {
 
+class IImageGridView;
+
 // Binds the one folder tree shown at a time to a root and a remembered path.
 class ITreeViewServer {
 public:
@@ -79,6 +81,9 @@ public:
         (void)all;
         return {};
     }
+    // The view as the rotation module works on it; nullptr for a view it cannot work on. Owned
+    // by the view.
+    virtual IImageGridView* RotationGridView() { return nullptr; }
 };
 
 // What the application object asks of the browser's owner.

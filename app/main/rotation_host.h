@@ -1,7 +1,8 @@
 #pragma once
 // What the rotation data module asks of the application: its settings, the folder tree's
-// clipboard mode, the action dispatcher and the main browser view. The plain main window shows
-// no folder tree and no browser yet: no clipboard mode, no view.
+// clipboard mode, the action dispatcher and the main browser view (the application's active
+// image view, as far as it is a grid the module can work on). The plain main window shows no
+// folder tree: no clipboard mode.
 //
 // Main thread.
 
@@ -18,7 +19,7 @@ public:
     bool ReadBoolSetting(const QByteArray& name, bool defaultValue) override;
     bool IsTreeViewClipboardMode() override { return false; }
     void ExecuteAction(int action, const QString& argument) override;
-    IImageGridView* GetMainBrowserView() override { return nullptr; }
+    IImageGridView* GetMainBrowserView() override;
 
 private:
     TWOCApp& m_app;

@@ -1,6 +1,7 @@
 #include "browser/folders/folder_image_view.h"
 
 #include "app/core/language_texts.h"
+#include "browser/folders/image_grid_adapter.h"
 #include "controls/base/ec_control.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
@@ -143,6 +144,13 @@ TImageViewEx::~TImageViewEx()
     ClearSelection();
     SetGroupEngine(nullptr);
     GroupImagesEngine->OnGrouped = nullptr;
+}
+
+IImageGridView* TImageViewEx::RotationGridView()
+{
+    if (!GridAdapter)
+        GridAdapter = std::make_unique<TImageGridAdapter>(*this);
+    return GridAdapter.get();
 }
 
 void TImageViewEx::SetFormatSet(const QString& formatSet)

@@ -29,6 +29,7 @@ class QMimeData;
 
 namespace woc {
 
+class TImageGridAdapter;
 class TImageSource;
 
 // The content mode and the drag behaviour set are the drag objects' (one definition for every view).
@@ -123,6 +124,8 @@ public:
     void SetRotationControl(IImageRotationBar* bar);
     bool HasRotationControl() const { return RotationControl != nullptr; }
     IImageRotationBar* RotationBar() override { return RotationControl; }
+    // The view as the rotation module's picture grid (made on first use).
+    IImageGridView* RotationGridView() override;
 
     TGroupImagesEngine& Engine() { return *GroupImagesEngine; }
     bool FreePlacingWanted = false;
@@ -173,6 +176,7 @@ private:
     std::shared_ptr<std::atomic<bool>> OrientationStop;
     uint32_t OrientationGeneration = 0;
     IImageRotationBar* RotationControl = nullptr;
+    std::unique_ptr<TImageGridAdapter> GridAdapter;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/messages/progress.h"
 #include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
@@ -24,11 +25,13 @@
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "ordering/wipe/order_xml_generator.h"
 #include "ordering/wipe/wipe_helpers.h"
 #include "ordering/wipe/wipe_xchg_article.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace woc {
 
@@ -122,10 +125,27 @@ int CountPagesWithPhotos(const TMultiPageDef& document)
 
 } // namespace
 
+QString TWIPE::PreparedFolder(const TWOCOrder& order) const
+{
+    return m_scratchFolder.isEmpty() ? order.OrderFolder : m_scratchFolder;
+}
+
 void TWIPE::CreateCartOrder(wipe::TOrderPositionArray& positions, TWOCOrder& order, int pass, float& counter)
 {
     if (pass == 1 && WritingCD)
         return;
+    std::unique_ptr<QTemporaryDir> scratch;
+    if (WritingCD) {
+        scratch = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("disc-positions-XXXXXX"));
+        if (!scratch->isValid())
+            throw EWOCException::CreateCode(kErrorGeneral, "WIPE.TWIPE.CreateCartOrder", {},
+                                            QStringLiteral("Can't Create Dir"));
+        m_scratchFolder = scratch->path();
+    }
+    struct TScratchEnd {
+        QString& Folder;
+        ~TScratchEnd() { Folder.clear(); }
+    } scratchEnd{m_scratchFolder};
     PhotoBookCount = 0;
     CalendarCount = 0;
     positions.clear();
@@ -216,10 +236,10 @@ void TWIPE::ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
         TWOCError error;
         // In extended editing there is no frame: the print area holds the picture.
         const TPhotoDef* photo = frame ? frame->Photo.get() : element->Photo.get();
-        name = WrittenPictureName(CalculatePicture(*this, order, *element, InFolder(order.OrderFolder, name), error,
+        name = WrittenPictureName(CalculatePicture(*this, order, *element, InFolder(PreparedFolder(order), name), error,
                                                    params),
                                   photo ? photo->File : QString(), "WIPE.TWIPE.ProcessPrintOrderItem");
-        const QString path = InFolder(order.OrderFolder, name);
+        const QString path = InFolder(PreparedFolder(order), name);
         counter += 1;
 
         if (pass != 1 && !WritingCD)
@@ -271,20 +291,21 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
         throw EWOCException::CreateCode(kErrorMissingPicture, "W.OXG.PPOI");
 
     const bool build = pass == 1 || WritingCD;
-    QString pictureFolder = order.OrderFolder;
+    const QString orderFolder = PreparedFolder(order);
+    QString pictureFolder = orderFolder;
     QString relativeFolder;
     if (build) {
         position = NewPosition(item, *product);
         AddProductOptions(*position, *product);
         if (complete) {
-            const QString definition = FreeItemConfName(order.OrderFolder);
+            const QString definition = FreeItemConfName(orderFolder);
             const bool commonDir = Settings().BoolSetting("store_product_pictures_in_common_dir_at_order", false);
             if (!commonDir) {
-                pictureFolder = GetDocumentFilesFolder(InFolder(order.OrderFolder, definition), true);
+                pictureFolder = GetDocumentFilesFolder(InFolder(orderFolder, definition), true);
                 MakeFolder(pictureFolder, "TWIPE.ProcessProductOrderItem");
                 relativeFolder = QFileInfo(pictureFolder).fileName() + QLatin1Char('/');
             }
-            const QString definitionPath = InFolder(order.OrderFolder, definition);
+            const QString definitionPath = InFolder(orderFolder, definition);
             product->WriteProductDefinition(definitionPath, pictureFolder, 3, product->DimensionCalculationMode,
                                             product->GetHeightMM(), product->GetWidthMM(), false, true, page);
             auto file = NewFile(definition);
@@ -332,7 +353,7 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
                 params.ProgressTotal = static_cast<int32_t>(ProgressCounter);
                 TWOCError error;
                 name = WrittenPictureName(
-                    CalculatePicture(*this, order, *element, InFolder(order.OrderFolder, name), error, params),
+                    CalculatePicture(*this, order, *element, InFolder(orderFolder, name), error, params),
                     frame->Photo->File, "WIPE.TWIPE.ProcessProductOrderItem");
                 counter += 1;
             }
@@ -359,7 +380,7 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
 
         const QString baseName = QStringLiteral("calendar%1").arg(CalendarCount);
         const QString folderName = baseName + QStringLiteral("-files");
-        const QString pictureFolder = InFolder(order.OrderFolder, folderName);
+        const QString pictureFolder = InFolder(PreparedFolder(order), folderName);
         // Pass 0 prepares the pictures too, so the folder must be there in both passes.
         MakeFolder(pictureFolder, "WIPE.TWIPE.ProcessProductOrderCalendar");
         const QString relativeFolder = folderName + QLatin1Char('/');
@@ -369,7 +390,7 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
         if (build) {
             // The definition writer switches the photos to their copies: the item keeps its own.
             copy = page->CreateCopy(nullptr);
-            const QString definitionPath = InFolder(order.OrderFolder, definition);
+            const QString definitionPath = InFolder(PreparedFolder(order), definition);
             product->WriteCalendarDefinition(definitionPath, pictureFolder, 2, product->DimensionCalculationMode,
                                              product->GetHeightMM(), product->GetWidthMM(), false, true, page);
             position = NewPosition(item, *product);
@@ -432,7 +453,8 @@ void TWIPE::ProcessProductOrderCalendar(std::shared_ptr<wipe::TOrderPosition>& p
                 }
             }
         }
-        if (copy && pass == 1)
+        // Also after a disc order's pass: its copies lie in the scratch folder, which goes.
+        if (copy)
             page->Assign(copy.get(), 2);
     });
 }
@@ -470,7 +492,11 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
             throw EWOCException::CreateCode(kErrorMissingPicture, "W.PPOI");
 
         const QString name = NameDocumentForTransfer(*document, item, Host(), CalendarCount, PhotoBookCount);
-        const QString path = InFolder(order.OrderFolder, name);
+        // A disc order's document lies where the order file writer saved it: in the sequence
+        // folder.
+        const QString documentFolder =
+            WritingCD ? OrderSequenceFolder(Settings(), order, order.SequenceIndex) : order.OrderFolder;
+        const QString path = InFolder(documentFolder, name);
         const QString pictureFolder = GetDocumentFilesFolder(path, true);
         const QString relativeFolder = QFileInfo(pictureFolder).fileName();
 

@@ -274,7 +274,9 @@ public:
     // Builds the positions of the current order sequence and prepares their files in the order
     // folder. Pass 0 checks the items and counts the work into the counter; pass 1 builds the
     // positions and writes the files. While WritingCD only pass 0 runs and builds the
-    // positions from the files on the disc.
+    // positions from the files on the disc: the order file writer has already put them into
+    // the sequence folder, so what this pass prepares goes to a scratch folder that is removed
+    // afterwards (in the order folder it would go onto the disc a second time).
     void CreateCartOrder(wipe::TOrderPositionArray& positions, TWOCOrder& order, int pass, float& counter);
     // One cart item each; the position stays empty when the step makes none.
     void ProcessPrintOrderItem(std::shared_ptr<wipe::TOrderPosition>& position, TWOCOrder& order, int pass,
@@ -314,7 +316,12 @@ private:
     // A TUser carrying the current session's id and protocol version.
     std::shared_ptr<wipe::TUser> NewSessionUser() const;
 
+    // The folder the running CreateCartOrder prepares its files in: the order folder, or the
+    // scratch folder while WritingCD.
+    QString PreparedFolder(const TWOCOrder& order) const;
+
     std::mutex SessionLock;
+    QString m_scratchFolder; // set only during a CreateCartOrder while WritingCD
     // The fitting modes of the prints of the running CreateCartOrder.
     std::unique_ptr<wipe::TPrintFittingStatistics> m_fittingStatistics;
 };

@@ -10,6 +10,7 @@
 #include "ordering/wipe/wipe_unit.h"
 #include "tests/ordering/lab_server_process.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -82,14 +83,15 @@ TEST_F(WIPEDiscOrderTest, ADiscOrderIsDeclaredAndFinishedWithoutUploadAndItsIdSt
         const QString file = folder + QLatin1Char('/') + QLatin1String(sequence) + QStringLiteral("/order.xml");
         EXPECT_EQ(ReadXMLDocumentFromFile(file)->DocumentElement().GetAttribute("id"), QString::fromUtf8(order.OrderId));
     }
-    // Each sequence's files go to the disc once under their relative paths. (The declaration's
-    // position builder leaves its own picture copies in the order folder: they go along.)
+    // The disc holds each sequence's files once, under their relative paths, and nothing else:
+    // the declaration's positions are built without leaving picture copies in the order folder.
     QStringList discPaths;
     for (const auto& entry : m_app.Recorder.Files)
         discPaths << entry.second;
-    for (const char* path : {"CD-order0/File_0.jpg", "CD-order0/order.xml", "CD-order1/File_0.jpg", "CD-order1/order.xml"})
-        EXPECT_EQ(discPaths.count(QString::fromLatin1(path)), 1) << path;
-    EXPECT_EQ(discPaths.removeDuplicates(), 0);
+    discPaths.sort();
+    EXPECT_EQ(discPaths, QStringList({"CD-order0/File_0.jpg", "CD-order0/order.xml", "CD-order1/File_0.jpg",
+                                      "CD-order1/order.xml"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
     ASSERT_EQ(m_app.Recorder.Writes.size(), 1u);
 }
 

@@ -86,6 +86,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"EditPicture"})", TGuiTestSample::EditPicture},
         {R"({"cmd":"sample","name":"Payment"})", TGuiTestSample::Payment},
         {R"({"cmd":"sample","name":"RenameKeyword"})", TGuiTestSample::RenameKeyword},
+        {R"({"cmd":"sample","name":"ImageRotation"})", TGuiTestSample::ImageRotation},
         {R"({"cmd":"sample","name":"Upload"})", TGuiTestSample::Upload},
         {R"({"cmd":"sample","name":"UploadEnd"})", TGuiTestSample::UploadEnd},
         {R"({"cmd":"sample","name":"PhotoBookText"})", TGuiTestSample::PhotoBookText},

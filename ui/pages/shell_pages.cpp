@@ -15,6 +15,7 @@
 #include "ui/pages/payment_page.h"
 #include "ui/pages/register_page.h"
 #include "ui/pages/selling_terms.h"
+#include "ui/pages/image_rotation_dialog.h"
 #include "ui/pages/small_dialogs.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/store_search.h"
@@ -84,6 +85,8 @@ void InstallShellPages()
     ShellDialogClasses().Set("TImageDVDDialog", [](QWidget* owner) -> QDialog* { return new TImageDVDDialog(owner); });
     ShellDialogClasses().Set("TRenameKeywordDialog",
                              [](QWidget* owner) -> QDialog* { return new TRenameKeywordDialog(owner); });
+    ShellDialogClasses().Set("TImageRotationDialog",
+                             [](QWidget* owner) -> QDialog* { return new TImageRotationDialog(owner); });
     ShellDialogClasses().Set("TFormBasedPaymentDialog",
                              [](QWidget* owner) -> QDialog* { return new TFormBasedPaymentDialog(owner); });
     InstallProgressForms();

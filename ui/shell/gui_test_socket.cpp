@@ -1,5 +1,6 @@
 #include "ui/shell/gui_test_socket.h"
 
+#include "app/core/action_table.h"
 #include "app/core/woc_app.h"
 #include "browser/disc/disc_recorder.h"
 #include "browser/folders/folder_image_view.h"
@@ -226,6 +227,22 @@ void ShowSample(TGuiTestSample sample)
             dialog->exec();
         break;
     }
+    case TGuiTestSample::ImageRotation: {
+        // The rotation wizard as action 70 opens it, on a folder view of the demo photos with
+        // every photo selected; the view lives until the wizard is closed.
+        TWOCApp* app = GetWOCApp();
+        if (!app)
+            break;
+        const QDir demo(GetExeFolder() + QStringLiteral("/Data/Samples/Demo-files"));
+        QStringList files;
+        for (const QString& name : demo.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+            files << demo.filePath(name);
+        const auto view = std::make_unique<TImageViewEx>();
+        view->AddImageFiles(files, false, false);
+        view->SelectAll();
+        app->ExecuteAction(kActImageRotationWizard, QString::number(RegisterLiveObject(view.get())));
+        break;
+    }
     case TGuiTestSample::Upload: {
         // The reports of an upload series as an order protocol posts them: the start, then the
         // second of three pictures half sent. The page shows the demo photo's thumbnail.
@@ -351,6 +368,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::ImageDVD;
         else if (request.Name == u"RenameKeyword")
             request.Sample = TGuiTestSample::RenameKeyword;
+        else if (request.Name == u"ImageRotation")
+            request.Sample = TGuiTestSample::ImageRotation;
         else if (request.Name == u"Upload")
             request.Sample = TGuiTestSample::Upload;
         else if (request.Name == u"UploadEnd")

@@ -82,7 +82,8 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
-    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate, DirectPrint, PhotobookWizard
+    PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate, DirectPrint, PhotobookWizard,
+    ImageRotation
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
