@@ -167,6 +167,8 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
                 painter);
     };
     ZoomSlider->SetImageViewer(new TECZoomTarget(this, [this](double zoom) { TransformationImageView->SetZoom(zoom); }));
+    // Rows of four photos at the slider's first zoom fill the grid's width.
+    TransformationImageView->SetColumnCount(4);
 
     ApplyFormLayout(this, 3);
     RefreshButtonLooks(this);
