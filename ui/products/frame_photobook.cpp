@@ -363,9 +363,9 @@ void TFramePhotoBook::BuildDVDFooter(int width)
     DVDImageOrderPanel = new TECPanel(DVDControlsPanel);
     DVDImageOrderPanel->setObjectName(QStringLiteral("DVDImageOrderPanel"));
     SetBounds(DVDImageOrderPanel, QRect(0, 0, 84, 36));
-    DVDImageUpButton = MakeIconButton(DVDImageOrderPanel, "DVDImageUpButton", "ArrowLeft", QRect(0, 2, 40, 32));
+    DVDImageUpButton = MakeIconButton(DVDImageOrderPanel, "DVDImageUpButton", "ArrowUp", QRect(0, 2, 40, 32));
     DVDImageUpButton->setToolTip(TranslateText("Move up"));
-    DVDImageDownButton = MakeIconButton(DVDImageOrderPanel, "DVDImageDownButton", "ArrowRight", QRect(44, 2, 40, 32));
+    DVDImageDownButton = MakeIconButton(DVDImageOrderPanel, "DVDImageDownButton", "ArrowDown", QRect(44, 2, 40, 32));
     DVDImageDownButton->setToolTip(TranslateText("Move down"));
     DVDImageUpButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.ActionDVDImageUp", [this] { MoveDVDImages(true); }); };
     DVDImageDownButton->OnClick = [this](QObject*) {
