@@ -455,6 +455,10 @@ void TBaseProducts::NewProductItem(TProductItem* product, const QString& fileNam
     Item = OwnedItem.get();
     if (Item == nullptr)
         return;
+    // The item's file first: the active product takes it as the document's file, so saving an
+    // opened file writes it in place instead of asking for a name.
+    if (!fileName.isEmpty())
+        Item->DocumentFileName = fileName;
     ActiveProductInfo().InitWithCartItem(Item);
     if (document) {
         Item->Document = std::move(document);
@@ -462,8 +466,6 @@ void TBaseProducts::NewProductItem(TProductItem* product, const QString& fileNam
     }
     if (fixedLayout && Item->Document)
         ApplyFixedLayoutToDocument(*Item->Document, product->IsFitInLayout(), product->IsCalendar());
-    if (!fileName.isEmpty())
-        Item->DocumentFileName = fileName;
     Item->ExtendedEditingMode = true;
 }
 

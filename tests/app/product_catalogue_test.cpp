@@ -328,7 +328,8 @@ TEST(DemoCatalogueTest, ShippedDocumentsNameProductsOfTheCatalogue)
     const auto catalogue = ReadProductsXML(test::DemoDataPath(QStringLiteral("Products.dat")));
     ASSERT_TRUE(catalogue);
     const char* const files[] = {"Documents/DemoPhotoBook.pbf", "Documents/DemoCalendar.pcf",
-                                 "Documents/DemoGreetingCard.ppd", "Products/PhotoBookA4Landscape/Default.pbd"};
+                                 "Documents/DemoGreetingCard.ppd", "Documents/DemoSlideShow.ppd",
+                                 "Products/PhotoBookA4Landscape/Default.pbd"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
         const QByteArray id = GetProductID(test::DemoDataPath(QString::fromLatin1(name)), TXMLNode()).Infos.ProductId;

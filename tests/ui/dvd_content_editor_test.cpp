@@ -6,10 +6,15 @@
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_label.h"
 #include "editor/photobook/dvd_content_data.h"
+#include "foundation/files/install_config.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/ui/file_usage_db.h"
 #include "model/documents/dvd_show_document.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
 #include "ui/products/dvd_content_editor.h"
+#include "ui/products/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
 #include <QImage>
@@ -89,6 +94,34 @@ TEST_F(DVDContentEditorTest, DeletingAndReorderingInTheViewReachThePageAndTheTex
     EXPECT_EQ(PageFiles(), Editor->ViewFiles());
 }
 
+// Three selected pictures moved at once log three moves; the page replays them in log order, so
+// the show saved and read again has the view's order.
+TEST_F(DVDContentEditorTest, AMoveOfThreePicturesIsSavedInTheViewsOrder)
+{
+    const QStringList files{Picture("a.png"), Picture("b.png"), Picture("c.png"), Picture("d.png"), Picture("e.png")};
+    ASSERT_TRUE(Editor->AddPictureFiles(files));
+    for (int index : {1, 3, 4})
+        Frame->ContentImageView->SelectImage(index, true);
+    Frame->upButtonClick();
+    const QStringList moved{files[1], files[0], files[3], files[4], files[2]};
+    ASSERT_EQ(Editor->ViewFiles(), moved);
+
+    const QString saved = TempPath(QStringLiteral("show.ppd"));
+    // Shows are written protected.
+    SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QStringLiteral("Show test words"));
+    const bool written = Show.SaveTo(saved, TSaveParams(), false);
+    ResetInstallConfig();
+    ASSERT_TRUE(written);
+    TDVDShowDocument read;
+    int64_t version = 11000;
+    ASSERT_TRUE(read.LoadFromFile(saved, saved, version, -1, -1, {}));
+    const TPrintDef* area = read.Pages.GetItem(1)->PrintDefs.GetItem(0);
+    QStringList order;
+    for (int i = 0; i < area->PictureDefs.Count(); ++i)
+        order << area->PictureDefs.GetItem(i)->Photo->OriginalFileName;
+    EXPECT_EQ(order, moved);
+}
+
 TEST_F(DVDContentEditorTest, TheCoverCheckAsksOnceAndYesAddsTheMissingPhotosInOrder)
 {
     const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png"), d = Picture("d.png");
@@ -135,6 +168,52 @@ TEST_F(DVDContentEditorTest, TheLabelFillQuestionAsksTheShowsText)
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, "Fill the label?");
 }
+
+// The shipped demo show: enough pictures for every style the options offer, and each stored as
+// the picture page stores a picture added from its file (frame of the picture size, the photo
+// covering it), so the show's page looks as one the customer made.
+TEST_F(DVDContentEditorTest, TheDemoShowHoldsTheStylesMinimumAndStoresEachPictureAsThePageAddsIt)
+{
+    InstallDVDShowEditors(); // the theme page names its editor
+    const QString file = test::DemoDataPath("Documents/DemoSlideShow.ppd");
+    int64_t version = 11000;
+    TDVDShowDocument demo, remade;
+    ASSERT_TRUE(demo.LoadFromFile(file, file, version, -1, -1, {}));
+    ASSERT_TRUE(remade.LoadFromFile(file, file, version, -1, -1, {}));
+    for (const char* style : {"Documents/DVDShowClassic.xml", "Documents/DVDShowLively.xml"}) {
+        SCOPED_TRACE(style);
+        demo.LoadStyle(test::DemoDataPath(style));
+        EXPECT_GT(demo.MinImages, 0);
+        EXPECT_FALSE(demo.HasTooFewImages()) << demo.UpdateImageCount() << " of " << demo.MinImages;
+    }
+
+    TDVDContentData data;
+    data.ContentPage = remade.Pages.GetItem(1);
+    data.DotsPerMM = 10.0; // the show's product names none: the program's default
+    data.PictureWidth = 720;
+    data.PictureHeight = 576;
+    const TPrintDef* stored = demo.Pages.GetItem(1)->PrintDefs.GetItem(0);
+    while (data.ContentPage->PrintDefs.GetItem(0)->PictureDefs.Count() > 0)
+        data.DeletePicture(0);
+    for (int i = 0; i < stored->PictureDefs.Count(); ++i) {
+        const TPictureDef* frame = stored->PictureDefs.GetItem(i);
+        const QString name = ExpandPathMacros(frame->Photo->OriginalFileName);
+        SCOPED_TRACE(name.toStdString());
+        TDVDContentPicture picture;
+        ASSERT_TRUE(ReadDVDContentPicture(name, picture));
+        ASSERT_TRUE(data.AddPicture(picture));
+        const TPictureDef* made = data.ContentPage->PrintDefs.GetItem(0)->PictureDefs.GetItem(i);
+        EXPECT_EQ(frame->Photo->PixelWidth, picture.Width);
+        EXPECT_EQ(frame->Photo->PixelHeight, picture.Height);
+        EXPECT_NEAR(frame->GetHSize(), made->GetHSize(), 0.01);
+        EXPECT_NEAR(frame->GetVSize(), made->GetVSize(), 0.01);
+        EXPECT_NEAR(frame->Photo->GetHSize(), made->Photo->GetHSize(), 0.01);
+        EXPECT_NEAR(frame->Photo->GetVSize(), made->Photo->GetVSize(), 0.01);
+        EXPECT_NEAR(frame->Photo->GetHCenter(), made->Photo->GetHCenter(), 0.01);
+        EXPECT_NEAR(frame->Photo->GetVCenter(), made->Photo->GetVCenter(), 0.01);
+    }
+}
+
 
 } // namespace
 } // namespace woc

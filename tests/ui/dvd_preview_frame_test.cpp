@@ -165,7 +165,7 @@ TEST_F(DVDPreviewTest, TheRealRendererPaintsTheShowAndNoneOutlivesItsPreview)
 // folder and plays them, the first after the menu.
 TEST_F(DVDPreviewTest, TheDemoShowPlaysItsPicturesFromTheDataFolder)
 {
-    Show.SavedFileName = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.xml"));
+    Show.SavedFileName = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd"));
     const QImage first(DemoDataPath(QStringLiteral("Samples/Pictures/Beach_01.jpg")));
     ASSERT_FALSE(first.isNull());
     const QRgb expected = first.pixel(first.width() / 2, first.height() / 2);

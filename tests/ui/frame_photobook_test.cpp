@@ -7,6 +7,9 @@
 #include "app/catalogue/product_item.h"
 #include "common/demo_book.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "browser/folders/folder_image_view.h"
 #include "controls/base/ec_text_controls.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
@@ -262,7 +265,7 @@ TEST_F(FramePhotoBookTest, TheShowsEditorPagesShowTheirFramesInPlaceOfTheDesigne
     page->show();
     TPhotoBookBase* editor = page->Editor();
     auto show = std::make_unique<TDVDShowDocument>();
-    const QString file = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.xml"));
+    const QString file = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd"));
     int64_t version = 11000;
     ASSERT_TRUE(show->LoadFromFile(file, file, version, -1, -1, {}));
     editor->FDocument = std::move(show);
@@ -293,7 +296,7 @@ TEST_F(FramePhotoBookTest, TheShowsEditorPagesShowTheirFramesInPlaceOfTheDesigne
     EXPECT_TRUE(content->isVisible());
     auto* contentEditor = dynamic_cast<TDVDContentEditor*>(content->Editor());
     ASSERT_NE(contentEditor, nullptr);
-    EXPECT_EQ(contentEditor->ViewFiles().size(), 6);
+    EXPECT_EQ(contentEditor->ViewFiles().size(), 10);
 
     editor->ShowPageEditor(2);
     EXPECT_FALSE(content->isVisible());
@@ -303,6 +306,78 @@ TEST_F(FramePhotoBookTest, TheShowsEditorPagesShowTheirFramesInPlaceOfTheDesigne
     page->resize(1200, 800);
     editor->ShowPageEditor(0);
     EXPECT_EQ(theme->geometry(), page->ScrollBox->rect());
+}
+
+// The show's picture page fills the page's DVD footer: its count and running time follow the
+// pictures as they are deleted, its order buttons move the selected picture on the page itself,
+// and the footer's picture controls show only with the picture page.
+TEST_F(FramePhotoBookTest, ThePicturePageKeepsTheDVDFooterCurrent)
+{
+    InstallDVDShowEditors();
+    auto page = MakePage(BookInside());
+    page->resize(1100, 760);
+    page->show();
+    TPhotoBookBase* editor = page->Editor();
+    auto loaded = std::make_unique<TDVDShowDocument>();
+    const QString file = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd"));
+    int64_t version = 11000;
+    ASSERT_TRUE(loaded->LoadFromFile(file, file, version, -1, -1, {}));
+    TDVDShowDocument* show = loaded.get();
+    editor->FDocument = std::move(loaded);
+    // The footer is the controller's to choose; here it shows as for a show.
+    page->FooterPBPage->hide();
+    page->FooterDVDPage->show();
+    const auto footerText = [&](TECLabel* label) { return Utf8ToWide(label->Caption()); };
+
+    editor->ShowPageEditor(0);
+    EXPECT_FALSE(page->DVDControlsPanel->isVisible());
+    EXPECT_FALSE(page->DVDZoomSlider->isVisible());
+
+    editor->ShowPageEditor(1);
+    auto* content = dynamic_cast<TDVDContentEditor*>(editor->FindPageEditor("TDVDContentEditor"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->View, nullptr);
+    EXPECT_TRUE(page->DVDControlsPanel->isVisible());
+    EXPECT_TRUE(page->DVDZoomSlider->isVisible());
+    const int pictures = content->View->GetImageCount();
+    ASSERT_GE(pictures, 3);
+    EXPECT_EQ(footerText(page->DVDPictureCountLabel), QString::number(pictures) + QStringLiteral(" pictures"));
+    const QString fullTime = show->GetRunningTimeText();
+    EXPECT_FALSE(fullTime.isEmpty());
+    EXPECT_EQ(footerText(page->DVDOverallTimeLabel), fullTime);
+
+    // Down with the first picture, then up with the third: the page's frames follow the view.
+    const TPrintDef* area = show->Pages.GetItem(1)->PrintDefs.GetItem(0);
+    const auto pageFiles = [&] {
+        QStringList files;
+        for (int i = 0; i < area->PictureDefs.Count(); ++i)
+            files << area->PictureDefs.GetItem(i)->Photo->OriginalFileName;
+        return files;
+    };
+    const QStringList before = content->ViewFiles();
+    content->View->SelectImage(0, false);
+    page->DVDImageDownButton->Click();
+    content->View->ClearSelection();
+    content->View->SelectImage(2, false);
+    page->DVDImageUpButton->Click();
+    QStringList expected = before;
+    expected.swapItemsAt(0, 1);
+    expected.swapItemsAt(1, 2);
+    EXPECT_EQ(content->ViewFiles(), expected);
+    EXPECT_EQ(pageFiles(), expected);
+
+    // Deleting by key: one picture less in the footer at once, and a shorter show.
+    content->View->ClearSelection();
+    content->View->SelectImage(0, false);
+    content->View->DeleteSelected();
+    EXPECT_EQ(footerText(page->DVDPictureCountLabel), QString::number(pictures - 1) + QStringLiteral(" pictures"));
+    EXPECT_EQ(footerText(page->DVDOverallTimeLabel), show->GetRunningTimeText());
+    EXPECT_NE(show->GetRunningTimeText(), fullTime);
+
+    // A designed page hides the picture controls again.
+    editor->ShowPageEditor(2);
+    EXPECT_FALSE(page->DVDControlsPanel->isVisible());
+    EXPECT_FALSE(page->DVDZoomSlider->isVisible());
 }
 
 TEST_F(FramePhotoBookTest, PreviewChoiceAndTheRestoreFailure)

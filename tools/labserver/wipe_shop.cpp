@@ -39,7 +39,7 @@ struct TDemoClass {
 const TDemoClass kClasses[] = {
     {1, "CLASS_PRINTS", "Prints", 1, 1},       {2, "CLASS_PANORAMA", "Panorama", 1, 2},
     {3, "CLASS_WALLPICTURES", "WallPictures", 2, 3}, {4, "CLASS_CALENDARS", "Calendars", 2, 3},
-    {5, "CLASS_PHOTOBOOKS", "PhotoBooks", 2, 4},
+    {5, "CLASS_PHOTOBOOKS", "PhotoBooks", 2, 4}, {6, "CLASS_DVDSHOWS", "DVDShows", 2, 4},
 };
 
 const std::vector<TDemoProduct>& Products()
@@ -70,6 +70,7 @@ const std::vector<TDemoProduct>& Products()
         {5, 4020, "PBA4L", "Photo book A4 landscape, 24 to 60 pages", 297, 210, 12, 120, {{1, 2990, 0, false}}, {}},
         {5, 4021, "PBA4LL", "Photo book A4 landscape, 62 to 100 pages", 297, 210, 12, 120, {{1, 4490, 0, false}}, {}},
         {5, 4030, "PBA4P", "Photo book A4 portrait, 24 to 60 pages", 210, 297, 12, 120, {{1, 2990, 0, false}}, {}},
+        {6, 5010, "DVDSHOW", "DVD slide show", 0, 0, 0, 96, {{1, 1490, 0, false}}, {}},
     };
     return products;
 }

@@ -232,7 +232,8 @@ std::string ArticleList(const std::string& account)
                     {4011, "Fotobuch 21x21, 62 Seiten", 210, 210, {{0, 3995}}},
                     {4020, "Fotobuch A4 quer, 24 Seiten", 297, 210, {{0, 2995}}},
                     {4021, "Fotobuch A4 quer, 62 Seiten", 297, 210, {{0, 4495}}},
-                    {4030, "Fotobuch A4 hoch, 24 Seiten", 210, 297, {{0, 2995}}}};
+                    {4030, "Fotobuch A4 hoch, 24 Seiten", 210, 297, {{0, 2995}}},
+                    {5010, "DVD-Diashow", 0, 0, {{0, 1490}}}};
     std::string content;
     for (const A& a : articles)
         content += "<article visible_name=\"" + XmlEscape(a.Name) + "\" art_description=\"" + XmlEscape(a.Name)

@@ -11,6 +11,8 @@
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/ec_slider.h"
+#include "browser/folders/folder_image_view.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "editor/designer/ec_product_designer.h"
@@ -39,7 +41,9 @@
 #include "model/pages/print_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
+#include "ui/products/dvd_content_editor.h"
 #include "ui/products/dvd_preview_frame.h"
+#include "ui/products/dvd_theme_editor.h"
 #include "ui/products/renderer_channel.h"
 #include "ui/products/frame_pb_preview.h"
 #include "ui/shell/gui_test_socket.h"
@@ -250,6 +254,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
         };
         PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+        BuildDVDFooter(centreWidth);
     }
 
     bool made = false;
@@ -261,6 +266,9 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         ProductDesigner->ApplySettings(app->Settings);
     m_editor->ProductDesigner = ProductDesigner;
     m_editor->PageThumbView = PageThumbView;
+    // The controller shows the footer of the product kind when it sets up its view.
+    m_editor->FooterPBPage = FooterPBPage;
+    m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
     m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
         if (IEditorDesigner* designer = editor.DesignerLink())
@@ -313,11 +321,102 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         if (frame == nullptr)
             throw std::runtime_error(UnknownEditorText(className).toStdString());
         SetAlign(frame, alClient);
+        BindPageEditor(editor);
         if (auto* editorFrame = dynamic_cast<TPageEditorFrame*>(frame))
             editorFrame->Attach(editor);
         else
             editor->SetFrame(frame);
     };
+}
+
+void TFramePhotoBook::BuildDVDFooter(int width)
+{
+    FooterDVDPage = new QWidget(BackgroundPanel);
+    FooterDVDPage->setObjectName(QStringLiteral("FooterDVDPage"));
+    SetBounds(FooterDVDPage, FooterPBPage->geometry());
+    SetAnchors(FooterDVDPage, akLeft | akRight | akBottom);
+    FooterDVDPage->hide();
+    DVDPreviousPageButton = MakeIconButton(FooterDVDPage, "DVDPreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
+    DVDNextPageButton = MakeIconButton(FooterDVDPage, "DVDNextPageButton", "ArrowRight", QRect(44, 2, 40, 32));
+    DVDPreviousPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
+    };
+    DVDNextPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
+    };
+    DVDZoomSlider = new TECZoomSlider(FooterDVDPage);
+    DVDZoomSlider->setObjectName(QStringLiteral("DVDZoomSlider"));
+    DVDZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    DVDZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    SetBounds(DVDZoomSlider, QRect(96, 9, 110, 18));
+    DVDZoomSlider->hide();
+    m_dvdZoomTarget = new TECZoomTarget(this, [this](double zoom) {
+        if (auto* content = dynamic_cast<TDVDContentEditor*>(m_editor->FindPageEditor("TDVDContentEditor")))
+            if (content->View != nullptr)
+                content->View->SetZoom(zoom);
+    });
+
+    DVDControlsPanel = new TECPanel(FooterDVDPage);
+    DVDControlsPanel->setObjectName(QStringLiteral("DVDControlsPanel"));
+    SetBounds(DVDControlsPanel, QRect(216, 0, 340, 36));
+    DVDControlsPanel->hide();
+    DVDImageOrderPanel = new TECPanel(DVDControlsPanel);
+    DVDImageOrderPanel->setObjectName(QStringLiteral("DVDImageOrderPanel"));
+    SetBounds(DVDImageOrderPanel, QRect(0, 0, 84, 36));
+    DVDImageUpButton = MakeIconButton(DVDImageOrderPanel, "DVDImageUpButton", "ArrowUp", QRect(0, 2, 40, 32));
+    DVDImageUpButton->setToolTip(TranslateText("Move up"));
+    DVDImageDownButton = MakeIconButton(DVDImageOrderPanel, "DVDImageDownButton", "ArrowDown", QRect(44, 2, 40, 32));
+    DVDImageDownButton->setToolTip(TranslateText("Move down"));
+    DVDImageUpButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.ActionDVDImageUp", [this] { MoveDVDImages(true); }); };
+    DVDImageDownButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.ActionDVDImageDown", [this] { MoveDVDImages(false); });
+    };
+    DVDPictureCountLabel = new TECLabel(DVDControlsPanel);
+    DVDPictureCountLabel->setObjectName(QStringLiteral("DVDPictureCountLabel"));
+    DVDPictureCountLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
+    SetBounds(DVDPictureCountLabel, QRect(96, 8, 100, 22));
+    DVDOverallTimeLabel = new TECLabel(DVDControlsPanel);
+    DVDOverallTimeLabel->setObjectName(QStringLiteral("DVDOverallTimeLabel"));
+    DVDOverallTimeLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
+    SetBounds(DVDOverallTimeLabel, QRect(200, 8, 140, 22));
+
+    DVDPreviewButton = new TECButton(FooterDVDPage);
+    DVDPreviewButton->setObjectName(QStringLiteral("DVDPreviewButton"));
+    DVDPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    DVDPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(DVDPreviewButton, QRect(width - 124, 2, 124, 32));
+    SetAnchors(DVDPreviewButton, akRight | akTop);
+    DVDPreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+}
+
+void TFramePhotoBook::BindPageEditor(TPageEditor* editor)
+{
+    if (auto* content = dynamic_cast<TDVDContentEditor*>(editor)) {
+        content->PageCountLabel = DVDPictureCountLabel;
+        content->PageTimeLabel = DVDOverallTimeLabel;
+        content->OnShowDVDControls = [this](bool visible) { ShowDVDControls(visible); };
+    } else if (auto* theme = dynamic_cast<TDVDThemeEditor*>(editor)) {
+        theme->OnHideDVDControls = [this] { ShowDVDControls(false); };
+    }
+}
+
+void TFramePhotoBook::ShowDVDControls(bool visible)
+{
+    DVDControlsPanel->setVisible(visible);
+    DVDZoomSlider->setVisible(visible);
+    // The slider zooms the picture page's view while it shows.
+    DVDZoomSlider->SetImageViewer(visible ? m_dvdZoomTarget : nullptr);
+}
+
+void TFramePhotoBook::MoveDVDImages(bool up)
+{
+    auto* content = dynamic_cast<TDVDContentEditor*>(m_editor->FindPageEditor("TDVDContentEditor"));
+    if (content == nullptr || content->View == nullptr || m_editor->FPageEditor != content)
+        return;
+    if (up)
+        content->View->MoveSelectedUp(1);
+    else
+        content->View->MoveSelectedDown(1);
 }
 
 TFramePhotoBook::~TFramePhotoBook()
@@ -409,6 +508,9 @@ void TFramePhotoBook::UpdatePageControls()
     const int index = m_editor->GetCurrentPageIndex();
     PreviousPageButton->setEnabled(index > 0 && index < count);
     NextPageButton->setEnabled(index >= 0 && index < count - 1);
+    DVDPreviousPageButton->setEnabled(PreviousPageButton->isEnabled());
+    DVDNextPageButton->setEnabled(NextPageButton->isEnabled());
+    DVDPreviewButton->setEnabled(count > 0);
     PageNameLabel->SetWideCaption(index >= 0 && index < count ? m_editor->PageThumbCaption(index) : QString());
     PreviewButton->setEnabled(count > 0);
     ZoomCB->setEnabled(count > 0);

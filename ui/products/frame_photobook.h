@@ -35,11 +35,14 @@ class TECButton;
 class TECComboBox;
 class TECLabel;
 class TECPanel;
+class TECZoomSlider;
+class TECZoomTarget;
 class TEditTextDialog;
 class TFramePBPreview;
 class TFontAttrList;
 class TGraphicDef;
 class TLabelDef;
+class TPageEditor;
 class TPhotoBookBase;
 class TRendererServer;
 class TPhotoBookPreviewSource;
@@ -174,6 +177,19 @@ public:
     TECButton* NextPageButton = nullptr;
     TECComboBox* ZoomCB = nullptr;
     TECButton* PreviewButton = nullptr;
+    // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
+    // the zoom of its pictures, their order, count and running time.
+    QWidget* FooterDVDPage = nullptr;
+    TECButton* DVDPreviousPageButton = nullptr;
+    TECButton* DVDNextPageButton = nullptr;
+    TECZoomSlider* DVDZoomSlider = nullptr;
+    TECPanel* DVDControlsPanel = nullptr;
+    TECPanel* DVDImageOrderPanel = nullptr;
+    TECButton* DVDImageUpButton = nullptr;
+    TECButton* DVDImageDownButton = nullptr;
+    TECLabel* DVDPictureCountLabel = nullptr;
+    TECLabel* DVDOverallTimeLabel = nullptr;
+    TECButton* DVDPreviewButton = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -194,6 +210,15 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
+    // The footer of the product kind: the DVD show's or the photo book's.
+    void ShowFooterPage();
+    void BuildDVDFooter(int width);
+    // The page's part of a page editor's frame: the DVD footer's controls for the show's editors.
+    void BindPageEditor(TPageEditor* editor);
+    // The DVD controls of the picture page: shown with its editor, hidden with it.
+    void ShowDVDControls(bool visible);
+    // Moves the selected pictures of the show's picture page one place up or down.
+    void MoveDVDImages(bool up);
     void ShowFlatPreview();
     // Fonts when set, else the lab's allowed fonts (the installed ones when it names none),
     // read once.
@@ -202,6 +227,8 @@ private:
     // The scrolled content is the viewport's size, or the zoomed designer's when that is larger.
     void FitDesignerContent();
     QWidget* m_designerContent = nullptr;
+    // The zoom slider's view: the shown picture page's picture view.
+    TECZoomTarget* m_dvdZoomTarget = nullptr;
 
     std::unique_ptr<TZoomMachine> m_zoom;
     TFramePBPreview* m_pagePreview = nullptr;

@@ -92,6 +92,11 @@ void TFramePhotoBook::StartSlideShowRenderer()
         SaveShow();
     else if (m_editor != nullptr)
         m_editor->SavePhotoBook(false, true);
+    // A save the user gave no name (or that failed) leaves no file for the renderer to play.
+    if (show->SavedFileName.isEmpty() || !QFileInfo::exists(show->SavedFileName)) {
+        LogMessage("renderer: the show has no saved file to play");
+        return;
+    }
 
     EndRenderer();
     DVDPreviewFrame()->ClearPicture();

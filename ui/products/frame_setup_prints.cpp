@@ -1,5 +1,7 @@
 #include "ui/products/frame_setup_prints.h"
 
+#include "editor/photobook/base_products.h"
+
 #include "ui/products/dvd_theme_editor.h"
 #include "ui/products/frame_item_prints.h"
 #include "ui/products/frame_photobook.h"
@@ -936,6 +938,9 @@ void InstallProductPages()
     InstallPhotoBookPage();
     InstallPrintsWizard();
     InstallDVDShowEditors();
+    // The designed products' module lives for the process: the cart hands it the product files
+    // opened before the photo book page was ever shown (a second start with a show or a card).
+    ProductPanel();
 }
 
 } // namespace woc
