@@ -1,5 +1,7 @@
 #include "editor/wizard/wizard_base.h"
 
+#include "editor/wizard/wizard_host.h"
+
 #include "app/catalogue/photobook_generation.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -233,12 +235,11 @@ void TWizardBase::ShowPage(TWizardPage page)
     default:
         break;
     }
-    if (!caption.isEmpty()) {
-        if (m_c.HeaderButton)
-            m_c.HeaderButton->setText(caption);
-        else
-            m_host.ShowHeaderCaption(caption);
-    }
+    // Every page sets the header, so no page keeps the caption of the one before.
+    if (m_c.HeaderButton)
+        m_c.HeaderButton->setText(caption);
+    else
+        m_host.ShowHeaderCaption(caption);
     m_host.ShowHeaderPicture(picture);
     if (m_c.ContentPanel && m_c.ContentPanel->indexOf(widget) >= 0)
         m_c.ContentPanel->setCurrentWidget(widget);
@@ -404,20 +405,14 @@ bool StartWizard(TWOCApp& app, IPhotoBookEditor& editor, int32_t priceModel, boo
     std::unique_ptr<IWizardDialog> dialog = WizardDialogFactory()();
     if (!dialog)
         return false;
-    const bool locked = editor.BeginDocumentChange();
-    struct Unlock {
-        IPhotoBookEditor& Editor;
-        bool Locked;
-        ~Unlock()
-        {
-            if (Locked)
-                Editor.EndDocumentChange();
-        }
-    } unlock{editor, locked};
     bool skipped = false;
     bool changed = false;
-    const int result = dialog->Run(force, skipped, changed);
-    editor.FinishGeneratedBook();
+    // The host holds the editor's lock for the run; a format chosen meanwhile may have replaced
+    // the editor, so the book is finished on the one there is now, before the lock ends.
+    TEditorWizardHost host(app, editor);
+    const int result = dialog->Run(host, force, skipped, changed);
+    if (IPhotoBookEditor* now = host.Editor())
+        now->FinishGeneratedBook();
     return result == 1 || skipped || changed;
 }
 

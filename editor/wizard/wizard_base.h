@@ -23,7 +23,9 @@ class QWidget;
 
 namespace woc {
 
+class IBookWizardInput;
 class IPhotoBookEditor;
+class IWizardHost;
 class TWOCApp;
 class TWizardBase;
 
@@ -95,8 +97,13 @@ public:
     virtual ~IWizardHost() = default;
     // The cover (page 0) has a first print with a picture frame or a text field.
     virtual bool CoverHasFramesOrText() const = 0;
-    // Makes the format chosen on the format page the editor's book (application action 7).
+    // Makes the format chosen on the format page the editor's book: the window answers with
+    // the format it shows as chosen and hands it to the editor's ApplyFormat.
     virtual void ApplySelectedFormat() {}
+    // The product (full id) becomes the editor's book, opened on the photo book page.
+    virtual void ApplyFormat(const QByteArray& /*fullId*/) {}
+    // Where the window stores the user's choices for the build; none: they are not kept.
+    virtual IBookWizardInput* BookInput() { return nullptr; }
     // The real build of the user input; the editor finishes the book.
     virtual void BuildBook() = 0;
     // Stops the fill count's pass and waits, serving the main thread's calls, until it ended.
@@ -106,7 +113,8 @@ public:
     // Photos left over by the last fill count.
     virtual int LeftOverCount() const { return 0; }
     virtual void ShowHeaderPicture(const QByteArray& /*name*/) {}
-    // The page's caption, when the controls hold no plain header button.
+    // The page's caption (empty for a page without one), when the controls hold no plain header
+    // button.
     virtual void ShowHeaderCaption(const QString& /*caption*/) {}
     virtual void LoadXnf(TWizardPage /*page*/, const QString& /*fileName*/) {}
     virtual void SetUpPhotosPage() {}
@@ -179,9 +187,10 @@ private:
 class IWizardDialog {
 public:
     virtual ~IWizardDialog() = default;
-    // Runs the dialog modally with the wizard bound to its controls; the modal result, and
-    // whether the format choice was skipped or the format changed.
-    virtual int Run(bool force, bool& skippedFormatChoice, bool& formatChanged) = 0;
+    // Runs the dialog modally with the wizard bound to its controls, the editor's side reached
+    // through `host`; the modal result, and whether the format choice was skipped or the format
+    // changed.
+    virtual int Run(IWizardHost& host, bool force, bool& skippedFormatChoice, bool& formatChanged) = 0;
 };
 using TWizardDialogFactory = std::function<std::unique_ptr<IWizardDialog>()>;
 // The registered dialog class; empty until the main window registers one.

@@ -17,7 +17,9 @@ namespace woc {
 
 namespace {
 
-const QByteArray kBom("\xEF\xBB\xBF", 3);
+// Plain bytes, not a QByteArray: text is still converted by objects that go at program exit,
+// after a QByteArray here would be gone.
+constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
 
 // Windows-1252 0x80..0x9F; the five holes map to the control characters of the same value,
 // as the system's conversion does.
@@ -277,7 +279,7 @@ bool HasUtf8Bom(const QByteArray& text)
 
 QByteArray AddUtf8Bom(const QByteArray& text, bool force)
 {
-    return (!force && HasUtf8Bom(text)) ? text : kBom + text;
+    return (!force && HasUtf8Bom(text)) ? text : kBom.toByteArray() + text;
 }
 
 QByteArray StripUtf8Bom(const QByteArray& text, bool force)
@@ -371,7 +373,7 @@ QString Utf8ToWide(const QByteArray& text, bool rawOnFailure)
 QByteArray WideToUtf8(const QString& text)
 {
     if (HasNonAsciiChars(text))
-        return kBom + Utf8EncodeUnits(text);
+        return kBom.toByteArray() + Utf8EncodeUnits(text);
     return WideToAnsi(text);
 }
 

@@ -1,6 +1,8 @@
 // The photo book wizard's logic on a minimal offscreen form: where Next and Back lead, the
 // buttons per page, the checks on the photos page, the one final build and the wizard's start.
 #include "editor/wizard/wizard_base.h"
+#include "editor/wizard/wizard_host.h"
+#include "app/core/action_table.h"
 
 #include "app/catalogue/photobook_generation.h"
 #include "app/core/reg_configuration.h"
@@ -215,14 +217,35 @@ TEST_F(WizardBaseTest, CreateTwiceBuildsOnce)
 }
 
 // The editor as far as the start uses it.
+// The input the editor hands out, recording the build.
+struct FakeInput : IBookWizardInput {
+    explicit FakeInput(int* builds) : Builds(builds) {}
+    void SetLayoutMode(int32_t) override {}
+    void SetPageLayout(int32_t) override {}
+    void SetCoverText(const QByteArray&) override {}
+    void SetCoverBackground(const QString&) override {}
+    void SetPageBackground(const QString&) override {}
+    void SetCoverPicture(const QString&) override {}
+    void SetCoverPage(int) override {}
+    void SetPictureSize(int32_t) override {}
+    void SetPictures(const QStringList&) override {}
+    void CreateBook() override { ++*Builds; }
+    int* Builds;
+};
+
 struct FakeEditor : IPhotoBookEditor {
     int Locks = 0;
     int Unlocks = 0;
     int Finished = 0;
-    void InitActiveProduct(const QByteArray&) override {}
+    int Inputs = 0;
+    int Builds = 0;
+    bool AutoSwitch = true;
+    QByteArray Product;
+    bool Locked() const { return Locks > Unlocks; }
+    void InitActiveProduct(const QByteArray& id) override { Product = id; }
     void EnsureDataModule() override {}
-    bool AutoWizardSwitch() const override { return false; }
-    void SetAutoWizardSwitch(bool) override {}
+    bool AutoWizardSwitch() const override { return AutoSwitch; }
+    void SetAutoWizardSwitch(bool on) override { AutoSwitch = on; }
     bool HasPictureMaskList() const override { return false; }
     QStringList PictureMaskNames() const override { return {}; }
     QString CurrentMaskName() const override { return {}; }
@@ -232,14 +255,59 @@ struct FakeEditor : IPhotoBookEditor {
     QList<int32_t> PageLayoutNumbers() const override { return {}; }
     bool BeginDocumentChange() override { return ++Locks > 0; }
     void EndDocumentChange() override { ++Unlocks; }
-    std::unique_ptr<IBookWizardInput> NewWizardInput() override { return nullptr; }
+    std::unique_ptr<IBookWizardInput> NewWizardInput() override
+    {
+        ++Inputs;
+        return std::make_unique<FakeInput>(&Builds);
+    }
     void FinishGeneratedBook() override { ++Finished; }
 };
+
+// The editor's side of the window: the lock over the whole run, a chosen format opened on the
+// photo book page outside the lock and without the page's own wizard start, the build into the
+// editor's input of the book there is now.
+TEST_F(WizardBaseTest, EditorHostLocksAppliesAFormatAndBuilds)
+{
+    FakeEditor editor;
+    std::vector<std::pair<int32_t, bool>> actions; // action, auto start switch at that time
+    App.ActionCallback = [&](int32_t action, const QStringList&) {
+        actions.emplace_back(action, editor.AutoSwitch);
+        EXPECT_FALSE(editor.Locked());
+        return true;
+    };
+    {
+        TEditorWizardHost host(App, editor);
+        EXPECT_EQ(host.Editor(), &editor);
+        EXPECT_TRUE(editor.Locked());
+        ASSERT_NE(host.BookInput(), nullptr);
+        EXPECT_FALSE(host.CoverHasFramesOrText()); // no real book
+
+        host.ApplyFormat("Photobooks/A4");
+        EXPECT_EQ(editor.Product, QByteArray("Photobooks/A4"));
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(actions[0].first, kActPhotobookEditorFrame);
+        EXPECT_FALSE(actions[0].second);
+        EXPECT_TRUE(editor.AutoSwitch);
+        EXPECT_TRUE(editor.Locked());
+        EXPECT_EQ(editor.Locks, 2);
+        // The new book's input replaced the old one's.
+        EXPECT_EQ(editor.Inputs, 2);
+
+        host.BuildBook();
+        EXPECT_EQ(editor.Builds, 1);
+        // No format: nothing happens.
+        host.ApplyFormat({});
+        EXPECT_EQ(actions.size(), 1u);
+    }
+    EXPECT_FALSE(editor.Locked());
+    EXPECT_EQ(editor.Locks, editor.Unlocks);
+    App.ActionCallback = nullptr;
+}
 
 struct FakeDialog : IWizardDialog {
     int* Runs;
     explicit FakeDialog(int* runs) : Runs(runs) {}
-    int Run(bool, bool& skipped, bool& changed) override
+    int Run(IWizardHost&, bool, bool& skipped, bool& changed) override
     {
         ++*Runs;
         skipped = false;

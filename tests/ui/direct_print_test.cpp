@@ -251,6 +251,9 @@ TEST_F(DirectPrintTest, TheDemoBookIsCutIntoSheetsAndPreviewed)
     EXPECT_EQ(print->BorderBounds().size(), box + QSize(4, 4));
     const QImage preview = print->PreviewImage();
     EXPECT_EQ(preview.size(), box);
+    // The first sheet is the first inner page: its photo shows in the middle of the preview.
+    const QColor middle = preview.pixelColor(box.width() / 2, box.height() / 2);
+    EXPECT_NE(middle, QColor(Qt::white)) << middle.name().toStdString();
     EXPECT_TRUE(print->Next());
     EXPECT_EQ(print->PageLabel(), QStringLiteral("page 2 of %1").arg(sheets.size()));
     EXPECT_TRUE(print->CanPrevious());

@@ -7,13 +7,17 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
+#include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
+#include "browser/folders/folder_tree.h"
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_text_controls.h"
+#include "imaging/server/image_server.h"
 #include "imaging/server/option_list_view.h"
 #include "ui_fixture.h"
 
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -23,13 +27,35 @@ namespace {
 
 const char kCloseQuestion[] = "If you stop using the Wizard now";
 
+// What the window stores for the build.
+struct TRecordedInput : IBookWizardInput {
+    void SetLayoutMode(int32_t mode) override { Mode = mode; }
+    void SetPageLayout(int32_t) override {}
+    void SetCoverText(const QByteArray& text) override { CoverText = text; }
+    void SetCoverBackground(const QString&) override {}
+    void SetPageBackground(const QString&) override {}
+    void SetCoverPicture(const QString&) override {}
+    void SetCoverPage(int) override {}
+    void SetPictureSize(int32_t size) override { Size = size; }
+    void SetPictures(const QStringList& names) override { Pictures = names; }
+    void CreateBook() override {}
+    int32_t Mode = -1;
+    int32_t Size = -1;
+    QByteArray CoverText = "unset";
+    QStringList Pictures;
+};
+
 // The editor's side as the wizard sees it: a cover with frames, a book that always fills.
 struct TFakeEditor : IWizardHost {
     bool CoverHasFramesOrText() const override { return true; }
     void BuildBook() override { ++Builds; }
     void StoreInput(TWizardPage page) override { Stored.push_back(page); }
+    void ApplyFormat(const QByteArray& id) override { Formats.push_back(id); }
+    IBookWizardInput* BookInput() override { return &Input; }
     int Builds = 0;
     std::vector<TWizardPage> Stored;
+    QList<QByteArray> Formats;
+    TRecordedInput Input;
 };
 
 class PhotobookWizardDialogTest : public UiTest {
@@ -183,6 +209,90 @@ TEST_F(PhotobookWizardDialogTest, TheFormatPageListsTheBookFormatsWithTheirDescr
     EXPECT_EQ(dialog->SelectedFormat(), QByteArray("PhotoBooks.A4Portrait"));
     EXPECT_TRUE(dialog->FormatDescriptionHTMLViewer->toPlainText().contains(QLatin1String("A4 portrait")));
     App.Products.reset();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheHeaderFollowsThePageAndTheChosenFormatGoesToTheEditor)
+{
+    App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))).release(),
+                                               [](TProductItemList* l) { delete l; });
+    App.Settings.SetValue("pb_wizard_show_intro_page", QByteArray("true"));
+    auto dialog = Open(true);
+    dialog->Wizard().Selection = {QStringLiteral("a.jpg")};
+    const struct {
+        TWizardPage page;
+        const char* caption;
+    } steps[] = {
+        {TWizardPage::Intro, "Introduction"},
+        {TWizardPage::FormatSelect, "Photobook-Wizard"}, // no caption of its own: the window's
+        {TWizardPage::Inside, "Select pictures for your photobook"},
+        {TWizardPage::Cover, "Specify cover title and title page"},
+        {TWizardPage::Finish, "Your photobook has been created"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.caption);
+        ASSERT_EQ(dialog->Wizard().CurrentPage(), step.page);
+        EXPECT_EQ(dialog->HeaderButton->Caption(), QByteArray(step.caption));
+        if (step.page == TWizardPage::FormatSelect)
+            dialog->FormatSelector->setCurrentRow(1);
+        (step.page == TWizardPage::Cover ? dialog->CreateButton : dialog->NextButton)->Click();
+    }
+    EXPECT_EQ(Editor.Formats, QList<QByteArray>{"PhotoBooks.A4Landscape"});
+    EXPECT_EQ(Editor.Builds, 1);
+    App.Products.reset();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheBuildGetsThePhotosAndTheChoices)
+{
+    auto dialog = Open();
+    const QStringList files = {DemoDataPath(QStringLiteral("Samples/Demo-files/File_001.jpg")),
+                               DemoDataPath(QStringLiteral("Samples/Demo-files/File_002.jpg"))};
+    dialog->PictureSelectImageView->AddImageFiles(files, false, false);
+    // Adding all twice keeps each photo once; the composition shows them with their count.
+    dialog->AddAllButton->Click();
+    dialog->AddAllButton->Click();
+    EXPECT_EQ(dialog->Wizard().Selection, files);
+    EXPECT_EQ(dialog->PicturesImageView->GetFileNames(true), files);
+    EXPECT_EQ(dialog->PicturesCountLabel->Caption(), QByteArray("2 pictures selected for your photobook"));
+    Click(dialog->OstrevoLabels[1]); // medium photos
+    dialog->NextButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
+    dialog->CoverTextEdit->setText(QStringLiteral("Summer"));
+    dialog->CreateButton->Click();
+    EXPECT_EQ(Editor.Builds, 1);
+    EXPECT_EQ(Editor.Input.Pictures, files);
+    EXPECT_EQ(Editor.Input.Mode, 1);
+    EXPECT_EQ(Editor.Input.Size, 1);
+    EXPECT_EQ(Editor.Input.CoverText, QByteArray("Summer"));
+
+    dialog = Open();
+    dialog->Wizard().Selection = files;
+    dialog->ShowSelection();
+    dialog->PicturesRemoveAllButton->Click();
+    EXPECT_TRUE(dialog->Wizard().Selection.isEmpty());
+    EXPECT_TRUE(dialog->PicturesImageView->GetFileNames(true).isEmpty());
+    // The views started the image server's loaders: they end here, not after the log at exit.
+    dialog.reset();
+    FreeServers();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheSourceMenuOffersTheClipboardOnlyWhileItHoldsPictures)
+{
+    for (const bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        App.Settings.SetValue("image_clipboard_activated", QByteArray(available ? "true" : "false"));
+        auto dialog = Open();
+        dialog->FolderButton->Click();
+        ASSERT_NE(dialog->SourceMenu(), nullptr);
+        EXPECT_TRUE(dialog->SourceMenu()->isVisible());
+        EXPECT_EQ(dialog->ClipboardSourceAction()->isVisible(), available);
+        dialog->SourceMenu()->close();
+        // Choosing the clipboard shows it only when it holds pictures.
+        dialog->ClipboardSourceAction()->trigger();
+        EXPECT_EQ(!dialog->ImportImageView->isHidden(), available);
+        EXPECT_EQ(dialog->PictureSelectImageView->isHidden(), available);
+        EXPECT_EQ(dialog->FolderButton->Caption(), QByteArray(available ? "Clipboard" : "My Computer"));
+        EXPECT_EQ(dialog->TreeView->isEnabled(), !available);
+    }
 }
 
 TEST(AnchorRecall, PinsTheChosenClassesAndRestoresThem)

@@ -2,6 +2,10 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/photobook_generation.h"
+#include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
+#include "app/core/shell_classes.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
@@ -15,6 +19,7 @@
 #include "controls/base/ec_splitter.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "editor/wizard/wizard_pages.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
@@ -38,6 +43,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include <exception>
 
@@ -53,6 +59,12 @@ constexpr int kTabHeight = 330; // the tab pages; the gauge, pages and price lin
 
 const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
                               "really want to close the Wizard?";
+
+// The window's texts in the user's language (the English text is the key).
+QByteArray Tr(const QByteArray& text)
+{
+    return text.isEmpty() ? text : WideToUtf8(LanguageTextOrKey(text));
+}
 
 // Runs a handler; nothing it throws crosses the event dispatch.
 template <typename F>
@@ -72,7 +84,7 @@ TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
+    label->SetLabelCaption(Tr(caption));
     SetBounds(label, bounds);
     return label;
 }
@@ -83,7 +95,7 @@ TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& capti
     auto* button = new TECButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->SetStyle(PickStyle("button", style, fallback));
-    button->SetCaption(caption);
+    button->SetCaption(Tr(caption));
     SetBounds(button, bounds);
     return button;
 }
@@ -197,12 +209,12 @@ TPhotobookWizard3::TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool fo
 {
     setObjectName(QStringLiteral("PhotobookWizard3"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    SetCaption("Photobook-Wizard");
+    SetCaption(Tr("Photobook-Wizard"));
     resize(kClientWidth, kClientHeight - 1);
     {
         TFormBuildGuard building(this);
         BackgroundPanel = MakeBackgroundPanel(this);
-        HeaderButton = MakeHeaderButton(BackgroundPanel, QByteArray(), "Photobook-Wizard");
+        HeaderButton = MakeHeaderButton(BackgroundPanel, QByteArray(), Tr("Photobook-Wizard"));
         BuildPages();
         BuildBottom();
     }
@@ -311,7 +323,7 @@ void TPhotobookWizard3::BuildPages()
 void TPhotobookWizard3::BuildPhotosTab()
 {
     PictureSelectPage = MakePanel(InsideTabs, "PictureSelectPage");
-    InsideTabs->addTab(PictureSelectPage, QStringLiteral("Photos"));
+    InsideTabs->addTab(PictureSelectPage, LanguageTextOrKey("Photos"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
     FolderButton = MakeButton(PictureSelectPage, "FolderButton", "My Computer", QRect(4, 4, 190, 26));
@@ -362,20 +374,46 @@ void TPhotobookWizard3::BuildPhotosTab()
     RotateRightButton = MakeButton(PictureSelectPage, "RotateRightButton", "", QRect(42, row, 34, 26), "ImageeditorTool");
     RotateLeftButton->SetIndivImageID("RotateLeft");
     RotateRightButton->SetIndivImageID("RotateRight");
-    RotateLeftButton->setToolTip(QStringLiteral("Rotate left"));
-    RotateRightButton->setToolTip(QStringLiteral("Rotate right"));
+    RotateLeftButton->setToolTip(LanguageTextOrKey("Rotate left"));
+    RotateRightButton->setToolTip(LanguageTextOrKey("Rotate right"));
     // The buttons are the rotation actions' (the selected pictures of the active view).
     if (TBaseImageTransformations* rotation = GetBaseImageTransformations()) {
         BindAction(RotateLeftButton, rotation->ActionRotateLeft);
         BindAction(RotateRightButton, rotation->ActionRotateRight);
     }
     PictureSelectSlider = MakeSlider(PictureSelectPage, "PictureSelectSlider", QRect(w - 150 - 200, row, 200, 26));
+
+    const auto guarded = [](const char* where, std::function<void()> f) {
+        return [where, f = std::move(f)](QObject*) { Guarded(where, f); };
+    };
+    AddAllButton->OnClick = guarded("TPhotobookWizard3.AddAll", [this] { AddPictures(true); });
+    AddSelectionButton->OnClick = guarded("TPhotobookWizard3.AddSelection", [this] { AddPictures(false); });
+    const auto sourceView = [this] { return !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView; };
+    RemoveAllButton->OnClick = guarded("TPhotobookWizard3.RemoveAll", [this, sourceView] { RemovePictures(sourceView(), true); });
+    RemoveSelectionButton->OnClick =
+        guarded("TPhotobookWizard3.RemoveSelection", [this, sourceView] { RemovePictures(sourceView(), false); });
+
+    // The source menu: the folders, and the pictures other programs handed over while there are any.
+    m_sourceMenu = new QMenu(this);
+    m_sourceMenu->setObjectName(QStringLiteral("SourceMenu"));
+    m_folderSource = m_sourceMenu->addAction(LanguageTextOrKey("My Computer"));
+    m_folderSource->setObjectName(QStringLiteral("FolderSourceItem"));
+    m_clipboardSource = m_sourceMenu->addAction(LanguageTextOrKey("Clipboard"));
+    m_clipboardSource->setObjectName(QStringLiteral("ClipboardSourceItem"));
+    for (QAction* item : {m_folderSource, m_clipboardSource})
+        item->setCheckable(true);
+    m_folderSource->setChecked(true);
+    connect(m_folderSource, &QAction::triggered, this,
+            [this] { Guarded("TPhotobookWizard3.FolderSource", [this] { ShowPictureSource(false); }); });
+    connect(m_clipboardSource, &QAction::triggered, this,
+            [this] { Guarded("TPhotobookWizard3.ClipboardSource", [this] { ShowPictureSource(true); }); });
+    FolderButton->OnClick = guarded("TPhotobookWizard3.FolderButtonClick", [this] { PopupSourceMenu(); });
 }
 
 void TPhotobookWizard3::BuildCompositionTab()
 {
     PicturesPage = MakePanel(InsideTabs, "PicturesPage");
-    InsideTabs->addTab(PicturesPage, QStringLiteral("Composition"));
+    InsideTabs->addTab(PicturesPage, LanguageTextOrKey("Composition"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
     PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "0 pictures selected for your photobook",
@@ -386,12 +424,18 @@ void TPhotobookWizard3::BuildCompositionTab()
         MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
     PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
     PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
+    PicturesRemoveAllButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.PicturesRemoveAll", [this] { RemovePictures(PicturesImageView, true); });
+    };
+    PicturesRemoveSelectionButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.PicturesRemoveSelection", [this] { RemovePictures(PicturesImageView, false); });
+    };
 }
 
 void TPhotobookWizard3::BuildLayoutTab()
 {
     LayoutPage = MakePanel(InsideTabs, "LayoutPage");
-    InsideTabs->addTab(LayoutPage, QStringLiteral("Page Layout"));
+    InsideTabs->addTab(LayoutPage, LanguageTextOrKey("Page Layout"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
     const int side = 240;
@@ -478,7 +522,7 @@ void TPhotobookWizard3::BuildLayoutTab()
 void TPhotobookWizard3::BuildBackgroundTab()
 {
     BackgroundPage = MakePanel(InsideTabs, "BackgroundPage");
-    InsideTabs->addTab(BackgroundPage, QStringLiteral("Background"));
+    InsideTabs->addTab(BackgroundPage, LanguageTextOrKey("Background"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
     MakeLabel(BackgroundPage, "BackgroundInfoLabel", "Select a background for your Photobook.", QRect(4, 8, w - 8, 20),
@@ -640,6 +684,62 @@ void TPhotobookWizard3::FillFormatList()
 
 QByteArray TPhotobookWizard3::SelectedFormat() const { return FormatSelector->GetSelectedData().toByteArray(); }
 
+// ---- Photos ----
+
+void TPhotobookWizard3::AddPictures(bool all)
+{
+    if (!m_wizard)
+        return;
+    TECImageView* from = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+    const QStringList names = from->GetFileNames(all);
+    const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
+    AddWizardPictures(m_wizard->Selection, m_chunks, names, order, false);
+    ShowSelection();
+}
+
+void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
+{
+    if (!m_wizard || !from)
+        return;
+    // The composition view holds the selection itself: "all" there empties it.
+    const QStringList names = from->GetFileNames(all);
+    for (const QString& name : names)
+        m_wizard->Selection.removeAll(name);
+    RemoveNamesFromChunks(m_chunks, names);
+    ShowSelection();
+}
+
+void TPhotobookWizard3::ShowSelection()
+{
+    const QStringList& selection = m_wizard ? m_wizard->Selection : QStringList();
+    PicturesImageView->AddImageFiles(selection, false, false);
+    PicturesCountLabel->SetLabelCaption(
+        WideToUtf8(LanguageTextOrKey("%d pictures selected for your photobook").replace(QLatin1String("%d"), QString::number(selection.size()))));
+    SelectionCountLabel->SetLabelCaption(
+        WideToUtf8(LanguageTextOrKey("%d pictures selected").replace(QLatin1String("%d"), QString::number(selection.size()))));
+}
+
+void TPhotobookWizard3::ShowPictureSource(bool clipboard)
+{
+    TWOCApp* app = GetWOCApp();
+    clipboard = clipboard && app && IsImageClipboardAvailable(*app);
+    ImportImageView->setVisible(clipboard);
+    PictureSelectImageView->setVisible(!clipboard);
+    TreeView->setEnabled(!clipboard);
+    m_folderSource->setChecked(!clipboard);
+    m_clipboardSource->setChecked(clipboard);
+    FolderButton->SetCaption(Tr(clipboard ? "Clipboard" : "My Computer"));
+    if (clipboard)
+        ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+}
+
+void TPhotobookWizard3::PopupSourceMenu()
+{
+    TWOCApp* app = GetWOCApp();
+    m_clipboardSource->setVisible(app && IsImageClipboardAvailable(*app));
+    m_sourceMenu->popup(FolderButton->mapToGlobal(QPoint(0, FolderButton->height())));
+}
+
 // ---- Handlers ----
 
 void TPhotobookWizard3::SortChronologicallyLabelClick() { SortChronologicallyRB->setChecked(true); }
@@ -684,7 +784,7 @@ void TPhotobookWizard3::ActionSelectAllExecute()
     if (ContentPanel->currentWidget() != InsidePage)
         return;
     if (InsideTabs->currentWidget() == PictureSelectPage)
-        (ImportImageView->isVisible() ? ImportImageView : PictureSelectImageView)->SelectAll();
+        (!ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView)->SelectAll();
     else if (InsideTabs->currentWidget() == PicturesPage)
         PicturesImageView->SelectAll();
 }
@@ -729,7 +829,10 @@ bool TPhotobookWizard3::event(QEvent* e)
     case kPictureImportMessage:
         // Pictures handed over: the clipboard view shows them.
         Guarded("TPhotobookWizard3.PictureImport", [this] {
-            if (TWOCApp* app = GetWOCApp(); app && IsImageClipboardAvailable(*app))
+            TWOCApp* app = GetWOCApp();
+            const bool available = app && IsImageClipboardAvailable(*app);
+            m_clipboardSource->setVisible(available);
+            if (available)
                 ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
         });
         return true;
@@ -737,10 +840,7 @@ bool TPhotobookWizard3::event(QEvent* e)
         // The photos come from the clipboard while it holds pictures, else from the folders.
         Guarded("TPhotobookWizard3.PictureSource", [this] {
             TWOCApp* app = GetWOCApp();
-            const bool clipboard = app && IsImageClipboardAvailable(*app);
-            ImportImageView->setVisible(clipboard);
-            PictureSelectImageView->setVisible(!clipboard);
-            TreeView->setEnabled(!clipboard);
+            ShowPictureSource(app && IsImageClipboardAvailable(*app));
         });
         return true;
     case kViewGroupingChangedMessage:
@@ -797,7 +897,7 @@ bool TPhotobookWizard3::CoverHasFramesOrText() const { return m_host && m_host->
 void TPhotobookWizard3::ApplySelectedFormat()
 {
     if (m_host)
-        m_host->ApplySelectedFormat();
+        m_host->ApplyFormat(SelectedFormat());
 }
 void TPhotobookWizard3::BuildBook()
 {
@@ -811,23 +911,19 @@ void TPhotobookWizard3::StopFillCount()
 }
 bool TPhotobookWizard3::BookFilled() const { return !m_host || m_host->BookFilled(); }
 int TPhotobookWizard3::LeftOverCount() const { return m_host ? m_host->LeftOverCount() : 0; }
+// The header and the XNF pages are the window's: they show whatever the host is.
 void TPhotobookWizard3::ShowHeaderPicture(const QByteArray& name)
 {
-    if (m_host)
-        m_host->ShowHeaderPicture(name);
-    else if (!name.isEmpty())
+    if (!name.isEmpty())
         HeaderButton->SetIndivImageID(name);
 }
 void TPhotobookWizard3::ShowHeaderCaption(const QString& caption)
 {
-    HeaderButton->SetCaption(WideToUtf8(caption));
+    // A page without a caption of its own shows the window's name.
+    HeaderButton->SetCaption(caption.isEmpty() ? Tr("Photobook-Wizard") : Tr(WideToUtf8(caption)));
 }
 void TPhotobookWizard3::LoadXnf(TWizardPage page, const QString& fileName)
 {
-    if (m_host) {
-        m_host->LoadXnf(page, fileName);
-        return;
-    }
     TXNFViewer* viewer = page == TWizardPage::Intro ? IntroXNFViewer : page == TWizardPage::Finish ? FinishXNFViewer : nullptr;
     if (viewer)
         viewer->SetXNFFile(fileName);
@@ -844,8 +940,27 @@ void TPhotobookWizard3::FillCoverPage()
 }
 void TPhotobookWizard3::StoreInput(TWizardPage page)
 {
-    if (m_host)
-        m_host->StoreInput(page);
+    if (!m_host)
+        return;
+    if (IBookWizardInput* input = m_host->BookInput()) {
+        const bool all = page == TWizardPage::None;
+        if (all || page == TWizardPage::Cover) {
+            input->SetCoverText(WideToUtf8(StoredCoverTitle(CoverTextEdit->text())));
+            const QStringList cover = CoverPicImageView->GetFileNames(false);
+            input->SetCoverPicture(cover.value(0));
+        }
+        if (all || page == TWizardPage::Inside) {
+            input->SetLayoutMode(LayoutOstrevoRadio->isChecked() ? TUserInput::AutomaticLayout
+                                                                 : TUserInput::SpecificLayout);
+            // The panels offer large, medium and small photos (sizes 2, 1, 0).
+            for (int i = 0; i < 3; ++i)
+                if (OstrevoRadios[i]->isChecked())
+                    input->SetPictureSize(2 - i);
+        }
+        if (all && m_wizard)
+            input->SetPictures(m_wizard->Selection);
+    }
+    m_host->StoreInput(page);
 }
 QString TPhotobookWizard3::SizeName() const { return m_host ? m_host->SizeName() : QString(); }
 QString TPhotobookWizard3::PriceText() const { return m_host ? m_host->PriceText() : QString(); }
@@ -863,11 +978,11 @@ namespace {
 
 class TWizardWindowRun : public IWizardDialog {
 public:
-    int Run(bool force, bool& skippedFormatChoice, bool& formatChanged) override
+    int Run(IWizardHost& host, bool force, bool& skippedFormatChoice, bool& formatChanged) override
     {
         TWOCApp* app = GetWOCApp();
-        TPhotobookWizard3 dialog(app ? app->MainForm : nullptr, nullptr, force);
-        const int result = dialog.exec();
+        TPhotobookWizard3 dialog(app ? app->MainForm : nullptr, &host, force);
+        const int result = ShowModalDialog(&dialog, true);
         skippedFormatChoice = dialog.Wizard().SkipFormatChoice();
         formatChanged = dialog.Wizard().FormatChanged();
         return result;
@@ -880,7 +995,12 @@ void InstallPhotobookWizardDialog()
 {
     ShellDialogClasses().Set("TPhotobookWizard3",
                              [](QWidget* owner) -> QDialog* { return new TPhotobookWizard3(owner, nullptr, true); });
-    WizardDialogFactory() = [] { return std::make_unique<TWizardWindowRun>(); };
+    // Offered only while the main window registers the window (the wizard version it supports).
+    WizardDialogFactory() = []() -> std::unique_ptr<IWizardDialog> {
+        if (!HasShellClass(TShellClass::PhotobookWizardDialog))
+            return nullptr;
+        return std::make_unique<TWizardWindowRun>();
+    };
 }
 
 } // namespace woc

@@ -15,6 +15,7 @@
 
 #include "controls/base/unicode_form.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/wizard/user_input.h"
 #include "editor/wizard/wizard_base.h"
 
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QStackedWidget;
 class QTabWidget;
 
@@ -93,10 +95,21 @@ public:
     // True when the window may close: at once before any settings, else after a Yes.
     bool FormCloseQuery();
     void UpdateGroupingCaptions();
+    // The photos the add buttons hand to the wizard, and the ones the remove buttons take back;
+    // the composition tab and the counts follow.
+    void AddPictures(bool all);
+    void RemovePictures(TECImageView* from, bool all);
+    void ShowSelection();
+    // The photos tab takes its pictures from the folders or from the clipboard.
+    void ShowPictureSource(bool clipboard);
+    void PopupSourceMenu();
     // The formats of the photo book group with their selector icons, the current one chosen.
     void FillFormatList();
     // The full product id of the chosen format; empty when none.
     QByteArray SelectedFormat() const;
+    // The photos tab's source menu: the folders, and the clipboard while it holds pictures.
+    QMenu* SourceMenu() const { return m_sourceMenu; }
+    QAction* ClipboardSourceAction() const { return m_clipboardSource; }
 
     // ---- Controls ----
     TECPanel* BackgroundPanel = nullptr;
@@ -244,6 +257,10 @@ private:
     std::unique_ptr<TWizardBase> m_wizard;
     QPointer<QWidget> m_lastFocus;
     std::vector<QString> m_formatInfoFiles; // per format list row
+    TImageListInChunks m_chunks; // the add actions, in order
+    QMenu* m_sourceMenu = nullptr;
+    QAction* m_folderSource = nullptr;
+    QAction* m_clipboardSource = nullptr;
 };
 
 // Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills

@@ -10,11 +10,16 @@
 #include "app/core/woc_app.h"
 #include "app/order/cart_handling.h"
 #include "app/order/order_workflow.h"
+#include "editor/photobook/photobook_editor.h"
+#include "editor/wizard/wizard_base.h"
 #include "foundation/log/log.h"
 #include "foundation/xml/xml_dom.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
 
 namespace woc {
 
@@ -136,10 +141,19 @@ bool TMainFormHost::EditCartItemOfFile(const QString& fileName)
     return true;
 }
 
-bool TMainFormHost::RunPhotobookWizard(bool)
+bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
 {
-    Missing("RunPhotobookWizard");
-    return false;
+    // The wizard works on the photo book editor; without one (the wizard started from a page
+    // other than the photo book's) one is made for it and goes again unless a book came of it.
+    bool made = false;
+    TPhotoBookBase* editor = EnsurePhotoBookBase(m_app.MainWindowHandle, &made);
+    std::unique_ptr<TPhotoBookBase> own(made ? editor : nullptr);
+    QPointer<TPhotoBookBase> alive(editor);
+    const bool result = StartWizard(m_app, *editor, editor->FPriceModel, !implicitMode);
+    // A book made with a new format lives on in the photo book page's editor.
+    if (result || !alive)
+        (void)own.release();
+    return result;
 }
 
 void TMainFormHost::GenerateBook(const QString&)

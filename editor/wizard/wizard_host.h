@@ -1,0 +1,54 @@
+#pragma once
+// The editor's side of the photo book wizard: what the wizard's window hands on to the photo
+// book editor. It holds the editor's document-change lock for the wizard's whole run, makes a
+// chosen format the editor's book, keeps the user's choices in the editor's wizard input and
+// builds the book from them.
+//
+// The editor may be replaced while the wizard runs (a new format opens the photo book page
+// again); the host then follows the application's current editor, never a freed one.
+//
+// Main thread.
+
+#include "editor/wizard/wizard_base.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace woc {
+
+class IBookWizardInput;
+class IPhotoBookEditor;
+class TPhotoBookBase;
+class TWOCApp;
+
+class TEditorWizardHost : public IWizardHost {
+public:
+    // Locks the editor for document changes until the host goes.
+    TEditorWizardHost(TWOCApp& app, IPhotoBookEditor& editor);
+    ~TEditorWizardHost() override;
+    TEditorWizardHost(const TEditorWizardHost&) = delete;
+    TEditorWizardHost& operator=(const TEditorWizardHost&) = delete;
+
+    // The editor the wizard works for now; null once it went and no other came.
+    IPhotoBookEditor* Editor() const;
+
+    bool CoverHasFramesOrText() const override;
+    void ApplyFormat(const QByteArray& fullId) override;
+    void BuildBook() override;
+    IBookWizardInput* BookInput() override { return m_input.get(); }
+    QString FormatName() const override;
+
+private:
+    void Lock();
+    void Unlock();
+
+    TWOCApp& m_app;
+    // A real editor is followed through its QObject; a plain one (tests) is taken as it is.
+    QPointer<TPhotoBookBase> m_base;
+    IPhotoBookEditor* m_plain = nullptr;
+    bool m_locked = false;
+    std::unique_ptr<IBookWizardInput> m_input;
+};
+
+} // namespace woc
