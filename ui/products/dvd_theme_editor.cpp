@@ -517,15 +517,15 @@ TDVDThemeEditorFrame::TDVDThemeEditorFrame(QWidget* owner)
     // Theme.
     TECPanel* theme = MakeScreen(ContentPanel, "ThemeScreen", QRect(340, 0, 320, 270));
     MakeCaption(theme, "ThemeLabel", "Theme:", QRect(10, 6, 300, 20));
-    ThemeComboBox = MakeCombo(theme, "ThemeComboBox", QRect(10, 32, 220, 24));
-    ThemePlayButton = MakePlayButton(theme, "ThemePlayButton", QRect(236, 30, 74, 28));
+    ThemeComboBox = MakeCombo(theme, "ThemeComboBox", QRect(10, 32, 208, 24));
+    ThemePlayButton = MakePlayButton(theme, "ThemePlayButton", QRect(226, 30, 88, 28));
     ThemePreviewPanel = MakePreview(theme, "ThemePreviewPanel", "ThemeImage", ThemeImage, QPoint(40, 70));
 
     // Effect and transition style: kept hidden by the form.
     EffectScreen = MakeScreen(ContentPanel, "EffectScreen", QRect(0, 320, 320, 270));
     MakeCaption(EffectScreen, "EffectLabel", "Effect:", QRect(10, 6, 300, 20));
-    EffectComboBox = MakeCombo(EffectScreen, "EffectComboBox", QRect(10, 32, 220, 24));
-    EffectPlayButton = MakePlayButton(EffectScreen, "EffectPlayButton", QRect(236, 30, 74, 28));
+    EffectComboBox = MakeCombo(EffectScreen, "EffectComboBox", QRect(10, 32, 208, 24));
+    EffectPlayButton = MakePlayButton(EffectScreen, "EffectPlayButton", QRect(226, 30, 88, 28));
     EffectPreviewPanel = MakePreview(EffectScreen, "EffectPreviewPanel", "EffectImage", EffectImage, QPoint(40, 70));
     PanZoomWarningImage = new TECImage(EffectScreen);
     PanZoomWarningImage->setObjectName(QStringLiteral("PanZoomWarningImage"));
@@ -536,8 +536,8 @@ TDVDThemeEditorFrame::TDVDThemeEditorFrame(QWidget* owner)
 
     TransitionScreen = MakeScreen(ContentPanel, "TransitionScreen", QRect(340, 320, 320, 270));
     MakeCaption(TransitionScreen, "TransitionStyleLabel", "Transition style:", QRect(10, 6, 300, 20));
-    TransitionStyleComboBox = MakeCombo(TransitionScreen, "TransitionStyleComboBox", QRect(10, 32, 220, 24));
-    TransitionPlayButton = MakePlayButton(TransitionScreen, "TransitionPlayButton", QRect(236, 30, 74, 28));
+    TransitionStyleComboBox = MakeCombo(TransitionScreen, "TransitionStyleComboBox", QRect(10, 32, 208, 24));
+    TransitionPlayButton = MakePlayButton(TransitionScreen, "TransitionPlayButton", QRect(226, 30, 88, 28));
     TransitionPreviewPanel =
         MakePreview(TransitionScreen, "TransitionPreviewPanel", "TransitionImage", TransitionImage, QPoint(40, 70));
     TransitionScreen->hide();
