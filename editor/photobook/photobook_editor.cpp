@@ -290,6 +290,9 @@ void TPhotoBookBase::ApplyDesignerStyle()
     } else if (IsPhotoBook() && hasStyle("PhotoBook")) {
         FDesignerStyle = QStringLiteral("Photobook");
     }
+    // Other documents (a DVD show) take the products' look where the design has no standard one.
+    if (FDesignerStyle == QLatin1String("Standard") && !hasStyle("Standard") && hasStyle("Product"))
+        FDesignerStyle = QStringLiteral("Product");
 }
 
 void TPhotoBookBase::DocumentChanged()
@@ -369,6 +372,24 @@ TPageEditor* TPhotoBookBase::FindPageEditor(const QByteArray& className) const
         if (name == className)
             return editor.get();
     return nullptr;
+}
+
+// The page editors hold the pages and the document they were made for: they are saved and end
+// before that document goes, with their frames (whose views call back into them).
+void TPhotoBookBase::DropPageEditors()
+{
+    if (FPageEditor != nullptr) {
+        FPageEditor->SaveToDocument();
+        FPageEditor = nullptr;
+    }
+    for (auto& [name, editor] : m_pageEditors) {
+        if (QWidget* frame = editor->Frame) {
+            editor->Frame = nullptr;
+            frame->hide();
+            delete frame;
+        }
+    }
+    m_pageEditors.clear();
 }
 
 TPageEditor* TPhotoBookBase::MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden)

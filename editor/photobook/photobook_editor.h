@@ -524,6 +524,7 @@ protected:
 private:
     void ApplyDesignerStyle();
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
+    void DropPageEditors();
 
     std::unique_ptr<IEditorDesigner> m_designer;
     std::shared_ptr<TPopupPoints> m_popupPoints;

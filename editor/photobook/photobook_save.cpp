@@ -171,6 +171,7 @@ void TPhotoBookBase::LoadDocument()
             Hooks.StopAllCalculations();
         if (Hooks.ClearLayoutCache)
             Hooks.ClearLayoutCache();
+        DropPageEditors();
         if (FDocumentOwnedByCartItem)
             (void)FDocument.release();
         FDocument.reset();

@@ -543,6 +543,39 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
 }
 
+// A book opened while a DVD show's picture page shows: the show's editors are saved and end
+// with the show, frames too, before the book takes its place (they were left behind and saved
+// into the freed show on the next page change).
+TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
+{
+    InstallDVDShowEditors();
+    // The frames have no meta-object of their own.
+    const auto contentFrames = [](QWidget& page) {
+        int found = 0;
+        for (QWidget* child : page.findChildren<QWidget*>())
+            found += dynamic_cast<TDVDContentFrame*>(child) != nullptr ? 1 : 0;
+        return found;
+    };
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd")), false);
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_NE(dynamic_cast<TDVDShowDocument*>(editor->FDocument.get()), nullptr);
+    editor->ShowPageEditor(1);
+    ASSERT_NE(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+    ASSERT_EQ(contentFrames(page), 1);
+
+    // The book entered in its place (as a second start with its file does).
+    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_TRUE(editor->IsPhotoBook());
+    EXPECT_EQ(editor->FPageEditor, nullptr);
+    EXPECT_EQ(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+    EXPECT_EQ(contentFrames(page), 0);
+    EXPECT_FALSE(page.DVDControlsPanel->isVisible());
+    EXPECT_FALSE(page.ProductDesigner->isHidden());
+}
+
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
 {
     App.Settings.SetValue("enable_3d_preview", "true");
