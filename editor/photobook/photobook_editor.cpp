@@ -1,5 +1,7 @@
 #include "editor/photobook/photobook_editor.h"
 
+#include <QScopedValueRollback>
+
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
@@ -378,6 +380,9 @@ TPageEditor* TPhotoBookBase::FindPageEditor(const QByteArray& className) const
 // before that document goes, with their frames (whose views call back into them).
 void TPhotoBookBase::DropPageEditors()
 {
+    // Hiding and deleting the frames moves the focus, and a page change on the way must neither
+    // show one of these editors again nor make new ones for the going document.
+    const QScopedValueRollback dropping(m_droppingPageEditors, true);
     if (FPageEditor != nullptr) {
         FPageEditor->SaveToDocument();
         FPageEditor = nullptr;
@@ -389,6 +394,7 @@ void TPhotoBookBase::DropPageEditors()
             delete frame;
         }
     }
+    FPageEditor = nullptr;
     m_pageEditors.clear();
 }
 
@@ -437,6 +443,8 @@ TPageEditor* TPhotoBookBase::GetPageEditor(TPageDef* page)
 
 void TPhotoBookBase::ShowPageEditor(int pageIndex)
 {
+    if (m_droppingPageEditors)
+        return;
     TPageDef* page = FDocument && FDocument->IsValidPageIndex(pageIndex) ? FDocument->Pages.GetItem(pageIndex) : nullptr;
     TPageEditor* editor = GetPageEditor(page);
     if (FPageEditor != nullptr) {

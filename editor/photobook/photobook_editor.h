@@ -530,6 +530,7 @@ private:
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
+    bool m_droppingPageEditors = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     std::unique_ptr<QMenu> FDecoFilterMenu;
     std::unique_ptr<QMenu> FBkGndFilterMenu;
