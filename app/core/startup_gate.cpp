@@ -247,6 +247,7 @@ struct TStartupGate::Private {
                 auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
+                    const QPointer<QLocalSocket> guard(socket);
                     *buffer += socket->readAll();
                     if (buffer->size() < kRecordHeaderSize)
                         return;
@@ -273,6 +274,10 @@ struct TStartupGate::Private {
                         }
                     }
                     buffer->clear();
+                    // The window's work runs nested event loops: a peer that gave up meanwhile
+                    // has had its socket deleted.
+                    if (!guard)
+                        return;
                     WriteAnswer(*socket, answer);
                     socket->disconnectFromServer();
                 });

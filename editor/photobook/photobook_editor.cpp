@@ -204,6 +204,7 @@ TPhotoBookBase::~TPhotoBookBase()
 
 void TPhotoBookBase::Init(bool showView, bool loadDocument)
 {
+    const QScopedValueRollback loading(m_loadingDocument, m_loadingDocument || loadDocument);
     FSizeListStale = true;
     const double version = Hooks.LayoutLibraryVersion ? Hooks.LayoutLibraryVersion() : QuillmarGetVersion();
     if (version < kQuillmarMinVersion - 0.001)

@@ -517,6 +517,9 @@ public:
     TPageEditor* FPageEditor = nullptr;
     TPageEditor* FindPageEditor(const QByteArray& className) const;
     int PageEditorCount() const { return int(m_pageEditors.size()); }
+    // True while Init loads a document: the old document's page editors are saved then, which
+    // may ask the user (a nested event loop).
+    bool IsLoadingDocument() const { return m_loadingDocument; }
 
 protected:
     bool event(QEvent* e) override;
@@ -530,6 +533,7 @@ private:
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
+    bool m_loadingDocument = false;
     bool m_droppingPageEditors = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     std::unique_ptr<QMenu> FDecoFilterMenu;

@@ -165,13 +165,15 @@ bool RepairLastDoublePage(TPhotoBookDef& book, bool* modified)
 void TPhotoBookBase::LoadDocument()
 {
     TActiveProductInfo& active = ActiveProductInfo();
-    TProductItem* product = active.Product;
     try {
         if (Hooks.StopAllCalculations)
             Hooks.StopAllCalculations();
         if (Hooks.ClearLayoutCache)
             Hooks.ClearLayoutCache();
         DropPageEditors();
+        // Saving the old page may have asked a question, and a file opened meanwhile made
+        // another product the active one: the product is read after it.
+        TProductItem* product = active.Product;
         if (FDocumentOwnedByCartItem)
             (void)FDocument.release();
         FDocument.reset();

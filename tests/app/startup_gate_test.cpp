@@ -12,6 +12,8 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,50 @@ TEST_F(StartupGateTest, TwoGatesExchangeTheRecordOnlyWhileAMainWindowAnswers)
     ASSERT_EQ(window.Received.size(), 2);
     EXPECT_EQ(window.Received[1], QString());
     EXPECT_EQ(window.ByteCounts[1], 2);
+}
+
+// Opening what a second start handed over can take long and runs nested event loops; the second
+// start gives up meanwhile and its connection ends. The answer then goes nowhere, and nothing
+// touches the connection's freed socket.
+TEST_F(StartupGateTest, APeerThatGaveUpDuringTheWindowsWorkGetsNoAnswerAndNothingBreaks)
+{
+    WriteDebugCfg(true);
+    TStartupGate first(Options({}));
+    ASSERT_TRUE(first.ConfirmLoaderStart(QStringLiteral("Loader"), kUpdaterToken));
+
+    std::atomic<bool> peerDone{false};
+    class SlowWindow : public FakeMainWindow {
+    public:
+        explicit SlowWindow(std::atomic<bool>& done) : m_done(done) {}
+        bool event(QEvent* e) override
+        {
+            if (AsWOCMessage(e, CopyDataMessage()) != nullptr) {
+                // The window is busy until the peer has given up, and a while after.
+                EXPECT_TRUE(test::WaitUntil([this] { return m_done.load(); }, 30000));
+                QEventLoop loop;
+                QTimer::singleShot(500, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            return FakeMainWindow::event(e);
+        }
+    private:
+        std::atomic<bool>& m_done;
+    } window(peerDone);
+    SetNamedReceiver(kMainWindowReceiverName, &window);
+
+    int answer = -1;
+    std::thread thread([&] {
+        TStartupGate::TOptions options = Options({QStringLiteral("book.pbf")});
+        options.HandOffTimeoutMs = 300;
+        TStartupGate second(options);
+        EXPECT_FALSE(second.ConfirmLoaderStart(QStringLiteral("Loader"), kUpdaterToken));
+        answer = second.HandOffAnswer();
+        peerDone = true;
+    });
+    EXPECT_TRUE(test::WaitUntil([&] { return !window.Received.isEmpty(); }, 30000));
+    thread.join();
+    EXPECT_NE(answer, 1);
+    EXPECT_EQ(window.Received, QStringList{QStringLiteral(" book.pbf")});
 }
 
 TEST_F(StartupGateTest, LockOfAProcessThatDiedDoesNotBlock)

@@ -576,6 +576,43 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
     EXPECT_FALSE(page.ProductDesigner->isHidden());
 }
 
+// Leaving the show's picture page asks whether its pictures fill the label; a book opened while
+// that question is up (a second start's file) waits for the load under way, which takes it.
+TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoadUnderWay)
+{
+    InstallDVDShowEditors();
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd")), false);
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_NE(dynamic_cast<TDVDShowDocument*>(editor->FDocument.get()), nullptr);
+    editor->ShowPageEditor(1);
+    ASSERT_NE(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+
+    QStringList asked;
+    App.DialogCallbackW = [&](const QString& text, const TMessageDialogParams&) {
+        asked.append(text);
+        if (asked.size() == 1) {
+            ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+            SendWOCMessage(&page, kPageRefreshMessage, 0);
+        }
+        return 7; // No
+    };
+    // The card is opened first; the book comes while the question is up.
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoGreetingCard.ppd")), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    App.DialogCallbackW = nullptr;
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("label"))) << asked[0].toStdString();
+    // The book opened during the question is the one loaded, and stays bound.
+    ASSERT_TRUE(editor->IsPhotoBook());
+    EXPECT_EQ(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+    EXPECT_FALSE(page.ProductDesigner->isHidden());
+    const TMultiPageDef* book = editor->FDocument.get();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_EQ(editor->FDocument.get(), book);
+}
+
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
 {
     App.Settings.SetValue("enable_3d_preview", "true");

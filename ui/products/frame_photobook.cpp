@@ -447,6 +447,10 @@ TFramePhotoBook::~TFramePhotoBook()
 
 void TFramePhotoBook::EnterPage(int)
 {
+    // Saving the old document's page may ask the user; a file opened from there (a second
+    // start's) waits: the load under way takes the product active when the question ends.
+    if (m_editor->IsLoadingDocument())
+        return;
     TActiveProductInfo& active = ActiveProductInfo();
     const auto state = [&active] {
         return TBoundProduct{active.Product, active.CartItem, active.DocumentFile, active.NewDocument};
