@@ -1,4 +1,4 @@
-"""The demo cart ordered on a disc, end to end: the built program under an X server (xvfb-run) on
+"""The demo cart ordered on a disc, end to end: the built program under an X server (with_xvfb.py) on
 a copy of the demo data that names a demo lab server of its own, as in order_road_test.py. On the
 cart the disc order is chosen; the road passes the delivery data page (or, with the order number
 workflow, the login and the order overview) to the CD order page. There is no drive, so the page
@@ -73,7 +73,7 @@ def answer_save_dialog(client, click, type_text, process, path):
     """The recorder's save dialog (Qt's own file dialog): the path typed as the file name."""
     client.wait_visible("fileNameEdit", 60, process)
     road.fill(client, click, type_text, "fileNameEdit", path, process)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True, timeout=60)
     h.wait_until(lambda: not (client.find("fileNameEdit") or {}).get("visible"), 30, "the save dialog to close",
                  process)
 

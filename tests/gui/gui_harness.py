@@ -15,6 +15,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 
 UPDATER_TOKEN = "q7vz"  # the updater's start token: the program starts only with it
@@ -69,7 +70,7 @@ def prepare_home(workdir):
 
 def environment(home, socket_path):
     env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)  # the X display of xvfb-run
+    env.pop("QT_QPA_PLATFORM", None)  # the X display of with_xvfb.py
     env.pop("XDG_RUNTIME_DIR", None)
     env.update({
         "HOME": home,
@@ -85,8 +86,15 @@ def environment(home, socket_path):
 
 def start_program(folder, home, socket_path, extra=()):
     exe = os.path.join(folder, "photoorder")
-    return subprocess.Popen([exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    process = subprocess.Popen([exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # Read all along: a full pipe would stop the program in its next write, and a process it
+    # started keeps the pipe open after it ended.
+    process.errors = []
+    process.error_reader = threading.Thread(target=lambda: process.errors.extend(iter(lambda: process.stderr.read1(65536), b"")),
+                                            daemon=True)
+    process.error_reader.start()
+    return process
 
 
 def report_log(home):
@@ -118,7 +126,11 @@ def stop_program(process, timeout=60):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-    return process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
+    reader = getattr(process, "error_reader", None)
+    if reader is None:
+        return process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
+    reader.join(10)
+    return b"".join(process.errors).decode("utf-8", "replace")
 
 
 class Client:
@@ -168,10 +180,10 @@ def clicker(xclick):
     """The command that clicks at a screen point: xdotool, else the project's helper."""
     xdotool = shutil.which("xdotool")
     if xdotool:
-        return lambda x, y: subprocess.run([xdotool, "mousemove", "--sync", str(x), str(y), "click", "1"],
+        return lambda x, y: subprocess.run([xdotool, "mousemove", "--sync", str(x), str(y), "click", "1"], timeout=60,
                                            check=True)
     if xclick and os.path.exists(xclick):
-        return lambda x, y: subprocess.run([xclick, str(x), str(y)], check=True)
+        return lambda x, y: subprocess.run([xclick, str(x), str(y)], check=True, timeout=60)
     raise HarnessError("neither xdotool nor woc_xclick is there to click with")
 
 
@@ -196,12 +208,16 @@ def test_main(run, add_arguments=None, prefix="woc-gui-"):
         add_arguments(parser)
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
+        raise SystemExit("run under an X server (with_xvfb.py)")
     with tempfile.TemporaryDirectory(prefix=prefix) as work:
         try:
             run(args, work)
         except HarnessError as e:
-            print("FAILED:", e)
+            print("FAILED:", e, flush=True)
             return 1
-    print("passed")
+        except (OSError, subprocess.TimeoutExpired) as e:
+            # No answer on the test socket in time, or a helper that did not end.
+            print("FAILED:", repr(e), flush=True)
+            return 1
+    print("passed", flush=True)
     return 0

@@ -1,4 +1,4 @@
-"""The built program on a copy of the demo data under an X server (xvfb-run): the main window is
+"""The built program on a copy of the demo data under an X server (with_xvfb.py): the main window is
 found through the test socket, a control found through it is clicked with real X input, and the
 result is read back through the socket. Started without the Debug.cfg switch, the program opens
 no socket at all.

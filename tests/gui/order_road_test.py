@@ -1,4 +1,4 @@
-"""The demo cart ordered end to end: the built program under an X server (xvfb-run) on a copy of
+"""The demo cart ordered end to end: the built program under an X server (with_xvfb.py) on a copy of
 the demo data that names a demo lab server of its own (tools/labserver over TLS on a free port of
 127.0.0.1, its certificate trusted through the data folder), driven with real X input through the
 pages of the order road. From the start page the prints page adds the demo photos, the cart is
@@ -130,8 +130,8 @@ def typer():
         raise h.HarnessError("xdotool is needed to type")
 
     def type_text(text):
-        subprocess.run([xdotool, "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
-        subprocess.run([xdotool, "type", "--clearmodifiers", "--delay", "20", text], check=True)
+        subprocess.run([xdotool, "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True, timeout=60)
+        subprocess.run([xdotool, "type", "--clearmodifiers", "--delay", "20", text], check=True, timeout=60)
     return type_text
 
 
@@ -287,19 +287,20 @@ def drive(args, client, click, lab, process):
     if args.mail:
         # Mail, the entry above the pickup: the open list by keyboard.
         h.click_control(client, click, "ShippingCombo")
-        subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True)
+        subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True, timeout=60)
         h.wait_until(lambda: text_of(client, "ShippingCombo") == "Mail", 30, "mail chosen", process)
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
     page = current_page(client, process, seen)
     while page != "FrameOrderConfirmation":
+        print("on", page, flush=True)  # where the road stood, should the test's time run out
         seen.append(page)
         pass_road_page(page, client, click, type_text, process, args.protocol)
         page = current_page(client, process, seen)
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
-    print("the road:", " > ".join(seen + [page]), "; order", number)
+    print("the road:", " > ".join(seen + [page]), "; order", number, flush=True)
     # By mail to the demo customer, paid by the demo's default method, or at the chosen store.
     payment = text_of(client, "PaymentTypeLabel")
     address = text_of(client, "ShippingAddressLabel") or ""

@@ -1,5 +1,5 @@
 """The photo book page of the built program on a copy of the demo data under an X server
-(xvfb-run): a second start hands the demo photo book over, the photo book page shows its cover in
+(with_xvfb.py): a second start hands the demo photo book over, the photo book page shows its cover in
 the designer with the page strip below; the next-page button, clicked with real X input, shows
 the next page; the preview opens on that page and "Back" returns to the page, with no message in
 the way and no sanitizer report.

@@ -1,4 +1,4 @@
-"""The prints page of the built program on a copy of the demo data under an X server (xvfb-run):
+"""The prints page of the built program on a copy of the demo data under an X server (with_xvfb.py):
 with the demo cart opened (a second start hands it over), the start page's prints entry is
 clicked with real X input and opens the prints page; the demo photo folder is chosen, "Add
 pictures" is clicked, and the price line below the prints changes with no message in the way.

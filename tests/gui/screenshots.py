@@ -89,7 +89,7 @@ def main():
     parser.add_argument("--xclick")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        raise SystemExit("run under an X server (xvfb-run)")
+        raise SystemExit("run under an X server (with_xvfb.py)")
     steps = read_steps(args.steps)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
