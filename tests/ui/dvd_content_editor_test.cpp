@@ -33,6 +33,9 @@ protected:
         Editor->SetData(nullptr);
         Frame = std::make_unique<TDVDContentFrame>(nullptr);
         Frame->Attach(Editor.get());
+        // The photo book page hands its footer's labels over.
+        Editor->CountLabel = &CountLabel;
+        Editor->TimeLabel = &TimeLabel;
     }
     ~DVDContentEditorTest() override
     {
@@ -58,6 +61,8 @@ protected:
     }
 
     TDVDShowDocument Show;
+    TECLabel CountLabel;
+    TECLabel TimeLabel;
     std::unique_ptr<TDVDContentEditor> Editor;
     std::unique_ptr<TDVDContentFrame> Frame;
 };
@@ -73,8 +78,8 @@ TEST_F(DVDContentEditorTest, DroppedFilesBecomePicturesOfPageAndViewTwiceWhenDro
     EXPECT_EQ(PageFiles(), (QStringList{a, a}));
     EXPECT_EQ(Editor->ViewFiles(), (QStringList{a, a}));
     EXPECT_EQ(Show.ImageCount, 2);
-    EXPECT_EQ(Frame->PictureCountLabel->WideCaption(), "2 pictures");
-    EXPECT_EQ(Frame->RunningTimeLabel->WideCaption(), Show.GetRunningTimeText());
+    EXPECT_EQ(CountLabel.WideCaption(), "2 pictures");
+    EXPECT_EQ(TimeLabel.WideCaption(), Show.GetRunningTimeText());
 }
 
 TEST_F(DVDContentEditorTest, DeletingAndReorderingInTheViewReachThePageAndTheTexts)
@@ -86,7 +91,7 @@ TEST_F(DVDContentEditorTest, DeletingAndReorderingInTheViewReachThePageAndTheTex
     EXPECT_EQ(Editor->ViewFiles(), (QStringList{a, c, a}));
     EXPECT_EQ(PageFiles(), (QStringList{a, c, a}));
     EXPECT_EQ(Show.ImageCount, 3);
-    EXPECT_EQ(Frame->PictureCountLabel->WideCaption(), "3 pictures");
+    EXPECT_EQ(CountLabel.WideCaption(), "3 pictures");
     // Moved up in the view: the page follows the view's move log.
     Frame->ContentImageView->SelectImage(1, false);
     Frame->upButtonClick();

@@ -139,14 +139,10 @@ void TDVDContentEditor::RefreshTexts()
         return;
     const QString count = QString::number(Show->UpdateImageCount()) + QStringLiteral(" pictures");
     const QString time = Show->GetRunningTimeText();
-    for (TECLabel* label : {CountLabel, PageCountLabel}) {
-        if (label != nullptr)
-            label->SetWideCaption(count);
-    }
-    for (TECLabel* label : {TimeLabel, PageTimeLabel}) {
-        if (label != nullptr)
-            label->SetWideCaption(time);
-    }
+    if (CountLabel != nullptr)
+        CountLabel->SetWideCaption(count);
+    if (TimeLabel != nullptr)
+        TimeLabel->SetWideCaption(time);
 }
 
 void TDVDContentEditor::AfterDelete()
@@ -292,16 +288,6 @@ TDVDContentFrame::TDVDContentFrame(QWidget* owner) : TPageEditorFrame(owner, QSt
     ContentImageView->MayDeleteImages = true;
     SetBounds(ContentImageView, QRect(0, 0, 700, 450));
     SetAlign(ContentImageView, alClient);
-    RunningTimeLabel = new TECLabel(this);
-    RunningTimeLabel->setObjectName(QStringLiteral("RunningTimeLabel"));
-    RunningTimeLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    SetBounds(RunningTimeLabel, QRect(8, 454, 300, 20));
-    SetAlign(RunningTimeLabel, alBottom);
-    PictureCountLabel = new TECLabel(this);
-    PictureCountLabel->setObjectName(QStringLiteral("PictureCountLabel"));
-    PictureCountLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    SetBounds(PictureCountLabel, QRect(320, 454, 300, 20));
-    SetAlign(PictureCountLabel, alBottom);
     building.reset();
 }
 
@@ -309,8 +295,6 @@ void TDVDContentFrame::ConnectEditor()
 {
     if (auto* editor = dynamic_cast<TDVDContentEditor*>(Editor())) {
         editor->View = ContentImageView;
-        editor->CountLabel = PictureCountLabel;
-        editor->TimeLabel = RunningTimeLabel;
     }
 }
 

@@ -53,11 +53,9 @@ public:
 
     TDVDShowDocument* Show = nullptr; // the page's owner
     TImageViewEx* View = nullptr;     // the frame's
+    // The photo book page's footer labels and its DVD controls (set by the page).
     TECLabel* CountLabel = nullptr;
     TECLabel* TimeLabel = nullptr;
-    // The photo book page's footer labels and its DVD controls (set by the page).
-    TECLabel* PageCountLabel = nullptr;
-    TECLabel* PageTimeLabel = nullptr;
     std::function<void(bool visible)> OnShowDVDControls;
 
     static constexpr int kPictureWidth = 720;
@@ -84,8 +82,6 @@ public:
     explicit TDVDContentFrame(QWidget* owner);
 
     TECImageView* ContentImageView = nullptr;
-    TECLabel* PictureCountLabel = nullptr;
-    TECLabel* RunningTimeLabel = nullptr;
 
     void upButtonClick();
     void downButtonClick();

@@ -392,8 +392,8 @@ void TFramePhotoBook::BuildDVDFooter(int width)
 void TFramePhotoBook::BindPageEditor(TPageEditor* editor)
 {
     if (auto* content = dynamic_cast<TDVDContentEditor*>(editor)) {
-        content->PageCountLabel = DVDPictureCountLabel;
-        content->PageTimeLabel = DVDOverallTimeLabel;
+        content->CountLabel = DVDPictureCountLabel;
+        content->TimeLabel = DVDOverallTimeLabel;
         content->OnShowDVDControls = [this](bool visible) { ShowDVDControls(visible); };
     } else if (auto* theme = dynamic_cast<TDVDThemeEditor*>(editor)) {
         theme->OnHideDVDControls = [this] { ShowDVDControls(false); };
