@@ -5,6 +5,7 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "common/scripted_dialogs.h"
 #include "common/demo_book.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -541,6 +542,33 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_GT(page.ZoomMachine()->FitZoom(), before);
     EXPECT_EQ(page.ZoomMachine()->FitZoom(), ExpectedFit(page));
     EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
+}
+
+// Every book format of the demo catalogue starts a new book from its template, with its page's
+// proportions (the wizard's formats failed with "Opening the file ... failed." without one).
+TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
+{
+    std::vector<test::TAskedDialog> asked;
+    test::InstallScriptedDialogs(App, asked, {1});
+    const struct {
+        const char* id;
+        double width, height; // one inner page, mm, without the bleed
+    } formats[] = {{"PhotoBooks.Square21", 210, 210}, {"PhotoBooks.A4Landscape", 297, 210}, {"PhotoBooks.A4Portrait", 210, 297}};
+    TFramePhotoBook page;
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.id);
+        ActiveProductInfo().Clear();
+        ActiveProductInfo().InitWithNewProduct(format.id);
+        ASSERT_FALSE(ActiveProductInfo().DocumentFile.isEmpty());
+        Enter(page);
+        EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0].Text.toStdString());
+        TPhotoBookBase* editor = page.Editor();
+        ASSERT_TRUE(editor->IsPhotoBook());
+        ASSERT_GE(editor->FDocument->GetPageCount(), 2);
+        const TPrintDef* right = editor->FDocument->Pages.GetItem(1)->PrintDefs.GetItem(0);
+        EXPECT_NEAR(right->HSize / right->VSize, format.width / format.height, 0.02);
+        EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
+    }
 }
 
 // A book opened while a DVD show's picture page shows: the show's editors are saved and end
