@@ -568,6 +568,12 @@ TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
         const TPrintDef* right = editor->FDocument->Pages.GetItem(1)->PrintDefs.GetItem(0);
         EXPECT_NEAR(right->HSize / right->VSize, format.width / format.height, 0.02);
         EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
+        // The cover's title is a text of its own: a book expands no placeholder but page numbers.
+        const TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);
+        ASSERT_GT(cover->LabelDefs.Count(), 0);
+        const QString title = cover->LabelDefs.GetItem(0)->Text->GetWideText().trimmed();
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_FALSE(title.contains(u'{')) << title.toStdString();
     }
 }
 
