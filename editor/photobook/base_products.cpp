@@ -503,10 +503,13 @@ void TBaseProducts::OpenProductDocument(TProductItem* product, const QString& fi
     NewProductItem(product, fileName, false, std::move(document));
     if (Item == nullptr)
         return;
+    // A saved file is no new document: saving it writes it in place (a new one asked for a name
+    // at every save, and a DVD show could not be previewed without that save).
+    const int mode = fileName.isEmpty() ? 1 : 0;
     if (OpenItemInEditor)
-        OpenItemInEditor(Item, 1);
+        OpenItemInEditor(Item, mode);
     else if (TWOCApp* app = GetWOCApp())
-        app->EditCartItem(Item, true);
+        app->EditCartItem(Item, mode != 0);
     FitDesigner(product, true);
 }
 

@@ -3,7 +3,9 @@
 // adds to the panel.
 #include "editor/photobook/base_products.h"
 
+#include "app/catalogue/active_product.h"
 #include "app/catalogue/app_catalogue.h"
+#include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
@@ -13,6 +15,7 @@
 #include "controls/geometry/control_geometry.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/documents/multi_page_def.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,23 @@ TEST_F(ProductPanelTest, ADeeperProductAddsAPanelRightOfTheFirstWithTheNextTag)
     module.DetachPanel();
     EXPECT_EQ(Parent.findChildren<TECPanel*>().size(), 1);
     EXPECT_EQ(module.PanelCount(), 0);
+}
+
+// A saved product file opens as the file it is: not as a new document, which would ask for a
+// name at every save.
+TEST_F(ProductPanelTest, ASavedFileOpensAsItselfNotAsANewDocument)
+{
+    TProductItem* canvas = Find("Posters.Canvas");
+    ASSERT_NE(canvas, nullptr);
+    TBaseProducts module;
+    std::vector<int> modes;
+    module.OpenItemInEditor = [&](TProductCartItemData*, int mode) { modes.push_back(mode); };
+    const QString file = QStringLiteral("/saved/Canvas.pcf");
+    module.OpenProductDocument(canvas, file, std::make_unique<TMultiPageDef>());
+    ASSERT_NE(module.Item, nullptr);
+    EXPECT_EQ(module.Item->DocumentFileName, file);
+    EXPECT_EQ(modes, std::vector<int>{0});
+    ActiveProductInfo().Clear();
 }
 
 TEST_F(ProductPanelTest, QuantityComboListsTheProductsRangeAndTakesTwoDigits)
