@@ -444,6 +444,20 @@ protected:
         SendWOCMessage(&page, kPageRefreshMessage, 0);
     }
 
+    // The demo show entered on the page and its picture page shown; its editor, or none when
+    // the show did not open there.
+    static TPhotoBookBase* EnterShowsPicturePage(TFramePhotoBook& page)
+    {
+        InstallDVDShowEditors();
+        ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd")), false);
+        Enter(page);
+        TPhotoBookBase* editor = page.Editor();
+        if (dynamic_cast<TDVDShowDocument*>(editor->FDocument.get()) == nullptr)
+            return nullptr;
+        editor->ShowPageEditor(1);
+        return editor->FindPageEditor("TDVDContentEditor") != nullptr ? editor : nullptr;
+    }
+
     // The fit of the page in the designer's visible area, as a whole percentage.
     static int ExpectedFit(TFramePhotoBook& page)
     {
@@ -582,7 +596,6 @@ TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
 // into the freed show on the next page change).
 TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
 {
-    InstallDVDShowEditors();
     // The frames have no meta-object of their own.
     const auto contentFrames = [](QWidget& page) {
         int found = 0;
@@ -590,13 +603,9 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
             found += dynamic_cast<TDVDContentFrame*>(child) != nullptr ? 1 : 0;
         return found;
     };
-    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd")), false);
     TFramePhotoBook page;
-    Enter(page);
-    TPhotoBookBase* editor = page.Editor();
-    ASSERT_NE(dynamic_cast<TDVDShowDocument*>(editor->FDocument.get()), nullptr);
-    editor->ShowPageEditor(1);
-    ASSERT_NE(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+    TPhotoBookBase* editor = EnterShowsPicturePage(page);
+    ASSERT_NE(editor, nullptr);
     ASSERT_EQ(contentFrames(page), 1);
 
     // The book entered in its place (as a second start with its file does).
@@ -614,14 +623,9 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
 // that question is up (a second start's file) waits for the load under way, which takes it.
 TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoadUnderWay)
 {
-    InstallDVDShowEditors();
-    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd")), false);
     TFramePhotoBook page;
-    Enter(page);
-    TPhotoBookBase* editor = page.Editor();
-    ASSERT_NE(dynamic_cast<TDVDShowDocument*>(editor->FDocument.get()), nullptr);
-    editor->ShowPageEditor(1);
-    ASSERT_NE(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+    TPhotoBookBase* editor = EnterShowsPicturePage(page);
+    ASSERT_NE(editor, nullptr);
 
     QStringList asked;
     App.DialogCallbackW = [&](const QString& text, const TMessageDialogParams&) {
