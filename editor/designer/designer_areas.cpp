@@ -414,9 +414,10 @@ std::function<void(QWidget*)> TWinArea::GetPaintExHandler() const
 
 void TWinArea::SetDef(TAreaDef* def)
 {
-    if (def == Def)
+    if (def == Def && (!def || def->InstanceId() == DefInstance))
         return;
     Def = def;
+    DefInstance = def ? def->InstanceId() : 0;
     if (!Def)
         return;
     QPointer<TWinArea> guard(this);
@@ -428,6 +429,12 @@ void TWinArea::SetDef(TAreaDef* def)
     });
     RenderEngine->SetCacheValid(false);
     UpdateLayout();
+}
+
+bool TWinArea::HoldsDef(const TAreaDef* def) const
+{
+    // The address first: the instance is read only from a definition the caller knows is alive.
+    return def && Def == def && DefInstance == def->InstanceId();
 }
 
 void TWinArea::DefChanged(bool contentChanged)
@@ -1137,12 +1144,12 @@ void TPageArea::DefChanged(bool contentChanged)
 {
     // A copy into the page may have brought the hooks of its source along, or none: the page and
     // its print areas take theirs back. When print areas went without their events reaching the
-    // page area, the list no longer matches (compared by address only, the old ones are gone):
-    // the print areas are built again.
+    // page area, the list no longer matches: compared by object (a new definition may sit at the
+    // address of a freed one), the print areas are built again.
     TPageDef* page = GetPageDef();
     bool inSync = page && static_cast<int>(Prints.size()) == page->PrintDefs.Count();
     for (size_t i = 0; inSync && i < Prints.size(); ++i)
-        inSync = Prints[i]->GetAreaDef() == page->PrintDefs.GetItem(static_cast<int>(i));
+        inSync = Prints[i]->HoldsDef(page->PrintDefs.GetItem(static_cast<int>(i)));
     HookPage();
     if (inSync) {
         for (auto& area : Prints)
@@ -1152,7 +1159,7 @@ void TPageArea::DefChanged(bool contentChanged)
         for (auto& area : Prints) {
             bool alive = false;
             for (int i = 0; i < page->PrintDefs.Count(); ++i)
-                alive = alive || page->PrintDefs.GetItem(i) == area->GetAreaDef();
+                alive = alive || area->HoldsDef(page->PrintDefs.GetItem(i));
             if (!alive)
                 area->ForgetDef();
         }
@@ -1173,21 +1180,21 @@ void TPageArea::DefChanged(bool contentChanged)
 
 void TPageArea::ForgetDefinitionsNotIn(const TMultiPageDef& document)
 {
-    auto held = [&document](const TAreaDef* def) {
+    auto held = [&document](const TWinArea& area) {
         for (int p = 0; p < document.Pages.Count(); ++p) {
             TPageDef* page = document.Pages.GetItem(p);
-            if (static_cast<const TAreaDef*>(page) == def)
+            if (area.HoldsDef(page))
                 return true;
             for (int i = 0; i < page->PrintDefs.Count(); ++i)
-                if (static_cast<const TAreaDef*>(page->PrintDefs.GetItem(i)) == def)
+                if (area.HoldsDef(page->PrintDefs.GetItem(i)))
                     return true;
         }
         return false;
     };
     for (auto& area : Prints)
-        if (area->GetAreaDef() && !held(area->GetAreaDef()))
+        if (area->GetAreaDef() && !held(*area))
             area->ForgetDef();
-    if (Def && !held(Def))
+    if (Def && !held(*this))
         ForgetDef();
 }
 

@@ -232,6 +232,9 @@ public:
     void DragDrop(TDragObject* source, const QPoint& pos) override;
     // The model freed the definition already: the area must not touch it any more.
     void ForgetDef() { Def = nullptr; }
+    // Whether the area is bound to exactly this object: a definition made at the address of the
+    // freed one the area was bound to is another object.
+    bool HoldsDef(const TAreaDef* def) const;
 
     // A picture is wanted while the area is shown; one that arrived repaints the area.
     bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) override;
@@ -244,6 +247,7 @@ protected:
     void OwnDoubleClick(QMouseEvent* event) override;
 
     TAreaDef* Def = nullptr;
+    uint64_t DefInstance = 0;
     TProductDesigner* Designer;
     std::unique_ptr<TRenderEngine> RenderEngine;
 };

@@ -15,6 +15,7 @@ namespace {
 
 // One counter for every element of the process; the first element gets 1.
 std::atomic<int32_t> g_nextSerial{1};
+std::atomic<uint64_t> g_nextInstance{1};
 
 // The format version every document is saved with (1.1, fixed point x 10000).
 constexpr int64_t kSavedFormatVersion = 11000;
@@ -81,7 +82,10 @@ void TDecoDefList::Clear()
 
 // ---------------------------------------------------------------------------------------------
 
-TSizeDef::TSizeDef(TModelObject* owner) : Owner(owner), Serial(g_nextSerial.fetch_add(1)) {}
+TSizeDef::TSizeDef(TModelObject* owner)
+    : Owner(owner), Serial(g_nextSerial.fetch_add(1)), m_instanceId(g_nextInstance.fetch_add(1))
+{
+}
 
 TSizeDef::~TSizeDef() = default;
 

@@ -208,6 +208,9 @@ public:
     // Gives an element the serial of another, so that a moved copy stays the same element for
     // its references; nothing for none.
     static void SetSerial(TSizeDef* element, int32_t value);
+    // Names this object among every element the process ever made: unlike the serial it is never
+    // copied, so a new element at the address of a freed one is told apart from it.
+    uint64_t InstanceId() const { return m_instanceId; }
 
     // ---- Fields ----
     TModelObject* Owner = nullptr;
@@ -230,6 +233,9 @@ protected:
     void FireChange(bool flag);
     // The usage of the nearest print area above the element, 0 without one.
     uint8_t InheritedUsage() const;
+
+private:
+    uint64_t m_instanceId;
 };
 
 } // namespace woc

@@ -671,6 +671,24 @@ TEST_F(ProductDesignerTest, PageCopiedFromASourceWithoutHooksStaysMirrored)
     EXPECT_EQ(Designer.GetPageArea()->PrintAreas().size(), 1u);
 }
 
+TEST_F(ProductDesignerTest, APrintAreaMadeWhereAFreedOneWasIsBoundAsANewOne)
+{
+    Designer.SetPageDef(Page(0));
+    ASSERT_FALSE(AreaNames(PrintArea(0)).isEmpty());
+    // The model frees the first print area and makes a new, empty one at its address, as the
+    // allocator may, with no event reaching the designer; then the page reports a change.
+    Page(0)->ClearPageEvents();
+    TPrintDef* at = Page(0)->PrintDefs.Extract(0).release();
+    at->~TPrintDef();
+    new (at) TPrintDef(Page(0));
+    Place(*at, 100, 50, 200, 100);
+    Page(0)->InsertPrintDef(std::unique_ptr<TPrintDef>(at), 0);
+    Page(0)->Changed();
+    ASSERT_EQ(Designer.GetPageArea()->PrintAreas().size(), size_t(Page(0)->PrintDefs.Count()));
+    EXPECT_EQ(PrintArea(0)->GetAreaDef(), at);
+    EXPECT_TRUE(AreaNames(PrintArea(0)).isEmpty());
+}
+
 TEST_F(ProductDesignerTest, RemovingTheCurrentPrintAreaClearsItAndTheSelection)
 {
     Designer.SetPageDef(Page(0));
