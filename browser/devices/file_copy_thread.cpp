@@ -5,10 +5,12 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
 #include "foundation/log/log.h"
+#include "foundation/threads/woc_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace woc {
 
@@ -18,6 +20,7 @@ TFileCopyThread::TFileCopyThread(const TFileCopyInfo& info, const TDevCheckRecor
 {
     // The end is reported on the thread that made the copy thread (the main thread).
     connect(this, &QThread::finished, this, [this] {
+        TakeOver(this);
         if (OnDone)
             OnDone(this);
     });
@@ -26,11 +29,14 @@ TFileCopyThread::TFileCopyThread(const TFileCopyInfo& info, const TDevCheckRecor
 TFileCopyThread::~TFileCopyThread()
 {
     Cancel();
-    wait();
+    JoinThread(this);
 }
 
 void TFileCopyThread::run()
 {
+    // The result and the copy's last steps go to the end handler and the destructor past Qt's
+    // end of the thread.
+    const auto handOver = qScopeGuard([this] { HandOver(this); });
     try {
         const QString target = QDir::cleanPath(Info.Target);
         if (Info.Target.isEmpty() || (!QFileInfo(target).isDir() && !QDir().mkpath(target)))

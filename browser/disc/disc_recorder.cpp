@@ -4,6 +4,8 @@
 #include "browser/devices/device_monitor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
+#include "foundation/threads/woc_thread.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QCoreApplication>
@@ -52,7 +54,7 @@ QString DefaultAskIsoPath()
     if (QThread::currentThread() == app->thread())
         ask();
     else
-        QMetaObject::invokeMethod(app, ask, Qt::BlockingQueuedConnection);
+        CallInThreadAndWait(app, ask);
     return path;
 }
 
@@ -256,7 +258,7 @@ TDiscRecorder::~TDiscRecorder()
     UnregisterDeviceChanges(d->Monitor);
     // The erase thread only posts its end: waiting here cannot block it.
     if (d->EraseThread != nullptr) {
-        d->EraseThread->wait();
+        JoinThread(d->EraseThread);
         delete d->EraseThread;
     }
 }
@@ -335,7 +337,12 @@ void TDiscRecorder::SetAllowDVD(bool allow)
 QMap<QString, QString> TDiscRecorder::Files() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_files;
+    // A map of its own, not a shared one: the order thread, finding the caller's copy gone,
+    // would change the shared map in place with nothing ordering that after the caller's reads.
+    QMap<QString, QString> files;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        files.insert(it.key(), it.value());
+    return files;
 }
 
 // ---- The medium ---------------------------------------------------------------------------------
@@ -506,10 +513,10 @@ void TDiscRecorder::EraseMedium()
     }
     Q_EMIT Status(QStringLiteral("Deleting CD ...\r\nProgress: %1 %").arg(0), 0);
     if (d->EraseThread != nullptr) {
-        d->EraseThread->wait();
+        JoinThread(d->EraseThread);
         delete d->EraseThread;
     }
-    d->EraseThread = QThread::create([this] {
+    d->EraseThread = CreateJoinableThread([this] {
         TBurnOutcome outcome;
         {
             std::lock_guard kit(d->KitMutex);
@@ -521,9 +528,19 @@ void TDiscRecorder::EraseMedium()
         d->Busy = false;
         if (!outcome.Ok)
             LogMessage("Erasing the medium failed: " + outcome.Text.toUtf8());
-        Q_EMIT EraseFinished(outcome.Ok ? QStringLiteral("The CD has been successfully deleted. ")
-                                        : QStringLiteral("An error was encountered while deleting CD."),
-                             outcome.Ok ? kEraseDone : kEraseFailed);
+        // The end is told in the recorder's thread, after the erase's work is handed over there:
+        // the receivers read the kit and the medium the thread wrote.
+        const QString text = outcome.Ok ? QStringLiteral("The CD has been successfully deleted. ")
+                                        : QStringLiteral("An error was encountered while deleting CD.");
+        const int code = outcome.Ok ? kEraseDone : kEraseFailed;
+        HandOver(d.get());
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, code] {
+                TakeOver(d.get());
+                Q_EMIT EraseFinished(text, code);
+            },
+            Qt::QueuedConnection);
     });
     d->EraseThread->start();
 }

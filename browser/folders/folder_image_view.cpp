@@ -7,6 +7,7 @@
 #include "foundation/files/shell_operations.h"
 #include "foundation/files/shell_verbs.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/string_utils.h"
 #include "foundation/text/utf8_text.h"
@@ -62,18 +63,6 @@ public:
     {
     }
     TImageSource* Source;
-    uint32_t Generation;
-};
-
-// The finished orientation list of one scan.
-class TOrientationHandOver : public QEvent {
-public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 2027);
-    TOrientationHandOver(std::shared_ptr<TOrientationFileList> list, uint32_t generation)
-        : QEvent(kType), List(std::move(list)), Generation(generation)
-    {
-    }
-    std::shared_ptr<TOrientationFileList> List;
     uint32_t Generation;
 };
 
@@ -732,9 +721,34 @@ void TImageViewEx::StartOrientationScan()
                 // A file that cannot be read carries no orientation.
             }
         }
-        if (!stop->load())
-            QCoreApplication::postEvent(view, new TOrientationHandOver(list, generation));
+        if (stop->load())
+            return;
+        // A queued call rather than an event of our own: every event filter of the program reads
+        // an event before the view could take the list over.
+        HandOver(list.get());
+        QMetaObject::invokeMethod(
+            view, [view, list, generation] { view->OrientationScanDone(list, generation); }, Qt::QueuedConnection);
     });
+}
+
+void TImageViewEx::OrientationScanDone(const std::shared_ptr<TOrientationFileList>& list, uint32_t generation)
+{
+    TakeOver(list.get());
+    if (generation != OrientationGeneration)
+        return;
+    try {
+        if (OrientationThread.joinable())
+            OrientationThread.join();
+        OrientationStop.reset();
+        Orientations.Clear();
+        Orientations.AppendCopies(*list);
+        if (OnOrientationScanFinished)
+            OnOrientationScanFinished(this);
+        if (RotationControl != nullptr)
+            RotationControl->RefreshState();
+    } catch (...) {
+        ReportHandlerException("TImageViewEx");
+    }
 }
 
 void TImageViewEx::SetRotationControl(IImageRotationBar* bar)
@@ -755,25 +769,6 @@ bool TImageViewEx::event(QEvent* e)
                 // arrival ends the scan (AddImages), so that the scan's end sees every picture.
                 if (!Source->IsScanning())
                     EndOfScan();
-            }
-        } catch (...) {
-            ReportHandlerException("TImageViewEx");
-        }
-        return true;
-    }
-    if (e->type() == TOrientationHandOver::kType) {
-        try {
-            auto* handOver = static_cast<TOrientationHandOver*>(e);
-            if (handOver->Generation == OrientationGeneration) {
-                if (OrientationThread.joinable())
-                    OrientationThread.join();
-                OrientationStop.reset();
-                Orientations.Clear();
-                Orientations.AppendCopies(*handOver->List);
-                if (OnOrientationScanFinished)
-                    OnOrientationScanFinished(this);
-                if (RotationControl != nullptr)
-                    RotationControl->RefreshState();
             }
         } catch (...) {
             ReportHandlerException("TImageViewEx");

@@ -152,6 +152,8 @@ private:
     void TakeSourceImages();
     void Grouped();
     void StopOrientationScan();
+    // The orientation thread's result, in the view's thread; a result of an earlier scan is dropped.
+    void OrientationScanDone(const std::shared_ptr<TOrientationFileList>& list, uint32_t generation);
     // The files an operation works on, relative to their base folder.
     bool OperationFiles(const QStringList* files, QString& baseFolder, QStringList& relative);
 

@@ -35,23 +35,34 @@ struct TCallTicket {
     std::shared_ptr<TCallState> State;
 };
 
+// The ticket as the queued call holds it. Run or dropped, the call ends in the receiving thread:
+// everything the caller did before queuing it, the ticket's making included, is taken over before
+// the ticket goes.
+struct TCallEnd {
+    TCallEnd(const void* token, std::unique_ptr<TCallTicket> ticket) : Token(token), Ticket(std::move(ticket)) {}
+    TCallEnd(TCallEnd&&) = default;
+    ~TCallEnd() { TakeOver(Token); }
+    const void* Token;
+    std::unique_ptr<TCallTicket> Ticket;
+};
+
 } // namespace
 
 bool CallInThreadAndWait(QObject* context, const std::function<void()>& call)
 {
     auto state = std::make_shared<TCallState>();
-    auto ticket = std::make_shared<TCallTicket>(state);
+    // Owned by the queued call alone, so that it goes with the call, in the receiving thread.
+    TCallEnd end(state.get(), std::make_unique<TCallTicket>(state));
     HandOver(state.get());
     QMetaObject::invokeMethod(
         context,
-        [ticket, token = state.get(), &call] {
-            TakeOver(token);
+        [end = std::move(end), &call] {
+            TakeOver(end.Token);
             call();
-            std::lock_guard guard(ticket->State->Lock);
-            ticket->State->Ran = true;
+            std::lock_guard guard(end.Ticket->State->Lock);
+            end.Ticket->State->Ran = true;
         },
         Qt::QueuedConnection);
-    ticket.reset(); // the queued call holds the last reference now
 
     std::unique_lock guard(state->Lock);
     state->Changed.wait(guard, [&] { return state->Finished; });

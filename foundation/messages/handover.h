@@ -11,9 +11,12 @@
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
 
 #include <functional>
+#include <utility>
 
 class QObject;
 
@@ -35,6 +38,23 @@ inline void TakeOver([[maybe_unused]] const void* token)
 {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+// Makes an event that another thread's queue delivers. Its making is kept off the tool's record:
+// the first to read a posted event can be any event filter of the receiving thread, before the
+// receiver could take it over. Only the event's own memory is concerned; what it carries is
+// still handed over with HandOver.
+template <class T, class... Args>
+T* NewPostedEvent(Args&&... args)
+{
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    T* event = new T(std::forward<Args>(args)...);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    return event;
+#else
+    return new T(std::forward<Args>(args)...);
 #endif
 }
 

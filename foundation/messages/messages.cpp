@@ -93,7 +93,15 @@ bool PostWOCMessage(QObject* receiver, int msg, intptr_t wParam, intptr_t lParam
 {
     if (!receiver)
         return false;
-    auto* message = new TWOCMessage(msg, wParam, lParam);
+    return PostWOCMessage(receiver, NewPostedEvent<TWOCMessage>(msg, wParam, lParam));
+}
+
+bool PostWOCMessage(QObject* receiver, TWOCMessage* message)
+{
+    if (!receiver) {
+        delete message;
+        return false;
+    }
     HandOver(message); // taken over where the receiver unwraps it
     QCoreApplication::postEvent(receiver, message);
     return true;

@@ -48,6 +48,9 @@ intptr_t SendWOCMessage(QObject* receiver, TWOCMessage& message);
 
 // Queues the message for the receiver's thread; false when there is no receiver.
 bool PostWOCMessage(QObject* receiver, int msg, intptr_t wParam = 0, intptr_t lParam = 0);
+// The same for a message of a subclass, made with NewPostedEvent (handover.h) and taken over
+// here (freed when there is no receiver).
+bool PostWOCMessage(QObject* receiver, TWOCMessage* message);
 
 // Receivers known by name before (and after) their windows exist, such as
 // "AppMessageWindow" or "MainWindow". A name without a receiver gives nullptr.

@@ -13,6 +13,8 @@
 // calls EndBeforeDestruction first in its own destructor, so the thread has ended before any
 // member of that class goes; the base destructor calls it again for classes with no members.
 
+#include "foundation/messages/handover.h"
+
 #include <QByteArray>
 #include <QThread>
 
@@ -132,6 +134,25 @@ void FreeThread(T*& thread, bool wait)
     TWOCThread* base = thread;
     FreeThread(base, wait);
     thread = nullptr;
+}
+
+// A plain QThread running `function`, for a caller that reads what it did after JoinThread.
+// Qt's end of a thread is not seen by the thread checker, so the function's end is handed over.
+template <class F>
+QThread* CreateJoinableThread(F function)
+{
+    return QThread::create([function = std::move(function)]() mutable {
+        function();
+        HandOver(QThread::currentThread());
+    });
+}
+
+// Waits for a thread that ends with HandOver of itself (CreateJoinableThread); afterwards the
+// caller sees everything the thread did.
+inline void JoinThread(QThread* thread)
+{
+    thread->wait();
+    TakeOver(thread);
 }
 
 // Serves the calling thread's events for `milliseconds`. A quit (QCoreApplication::exit)

@@ -13,6 +13,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "foundation/net/ina.h"
@@ -73,9 +74,7 @@ void PostPaymentPageMessage(bool show, const QByteArray& url)
     QObject* receiver = GetNamedReceiver(kMainWindowReceiverName);
     if (!receiver)
         return;
-    // The event queue takes the message over.
-    auto message = std::make_unique<TPaymentPageMessage>(show, url);
-    QCoreApplication::postEvent(receiver, message.release());
+    PostWOCMessage(receiver, NewPostedEvent<TPaymentPageMessage>(show, url));
 }
 
 // ---- The order ----

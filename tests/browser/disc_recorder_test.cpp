@@ -1,5 +1,7 @@
 #include "browser/disc/disc_recorder.h"
 
+#include "foundation/threads/woc_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -178,7 +180,7 @@ TEST_F(DiscRecorderTest, TheOrderThreadFillsAndWritesWhileThePageReads)
 {
     chosen = dir.filePath(QStringLiteral("thread.iso"));
     int32_t result = 99;
-    QThread* worker = QThread::create([&] {
+    QThread* worker = CreateJoinableThread([&] {
         for (int i = 0; i < 50; ++i)
             recorder.AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("F/%1.jpg").arg(i));
         result = recorder.StartWrite(true, false, {});
@@ -190,7 +192,7 @@ TEST_F(DiscRecorderTest, TheOrderThreadFillsAndWritesWhileThePageReads)
         (void)recorder.IsIsoImageMode();
         (void)recorder.Files().size();
     }
-    worker->wait();
+    JoinThread(worker);
     delete worker;
     EXPECT_EQ(result, kDiscDone);
     EXPECT_EQ(ReadIsoTree(chosen).size(), 51u);
@@ -511,7 +513,7 @@ TEST_F(FakeKitRecorderTest, AVolumeChangeReportsAMediumChange)
 TEST_F(FakeKitRecorderTest, TheOrderThreadWritesWhileThePageChecksTheMedium)
 {
     int32_t result = 99;
-    QThread* worker = QThread::create([&] {
+    QThread* worker = CreateJoinableThread([&] {
         for (int i = 0; i < 20; ++i)
             recorder->AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("F/%1.jpg").arg(i));
         result = recorder->StartWrite(true, true, {});
@@ -523,7 +525,7 @@ TEST_F(FakeKitRecorderTest, TheOrderThreadWritesWhileThePageChecksTheMedium)
         (void)recorder->CheckMediumStatus(false, &label, &erasable);
         (void)recorder->MediumReady();
     }
-    worker->wait();
+    JoinThread(worker);
     delete worker;
     EXPECT_EQ(result, kDiscDone);
 }

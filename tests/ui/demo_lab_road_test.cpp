@@ -126,8 +126,10 @@ protected:
         login.EMailEdit->SetText(kDemoLogin);
         login.PasswordEdit->SetText(password);
         login.LoginButtonClick();
+        // The login thread writes the user: it is read once the workers have ended.
         ASSERT_TRUE(Await([&] {
-            return Workflow->User.LoggedIn || login.LoginErrorLabel->isVisibleTo(&login) || !Asked.empty();
+            return App.OrderInterface->ThreadCount() == 0
+                   && (Workflow->User.LoggedIn || login.LoginErrorLabel->isVisibleTo(&login) || !Asked.empty());
         }));
         LoginError = login.LoginErrorLabel->isVisibleTo(&login) ? login.LoginErrorLabel->WideCaption()
                                                                    : QString();

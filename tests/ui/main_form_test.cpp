@@ -16,6 +16,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
+#include "foundation/threads/woc_thread.h"
 #include "common/scripted_dialogs.h"
 #include "ui/shell/page_registry.h"
 
@@ -566,14 +567,14 @@ TEST_F(MainFormTest, ShellQuestionsAndMenuHintsGoThroughTheMainWindow)
         askedOn = QThread::currentThreadId();
         return recorded(text, params);
     };
-    QThread* worker = QThread::create([&] {
+    QThread* worker = CreateJoinableThread([&] {
         workerAnswer = ConfirmShellOperation(TShellConfirm::DeleteEntries, {QStringLiteral("a"), QStringLiteral("b")});
     });
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
-    worker->wait();
+    JoinThread(worker);
     delete worker;
     EXPECT_FALSE(workerAnswer);
     EXPECT_EQ(askedOn, QThread::currentThreadId());

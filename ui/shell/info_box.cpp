@@ -10,6 +10,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
@@ -537,7 +538,7 @@ void InstallInfoBox(QWidget* mainWindow)
         if (QThread::currentThread() == qApp->thread())
             return ask();
         bool answer = false;
-        QMetaObject::invokeMethod(qApp, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+        CallInThreadAndWait(qApp, [&] { answer = ask(); });
         return answer;
     });
 }
