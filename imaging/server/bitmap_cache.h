@@ -185,11 +185,19 @@ public:
     int32_t GetLargeEdgeSize() const { return LargeEdgeSize.load(); }
     void SetLargeBudget(int64_t budget);
     int64_t GetLargeBudget() const { return LargeBudget.load(); }
-    // Class-False bitmaps made from now on are kept JPEG-packed and decoded at each look-up (the
-    // cells on screen keep their decoded copies): the cache of thousands of thumbnails then
-    // costs a fraction of their pixels.
+    // Class-False bitmaps made from now on are kept JPEG-packed: the cache of thousands of
+    // thumbnails then costs a fraction of their pixels. A look-up hands out a decoded copy; the
+    // copies of the entries looked up last are kept (see SetUnpackedBudget), so a screen of
+    // thumbnails painted frame after frame is decoded once, not at every frame.
     void SetPackSmallBitmaps(bool pack) { PackSmall.store(pack); }
     bool GetPackSmallBitmaps() const { return PackSmall.load(); }
+    // The bytes (width x 3 x height each) the kept decoded copies may take together; the least
+    // recently looked-up copies go first. They are not charged to the budget: they are a
+    // screenful, not a copy of the cache.
+    static constexpr int64_t kDefaultUnpackedBudget = int64_t(16) << 20;
+    void SetUnpackedBudget(int64_t bytes);
+    int64_t UnpackedBytes() const;
+    int UnpackedCount() const;
 
     // Links to the larger cache (and makes this its derived cache); none unlinks.
     void SetSourceCache(TFixedSizeBitmapCache* cache);
@@ -232,8 +240,23 @@ protected:
     // a list of thousands on every painted cell.
     void EntryInserted(TEntryList::iterator it) override;
     void EntryDeleting(TEntryList::iterator it) override;
-    void EntriesCleared() override { ByName.clear(); }
+    void EntriesCleared() override;
     std::unordered_multimap<QString, TEntryList::iterator> ByName;
+
+    // The entry's bitmap: the plain one, or the kept or a fresh decoded copy of a packed one.
+    // Needs Lock held.
+    QImage EntryBitmap(const TCacheEntry& entry);
+    // Drops kept copies beyond the budget, or the entry's copy. Need Lock held.
+    void TrimUnpacked(int64_t budget);
+    void DropUnpacked(const TCacheEntry* entry);
+    struct TUnpacked {
+        const TCacheEntry* Entry; // identity only; the copy goes before the entry does
+        QImage Bitmap;
+    };
+    std::list<TUnpacked> Unpacked; // most recently looked up first
+    std::unordered_map<const TCacheEntry*, std::list<TUnpacked>::iterator> UnpackedIndex;
+    int64_t UnpackedTotal = 0;
+    std::atomic<int64_t> UnpackedBudget{kDefaultUnpackedBudget};
 
     TFixedSizeBitmapCache* SourceCache = nullptr;  // not owned
     TFixedSizeBitmapCache* DerivedCache = nullptr; // not owned
