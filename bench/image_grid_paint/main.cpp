@@ -6,7 +6,8 @@
 // finished, against the bytes of one thumbnail's pixels (the bound: at most that per picture).
 // One line per measure.
 //
-//   bench_image_grid_paint [pictures] [frames]     (defaults: 10000 pictures, 600 frames)
+//   bench_image_grid_paint [pictures] [frames] [plain]   (defaults: 10000 pictures, 600 frames;
+//                                                        "plain" keeps the thumbnails unpacked)
 
 #include "browser/grid/image_view.h"
 #include "imaging/server/image_server.h"
@@ -99,7 +100,7 @@ bool ScreenDelivered(woc::TImageView& view)
     return visible > 0;
 }
 
-int Run(int count, int frames, const QString& folderPath);
+int Run(int count, int frames, bool plain, const QString& folderPath);
 
 } // namespace
 
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int result = Run(count, frames, folder.path());
+    const bool plain = argc > 3 && std::string(argv[3]) == "plain";
+    const int result = Run(count, frames, plain, folder.path());
     // The servers go before the statics they log through.
     woc::FreeServers();
     return result;
@@ -123,9 +125,11 @@ int main(int argc, char** argv)
 
 namespace {
 
-int Run(int count, int frames, const QString& folderPath)
+int Run(int count, int frames, bool plain, const QString& folderPath)
 {
     woc::TImageServer* server = woc::GetImageServer();
+    if (plain)
+        server->GetSmallCache()->SetPackSmallBitmaps(false);
     // Requests queued or in hand in the cache's preload thread.
     const auto busy = [](woc::TPreloadFSBMCache* cache) {
         if (cache == nullptr)
