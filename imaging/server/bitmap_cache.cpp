@@ -412,6 +412,16 @@ QImage TFixedSizeBitmapCache::LookupLocked(const QString& fileName, bool large, 
     return bitmap;
 }
 
+bool TFixedSizeBitmapCache::TouchLocked(const QString& fileName, bool large)
+{
+    TEntryList::iterator it;
+    if (!FindEntry(fileName, large, it))
+        return false;
+    MoveToFront(it);
+    Trim(); // never deletes the front entry
+    return true;
+}
+
 QImage TFixedSizeBitmapCache::Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry)
 {
     if (AppTerminating())
@@ -463,6 +473,28 @@ QImage TFixedSizeBitmapCache::GetBitmap(const QString& fileName, int32_t request
     InsertFront(std::move(created));
     Trim(); // never deletes the front entry
     return EntryBitmap(*Entries.front());
+}
+
+bool TFixedSizeBitmapCache::Load(const QString& fileName, int32_t requestedSize)
+{
+    if (AppTerminating())
+        return false;
+    const bool large = IsLargeClass(requestedSize);
+    {
+        std::lock_guard guard(Lock);
+        if (TouchLocked(fileName, large))
+            return true;
+    }
+    // Made without the lock, as in GetBitmap.
+    std::unique_ptr<TFSBMCacheEntry> created = CreateEntry(fileName, requestedSize);
+    if (!created)
+        return false;
+    std::lock_guard guard(Lock);
+    if (TouchLocked(fileName, large))
+        return true;
+    InsertFront(std::move(created));
+    Trim();
+    return true;
 }
 
 QImage TFixedSizeBitmapCache::ShrinkToEdge(const QImage& bitmap) const
@@ -1088,8 +1120,9 @@ void TPreloadFSBMThread::ServeFirst()
         fileName = first.FileName;
         size = first.Size;
     }
-    // Loaded into the cache; the requesters fetch it when they are told.
-    Cache->GetBitmap(fileName, size);
+    // Loaded into the cache; the requesters fetch it when they are told (a packed thumbnail is
+    // decoded then, for the cells that show it, not here for every picture of the folder).
+    Cache->Load(fileName, size);
 }
 
 void TPreloadFSBMThread::NotifyRequesters()

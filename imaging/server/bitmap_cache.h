@@ -169,6 +169,9 @@ public:
     // The cached bitmap of the file in the class the size selects, loaded now when missing;
     // null when it cannot be made. With `entry`, a copy of the entry is returned as well.
     QImage GetBitmap(const QString& fileName, int32_t requestedSize, TFSBMCacheEntry* entry = nullptr);
+    // Makes the entry GetBitmap would hand out, without handing one out (a packed entry is not
+    // decoded): the preload thread's work. False when it cannot be made.
+    bool Load(const QString& fileName, int32_t requestedSize);
     // Cache hit only; a hit moves to the front.
     QImage Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry = nullptr);
     // An entry of the selected class exists, or, for class False, one of class True.
@@ -230,6 +233,8 @@ protected:
     TFound FindEntries(const QString& fileName, TFindMode mode);
     bool FindEntry(const QString& fileName, bool large, TEntryList::iterator& found);
     QImage LookupLocked(const QString& fileName, bool large, TFSBMCacheEntry* entry);
+    // The hit moves to the front; no bitmap is handed out.
+    bool TouchLocked(const QString& fileName, bool large);
     bool ContainsLocked(const QString& fileName, int32_t requestedSize);
     std::unique_ptr<TFSBMCacheEntry> CreateEntry(const QString& fileName, int32_t requestedSize);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -393,6 +394,44 @@ TEST(ImageViewPaintTest, ShadowLiesAtItsOffsetBehindThePicture)
     view.SetShadowBlur(0);
     shot = view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(r + 2, b + 2), QColor(Qt::white));
+}
+
+TEST(ImageViewPaintTest, TheBlurIsReusedWhileTheTemplateWidthStaysNearTheBlurredOne)
+{
+    // Narrow templates (below 201 pixels) are blurred again past 4 pixels of change, wide ones
+    // (assembled from a blurred tile) past 19.
+    const struct {
+        const char* what;
+        int imageSize;
+        std::vector<int> widthChanges; // one zoom step each, from the size before
+        std::vector<bool> blurred;
+    } cases[] = {
+        {"narrow", 128, {3, 1, 1, 10}, {false, false, true, true}},
+        {"wide", 300, {10, 9, 1, 25}, {false, false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TImageView view;
+        view.resize(900, 700);
+        auto pictures = Pictures(1, Solid(400, 300, Qt::red), nullptr);
+        view.SetImages(*pictures, true);
+        view.SetImageSize(c.imageSize);
+        view.SetShadowEnabled(true);
+        view.SetShadowBlur(3);
+        (void)view.grab();
+        ASSERT_EQ(view.BlurredShadow().width(), c.imageSize + 20);
+        int width = c.imageSize;
+        for (size_t i = 0; i < c.widthChanges.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qint64 before = view.BlurredShadow().cacheKey();
+            width += c.widthChanges[i];
+            view.SetZoom(double(width) / c.imageSize);
+            (void)view.grab();
+            EXPECT_EQ(view.BlurredShadow().cacheKey() != before, c.blurred[i]);
+            if (c.blurred[i])
+                EXPECT_EQ(view.BlurredShadow().width(), width + 20);
+        }
+    }
 }
 
 TEST(ImageViewPaintTest, AFixedCellCropsThePictureAcrossItsLongerSide)

@@ -281,6 +281,15 @@ TEST_F(BitmapCacheTest, DecodedCopiesOfTheLastLookedUpPackedEntriesAreKeptWithin
     EXPECT_EQ(cache.UnpackedCount(), 0);
     cache.SetUnpackedBudget(kThumb);
     (void)cache.Lookup(a, false);
+
+    // Loading without handing out (the preload thread's work) decodes nothing.
+    const QString d = Picture("d.png");
+    EXPECT_TRUE(cache.Load(d, 96));
+    EXPECT_TRUE(cache.Load(a, 96));
+    EXPECT_FALSE(cache.Load(m_dir.filePath("missing.png"), 96));
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache.UnpackedCount(), 1);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"a.png", "d.png", "c.png"}));
     cache.Clear();
     EXPECT_EQ(cache.UnpackedCount(), 0);
     EXPECT_EQ(cache.UnpackedBytes(), 0);
