@@ -3,9 +3,11 @@
 // pictures until every cell of the first screen shows its thumbnail; the paint time of every frame
 // while scrolling 20 pixels a frame through the first rows once their thumbnails are cached; and,
 // before the scrolling, the memory the process gained per picture once every background preload has
-// finished, beside the bytes of one cached thumbnail. One line per measure.
+// finished, against the bytes of one thumbnail's pixels (the bound: at most that per picture).
+// One line per measure.
 //
-//   bench_image_grid_paint [pictures] [frames]     (defaults: 10000 pictures, 600 frames)
+//   bench_image_grid_paint [pictures] [frames] [plain]   (defaults: 10000 pictures, 600 frames;
+//                                                        "plain" keeps the thumbnails unpacked)
 
 #include "browser/grid/image_view.h"
 #include "imaging/server/image_server.h"
@@ -98,7 +100,7 @@ bool ScreenDelivered(woc::TImageView& view)
     return visible > 0;
 }
 
-int Run(int count, int frames, const QString& folderPath);
+int Run(int count, int frames, bool plain, const QString& folderPath);
 
 } // namespace
 
@@ -114,7 +116,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int result = Run(count, frames, folder.path());
+    const bool plain = argc > 3 && std::string(argv[3]) == "plain";
+    const int result = Run(count, frames, plain, folder.path());
     // The servers go before the statics they log through.
     woc::FreeServers();
     return result;
@@ -122,9 +125,11 @@ int main(int argc, char** argv)
 
 namespace {
 
-int Run(int count, int frames, const QString& folderPath)
+int Run(int count, int frames, bool plain, const QString& folderPath)
 {
     woc::TImageServer* server = woc::GetImageServer();
+    if (plain)
+        server->GetSmallCache()->SetPackSmallBitmaps(false);
     // Requests queued or in hand in the cache's preload thread.
     const auto busy = [](woc::TPreloadFSBMCache* cache) {
         if (cache == nullptr)
@@ -177,10 +182,18 @@ int Run(int count, int frames, const QString& folderPath)
     const int edge = small->GetEdgeSize();
     const long long thumbnail = static_cast<long long>(edge) * (edge * kHeight / kWidth) * 3;
     woc::TPreloadFSBMCache* large = server->GetLargeCache();
-    std::printf("memory per picture after all preloads: %.0f bytes (one %dx%d thumbnail: %lld bytes; "
-                "small cache %d entries, %lld bytes; large cache %d entries, %lld bytes)\n",
-                double(grown) / count, edge, edge * kHeight / kWidth, thumbnail, small->Count(),
-                static_cast<long long>(small->TotalBytes()), large ? large->Count() : 0,
+    const double perPicture = double(grown) / count;
+    // The bound: the process may grow by at most one thumbnail's pixel bytes per picture.
+    std::printf("memory growth per picture after all preloads: %.0f bytes against one %dx%d thumbnail's %lld "
+                "bytes (%.2f of it: %s); resident growth %.1f MB for %d pictures\n",
+                perPicture, edge, edge * kHeight / kWidth, thumbnail, perPicture / double(thumbnail),
+                perPicture <= double(thumbnail) ? "within" : "OVER", double(grown) / 1e6, count);
+    std::printf("  small cache %d entries, %lld bytes (%s, %.0f bytes each; %d decoded copies kept, %lld bytes); "
+                "large cache %d entries, %lld bytes\n",
+                small->Count(), static_cast<long long>(small->TotalBytes()),
+                small->GetPackSmallBitmaps() ? "packed" : "plain",
+                small->Count() > 0 ? double(small->TotalBytes()) / small->Count() : 0.0, small->UnpackedCount(),
+                static_cast<long long>(small->UnpackedBytes()), large ? large->Count() : 0,
                 static_cast<long long>(large ? large->TotalBytes() : 0));
     // Warm the rows the frames will pass, then measure.
     const int step = 20;

@@ -326,6 +326,8 @@ public:
     void DrawCells();
     // Builds or reuses the blurred shadow template (forced: blurs again whatever the cache holds).
     void BuildShadow(bool force = false);
+    // The last blurred shadow template; templates of a width near it are stretched from it.
+    const QImage& BlurredShadow() const { return ShadowCache; }
     // Copies the back buffer into the snapshot and blocks painting / allows painting again.
     void Freeze();
     void Unfreeze();

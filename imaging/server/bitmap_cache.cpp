@@ -316,12 +316,77 @@ void TFixedSizeBitmapCache::EntryInserted(TEntryList::iterator it)
 
 void TFixedSizeBitmapCache::EntryDeleting(TEntryList::iterator it)
 {
+    DropUnpacked(it->get());
     const auto [first, last] = ByName.equal_range(AsFileEntry(**it).FileName);
     for (auto at = first; at != last; ++at)
         if (at->second == it) {
             ByName.erase(at);
             return;
         }
+}
+
+void TFixedSizeBitmapCache::EntriesCleared()
+{
+    ByName.clear();
+    Unpacked.clear();
+    UnpackedIndex.clear();
+    UnpackedTotal = 0;
+}
+
+QImage TFixedSizeBitmapCache::EntryBitmap(const TCacheEntry& entry)
+{
+    if (entry.Packed.isEmpty())
+        return entry.Bitmap;
+    if (const auto found = UnpackedIndex.find(&entry); found != UnpackedIndex.end()) {
+        Unpacked.splice(Unpacked.begin(), Unpacked, found->second);
+        return found->second->Bitmap;
+    }
+    QImage bitmap = entry.GetBitmap();
+    const int64_t bytes = static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
+    const int64_t budget = UnpackedBudget.load();
+    if (bitmap.isNull() || bytes > budget)
+        return bitmap;
+    TrimUnpacked(budget - bytes);
+    Unpacked.push_front({&entry, bitmap});
+    UnpackedIndex.emplace(&entry, Unpacked.begin());
+    UnpackedTotal += bytes;
+    return bitmap;
+}
+
+void TFixedSizeBitmapCache::TrimUnpacked(int64_t budget)
+{
+    while (UnpackedTotal > budget && !Unpacked.empty())
+        DropUnpacked(Unpacked.back().Entry);
+}
+
+void TFixedSizeBitmapCache::DropUnpacked(const TCacheEntry* entry)
+{
+    const auto found = UnpackedIndex.find(entry);
+    if (found == UnpackedIndex.end())
+        return;
+    const QImage& bitmap = found->second->Bitmap;
+    UnpackedTotal -= static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
+    Unpacked.erase(found->second);
+    UnpackedIndex.erase(found);
+}
+
+void TFixedSizeBitmapCache::SetUnpackedBudget(int64_t bytes)
+{
+    UnpackedBudget.store(bytes);
+    std::lock_guard guard(Lock);
+    TrimUnpacked(bytes);
+}
+
+int64_t TFixedSizeBitmapCache::UnpackedBytes() const
+{
+    std::lock_guard guard(Lock);
+    return UnpackedTotal;
+}
+
+int TFixedSizeBitmapCache::UnpackedCount() const
+{
+    std::lock_guard guard(Lock);
+    return static_cast<int>(Unpacked.size());
 }
 
 bool TFixedSizeBitmapCache::FindEntry(const QString& fileName, bool large, TEntryList::iterator& found)
@@ -340,11 +405,21 @@ QImage TFixedSizeBitmapCache::LookupLocked(const QString& fileName, bool large, 
         return {};
     MoveToFront(it);
     TFSBMCacheEntry& hit = AsFileEntry(**it);
-    const QImage bitmap = hit.GetBitmap();
+    const QImage bitmap = EntryBitmap(hit);
     if (entry)
         *entry = hit;
     Trim(); // never deletes the front entry
     return bitmap;
+}
+
+bool TFixedSizeBitmapCache::TouchLocked(const QString& fileName, bool large)
+{
+    TEntryList::iterator it;
+    if (!FindEntry(fileName, large, it))
+        return false;
+    MoveToFront(it);
+    Trim(); // never deletes the front entry
+    return true;
 }
 
 QImage TFixedSizeBitmapCache::Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry)
@@ -393,12 +468,33 @@ QImage TFixedSizeBitmapCache::GetBitmap(const QString& fileName, int32_t request
     QImage bitmap = LookupLocked(fileName, large, entry);
     if (!bitmap.isNull())
         return bitmap;
-    bitmap = created->GetBitmap();
     if (entry)
         *entry = *created;
     InsertFront(std::move(created));
+    Trim(); // never deletes the front entry
+    return EntryBitmap(*Entries.front());
+}
+
+bool TFixedSizeBitmapCache::Load(const QString& fileName, int32_t requestedSize)
+{
+    if (AppTerminating())
+        return false;
+    const bool large = IsLargeClass(requestedSize);
+    {
+        std::lock_guard guard(Lock);
+        if (TouchLocked(fileName, large))
+            return true;
+    }
+    // Made without the lock, as in GetBitmap.
+    std::unique_ptr<TFSBMCacheEntry> created = CreateEntry(fileName, requestedSize);
+    if (!created)
+        return false;
+    std::lock_guard guard(Lock);
+    if (TouchLocked(fileName, large))
+        return true;
+    InsertFront(std::move(created));
     Trim();
-    return bitmap;
+    return true;
 }
 
 QImage TFixedSizeBitmapCache::ShrinkToEdge(const QImage& bitmap) const
@@ -1024,8 +1120,9 @@ void TPreloadFSBMThread::ServeFirst()
         fileName = first.FileName;
         size = first.Size;
     }
-    // Loaded into the cache; the requesters fetch it when they are told.
-    Cache->GetBitmap(fileName, size);
+    // Loaded into the cache; the requesters fetch it when they are told (a packed thumbnail is
+    // decoded then, for the cells that show it, not here for every picture of the folder).
+    Cache->Load(fileName, size);
 }
 
 void TPreloadFSBMThread::NotifyRequesters()

@@ -169,6 +169,9 @@ public:
     // The cached bitmap of the file in the class the size selects, loaded now when missing;
     // null when it cannot be made. With `entry`, a copy of the entry is returned as well.
     QImage GetBitmap(const QString& fileName, int32_t requestedSize, TFSBMCacheEntry* entry = nullptr);
+    // Makes the entry GetBitmap would hand out, without handing one out (a packed entry is not
+    // decoded): the preload thread's work. False when it cannot be made.
+    bool Load(const QString& fileName, int32_t requestedSize);
     // Cache hit only; a hit moves to the front.
     QImage Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry = nullptr);
     // An entry of the selected class exists, or, for class False, one of class True.
@@ -185,11 +188,19 @@ public:
     int32_t GetLargeEdgeSize() const { return LargeEdgeSize.load(); }
     void SetLargeBudget(int64_t budget);
     int64_t GetLargeBudget() const { return LargeBudget.load(); }
-    // Class-False bitmaps made from now on are kept JPEG-packed and decoded at each look-up (the
-    // cells on screen keep their decoded copies): the cache of thousands of thumbnails then
-    // costs a fraction of their pixels.
+    // Class-False bitmaps made from now on are kept JPEG-packed: the cache of thousands of
+    // thumbnails then costs a fraction of their pixels. A look-up hands out a decoded copy; the
+    // copies of the entries looked up last are kept (see SetUnpackedBudget), so a screen of
+    // thumbnails painted frame after frame is decoded once, not at every frame.
     void SetPackSmallBitmaps(bool pack) { PackSmall.store(pack); }
     bool GetPackSmallBitmaps() const { return PackSmall.load(); }
+    // The bytes (width x 3 x height each) the kept decoded copies may take together; the least
+    // recently looked-up copies go first. They are not charged to the budget: they are a
+    // screenful, not a copy of the cache.
+    static constexpr int64_t kDefaultUnpackedBudget = int64_t(16) << 20;
+    void SetUnpackedBudget(int64_t bytes);
+    int64_t UnpackedBytes() const;
+    int UnpackedCount() const;
 
     // Links to the larger cache (and makes this its derived cache); none unlinks.
     void SetSourceCache(TFixedSizeBitmapCache* cache);
@@ -222,6 +233,8 @@ protected:
     TFound FindEntries(const QString& fileName, TFindMode mode);
     bool FindEntry(const QString& fileName, bool large, TEntryList::iterator& found);
     QImage LookupLocked(const QString& fileName, bool large, TFSBMCacheEntry* entry);
+    // The hit moves to the front; no bitmap is handed out.
+    bool TouchLocked(const QString& fileName, bool large);
     bool ContainsLocked(const QString& fileName, int32_t requestedSize);
     std::unique_ptr<TFSBMCacheEntry> CreateEntry(const QString& fileName, int32_t requestedSize);
 
@@ -232,8 +245,23 @@ protected:
     // a list of thousands on every painted cell.
     void EntryInserted(TEntryList::iterator it) override;
     void EntryDeleting(TEntryList::iterator it) override;
-    void EntriesCleared() override { ByName.clear(); }
+    void EntriesCleared() override;
     std::unordered_multimap<QString, TEntryList::iterator> ByName;
+
+    // The entry's bitmap: the plain one, or the kept or a fresh decoded copy of a packed one.
+    // Needs Lock held.
+    QImage EntryBitmap(const TCacheEntry& entry);
+    // Drops kept copies beyond the budget, or the entry's copy. Need Lock held.
+    void TrimUnpacked(int64_t budget);
+    void DropUnpacked(const TCacheEntry* entry);
+    struct TUnpacked {
+        const TCacheEntry* Entry; // identity only; the copy goes before the entry does
+        QImage Bitmap;
+    };
+    std::list<TUnpacked> Unpacked; // most recently looked up first
+    std::unordered_map<const TCacheEntry*, std::list<TUnpacked>::iterator> UnpackedIndex;
+    int64_t UnpackedTotal = 0;
+    std::atomic<int64_t> UnpackedBudget{kDefaultUnpackedBudget};
 
     TFixedSizeBitmapCache* SourceCache = nullptr;  // not owned
     TFixedSizeBitmapCache* DerivedCache = nullptr; // not owned

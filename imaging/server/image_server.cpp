@@ -128,6 +128,11 @@ void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
     LargeCache->SetLargeEdgeSize(kLargeLargeEdge);
     LargeCache->SetLargeBudget(Fraction(0.05, memory));
     SmallCache = std::make_unique<TPreloadFSBMCache>(kSmallEdge, Fraction(0.1, memory), startThreads);
+    // The thumbnails are preloaded for every picture of a folder, the large bitmaps only for
+    // those looked at: packed, a folder of ten thousand thumbnails takes tens of megabytes
+    // instead of two hundred. The one-resolution cache paints every size from its bitmaps
+    // and stays plain.
+    SmallCache->SetPackSmallBitmaps(true);
     SmallCache->SetSourceCache(LargeCache.get());
     SmallCache->LinkPreloadThreads(LargeCache.get());
 }

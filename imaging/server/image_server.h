@@ -1,7 +1,8 @@
 #pragma once
 // The image server: the one process-wide service through which views and editors get the bitmap
 // of a photo file at a wanted size. It owns the bitmap caches (a small thumbnail cache chained to
-// a large preview cache, or a single cache in the one-resolution arrangement) and the placeholder
+// a large preview cache, the thumbnails kept JPEG-packed, or a single plain cache in the
+// one-resolution arrangement) and the placeholder
 // shown while a bitmap is still being decoded. Its picture items, TISImage, ask it for their
 // bitmaps and carry the photo's keywords.
 //

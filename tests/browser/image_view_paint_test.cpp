@@ -2,12 +2,18 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/image_server.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -390,6 +396,44 @@ TEST(ImageViewPaintTest, ShadowLiesAtItsOffsetBehindThePicture)
     EXPECT_EQ(shot.pixelColor(r + 2, b + 2), QColor(Qt::white));
 }
 
+TEST(ImageViewPaintTest, TheBlurIsReusedWhileTheTemplateWidthStaysNearTheBlurredOne)
+{
+    // Narrow templates (below 201 pixels) are blurred again past 4 pixels of change, wide ones
+    // (assembled from a blurred tile) past 19.
+    const struct {
+        const char* what;
+        int imageSize;
+        std::vector<int> widthChanges; // one zoom step each, from the size before
+        std::vector<bool> blurred;
+    } cases[] = {
+        {"narrow", 128, {3, 1, 1, 10}, {false, false, true, true}},
+        {"wide", 300, {10, 9, 1, 25}, {false, false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TImageView view;
+        view.resize(900, 700);
+        auto pictures = Pictures(1, Solid(400, 300, Qt::red), nullptr);
+        view.SetImages(*pictures, true);
+        view.SetImageSize(c.imageSize);
+        view.SetShadowEnabled(true);
+        view.SetShadowBlur(3);
+        (void)view.grab();
+        ASSERT_EQ(view.BlurredShadow().width(), c.imageSize + 20);
+        int width = c.imageSize;
+        for (size_t i = 0; i < c.widthChanges.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qint64 before = view.BlurredShadow().cacheKey();
+            width += c.widthChanges[i];
+            view.SetZoom(double(width) / c.imageSize);
+            (void)view.grab();
+            EXPECT_EQ(view.BlurredShadow().cacheKey() != before, c.blurred[i]);
+            if (c.blurred[i])
+                EXPECT_EQ(view.BlurredShadow().width(), width + 20);
+        }
+    }
+}
+
 TEST(ImageViewPaintTest, AFixedCellCropsThePictureAcrossItsLongerSide)
 {
     // Four upright stripes of 100 pixels: drawn 200 x 150 into a 100 x 150 cell, only the
@@ -480,6 +524,96 @@ TEST(ImageViewPaintTest, TheDropMarkerStandsHalfwayInTheGapBeforeItsPicture)
         EXPECT_EQ(shot.pixelColor(x - 3, y), QColor(Qt::white));
         EXPECT_EQ(shot.pixelColor(x + 3, y), QColor(Qt::white));
     }
+}
+
+// A photo-like picture: gradients with grain, no trivial file to pack.
+QImage PhotoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int((state >> 24) % 9) - 4;
+            image.setPixelColor(x, y, QColor(std::clamp(x * 255 / width + grain, 0, 255),
+                                             std::clamp(y * 255 / height + grain, 0, 255),
+                                             std::clamp(255 - (x + y) * 255 / (width + height) - grain, 0, 255)));
+        }
+    return image;
+}
+
+TEST(ImageViewPaintTest, AThumbnailKeptPackedPaintsThePictureAPlainOneDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(PhotoLike(400, 300).save(file, "JPEG", 95));
+    constexpr int64_t kPixelBytes = 96 * 3 * 72;
+
+    // The same grid over a server that keeps its thumbnails packed and over one that keeps them
+    // plain; cells small enough to be painted from the thumbnails.
+    QImage shots[2];
+    QRect box;
+    for (const bool packed : {true, false}) {
+        SCOPED_TRACE(packed);
+        TImageServer server(false, 1000000000, false);
+        TPreloadFSBMCache* small = server.GetSmallCache();
+        small->SetPackSmallBitmaps(packed);
+        ASSERT_EQ(server.GetCachedBitmap(file, 96).size(), QSize(96, 72)); // as the preload leaves it
+        TAbstractImageList pictures;
+        auto picture = std::make_unique<TISImage>(&server);
+        picture->SetFileName(file);
+        picture->Width = 400;
+        picture->Height = 300;
+        pictures.Add(std::move(picture));
+        TImageView view;
+        view.resize(200, 150);
+        view.SetImageSize(96);
+        view.SetCellHeight(72);
+        view.SetImages(pictures, false);
+        shots[packed ? 0 : 1] = view.grab().toImage();
+        const TImageInfo* cell = view.GetCellAt(0, 0);
+        box = QRect(cell->PictureLeft, cell->PictureTop, cell->PictureWidth, cell->PictureHeight);
+        ASSERT_LE(std::max(box.width(), box.height()), 96);
+        ASSERT_GT(box.width(), 60);
+        ASSERT_EQ(server.GetLargeCache()->Count(), 0); // nothing but the thumbnail was drawn
+
+        const std::vector<TCacheEntryInfo> entries = small->GetEntries();
+        ASSERT_EQ(entries.size(), 1u);
+        if (packed) {
+            EXPECT_LT(entries[0].ByteSize, kPixelBytes / 2);
+            // Painted again after a change of view: one decoded copy is kept beside the packed file.
+            view.SetZoom(0.99);
+            view.SetZoom(1.0);
+            (void)view.grab();
+            EXPECT_EQ(small->UnpackedCount(), 1);
+            EXPECT_EQ(small->UnpackedBytes(), kPixelBytes);
+        } else {
+            EXPECT_EQ(entries[0].ByteSize, kPixelBytes);
+        }
+    }
+
+    // The packing loss stays below what shows at this size; the picture is no placeholder or
+    // empty box (its corners differ as the gradients do).
+    const QImage& fromPacked = shots[0];
+    const QImage& fromPlain = shots[1];
+    int largest = 0;
+    int64_t sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor p = fromPacked.pixelColor(x, y);
+            const QColor q = fromPlain.pixelColor(x, y);
+            for (const int d : {p.red() - q.red(), p.green() - q.green(), p.blue() - q.blue()}) {
+                largest = std::max(largest, std::abs(d));
+                sum += std::abs(d);
+            }
+        }
+    EXPECT_LE(largest, 24);
+    EXPECT_LE(double(sum) / (3.0 * box.width() * box.height()), 3.0);
+    const QColor topLeft = fromPlain.pixelColor(box.topLeft() + QPoint(3, 3));
+    const QColor bottomRight = fromPlain.pixelColor(box.bottomRight() - QPoint(3, 3));
+    EXPECT_GT(bottomRight.red() - topLeft.red(), 150);
+    EXPECT_GT(bottomRight.green() - topLeft.green(), 100);
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(BitmapCacheTest, PackedSmallClassChargesThePackedBytesAndTheLargeClassSta
     EXPECT_FALSE(entry.Packed.isEmpty());
     EXPECT_GT(cache.BytesOfClass(false), 0);
     EXPECT_LT(cache.BytesOfClass(false), kThumb / 4);
-    // Each look-up decodes afresh: the same picture every time, not a shared decoded one.
+    // The next look-up hands out the same picture.
     const QImage again = cache.Lookup(file, false);
     EXPECT_EQ(again, small);
     EXPECT_NEAR(QColor(again.pixel(48, 36)).green(), QColor(Qt::darkGreen).green(), 2);
@@ -240,6 +240,59 @@ TEST_F(BitmapCacheTest, PackedSmallClassChargesThePackedBytesAndTheLargeClassSta
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(QSize(entries[1].Width, entries[1].Height), QSize(96, 72));
     EXPECT_EQ(QSize(entries[0].Width, entries[0].Height), QSize(384, 288));
+}
+
+TEST_F(BitmapCacheTest, DecodedCopiesOfTheLastLookedUpPackedEntriesAreKeptWithinTheirBudget)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TFixedSizeBitmapCache cache(96, 1 << 30);
+    cache.SetPackSmallBitmaps(true);
+    cache.SetUnpackedBudget(2 * kThumb);
+    const QImage firstA = cache.GetBitmap(a, 96);
+    const QImage firstB = cache.GetBitmap(b, 96);
+    EXPECT_EQ(cache.UnpackedCount(), 2);
+    EXPECT_EQ(cache.UnpackedBytes(), 2 * kThumb);
+    // A kept copy is handed out again, not decoded again: the painter's scaled copy of it
+    // stays good (it is keyed on the bitmap's identity).
+    EXPECT_EQ(cache.Lookup(a, false).cacheKey(), firstA.cacheKey());
+
+    // A third copy pushes out the copy looked up longest ago (b); the entry stays, packed.
+    const QImage firstC = cache.GetBitmap(c, 96);
+    EXPECT_EQ(cache.UnpackedBytes(), 2 * kThumb);
+    EXPECT_EQ(cache.Lookup(c, false).cacheKey(), firstC.cacheKey());
+    EXPECT_EQ(cache.Count(), 3);
+    const QImage againB = cache.Lookup(b, false);
+    EXPECT_NE(againB.cacheKey(), firstB.cacheKey());
+    EXPECT_EQ(againB, firstB);
+    // Handing a copy out does not tie it to the cache: changing it leaves the kept one alone.
+    QImage changed = cache.Lookup(b, false);
+    changed.fill(Qt::red);
+    EXPECT_EQ(cache.Lookup(b, false), firstB);
+
+    // An entry that goes takes its copy along; the unpacked working set is not charged.
+    EXPECT_EQ(cache.TotalBytes(), cache.BytesOfClass(false));
+    EXPECT_LT(cache.TotalBytes(), 3 * kThumb / 4);
+    cache.RemoveFile(b);
+    EXPECT_EQ(cache.UnpackedCount(), 1);
+    EXPECT_EQ(cache.UnpackedBytes(), kThumb);
+    cache.SetUnpackedBudget(0);
+    EXPECT_EQ(cache.UnpackedCount(), 0);
+    EXPECT_EQ(cache.Lookup(a, false), firstA); // still there, decoded on demand
+    EXPECT_EQ(cache.UnpackedCount(), 0);
+    cache.SetUnpackedBudget(kThumb);
+    (void)cache.Lookup(a, false);
+
+    // Loading without handing out (the preload thread's work) decodes nothing.
+    const QString d = Picture("d.png");
+    EXPECT_TRUE(cache.Load(d, 96));
+    EXPECT_TRUE(cache.Load(a, 96));
+    EXPECT_FALSE(cache.Load(m_dir.filePath("missing.png"), 96));
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache.UnpackedCount(), 1);
+    EXPECT_EQ(Names(cache.GetEntries()), (std::vector<QString>{"a.png", "d.png", "c.png"}));
+    cache.Clear();
+    EXPECT_EQ(cache.UnpackedCount(), 0);
+    EXPECT_EQ(cache.UnpackedBytes(), 0);
 }
 
 // --- stale stamps ------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -286,8 +287,16 @@ TEST_F(EffectCacheTest, AQuickBitmapIsShownWithTheWaitMessageWhileLoading)
     for (int x = 0; x < shown.width(); ++x)
         hasBlack = hasBlack || shown.pixel(x, centre.y()) == qRgb(0, 0, 0);
     EXPECT_TRUE(hasBlack);
-    EXPECT_TRUE(AllBlue(m_cache->Display->Bitmap, 0));
-    EXPECT_EQ(qGreen(m_cache->Display->Bitmap.pixel(centre)), 128);
+    // No wait text in the display entry (its white would show in blue); the quick bitmap is a
+    // packed thumbnail, a few levels off the file's pure green.
+    const QImage& display = m_cache->Display->Bitmap;
+    ASSERT_FALSE(display.isNull());
+    int largestBlue = 0;
+    for (int y = 0; y < display.height(); ++y)
+        for (int x = 0; x < display.width(); ++x)
+            largestBlue = std::max(largestBlue, qBlue(display.pixel(x, y)));
+    EXPECT_LE(largestBlue, 8);
+    EXPECT_NEAR(qGreen(display.pixel(centre)), 128, 4);
 
     ASSERT_TRUE(test::WaitUntil([this] { return m_loaded > 0; }, kThreadWaitMs));
     EXPECT_EQ(m_cache->WorkingWidth, 400);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 namespace woc {
@@ -96,6 +97,68 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
     EXPECT_EQ(ClampPhysicalMemory(uint64_t(64) << 30), 0xFFFFFFFFull);
     EXPECT_GT(GetPhysicalMemorySize(), 0u);
     EXPECT_LE(GetPhysicalMemorySize(), 0xFFFFFFFFull);
+}
+
+// A photo-like picture: gradients with grain, so that its packed form is no trivial file.
+bool MakePhoto(const QString& path, int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    quint32 state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int((state >> 24) % 9) - 4;
+            image.setPixelColor(x, y, QColor(std::clamp(int(x * 255 / width + seed * 37 % 256) % 256 + grain, 0, 255),
+                                             std::clamp(y * 255 / height + grain, 0, 255),
+                                             std::clamp((x + y) * 255 / (width + height) - grain, 0, 255)));
+        }
+    return image.save(path, "PNG");
+}
+
+TEST_F(ImageServerTest, ThumbnailsAreKeptPackedInBelowTheirPixelBytes)
+{
+    constexpr int kPictures = 12;
+    constexpr int64_t kPixelBytes = 96 * 3 * 72;
+    QStringList files;
+    for (int i = 0; i < kPictures; ++i) {
+        files << m_dir.filePath(QStringLiteral("photo%1.png").arg(i));
+        ASSERT_TRUE(MakePhoto(files.last(), 800, 600, quint32(i + 1)));
+    }
+
+    TImageServer two(false, 1000000000, false);
+    TPreloadFSBMCache* small = two.GetSmallCache();
+    TPreloadFSBMCache* large = two.GetLargeCache();
+    EXPECT_TRUE(small->GetPackSmallBitmaps());
+    EXPECT_FALSE(large->GetPackSmallBitmaps());
+    for (const QString& file : files) {
+        const QImage thumbnail = two.GetCachedBitmap(file, 96);
+        EXPECT_EQ(thumbnail.size(), QSize(96, 72));
+        EXPECT_EQ(thumbnail.format(), QImage::Format_RGB888);
+    }
+    ASSERT_EQ(small->Count(), kPictures);
+    // What the cache charges is what it holds: the packed files, each well below the pixels.
+    for (const TCacheEntryInfo& info : small->GetEntries()) {
+        SCOPED_TRACE(info.FileName.toStdString());
+        EXPECT_EQ(QSize(info.Width, info.Height), QSize(96, 72));
+        EXPECT_GT(info.ByteSize, 0);
+        EXPECT_LT(info.ByteSize, kPixelBytes / 2);
+    }
+    EXPECT_LT(small->TotalBytes(), kPictures * kPixelBytes / 2);
+    // Beside them only the decoded copies of the last look-ups, within their own budget.
+    EXPECT_LE(small->UnpackedBytes(), TFixedSizeBitmapCache::kDefaultUnpackedBudget);
+    small->SetUnpackedBudget(4 * kPixelBytes);
+    EXPECT_EQ(small->UnpackedCount(), 4);
+    for (const QString& file : files)
+        (void)two.GetCachedBitmap(file, 96);
+    EXPECT_EQ(small->UnpackedBytes(), 4 * kPixelBytes);
+
+    // The large bitmaps and the one-resolution cache, painted from at every size, stay plain.
+    (void)two.GetCachedBitmap(files.first(), 300);
+    EXPECT_EQ(large->TotalBytes(), 384 * 3 * 288);
+    TImageServer one(true, 1000000000, false);
+    EXPECT_FALSE(one.GetSmallCache()->GetPackSmallBitmaps());
+    (void)one.GetCachedBitmap(files.first(), 96);
+    EXPECT_EQ(one.GetSmallCache()->TotalBytes(), 384 * 3 * 288);
 }
 
 TEST_F(ImageServerTest, PlaceholderIsLoadedFromTheDataFolder)
