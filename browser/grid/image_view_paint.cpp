@@ -13,6 +13,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTimer>
 
 #include <algorithm>
@@ -526,8 +527,35 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
             if (const TWOCApp* app = GetWOCApp())
                 app->DrawFileUsageMark(file->GetFileName(), box.left(), painter, box.top(), box.width(), box.height());
     }
+    if (IsCellBusy(cell))
+        DrawBusyMark(painter, box);
     if (OnImagePaint)
         OnImagePaint(this, cell, painter);
+}
+
+void TImageView::DrawBusyMark(QPainter& painter, const QRect& box) const
+{
+    // Opaque, in the grid's own frame and selection colours: a repaint from the snapshot draws
+    // it again over itself without darkening.
+    const int side = std::clamp(std::min(box.width(), box.height()) / 2, 12, 32);
+    const QRectF disc(box.center().x() - side / 2.0 + 0.5, box.center().y() - side / 2.0 + 0.5, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ColorToQColor(FrameColor), 1));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(disc);
+    // An hourglass: two triangles meeting in the middle.
+    const QColor ink = ColorToQColor(SelectionFrameColor);
+    const qreal w = side * 0.36, h = side * 0.56;
+    const QPointF c = disc.center();
+    painter.setPen(QPen(ink, std::max(1.0, side / 14.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(c.x() - w / 2, c.y() - h / 2), QPointF(c.x() + w / 2, c.y() - h / 2));
+    painter.drawLine(QPointF(c.x() - w / 2, c.y() + h / 2), QPointF(c.x() + w / 2, c.y() + h / 2));
+    painter.setBrush(ink);
+    painter.drawPolygon(QPolygonF({QPointF(c.x() - w / 2, c.y() - h / 2), QPointF(c.x() + w / 2, c.y() - h / 2), c}));
+    painter.drawPolygon(QPolygonF({QPointF(c.x() - w / 2, c.y() + h / 2), QPointF(c.x() + w / 2, c.y() + h / 2), c}));
+    painter.restore();
 }
 
 void TImageView::SetFileUsageMarks(bool on)
