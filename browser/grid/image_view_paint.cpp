@@ -13,7 +13,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPolygonF>
+#include <QPolygon>
 #include <QTimer>
 
 #include <algorithm>
@@ -535,26 +535,26 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
 
 void TImageView::DrawBusyMark(QPainter& painter, const QRect& box) const
 {
-    // Opaque, in the grid's own frame and selection colours: a repaint from the snapshot draws
-    // it again over itself without darkening.
+    // Opaque and drawn without smoothing, in the grid's own frame and selection colours: a repaint
+    // from the snapshot draws it again over itself pixel for pixel.
     const int side = std::clamp(std::min(box.width(), box.height()) / 2, 12, 32);
-    const QRectF disc(box.center().x() - side / 2.0 + 0.5, box.center().y() - side / 2.0 + 0.5, side, side);
+    const QRect badge(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(ColorToQColor(FrameColor), 1));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(disc);
-    // An hourglass: two triangles meeting in the middle.
+    painter.drawRect(badge.adjusted(0, 0, -1, -1));
+    // An hourglass: two triangles meeting in the middle, between two bars.
     const QColor ink = ColorToQColor(SelectionFrameColor);
-    const qreal w = side * 0.36, h = side * 0.56;
-    const QPointF c = disc.center();
-    painter.setPen(QPen(ink, std::max(1.0, side / 14.0)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(c.x() - w / 2, c.y() - h / 2), QPointF(c.x() + w / 2, c.y() - h / 2));
-    painter.drawLine(QPointF(c.x() - w / 2, c.y() + h / 2), QPointF(c.x() + w / 2, c.y() + h / 2));
+    const int w = side * 2 / 5, h = side * 3 / 5;
+    const QPoint c = badge.center();
+    painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
-    painter.drawPolygon(QPolygonF({QPointF(c.x() - w / 2, c.y() - h / 2), QPointF(c.x() + w / 2, c.y() - h / 2), c}));
-    painter.drawPolygon(QPolygonF({QPointF(c.x() - w / 2, c.y() + h / 2), QPointF(c.x() + w / 2, c.y() + h / 2), c}));
+    const int left = c.x() - w / 2, right = c.x() + w / 2, top = c.y() - h / 2, bottom = c.y() + h / 2;
+    painter.drawRect(QRect(left - 1, top - 2, w + 3, 2));
+    painter.drawRect(QRect(left - 1, bottom + 1, w + 3, 2));
+    painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(right, top), c}));
+    painter.drawPolygon(QPolygon({QPoint(left, bottom), QPoint(right, bottom), c}));
     painter.restore();
 }
 
