@@ -135,6 +135,11 @@ TImageViewEx::~TImageViewEx()
     GroupImagesEngine->OnGrouped = nullptr;
 }
 
+bool TImageViewEx::IsCellBusy(const TImageInfo* cell) const
+{
+    return GridAdapter && GridAdapter->HasBusyImages() && GridAdapter->IsImageBusy(IndexOfCell(cell));
+}
+
 IImageGridView* TImageViewEx::RotationGridView()
 {
     if (!GridAdapter)

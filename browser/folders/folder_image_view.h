@@ -141,6 +141,8 @@ public:
     void SourceCleared(TImageSource* source) override;
 
 protected:
+    // The cells the rotation module marked through the grid adapter.
+    bool IsCellBusy(const TImageInfo* cell) const override;
     bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;

@@ -33,11 +33,12 @@ public:
     void ScanOrientationTags() override;
     TFileOrientationList GetOrientationList() const override;
     QString GetFolder() const override;
-    // The grid has no busy look of its own: the marks are kept, the cells repainted.
+    // The grid draws its busy mark over these cells until they are cleared or the images go.
     void SetImageBusy(int index, bool busy) override;
     void RefreshDisplay() override;
 
     bool IsImageBusy(int index) const { return m_busy.count(index) > 0; }
+    bool HasBusyImages() const { return !m_busy.empty(); }
 
 private:
     TImageViewEx& m_view;

@@ -182,6 +182,7 @@ public:
     TImageInfoSelectedList& GetSelection() { return Selection; }
     // The cells themselves, for a grouping engine that sorts them in place.
     TImageInfoList& CellList() { return Cells; }
+    int IndexOfCell(const TImageInfo* cell) const { return Cells.IndexOf(cell); }
     void SelectImage(int index, bool add);
     void ClearSelection();
     QString FirstSelectedFileImage() const override;
@@ -324,6 +325,8 @@ public:
     // cell's id (its tag) and the preload thread answers with it: a cell is found by its id in
     // the view, never through an address, so notices for replaced or removed cells fall through.
     void DrawCells();
+    // The busy mark: a small hourglass badge in the middle of the picture box.
+    void DrawBusyMark(QPainter& painter, const QRect& box) const;
     // Builds or reuses the blurred shadow template (forced: blurs again whatever the cache holds).
     void BuildShadow(bool force = false);
     // The last blurred shadow template; templates of a width near it are stretched from it.
@@ -378,6 +381,9 @@ public:
     void ResetScrollBars();
 
 protected:
+    // A cell being worked on (rotated, rewritten) gets the busy mark over its picture.
+    virtual bool IsCellBusy(const TImageInfo* /*cell*/) const { return false; }
+
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool focusNextPrevChild(bool next) override;

@@ -13,6 +13,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QTimer>
 
 #include <algorithm>
@@ -526,8 +527,35 @@ void TImageView::DrawImage(TImageInfo* cell, const QRect& thumbnailBox)
             if (const TWOCApp* app = GetWOCApp())
                 app->DrawFileUsageMark(file->GetFileName(), box.left(), painter, box.top(), box.width(), box.height());
     }
+    if (IsCellBusy(cell))
+        DrawBusyMark(painter, box);
     if (OnImagePaint)
         OnImagePaint(this, cell, painter);
+}
+
+void TImageView::DrawBusyMark(QPainter& painter, const QRect& box) const
+{
+    // Opaque and drawn without smoothing, in the grid's own frame and selection colours: a repaint
+    // from the snapshot draws it again over itself pixel for pixel.
+    const int side = std::clamp(std::min(box.width(), box.height()) / 2, 12, 32);
+    const QRect badge(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(ColorToQColor(FrameColor), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(badge.adjusted(0, 0, -1, -1));
+    // An hourglass: two triangles meeting in the middle, between two bars.
+    const QColor ink = ColorToQColor(SelectionFrameColor);
+    const int w = side * 2 / 5, h = side * 3 / 5;
+    const QPoint c = badge.center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    const int left = c.x() - w / 2, right = c.x() + w / 2, top = c.y() - h / 2, bottom = c.y() + h / 2;
+    painter.drawRect(QRect(left - 1, top - 2, w + 3, 2));
+    painter.drawRect(QRect(left - 1, bottom + 1, w + 3, 2));
+    painter.drawPolygon(QPolygon({QPoint(left, top), QPoint(right, top), c}));
+    painter.drawPolygon(QPolygon({QPoint(left, bottom), QPoint(right, bottom), c}));
+    painter.restore();
 }
 
 void TImageView::SetFileUsageMarks(bool on)

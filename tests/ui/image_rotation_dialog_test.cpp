@@ -5,15 +5,20 @@
 
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_slider.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/rotation/image_transformations.h"
 #include "imaging/server/image_server.h"
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScrollBar>
+
+#include <vector>
 
 namespace woc::test {
 namespace {
@@ -97,6 +102,18 @@ protected:
         UiTest::TearDown();
     }
 
+    // More landscape photos beside the first one.
+    void AddPhotos(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString name = m_photos.filePath(QStringLiteral("photo_%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            ASSERT_TRUE(image.save(name, "JPEG", 95));
+            m_source.Files << name;
+        }
+    }
+
     TImageRotationDialog& Open()
     {
         m_dialog = std::make_unique<TImageRotationDialog>(nullptr, m_module.get());
@@ -154,6 +171,65 @@ TEST_F(ImageRotationDialogTest, OkRunsTheTurnsAndTheModulesDoneMessageClosesTheW
     EXPECT_FALSE(m_module->IsDialogMode());
     const QImage turned(m_photo);
     EXPECT_EQ(turned.size(), QSize(32, 64));
+}
+
+TEST_F(ImageRotationDialogTest, TheGridFlowsItsPhotosIntoItsWidthWithoutASidewaysBar)
+{
+    AddPhotos(23); // more rows than fit: the grid scrolls down, never sideways
+    TImageRotationDialog& dialog = Open();
+    dialog.show();
+    QApplication::processEvents();
+    TECImageView& grid = *dialog.TransformationImageView;
+    const auto* sideways = grid.findChild<QScrollBar*>(QStringLiteral("HorzScrollBar"));
+    const auto* down = grid.findChild<QScrollBar*>(QStringLiteral("VertScrollBar"));
+    ASSERT_TRUE(sideways && down);
+    // From the slider's start to twice the photo size: fewer photos a row, never a sideways bar.
+    for (const int position : {-70, 0}) {
+        SCOPED_TRACE(position);
+        dialog.ZoomSlider->ChangePosition(position, true);
+        QApplication::processEvents();
+        EXPECT_TRUE(down->isVisible());
+        EXPECT_FALSE(sideways->isVisible());
+        EXPECT_LE(grid.GetColWidth(), grid.width() - down->width());
+        EXPECT_GE(grid.GetColWidth() * 4, grid.width() / 2) << "rows of a few photos, not a strip of stamps";
+    }
+}
+
+// Between OK and the batch's end the turned photos carry the busy mark; the others are drawn as
+// before. The batch ends on the event loop, which the test does not run until it has looked.
+TEST_F(ImageRotationDialogTest, TheTurnedPhotosShowTheBusyMarkWhileTheBatchRuns)
+{
+    AddPhotos(1);
+    TImageRotationDialog& dialog = Open();
+    dialog.show();
+    QApplication::processEvents();
+    TECImageView& grid = *dialog.TransformationImageView;
+    grid.SelectImage(0, false);
+    dialog.RotateRightButton->Click();
+    const auto middles = [&] {
+        grid.repaint();
+        std::vector<QRgb> pixels;
+        for (int i = 0; i < grid.GetImageCount(); ++i) {
+            const TImageInfo* cell = grid.CellList().Get(i);
+            // Just above the middle: inside the mark's hourglass.
+            pixels.push_back(grid.BackBuffer().pixel(cell->PictureLeft + cell->PictureWidth / 2,
+                                                     cell->PictureTop + cell->PictureHeight / 2 - 4));
+        }
+        return pixels;
+    };
+    const std::vector<QRgb> before = middles();
+
+    dialog.OKButton->Click();
+
+    ASSERT_TRUE(m_module->IsBusy());
+    IImageGridView& cells = *grid.RotationGridView();
+    ASSERT_EQ(cells.GetImageCount(), 2);
+    const std::vector<QRgb> during = middles();
+    EXPECT_NE(during[0], before[0]) << "the turned photo is marked";
+    EXPECT_EQ(during[1], before[1]) << "the other one is not";
+
+    ASSERT_TRUE(WaitUntil([&] { return !m_module->IsBusy() && !dialog.SessionOpen(); }, 30000));
+    EXPECT_EQ(dialog.result(), 1);
 }
 
 TEST_F(ImageRotationDialogTest, ASubjectThatIsNoPictureGridShowsNothing)

@@ -11,6 +11,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
 namespace woc::test {
 
 class TRoadOrderInterface : public TFakeOrderInterface {
@@ -29,6 +33,15 @@ public:
     void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion) override { Calls << QStringLiteral("SecurityQuestion"); }
     void UpdateUserData(TWOCUser&, TOrderCompletion) override { Calls << QStringLiteral("UpdateUserData"); }
     void CancelAll(int32_t) override { Calls << QStringLiteral("CancelAll"); }
+    // The payment kinds with a separate delivery address; like the WIPE protocol, it knows no
+    // kind 0 (none chosen yet).
+    std::vector<int> ShippingAddressKinds;
+    bool SupportsShippingAddress(TDeliveryType kind) override
+    {
+        if (kind == 0)
+            throw std::runtime_error("Unknown payment kind");
+        return std::find(ShippingAddressKinds.begin(), ShippingAddressKinds.end(), int(kind)) != ShippingAddressKinds.end();
+    }
     void RequestNewUserPassword(const QByteArray& email, const QByteArray& answer, TOrderCompletion) override
     {
         Calls << QStringLiteral("NewPassword:") + QString::fromUtf8(email + "/" + answer);

@@ -176,6 +176,30 @@ TEST_F(UserDataPageTest, OkSendsTheRecordUnlessTheLabKeepsAlternativeAccountData
     EXPECT_TRUE(page->isVisible()) << "the dialog stays open";
 }
 
+// The order's payment kind decides whether a separate delivery address may be entered; before
+// one is chosen the page still opens, without it.
+TEST_F(UserDataPageTest, ThePaymentKindDecidesTheDeliveryAddress)
+{
+    Orders->ShippingAddressKinds = {3};
+    const struct {
+        const char* what;
+        uint8_t paymentKind;
+        int deliveryType;
+        bool allowed;
+    } cases[] = {
+        {"no payment kind yet", 0, 3, false},
+        {"a kind with a delivery address", 3, 1, true},
+        {"a kind without, whatever the delivery", 4, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workflow->Order.PaymentInfo.PaymentType = c.paymentKind;
+        Workflow->Order.ShippingCharges.DeliveryType = static_cast<TDeliveryType>(c.deliveryType);
+        TEditUserDataFrame frame;
+        EXPECT_EQ(frame.cbUseShipping->isEnabled(), c.allowed);
+    }
+}
+
 TEST_F(UserDataPageTest, AServerErrorShowsInTheLabel)
 {
     TErrorMsgParams params;

@@ -1459,9 +1459,20 @@ TLookPart OrderRoadEndPages()
     part.Styles = {
         {"panel", "EditDeliveryInfoFrame", {{"master", "LoginFrame"}}},
         {"label", "Information", {{"transparent", "true"}, {"align", "left"}, {"font", "Error"}}},
+        // The rotation wizard's column of buttons: one width for all, the column's.
+        {"button", "WizardSideButton", {{"master", "Grey"}, {"minimum_width", N(42 * kGrid)}}},
     };
     const auto card = [](const char* name) {
         return TControlEntry{name, {{"style", "EditDeliveryInfoFrame"}}};
+    };
+    const auto hint = [](const char* name) {
+        return TControlEntry{name, {{"style", "PageHint"}, {"wordwrap", "true"}}};
+    };
+    const auto ok = [](const char* name) {
+        return TControlEntry{name, {{"style", "Green"}}};
+    };
+    const auto side = [](const char* name) {
+        return TControlEntry{name, {{"style", "WizardSideButton"}}};
     };
     part.Forms = {
         {"TFrameEditDeliveryInfo",
@@ -1474,6 +1485,16 @@ TLookPart OrderRoadEndPages()
          {card("CDBurnContent"),
           {"ErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}},
           {"CDBurnFinishedButton", {{"style", "Bottom_Arrow-right"}}}}},
+        {"TEditUserDataFrame",
+         {},
+         {hint("Title"), {"ErrorLabel", {{"style", "Error"}, {"wordwrap", "true"}}}, ok("OKButton")}},
+        {"TFormBasedPaymentFrame", {}, {{"DescriptionLabel", {{"wordwrap", "true"}}}, ok("OpenURLButton")}},
+        {"TImageDVDDialog", {}, {{"ImageDVDPanel", {{"style", "Box"}}}, hint("InfoLabel"), ok("OKButton")}},
+        {"TRenameKeywordDialog", {}, {hint("InstructionLabel"), ok("OKButton")}},
+        {"TImageRotationDialog",
+         {},
+         {hint("InfoLabel"), side("RotateLeftButton"), side("RotateRightButton"), side("AutoRotateAllButton"),
+          ok("OKButton")}},
     };
     return part;
 }

@@ -105,11 +105,14 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
         SetAnchors(ZoomSlider, akLeft | akBottom);
 
         const int columnX = side + gridW + side;
-        RotateLeftButton = MakeButton(p, "RotateLeftButton", "Grey", "Rotate left", QRect(columnX, gridTop, columnW, 32));
+        // The design's column buttons are as wide as the column, whatever their captions.
+        const QByteArray sideStyle = PickStyle("button", "WizardSideButton", "Grey");
+        RotateLeftButton =
+            MakeButton(p, "RotateLeftButton", sideStyle, "Rotate left", QRect(columnX, gridTop, columnW, 32));
         RotateRightButton =
-            MakeButton(p, "RotateRightButton", "Grey", "Rotate right", QRect(columnX, gridTop + 40, columnW, 32));
+            MakeButton(p, "RotateRightButton", sideStyle, "Rotate right", QRect(columnX, gridTop + 40, columnW, 32));
         AutoRotateAllButton =
-            MakeButton(p, "AutoRotateAllButton", "Grey", "Auto-rotate all", QRect(columnX, gridTop + 80, columnW, 32));
+            MakeButton(p, "AutoRotateAllButton", sideStyle, "Auto-rotate all", QRect(columnX, gridTop + 80, columnW, 32));
         for (TECButton* button : {RotateLeftButton, RotateRightButton, AutoRotateAllButton})
             SetAnchors(button, akTop | akRight);
 
@@ -138,6 +141,7 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
     BindAction(AutoRotateAllButton, transformations.ActionAutoRotateAll);
     // The module hides its actions while rotation is not allowed; the window's OK stays.
     BindAction(OKButton, transformations.ActionExecuteTransformation, false);
+    OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
     CancelButton->OnClick = [this](QObject*) { CancelButtonClick(); };
     HelpButton->OnClick = [this](QObject*) {
         if (m_record.OnHelp)
@@ -167,8 +171,10 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
                 painter);
     };
     ZoomSlider->SetImageViewer(new TECZoomTarget(this, [this](double zoom) { TransformationImageView->SetZoom(zoom); }));
-    // Rows of four photos at the slider's first zoom fill the grid's width.
-    TransformationImageView->SetColumnCount(4);
+    // The program's grid look; the photos flow into the grid's width and wrap into rows (a
+    // fixed count of columns grew wider than the grid with the zoom and scrolled sideways).
+    TransformationImageView->SetStyle(PickStyle("imageview", "Standard", {}));
+    TransformationImageView->SetArrangement(2);
 
     ApplyFormLayout(this, 3);
     RefreshButtonLooks(this);
@@ -202,10 +208,24 @@ bool TImageRotationDialog::SetImageView(IImageGridView* source)
         return false;
     }
     m_sessionOpen = true;
+    m_sourceFiles = source->GetFileNames(false);
     TransformationImageView->SelectAll();
     m_module->UpdateActions();
     ZoomSlider->ApplyZoom();
     return true;
+}
+
+void TImageRotationDialog::OKButtonClick()
+{
+    m_module->ActionExecuteTransformation->trigger();
+    if (!m_sessionOpen || !m_module->IsBusy())
+        return;
+    // Until the batch has rewritten them: a turned photo shows its preview copy, not itself.
+    IImageGridView* grid = TransformationImageView->RotationGridView();
+    for (int i = 0; i < grid->GetImageCount(); ++i)
+        if (const auto* file = dynamic_cast<const TAbstractFileImage*>(grid->GetImage(i)))
+            if (!m_sourceFiles.contains(file->GetFileName()))
+                grid->SetImageBusy(i, true);
 }
 
 void TImageRotationDialog::CancelButtonClick()
@@ -222,6 +242,7 @@ void TImageRotationDialog::EndSession()
     m_module->EndSession();
     m_module->SetDialogRecord(nullptr);
     m_module->SetNotifyWindow(nullptr);
+    m_sourceFiles.clear();
 }
 
 bool TImageRotationDialog::event(QEvent* e)

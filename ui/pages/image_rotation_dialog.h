@@ -37,6 +37,8 @@ public:
     // Binds the module to the source view and this dialog's grid and starts its session.
     bool SetImageView(IImageGridView* source);
 
+    // Runs the batch; the turned photos show the busy mark until it ends.
+    void OKButtonClick();
     void CancelButtonClick();
     // The module's session is running (between SetImageView and its end).
     bool SessionOpen() const { return m_sessionOpen; }
@@ -66,6 +68,7 @@ private:
     TBaseImageTransformations* m_module;
     TRotationDialogRecord m_record;
     bool m_sessionOpen = false;
+    QStringList m_sourceFiles; // the photos the session shows, before any turn
 };
 
 } // namespace woc

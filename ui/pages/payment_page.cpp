@@ -2,6 +2,7 @@
 
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
 #include "controls/base/ec_button.h"
@@ -199,6 +200,8 @@ TFormBasedPaymentDialog::TFormBasedPaymentDialog(QWidget* parent) : TDialogForm(
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
     m_frame = new TFormBasedPaymentFrame(this);
+    // The frame sizes the window: its stored layout first.
+    ApplyFormLayout(m_frame, 3);
     setFixedSize(m_frame->size());
 }
 

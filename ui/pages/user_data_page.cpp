@@ -17,6 +17,7 @@
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -369,7 +370,15 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     // A payment kind without a separate delivery address: the panel goes (the page narrows) when
     // the form may change its size, else only its check box is disabled.
     TOrderWorkflow* flow = Workflow();
-    const bool allowed = flow && flow->SupportsShippingAddress(flow->Order.ShippingCharges.DeliveryType);
+    bool allowed = false;
+    try {
+        // The order's payment kind is asked (the protocol answers per payment kind, not per way of
+        // delivery). Opened before a payment kind was chosen, the protocol may know none: no
+        // separate delivery address then, and the page still opens.
+        allowed = flow && flow->SupportsShippingAddress(static_cast<TDeliveryType>(flow->Order.PaymentInfo.PaymentType));
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("User data: no delivery address for this payment kind: ") + e.what());
+    }
     if (BoolSetting("user_data_allow_change_of_form_size", false)) {
         if (!allowed && !ShippingPanel->isHidden()) {
             ShippingPanel->hide();

@@ -1,0 +1,119 @@
+// The order road's last windows read their stored layouts: each is built as the program builds
+// it, the demo lab's Forms.dat has an entry for it, and a control a lab moves in Forms.dat moves
+// in the window.
+#include "app/core/modal_dialogs.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/form_config.h"
+#include "imaging/rotation/base_image_transformations.h"
+#include "order_road_fixture.h"
+#include "ui/pages/delivery_data_page.h"
+#include "ui/pages/image_rotation_dialog.h"
+#include "ui/pages/payment_page.h"
+#include "ui/pages/small_dialogs.h"
+#include "ui/pages/user_data_page.h"
+
+#include <QDialog>
+#include <QFile>
+
+#include <functional>
+#include <memory>
+
+namespace woc::test {
+namespace {
+
+class StoredFormLayoutsTest : public OrderRoadTest {
+protected:
+    StoredFormLayoutsTest()
+    {
+        SetFormLayoutList(&Layouts);
+        SetFormLayoutApplier(ApplyStoredFormLayout);
+        Manager.ReloadDesign();
+    }
+    ~StoredFormLayoutsTest() override
+    {
+        SetFormLayoutApplier({});
+        SetFormLayoutList(nullptr);
+    }
+
+    // Forms.dat of the data folder replaced by these entries.
+    void UseForms(const QByteArray& forms)
+    {
+        const QString file = TempPath(QStringLiteral("Data/Forms.dat"));
+        QFile::remove(file); // a link to the demo file
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<FormConfig>" + forms + "</FormConfig>");
+        out.close();
+        Manager.ReloadDesign();
+    }
+
+    struct TWindow {
+        const char* ClassName;
+        // Makes the window the way the program shows it; returns what owns it.
+        std::function<std::unique_ptr<QWidget>()> Make;
+        const char* Moved; // a control anchored top left
+    };
+    std::vector<TWindow> Windows()
+    {
+        return {
+            {"TFrameEditDeliveryInfo",
+             [] {
+                 auto page = std::make_unique<TFrameEditDeliveryInfo>();
+                 ApplyFormLayout(page.get(), 0); // as the page list does on creation
+                 return std::unique_ptr<QWidget>(std::move(page));
+             },
+             "ECLabel1"},
+            {"TEditUserDataFrame",
+             [] {
+                 QDialog* dialog = nullptr;
+                 ShowFrameInDialog([] { return new QDialog; }, [](QWidget* parent) { return new TEditUserDataFrame(parent); },
+                                   false, 2, false, &dialog);
+                 return std::unique_ptr<QWidget>(dialog);
+             },
+             "Title"},
+            {"TFormBasedPaymentFrame", [] { return std::make_unique<TFormBasedPaymentDialog>(); }, "DescriptionLabel"},
+            {"TImageDVDDialog", [] { return std::make_unique<TImageDVDDialog>(); }, "edtTitle"},
+            {"TRenameKeywordDialog", [] { return std::make_unique<TRenameKeywordDialog>(); }, "InstructionLabel"},
+            {"TImageRotationDialog",
+             [this] { return std::make_unique<TImageRotationDialog>(nullptr, &Rotation); },
+             "InfoLabel"},
+        };
+    }
+
+    TFormLayoutList Layouts;
+    TBaseImageTransformations Rotation;
+};
+
+TEST_F(StoredFormLayoutsTest, TheDemoLabKeepsALayoutForEachWindow)
+{
+    for (const TWindow& window : Windows()) {
+        SCOPED_TRACE(window.ClassName);
+        EXPECT_NE(Layouts.Find(QString::fromLatin1(window.ClassName)), nullptr);
+        const std::unique_ptr<QWidget> made = window.Make();
+        ASSERT_NE(made, nullptr);
+    }
+    // The wizard's column of buttons takes the stored style of one width for all captions.
+    TImageRotationDialog wizard(nullptr, &Rotation);
+    EXPECT_EQ(wizard.RotateLeftButton->Style(), QByteArray("WizardSideButton"));
+    EXPECT_EQ(wizard.RotateLeftButton->width(), wizard.AutoRotateAllButton->width());
+}
+
+TEST_F(StoredFormLayoutsTest, AControlMovedInTheStoredLayoutMovesInTheWindow)
+{
+    QByteArray forms;
+    for (const TWindow& window : Windows())
+        forms += QByteArray("<form name=\"") + window.ClassName + "\"><control name=\"" + window.Moved
+                 + "\" left=\"37\" top=\"41\"/></form>";
+    UseForms(forms);
+    for (const TWindow& window : Windows()) {
+        SCOPED_TRACE(window.ClassName);
+        const std::unique_ptr<QWidget> made = window.Make();
+        ASSERT_NE(made, nullptr);
+        const auto* moved = made->findChild<QWidget*>(QString::fromLatin1(window.Moved));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->pos(), QPoint(37, 41));
+    }
+}
+
+} // namespace
+} // namespace woc::test
