@@ -186,6 +186,20 @@ void TWizardBase::SetNavigationEnabled(bool on)
     SetEnabled(m_c.BackButton, on && m_nav.BackEnabled(m_current));
 }
 
+void TWizardBase::Closing()
+{
+    if (m_offStored || !m_c.TurnWizardOffCheckbox || !m_c.TurnWizardOffCheckbox->isChecked())
+        return;
+    m_offStored = true;
+    if (!m_offHintShown) {
+        m_offHintShown = true;
+        m_app.ShowMessageDialog(kOffHint, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+    // A forced start (the user's request) still opens the wizard.
+    if (m_app.RegConfig)
+        m_app.RegConfig->WriteElementBool("ShowPhotobookWizard", false);
+}
+
 void TWizardBase::ShowPage(TWizardPage page)
 {
     QWidget* widget = PageWidget(page);
