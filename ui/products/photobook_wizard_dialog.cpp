@@ -1056,9 +1056,11 @@ void TPhotobookWizard3::StopFillCount()
 }
 bool TPhotobookWizard3::BookFilled() const
 {
-    if (!m_fillCount || !m_wizard)
+    const bool automatic = LayoutOstrevoRadio->isChecked();
+    // Without a count of its own the host answers.
+    if (!m_fillCount || !m_wizard || (automatic ? !FillCountThread() : m_fillCount->Book().Options.empty()))
         return !m_host || m_host->BookFilled();
-    if (LayoutOstrevoRadio->isChecked())
+    if (automatic)
         return m_trialFilled;
     // A specific layout sizes the book for its photos: it is filled once they need the
     // smallest size's pages.
