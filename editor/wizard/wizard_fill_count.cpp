@@ -109,9 +109,8 @@ void TWizardFillCount::Show(const TFillCountDisplay& display)
 {
     m_currentPageCount = display.CurrentPageCount;
     SetText(m_c.FilledPagesLabel, display.FilledPages);
-    // The automatic count names no size until it is done.
-    const bool calculating = display.Option < 0 && display.FilledPages == QLatin1String("calculating...");
-    SetText(m_c.PriceLabel, calculating ? QStringLiteral("-") : GaugePriceText(m_book.Options, display.Option));
+    // An automatic count names no size (so no price) until it is done.
+    SetText(m_c.PriceLabel, GaugePriceText(m_book.Options, display.Option));
     if (m_gauge) {
         m_gauge->SetPosition1(display.GaugeFirst);
         m_gauge->SetPosition2(display.GaugeSecond);
