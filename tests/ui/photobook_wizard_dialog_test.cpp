@@ -20,6 +20,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "controls/lists/photobook_gauge.h"
+#include "controls/xnf/xnf_viewer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -425,6 +426,8 @@ TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
     ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Finish);
     EXPECT_EQ(GetLanguageText("PBWizPhotobookSize"), "Slim");
     EXPECT_EQ(GetLanguageText("PBWizPhotobookPrice"), FormatPrice(true, false, 9.5f).trimmed());
+    // The finish page's texts take them.
+    EXPECT_EQ(dialog->FinishXNFViewer->ReplaceFields("Size: {[lang]PBWizPhotobookSize}"), QByteArray("Size: Slim"));
     dialog.reset();
     FreeServers();
 }

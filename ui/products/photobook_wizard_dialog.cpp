@@ -325,6 +325,13 @@ void TPhotobookWizard3::BuildPages()
     FinishXNFViewer = new TXNFViewer(FinishPage);
     FinishXNFViewer->setObjectName(QStringLiteral("FinishXNFViewer"));
     SetBounds(FinishXNFViewer, pageRect.adjusted(kGap, kGap, -kGap, -kGap));
+    // The pages' texts pass the application's text tags: the finish page names the book's
+    // format, size and price through them.
+    for (TXNFViewer* viewer : {IntroXNFViewer, FinishXNFViewer})
+        viewer->SetTextHook([](const QByteArray& text) {
+            const TWOCApp* app = GetWOCApp();
+            return app ? app->ExpandViewerText(text) : text;
+        });
 }
 
 void TPhotobookWizard3::BuildPhotosTab()
