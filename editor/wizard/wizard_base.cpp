@@ -322,7 +322,9 @@ bool TWizardBase::AskNotFilled()
         {TabCaption(m_c.InsideTabs, m_c.CompositionTab), kOpenCompositionTab},
         {TabCaption(m_c.InsideTabs, m_c.PageLayoutTab), kOpenPageLayoutTab},
     };
-    const int answer = m_app.ShowMessageDialogW(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bOK}, 384, 512, {}, {},
+    // 512 wide and 384 high: the three tab buttons and OK fit side by side (384 wide cut the
+    // first one off).
+    const int answer = m_app.ShowMessageDialogW(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bOK}, 512, 384, {}, {},
                                                 buttons);
     switch (answer) {
     case kOpenPhotosTab: ShowTab(m_c.PhotosTab); return true;
