@@ -25,21 +25,40 @@ public:
     TTrialRun(TPhotoBookDef& book, const TTrialOptions& options, const std::function<bool()>& aborted)
         : m_book(book), m_options(options), m_aborted(aborted)
     {
+        const auto addPage = [this](const TPageDef* page) {
+            m_pagePrints.push_back(page->PrintDefs.Count());
+            for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+                m_run.push_back(page->PrintDefs.GetItem(a));
+                m_runPage.push_back(int(m_pagePrints.size()) - 1);
+            }
+        };
         for (int p = 0; p < book.Pages.Count(); ++p) {
             const TPageDef* page = book.Pages.GetItem(p);
-            for (int a = 0; page && a < page->PrintDefs.Count(); ++a) {
-                if (p >= options.FirstPageIndex)
-                    m_run.push_back(page->PrintDefs.GetItem(a));
-                else
-                    ++m_outside;
-            }
+            if (!page)
+                continue;
+            if (p >= options.FirstPageIndex)
+                addPage(page);
+            else
+                m_outside += page->PrintDefs.Count();
+        }
+        m_bookAreas = int(m_run.size());
+        // The book counts as sized for the format's largest size: the pages it lacks for that
+        // are counted like its last inner page (the last page may be the back cover's inside).
+        if (options.MaxPageCount > 0 && book.Pages.Count() > options.FirstPageIndex) {
+            const int last = book.Pages.Count() - 1;
+            const TPageDef* pattern = book.Pages.GetItem(last - 1 >= options.FirstPageIndex ? last - 1 : last);
+            const int entries = book.PageCountToEntryCount(options.MaxPageCount);
+            for (int p = book.Pages.Count(); p < entries && pattern && pattern->PrintDefs.Count() > 0; ++p)
+                addPage(pattern);
         }
     }
 
     int RunAreaCount() const override { return int(m_run.size()); }
+    // The run's print areas of the book as it is (without the pages counted for the largest size).
+    int BookAreaCount() const { return m_bookAreas; }
     int AreasOutsideRun() const override { return m_outside; }
     bool RunEndsTheBook() const override { return true; }
-    // The trial book was sized for the format's largest size before it was copied.
+    // The run already spans the format's largest size.
     int GrowBook() override { return 0; }
     int SidesOf(int areas) const override
     {
@@ -74,10 +93,27 @@ public:
         return true;
     }
     std::vector<std::pair<int, int>> BookSizes() const override { return {}; }
-    void Progress(int, int, int, bool) override
+    void Progress(int done, int expected, int unplaced, bool final) override
     {
         if (m_aborted())
             throw TTrialAborted();
+        if (m_options.Progress)
+            m_options.Progress(Shown(done), Shown(expected), unplaced, final);
+    }
+    // The pages the wizard shows for the run's first print areas covering `sides` page sides.
+    int Shown(int sides) const
+    {
+        int areas = 0;
+        while (areas < int(m_run.size()) && SidesOf(areas) < sides)
+            ++areas;
+        std::vector<int> printCounts;
+        int lastPage = -1;
+        for (int i = 0; i < areas; ++i)
+            if (m_runPage[size_t(i)] != lastPage) {
+                lastPage = m_runPage[size_t(i)];
+                printCounts.push_back(m_pagePrints[size_t(lastPage)]);
+            }
+        return ShownPageCount(areas, m_options.FirstPageIndex, m_book.SinglePrintDef, printCounts);
     }
     void PostProgress(int) override {}
 
@@ -86,6 +122,9 @@ private:
     const TTrialOptions& m_options;
     const std::function<bool()>& m_aborted;
     std::vector<TPrintDef*> m_run;
+    std::vector<int> m_runPage; // per print area of the run: its page among m_pagePrints
+    std::vector<int> m_pagePrints; // per page of the run: its print areas
+    int m_bookAreas = 0;
     int m_outside = 0;
     std::unique_ptr<TPrintDef> m_scratch;
 };
@@ -107,8 +146,22 @@ TComputeFillCountThread::TPass MakeTrialPass(const TPhotoBookBase& editor, const
             if (!photo.Name.isEmpty())
                 photos.AddFile(photo.Name);
         const int count = photos.Count();
-        if (!copy || count == 0)
+        if (!copy || count == 0) {
+            if (options.Progress && !aborted())
+                options.Progress(0, 0, 0, true);
             return 0;
+        }
+        int minimum = options.MinPictures;
+        int maximum = options.MaxPictures;
+        if (options.PhotoSize) {
+            try {
+                copy->EstimatePicturesPerPage(options.PhotoSize->load(), minimum, maximum);
+            } catch (const std::exception&) {
+                // A page without measures: the given range stands.
+                minimum = options.MinPictures;
+                maximum = options.MaxPictures;
+            }
+        }
         TPhotoFileListEx clustered(nullptr);
         {
             // The wizard's order stands: no sorting by date.
@@ -122,8 +175,10 @@ TComputeFillCountThread::TPass MakeTrialPass(const TPhotoBookBase& editor, const
                 entry->GapRatio = 0;
         }
         TTrialRun run(*copy, options, aborted);
-        TOstrevoArranger arranger(run, std::max(1, options.MinPictures),
-                                  std::max(std::max(1, options.MinPictures), options.MaxPictures));
+        // The gauge reads "calculating" until the pass is done.
+        if (options.Progress && !aborted())
+            options.Progress(run.Shown(0), run.Shown(0), -1, false);
+        TOstrevoArranger arranger(run, std::max(1, minimum), std::max(std::max(1, minimum), maximum));
         try {
             arranger.Arrange(clustered, false, count);
         } catch (const TTrialAborted&) {
@@ -135,7 +190,8 @@ TComputeFillCountThread::TPass MakeTrialPass(const TPhotoBookBase& editor, const
         const int pages = std::min(arranger.Result.Count(), run.RunAreaCount());
         for (int k = 0; k < pages; ++k)
             placed += arranger.Result.Item(k)->Count();
-        filled = run.RunAreaCount() > 0 && arranger.Result.Count() >= run.RunAreaCount();
+        // Filled: the photos take every page of the book as it is now.
+        filled = run.BookAreaCount() > 0 && arranger.Result.Count() >= run.BookAreaCount();
         return std::max(0, count - placed);
     };
 }

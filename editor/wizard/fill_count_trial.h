@@ -7,6 +7,9 @@
 
 #include "editor/wizard/user_input.h"
 
+#include <atomic>
+#include <memory>
+
 namespace woc {
 
 class TPhotoBookBase;
@@ -17,10 +20,19 @@ struct TTrialOptions {
     int FirstPageIndex = 1;
     int MinPictures = 1;
     int MaxPictures = 4;
+    // The format's largest page count: the trial counts the book as that large. 0: as it is.
+    int MaxPageCount = 0;
     // Where the photos' dates are read (none: the process-wide database).
     TMetaDataSource* MetaData = nullptr;
     // Rates a page in place of the layout engine (tests).
     std::function<bool(int photos, float& score)> ScorePage;
+    // The automatic photo size the wizard shows now (set by the main thread before each
+    // request); none: MinPictures and MaxPictures stand. The pass reads it when it starts.
+    std::shared_ptr<std::atomic<int>> PhotoSize;
+    // Worker thread, while the pass runs and not overtaken: the pages shown so far, the pages
+    // expected, the photos not placed (-1 not yet known) and whether the pass is done. Pages
+    // count as the wizard shows them (ShownPageCount).
+    std::function<void(int shown, int expected, int notPlaced, bool final)> Progress;
 };
 
 // Main thread: copies the editor's book now. No book gives a pass that places nothing.

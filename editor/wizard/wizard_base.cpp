@@ -186,6 +186,20 @@ void TWizardBase::SetNavigationEnabled(bool on)
     SetEnabled(m_c.BackButton, on && m_nav.BackEnabled(m_current));
 }
 
+void TWizardBase::Closing()
+{
+    if (m_offStored || !m_c.TurnWizardOffCheckbox || !m_c.TurnWizardOffCheckbox->isChecked())
+        return;
+    m_offStored = true;
+    if (!m_offHintShown) {
+        m_offHintShown = true;
+        m_app.ShowMessageDialog(kOffHint, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+    // A forced start (the user's request) still opens the wizard.
+    if (m_app.RegConfig)
+        m_app.RegConfig->WriteElementBool("ShowPhotobookWizard", false);
+}
+
 void TWizardBase::ShowPage(TWizardPage page)
 {
     QWidget* widget = PageWidget(page);
@@ -308,7 +322,9 @@ bool TWizardBase::AskNotFilled()
         {TabCaption(m_c.InsideTabs, m_c.CompositionTab), kOpenCompositionTab},
         {TabCaption(m_c.InsideTabs, m_c.PageLayoutTab), kOpenPageLayoutTab},
     };
-    const int answer = m_app.ShowMessageDialogW(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bOK}, 384, 512, {}, {},
+    // 512 wide and 384 high: the three tab buttons and OK fit side by side (384 wide cut the
+    // first one off).
+    const int answer = m_app.ShowMessageDialogW(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bOK}, 512, 384, {}, {},
                                                 buttons);
     switch (answer) {
     case kOpenPhotosTab: ShowTab(m_c.PhotosTab); return true;

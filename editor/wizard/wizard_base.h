@@ -7,6 +7,9 @@
 //
 // Main thread.
 
+#include "editor/wizard/fill_count_trial.h"
+#include "editor/wizard/wizard_fill_count.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -112,6 +115,12 @@ public:
     virtual bool BookFilled() const { return true; }
     // Photos left over by the last fill count.
     virtual int LeftOverCount() const { return 0; }
+    // The book the fill count measures: its sizes, fixed pages and where the photos start.
+    virtual TFillCountBook FillCountBook() const { return {}; }
+    // Frames of the chosen specific layout; 0 none.
+    virtual int SpecificLayoutFrames() const { return 0; }
+    // Automatic layout's trial over a copy of the book as it is now; empty: no trial.
+    virtual TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& /*options*/) { return {}; }
     virtual void ShowHeaderPicture(const QByteArray& /*name*/) {}
     // The page's caption (empty for a page without one), when the controls hold no plain header
     // button.
@@ -156,6 +165,11 @@ public:
     int OverflowCount = 0;
 
     QString TooManyText() const;
+    // The too-many message; its buttons open the tab they name.
+    void ShowTooMany();
+    // The dialog closes: with the "do not display" box ticked the hint comes (once, also when
+    // leaving the introduction gave it already not again) and the implicit start is switched off.
+    void Closing();
 
 private:
     QWidget* PageWidget(TWizardPage page) const;
@@ -165,7 +179,6 @@ private:
     bool StepTab(int direction);
     // The not-filled question: true when the answer opened a tab.
     bool AskNotFilled();
-    void ShowTooMany();
 
     TWOCApp& m_app;
     IWizardHost& m_host;
@@ -178,6 +191,7 @@ private:
     bool m_closeGuard = false;
     bool m_insideVisited = false;
     bool m_offHintShown = false;
+    bool m_offStored = false;
     bool m_navigationEnabled = true;
     int m_buildCount = 0;
 };

@@ -4,13 +4,57 @@
 #include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/wizard/book_wizard_input.h"
+#include "model/documents/photo_book_def.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
 namespace woc {
+
+std::vector<TWizardSizeOption> ActiveBookSizeOptions(const TWOCApp& app)
+{
+    std::vector<TWizardSizeOption> options;
+    const TProductItem* product = ActiveProductInfo().Product;
+    if (!product)
+        return options;
+    // The node whose siblings carry the page ranges of the family.
+    const TProductItem* node = product->GetFirstLeafProduct();
+    while (node && node->GetMinBookPages() == 0)
+        node = node->Parent;
+    if (!node)
+        return options;
+    std::vector<const TProductItem*> sizes;
+    if (node->Parent && node->Parent->Children)
+        for (int i = 0; i < node->Parent->Children->GetCount(); ++i)
+            sizes.push_back(node->Parent->Children->GetItem(i));
+    else
+        sizes.push_back(node);
+    for (const TProductItem* size : sizes) {
+        TWizardSizeOption option;
+        option.MinPageCount = size->GetMinBookPages();
+        option.MaxPageCount = size->GetMaxBookPages();
+        option.Name = size->DisplayName;
+        TPriceListEntries prices;
+        try {
+            app.GetPriceList(size, prices);
+        } catch (const std::exception&) {
+            prices.clear(); // no price to show
+        }
+        if (prices.empty() && size->Parent)
+            app.GetPriceList(size->Parent, prices);
+        option.Price = prices.empty() ? -1 : double(prices.front().Price);
+        options.push_back(option);
+    }
+    // In the size list's order: by their lowest page count, equal ones as they came.
+    std::stable_sort(options.begin(), options.end(), [](const TWizardSizeOption& a, const TWizardSizeOption& b) {
+        return a.MinPageCount < b.MinPageCount;
+    });
+    return options;
+}
 
 TEditorWizardHost::TEditorWizardHost(TWOCApp& app, IPhotoBookEditor& editor) : m_app(app)
 {
@@ -96,6 +140,59 @@ QString TEditorWizardHost::FormatName() const
 {
     const TProductItem* product = ActiveProductInfo().Product;
     return product ? product->DisplayName : QString();
+}
+
+} // namespace woc
+
+namespace woc {
+
+TFillCountBook TEditorWizardHost::FillCountBook() const
+{
+    TFillCountBook book;
+    book.Options = ActiveBookSizeOptions(m_app);
+    const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    const TPhotoBookDef* document = base ? base->GetPhotoBookDef() : nullptr;
+    if (!document)
+        return book;
+    book.FixedPages = document->GetFixedPageCount();
+    // The photos start on the first print area after the cover, as the build fills them.
+    int first = 1;
+    while (first < document->Pages.Count() && document->Pages.GetItem(first)->PrintDefs.Count() == 0)
+        ++first;
+    book.FirstPageIndex = first;
+    std::vector<int> printsPerPage;
+    for (int p = first; p < document->Pages.Count(); ++p)
+        printsPerPage.push_back(document->Pages.GetItem(p)->PrintDefs.Count());
+    const bool single = document->SinglePrintDef;
+    book.ShownPages = [printsPerPage, first, single](int areas) {
+        // The pages the first `areas` print areas lie on; areas beyond the book count one a page.
+        std::vector<int> counts;
+        int left = areas;
+        for (int prints : printsPerPage) {
+            if (left <= 0)
+                break;
+            counts.push_back(prints);
+            left -= std::max(1, prints);
+        }
+        for (; left > 0; --left)
+            counts.push_back(2);
+        return ShownPageCount(areas, first, single, counts);
+    };
+    return book;
+}
+
+int TEditorWizardHost::SpecificLayoutFrames() const
+{
+    const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get());
+    return input ? input->SpecificLayoutFrames() : 0;
+}
+
+TComputeFillCountThread::TPass TEditorWizardHost::MakeFillCountPass(const TTrialOptions& options)
+{
+    const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    if (!base)
+        return {};
+    return MakeTrialPass(*base, options);
 }
 
 } // namespace woc

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -21,6 +22,10 @@ class IBookWizardInput;
 class IPhotoBookEditor;
 class TPhotoBookBase;
 class TWOCApp;
+
+// The size options of the active book product: the variants of its family, each with its page
+// range, first price (-1 none) and name.
+std::vector<TWizardSizeOption> ActiveBookSizeOptions(const TWOCApp& app);
 
 class TEditorWizardHost : public IWizardHost {
 public:
@@ -38,6 +43,9 @@ public:
     void BuildBook() override;
     IBookWizardInput* BookInput() override { return m_input.get(); }
     QString FormatName() const override;
+    TFillCountBook FillCountBook() const override;
+    int SpecificLayoutFrames() const override;
+    TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
 
 private:
     void Lock();

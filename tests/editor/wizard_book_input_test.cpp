@@ -285,5 +285,50 @@ TEST_F(WizardBookInputTest, TrialCountsOnACopyAndMatchesTheBuild)
     EXPECT_EQ(filled, true);
 }
 
+
+TEST_F(WizardBookInputTest, TrialCountsTheBookAtItsFormatsLargestSize)
+{
+    // One photo a page; the book has four inner pages now.
+    TWizardPhotoList list;
+    for (const QString& name : Pictures(6))
+        list.push_back(TWizardPhoto{name, {}});
+    int roomy = 1;
+    while (Editor->GetPhotoBookDef()->PageCountToEntryCount(roomy) < 7)
+        ++roomy;
+    struct Case {
+        const char* name;
+        int maxPageCount;
+        int notPlaced;
+    };
+    for (const Case c : {Case{"as it is", 0, 2}, Case{"largest size", roomy, 0}}) {
+        SCOPED_TRACE(c.name);
+        TTrialOptions options;
+        options.MinPictures = options.MaxPictures = 1;
+        options.MetaData = MetaData.get();
+        options.ScorePage = [](int, float& score) {
+            score = 1;
+            return true;
+        };
+        options.MaxPageCount = c.maxPageCount;
+        struct Report {
+            int shown;
+            bool final;
+        };
+        std::vector<Report> reports;
+        options.Progress = [&reports](int shown, int, int, bool final) { reports.push_back({shown, final}); };
+        const QByteArray before = DocumentXml(*Editor->FDocument);
+        bool filled = false;
+        EXPECT_EQ(MakeTrialPass(*Editor, options)(list, [] { return false; }, filled), c.notPlaced);
+        // The four pages the book has are taken either way.
+        EXPECT_TRUE(filled);
+        EXPECT_EQ(DocumentXml(*Editor->FDocument), before);
+        // "Calculating" first, the pages the photos take at the end.
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_FALSE(reports.front().final);
+        EXPECT_TRUE(reports.back().final);
+        EXPECT_EQ(reports.back().shown, 6 - c.notPlaced);
+    }
+}
+
 } // namespace
 } // namespace woc::test

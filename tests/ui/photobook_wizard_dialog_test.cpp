@@ -17,10 +17,21 @@
 #include "imaging/server/option_list_view.h"
 #include "ui_fixture.h"
 
+#include "app/core/language_texts.h"
+#include "app/core/reg_configuration.h"
+#include "controls/lists/photobook_gauge.h"
+#include "controls/xnf/xnf_viewer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 namespace woc::test {
 namespace {
@@ -292,6 +303,189 @@ TEST_F(PhotobookWizardDialogTest, TheSourceMenuOffersTheClipboardOnlyWhileItHold
         EXPECT_EQ(dialog->PictureSelectImageView->isHidden(), available);
         EXPECT_EQ(dialog->FolderButton->Caption(), QByteArray(available ? "Clipboard" : "My Computer"));
         EXPECT_EQ(dialog->TreeView->isEnabled(), !available);
+    }
+}
+
+// An editor with two book sizes (1-4 pages at 9.50, 5-8 pages without a price), a chosen layout
+// of two frames and an automatic trial that places one photo a page.
+struct TCountingEditor : TFakeEditor {
+    TFillCountBook FillCountBook() const override
+    {
+        TFillCountBook book;
+        book.Options = {{1, 4, 9.5, QStringLiteral("Slim")}, {5, 8, -1, QStringLiteral("Thick")}};
+        return book;
+    }
+    int SpecificLayoutFrames() const override { return 2; }
+    TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override
+    {
+        ++Passes;
+        const auto progress = options.Progress;
+        const auto size = options.PhotoSize;
+        return [progress, size, this](const TWizardPhotoList& photos, const std::function<bool()>&, bool& filled) {
+            int n = 0;
+            for (const TWizardPhoto& photo : photos)
+                n += !photo.Name.isEmpty();
+            LastSize = size ? size->load() : -1;
+            const int left = std::max(0, n - 8);
+            progress(std::min(n, 8), n, left, true);
+            filled = n >= 4;
+            return left;
+        };
+    }
+    int Passes = 0;
+    std::atomic<int> LastSize{-2};
+};
+
+class PhotobookWizardFillCountTest : public PhotobookWizardDialogTest {
+protected:
+    QStringList Photos(int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            files << Dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            QImage image(30, 20, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            EXPECT_TRUE(image.save(files.back()));
+        }
+        return files;
+    }
+    // Serves the worker's queued reports until the count shows the expected overflow.
+    static void WaitForOverflow(TPhotobookWizard3& dialog, int overflow)
+    {
+        QDeadlineTimer deadline(30000);
+        while ((!dialog.FillCountThread()->Idle() || dialog.FillCount()->OverflowCount() != overflow) &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    }
+    int Told(const char* text) const
+    {
+        int n = 0;
+        for (const TAskedDialog& asked : Asked)
+            n += asked.Text.contains(QLatin1String(text));
+        return n;
+    }
+
+    QTemporaryDir Dir;
+    TCountingEditor Counting;
+};
+
+TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
+{
+    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    dialog->show();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
+    // The gauge fills its place, with a mark per size; nothing counted yet.
+    TPhotobookGauge* gauge = dialog->FillCount()->Gauge();
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->parentWidget(), dialog->GaugePlaceholder);
+    EXPECT_EQ(gauge->GetPriceMarks().Count(), 2);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "0/4");
+    EXPECT_TRUE(dialog->BookFullInfoButton->isHidden());
+    ASSERT_NE(dialog->FillCountThread(), nullptr);
+
+    // Automatic layout, small photos: ten photos, the trial places eight and warns once.
+    Click(dialog->OstrevoLabels[2]);
+    dialog->PictureSelectImageView->AddImageFiles(Photos(10), false, false);
+    dialog->AddAllButton->Click();
+    WaitForOverflow(*dialog, 2);
+    EXPECT_EQ(Counting.LastSize.load(), 0);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "8/8");
+    EXPECT_EQ(dialog->PriceLabel->WideCaption(), "-"); // the thick book has no price
+    EXPECT_EQ(dialog->NotPlacedLabel->WideCaption(), "2 images can not be added to the photobook");
+    EXPECT_FALSE(dialog->NotPlacedLabel->isHidden());
+    EXPECT_FALSE(dialog->BookFullInfoButton->isHidden());
+    EXPECT_TRUE(dialog->BookFullInfoButton->toolTip().startsWith("You have added more images"));
+    EXPECT_EQ(dialog->Wizard().OverflowCount, 2);
+    EXPECT_EQ(Told("The maximum size of the photobook has been reached. 2 pictures"), 1);
+    EXPECT_EQ(gauge->GetPosition1(), 8);
+    EXPECT_EQ(gauge->GetPosition2(), 10);
+
+    // Removing photos counts again, without a warning; the overflow display goes.
+    dialog->PicturesImageView->AddImageFiles(dialog->Wizard().Selection.mid(0, 5), false, false);
+    dialog->RemovePictures(dialog->PicturesImageView, true);
+    ASSERT_EQ(dialog->Wizard().Selection.size(), 5);
+    WaitForOverflow(*dialog, 0);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "5/8");
+    EXPECT_TRUE(dialog->NotPlacedLabel->isHidden());
+    EXPECT_TRUE(dialog->BookFullInfoButton->isHidden());
+    EXPECT_EQ(Told("The maximum size of the photobook has been reached"), 1);
+
+    // A specific layout counts at once: five photos at two a page take three pages.
+    const int passes = Counting.Passes;
+    Click(dialog->LayoutManualLabel);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "3/4");
+    EXPECT_EQ(dialog->PriceLabel->WideCaption(), FormatPrice(true, false, 9.5f).trimmed());
+    EXPECT_EQ(gauge->GetPosition1(), 3);
+    EXPECT_EQ(Counting.Passes, passes);
+
+    // The finish page names the size and price the count showed.
+    dialog->NextButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
+    dialog->CreateButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Finish);
+    EXPECT_EQ(GetLanguageText("PBWizPhotobookSize"), "Slim");
+    EXPECT_EQ(GetLanguageText("PBWizPhotobookPrice"), FormatPrice(true, false, 9.5f).trimmed());
+    // The finish page's texts take them.
+    EXPECT_EQ(dialog->FinishXNFViewer->ReplaceFields("Size: {[lang]PBWizPhotobookSize}"), QByteArray("Size: Slim"));
+    dialog.reset();
+    FreeServers();
+}
+
+TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhenTheLabSaysSo)
+{
+    App.Settings.SetValue("disallow_wizard_continuation_with_too_many_pictures_selected", QByteArray("true"));
+    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    dialog->show();
+    Click(dialog->LayoutManualLabel);
+    // 18 photos at two a page need nine pages; the book holds eight.
+    dialog->PictureSelectImageView->AddImageFiles(Photos(18), false, false);
+    dialog->AddAllButton->Click();
+    EXPECT_EQ(dialog->FillCount()->OverflowCount(), 2);
+    EXPECT_EQ(dialog->Wizard().OverflowCount, 2);
+    EXPECT_EQ(Told("The maximum size of the photobook has been reached. 2 pictures"), 1);
+    dialog->NextButton->Click();
+    EXPECT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
+    EXPECT_EQ(Told("You have added more images than the photobook"), 1);
+    // The info button shows the same message.
+    dialog->BookFullInfoButton->Click();
+    EXPECT_EQ(Told("You have added more images than the photobook"), 2);
+    dialog.reset();
+    FreeServers();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheTurnOffBoxSwitchesTheImplicitStartOffWhenTheWindowCloses)
+{
+    App.Settings.SetValue("pb_wizard_show_intro_page", QByteArray("true"));
+    const char kHint[] = "The Photo Album Assistant will not appear";
+    const struct {
+        const char* name;
+        bool tick;
+        bool leaveIntro;
+        bool storedOn;
+    } cases[] = {
+        {"not ticked", false, true, true},
+        {"ticked, closed on the introduction", true, false, false},
+        {"ticked, hint given when leaving the introduction", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked.clear();
+        InstallScriptedDialogs(App, Asked, {kMrYes});
+        App.RegConfig->WriteElementBool("ShowPhotobookWizard", true);
+        auto dialog = Open();
+        ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Intro);
+        if (c.tick)
+            Click(dialog->TurnWizardOffLabel);
+        if (c.leaveIntro)
+            dialog->NextButton->Click();
+        dialog->CancelButton->Click();
+        EXPECT_FALSE(dialog->isVisible());
+        int hints = 0;
+        for (const TAskedDialog& asked : Asked)
+            hints += asked.Text.contains(QLatin1String(kHint));
+        EXPECT_EQ(hints, c.tick ? 1 : 0);
+        EXPECT_EQ(App.RegConfig->GetBoolValue("ShowPhotobookWizard", true), c.storedOn);
     }
 }
 

@@ -36,6 +36,8 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -238,6 +240,8 @@ TPhotobookWizard3::~TPhotobookWizard3()
     if (TWOCApp* app = GetWOCApp();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
+    // The worker ends before the display it reports to.
+    m_fillInput.reset();
     m_wizard.reset();
 }
 
@@ -301,23 +305,33 @@ void TPhotobookWizard3::BuildPages()
     BuildCompositionTab();
     BuildLayoutTab();
     BuildBackgroundTab();
-    const int y = kTabHeight + 10;
-    GaugePlaceholder = MakePanel(InsidePage, "GaugePlaceholder", "MediaInfo");
-    SetBounds(GaugePlaceholder, QRect(kGap, y, 300, 22));
-    PagesTitleLabel = MakeLabel(InsidePage, "PagesTitleLabel", "Pages", QRect(320, y + 1, 50, 20));
-    FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "0/??", QRect(372, y + 1, 60, 20));
-    PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Price:", QRect(440, y + 1, 50, 20));
-    PriceLabel = MakeLabel(InsidePage, "PriceLabel", "", QRect(492, y + 1, 120, 20), "BG01_Text_Bold");
-    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "info", QRect(590, y, 80, 22));
-    PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "Photobook size:", QRect(kGap, y + 28, 300, 20));
-    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(320, y + 28, 370, 20));
-    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 52, kClientWidth - 2 * kGap, 20));
+    // Below the tabs: the page-count gauge with the pages and the price beside it, then the
+    // size line and the photos that do not fit.
+    const int y = kTabHeight + 8;
+    GaugePlaceholder = MakePanel(InsidePage, "GaugePlaceholder");
+    SetBounds(GaugePlaceholder, QRect(kGap, y, 420, 56));
+    PagesTitleLabel = MakeLabel(InsidePage, "PagesTitleLabel", "Pages:", QRect(440, y + 4, 56, 20));
+    FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "0", QRect(498, y + 4, 110, 20), "BG01_Text_Bold");
+    PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Price:", QRect(440, y + 30, 56, 20));
+    PriceLabel = MakeLabel(InsidePage, "PriceLabel", "-", QRect(498, y + 30, 110, 20), "BG01_Text_Bold");
+    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "Info", QRect(kClientWidth - kGap - 70, y + 2, 70, 24));
+    PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "", QRect(kGap, y + 64, 420, 20));
+    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 64, kClientWidth - 440 - kGap, 20));
+    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, kClientWidth - 2 * kGap, 20));
     NotPlacedLabel->hide();
+    BookFullInfoButton->hide();
 
     FinishPage = page("FinishPage");
     FinishXNFViewer = new TXNFViewer(FinishPage);
     FinishXNFViewer->setObjectName(QStringLiteral("FinishXNFViewer"));
     SetBounds(FinishXNFViewer, pageRect.adjusted(kGap, kGap, -kGap, -kGap));
+    // The pages' texts pass the application's text tags: the finish page names the book's
+    // format, size and price through them.
+    for (TXNFViewer* viewer : {IntroXNFViewer, FinishXNFViewer})
+        viewer->SetTextHook([](const QByteArray& text) {
+            const TWOCApp* app = GetWOCApp();
+            return app ? app->ExpandViewerText(text) : text;
+        });
 }
 
 void TPhotobookWizard3::BuildPhotosTab()
@@ -633,6 +647,39 @@ void TPhotobookWizard3::FormCreate()
         return;
     IWizardHost& host = *this;
     m_wizard = std::make_unique<TWizardBase>(*app, host, BindWizard(), m_force);
+    TFillCountControls fill;
+    fill.GaugePlaceholder = GaugePlaceholder;
+    fill.FilledPagesTitleLabel = PagesTitleLabel;
+    fill.FilledPagesLabel = FilledPagesLabel;
+    fill.PriceTitleLabel = PriceTitleLabel;
+    fill.PriceLabel = PriceLabel;
+    fill.NotInsertableLabel = NotPlacedLabel;
+    fill.BookFullInfoButton = BookFullInfoButton;
+    TWizardFillCount::TSettings fillSettings;
+    fillSettings.GaugeAdditionalPages = m_wizard->Settings().GaugeAdditionalPages;
+    fillSettings.ShowMaxPagesWhenOnlyOnePicCount = m_wizard->Settings().ShowMaxPagesAtGaugeWhenOnlyOnePicCount;
+    m_fillCount = std::make_unique<TWizardFillCount>(fill, fillSettings);
+    m_fillCount->TooManyText = m_wizard->TooManyText();
+    m_fillCount->OverflowChanged = [this](int count) {
+        if (m_wizard)
+            m_wizard->OverflowCount = count;
+    };
+    m_fillCount->Shown = [this] {
+        const QString size = m_fillCount->SizeName();
+        PhotobookSizeLabel->SetWideCaption(
+            size.isEmpty() ? QString() : LanguageTextOrKey("Photobook size:") + QLatin1Char(' ') + size);
+    };
+    BookFullInfoButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.BookFullInfoButtonClick", [this] {
+            if (m_wizard)
+                m_wizard->ShowTooMany();
+        });
+    };
+    // Every visit of the photos page shows the count of the photos chosen now.
+    connect(ContentPanel, &QStackedWidget::currentChanged, this, [this] {
+        if (ContentPanel->currentWidget() == InsidePage)
+            Guarded("TPhotobookWizard3.InsidePageShow", [this] { UpdateFillCount(false); });
+    });
     LayoutOstrevoRadioClick();
     if (app->ActiveImageView != static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(PictureSelectImageView);
@@ -684,6 +731,88 @@ void TPhotobookWizard3::FillFormatList()
 
 QByteArray TPhotobookWizard3::SelectedFormat() const { return FormatSelector->GetSelectedData().toByteArray(); }
 
+// ---- Fill count ----
+
+TComputeFillCountThread* TPhotobookWizard3::FillCountThread() const
+{
+    return m_fillInput ? m_fillInput->FillCountThread() : nullptr;
+}
+
+void TPhotobookWizard3::PrepareFillCount()
+{
+    if (!m_fillCount)
+        return;
+    const TFillCountBook book = m_host ? m_host->FillCountBook() : TFillCountBook{};
+    m_fillCount->PrepareForBook(book);
+    m_trialFilled = false;
+    // A fresh input: the old worker ends here, and the first request counts whatever is chosen.
+    m_fillInput.reset();
+    m_fillInput = std::make_unique<TUserInput>();
+    m_fillInput->Chunks = &m_chunks;
+    if (!m_host)
+        return;
+    TTrialOptions options;
+    options.FirstPageIndex = book.FirstPageIndex;
+    options.MaxPageCount = book.MaxPageCount();
+    options.PhotoSize = m_photoSize;
+    // The worker ends before the display goes (see the destructor): its queued reports find it.
+    TWizardFillCount* display = m_fillCount.get();
+    options.Progress = [display](int shown, int expected, int notPlaced, bool final) {
+        QMetaObject::invokeMethod(
+            display, [display, shown, expected, notPlaced, final] { display->ShowAutomatic(shown, expected, notPlaced, final); },
+            Qt::QueuedConnection);
+    };
+    TComputeFillCountThread::TPass pass = m_host->MakeFillCountPass(options);
+    if (!pass)
+        return;
+    m_fillInput->SetFillCountThread(std::move(pass), m_fillCount.get(), [this](int notPlaced, bool filled, bool warn) {
+        Guarded("TPhotobookWizard3.FillCountDone", [this, notPlaced, filled, warn] {
+            m_trialFilled = filled;
+            m_fillCount->ShowOverflow(notPlaced);
+            if (warn && notPlaced > 0)
+                if (TWOCApp* app = GetWOCApp())
+                    app->ShowMessageDialogW(BookFullText(notPlaced), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+        });
+    });
+}
+
+void TPhotobookWizard3::UpdateFillCount(bool warn)
+{
+    if (!m_wizard || !m_fillCount || !m_fillInput || m_wizard->Building())
+        return;
+    TWOCApp* app = GetWOCApp();
+    // Each added photo's place in the selection, as the photo list gives them.
+    MapChunksToSelection(m_chunks, m_wizard->Selection);
+    const bool automatic = LayoutOstrevoRadio->isChecked();
+    // The panels offer large, medium and small photos (sizes 2, 1, 0); medium until one is chosen.
+    int size = 1;
+    for (int i = 0; i < 3; ++i)
+        if (OstrevoRadios[i]->isChecked())
+            size = 2 - i;
+    m_fillInput->Mode = automatic ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout;
+    m_fillInput->PhotoSize = uint8_t(size);
+    if (!automatic) {
+        m_fillCount->ShowSpecific(int(m_wizard->Selection.size()), m_host ? m_host->SpecificLayoutFrames() : 0);
+        if (warn && m_fillCount->OverflowCount() > 0 && app)
+            app->ShowMessageDialogW(BookFullText(m_fillCount->OverflowCount()), mlLeft, mkWarning,
+                                    {TAppMsgDlgBtn::bOK}, 0, 0);
+        return;
+    }
+    m_photoSize->store(size);
+    QStringList failed;
+    const auto readDate = [](const QString& name, TDateTimeObject& date) {
+        const QFileInfo file(name);
+        if (!file.isFile())
+            return false;
+        date.DateTime = file.lastModified();
+        date.FromExif = false;
+        return true;
+    };
+    m_fillInput->RequestFillCount(warn, readDate, failed);
+    if (!failed.isEmpty() && app)
+        app->ShowMessageDialogW(FilesNotAddedText(failed), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+}
+
 // ---- Photos ----
 
 void TPhotobookWizard3::AddPictures(bool all)
@@ -695,6 +824,7 @@ void TPhotobookWizard3::AddPictures(bool all)
     const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
     AddWizardPictures(m_wizard->Selection, m_chunks, names, order, false);
     ShowSelection();
+    UpdateFillCount(m_wizard->Settings().ImmediateWarningIfFull);
 }
 
 void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
@@ -707,6 +837,7 @@ void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
         m_wizard->Selection.removeAll(name);
     RemoveNamesFromChunks(m_chunks, names);
     ShowSelection();
+    UpdateFillCount(false);
 }
 
 void TPhotobookWizard3::ShowSelection()
@@ -750,6 +881,7 @@ void TPhotobookWizard3::LayoutManualRadioClick()
 {
     LayoutManualRadio->setChecked(true);
     LayoutSidePanel->setCurrentWidget(ClassicLayoutPage);
+    UpdateFillCount(false);
 }
 
 void TPhotobookWizard3::LayoutOstrevoRadioClick()
@@ -757,6 +889,7 @@ void TPhotobookWizard3::LayoutOstrevoRadioClick()
     LayoutOstrevoRadio->setChecked(true);
     LayoutSidePanel->setCurrentWidget(OstrevoLayoutPage);
     OstrevoLayoutPageEnter();
+    UpdateFillCount(false);
 }
 
 void TPhotobookWizard3::OstrevoLayoutPageEnter() { OstrevoConfigCombo->hide(); }
@@ -777,6 +910,7 @@ void TPhotobookWizard3::OstrevoPicPerPageSelectionClick(QWidget* sender)
         return;
     OstrevoConfigCombo->setCurrentIndex(tag);
     OstrevoRadios[tag]->setChecked(true);
+    UpdateFillCount(false);
 }
 
 void TPhotobookWizard3::ActionSelectAllExecute()
@@ -852,6 +986,15 @@ bool TPhotobookWizard3::event(QEvent* e)
     return TUnicodeForm::event(e);
 }
 
+void TPhotobookWizard3::done(int result)
+{
+    Guarded("TPhotobookWizard3.Closing", [this] {
+        if (m_wizard)
+            m_wizard->Closing();
+    });
+    TUnicodeForm::done(result);
+}
+
 void TPhotobookWizard3::closeEvent(QCloseEvent* e)
 {
     bool close = true;
@@ -898,6 +1041,9 @@ void TPhotobookWizard3::ApplySelectedFormat()
 {
     if (m_host)
         m_host->ApplyFormat(SelectedFormat());
+    // The new format's sizes and book: the count starts over.
+    PrepareFillCount();
+    UpdateFillCount(false);
 }
 void TPhotobookWizard3::BuildBook()
 {
@@ -906,11 +1052,36 @@ void TPhotobookWizard3::BuildBook()
 }
 void TPhotobookWizard3::StopFillCount()
 {
+    if (TComputeFillCountThread* thread = FillCountThread()) {
+        thread->AbortPass();
+        // The pass stops at its next check; its queued reports are served meanwhile.
+        while (thread->Running())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     if (m_host)
         m_host->StopFillCount();
 }
-bool TPhotobookWizard3::BookFilled() const { return !m_host || m_host->BookFilled(); }
-int TPhotobookWizard3::LeftOverCount() const { return m_host ? m_host->LeftOverCount() : 0; }
+bool TPhotobookWizard3::BookFilled() const
+{
+    const bool automatic = LayoutOstrevoRadio->isChecked();
+    // Without a count of its own the host answers.
+    if (!m_fillCount || !m_wizard || (automatic ? !FillCountThread() : m_fillCount->Book().Options.empty()))
+        return !m_host || m_host->BookFilled();
+    if (automatic)
+        return m_trialFilled;
+    // A specific layout sizes the book for its photos: it is filled once they need the
+    // smallest size's pages.
+    const int perPage = m_host ? m_host->SpecificLayoutFrames() : 0;
+    const TFillCountBook& book = m_fillCount->Book();
+    const TSpecificFillCount count = SpecificFillCount(int(m_wizard->Selection.size()), perPage, book.Capacity());
+    return count.Needed > 0 && book.Shown(count.Needed) >= book.MinPageCount() + book.FixedPages;
+}
+int TPhotobookWizard3::LeftOverCount() const
+{
+    if (m_fillCount)
+        return m_fillCount->OverflowCount();
+    return m_host ? m_host->LeftOverCount() : 0;
+}
 // The header and the XNF pages are the window's: they show whatever the host is.
 void TPhotobookWizard3::ShowHeaderPicture(const QByteArray& name)
 {
@@ -930,6 +1101,7 @@ void TPhotobookWizard3::LoadXnf(TWizardPage page, const QString& fileName)
 }
 void TPhotobookWizard3::SetUpPhotosPage()
 {
+    PrepareFillCount();
     if (m_host)
         m_host->SetUpPhotosPage();
 }
@@ -962,8 +1134,19 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
     }
     m_host->StoreInput(page);
 }
-QString TPhotobookWizard3::SizeName() const { return m_host ? m_host->SizeName() : QString(); }
-QString TPhotobookWizard3::PriceText() const { return m_host ? m_host->PriceText() : QString(); }
+// The finish page names the size and price the gauge showed last.
+QString TPhotobookWizard3::SizeName() const
+{
+    if (m_fillCount && !m_fillCount->Book().Options.empty())
+        return m_fillCount->SizeName();
+    return m_host ? m_host->SizeName() : QString();
+}
+QString TPhotobookWizard3::PriceText() const
+{
+    if (m_fillCount && !m_fillCount->Book().Options.empty())
+        return m_fillCount->PriceText();
+    return m_host ? m_host->PriceText() : QString();
+}
 QString TPhotobookWizard3::FormatName() const { return m_host ? m_host->FormatName() : QString(); }
 void TPhotobookWizard3::CloseDialog(int modalResult)
 {

@@ -17,9 +17,11 @@
 #include "controls/geometry/control_geometry.h"
 #include "editor/wizard/user_input.h"
 #include "editor/wizard/wizard_base.h"
+#include "editor/wizard/wizard_fill_count.h"
 
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -107,6 +109,14 @@ public:
     void FillFormatList();
     // The full product id of the chosen format; empty when none.
     QByteArray SelectedFormat() const;
+    // The gauge's scale and price marks for the host's book, and a fresh trial worker.
+    void PrepareFillCount();
+    // The fill count of the photos chosen now: counted at once for a specific layout, by the
+    // worker's trial for automatic layout. `warn`: tell when the book overflows.
+    void UpdateFillCount(bool warn);
+    TWizardFillCount* FillCount() const { return m_fillCount.get(); }
+    // The trial worker; none before the photos page was set up or without a book.
+    TComputeFillCountThread* FillCountThread() const;
     // The photos tab's source menu: the folders, and the clipboard while it holds pictures.
     QMenu* SourceMenu() const { return m_sourceMenu; }
     QAction* ClipboardSourceAction() const { return m_clipboardSource; }
@@ -219,6 +229,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void done(int result) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -261,6 +272,12 @@ private:
     QMenu* m_sourceMenu = nullptr;
     QAction* m_folderSource = nullptr;
     QAction* m_clipboardSource = nullptr;
+    // The fill count: the display, then the input whose worker reports to it (the worker ends
+    // before its receiver goes).
+    std::unique_ptr<TWizardFillCount> m_fillCount;
+    std::unique_ptr<TUserInput> m_fillInput;
+    std::shared_ptr<std::atomic<int>> m_photoSize = std::make_shared<std::atomic<int>>(1);
+    bool m_trialFilled = false;
 };
 
 // Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills

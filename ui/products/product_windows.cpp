@@ -1,6 +1,7 @@
 #include "ui/products/product_windows.h"
 
 #include "app/core/woc_app.h"
+#include "browser/folders/ec_image_view.h"
 #include "foundation/log/program_folders.h"
 #include "ui/products/direct_print_dialog.h"
 #include "ui/products/pb_auto_save_dialog.h"
@@ -10,6 +11,7 @@
 #include "ui/products/slide_control_frame.h"
 #include "ui/shell/gui_test_socket.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <exception>
@@ -37,6 +39,18 @@ void ShowDirectPrintSample()
         dialog.ShowModal();
 }
 
+// The open photo book wizard's folder view on the demo data's sample photos.
+void ShowWizardPhotosSample()
+{
+    const QDir folder(QDir(GetExeFolder()).filePath(QStringLiteral("Data/Samples/Demo-files")));
+    QStringList files;
+    for (const QString& name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        files << folder.filePath(name);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* wizard = qobject_cast<TPhotobookWizard3*>(window); wizard && wizard->isVisible())
+            wizard->PictureSelectImageView->AddImageFiles(files, false, false);
+}
+
 } // namespace
 
 void InstallProductWindows()
@@ -46,6 +60,7 @@ void InstallProductWindows()
     InstallSlideControlBar();
     InstallPhotobookWizardDialog();
     GuiTestDirectPrintSample() = ShowDirectPrintSample;
+    GuiTestWizardPhotosSample() = ShowWizardPhotosSample;
 }
 
 } // namespace woc

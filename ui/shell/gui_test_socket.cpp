@@ -118,6 +118,12 @@ std::function<void()>& GuiTestDirectPrintSample()
     return sample;
 }
 
+std::function<void()>& GuiTestWizardPhotosSample()
+{
+    static std::function<void()> sample;
+    return sample;
+}
+
 std::function<void()>& GuiTestPhotoBookTextSample()
 {
     static std::function<void()> sample;
@@ -267,6 +273,10 @@ void ShowSample(TGuiTestSample sample)
         if (GuiTestDirectPrintSample())
             GuiTestDirectPrintSample()();
         break;
+    case TGuiTestSample::WizardPhotos:
+        if (GuiTestWizardPhotosSample())
+            GuiTestWizardPhotosSample()();
+        break;
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
         break;
@@ -388,6 +398,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::OnlineUpdate;
         else if (request.Name == u"DirectPrint")
             request.Sample = TGuiTestSample::DirectPrint;
+        else if (request.Name == u"WizardPhotos")
+            request.Sample = TGuiTestSample::WizardPhotos;
         else if (request.Name == u"PhotobookWizard")
             request.Sample = TGuiTestSample::PhotobookWizard;
         else
