@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace woc::test {
 namespace {
 
@@ -114,6 +116,10 @@ TEST_F(FramePBPreviewTest, StepButtonsShowForSeveralPagesAndStopAtTheEnds)
         EXPECT_EQ(frame->NextButton->isEnabled(), c.next);
         EXPECT_EQ(Utf8ToWide(frame->Label1->Caption()), QString::fromLatin1(c.header));
     }
+    // The page's name reads in the middle of the frame, not from the middle on.
+    const QWidget* header = frame->Label1;
+    EXPECT_LE(std::abs(header->geometry().center().x() - header->parentWidget()->width() / 2), 1);
+    EXPECT_TRUE(frame->Label1->Alignment() & Qt::AlignHCenter);
     // The preview wraps although the button is disabled.
     frame->NextButtonClick();
     EXPECT_EQ(frame->Preview().PageIndex(), 0);

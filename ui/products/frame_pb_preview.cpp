@@ -72,7 +72,8 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
 
     Label1 = new TECLabel(BackgroundPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    // Centred in its box, which SetHeaderText keeps in the middle of the frame.
+    Label1->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
     SetBounds(Label1, QRect(250, 12, 300, 22));
     SetAnchors(Label1, akTop);
 
