@@ -88,7 +88,10 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
     SetBounds(ZoomCB, QRect(width() - 180, 10, 120, 24));
     SetAnchors(ZoomCB, akTop | akRight);
 
-    ScrollBox = new QWidget(BackgroundPanel);
+    // A grey surround: a white page on the white frame showed no edge.
+    auto* scrollBox = new TECPanel(BackgroundPanel);
+    scrollBox->SetStyle(PickStyle("panel", "ImageeditorPage", "Box"));
+    ScrollBox = scrollBox;
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     SetBounds(ScrollBox, QRect(8, 44, width() - 16, height() - 44 - 56));
     SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
