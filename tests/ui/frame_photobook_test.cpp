@@ -45,6 +45,7 @@
 #include "ui/products/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -483,6 +484,10 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_TRUE(page.NextPageButton->isEnabled());
+    // The photos tab opens on the folder of the book's pictures, under the book's own caption.
+    EXPECT_EQ(QFileInfo(page.MyPicImageView->Folder()), QFileInfo(DemoDataPath(QStringLiteral("Samples/Demo-files"))));
+    EXPECT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
+    EXPECT_EQ(page.TabButton(pbbPictures)->Caption(), QByteArray("Your photos"));
 
     // The cover's title is drawn in the designer, in its area.
     TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);
