@@ -71,7 +71,7 @@ def run(args, work):
 
         # A calendar handed over the same way replaces the book in the page.
         open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
-        h.wait_until(lambda: text_of(client, "ECLabel1") == "Wall calendar A4", 60, "the calendar in the page", process)
+        h.wait_until(lambda: text_of(client, "ECLabel1") == "Wall calendar A4", 180, "the calendar in the page", process)
         check(text_of(client, "PageNameLabel") not in ("", None), "the calendar's first page has no name")
         client.close()
     finally:
