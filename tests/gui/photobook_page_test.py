@@ -1,8 +1,9 @@
 """The photo book page of the built program on a copy of the demo data under an X server
 (with_xvfb.py): a second start hands the demo photo book over, the photo book page shows its cover in
 the designer with the page strip below; the next-page button, clicked with real X input, shows
-the next page; the preview opens on that page and "Back" returns to the page, with no message in
-the way and no sanitizer report.
+the next page; the preview, the full-screen 3D window of the book's scene, opens and a click closes
+it on the same page, with no message in the way; the demo calendar handed over next replaces the
+book; no sanitizer report.
 
   photobook_page_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -55,14 +56,23 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)
         shown = text_of(client, "PageNameLabel")
 
+        # The demo book's product has a 3D scene: the preview is the full-screen 3D window; a
+        # click closes it and the page shows the page it showed before.
         h.click_control(client, click, "PreviewButton")
-        client.wait_visible("FramePBPreview", 60, process)
-        check(text_of(client, "Label1") == shown, "the preview shows %r, not %r" % (text_of(client, "Label1"), shown))
-        h.click_control(client, click, "BackButton")
-        h.wait_until(lambda: not visible(client, "FramePBPreview"), 30, "the preview to close", process)
+        form = client.wait_visible("PreviewForm3D", 60, process)
+        screen = client.find("MainForm")
+        check(form["width"] >= screen["width"] and form["height"] >= screen["height"],
+              "the 3D preview is %dx%d, smaller than the main window" % (form["width"], form["height"]))
+        h.click_control(client, click, "PreviewForm3D/PaintBox")
+        h.wait_until(lambda: not visible(client, "PreviewForm3D"), 30, "the 3D preview to close", process)
         check(text_of(client, "PageNameLabel") == shown, "back on %r, not %r" % (text_of(client, "PageNameLabel"), shown))
         windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(windows == ["MainForm"], "windows in the way: %s" % windows)
+
+        # A calendar handed over the same way replaces the book in the page.
+        open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+        h.wait_until(lambda: text_of(client, "ECLabel1") == "Wall calendar A4", 180, "the calendar in the page", process)
+        check(text_of(client, "PageNameLabel") not in ("", None), "the calendar's first page has no name")
         client.close()
     finally:
         errors = h.stop_program(process)
@@ -71,9 +81,13 @@ def run(args, work):
 
 
 def open_demo_book(folder, home, socket_path):
-    """The demo photo book, as the customer opens it: a second start with the file hands it over."""
-    book = os.path.join(folder, "Data", "Documents", "DemoPhotoBook.pbf")
-    second = subprocess.Popen([os.path.join(folder, "photoorder"), book], cwd=home,
+    open_demo_document(folder, home, socket_path, "DemoPhotoBook.pbf")
+
+
+def open_demo_document(folder, home, socket_path, name):
+    """A demo document, as the customer opens it: a second start with the file hands it over."""
+    document = os.path.join(folder, "Data", "Documents", name)
+    second = subprocess.Popen([os.path.join(folder, "photoorder"), document], cwd=home,
                               env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     try:
@@ -81,7 +95,7 @@ def open_demo_book(folder, home, socket_path):
     except subprocess.TimeoutExpired:
         second.kill()
         second.wait()
-        raise h.HarnessError("the second start with the demo photo book did not end")
+        raise h.HarnessError("the second start with %s did not end" % name)
 
 
 def main():

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace woc::test {
 namespace {
 
@@ -114,6 +116,10 @@ TEST_F(FramePBPreviewTest, StepButtonsShowForSeveralPagesAndStopAtTheEnds)
         EXPECT_EQ(frame->NextButton->isEnabled(), c.next);
         EXPECT_EQ(Utf8ToWide(frame->Label1->Caption()), QString::fromLatin1(c.header));
     }
+    // The page's name reads in the middle of the frame, not from the middle on.
+    const QWidget* header = frame->Label1;
+    EXPECT_LE(std::abs(header->geometry().center().x() - header->parentWidget()->width() / 2), 1);
+    EXPECT_TRUE(frame->Label1->Alignment() & Qt::AlignHCenter);
     // The preview wraps although the button is disabled.
     frame->NextButtonClick();
     EXPECT_EQ(frame->Preview().PageIndex(), 0);
@@ -204,6 +210,15 @@ TEST_F(FramePBPreviewTest, ThePaintBoxDrawsTheCurrentPageFittedToItsSize)
     const TPageDef* page = editor.document->Pages.GetItem(1);
     const double fit = std::min(box.width() / page->GetHSize(), box.height() / page->GetVSize());
     EXPECT_NEAR(scales.back(), fit, 0.005) << box.width() << "x" << box.height() << " drawn into " << rendered.back().width() << "x" << rendered.back().height();
+
+    // A white page stands out from the box around it.
+    frame->Preview().SetPageRenderer([](QPainter& canvas, TSizeDef*, double) {
+        canvas.fillRect(QRect(0, 0, canvas.device()->width(), canvas.device()->height()), Qt::white);
+    });
+    frame->Preview().SetPageIndex(0);
+    const QImage shown = frame->ScrollBox->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+    EXPECT_NE(shown.pixelColor(2, 2), QColor(Qt::white));
 }
 
 } // namespace

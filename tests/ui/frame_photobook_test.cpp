@@ -17,6 +17,7 @@
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/zoom_machine.h"
 #include "editor/preview/d3d_render_engine.h"
+#include "editor/preview/preview_form3d.h"
 #include "editor/preview/render3d_presence.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -38,12 +39,15 @@
 #include "model/elements/vector_panel_def.h"
 #include "ui/products/dialog_edit_text.h"
 #include "ui/products/dialog_substitute_font.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd_content_editor.h"
 #include "ui/products/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -119,8 +123,13 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         auto page = MakePage(BookInside());
         EXPECT_EQ(page->Editor(), &shared);
         EXPECT_EQ(shared.FScrollBox, page->ScrollBox);
+        // The photos tab's picture view is the one the controller inserts from.
+        ASSERT_NE(page->MyPicImageView, nullptr);
+        EXPECT_EQ(shared.MyPicImageView, page->MyPicImageView);
+        EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
+    EXPECT_EQ(shared.MyPicImageView, nullptr);
     EXPECT_EQ(shared.FScrollBox, nullptr);
     EXPECT_EQ(shared.FFrame, nullptr);
     EXPECT_FALSE(shared.OnSubstituteFont) << "the font question would reach a freed page";
@@ -489,6 +498,10 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_TRUE(page.NextPageButton->isEnabled());
+    // The photos tab opens on the folder of the book's pictures, under the book's own caption.
+    EXPECT_EQ(QFileInfo(page.MyPicImageView->Folder()), QFileInfo(DemoDataPath(QStringLiteral("Samples/Demo-files"))));
+    EXPECT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
+    EXPECT_EQ(page.TabButton(pbbPictures)->Caption(), QByteArray("Your photos"));
 
     // The cover's title is drawn in the designer, in its area.
     TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);
@@ -651,10 +664,30 @@ TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoa
     EXPECT_EQ(editor->FDocument.get(), book);
 }
 
-TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
+TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPreview)
 {
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoCalendar.pcf")), false);
     App.Settings.SetValue("enable_3d_preview", "true");
     Init3DPresence();
+    TFramePhotoBook page;
+    Enter(page);
+    const TMultiPageDef* calendar = page.Editor()->FDocument.get();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_FALSE(page.Editor()->IsPhotoBook());
+    EXPECT_EQ(calendar->GetPageCount(), 13);
+    EXPECT_NE(dynamic_cast<const TCalendarDocument*>(calendar), nullptr);
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), calendar->Pages.GetItem(0));
+    EXPECT_EQ(page.ECLabel1->WideCaption(), QStringLiteral("Wall calendar A4"));
+    // No scene for calendars: the flat page preview, not the 3D window.
+    page.ShowPreview();
+    EXPECT_EQ(page.Preview3D(), nullptr);
+    ASSERT_NE(page.PagePreview(), nullptr);
+    EXPECT_TRUE(page.PagePreview()->isVisible());
+    Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
+}
+
+TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
+{
     TFramePhotoBook page;
     Enter(page);
     page.NextPageButtonClick();
@@ -665,10 +698,7 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_EQ(preview->geometry(), page.rect());
     EXPECT_EQ(preview->Preview().PageIndex(), 1);
     EXPECT_TRUE(page.Editor()->HasSavedCopy());
-    // The demo book's product has a 3D scene: the preview read it once it knew the product.
-    EXPECT_TRUE(preview->Preview().Is3DEnabled());
-    ASSERT_NE(preview->Preview().Engine3D(), nullptr);
-    EXPECT_NE(preview->Preview().Engine3D()->Scene(), nullptr);
+    EXPECT_EQ(page.Preview3D(), nullptr);
     preview->NextButtonClick();
     preview->BackButtonClick();
     QCoreApplication::processEvents();
@@ -676,6 +706,46 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_FALSE(preview->Closing);
     EXPECT_EQ(page.Editor()->GetCurrentPageIndex(), 2);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(2));
+}
+
+TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnTheCurrentPage)
+{
+    App.Settings.SetValue("enable_3d_preview", "true");
+    Init3DPresence();
+    TFramePhotoBook page;
+    Enter(page);
+    page.NextPageButtonClick();
+    struct Seen {
+        int PageIndex = -1;
+        bool Scene3D = false;
+        QRect Geometry;
+    };
+    std::vector<Seen> runs;
+    page.RunPreview3D = [&](TPreviewForm3D& form) {
+        runs.push_back({form.Preview().PageIndex(), form.Preview().Is3DEnabled(), form.geometry()});
+        return 1;
+    };
+    page.ShowPreview();
+    page.NextPageButtonClick();
+    page.ShowPreview();
+    ASSERT_EQ(runs.size(), 2u);
+    // The form read the product's scene once it knew the product, and is kept.
+    EXPECT_TRUE(runs[0].Scene3D);
+    EXPECT_EQ(runs[0].PageIndex, 1);
+    EXPECT_EQ(runs[1].PageIndex, 2);
+    EXPECT_EQ(runs[0].Geometry, page.screen()->geometry());
+    ASSERT_NE(page.Preview3D(), nullptr);
+    EXPECT_EQ(page.Preview3D()->Preview().Engine3D()->Scene() != nullptr, true);
+    // The flat frame and its saved copy are not involved.
+    EXPECT_EQ(page.PagePreview(), nullptr);
+    EXPECT_FALSE(page.Editor()->HasSavedCopy());
+
+    // Without the setting the same book previews flat.
+    App.Settings.SetValue("enable_3d_preview", "false");
+    page.ShowPreview();
+    ASSERT_NE(page.PagePreview(), nullptr);
+    EXPECT_TRUE(page.PagePreview()->isVisible());
+    EXPECT_EQ(runs.size(), 2u);
     // Later tests start without the 3D device again.
     Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
 }

@@ -90,6 +90,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"Upload"})", TGuiTestSample::Upload},
         {R"({"cmd":"sample","name":"UploadEnd"})", TGuiTestSample::UploadEnd},
         {R"({"cmd":"sample","name":"PhotoBookText"})", TGuiTestSample::PhotoBookText},
+        {R"({"cmd":"sample","name":"PhotoBookFont"})", TGuiTestSample::PhotoBookFont},
         {R"({"cmd":"sample","name":"SlideShow"})", TGuiTestSample::SlideShow},
         {R"({"cmd":"sample","name":"DiscProgress"})", TGuiTestSample::DiscProgress},
         {R"({"cmd":"sample","name":"DiscFailed"})", TGuiTestSample::DiscFailed},

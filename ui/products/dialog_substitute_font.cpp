@@ -86,6 +86,7 @@ TSubstituteFontDialog::TSubstituteFontDialog(QWidget* owner, const std::vector<c
         if (element != nullptr && element->Text)
             m_texts << element->Text->GetWideText();
 
+    setObjectName(QStringLiteral("SubstituteFontDialog"));
     resize(kWidth, kHeight);
     {
         TFormBuildGuard guard(this);

@@ -72,7 +72,8 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
 
     Label1 = new TECLabel(BackgroundPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    // Centred in its box, which SetHeaderText keeps in the middle of the frame.
+    Label1->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
     SetBounds(Label1, QRect(250, 12, 300, 22));
     SetAnchors(Label1, akTop);
 
@@ -87,7 +88,10 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
     SetBounds(ZoomCB, QRect(width() - 180, 10, 120, 24));
     SetAnchors(ZoomCB, akTop | akRight);
 
-    ScrollBox = new QWidget(BackgroundPanel);
+    // A grey surround: a white page on the white frame showed no edge.
+    auto* scrollBox = new TECPanel(BackgroundPanel);
+    scrollBox->SetStyle(PickStyle("panel", "ImageeditorPage", "Box"));
+    ScrollBox = scrollBox;
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     SetBounds(ScrollBox, QRect(8, 44, width() - 16, height() - 44 - 56));
     SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);

@@ -7,12 +7,15 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
+#include "app/order/order_workflow.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "controls/base/ec_splitter.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "editor/designer/ec_product_designer.h"
@@ -23,6 +26,8 @@
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/zoom_machine.h"
 #include "editor/preview/pb_preview.h"
+#include "editor/preview/preview_form3d.h"
+#include "editor/preview/render3d_presence.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/files/path_macros.h"
@@ -36,6 +41,8 @@
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -51,6 +58,7 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QFileInfo>
 #include <QScrollArea>
@@ -91,6 +99,29 @@ void Guarded(const char* where, F&& handler)
     } catch (...) {
         ReportHandlerException(where);
     }
+}
+
+// The folder of the first photo placed in the document that still exists, so the photos tab
+// opens where the book's pictures came from; empty when there is none.
+QString FirstPictureFolder(const TMultiPageDef* document)
+{
+    if (document == nullptr)
+        return {};
+    for (int p = 0; p < document->Pages.Count(); ++p) {
+        const TPageDef* page = document->Pages.GetItem(p);
+        for (int i = 0; i < page->PrintDefs.Count(); ++i) {
+            const TPrintDef* area = page->PrintDefs.GetItem(i);
+            for (int j = 0; j < area->PictureDefs.Count(); ++j) {
+                const TPictureDef* picture = area->PictureDefs.GetItem(j);
+                if (picture->Photo == nullptr || picture->Photo->File.isEmpty())
+                    continue;
+                const QFileInfo file(picture->Photo->File);
+                if (file.isFile())
+                    return file.absolutePath();
+            }
+        }
+    }
+    return {};
 }
 
 // A small square button showing one of the skin's icons.
@@ -195,6 +226,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             page->hide();
             m_contentPages[size_t(i)] = page;
         }
+        BuildPicturePage();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
         const int centreLeft = 272;
         const int centreWidth = width() - centreLeft - 8;
@@ -266,6 +298,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         ProductDesigner->ApplySettings(app->Settings);
     m_editor->ProductDesigner = ProductDesigner;
     m_editor->PageThumbView = PageThumbView;
+    m_editor->MyPicImageView = MyPicImageView;
     // The controller shows the footer of the product kind when it sets up its view.
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
@@ -308,6 +341,14 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         const TProductItem* product = ActiveProductInfo().Product;
         return product != nullptr && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
     };
+    Use3DPreview = [] {
+        if (!Is3DPresent() || !BoolSetting("enable_3d_preview", false))
+            return false;
+        const TProductItem* product = ActiveProductInfo().Product;
+        const QString scene = product != nullptr ? product->GetScene3DConfigFile() : QString();
+        return !scene.isEmpty() && QFileInfo(scene).isFile();
+    };
+    RunPreview3D = [](TPreviewForm3D& form) { return form.ShowFullScreen(); };
     ShowPagePreview = [this] { ShowFlatPreview(); };
     RestoreSavedPhotoBook = [this] { m_editor->RestoreSavedPhotoBook(); };
     // The DVD show's page editors bring their frames; the page places them over the designer.
@@ -327,6 +368,42 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         else
             editor->SetFrame(frame);
     };
+}
+
+void TFramePhotoBook::BuildPicturePage()
+{
+    // The photos: the folder tree above the pictures of its selected folder, which are dragged
+    // onto the pages.
+    QWidget* page = m_contentPages[size_t(pbbPictures)];
+    MyPicTreeView = new TWOCShellTreeView(page);
+    MyPicTreeView->setObjectName(QStringLiteral("MyPicTreeView"));
+    SetBounds(MyPicTreeView, QRect(0, 0, page->width(), 220));
+    SetAlign(MyPicTreeView, alTop);
+    auto* splitter = new TECSplitter(page);
+    splitter->setObjectName(QStringLiteral("MyPicSplitter"));
+    splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
+    SetBounds(splitter, QRect(0, 220, page->width(), 4));
+    SetAlign(splitter, alTop);
+    MyPicImageView = new TImageViewEx(page);
+    MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
+    SetAlign(MyPicImageView, alClient);
+    if (TWOCApp* app = GetWOCApp())
+        MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+    MyPicTreeView->SetImageView(MyPicImageView);
+}
+
+void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
+{
+    const QString folder = FirstPictureFolder(document);
+    if (folder.isEmpty() || MyPicTreeView == nullptr)
+        return;
+    try {
+        MyPicTreeView->SelectPath(folder);
+    } catch (const std::exception& error) {
+        // The pictures still show when the tree cannot reach their folder.
+        LogMessage(QByteArray("The photos tab's tree: ") + error.what());
+    }
+    MyPicImageView->SetFolder(folder);
 }
 
 void TFramePhotoBook::BuildDVDFooter(int width)
@@ -436,6 +513,10 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->ProductDesigner = nullptr;
         if (m_editor->PageThumbView == PageThumbView)
             m_editor->PageThumbView = nullptr;
+        if (m_editor->MyPicImageView == MyPicImageView)
+            m_editor->MyPicImageView = nullptr;
+        if (m_editor->FPictureSource == MyPicImageView)
+            m_editor->FPictureSource = nullptr;
         m_editor->Hooks.ShowPage = nullptr;
         m_editor->Hooks.EditElement = nullptr;
         m_editor->OnSubstituteFont = nullptr;
@@ -469,6 +550,7 @@ void TFramePhotoBook::EnterPage(int)
         m_bound = state();
         // The designer takes the look of the product kind the load decided on.
         static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
+        ShowPictureFolderOf(m_editor->FDocument.get());
         if (m_editor->FDocument && m_editor->FDocument->GetPageCount() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
             const QSignalBlocker quiet(PageThumbView);
@@ -782,6 +864,10 @@ void TFramePhotoBook::ShowPreview()
         }
         return;
     }
+    if (Use3DPreview && Use3DPreview()) {
+        Show3DPreview();
+        return;
+    }
     try {
         if (ShowPagePreview)
             ShowPagePreview();
@@ -803,6 +889,27 @@ void TFramePhotoBook::ShowPreview()
         }
         throw;
     }
+}
+
+void TFramePhotoBook::Show3DPreview()
+{
+    {
+        TWaitCursor wait;
+        if (m_preview3D == nullptr) {
+            m_preview3D = std::make_unique<TPreviewForm3D>();
+            m_preview3D->setObjectName(QStringLiteral("PreviewForm3D"));
+            m_preview3D->PaintBox()->setObjectName(QStringLiteral("PaintBox"));
+            m_preview3D->Preview().Editor = m_previewSource.get();
+            // The form read no scene while it knew no product.
+            m_preview3D->Preview().Init3D();
+        }
+        const QScreen* screen = window()->screen() != nullptr ? window()->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr)
+            m_preview3D->setGeometry(screen->geometry());
+        m_preview3D->Preview().SetPageIndex(std::max(0, m_editor->GetCurrentPageIndex()));
+    }
+    if (RunPreview3D)
+        RunPreview3D(*m_preview3D);
 }
 
 void TFramePhotoBook::ShowFlatPreview()
@@ -882,6 +989,25 @@ void InstallPhotoBookPage()
                     return;
                 }
         }
+    };
+    GuiTestPhotoBookFontSample() = [] {
+        const TWOCApp* app = GetWOCApp();
+        auto* page = app != nullptr ? dynamic_cast<TFramePhotoBook*>(app->CurrentPage) : nullptr;
+        const TMultiPageDef* document = page != nullptr ? page->Editor()->FDocument.get() : nullptr;
+        if (document == nullptr)
+            return;
+        // The book's texts, as the font check hands over those of a font it does not find.
+        std::vector<const TLabelDef*> texts;
+        for (int p = 0; p < document->Pages.Count(); ++p) {
+            const TPageDef* bookPage = document->Pages.GetItem(p);
+            for (int i = 0; i < bookPage->PrintDefs.Count(); ++i) {
+                const TPrintDef* area = bookPage->PrintDefs.GetItem(i);
+                for (int j = 0; j < area->LabelDefs.Count(); ++j)
+                    texts.push_back(area->LabelDefs.GetItem(j));
+            }
+        }
+        if (!texts.empty())
+            page->SubstituteFont(texts, Utf8ToWide(texts.front()->Font->GetName()));
     };
 }
 

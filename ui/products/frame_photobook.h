@@ -41,9 +41,13 @@ class TEditTextDialog;
 class TFramePBPreview;
 class TFontAttrList;
 class TGraphicDef;
+class TImageViewEx;
+class TWOCShellTreeView;
 class TLabelDef;
+class TMultiPageDef;
 class TPageEditor;
 class TPhotoBookBase;
+class TPreviewForm3D;
 class TRendererServer;
 class TPhotoBookPreviewSource;
 class TProductDesigner;
@@ -106,6 +110,8 @@ public:
     // process.
     void HidePreview();
     TFramePBPreview* PagePreview() const { return m_pagePreview; }
+    // The full-screen 3D window, made on first use and kept; none before.
+    TPreviewForm3D* Preview3D() const { return m_preview3D.get(); }
 
     // ---- DVD preview: the slide-show renderer (frame_photobook_renderer.cpp) ----
     // The DVD preview frame, made on first use and kept.
@@ -146,6 +152,11 @@ public:
     // Makes and shows the DVD preview; by default the page's DVD preview frame over the page and
     // the renderer's start.
     std::function<void()> ShowDVDPreview;
+    // Whether the preview is the full-screen 3D one: by default when the 3D device is there,
+    // the setting allows it and the active product has a scene file.
+    std::function<bool()> Use3DPreview;
+    // Runs the 3D window, prepared on the current page; by default full screen and modal.
+    std::function<int(TPreviewForm3D&)> RunPreview3D;
     // Makes and shows the page preview (raises on failure).
     std::function<void()> ShowPagePreview;
     // Puts the saved photo book back after a failed preview (raises on failure).
@@ -166,6 +177,9 @@ public:
 
     TECPanel* BackgroundPanel = nullptr;
     TECPanel* ContentBox = nullptr;
+    // The photos tab: the folder tree and the pictures of its folder.
+    TWOCShellTreeView* MyPicTreeView = nullptr;
+    TImageViewEx* MyPicImageView = nullptr;
     TECLabel* ECLabel1 = nullptr;
     QWidget* ScrollBox = nullptr;
     TProductDesigner* ProductDesigner = nullptr;
@@ -213,6 +227,9 @@ private:
     // The footer of the product kind: the DVD show's or the photo book's.
     void ShowFooterPage();
     void BuildDVDFooter(int width);
+    void BuildPicturePage();
+    // The photos tab shows the folder of the document's pictures.
+    void ShowPictureFolderOf(const TMultiPageDef* document);
     // The page's part of a page editor's frame: the DVD footer's controls for the show's editors.
     void BindPageEditor(TPageEditor* editor);
     // The DVD controls of the picture page: shown with its editor, hidden with it.
@@ -220,6 +237,7 @@ private:
     // Moves the selected pictures of the show's picture page one place up or down.
     void MoveDVDImages(bool up);
     void ShowFlatPreview();
+    void Show3DPreview();
     // Fonts when set, else the lab's allowed fonts (the installed ones when it names none),
     // read once.
     const TFontAttrList& AllowedFonts();
@@ -249,6 +267,8 @@ private:
     QPointer<TRendererServer> m_rendererServer;
     // Counts the renderers ended; a wait for a renderer that was ended meanwhile gives up.
     uint64_t m_rendererEnds = 0;
+    // Has no owner window; goes before the preview source it reads.
+    std::unique_ptr<TPreviewForm3D> m_preview3D;
 };
 
 // Registers the page's maker by class name with the main window's page registry.

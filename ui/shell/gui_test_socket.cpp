@@ -130,6 +130,12 @@ std::function<void()>& GuiTestPhotoBookTextSample()
     return sample;
 }
 
+std::function<void()>& GuiTestPhotoBookFontSample()
+{
+    static std::function<void()> sample;
+    return sample;
+}
+
 namespace {
 TUpdateItemInfo SampleUpdateItem(const char* title, const char* details, uint8_t selected, int32_t size,
                                   const QString& preview)
@@ -269,6 +275,10 @@ void ShowSample(TGuiTestSample sample)
         if (GuiTestPhotoBookTextSample())
             GuiTestPhotoBookTextSample()();
         break;
+    case TGuiTestSample::PhotoBookFont:
+        if (GuiTestPhotoBookFontSample())
+            GuiTestPhotoBookFontSample()();
+        break;
     case TGuiTestSample::DirectPrint:
         if (GuiTestDirectPrintSample())
             GuiTestDirectPrintSample()();
@@ -386,6 +396,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::UploadEnd;
         else if (request.Name == u"PhotoBookText")
             request.Sample = TGuiTestSample::PhotoBookText;
+        else if (request.Name == u"PhotoBookFont")
+            request.Sample = TGuiTestSample::PhotoBookFont;
         else if (request.Name == u"SlideShow")
             request.Sample = TGuiTestSample::SlideShow;
         else if (request.Name == u"DiscProgress")

@@ -83,12 +83,15 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
     PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate, DirectPrint, PhotobookWizard,
-    ImageRotation, WizardPhotos
+    ImageRotation, WizardPhotos, PhotoBookFont
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
 // shows. The product pages fill it (the shell cannot reach them); unset, the sample does nothing.
 std::function<void()>& GuiTestPhotoBookTextSample();
+// The "PhotoBookFont" sample: the font substitution dialog for the texts of the page the photo
+// book page shows, as if their font were missing. Filled like the text sample.
+std::function<void()>& GuiTestPhotoBookFontSample();
 // The "DirectPrint" sample: the home-printing dialog on the demo photo book, printing to PDF files
 // (a screenshot session has no printer). The product windows fill it; unset, nothing happens.
 std::function<void()>& GuiTestDirectPrintSample();

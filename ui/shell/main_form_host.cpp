@@ -111,7 +111,9 @@ void TMainFormHost::OpenPhotobookWithDialog(QWidget* owner)
 
 void TMainFormHost::OpenCollageFile(const QString& fileName)
 {
-    Missing(("OpenCollageFile " + fileName).toUtf8().constData());
+    // The cart reads the file as a document of its product's class (a collage, a calendar) and
+    // hands it to the product editor, reporting an unreadable file or an unknown product itself.
+    TCartHandling(m_app).OpenProductFile(fileName);
 }
 
 void TMainFormHost::OpenPhotoProductFile(const QString& fileName)
