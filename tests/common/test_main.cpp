@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <memory>
 
 // Qt and the libraries under the process-wide services keep some allocations until the process
@@ -43,8 +45,14 @@ int main(int argc, char** argv)
     // Each test process gets its own per-user folders (application data, settings, caches):
     // ctest runs tests side by side, and one must not read what another wrote there, nor touch
     // the user's own.
+    // Removed at exit after the handlers the tests register later (the picture database saves
+    // itself into the data folder then): removed with main's end, the folder came back and stayed.
+    static QString s_home;
     QTemporaryDir home;
+    home.setAutoRemove(false);
     if (home.isValid()) {
+        s_home = home.path();
+        std::atexit([] { QDir(s_home).removeRecursively(); });
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             const QString folder = home.filePath(QString::fromLatin1(name));
             QDir().mkpath(folder);
