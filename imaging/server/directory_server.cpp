@@ -80,6 +80,8 @@ TImageSource* TDirectoryServer::GetImageSource(const TScanSettings& settings, bo
         static_cast<void>(found->LockImages());
         found->ClearForListeners();
         found->StartDirectoryScan(settings, true);
+    } else {
+        found->JoinScan(settings.OnScanDone);
     }
     return found;
 }

@@ -419,6 +419,13 @@ bool TImageSource::AddPendingLocked(std::unique_ptr<TISImage> image)
     return true;
 }
 
+void TImageSource::JoinScan(const TScanSettings::TScanDoneEvent& onScanDone)
+{
+    std::lock_guard guard(Lock);
+    if (Scan != nullptr && onScanDone)
+        JoinedScanDone.push_back(onScanDone);
+}
+
 void TImageSource::AddFoundFile(TScanHDThread* sender, const QString& folder, const QString& name, int64_t size,
                                 double date)
 {
@@ -462,8 +469,10 @@ void TImageSource::ClearForListeners()
 
 void TImageSource::ScanThreadDone(TWOCThread* sender)
 {
+    std::vector<TScanSettings::TScanDoneEvent> joined;
     {
         std::lock_guard guard(Lock);
+        joined.swap(JoinedScanDone);
         if (sender->Terminated()) {
             ClearImagesLocked();
             ScanComplete = false;
@@ -479,6 +488,8 @@ void TImageSource::ScanThreadDone(TWOCThread* sender)
     const TScanSettings::TScanDoneEvent onScanDone = OnScanDone;
     if (onScanDone)
         onScanDone(this);
+    for (const auto& handler : joined)
+        handler(this);
     GetMetaDataSource()->Compact();
 }
 

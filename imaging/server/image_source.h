@@ -145,6 +145,10 @@ public:
     // See the unit's description; main thread. The scan thread is named
     // "TImageSource.StartDirectoryScan".
     void StartDirectoryScan(const TScanSettings& settings, bool force);
+    // A requester that shares the source while its full scan runs hears of that scan's end too
+    // (after the handler of the scan's own starter); otherwise it would wait for ever. Ignored
+    // when no full scan runs. Main thread.
+    void JoinScan(const TScanSettings::TScanDoneEvent& onScanDone);
     // Tells every listener SourceCleared, then frees the pictures.
     void ClearForListeners();
     // Reports the pending changes to the listeners (the directory server's timer). Main thread.
@@ -190,6 +194,7 @@ private:
 
     std::recursive_mutex Lock;
     TScanSettings::TScanDoneEvent OnScanDone;
+    std::vector<TScanSettings::TScanDoneEvent> JoinedScanDone; // requesters that joined the running scan
     TScanSettings Settings;
     std::unique_ptr<QObject> Window;
     std::vector<std::unique_ptr<TISImage>> PendingAdded;

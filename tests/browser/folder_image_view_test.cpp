@@ -10,6 +10,7 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/directory_server.h"
 #include "imaging/server/keywords.h"
 #include "imaging/server/meta_data_source.h"
 #include "imaging/server/photo_file_data.h"
@@ -25,10 +26,14 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace woc {
 namespace {
@@ -161,6 +166,44 @@ TEST_F(FolderImageViewTest, TheSameFilledFolderIsNotShownAgainButAnEmptyViewResc
     ASSERT_TRUE(Settled(2));
     EXPECT_EQ(DirChanges, 2);
     EXPECT_TRUE(View->GetImage(0)->GetName().startsWith(renamed));
+}
+
+// A folder shown again while its first scan still runs (the tree and the page both show it)
+// joins that scan: the view still learns of its end, also when every picture reached it
+// before the scan's end was handed to the main thread.
+TEST_F(FolderImageViewTest, AFolderShownAgainDuringItsScanStillFinishes)
+{
+    const QString folder = Folder("photos");
+    Picture(folder, "a.jpg");
+    Picture(folder, "b.jpg");
+    Picture(folder, "c.jpg");
+    std::atomic<bool> open{false};
+    std::atomic<int> waiting{0};
+    TKeywordFileAccess access;
+    access.GetIPTCKeywords = [&](const QString&) -> std::optional<QStringList> {
+        ++waiting;
+        while (!open.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::nullopt;
+    };
+    access.ReadXPKeywords = [](const QString&) -> std::optional<QStringList> { return std::nullopt; };
+    SetKeywordFileAccess(access);
+    const auto opener = qScopeGuard([&] { open = true; });
+
+    View->SetFolder(folder);
+    ASSERT_TRUE(WaitUntil([&] { return waiting.load() > 0; }, kWaitMs));
+    View->SetFolder(folder);
+    EXPECT_FALSE(View->ScanFinished());
+    // Without the main thread's events the scan's end waits in the queue while the pictures
+    // are handed out.
+    open = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (View->GetImageCount() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GetDirectoryServer()->DispatchAll();
+    }
+    ASSERT_EQ(View->GetImageCount(), 3);
+    EXPECT_TRUE(Settled(3));
 }
 
 TEST_F(FolderImageViewTest, OnlyAChangedFormatSetRescans)

@@ -346,6 +346,37 @@ TEST_F(ImageSourceTest, EqualSettingsShareOneSourceAndForceScansAgain)
     EXPECT_FALSE(source->HasListeners());
 }
 
+// A requester that shares a source while its full scan runs is told when that scan ends, as
+// the requester that started it is: both wait for the same end.
+TEST_F(ImageSourceTest, ARequesterJoiningARunningScanHearsItsEnd)
+{
+    const QString folder = Folder();
+    Photo(folder, "a.jpg");
+    Photo(folder, "b.jpg");
+    m_gate.Close();
+    std::vector<int> told;
+    TScanSettings first = Settings(folder);
+    first.OnScanDone = [&](TImageSource*) { told.push_back(1); };
+    TDirectoryServer* server = GetDirectoryServer();
+    TImageSource* source = server->GetImageSource(first, false);
+    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() == 1; }, kEventWaitMs));
+
+    TScanSettings second = Settings(folder);
+    second.OnScanDone = [&](TImageSource*) { told.push_back(2); };
+    EXPECT_EQ(server->GetImageSource(second, false), source);
+    EXPECT_TRUE(told.empty()) << "not at once: the scan still runs";
+    m_gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return told.size() == 2; }, kEventWaitMs));
+    EXPECT_EQ(told, (std::vector<int>{1, 2}));
+
+    // The next request of a complete source hears nothing from that finished scan again.
+    TScanSettings third = Settings(folder);
+    third.OnScanDone = [&](TImageSource*) { told.push_back(3); };
+    EXPECT_EQ(server->GetImageSource(third, false), source);
+    test::WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(told.size(), 2U);
+}
+
 TEST_F(ImageSourceTest, PruningKeepsTenSourcesAndSparesListenedAndDataFolderOnes)
 {
     TDirectoryServer* server = GetDirectoryServer();
