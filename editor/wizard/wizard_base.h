@@ -9,6 +9,7 @@
 
 #include "editor/wizard/fill_count_trial.h"
 #include "editor/wizard/wizard_fill_count.h"
+#include "editor/wizard/wizard_pages.h"
 
 #include <QString>
 #include <QStringList>
@@ -119,6 +120,9 @@ public:
     virtual TFillCountBook FillCountBook() const { return {}; }
     // Frames of the chosen specific layout; 0 none.
     virtual int SpecificLayoutFrames() const { return 0; }
+    // The format's layouts the specific-layout choice offers, in the format's order; their areas
+    // stay valid until the format changes.
+    virtual std::vector<TWizardLayout> SpecificLayouts() const { return {}; }
     // Automatic layout's trial over a copy of the book as it is now; empty: no trial.
     virtual TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& /*options*/) { return {}; }
     virtual void ShowHeaderPicture(const QByteArray& /*name*/) {}

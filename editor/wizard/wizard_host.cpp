@@ -187,6 +187,25 @@ int TEditorWizardHost::SpecificLayoutFrames() const
     return input ? input->SpecificLayoutFrames() : 0;
 }
 
+std::vector<TWizardLayout> TEditorWizardHost::SpecificLayouts() const
+{
+    std::vector<TWizardLayout> layouts;
+    TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    if (!base)
+        return layouts;
+    for (const auto& layout : base->FLayouts) {
+        if (!layout)
+            continue;
+        TWizardLayout entry;
+        entry.Number = layout->LayoutId;
+        entry.Frames = layout->PictureDefs.Count();
+        entry.ExcludedFromWizard = layout->ExcludeFromWizard;
+        entry.Area = layout.get();
+        layouts.push_back(entry);
+    }
+    return layouts;
+}
+
 TComputeFillCountThread::TPass TEditorWizardHost::MakeFillCountPass(const TTrialOptions& options)
 {
     const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();

@@ -45,6 +45,7 @@ public:
     QString FormatName() const override;
     TFillCountBook FillCountBook() const override;
     int SpecificLayoutFrames() const override;
+    std::vector<TWizardLayout> SpecificLayouts() const override;
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
 
 private:

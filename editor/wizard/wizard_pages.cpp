@@ -1,5 +1,10 @@
 #include "editor/wizard/wizard_pages.h"
 
+#include "model/documents/photo_clustering.h"
+
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 namespace woc {
@@ -20,6 +25,61 @@ QStringList AddWizardPictures(QStringList& selection, TImageListInChunks& chunks
     selection << added;
     chunks.Add(added, sortOrder);
     return added;
+}
+
+std::vector<int> GroupPhotosByEvents(const std::vector<TSelectionPhoto>& photos)
+{
+    std::vector<int> groups(photos.size(), 0);
+    if (photos.size() < 2)
+        return groups;
+    // The records carry only what the clustering compares; no metadata is read here.
+    TPhotoFileListEx records;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        TPhotoFileDataEx record;
+        record.FileName = photos[i].Name;
+        const QDateTime& date = photos[i].Date;
+        record.Date = date.isValid() ? double(date.toMSecsSinceEpoch()) / 86400000.0 : 0.0;
+        record.Data = reinterpret_cast<void*>(i);
+        records.AddCopy(record);
+    }
+    // All folders together: an event may span folders.
+    TOstrevoClustering clustering(records, 0, true, 1.0L, 0);
+    const TPhotoFileListEx* clustered = clustering.Execute();
+    for (int i = 0; i < clustered->Count(); ++i) {
+        const TPhotoFileDataEx* record = clustered->GetItem(i);
+        groups[reinterpret_cast<size_t>(record->Data)] = record->ClusterNumber;
+    }
+    return groups;
+}
+
+QStringList OrderWizardSelection(const QStringList& selection, const TImageListInChunks& chunks, uint8_t mode,
+                                 uint8_t order, int version, const TPhotoDateOf& dateOf,
+                                 const TPhotoGrouping& grouping)
+{
+    std::vector<TSelectionPhoto> photos;
+    photos.reserve(size_t(selection.size()));
+    // A name added twice has one date: read it once.
+    QHash<QString, QDateTime> dates;
+    for (const QString& name : selection) {
+        auto known = dates.constFind(name);
+        if (known == dates.constEnd())
+            known = dates.insert(name, dateOf ? dateOf(name) : QDateTime());
+        photos.push_back(TSelectionPhoto{name, 0, *known, 0});
+    }
+    const uint8_t key = mode == TUserInput::AutomaticLayout ? TImageListChunk::ByDate : order;
+    if (version >= 4) {
+        AssignChunkGroups(photos, chunks, mode);
+    } else if (grouping) {
+        const std::vector<int> groups = grouping(photos);
+        for (size_t i = 0; i < photos.size() && i < groups.size(); ++i)
+            photos[i].Group = groups[i];
+    }
+    SortSelection(photos, version, key);
+    QStringList sorted;
+    sorted.reserve(qsizetype(photos.size()));
+    for (const TSelectionPhoto& photo : photos)
+        sorted << photo.Name;
+    return sorted;
 }
 
 void RemoveNamesFromChunks(TImageListInChunks& chunks, const QStringList& names)
@@ -62,6 +122,31 @@ QString LayoutFilterText(int pictures)
     const QString text = QString::number(pictures) + QLatin1Char(' ') +
                          (pictures == 1 ? QStringLiteral("Picture on one page.") : QStringLiteral("Pictures on one page."));
     return text.trimmed();
+}
+
+bool IsUsableWizardLayout(const TWizardLayout& layout)
+{
+    return layout.Frames >= 1 && layout.Frames <= 250 && !layout.ExcludedFromWizard;
+}
+
+std::vector<int> LayoutFilterCounts(const std::vector<TWizardLayout>& layouts)
+{
+    std::vector<int> counts;
+    for (const TWizardLayout& layout : layouts)
+        if (IsUsableWizardLayout(layout))
+            counts.push_back(layout.Frames);
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
+std::vector<int> FilterWizardLayouts(const std::vector<TWizardLayout>& layouts, int pictures)
+{
+    std::vector<int> shown;
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (IsUsableWizardLayout(layouts[i]) && (pictures == 0 || layouts[i].Frames == pictures))
+            shown.push_back(int(i));
+    return shown;
 }
 
 int NearestCoverLayout(double photoRatio, const std::vector<double>& frameRatios)

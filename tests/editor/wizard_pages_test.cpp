@@ -1,16 +1,21 @@
 // The decisions of the photo book wizard's pages: adding and removing photos with their chunks,
-// the option panels' and filter's texts, and the cover layout for the cover photo.
+// the order of the selection, the option panels' and filter's texts, the specific layouts
+// offered, and the cover layout for the cover photo.
 #include "editor/wizard/wizard_pages.h"
 
 #include "app/core/language_texts.h"
 #include "common/test_util.h"
 #include "foundation/xml/xml_dom.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QTimeZone>
 #include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace woc::test {
 namespace {
@@ -31,6 +36,83 @@ TEST(WizardPages, SameFolderTwiceWithoutDuplicatesAddsOnlyAChunk)
     AddWizardPictures(selection, chunks, folder, TImageListChunk::ByName, true);
     EXPECT_EQ(selection.size(), 4);
     EXPECT_EQ(chunks.TotalCount(), 4);
+}
+
+// Two outings a month apart: three photos a minute apart, then two five minutes apart.
+const QDateTime kStart(QDate(2026, 7, 1), QTime(10, 0), QTimeZone::utc());
+const std::map<QString, QDateTime> kDates = {
+    {"/p/z1.jpg", kStart},
+    {"/p/b2.jpg", kStart.addSecs(60)},
+    {"/p/m3.jpg", kStart.addSecs(120)},
+    {"/p/y4.jpg", kStart.addDays(30)},
+    {"/p/a5.jpg", kStart.addDays(30).addSecs(300)},
+};
+
+QDateTime DateOf(const QString& name)
+{
+    const auto at = kDates.find(name);
+    return at != kDates.end() ? at->second : QDateTime();
+}
+
+TEST(WizardPages, TheSelectionIsOrderedByEventThenByTheChosenKey)
+{
+    const QStringList added = {"/p/a5.jpg", "/p/m3.jpg", "/p/y4.jpg", "/p/z1.jpg", "/p/b2.jpg"};
+    TImageListInChunks chunks;
+    chunks.Add(added, TImageListChunk::ByName);
+    const struct {
+        const char* name;
+        uint8_t mode;
+        uint8_t order;
+        bool grouped;
+        QStringList expected;
+    } cases[] = {
+        {"specific, by date", TUserInput::SpecificLayout, TImageListChunk::ByDate, true,
+         {"/p/z1.jpg", "/p/b2.jpg", "/p/m3.jpg", "/p/y4.jpg", "/p/a5.jpg"}},
+        // By name within each outing: the later outing's "a5" stays behind the earlier one.
+        {"specific, by name", TUserInput::SpecificLayout, TImageListChunk::ByName, true,
+         {"/p/b2.jpg", "/p/m3.jpg", "/p/z1.jpg", "/p/a5.jpg", "/p/y4.jpg"}},
+        {"specific, by name, one group", TUserInput::SpecificLayout, TImageListChunk::ByName, false,
+         {"/p/a5.jpg", "/p/b2.jpg", "/p/m3.jpg", "/p/y4.jpg", "/p/z1.jpg"}},
+        // Automatic layout places by date whatever the sort buttons say.
+        {"automatic", TUserInput::AutomaticLayout, TImageListChunk::ByName, true,
+         {"/p/z1.jpg", "/p/b2.jpg", "/p/m3.jpg", "/p/y4.jpg", "/p/a5.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OrderWizardSelection(added, chunks, c.mode, c.order, 3, DateOf,
+                                       c.grouped ? TPhotoGrouping(GroupPhotosByEvents) : TPhotoGrouping()),
+                  c.expected);
+    }
+}
+
+TEST(WizardPages, EventsFollowTheGapsBetweenTheDates)
+{
+    std::vector<TSelectionPhoto> photos;
+    for (const char* name : {"/p/a5.jpg", "/p/m3.jpg", "/p/y4.jpg", "/p/z1.jpg", "/p/b2.jpg", "/p/none.jpg"})
+        photos.push_back(TSelectionPhoto{name, 0, DateOf(name), 0});
+    // The photo without a date is taken as the oldest: an outing of its own.
+    EXPECT_EQ(GroupPhotosByEvents(photos), (std::vector<int>{2, 1, 2, 1, 1, 0}));
+    EXPECT_EQ(GroupPhotosByEvents({photos[0]}), std::vector<int>{0});
+    EXPECT_TRUE(GroupPhotosByEvents({}).empty());
+}
+
+TEST(WizardPages, TheSpecificLayoutsOfferedAndTheirFilter)
+{
+    // Frames 2, 1, 4, 2, none, too many, and a layout kept out of the wizard.
+    std::vector<TWizardLayout> layouts;
+    for (const auto& [frames, excluded] : std::vector<std::pair<int, bool>>{
+             {2, false}, {1, false}, {4, false}, {2, false}, {0, false}, {251, false}, {3, true}})
+        layouts.push_back(TWizardLayout{int32_t(layouts.size()) + 10, frames, excluded, nullptr});
+    EXPECT_EQ(LayoutFilterCounts(layouts), (std::vector<int>{1, 2, 4}));
+    const struct {
+        int pictures;
+        std::vector<int> shown;
+    } cases[] = {{0, {0, 1, 2, 3}}, {2, {0, 3}}, {4, {2}}, {3, {}}, {251, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pictures);
+        EXPECT_EQ(FilterWizardLayouts(layouts, c.pictures), c.shown);
+    }
+    EXPECT_TRUE(LayoutFilterCounts({}).empty());
 }
 
 TEST(WizardPages, RemoveDropsEveryOccurrence)

@@ -14,6 +14,9 @@
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_text_controls.h"
 #include "imaging/server/image_server.h"
+#include "imaging/server/meta_data_source.h"
+#include "model/pages/print_def.h"
+#include "editor/photobook/area_thumb_view.h"
 #include "imaging/server/option_list_view.h"
 #include "ui_fixture.h"
 
@@ -24,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QStackedWidget>
@@ -41,7 +45,7 @@ const char kCloseQuestion[] = "If you stop using the Wizard now";
 // What the window stores for the build.
 struct TRecordedInput : IBookWizardInput {
     void SetLayoutMode(int32_t mode) override { Mode = mode; }
-    void SetPageLayout(int32_t) override {}
+    void SetPageLayout(int32_t number) override { Layout = number; }
     void SetCoverText(const QByteArray& text) override { CoverText = text; }
     void SetCoverBackground(const QString&) override {}
     void SetPageBackground(const QString&) override {}
@@ -52,6 +56,7 @@ struct TRecordedInput : IBookWizardInput {
     void CreateBook() override {}
     int32_t Mode = -1;
     int32_t Size = -1;
+    int32_t Layout = -2;
     QByteArray CoverText = "unset";
     QStringList Pictures;
 };
@@ -295,13 +300,21 @@ TEST_F(PhotobookWizardDialogTest, TheSourceMenuOffersTheClipboardOnlyWhileItHold
         dialog->FolderButton->Click();
         ASSERT_NE(dialog->SourceMenu(), nullptr);
         EXPECT_TRUE(dialog->SourceMenu()->isVisible());
+        // The application's entries: the two folder roots, then the clipboard.
+        ASSERT_EQ(dialog->SourceMenu()->actions().size(), 3);
+        EXPECT_EQ(dialog->SourceMenu()->actions()[1]->text(), QStringLiteral("My Pictures"));
+        ASSERT_EQ(dialog->ClipboardSourceAction(), dialog->SourceMenu()->actions()[2]);
         EXPECT_EQ(dialog->ClipboardSourceAction()->isVisible(), available);
         dialog->SourceMenu()->close();
+        dialog->SourceMenu()->actions()[1]->trigger();
+        EXPECT_EQ(dialog->FolderButton->Caption(), QByteArray("My Pictures"));
+        EXPECT_FALSE(dialog->PictureSelectImageView->isHidden());
         // Choosing the clipboard shows it only when it holds pictures.
         dialog->ClipboardSourceAction()->trigger();
         EXPECT_EQ(!dialog->ImportImageView->isHidden(), available);
         EXPECT_EQ(dialog->PictureSelectImageView->isHidden(), available);
-        EXPECT_EQ(dialog->FolderButton->Caption(), QByteArray(available ? "Clipboard" : "My Computer"));
+        // Without pictures the folders stay, under the root chosen last.
+        EXPECT_EQ(dialog->FolderButton->Caption(), QByteArray(available ? "Clipboard" : "My Pictures"));
         EXPECT_EQ(dialog->TreeView->isEnabled(), !available);
     }
 }
@@ -428,6 +441,114 @@ TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
     EXPECT_EQ(GetLanguageText("PBWizPhotobookPrice"), FormatPrice(true, false, 9.5f).trimmed());
     // The finish page's texts take them.
     EXPECT_EQ(dialog->FinishXNFViewer->ReplaceFields("Size: {[lang]PBWizPhotobookSize}"), QByteArray("Size: Slim"));
+    dialog.reset();
+    FreeServers();
+}
+
+TEST_F(PhotobookWizardFillCountTest, TheSelectionFollowsTheChosenOrderIntoTheBuild)
+{
+    // Taken in the order zeta, beta, mu, a minute apart: by date and by name differ.
+    const QDateTime taken(QDate(2026, 7, 1), QTime(10, 0));
+    QStringList files;
+    int minute = 0;
+    for (const char* name : {"zeta", "beta", "mu"}) {
+        files << Dir.filePath(QString::fromLatin1(name) + QStringLiteral(".jpg"));
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(files.back()));
+        QFile file(files.back());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(taken.addSecs(60 * minute++), QFileDevice::FileModificationTime));
+    }
+    const QStringList byDate = files;
+    const QStringList byName = {files[1], files[2], files[0]};
+
+    auto dialog = Open();
+    dialog->PictureSelectImageView->AddImageFiles({files[2], files[0], files[1]}, false, false);
+    dialog->AddAllButton->Click();
+    const struct {
+        const char* step;
+        TECLabel* label;
+        QStringList expected;
+    } steps[] = {
+        {"automatic layout: by date", nullptr, byDate},
+        {"specific layout, by date chosen", dialog->LayoutManualLabel, byDate},
+        {"by name", dialog->SortAlphabeticallyLabel, byName},
+        {"by date again", dialog->SortChronologicallyLabel, byDate},
+        {"by name again", dialog->SortAlphabeticallyLabel, byName},
+        {"automatic layout places by date", dialog->LayoutOstrevoLabel, byDate},
+        {"back to the specific layout's choice", dialog->LayoutManualLabel, byName},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.label)
+            Click(step.label);
+        EXPECT_EQ(dialog->Wizard().Selection, step.expected);
+        EXPECT_EQ(dialog->PicturesImageView->GetFileNames(true), step.expected);
+    }
+    dialog->NextButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
+    dialog->CreateButton->Click();
+    EXPECT_EQ(Editor.Input.Pictures, byName);
+    EXPECT_EQ(Editor.Input.Mode, 0);
+    dialog.reset();
+    FreeMetaDataSource();
+}
+
+// The counting editor with layouts to choose from: number 7 of one frame, 8 and 9 of four.
+struct TLayoutEditor : TCountingEditor {
+    TLayoutEditor()
+    {
+        for (int i = 0; i < 3; ++i) {
+            Areas.push_back(std::make_unique<TPrintDef>(nullptr));
+            Areas.back()->HSize = 100;
+            Areas.back()->VSize = 80;
+        }
+    }
+    std::vector<TWizardLayout> SpecificLayouts() const override
+    {
+        return {{7, 1, false, Areas[0].get()}, {8, 4, false, Areas[1].get()}, {9, 4, false, Areas[2].get()}};
+    }
+    std::vector<std::unique_ptr<TPrintDef>> Areas;
+};
+
+TEST_F(PhotobookWizardFillCountTest, TheChosenLayoutSizesTheCountAndGoesToTheBuild)
+{
+    TLayoutEditor layouts;
+    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &layouts, false);
+    dialog->show();
+    Click(dialog->LayoutManualLabel);
+    // The filter offers every picture count once; all layouts show, the first chosen.
+    ASSERT_EQ(dialog->LayoutFilterCombo->count(), 3);
+    EXPECT_EQ(dialog->LayoutFilterCombo->itemText(1), QStringLiteral("1 Picture on one page."));
+    EXPECT_EQ(dialog->LayoutFilterCombo->itemText(2), QStringLiteral("4 Pictures on one page."));
+    EXPECT_EQ(dialog->LayoutImageView->count(), 3);
+    EXPECT_EQ(dialog->ChosenLayoutNumber(), 7);
+    EXPECT_EQ(layouts.Input.Layout, 7);
+
+    dialog->PictureSelectImageView->AddImageFiles(Photos(5), false, false);
+    dialog->AddAllButton->Click();
+    // One photo a page: five pages, the thick book.
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "5/8");
+    // Four a page: two pages.
+    dialog->LayoutImageView->SetSelectedIndex(1);
+    EXPECT_EQ(dialog->ChosenLayoutNumber(), 8);
+    EXPECT_EQ(layouts.Input.Layout, 8);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "2/4");
+    // Filtering keeps the chosen layout while it is shown, else takes the first shown.
+    dialog->LayoutFilterCombo->setCurrentIndex(2);
+    EXPECT_EQ(dialog->LayoutImageView->count(), 2);
+    EXPECT_EQ(dialog->ChosenLayoutNumber(), 8);
+    dialog->LayoutFilterCombo->setCurrentIndex(1);
+    EXPECT_EQ(dialog->LayoutImageView->count(), 1);
+    EXPECT_EQ(dialog->ChosenLayoutNumber(), 7);
+    EXPECT_EQ(dialog->FilledPagesLabel->WideCaption(), "5/8");
+
+    dialog->NextButton->Click();
+    ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
+    dialog->CreateButton->Click();
+    EXPECT_EQ(layouts.Input.Layout, 7);
+    EXPECT_EQ(layouts.Input.Mode, 0);
     dialog.reset();
     FreeServers();
 }

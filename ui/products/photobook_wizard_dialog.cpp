@@ -5,6 +5,8 @@
 #include "app/catalogue/photobook_generation.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
+#include "app/core/picture_views.h"
+#include "app/core/source_menu.h"
 #include "app/core/shell_classes.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
@@ -19,13 +21,16 @@
 #include "controls/base/ec_splitter.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "editor/photobook/area_thumb_view.h"
 #include "editor/wizard/wizard_pages.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
+#include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
+#include "imaging/server/meta_data_source.h"
 #include "imaging/server/option_list_view.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
@@ -40,6 +45,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -240,6 +246,8 @@ TPhotobookWizard3::~TPhotobookWizard3()
     if (TWOCApp* app = GetWOCApp();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
+    // The layouts' thumbnails belong to the editor's book: the view lets go of them first.
+    LayoutImageView->Detach();
     // The worker ends before the display it reports to.
     m_fillInput.reset();
     m_wizard.reset();
@@ -407,20 +415,19 @@ void TPhotobookWizard3::BuildPhotosTab()
     RemoveSelectionButton->OnClick =
         guarded("TPhotobookWizard3.RemoveSelection", [this, sourceView] { RemovePictures(sourceView(), false); });
 
-    // The source menu: the folders, and the pictures other programs handed over while there are any.
+    // The source menu is the application's (its entries change the folder tree's root); it is
+    // filled each time it opens. The entry chosen decides what the photos tab shows.
     m_sourceMenu = new QMenu(this);
     m_sourceMenu->setObjectName(QStringLiteral("SourceMenu"));
-    m_folderSource = m_sourceMenu->addAction(LanguageTextOrKey("My Computer"));
-    m_folderSource->setObjectName(QStringLiteral("FolderSourceItem"));
-    m_clipboardSource = m_sourceMenu->addAction(LanguageTextOrKey("Clipboard"));
-    m_clipboardSource->setObjectName(QStringLiteral("ClipboardSourceItem"));
-    for (QAction* item : {m_folderSource, m_clipboardSource})
-        item->setCheckable(true);
-    m_folderSource->setChecked(true);
-    connect(m_folderSource, &QAction::triggered, this,
-            [this] { Guarded("TPhotobookWizard3.FolderSource", [this] { ShowPictureSource(false); }); });
-    connect(m_clipboardSource, &QAction::triggered, this,
-            [this] { Guarded("TPhotobookWizard3.ClipboardSource", [this] { ShowPictureSource(true); }); });
+    FillSourceEntries();
+    connect(m_sourceMenu, &QMenu::triggered, this, [this](QAction* item) {
+        Guarded("TPhotobookWizard3.SourceMenuClick", [this, item] {
+            const int source = item->data().toInt();
+            if (source == kComputerSource || source == kPicturesSource)
+                m_folderSource = source;
+            ShowPictureSource(source == kClipboardSource);
+        });
+    });
     FolderButton->OnClick = guarded("TPhotobookWizard3.FolderButtonClick", [this] { PopupSourceMenu(); });
 }
 
@@ -510,8 +517,17 @@ void TPhotobookWizard3::BuildLayoutTab()
     LayoutFilterCombo = new TECComboBox(ClassicLayoutPage);
     LayoutFilterCombo->setObjectName(QStringLiteral("LayoutFilterCombo"));
     SetBounds(LayoutFilterCombo, QRect(4, 4, 220, 24));
-    LayoutImageView = MakeView(ClassicLayoutPage, "LayoutImageView");
+    LayoutImageView = new TAreaThumbView(ClassicLayoutPage);
+    LayoutImageView->setObjectName(QStringLiteral("LayoutImageView"));
+    LayoutImageView->SetArrangement(TIconArrangement::iaTop);
+    LayoutImageView->SetThumbWidth(110);
+    LayoutImageView->SetThumbHeight(110);
+    LayoutImageView->SetThumbHSpacing(10);
     SetBounds(LayoutImageView, QRect(4, 32, sideRect.width() - 8, sideRect.height() - 32 - 30));
+    connect(LayoutFilterCombo, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded("TPhotobookWizard3.LayoutFilterChange", [this] { ShowFilteredLayouts(); }); });
+    connect(LayoutImageView, &QListWidget::itemSelectionChanged, this,
+            [this] { Guarded("TPhotobookWizard3.LayoutChosen", [this] { LayoutChosen(); }); });
     MakeLabel(ClassicLayoutPage, "ArrangeLabel", "Arrange photos", QRect(4, sideRect.height() - 24, 110, 20));
     SortChronologicallyRB = MakeRadio(ClassicLayoutPage, "SortChronologicallyRB", QRect(116, sideRect.height() - 24, 20, 20));
     SortChronologicallyLabel = MakeLabel(ClassicLayoutPage, "SortChronologicallyLabel", "by date",
@@ -521,6 +537,12 @@ void TPhotobookWizard3::BuildLayoutTab()
                                         QRect(254, sideRect.height() - 24, 90, 20));
     SortChronologicallyRB->setChecked(true);
 
+    // The choice orders the photos chosen so far and those added later.
+    for (TECRadioButton* sort : {SortChronologicallyRB, SortAlphabeticallyRB})
+        connect(sort, &QAbstractButton::toggled, this, [this](bool on) {
+            if (on)
+                Guarded("TPhotobookWizard3.SortClick", [this] { ReorderSelection(); });
+        });
     for (TECLabel* label : {SortChronologicallyLabel, SortAlphabeticallyLabel, LayoutOstrevoLabel, LayoutManualLabel})
         label->installEventFilter(this);
     connect(LayoutOstrevoRadio, &QAbstractButton::clicked, this,
@@ -731,6 +753,67 @@ void TPhotobookWizard3::FillFormatList()
 
 QByteArray TPhotobookWizard3::SelectedFormat() const { return FormatSelector->GetSelectedData().toByteArray(); }
 
+// ---- Specific layout ----
+
+void TPhotobookWizard3::FillLayoutChoice()
+{
+    // The old format's areas may be gone: the view lets go of them before anything else.
+    m_shownLayouts.clear();
+    m_shownLayoutIndexes.clear();
+    LayoutImageView->SetAreaDefs(nullptr);
+    LayoutImageView->ClearItems();
+    m_layouts = m_host ? m_host->SpecificLayouts() : std::vector<TWizardLayout>{};
+    const QSignalBlocker quiet(LayoutFilterCombo);
+    LayoutFilterCombo->clear();
+    LayoutFilterCombo->addItem(LanguageTextOrKey("All"), 0);
+    for (int pictures : LayoutFilterCounts(m_layouts))
+        LayoutFilterCombo->addItem(LayoutFilterText(pictures), pictures);
+    LayoutFilterCombo->setCurrentIndex(0);
+    ShowFilteredLayouts();
+}
+
+void TPhotobookWizard3::ShowFilteredLayouts()
+{
+    const int pictures = LayoutFilterCombo->currentData().toInt();
+    m_shownLayoutIndexes = FilterWizardLayouts(m_layouts, pictures);
+    m_shownLayouts.clear();
+    for (int index : m_shownLayoutIndexes)
+        m_shownLayouts.push_back(m_layouts[size_t(index)].Area);
+    {
+        // The list's areas changed under the same list: the view starts over.
+        const QSignalBlocker quiet(LayoutImageView);
+        LayoutImageView->SetAreaDefs(&m_shownLayouts);
+        LayoutImageView->Rebuild(true);
+        int chosen = m_shownLayouts.empty() ? -1 : 0;
+        for (size_t i = 0; i < m_shownLayoutIndexes.size(); ++i)
+            if (m_layouts[size_t(m_shownLayoutIndexes[i])].Number == m_chosenLayout)
+                chosen = int(i);
+        LayoutImageView->SetSelectedIndex(chosen);
+    }
+    LayoutChosen();
+}
+
+void TPhotobookWizard3::LayoutChosen()
+{
+    const int row = LayoutImageView->GetSelectedIndex();
+    const bool chosen = row >= 0 && size_t(row) < m_shownLayoutIndexes.size();
+    const TWizardLayout* layout = chosen ? &m_layouts[size_t(m_shownLayoutIndexes[size_t(row)])] : nullptr;
+    // A filter without layouts leaves none chosen: the count shows no pages.
+    m_chosenLayout = layout ? layout->Number : -1;
+    m_chosenLayoutFrames = layout ? layout->Frames : 0;
+    if (m_host && !m_layouts.empty())
+        if (IBookWizardInput* input = m_host->BookInput())
+            input->SetPageLayout(m_chosenLayout);
+    UpdateFillCount(false);
+}
+
+int TPhotobookWizard3::ChosenLayoutFrames() const
+{
+    if (m_layouts.empty())
+        return m_host ? m_host->SpecificLayoutFrames() : 0;
+    return m_chosenLayoutFrames;
+}
+
 // ---- Fill count ----
 
 TComputeFillCountThread* TPhotobookWizard3::FillCountThread() const
@@ -792,7 +875,7 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
     m_fillInput->Mode = automatic ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout;
     m_fillInput->PhotoSize = uint8_t(size);
     if (!automatic) {
-        m_fillCount->ShowSpecific(int(m_wizard->Selection.size()), m_host ? m_host->SpecificLayoutFrames() : 0);
+        m_fillCount->ShowSpecific(int(m_wizard->Selection.size()), ChosenLayoutFrames());
         if (warn && m_fillCount->OverflowCount() > 0 && app)
             app->ShowMessageDialogW(BookFullText(m_fillCount->OverflowCount()), mlLeft, mkWarning,
                                     {TAppMsgDlgBtn::bOK}, 0, 0);
@@ -800,13 +883,9 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
     }
     m_photoSize->store(size);
     QStringList failed;
-    const auto readDate = [](const QString& name, TDateTimeObject& date) {
-        const QFileInfo file(name);
-        if (!file.isFile())
-            return false;
-        date.DateTime = file.lastModified();
-        date.FromExif = false;
-        return true;
+    const auto readDate = [this](const QString& name, TDateTimeObject& date) {
+        date = PhotoDate(name);
+        return date.DateTime.isValid();
     };
     m_fillInput->RequestFillCount(warn, readDate, failed);
     if (!failed.isEmpty() && app)
@@ -823,6 +902,7 @@ void TPhotobookWizard3::AddPictures(bool all)
     const QStringList names = from->GetFileNames(all);
     const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
     AddWizardPictures(m_wizard->Selection, m_chunks, names, order, false);
+    m_wizard->Selection = OrderedSelection();
     ShowSelection();
     UpdateFillCount(m_wizard->Settings().ImmediateWarningIfFull);
 }
@@ -836,8 +916,48 @@ void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
     for (const QString& name : names)
         m_wizard->Selection.removeAll(name);
     RemoveNamesFromChunks(m_chunks, names);
+    ReorderSelection();
+}
+
+QStringList TPhotobookWizard3::OrderedSelection()
+{
+    if (!m_wizard)
+        return {};
+    const uint8_t mode = LayoutOstrevoRadio->isChecked() ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout;
+    const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
+    return OrderWizardSelection(m_wizard->Selection, m_chunks, mode, order, m_wizard->Settings().Version,
+                                [this](const QString& name) { return PhotoDate(name).DateTime; },
+                                GroupPhotosByEvents);
+}
+
+void TPhotobookWizard3::ReorderSelection()
+{
+    if (!m_wizard)
+        return;
+    m_wizard->Selection = OrderedSelection();
     ShowSelection();
     UpdateFillCount(false);
+}
+
+TDateTimeObject TPhotobookWizard3::PhotoDate(const QString& name)
+{
+    const auto known = m_dates.constFind(name);
+    if (known != m_dates.constEnd())
+        return *known;
+    TDateTimeObject date;
+    if (QFileInfo(name).isFile()) {
+        bool fromExif = false;
+        TMetaDataSource* metaData = GetMetaDataSource();
+        const double days = metaData ? metaData->GetImageDate(name, fromExif, false) : 0;
+        if (days != 0) {
+            date.DateTime = DaysToDateTime(days);
+            date.FromExif = fromExif;
+        } else {
+            date.DateTime = QFileInfo(name).lastModified();
+        }
+    }
+    m_dates.insert(name, date);
+    return date;
 }
 
 void TPhotobookWizard3::ShowSelection()
@@ -850,24 +970,71 @@ void TPhotobookWizard3::ShowSelection()
         WideToUtf8(LanguageTextOrKey("%d pictures selected").replace(QLatin1String("%d"), QString::number(selection.size()))));
 }
 
+void TPhotobookWizard3::FillSourceEntries()
+{
+    TWOCApp* app = GetWOCApp();
+    if (app)
+        FillSourceMenu(*app, m_sourceMenu, nullptr);
+    const QList<QAction*> items = m_sourceMenu->actions();
+    for (QAction* item : items) {
+        item->setCheckable(true);
+        item->setChecked(item->data().toInt() == (m_clipboardShown ? kClipboardSource : m_folderSource));
+    }
+    // The clipboard entry only while the clipboard holds pictures.
+    if (QAction* clipboard = ClipboardSourceAction())
+        clipboard->setVisible(app && IsImageClipboardAvailable(*app));
+}
+
+QAction* TPhotobookWizard3::ClipboardSourceAction() const
+{
+    for (QAction* item : m_sourceMenu->actions())
+        if (item->data().toInt() == kClipboardSource)
+            return item;
+    return nullptr;
+}
+
 void TPhotobookWizard3::ShowPictureSource(bool clipboard)
 {
     TWOCApp* app = GetWOCApp();
     clipboard = clipboard && app && IsImageClipboardAvailable(*app);
+    m_clipboardShown = clipboard;
     ImportImageView->setVisible(clipboard);
     PictureSelectImageView->setVisible(!clipboard);
     TreeView->setEnabled(!clipboard);
-    m_folderSource->setChecked(!clipboard);
-    m_clipboardSource->setChecked(clipboard);
-    FolderButton->SetCaption(Tr(clipboard ? "Clipboard" : "My Computer"));
+    Splitter->setVisible(!clipboard);
+    // The folders' caption names the tree's root ("My Computer", "My Pictures").
+    QString caption;
+    if (clipboard) {
+        caption = LanguageTextOrKey("Clipboard");
+    } else {
+        ITreeViewServer* server = app ? app->GetTreeViewServer() : nullptr;
+        if (server && server->IsRootHomeFolder())
+            m_folderSource = kPicturesSource;
+        else if (server && server->IsRootDesktop())
+            m_folderSource = kComputerSource;
+        caption = LanguageTextOrKey(m_folderSource == kPicturesSource ? "My Pictures" : "My Computer");
+    }
+    FolderButton->SetCaption(WideToUtf8(caption));
+    if (app) {
+        // The zoom slider and the application's current view follow the view shown.
+        TECImageView* shown = clipboard ? ImportImageView : PictureSelectImageView;
+        if (app->ActiveImageView != static_cast<IImageViewEx*>(shown))
+            app->SetActiveImageView(shown);
+    }
     if (clipboard)
         ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
 }
 
-void TPhotobookWizard3::PopupSourceMenu()
+void TPhotobookWizard3::FollowPictureSource()
 {
     TWOCApp* app = GetWOCApp();
-    m_clipboardSource->setVisible(app && IsImageClipboardAvailable(*app));
+    ITreeViewServer* server = app ? app->GetTreeViewServer() : nullptr;
+    ShowPictureSource(server ? server->IsRootChangedElsewhere() : m_clipboardShown);
+}
+
+void TPhotobookWizard3::PopupSourceMenu()
+{
+    FillSourceEntries();
     m_sourceMenu->popup(FolderButton->mapToGlobal(QPoint(0, FolderButton->height())));
 }
 
@@ -881,7 +1048,8 @@ void TPhotobookWizard3::LayoutManualRadioClick()
 {
     LayoutManualRadio->setChecked(true);
     LayoutSidePanel->setCurrentWidget(ClassicLayoutPage);
-    UpdateFillCount(false);
+    // The sort buttons' choice now orders the photos.
+    ReorderSelection();
 }
 
 void TPhotobookWizard3::LayoutOstrevoRadioClick()
@@ -889,7 +1057,8 @@ void TPhotobookWizard3::LayoutOstrevoRadioClick()
     LayoutOstrevoRadio->setChecked(true);
     LayoutSidePanel->setCurrentWidget(OstrevoLayoutPage);
     OstrevoLayoutPageEnter();
-    UpdateFillCount(false);
+    // Automatic layout places the photos by date.
+    ReorderSelection();
 }
 
 void TPhotobookWizard3::OstrevoLayoutPageEnter() { OstrevoConfigCombo->hide(); }
@@ -965,16 +1134,17 @@ bool TPhotobookWizard3::event(QEvent* e)
         Guarded("TPhotobookWizard3.PictureImport", [this] {
             TWOCApp* app = GetWOCApp();
             const bool available = app && IsImageClipboardAvailable(*app);
-            m_clipboardSource->setVisible(available);
+            if (QAction* clipboard = ClipboardSourceAction())
+                clipboard->setVisible(available);
             if (available)
                 ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
         });
         return true;
     case kPictureSourceChangedMessage:
-        // The photos come from the clipboard while it holds pictures, else from the folders.
+        // The tree's root changed: the clipboard while it is the source and holds pictures,
+        // else the folders.
         Guarded("TPhotobookWizard3.PictureSource", [this] {
-            TWOCApp* app = GetWOCApp();
-            ShowPictureSource(app && IsImageClipboardAvailable(*app));
+            FollowPictureSource();
         });
         return true;
     case kViewGroupingChangedMessage:
@@ -1041,8 +1211,9 @@ void TPhotobookWizard3::ApplySelectedFormat()
 {
     if (m_host)
         m_host->ApplyFormat(SelectedFormat());
-    // The new format's sizes and book: the count starts over.
+    // The new format's sizes, layouts and book: the count starts over.
     PrepareFillCount();
+    FillLayoutChoice();
     UpdateFillCount(false);
 }
 void TPhotobookWizard3::BuildBook()
@@ -1071,7 +1242,7 @@ bool TPhotobookWizard3::BookFilled() const
         return m_trialFilled;
     // A specific layout sizes the book for its photos: it is filled once they need the
     // smallest size's pages.
-    const int perPage = m_host ? m_host->SpecificLayoutFrames() : 0;
+    const int perPage = ChosenLayoutFrames();
     const TFillCountBook& book = m_fillCount->Book();
     const TSpecificFillCount count = SpecificFillCount(int(m_wizard->Selection.size()), perPage, book.Capacity());
     return count.Needed > 0 && book.Shown(count.Needed) >= book.MinPageCount() + book.FixedPages;
@@ -1102,6 +1273,12 @@ void TPhotobookWizard3::LoadXnf(TWizardPage page, const QString& fileName)
 void TPhotobookWizard3::SetUpPhotosPage()
 {
     PrepareFillCount();
+    FillLayoutChoice();
+    // The folder tree serves this page now: it opens the folder the user looked at last, and
+    // the photos tab shows the application's photo source.
+    if (TWOCApp* app = GetWOCApp())
+        app->RegisterTreeView(TreeView, true);
+    FollowPictureSource();
     if (m_host)
         m_host->SetUpPhotosPage();
 }
@@ -1128,6 +1305,8 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
             for (int i = 0; i < 3; ++i)
                 if (OstrevoRadios[i]->isChecked())
                     input->SetPictureSize(2 - i);
+            if (!m_layouts.empty())
+                input->SetPageLayout(m_chosenLayout);
         }
         if (all && m_wizard)
             input->SetPictures(m_wizard->Selection);

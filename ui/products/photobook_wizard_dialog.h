@@ -19,6 +19,7 @@
 #include "editor/wizard/wizard_base.h"
 #include "editor/wizard/wizard_fill_count.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <atomic>
@@ -33,6 +34,8 @@ class QTabWidget;
 
 namespace woc {
 
+class TAreaDef;
+class TAreaThumbView;
 class TECButton;
 class TECCheckBox;
 class TECComboBox;
@@ -102,13 +105,33 @@ public:
     void AddPictures(bool all);
     void RemovePictures(TECImageView* from, bool all);
     void ShowSelection();
+    // Puts the selection in the wizard's order (by date in automatic layout, else by the sort
+    // buttons' choice), shows it and counts again. The build and the fill count take that order.
+    void ReorderSelection();
+    QStringList OrderedSelection();
+    // A photo's date for the order and the fill count: the capture date when known, else the
+    // file date; invalid for a file that cannot be read. Read once per window.
+    TDateTimeObject PhotoDate(const QString& name);
     // The photos tab takes its pictures from the folders or from the clipboard.
     void ShowPictureSource(bool clipboard);
+    // The tree's root decides: the clipboard while it is the source (and holds pictures), else
+    // the folders.
+    void FollowPictureSource();
     void PopupSourceMenu();
     // The formats of the photo book group with their selector icons, the current one chosen.
     void FillFormatList();
     // The full product id of the chosen format; empty when none.
     QByteArray SelectedFormat() const;
+    // The specific layouts of the host's book: the picture counts of the filter, then the
+    // layouts of the filter's count, the one chosen before (else the first) chosen again.
+    void FillLayoutChoice();
+    void ShowFilteredLayouts();
+    // The chosen layout goes to the build and the count follows it.
+    void LayoutChosen();
+    // The layout every page takes (its number; -1 none) and its frames, the host's when it
+    // offers no layouts to choose from.
+    int32_t ChosenLayoutNumber() const { return m_chosenLayout; }
+    int ChosenLayoutFrames() const;
     // The gauge's scale and price marks for the host's book, and a fresh trial worker.
     void PrepareFillCount();
     // The fill count of the photos chosen now: counted at once for a specific layout, by the
@@ -117,9 +140,10 @@ public:
     TWizardFillCount* FillCount() const { return m_fillCount.get(); }
     // The trial worker; none before the photos page was set up or without a book.
     TComputeFillCountThread* FillCountThread() const;
-    // The photos tab's source menu: the folders, and the clipboard while it holds pictures.
+    // The photos tab's source menu (the application's entries: My Computer, My Pictures, and
+    // the clipboard while it holds pictures) and its clipboard entry.
     QMenu* SourceMenu() const { return m_sourceMenu; }
-    QAction* ClipboardSourceAction() const { return m_clipboardSource; }
+    QAction* ClipboardSourceAction() const;
 
     // ---- Controls ----
     TECPanel* BackgroundPanel = nullptr;
@@ -197,7 +221,7 @@ public:
     TECLabel* OstrevoLabels[3] = {};
     TECPanel* ClassicLayoutPage = nullptr;
     TECComboBox* LayoutFilterCombo = nullptr;
-    TECImageView* LayoutImageView = nullptr;
+    TAreaThumbView* LayoutImageView = nullptr;
     TECRadioButton* SortChronologicallyRB = nullptr;
     TECLabel* SortChronologicallyLabel = nullptr;
     TECRadioButton* SortAlphabeticallyRB = nullptr;
@@ -269,9 +293,22 @@ private:
     QPointer<QWidget> m_lastFocus;
     std::vector<QString> m_formatInfoFiles; // per format list row
     TImageListInChunks m_chunks; // the add actions, in order
+    QHash<QString, TDateTimeObject> m_dates; // PhotoDate's answers
+    // The specific-layout choice: the host's layouts, the areas the view shows (the filter's)
+    // with their positions among them, and the chosen layout's number.
+    std::vector<TWizardLayout> m_layouts;
+    std::vector<TAreaDef*> m_shownLayouts;
+    std::vector<int> m_shownLayoutIndexes;
+    int32_t m_chosenLayout = -1;
+    int m_chosenLayoutFrames = 0;
+    void FillSourceEntries();
+    // The source entries' tags (the application's menu).
+    static constexpr int kComputerSource = 1;
+    static constexpr int kPicturesSource = 2;
+    static constexpr int kClipboardSource = 3;
     QMenu* m_sourceMenu = nullptr;
-    QAction* m_folderSource = nullptr;
-    QAction* m_clipboardSource = nullptr;
+    int m_folderSource = kComputerSource; // the folders' root last shown
+    bool m_clipboardShown = false;
     // The fill count: the display, then the input whose worker reports to it (the worker ends
     // before its receiver goes).
     std::unique_ptr<TWizardFillCount> m_fillCount;
