@@ -319,6 +319,58 @@ TEST_F(PhotobookWizardDialogTest, TheSourceMenuOffersTheClipboardOnlyWhileItHold
     }
 }
 
+TEST_F(PhotobookWizardDialogTest, TheViewsMenusFollowTheirCountsAndAskBeforeDeletingAll)
+{
+    InstallScriptedDialogs(App, Asked, {kMrNo, kMrYes});
+    auto dialog = Open();
+    const QStringList files = {DemoDataPath(QStringLiteral("Samples/Demo-files/File_001.jpg")),
+                               DemoDataPath(QStringLiteral("Samples/Demo-files/File_002.jpg"))};
+    const auto item = [](QMenu* menu, const char* name) {
+        auto* action = menu->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    };
+    QMenu* select = dialog->PictureSelectMenu;
+    dialog->PreparePictureSelectMenu();
+    EXPECT_FALSE(item(select, "MenuSelectAll")->isEnabled()); // an empty folder
+    dialog->PictureSelectImageView->AddImageFiles(files, false, false);
+    dialog->PreparePictureSelectMenu();
+    EXPECT_TRUE(item(select, "MenuSelectAll")->isEnabled());
+    EXPECT_FALSE(item(select, "MenuAddSelection")->isEnabled());
+    EXPECT_FALSE(item(select, "MenuRemoveSelection")->isEnabled());
+    item(select, "MenuSelectAll")->trigger();
+    dialog->PreparePictureSelectMenu();
+    ASSERT_TRUE(item(select, "MenuAddSelection")->isEnabled());
+    EXPECT_TRUE(item(select, "MenuRemoveSelection")->isEnabled());
+    item(select, "MenuAddSelection")->trigger();
+    EXPECT_EQ(dialog->Wizard().Selection.size(), 2);
+
+    // The composition: nothing selected asks first; No keeps the photos, Yes removes them all.
+    QMenu* pictures = dialog->PicturesMenu;
+    dialog->PreparePicturesMenu();
+    ASSERT_TRUE(item(pictures, "MenuDeletePictures")->isEnabled());
+    dialog->PicturesImageView->ClearSelection();
+    item(pictures, "MenuDeletePictures")->trigger();
+    EXPECT_EQ(dialog->Wizard().Selection.size(), 2);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray("PBWizardRemoveAllPicturesWarning"));
+    // A selection goes without a question.
+    item(pictures, "MenuSelectAll")->trigger();
+    item(pictures, "MenuDeletePictures")->trigger();
+    EXPECT_TRUE(dialog->Wizard().Selection.isEmpty());
+    EXPECT_EQ(Asked.size(), 1u);
+    item(select, "MenuAddSelection")->trigger();
+    ASSERT_EQ(dialog->Wizard().Selection.size(), 2);
+    dialog->PicturesImageView->ClearSelection();
+    item(pictures, "MenuDeletePictures")->trigger();
+    EXPECT_TRUE(dialog->Wizard().Selection.isEmpty());
+    EXPECT_EQ(Asked.size(), 2u);
+    dialog->PreparePicturesMenu();
+    EXPECT_FALSE(item(pictures, "MenuDeletePictures")->isEnabled());
+    dialog.reset();
+    FreeServers();
+}
+
 // An editor with two book sizes (1-4 pages at 9.50, 5-8 pages without a price), a chosen layout
 // of two frames and an automatic trial that places one photo a page.
 struct TCountingEditor : TFakeEditor {

@@ -429,6 +429,36 @@ void TPhotobookWizard3::BuildPhotosTab()
         });
     });
     FolderButton->OnClick = guarded("TPhotobookWizard3.FolderButtonClick", [this] { PopupSourceMenu(); });
+
+    // The folder view's menu: the selection's buttons, Select all and the rotations.
+    PictureSelectMenu = new QMenu(this);
+    PictureSelectMenu->setObjectName(QStringLiteral("PictureSelectMenu"));
+    const auto entry = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> run) {
+        QAction* item = menu->addAction(LanguageTextOrKey(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, [name, run = std::move(run)] { Guarded(name, run); });
+        return item;
+    };
+    entry(PictureSelectMenu, "MenuAddSelection", "Add selection", [this] { AddPictures(false); });
+    entry(PictureSelectMenu, "MenuRemoveSelection", "Remove selection",
+          [this, sourceView] { RemovePictures(sourceView(), false); });
+    PictureSelectMenu->addSeparator();
+    entry(PictureSelectMenu, "MenuSelectAll", "Select all", [sourceView] { sourceView()->SelectAll(); });
+    if (TBaseImageTransformations* rotation = GetBaseImageTransformations()) {
+        PictureSelectMenu->addSeparator();
+        for (QAction* rotate : {rotation->ActionRotateLeft, rotation->ActionRotateRight, rotation->ActionAutoRotate})
+            if (rotate)
+                PictureSelectMenu->addAction(rotate);
+    }
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            Guarded("TPhotobookWizard3.PictureSelectMenu", [this, view, at] {
+                PreparePictureSelectMenu();
+                PictureSelectMenu->popup(view->mapToGlobal(at));
+            });
+        });
+    }
 }
 
 void TPhotobookWizard3::BuildCompositionTab()
@@ -445,6 +475,22 @@ void TPhotobookWizard3::BuildCompositionTab()
         MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
     PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
     PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
+    PicturesMenu = new QMenu(this);
+    PicturesMenu->setObjectName(QStringLiteral("PicturesMenu"));
+    QAction* remove = PicturesMenu->addAction(LanguageTextOrKey("Delete selected pictures"));
+    remove->setObjectName(QStringLiteral("MenuDeletePictures"));
+    connect(remove, &QAction::triggered, this,
+            [this] { Guarded("TPhotobookWizard3.DeleteCompositionPictures", [this] { DeleteCompositionPictures(); }); });
+    QAction* all = PicturesMenu->addAction(LanguageTextOrKey("Select all"));
+    all->setObjectName(QStringLiteral("MenuSelectAll"));
+    connect(all, &QAction::triggered, this, [this] { PicturesImageView->SelectAll(); });
+    PicturesImageView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PicturesImageView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        Guarded("TPhotobookWizard3.PicturesMenu", [this, at] {
+            PreparePicturesMenu();
+            PicturesMenu->popup(PicturesImageView->mapToGlobal(at));
+        });
+    });
     PicturesRemoveAllButton->OnClick = [this](QObject*) {
         Guarded("TPhotobookWizard3.PicturesRemoveAll", [this] { RemovePictures(PicturesImageView, true); });
     };
@@ -1023,6 +1069,43 @@ void TPhotobookWizard3::ShowPictureSource(bool clipboard)
     }
     if (clipboard)
         ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+}
+
+void TPhotobookWizard3::PreparePictureSelectMenu()
+{
+    TECImageView* view = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+    const bool selected = view->GetSelectedCount() > 0;
+    for (QAction* item : PictureSelectMenu->actions()) {
+        const QString name = item->objectName();
+        if (name == QLatin1String("MenuAddSelection") || name == QLatin1String("MenuRemoveSelection"))
+            item->setEnabled(selected);
+        else if (name == QLatin1String("MenuSelectAll"))
+            item->setEnabled(view->GetImageCount() > 0);
+    }
+}
+
+void TPhotobookWizard3::PreparePicturesMenu()
+{
+    const bool any = PicturesImageView->GetImageCount() > 0;
+    for (QAction* item : PicturesMenu->actions())
+        item->setEnabled(any);
+}
+
+void TPhotobookWizard3::DeleteCompositionPictures()
+{
+    if (PicturesImageView->GetSelectedCount() > 0) {
+        RemovePictures(PicturesImageView, false);
+        return;
+    }
+    if (PicturesImageView->GetImageCount() == 0)
+        return;
+    // Nothing selected: all of them, once the user agrees (or agreed for good before).
+    TWOCApp* app = GetWOCApp();
+    if (app && app->ShowMessageDialog("No photo is selected. Would you like to remove all photos?", mlLeft,
+                                      mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 400, 300,
+                                      Tr("Do not show this message anymore."),
+                                      "PBWizardRemoveAllPicturesWarning") == kMrYes)
+        RemovePictures(PicturesImageView, true);
 }
 
 void TPhotobookWizard3::FollowPictureSource()

@@ -114,6 +114,15 @@ public:
     TDateTimeObject PhotoDate(const QString& name);
     // The photos tab takes its pictures from the folders or from the clipboard.
     void ShowPictureSource(bool clipboard);
+    // The views' context menus, their entries enabled by the view's photo and selection counts
+    // when they open: the folder view's adds and removes the selection, selects all and rotates;
+    // the composition's deletes the selected photos (all of them after a question when none is
+    // selected) and selects all.
+    void PreparePictureSelectMenu();
+    void PreparePicturesMenu();
+    void DeleteCompositionPictures();
+    QMenu* PictureSelectMenu = nullptr;
+    QMenu* PicturesMenu = nullptr;
     // The tree's root decides: the clipboard while it is the source (and holds pictures), else
     // the folders.
     void FollowPictureSource();
