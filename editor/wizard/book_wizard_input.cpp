@@ -9,6 +9,7 @@
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -91,10 +92,11 @@ void TWizardBookInput::CreateBook()
 
 const TPrintDef* TWizardBookInput::ChosenLayout() const
 {
-    for (const auto& layout : m_editor.FLayouts)
+    const auto& layouts = m_editor.FLayouts.empty() && FormatLayouts ? *FormatLayouts : m_editor.FLayouts;
+    for (const auto& layout : layouts)
         if (layout && LayoutNumber >= 0 && layout->LayoutId == LayoutNumber)
             return layout.get();
-    return DefaultLayout(m_editor.FLayouts);
+    return DefaultLayout(layouts);
 }
 
 int TWizardBookInput::SpecificLayoutFrames() const
@@ -107,11 +109,21 @@ int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
 {
     const TPrintDef* layout = ChosenLayout();
     TMultiPageDef* document = m_editor.FDocument.get();
+    // An area showing a frame another page links to (the title page's cover photo) keeps its
+    // layout: replacing it would leave the link naming a frame that is gone.
+    const auto linked = [document](const TPrintDef* area) {
+        for (const TPictureReference* reference : document->PictureReferences)
+            if (reference && reference->Picture && reference->Picture->Owner == area)
+                return true;
+        return false;
+    };
     int next = 0;
     for (int p = std::max(0, firstPageIndex); p < document->Pages.Count(); ++p) {
         TPageDef* page = document->Pages.GetItem(p);
         for (int a = 0; a < page->PrintDefs.Count(); ++a) {
             TPrintDef* area = page->PrintDefs.GetItem(a);
+            if (linked(area))
+                continue;
             bool done = false;
             ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
                 document, true, area->IsLeftPage(), layout, area, page, TLayoutTransferCommand::tmAdopt, &done,
@@ -119,10 +131,11 @@ int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
             // The transfer may have put a new area in the old one's place.
             if (a >= page->PrintDefs.Count())
                 break;
-            area = page->PrintDefs.GetItem(a);
-            for (int f = 0; f < area->PictureDefs.Count() && next < Pictures.size(); ++f) {
+            for (int f = 0; f < page->PrintDefs.GetItem(a)->PictureDefs.Count() && next < Pictures.size(); ++f) {
                 TPhotoFileData photo;
                 photo.FileName = Pictures[next++];
+                // Each command may replace the area by a copy: the frame is looked up afresh.
+                area = page->PrintDefs.GetItem(a);
                 ExecuteCommand(std::make_unique<TPictureSetPhotoCommand>(
                     document, area->PictureDefs.GetItem(f), photo, false, std::array<double, 4>{},
                     m_editor.FUndoBuffer.get(), m_editor.CreateEditingContext()));

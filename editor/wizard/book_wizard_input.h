@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -50,6 +52,9 @@ public:
     int NotPlaced = 0;
     // Where the photos' dates are read (none: the process-wide database).
     TMetaDataSource* MetaData = nullptr;
+    // The format's page layouts read for the wizard when the editor holds none of its own (not
+    // owned; they outlive the input).
+    const std::vector<std::unique_ptr<TPrintDef>>* FormatLayouts = nullptr;
 
     // Frames of the chosen layout (the editor's default layout for -1 or an unknown number);
     // 0 without layouts.

@@ -7,11 +7,15 @@
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/pb_definitions.h"
 #include "editor/wizard/book_wizard_input.h"
+#include "foundation/files/path_macros.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+
+#include <QDir>
 
 namespace woc {
 
@@ -63,7 +67,40 @@ TEditorWizardHost::TEditorWizardHost(TWOCApp& app, IPhotoBookEditor& editor) : m
     else
         m_plain = &editor;
     Lock();
-    m_input = editor.NewWizardInput();
+    ReadFormatLayouts();
+    TakeInput();
+}
+
+void TEditorWizardHost::TakeInput()
+{
+    IPhotoBookEditor* editor = Editor();
+    m_input = editor ? editor->NewWizardInput() : nullptr;
+    if (auto* input = dynamic_cast<TWizardBookInput*>(m_input.get()))
+        input->FormatLayouts = &m_formatLayouts;
+}
+
+void TEditorWizardHost::ReadFormatLayouts()
+{
+    m_formatLayouts.clear();
+    const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    const TProductItem* product = ActiveProductInfo().Product;
+    // An editor that read its layouts offers its own.
+    if (!base || !base->FLayouts.empty() || !product)
+        return;
+    const TProductItem* withFolder = product;
+    while (withFolder && withFolder->ResourceFolder.isEmpty())
+        withFolder = withFolder->Parent;
+    if (!withFolder)
+        return;
+    // A layout suits the format by its keywords: the group's, or the format's own id.
+    TLayoutFilter filter;
+    filter.ProductId = QString::fromUtf8(product->Id);
+    for (const TProductItem* item = product; item; item = item->Parent)
+        filter.ProductKeywords << item->Keywords;
+    filter.ProductKeywords << QLatin1Char('#') + filter.ProductId;
+    const QString folder = ExpandPathMacros(withFolder->ResourceFolder);
+    m_formatLayouts = LoadProductLayoutsFile(QDir(folder).filePath(QStringLiteral("Layouts.pbl")), "pb_layouts", filter,
+                                             m_app.GetBoolSetting("disable_static_layouts", false));
 }
 
 TEditorWizardHost::~TEditorWizardHost()
@@ -127,7 +164,8 @@ void TEditorWizardHost::ApplyFormat(const QByteArray& fullId)
         return;
     editor->SetAutoWizardSwitch(autoStart);
     Lock();
-    m_input = editor->NewWizardInput();
+    ReadFormatLayouts();
+    TakeInput();
 }
 
 void TEditorWizardHost::BuildBook()
@@ -193,7 +231,7 @@ std::vector<TWizardLayout> TEditorWizardHost::SpecificLayouts() const
     TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
     if (!base)
         return layouts;
-    for (const auto& layout : base->FLayouts) {
+    for (const auto& layout : base->FLayouts.empty() ? m_formatLayouts : base->FLayouts) {
         if (!layout)
             continue;
         TWizardLayout entry;

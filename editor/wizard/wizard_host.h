@@ -21,6 +21,7 @@ namespace woc {
 class IBookWizardInput;
 class IPhotoBookEditor;
 class TPhotoBookBase;
+class TPrintDef;
 class TWOCApp;
 
 // The size options of the active book product: the variants of its family, each with its page
@@ -51,6 +52,10 @@ public:
 private:
     void Lock();
     void Unlock();
+    // The input of the editor now, with the format's layouts when the editor has none.
+    void TakeInput();
+    // The active format's page layouts, from its layout file.
+    void ReadFormatLayouts();
 
     TWOCApp& m_app;
     // A real editor is followed through its QObject; a plain one (tests) is taken as it is.
@@ -58,6 +63,7 @@ private:
     IPhotoBookEditor* m_plain = nullptr;
     bool m_locked = false;
     std::unique_ptr<IBookWizardInput> m_input;
+    std::vector<std::unique_ptr<TPrintDef>> m_formatLayouts;
 };
 
 } // namespace woc

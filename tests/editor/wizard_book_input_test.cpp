@@ -12,6 +12,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/layout/quillmar.h"
@@ -231,6 +232,19 @@ TEST_F(WizardBookInputTest, ChosenLayoutFillsFrameAfterFrame)
 TEST_F(WizardBookInputTest, ChosenLayoutCountsThePhotosLeftOver)
 {
     BuildWithTwoFrameLayout(*this, 10, 2, {2, 2, 2, 2});
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutLeavesAnAreaOthersLinkToAlone)
+{
+    // Page 1 shows a frame another page links to (a title page showing the cover photo).
+    const int frame = Area(1)->InsertPictureDef(nullptr, -1);
+    TPictureDef* linkedFrame = Area(1)->PictureDefs.GetItem(frame);
+    TPictureReference link(Editor->FDocument.get());
+    link.SetPicture(linkedFrame);
+    BuildWithTwoFrameLayout(*this, 4, 0, {0, 2, 2, 0});
+    // The link still names its frame, where it was.
+    EXPECT_EQ(link.GetPicture(), linkedFrame);
+    EXPECT_EQ(Area(1)->PictureDefs.Count(), 1);
 }
 
 QByteArray DocumentXml(TMultiPageDef& document)

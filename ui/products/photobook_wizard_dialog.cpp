@@ -246,6 +246,9 @@ TPhotobookWizard3::~TPhotobookWizard3()
     if (TWOCApp* app = GetWOCApp();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
+    // The page below serves the folder tree again.
+    if (TWOCApp* app = GetWOCApp(); app && m_formerTree && app->IsRegisteredTreeView(TreeView))
+        app->RegisterTreeView(m_formerTree, false);
     // The layouts' thumbnails belong to the editor's book: the view lets go of them first.
     LayoutImageView->Detach();
     // The worker ends before the display it reports to.
@@ -803,11 +806,7 @@ QByteArray TPhotobookWizard3::SelectedFormat() const { return FormatSelector->Ge
 
 void TPhotobookWizard3::FillLayoutChoice()
 {
-    // The old format's areas may be gone: the view lets go of them before anything else.
-    m_shownLayouts.clear();
-    m_shownLayoutIndexes.clear();
-    LayoutImageView->SetAreaDefs(nullptr);
-    LayoutImageView->ClearItems();
+    ReleaseLayouts();
     m_layouts = m_host ? m_host->SpecificLayouts() : std::vector<TWizardLayout>{};
     const QSignalBlocker quiet(LayoutFilterCombo);
     LayoutFilterCombo->clear();
@@ -816,6 +815,15 @@ void TPhotobookWizard3::FillLayoutChoice()
         LayoutFilterCombo->addItem(LayoutFilterText(pictures), pictures);
     LayoutFilterCombo->setCurrentIndex(0);
     ShowFilteredLayouts();
+}
+
+void TPhotobookWizard3::ReleaseLayouts()
+{
+    m_shownLayouts.clear();
+    m_shownLayoutIndexes.clear();
+    m_layouts.clear();
+    LayoutImageView->SetAreaDefs(nullptr);
+    LayoutImageView->ClearItems();
 }
 
 void TPhotobookWizard3::ShowFilteredLayouts()
@@ -1292,6 +1300,8 @@ bool TPhotobookWizard3::eventFilter(QObject* watched, QEvent* e)
 bool TPhotobookWizard3::CoverHasFramesOrText() const { return m_host && m_host->CoverHasFramesOrText(); }
 void TPhotobookWizard3::ApplySelectedFormat()
 {
+    // The old format's layouts go with it: the view lets go of them first.
+    ReleaseLayouts();
     if (m_host)
         m_host->ApplyFormat(SelectedFormat());
     // The new format's sizes, layouts and book: the count starts over.
@@ -1359,8 +1369,12 @@ void TPhotobookWizard3::SetUpPhotosPage()
     FillLayoutChoice();
     // The folder tree serves this page now: it opens the folder the user looked at last, and
     // the photos tab shows the application's photo source.
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = GetWOCApp()) {
+        ITreeViewServer* server = app->GetTreeViewServer();
+        if (server && server->BoundTreeView() != TreeView)
+            m_formerTree = server->BoundTreeView();
         app->RegisterTreeView(TreeView, true);
+    }
     FollowPictureSource();
     if (m_host)
         m_host->SetUpPhotosPage();

@@ -135,6 +135,8 @@ public:
     // layouts of the filter's count, the one chosen before (else the first) chosen again.
     void FillLayoutChoice();
     void ShowFilteredLayouts();
+    // The view lets go of the layouts' areas (before they may go).
+    void ReleaseLayouts();
     // The chosen layout goes to the build and the count follows it.
     void LayoutChosen();
     // The layout every page takes (its number; -1 none) and its frames, the host's when it
@@ -300,6 +302,7 @@ private:
     bool m_force;
     std::unique_ptr<TWizardBase> m_wizard;
     QPointer<QWidget> m_lastFocus;
+    QPointer<QWidget> m_formerTree; // the folder tree served before the photos page took it
     std::vector<QString> m_formatInfoFiles; // per format list row
     TImageListInChunks m_chunks; // the add actions, in order
     QHash<QString, TDateTimeObject> m_dates; // PhotoDate's answers
