@@ -120,6 +120,11 @@ public:
     virtual TFillCountBook FillCountBook() const { return {}; }
     // Frames of the chosen specific layout; 0 none.
     virtual int SpecificLayoutFrames() const { return 0; }
+    // The pictures a page takes at an automatic photo size (0 small, 1 medium, 2 large); false
+    // when the book cannot tell.
+    virtual bool PicturesPerPage(int /*size*/, int& /*minimum*/, int& /*maximum*/) const { return false; }
+    // The photo size the book proposes; -1 none.
+    virtual int DefaultPhotoSize() const { return -1; }
     // The format's layouts the specific-layout choice offers, in the format's order; their areas
     // stay valid until the format changes.
     virtual std::vector<TWizardLayout> SpecificLayouts() const { return {}; }

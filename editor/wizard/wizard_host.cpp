@@ -244,6 +244,33 @@ std::vector<TWizardLayout> TEditorWizardHost::SpecificLayouts() const
     return layouts;
 }
 
+bool TEditorWizardHost::PicturesPerPage(int size, int& minimum, int& maximum) const
+{
+    const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    const TPhotoBookDef* book = base ? base->GetPhotoBookDef() : nullptr;
+    if (!book)
+        return false;
+    try {
+        book->EstimatePicturesPerPage(size, minimum, maximum);
+        return true;
+    } catch (const std::exception&) {
+        return false; // a book without pages tells nothing
+    }
+}
+
+int TEditorWizardHost::DefaultPhotoSize() const
+{
+    TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    TPhotoBookDef* book = base ? base->GetPhotoBookDef() : nullptr;
+    if (!book)
+        return -1;
+    try {
+        return book->GetDefaultDensityChoice();
+    } catch (const std::exception&) {
+        return -1; // no layout library: no proposal
+    }
+}
+
 TComputeFillCountThread::TPass TEditorWizardHost::MakeFillCountPass(const TTrialOptions& options)
 {
     const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();

@@ -47,6 +47,8 @@ public:
     TFillCountBook FillCountBook() const override;
     int SpecificLayoutFrames() const override;
     std::vector<TWizardLayout> SpecificLayouts() const override;
+    bool PicturesPerPage(int size, int& minimum, int& maximum) const override;
+    int DefaultPhotoSize() const override;
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
 
 private:

@@ -561,6 +561,14 @@ struct TLayoutEditor : TCountingEditor {
     {
         return {{7, 1, false, Areas[0].get()}, {8, 4, false, Areas[1].get()}, {9, 4, false, Areas[2].get()}};
     }
+    // Large photos one a page, medium two or three, small three or four; small proposed.
+    bool PicturesPerPage(int size, int& minimum, int& maximum) const override
+    {
+        minimum = size == 2 ? 1 : 3 - size;
+        maximum = size == 2 ? 1 : 4 - size;
+        return true;
+    }
+    int DefaultPhotoSize() const override { return 0; }
     std::vector<std::unique_ptr<TPrintDef>> Areas;
 };
 
@@ -569,6 +577,13 @@ TEST_F(PhotobookWizardFillCountTest, TheChosenLayoutSizesTheCountAndGoesToTheBui
     TLayoutEditor layouts;
     auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &layouts, false);
     dialog->show();
+    // The option panels describe their sizes; the book's proposal is chosen.
+    const char* descriptions[] = {"This will place one photo on a single page.",
+                                  "This will place 2 to 3 photos on a single page.",
+                                  "This will place 3 to 4 photos on a single page."};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog->OstrevoDescriptions[i]->WideCaption(), QLatin1String(descriptions[i])) << i;
+    EXPECT_TRUE(dialog->OstrevoRadios[2]->isChecked());
     Click(dialog->LayoutManualLabel);
     // The filter offers every picture count once; all layouts show, the first chosen.
     ASSERT_EQ(dialog->LayoutFilterCombo->count(), 3);

@@ -546,7 +546,9 @@ void TPhotobookWizard3::BuildLayoutTab()
         OstrevoPanels[i] = MakePanel(OstrevoLayoutPage, panelNames[i], "MediaInfo");
         SetBounds(OstrevoPanels[i], QRect(4, 30 + i * 62, sideRect.width() - 8, 56));
         OstrevoRadios[i] = MakeRadio(OstrevoPanels[i], radioNames[i], QRect(6, 6, 20, 20));
-        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], captions[i], QRect(28, 6, 300, 20));
+        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], captions[i], QRect(28, 6, 300, 20), "BG01_Text_Bold");
+        OstrevoDescriptions[i] = MakeLabel(OstrevoPanels[i], nullptr, "", QRect(28, 28, sideRect.width() - 44, 20));
+        SetControlTag(OstrevoDescriptions[i], -1);
         options->addButton(OstrevoRadios[i], i);
         for (QWidget* w2 : {static_cast<QWidget*>(OstrevoPanels[i]), static_cast<QWidget*>(OstrevoRadios[i]),
                             static_cast<QWidget*>(OstrevoLabels[i])})
@@ -815,6 +817,26 @@ void TPhotobookWizard3::FillLayoutChoice()
         LayoutFilterCombo->addItem(LayoutFilterText(pictures), pictures);
     LayoutFilterCombo->setCurrentIndex(0);
     ShowFilteredLayouts();
+}
+
+void TPhotobookWizard3::FillPhotoSizePanels()
+{
+    // The panels offer large, medium and small photos (sizes 2, 1, 0).
+    bool chosen = false;
+    for (int i = 0; i < 3; ++i) {
+        int minimum = 0;
+        int maximum = 0;
+        const bool known = m_host && m_host->PicturesPerPage(2 - i, minimum, maximum);
+        OstrevoDescriptions[i]->SetWideCaption(known ? LanguageTextOrKey(PhotoSizeDescription(minimum, maximum).toUtf8())
+                                                     : QString());
+        chosen = chosen || OstrevoRadios[i]->isChecked();
+    }
+    if (chosen)
+        return;
+    const int proposed = m_host ? m_host->DefaultPhotoSize() : -1;
+    const int panel = proposed >= 0 && proposed <= 2 ? 2 - proposed : 1;
+    OstrevoRadios[panel]->setChecked(true);
+    OstrevoConfigCombo->setCurrentIndex(panel);
 }
 
 void TPhotobookWizard3::ReleaseLayouts()
@@ -1307,6 +1329,7 @@ void TPhotobookWizard3::ApplySelectedFormat()
     // The new format's sizes, layouts and book: the count starts over.
     PrepareFillCount();
     FillLayoutChoice();
+    FillPhotoSizePanels();
     UpdateFillCount(false);
 }
 void TPhotobookWizard3::BuildBook()
@@ -1367,6 +1390,7 @@ void TPhotobookWizard3::SetUpPhotosPage()
 {
     PrepareFillCount();
     FillLayoutChoice();
+    FillPhotoSizePanels();
     // The folder tree serves this page now: it opens the folder the user looked at last, and
     // the photos tab shows the application's photo source.
     if (TWOCApp* app = GetWOCApp()) {

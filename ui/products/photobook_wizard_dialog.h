@@ -135,6 +135,9 @@ public:
     // layouts of the filter's count, the one chosen before (else the first) chosen again.
     void FillLayoutChoice();
     void ShowFilteredLayouts();
+    // The option panels' descriptions from the book's pictures per page, and the proposed size
+    // chosen while none is.
+    void FillPhotoSizePanels();
     // The view lets go of the layouts' areas (before they may go).
     void ReleaseLayouts();
     // The chosen layout goes to the build and the count follows it.
@@ -230,6 +233,7 @@ public:
     TECPanel* OstrevoPanels[3] = {};
     TECRadioButton* OstrevoRadios[3] = {};
     TECLabel* OstrevoLabels[3] = {};
+    TECLabel* OstrevoDescriptions[3] = {};
     TECPanel* ClassicLayoutPage = nullptr;
     TECComboBox* LayoutFilterCombo = nullptr;
     TAreaThumbView* LayoutImageView = nullptr;
