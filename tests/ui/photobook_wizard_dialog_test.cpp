@@ -288,7 +288,7 @@ TEST_F(PhotobookWizardDialogTest, TheBuildGetsThePhotosAndTheChoices)
     EXPECT_TRUE(dialog->PicturesImageView->GetFileNames(true).isEmpty());
     // The views started the image server's loaders: they end here, not after the log at exit.
     dialog.reset();
-    FreeServers();
+    FreeMetaDataSource();
 }
 
 TEST_F(PhotobookWizardDialogTest, TheSourceMenuOffersTheClipboardOnlyWhileItHoldsPictures)
@@ -368,7 +368,7 @@ TEST_F(PhotobookWizardDialogTest, TheViewsMenusFollowTheirCountsAndAskBeforeDele
     dialog->PreparePicturesMenu();
     EXPECT_FALSE(item(pictures, "MenuDeletePictures")->isEnabled());
     dialog.reset();
-    FreeServers();
+    FreeMetaDataSource();
 }
 
 // An editor with two book sizes (1-4 pages at 9.50, 5-8 pages without a price), a chosen layout
@@ -494,7 +494,7 @@ TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
     // The finish page's texts take them.
     EXPECT_EQ(dialog->FinishXNFViewer->ReplaceFields("Size: {[lang]PBWizPhotobookSize}"), QByteArray("Size: Slim"));
     dialog.reset();
-    FreeServers();
+    FreeMetaDataSource();
 }
 
 TEST_F(PhotobookWizardFillCountTest, TheSelectionFollowsTheChosenOrderIntoTheBuild)
@@ -617,7 +617,7 @@ TEST_F(PhotobookWizardFillCountTest, TheChosenLayoutSizesTheCountAndGoesToTheBui
     EXPECT_EQ(layouts.Input.Layout, 7);
     EXPECT_EQ(layouts.Input.Mode, 0);
     dialog.reset();
-    FreeServers();
+    FreeMetaDataSource();
 }
 
 TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhenTheLabSaysSo)
@@ -639,7 +639,7 @@ TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhen
     dialog->BookFullInfoButton->Click();
     EXPECT_EQ(Told("You have added more images than the photobook"), 2);
     dialog.reset();
-    FreeServers();
+    FreeMetaDataSource();
 }
 
 TEST_F(PhotobookWizardDialogTest, TheTurnOffBoxSwitchesTheImplicitStartOffWhenTheWindowCloses)
