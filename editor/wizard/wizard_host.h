@@ -22,6 +22,7 @@ class IBookWizardInput;
 class IPhotoBookEditor;
 class TPhotoBookBase;
 class TWOCApp;
+class TWizardPreviewBook;
 
 // The size options of the active book product: the variants of its family, each with its page
 // range, first price (-1 none) and name.
@@ -46,10 +47,15 @@ public:
     TFillCountBook FillCountBook() const override;
     int SpecificLayoutFrames() const override;
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
+    QImage CoverPreview(const QSize& size, const QString& photo, const QString& title, const QColor& background) override;
+    QImage InnerPagesPreview(const QSize& size, const QStringList& photos, bool specificLayout,
+                             const QColor& background) override;
 
 private:
     void Lock();
     void Unlock();
+    // The pictures' copy of the book of the editor there is now; none without a book editor.
+    TWizardPreviewBook* Previews();
 
     TWOCApp& m_app;
     // A real editor is followed through its QObject; a plain one (tests) is taken as it is.
@@ -57,6 +63,9 @@ private:
     IPhotoBookEditor* m_plain = nullptr;
     bool m_locked = false;
     std::unique_ptr<IBookWizardInput> m_input;
+    // Made on first use for the editor named beside it; a new format's book starts a new copy.
+    std::unique_ptr<TWizardPreviewBook> m_previews;
+    const TPhotoBookBase* m_previewsEditor = nullptr;
 };
 
 } // namespace woc
