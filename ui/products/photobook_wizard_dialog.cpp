@@ -145,6 +145,7 @@ QLabel* MakePagePicture(TECPanel* panel, const char* name)
     auto* picture = new QLabel(panel);
     picture->setObjectName(QString::fromLatin1(name));
     picture->setAlignment(Qt::AlignCenter);
+    SetBounds(picture, QRect(QPoint(0, 0), panel->size()));
     SetAlign(picture, alClient);
     return picture;
 }
