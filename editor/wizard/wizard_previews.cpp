@@ -170,12 +170,17 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
     TPageDef* cover = book->Pages.GetItem(0);
     cover->Assign(original->Pages.GetItem(0), 3);
     const bool rightToLeft = book->ReadDirection == 1;
-    PutPhoto(FirstOnFront<TPictureDef>(*cover, &TPrintDef::PictureDefs, rightToLeft), photo);
-    if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
-        if (!label->Text)
-            label->Text = std::make_unique<TUTF8StringList>();
-        label->Text->SetWideText(CoverTitleOrProposed(title));
-        label->Relayout();
+    // A photo or title that cannot be put in leaves the cover as it is: it is still drawn.
+    try {
+        PutPhoto(FirstOnFront<TPictureDef>(*cover, &TPrintDef::PictureDefs, rightToLeft), photo);
+        if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
+            if (!label->Text)
+                label->Text = std::make_unique<TUTF8StringList>();
+            label->Text->SetWideText(CoverTitleOrProposed(title));
+            label->Relayout();
+        }
+    } catch (const std::exception& error) {
+        LogMessage(QByteArray("Wizard cover picture: ") + error.what());
     }
     return RenderCoverFront(*m_preview, cover, size, background, rightToLeft);
 }
