@@ -566,7 +566,7 @@ void TFramePhotoBook::EnterPage(int)
         // The designer takes the look of the product kind the load decided on.
         static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
         ShowPictureFolderOf(m_editor->FDocument.get());
-        if (m_editor->FDocument && m_editor->FDocument->GetPageCount() > 0) {
+        if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
             const QSignalBlocker quiet(PageThumbView);
             if (PageThumbView->count() > 0)
@@ -576,14 +576,15 @@ void TFramePhotoBook::EnterPage(int)
     const TProductItem* product = active.Product;
     const bool designed = m_editor->IsDesignedProduct();
     PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
-                                   || (designed && m_editor->FDocument && m_editor->FDocument->GetPageCount() >= 2));
+                                   || (designed && m_editor->FDocument && m_editor->FDocument->Pages.Count() >= 2));
     QString title;
     if (product != nullptr)
         title = product->DisplayName;
     else if (!active.DocumentFile.isEmpty())
         title = QFileInfo(active.DocumentFile).completeBaseName();
     ECLabel1->SetWideCaption(title);
-    ShowProductChoices(designed ? active.Product : nullptr);
+    // A book's formats are chosen in the wizard; any other product shows its choices here.
+    ShowProductChoices(!m_editor->IsPhotoBook() && m_editor->FDocument ? active.Product : nullptr);
     RefreshTabs();
     if (rebind && product != nullptr)
         ApplyTabOverrides(product->GetTabOverrides());
@@ -623,7 +624,7 @@ void TFramePhotoBook::ShowEditorPage(int index)
 void TFramePhotoBook::UpdatePageControls()
 {
     const TMultiPageDef* document = m_editor->FDocument.get();
-    const int count = document != nullptr ? document->GetPageCount() : 0;
+    const int count = document != nullptr ? document->Pages.Count() : 0;
     const int index = m_editor->GetCurrentPageIndex();
     PreviousPageButton->setEnabled(index > 0 && index < count);
     NextPageButton->setEnabled(index >= 0 && index < count - 1);
