@@ -1,7 +1,5 @@
 #include "editor/wizard/wizard_previews.h"
 
-#include "app/catalogue/active_product.h"
-#include "app/catalogue/product_item.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/photobook_editor.h"
