@@ -2,10 +2,10 @@
 
 #include "app/core/woc_app.h"
 #include "browser/folders/ec_image_view.h"
+#include "controls/base/ec_panel.h"
 #include "foundation/log/program_folders.h"
 #include "ui/products/direct_print_dialog.h"
 #include "ui/products/pb_auto_save_dialog.h"
-#include "controls/base/ec_panel.h"
 #include "ui/products/photobook_wizard_dialog.h"
 #include "ui/products/pic_preview.h"
 #include "ui/products/printer_service.h"
