@@ -11,6 +11,9 @@
 #include "editor/wizard/wizard_fill_count.h"
 #include "editor/wizard/wizard_pages.h"
 
+#include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -143,6 +146,19 @@ public:
     virtual QString PriceText() const { return {}; }
     virtual QString FormatName() const { return {}; }
     virtual void CloseDialog(int /*modalResult*/) {}
+    // The wizard's page pictures, drawn flat from a private copy of the book on `background`:
+    // the front of the cover with the photo and the title, and an inner page with the photos
+    // (every inner page taking the chosen layout when `specificLayout`). Empty: none.
+    virtual QImage CoverPreview(const QSize& /*size*/, const QString& /*photo*/, const QString& /*title*/,
+                                const QColor& /*background*/)
+    {
+        return {};
+    }
+    virtual QImage InnerPagesPreview(const QSize& /*size*/, const QStringList& /*photos*/, bool /*specificLayout*/,
+                                     const QColor& /*background*/)
+    {
+        return {};
+    }
 };
 
 class TWizardBase {

@@ -10,6 +10,7 @@
 #include "editor/photobook/pb_definitions.h"
 #include "editor/wizard/book_wizard_input.h"
 #include "foundation/files/path_macros.h"
+#include "editor/wizard/wizard_previews.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
@@ -105,6 +106,7 @@ void TEditorWizardHost::ReadFormatLayouts()
 
 TEditorWizardHost::~TEditorWizardHost()
 {
+    m_previews.reset();
     m_input.reset();
     Unlock();
 }
@@ -153,6 +155,8 @@ void TEditorWizardHost::ApplyFormat(const QByteArray& fullId)
     m_input.reset();
     Unlock();
     editor->InitActiveProduct(fullId);
+    m_previews.reset();
+    m_previewsEditor = nullptr;
     // The page must not start a second wizard for the new book.
     const bool autoStart = editor->AutoWizardSwitch();
     editor->SetAutoWizardSwitch(false);
@@ -277,6 +281,46 @@ TComputeFillCountThread::TPass TEditorWizardHost::MakeFillCountPass(const TTrial
     if (!base)
         return {};
     return MakeTrialPass(*base, options);
+}
+
+} // namespace woc
+
+namespace woc {
+
+TWizardPreviewBook* TEditorWizardHost::Previews()
+{
+    TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    if (!base) {
+        m_previews.reset();
+        m_previewsEditor = nullptr;
+        return nullptr;
+    }
+    if (!m_previews || m_previewsEditor != base) {
+        m_previews = std::make_unique<TWizardPreviewBook>(*base);
+        m_previewsEditor = base;
+    }
+    return m_previews.get();
+}
+
+QImage TEditorWizardHost::CoverPreview(const QSize& size, const QString& photo, const QString& title,
+                                       const QColor& background)
+{
+    TWizardPreviewBook* previews = Previews();
+    return previews ? previews->Cover(size, photo, title, background) : QImage();
+}
+
+QImage TEditorWizardHost::InnerPagesPreview(const QSize& size, const QStringList& photos, bool specificLayout,
+                                            const QColor& background)
+{
+    TWizardPreviewBook* previews = Previews();
+    if (!previews)
+        return {};
+    TInnerPreviewInput input;
+    input.Photos = photos;
+    if (specificLayout)
+        if (const auto* chosen = dynamic_cast<const TWizardBookInput*>(m_input.get()))
+            input.Layout = chosen->ChosenLayout();
+    return previews->InnerPage(size, input, background);
 }
 
 } // namespace woc

@@ -23,6 +23,7 @@ class IPhotoBookEditor;
 class TPhotoBookBase;
 class TPrintDef;
 class TWOCApp;
+class TWizardPreviewBook;
 
 // The size options of the active book product: the variants of its family, each with its page
 // range, first price (-1 none) and name.
@@ -50,6 +51,9 @@ public:
     bool PicturesPerPage(int size, int& minimum, int& maximum) const override;
     int DefaultPhotoSize() const override;
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
+    QImage CoverPreview(const QSize& size, const QString& photo, const QString& title, const QColor& background) override;
+    QImage InnerPagesPreview(const QSize& size, const QStringList& photos, bool specificLayout,
+                             const QColor& background) override;
 
 private:
     void Lock();
@@ -58,6 +62,8 @@ private:
     void TakeInput();
     // The active format's page layouts, from its layout file.
     void ReadFormatLayouts();
+    // The pictures' copy of the book of the editor there is now; none without a book editor.
+    TWizardPreviewBook* Previews();
 
     TWOCApp& m_app;
     // A real editor is followed through its QObject; a plain one (tests) is taken as it is.
@@ -66,6 +72,9 @@ private:
     bool m_locked = false;
     std::unique_ptr<IBookWizardInput> m_input;
     std::vector<std::unique_ptr<TPrintDef>> m_formatLayouts;
+    // Made on first use for the editor named beside it; a new format's book starts a new copy.
+    std::unique_ptr<TWizardPreviewBook> m_previews;
+    const TPhotoBookBase* m_previewsEditor = nullptr;
 };
 
 } // namespace woc

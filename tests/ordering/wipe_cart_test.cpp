@@ -387,7 +387,7 @@ TEST_F(WIPECartTest, TheDemoCatalogueIsPricedFromTheDemoShopModelWithoutAServer)
     TWOCOrderInterface orders(kWIPEProtocolNumber, 0, {}, "de", resources);
     orders.LoadProducts(*m_catalogue, false);
     // Every "wipe" article of the demo's exchange settings has its offer in the demo shop.
-    EXPECT_EQ(orders.Articles().size(), 23u);
+    EXPECT_EQ(orders.Articles().size(), 27u);
 
     TPriceList prices;
     orders.GetPriceList(Product("Prints.10"), prices);

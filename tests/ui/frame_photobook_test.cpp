@@ -12,6 +12,8 @@
 #include "controls/base/ec_slider.h"
 #include "browser/folders/folder_image_view.h"
 #include "controls/base/ec_text_controls.h"
+#include "foundation/ui/form_utils.h"
+#include "editor/wizard/wizard_host.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
@@ -684,6 +686,61 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     ASSERT_NE(page.PagePreview(), nullptr);
     EXPECT_TRUE(page.PagePreview()->isVisible());
     Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
+}
+
+TEST_F(DemoBookPageTest, TheWizardsPicturesDrawTheDemoBooksCoverAndAnInnerPage)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    ASSERT_NE(page.Editor()->GetPhotoBookDef(), nullptr);
+    TEditorWizardHost host(App, *page.Editor());
+    const QColor around(0xF0, 0xF0, 0xF0);
+    const QImage cover = host.CoverPreview(QSize(260, 250), QString(), QStringLiteral("Summer"), around);
+    ASSERT_EQ(cover.size(), QSize(260, 250));
+    const QImage inner = host.InnerPagesPreview(QSize(220, 120), {}, false, around);
+    ASSERT_EQ(inner.size(), QSize(220, 120));
+    // Both show a page: more than the colour around it.
+    for (const QImage* picture : {&cover, &inner}) {
+        int other = 0;
+        for (int y = 0; y < picture->height(); y += 5)
+            for (int x = 0; x < picture->width(); x += 5)
+                other += picture->pixelColor(x, y) != around;
+        EXPECT_GT(other, 100) << (picture == &cover ? "cover" : "inner");
+    }
+}
+
+TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
+{
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+    TFramePhotoBook page;
+    Enter(page);
+    ASSERT_NE(page.Editor()->FDocument, nullptr);
+    ASSERT_NE(ActiveProductInfo().Product, nullptr);
+    EXPECT_EQ(ActiveProductInfo().Product->Level, 3);
+    // The poster's one page in the designer (a single page counts as no page of a book).
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(0));
+    EXPECT_FALSE(page.PreviousPageButton->isEnabled());
+    EXPECT_FALSE(page.NextPageButton->isEnabled());
+    // The size in the page's row, the paper in a second row right of it whose list is the next.
+    ASSERT_FALSE(page.CustomizerPanel->isHidden());
+    const auto* paper = page.findChild<TECPanel*>(QStringLiteral("CustomizerPanel1"));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_FALSE(paper->isHidden());
+    EXPECT_EQ(paper->geometry().left(), page.CustomizerPanel->geometry().right() + 1);
+    EXPECT_EQ(paper->geometry().top(), page.CustomizerPanel->geometry().top());
+    const auto* paperCombo = paper->findChild<TECComboBox*>();
+    ASSERT_NE(paperCombo, nullptr);
+    EXPECT_EQ(GetControlTag(paperCombo), GetControlTag(page.CustomizerCombo) + 1);
+    EXPECT_EQ(page.CustomizerLabel->WideCaption(), QStringLiteral("Size:"));
+    EXPECT_EQ(page.CustomizerCombo->currentText(), QStringLiteral("40 x 60 cm"));
+    EXPECT_EQ(paperCombo->count(), 2);
+    EXPECT_EQ(paperCombo->currentText(), QStringLiteral("Matt paper"));
+
+    // A product without choices below it (the demo book) shows no rows.
+    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_TRUE(page.CustomizerPanel->isHidden());
+    EXPECT_EQ(page.findChild<TECPanel*>(QStringLiteral("CustomizerPanel1")), nullptr);
 }
 
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)

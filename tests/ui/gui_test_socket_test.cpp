@@ -99,6 +99,7 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"OnlineUpdate"})", TGuiTestSample::OnlineUpdate},
         {R"({"cmd":"sample","name":"DirectPrint"})", TGuiTestSample::DirectPrint},
         {R"({"cmd":"sample","name":"WizardPhotos"})", TGuiTestSample::WizardPhotos},
+        {R"({"cmd":"sample","name":"WizardLayout"})", TGuiTestSample::WizardLayout},
         {R"({"cmd":"sample","name":"PhotobookWizard"})", TGuiTestSample::PhotobookWizard},
         {R"({"cmd":"sample","name":"upload"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"infobox"})", TGuiTestSample::None},

@@ -21,6 +21,7 @@
 #include "editor/designer/ec_product_designer.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/base_products.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
@@ -235,6 +236,18 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
         SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
         SetAnchors(ECLabel1, akLeft | akTop | akRight);
+        CustomizerPanel = new TECPanel(BackgroundPanel);
+        CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
+        CustomizerPanel->SetStyle("Spacer");
+        SetBounds(CustomizerPanel, QRect(centreLeft + 300, 4, 200, 34));
+        CustomizerLabel = new TECLabel(CustomizerPanel);
+        CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
+        CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
+        SetBounds(CustomizerLabel, QRect(0, 9, 60, 18));
+        CustomizerCombo = new TECComboBox(CustomizerPanel);
+        CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
+        SetBounds(CustomizerCombo, QRect(62, 5, 132, 24));
+        CustomizerPanel->hide();
 
         auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
         scrollBox->setFrameShape(QFrame::NoFrame);
@@ -499,6 +512,8 @@ void TFramePhotoBook::MoveDVDImages(bool up)
 TFramePhotoBook::~TFramePhotoBook()
 {
     EndRenderer();
+    if (ProductPanel().FirstPanel == CustomizerPanel)
+        ProductPanel().DetachPanel();
     if (m_ownsEditor) {
         delete m_editor;
         return;
@@ -551,7 +566,7 @@ void TFramePhotoBook::EnterPage(int)
         // The designer takes the look of the product kind the load decided on.
         static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
         ShowPictureFolderOf(m_editor->FDocument.get());
-        if (m_editor->FDocument && m_editor->FDocument->GetPageCount() > 0) {
+        if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
             const QSignalBlocker quiet(PageThumbView);
             if (PageThumbView->count() > 0)
@@ -561,17 +576,36 @@ void TFramePhotoBook::EnterPage(int)
     const TProductItem* product = active.Product;
     const bool designed = m_editor->IsDesignedProduct();
     PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
-                                   || (designed && m_editor->FDocument && m_editor->FDocument->GetPageCount() >= 2));
+                                   || (designed && m_editor->FDocument && m_editor->FDocument->Pages.Count() >= 2));
     QString title;
     if (product != nullptr)
         title = product->DisplayName;
     else if (!active.DocumentFile.isEmpty())
         title = QFileInfo(active.DocumentFile).completeBaseName();
     ECLabel1->SetWideCaption(title);
+    // A book's formats are chosen in the wizard; any other product shows its choices here.
+    ShowProductChoices(!m_editor->IsPhotoBook() && m_editor->FDocument ? active.Product : nullptr);
     RefreshTabs();
     if (rebind && product != nullptr)
         ApplyTabOverrides(product->GetTabOverrides());
     UpdatePageControls();
+}
+
+void TFramePhotoBook::ShowProductChoices(TProductItem* product)
+{
+    TBaseProducts& panel = ProductPanel();
+    // Only a product below its product level has choices to offer.
+    if (product == nullptr || product->Level < 2) {
+        if (panel.FirstPanel == CustomizerPanel)
+            panel.SetParameterPanelCount(0);
+        CustomizerPanel->hide();
+        return;
+    }
+    if (panel.FirstPanel != CustomizerPanel) {
+        panel.DetachPanel();
+        panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, nullptr, nullptr, m_editor);
+    }
+    panel.FillProductCombos(product, 1);
 }
 
 void TFramePhotoBook::ShowEditorPage(int index)
@@ -590,7 +624,7 @@ void TFramePhotoBook::ShowEditorPage(int index)
 void TFramePhotoBook::UpdatePageControls()
 {
     const TMultiPageDef* document = m_editor->FDocument.get();
-    const int count = document != nullptr ? document->GetPageCount() : 0;
+    const int count = document != nullptr ? document->Pages.Count() : 0;
     const int index = m_editor->GetCurrentPageIndex();
     PreviousPageButton->setEnabled(index > 0 && index < count);
     NextPageButton->setEnabled(index >= 0 && index < count - 1);

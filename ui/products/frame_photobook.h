@@ -35,6 +35,7 @@ class TECButton;
 class TECComboBox;
 class TECLabel;
 class TECPanel;
+class TProductItem;
 class TECZoomSlider;
 class TECZoomTarget;
 class TEditTextDialog;
@@ -72,6 +73,8 @@ public:
     // page then shows in the designer), applies the product's tab captions and preselection and
     // refreshes the tabs.
     void EnterPage(int reason);
+    // The rows of the product's choices, one per level below the product; none for another.
+    void ShowProductChoices(TProductItem* product);
     // Shows the page of the bound document in the designer (or its page editor).
     void ShowEditorPage(int index);
     void PreviousPageButtonClick();
@@ -181,6 +184,11 @@ public:
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
     TECLabel* ECLabel1 = nullptr;
+    // A designed product's choices below its product (size, paper, ...): the first row; the
+    // product panel module adds one right of it per further level.
+    TECPanel* CustomizerPanel = nullptr;
+    TECLabel* CustomizerLabel = nullptr;
+    TECComboBox* CustomizerCombo = nullptr;
     QWidget* ScrollBox = nullptr;
     TProductDesigner* ProductDesigner = nullptr;
     QWidget* PageThumbViewPanel = nullptr;

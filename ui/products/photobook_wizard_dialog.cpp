@@ -44,6 +44,8 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -141,6 +143,23 @@ TECImageView* MakeView(QWidget* parent, const char* name)
     auto* view = new TECImageView(parent);
     view->setObjectName(QString::fromLatin1(name));
     return view;
+}
+
+// A page picture inside its panel: centred, the panel's own face around it.
+QLabel* MakePagePicture(TECPanel* panel, const char* name)
+{
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QString::fromLatin1(name));
+    picture->setAlignment(Qt::AlignCenter);
+    SetBounds(picture, QRect(QPoint(0, 0), panel->size()));
+    SetAlign(picture, alClient);
+    return picture;
+}
+
+// The room a page picture has in its panel.
+QSize PictureRoom(const QWidget* panel)
+{
+    return panel->size().shrunkBy(QMargins(4, 4, 4, 4)).expandedTo(QSize(0, 0));
 }
 
 // The button does what the action does, enabled with it; its face keeps its icon.
@@ -298,10 +317,12 @@ void TPhotobookWizard3::BuildPages()
                                QRect(kGap, kGap, kClientWidth - 2 * kGap, 20), "BG01_Text_Bold");
     CoverGroupingButton = MakeButton(CoverPage, "CoverGroupingButton", "None", QRect(kGap, 34, 140, 26));
     CoverPicImageView = MakeView(CoverPage, "CoverPicImageView");
+    CoverPicImageView->SetMultiSelect(false);
     SetBounds(CoverPicImageView, QRect(kGap, 66, 400, kContentHeight - 66 - 40));
     CoverSlider = MakeSlider(CoverPage, "CoverSlider", QRect(kGap, kContentHeight - 34, 200, 26));
     CoverPreviewImage = MakePanel(CoverPage, "CoverPreviewImage", "MediaInfo");
     SetBounds(CoverPreviewImage, QRect(420, 66, kClientWidth - 420 - kGap, 260));
+    CoverPreviewPicture = MakePagePicture(CoverPreviewImage, "CoverPreviewPicture");
     CoverTextLabel = MakeLabel(CoverPage, "CoverTextLabel", "Photobook title:", QRect(420, 336, 200, 20));
     CoverTextEdit = new TECEdit(CoverPage);
     CoverTextEdit->setObjectName(QStringLiteral("CoverTextEdit"));
@@ -523,6 +544,7 @@ void TPhotobookWizard3::BuildLayoutTab()
     LayoutManualExplanation->WordWrap = true;
     InnerPreviewImage = MakePanel(LayoutPage, "InnerPreviewImage", "MediaInfo");
     SetBounds(InnerPreviewImage, QRect(4, 180, side - 8, h - 184));
+    InnerPreviewPicture = MakePagePicture(InnerPreviewImage, "InnerPreviewPicture");
 
     LayoutSidePanel = new QStackedWidget(LayoutPage);
     LayoutSidePanel->setObjectName(QStringLiteral("LayoutSidePanel"));
@@ -753,6 +775,20 @@ void TPhotobookWizard3::FormCreate()
         if (ContentPanel->currentWidget() == InsidePage)
             Guarded("TPhotobookWizard3.InsidePageShow", [this] { UpdateFillCount(false); });
     });
+    // The page pictures follow the cover photo, the title (once typing pauses) and the layout tab.
+    CoverPicImageView->OnSelectionChanged = [this](TImageView*) {
+        Guarded("TPhotobookWizard3.CoverPicture", [this] { UpdateCoverPreview(); });
+    };
+    auto* titlePause = new QTimer(this);
+    titlePause->setSingleShot(true);
+    titlePause->setInterval(300);
+    connect(titlePause, &QTimer::timeout, this,
+            [this] { Guarded("TPhotobookWizard3.CoverTitle", [this] { UpdateCoverPreview(); }); });
+    connect(CoverTextEdit, &QLineEdit::textChanged, titlePause, qOverload<>(&QTimer::start));
+    connect(InsideTabs, &QTabWidget::currentChanged, this, [this] {
+        if (InsideTabs->currentWidget() == LayoutPage)
+            Guarded("TPhotobookWizard3.InnerPreview", [this] { UpdateInnerPreview(); });
+    });
     LayoutOstrevoRadioClick();
     if (app->ActiveImageView != static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(PictureSelectImageView);
@@ -937,6 +973,8 @@ void TPhotobookWizard3::PrepareFillCount()
 
 void TPhotobookWizard3::UpdateFillCount(bool warn)
 {
+    // The inner page shows what the count counts.
+    ScheduleInnerPreview();
     if (!m_wizard || !m_fillCount || !m_fillInput || m_wizard->Building())
         return;
     TWOCApp* app = GetWOCApp();
@@ -1149,6 +1187,49 @@ void TPhotobookWizard3::PopupSourceMenu()
 {
     FillSourceEntries();
     m_sourceMenu->popup(FolderButton->mapToGlobal(QPoint(0, FolderButton->height())));
+}
+
+// ---- Page pictures ----
+
+QColor TPhotobookWizard3::PreviewBackground() { return QColor(0xF0, 0xF0, 0xF0); }
+
+void TPhotobookWizard3::UpdateCoverPreview()
+{
+    if (!m_host || !m_wizard)
+        return;
+    QString photo = CoverPicImageView->FirstSelectedFileImage();
+    if (photo.isEmpty())
+        photo = m_wizard->Selection.value(0);
+    const QImage picture =
+        m_host->CoverPreview(PictureRoom(CoverPreviewImage), photo, CoverTextEdit->text(), PreviewBackground());
+    CoverPreviewPicture->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+}
+
+void TPhotobookWizard3::UpdateInnerPreview()
+{
+    m_innerPreviewDue = false;
+    if (!m_host || !m_wizard)
+        return;
+    // The photos in the order the book takes them.
+    MapChunksToSelection(m_chunks, m_wizard->Selection);
+    const QImage picture = m_host->InnerPagesPreview(PictureRoom(InnerPreviewImage), m_wizard->Selection,
+                                                     LayoutManualRadio->isChecked(), PreviewBackground());
+    InnerPreviewPicture->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+}
+
+void TPhotobookWizard3::ScheduleInnerPreview()
+{
+    if (m_innerPreviewDue)
+        return;
+    m_innerPreviewDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_innerPreviewDue)
+            return;
+        m_innerPreviewDue = false;
+        // Drawn when it can be seen; the layout tab draws it when it is shown.
+        if (ContentPanel->currentWidget() == InsidePage && InsideTabs->currentWidget() == LayoutPage)
+            Guarded("TPhotobookWizard3.InnerPreview", [this] { UpdateInnerPreview(); });
+    });
 }
 
 // ---- Handlers ----
@@ -1405,8 +1486,22 @@ void TPhotobookWizard3::SetUpPhotosPage()
 }
 void TPhotobookWizard3::FillCoverPage()
 {
+    // Every visit: the cover photo is one of the photos chosen now, the first one at first; the
+    // title is proposed while there is none.
+    if (m_wizard) {
+        const QString chosen = CoverPicImageView->FirstSelectedFileImage();
+        CoverPicImageView->AddImageFiles(m_wizard->Selection, false, false);
+        const int at = std::max<int>(0, int(m_wizard->Selection.indexOf(chosen)));
+        if (!m_wizard->Selection.isEmpty())
+            CoverPicImageView->SelectImage(at, false);
+    }
+    if (CoverTextEdit->text().isEmpty()) {
+        const QSignalBlocker quiet(CoverTextEdit);
+        CoverTextEdit->setText(CoverTitleOrProposed(QString()));
+    }
     if (m_host)
         m_host->FillCoverPage();
+    UpdateCoverPreview();
 }
 void TPhotobookWizard3::StoreInput(TWizardPage page)
 {

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
@@ -158,6 +159,14 @@ public:
     // the clipboard while it holds pictures) and its clipboard entry.
     QMenu* SourceMenu() const { return m_sourceMenu; }
     QAction* ClipboardSourceAction() const;
+    // The page pictures: the front of the cover with the chosen photo and the title, and the
+    // inner page the photos go to, drawn flat from the host's copy of the book. Each draws at
+    // once; the Schedule form draws once when the window is next idle.
+    void UpdateCoverPreview();
+    void UpdateInnerPreview();
+    void ScheduleInnerPreview();
+    // The colour around the drawn pages (the layout view's).
+    static QColor PreviewBackground();
 
     // ---- Controls ----
     TECPanel* BackgroundPanel = nullptr;
@@ -177,6 +186,7 @@ public:
     TECButton* CoverGroupingButton = nullptr;
     TECSlider* CoverSlider = nullptr;
     TECPanel* CoverPreviewImage = nullptr;
+    QLabel* CoverPreviewPicture = nullptr; // inside CoverPreviewImage
     TECLabel* CoverTextLabel = nullptr;
     TECEdit* CoverTextEdit = nullptr;
 
@@ -242,6 +252,7 @@ public:
     TECRadioButton* SortAlphabeticallyRB = nullptr;
     TECLabel* SortAlphabeticallyLabel = nullptr;
     TECPanel* InnerPreviewImage = nullptr;
+    QLabel* InnerPreviewPicture = nullptr; // inside InnerPreviewImage
 
     // Background tab
     TECPanel* BackgroundPage = nullptr;
@@ -331,6 +342,7 @@ private:
     std::unique_ptr<TUserInput> m_fillInput;
     std::shared_ptr<std::atomic<int>> m_photoSize = std::make_shared<std::atomic<int>>(1);
     bool m_trialFilled = false;
+    bool m_innerPreviewDue = false;
 };
 
 // Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills

@@ -2,6 +2,7 @@
 
 #include "app/core/woc_app.h"
 #include "browser/folders/ec_image_view.h"
+#include "controls/base/ec_panel.h"
 #include "foundation/log/program_folders.h"
 #include "ui/products/direct_print_dialog.h"
 #include "ui/products/pb_auto_save_dialog.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabWidget>
 
 #include <exception>
 
@@ -51,6 +53,14 @@ void ShowWizardPhotosSample()
             wizard->PictureSelectImageView->AddImageFiles(files, false, false);
 }
 
+// The open photo book wizard's page layout tab, which draws the inner page's picture.
+void ShowWizardLayoutSample()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* wizard = qobject_cast<TPhotobookWizard3*>(window); wizard && wizard->isVisible())
+            wizard->InsideTabs->setCurrentWidget(wizard->LayoutPage);
+}
+
 } // namespace
 
 void InstallProductWindows()
@@ -61,6 +71,7 @@ void InstallProductWindows()
     InstallPhotobookWizardDialog();
     GuiTestDirectPrintSample() = ShowDirectPrintSample;
     GuiTestWizardPhotosSample() = ShowWizardPhotosSample;
+    GuiTestWizardLayoutSample() = ShowWizardLayoutSample;
 }
 
 } // namespace woc

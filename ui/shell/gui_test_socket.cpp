@@ -124,6 +124,12 @@ std::function<void()>& GuiTestWizardPhotosSample()
     return sample;
 }
 
+std::function<void()>& GuiTestWizardLayoutSample()
+{
+    static std::function<void()> sample;
+    return sample;
+}
+
 std::function<void()>& GuiTestPhotoBookTextSample()
 {
     static std::function<void()> sample;
@@ -287,6 +293,10 @@ void ShowSample(TGuiTestSample sample)
         if (GuiTestWizardPhotosSample())
             GuiTestWizardPhotosSample()();
         break;
+    case TGuiTestSample::WizardLayout:
+        if (GuiTestWizardLayoutSample())
+            GuiTestWizardLayoutSample()();
+        break;
     case TGuiTestSample::UploadEnd:
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});
         break;
@@ -412,6 +422,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::DirectPrint;
         else if (request.Name == u"WizardPhotos")
             request.Sample = TGuiTestSample::WizardPhotos;
+        else if (request.Name == u"WizardLayout")
+            request.Sample = TGuiTestSample::WizardLayout;
         else if (request.Name == u"PhotobookWizard")
             request.Sample = TGuiTestSample::PhotobookWizard;
         else

@@ -1,0 +1,235 @@
+#include "editor/wizard/wizard_previews.h"
+
+#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/photobook_editor.h"
+#include "editor/preview/pb_preview.h"
+#include "editor/wizard/wizard_pages.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_string_list.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QPainter>
+
+#include <exception>
+
+namespace woc {
+
+namespace {
+
+// The preview reads the copy, not the editor's document; titles and the product's kind are the
+// editor's. The decorations and the mask come with the preview's renderer of them.
+class TPreviewBookSource : public IPreviewEditor {
+public:
+    TPreviewBookSource(TPhotoBookBase& editor, TMultiPageDef* book) : m_editor(editor), m_book(book) {}
+    TMultiPageDef* PreviewDocument() const override { return m_book; }
+    QString GetPageTitle(int index) const override { return m_editor.PageThumbCaption(index); }
+    QSize SetDesignerExtraSpace(TPageDef*, bool) override { return {}; }
+    bool IsPhotoBook() const override { return true; }
+    bool IsDesignedProduct() const override { return false; }
+    void PaintPageDecorations(QPainter&, int, double, TPageDef*, int, int, int) override {}
+    void PaintBindingPicture(QPainter&, int, int, double, TPageDef*, int, int) override {}
+    void PaintProductMask(QPainter&, int, TPageDef*, int, int, int) override {}
+    QString GetScene3DConfigFile() const override { return {}; }
+
+private:
+    TPhotoBookBase& m_editor;
+    TMultiPageDef* m_book;
+};
+
+// The left edge of an element of a print area, in page millimetres.
+double PageLeft(const TPrintDef& area, const TSizeDef& element)
+{
+    return area.GetHCenter() - area.GetHSize() / 2 + element.GetHCenter();
+}
+
+// The first frame (or text field) of the page that lies on its front half, else the first one.
+template <typename T, typename List>
+T* FirstOnFront(TPageDef& page, List TPrintDef::* list, bool rightToLeft)
+{
+    const double middle = page.GetHSize() / 2;
+    T* first = nullptr;
+    for (int a = 0; a < page.PrintDefs.Count(); ++a) {
+        TPrintDef* area = page.PrintDefs.GetItem(a);
+        const List& items = area->*list;
+        for (int i = 0; i < items.Count(); ++i) {
+            T* item = items.GetItem(i);
+            if (!first)
+                first = item;
+            const double x = PageLeft(*area, *item);
+            if (rightToLeft ? x < middle : x >= middle)
+                return item;
+        }
+    }
+    return first;
+}
+
+void PutPhoto(TPictureDef* frame, const QString& photo)
+{
+    if (!frame || !frame->Photo || photo.isEmpty())
+        return;
+    // The whole frame covered, as the build places a photo on a page of a fixed layout.
+    frame->Photo->SetPhotoFile(photo, QString(), false, QString(), paOutsideDefault, false);
+}
+
+// The first page after the cover that has print areas; -1 none.
+int FirstInnerPage(const TMultiPageDef& book)
+{
+    for (int p = 1; p < book.Pages.Count(); ++p)
+        if (book.Pages.GetItem(p)->PrintDefs.Count() > 0)
+            return p;
+    return -1;
+}
+
+bool ShowsAPhoto(const TPageDef& page, const QStringList& photos)
+{
+    int frames = 0;
+    for (int a = 0; a < page.PrintDefs.Count(); ++a) {
+        const TPrintDef* area = page.PrintDefs.GetItem(a);
+        for (int i = 0; i < area->PictureDefs.Count(); ++i) {
+            ++frames;
+            const TPictureDef* frame = area->PictureDefs.GetItem(i);
+            if (frame->Photo && !frame->Photo->File.isEmpty() && photos.contains(frame->Photo->File))
+                return true;
+        }
+    }
+    return frames == 0;
+}
+
+} // namespace
+
+QImage RenderCoverFront(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background,
+                        bool rightToLeft)
+{
+    if (!page || size.isEmpty())
+        return {};
+    QImage spread(size.width() * 2, size.height(), QImage::Format_RGB32);
+    spread.fill(background);
+    {
+        QPainter painter(&spread);
+        preview.DrawPage2D(&painter, page, spread.width(), spread.height());
+    }
+    return spread.copy(rightToLeft ? 0 : size.width(), 0, size.width(), size.height());
+}
+
+QImage RenderPageFitted(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background)
+{
+    if (!page || size.isEmpty())
+        return {};
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(background);
+    QPainter painter(&picture);
+    preview.DrawPage2D(&painter, page, size.width(), size.height());
+    return picture;
+}
+
+TWizardPreviewBook::TWizardPreviewBook(TPhotoBookBase& editor) : m_editor(editor) {}
+
+TWizardPreviewBook::~TWizardPreviewBook()
+{
+    // The preview reads the book: it goes first.
+    m_preview.reset();
+    m_source.reset();
+    m_book.reset();
+}
+
+TPhotoBookDef* TWizardPreviewBook::Book()
+{
+    if (m_book)
+        return m_book.get();
+    const TPhotoBookDef* book = m_editor.GetPhotoBookDef();
+    if (!book || book->Pages.Count() == 0)
+        return nullptr;
+    auto copy = std::make_unique<TPhotoBookDef>();
+    copy->Assign(book, 3);
+    copy->LayoutDatabasePath = book->LayoutDatabasePath;
+    if (copy->Pages.Count() == 0)
+        return nullptr; // a copy without pages shows nothing
+    m_book = std::move(copy);
+    m_source = std::make_unique<TPreviewBookSource>(m_editor, m_book.get());
+    // No paint box: the photos are drawn as they are read, for a picture made at once.
+    m_preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool def) { return def; });
+    m_preview->Editor = m_source.get();
+    return m_book.get();
+}
+
+QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background)
+{
+    TPhotoBookDef* book = Book();
+    const TPhotoBookDef* original = m_editor.GetPhotoBookDef();
+    if (!book || !original || original->Pages.Count() == 0)
+        return {};
+    // The editor's cover as it is now, then the user's photo and title.
+    TPageDef* cover = book->Pages.GetItem(0);
+    cover->Assign(original->Pages.GetItem(0), 3);
+    const bool rightToLeft = book->ReadDirection == 1;
+    // A photo or title that cannot be put in leaves the cover as it is: it is still drawn.
+    try {
+        PutPhoto(FirstOnFront<TPictureDef>(*cover, &TPrintDef::PictureDefs, rightToLeft), photo);
+        if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
+            if (!label->Text)
+                label->Text = std::make_unique<TUTF8StringList>();
+            label->Text->SetWideText(CoverTitleOrProposed(title));
+            label->Relayout();
+        }
+    } catch (const std::exception& error) {
+        LogMessage(QByteArray("Wizard cover picture: ") + error.what());
+    }
+    return RenderCoverFront(*m_preview, cover, size, background, rightToLeft);
+}
+
+QImage TWizardPreviewBook::InnerPage(const QSize& size, const TInnerPreviewInput& input, const QColor& background)
+{
+    m_lastInner = -1;
+    TPhotoBookDef* book = Book();
+    const TPhotoBookDef* original = m_editor.GetPhotoBookDef();
+    if (!book || !original)
+        return {};
+    const int first = FirstInnerPage(*book);
+    if (first < 0)
+        return {};
+    int next = 0;
+    for (int p = first; p < book->Pages.Count() && p < original->Pages.Count(); ++p) {
+        TPageDef* page = book->Pages.GetItem(p);
+        // Each fill starts from the editor's page, so an earlier layout or photo does not stay.
+        page->Assign(original->Pages.GetItem(p), 3);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            TPrintDef* area = page->PrintDefs.GetItem(a);
+            if (input.Layout) {
+                TUndoBuffer scratch(4);
+                try {
+                    ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
+                        book, true, area->IsLeftPage(), input.Layout, area, page, TLayoutTransferCommand::tmAdopt,
+                        nullptr, &scratch, m_editor.CreateEditingContext()));
+                } catch (const std::exception& error) {
+                    LogMessage(QByteArray("Wizard preview: layout not taken: ") + error.what());
+                }
+                if (a >= page->PrintDefs.Count())
+                    break;
+                area = page->PrintDefs.GetItem(a);
+            }
+            for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+                TPictureDef* frame = area->PictureDefs.GetItem(f);
+                if (next < input.Photos.size())
+                    PutPhoto(frame, input.Photos[next++]);
+                else if (frame->Photo)
+                    frame->Photo->ClearPhoto();
+            }
+        }
+    }
+    int shown = first;
+    for (int p = first; p < book->Pages.Count(); ++p)
+        if (ShowsAPhoto(*book->Pages.GetItem(p), input.Photos)) {
+            shown = p;
+            break;
+        }
+    m_lastInner = shown;
+    return RenderPageFitted(*m_preview, book->Pages.GetItem(shown), size, background);
+}
+
+} // namespace woc

@@ -1,0 +1,68 @@
+#pragma once
+// The photo book wizard's page pictures: its cover and an inner page of a private copy of the
+// editor's book, with the user's photos and title put in, drawn flat through the page preview
+// (TPBPreviewBase::DrawPage2D) as the page preview frame draws them. The editor's document is
+// never touched: the copy is taken on first use and filled anew for every picture.
+//
+// Main thread.
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace woc {
+
+class IPreviewEditor;
+class TPageDef;
+class TPBPreviewBase;
+class TPhotoBookBase;
+class TPhotoBookDef;
+class TPrintDef;
+
+// A spread drawn into a picture twice as wide as `size` and as high, filled with `background`,
+// fitted and centred, of which the front half is returned: the right half, the left one in
+// right-to-left reading. Empty for an empty size or no page.
+QImage RenderCoverFront(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background,
+                        bool rightToLeft);
+// The page fitted and centred in a picture of `size` filled with `background`.
+QImage RenderPageFitted(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background);
+
+// What the inner-pages picture shows: the photos in the book's order, and the layout every
+// inner print area takes (none: the pages keep theirs, as automatic layout starts from them).
+struct TInnerPreviewInput {
+    QStringList Photos;
+    const TPrintDef* Layout = nullptr;
+};
+
+class TWizardPreviewBook {
+public:
+    explicit TWizardPreviewBook(TPhotoBookBase& editor);
+    ~TWizardPreviewBook();
+    TWizardPreviewBook(const TWizardPreviewBook&) = delete;
+    TWizardPreviewBook& operator=(const TWizardPreviewBook&) = delete;
+
+    // The cover with the photo in its first picture frame on the front and the title (the
+    // proposed one when empty) in its first text field there; the front half of the spread.
+    QImage Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background);
+    // The first inner page that shows one of the photos (or has no frames), else the first
+    // inner page.
+    QImage InnerPage(const QSize& size, const TInnerPreviewInput& input, const QColor& background);
+
+    // The copy the pictures are drawn from (made on first use); none when the editor has no book.
+    TPhotoBookDef* Book();
+    // The page the last InnerPage drew; -1 none.
+    int LastInnerPageIndex() const { return m_lastInner; }
+
+private:
+    TPhotoBookBase& m_editor;
+    std::unique_ptr<TPhotoBookDef> m_book;
+    std::unique_ptr<IPreviewEditor> m_source;
+    std::unique_ptr<TPBPreviewBase> m_preview;
+    int m_lastInner = -1;
+};
+
+} // namespace woc
