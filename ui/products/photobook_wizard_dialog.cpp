@@ -262,6 +262,12 @@ TPhotobookWizard3::TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool fo
 
 TPhotobookWizard3::~TPhotobookWizard3()
 {
+    // A drawing scheduled for later must not run on the half-destroyed window: the thumbnail
+    // views serve queued calls while their workers end, after this body.
+    m_innerPreviewDue = false;
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    // The picture views clear their selection as they go, after this body.
+    CoverPicImageView->OnSelectionChanged = nullptr;
     if (TWOCApp* app = GetWOCApp();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
