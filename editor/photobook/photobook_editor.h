@@ -21,6 +21,8 @@
 #include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
+#include "editor/photobook/quillmar_alternatives.h"
+#include "foundation/ui/drag_object.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -42,6 +44,9 @@ class QWidget;
 namespace woc {
 
 class IDesignerArea;
+class TDragObject;
+class TPhotoFileList;
+class TPrintArea;
 class TAreaDef;
 class TAreaThumbView;
 class TCartItemData;
@@ -298,6 +303,39 @@ public:
     // Every picture whose photo is exactly that file reads it again.
     void ReloadPhotoFile(const QString& fileName);
     TSizeDef* GetTopElement(TSizeDef* element) const;
+
+    // ---- Drags over the pages and the page strip (photobook_drags.cpp) ----
+    // A drag over a designer area: an element hands it to its print area, a print area takes
+    // what PrintAreaTakesDrag allows (else its page area does), a page area a layout for the half
+    // under the pointer, a cover colour or a cover layout. Accepted photos over a photo book's
+    // print area with automatic layout start the preview of the layout a drop would give.
+    void DesignerDragOver(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept);
+    // A drop on a designer area: a running preview is kept as one undo step; otherwise photos,
+    // backgrounds, layouts and cover layouts go where the drag-over accepted them. Photos then
+    // tell the picture browser to deselect when the restrictions ask for it.
+    void DesignerDragDrop(IDesignerArea* area, TDragObject* source, const QPoint& pos);
+    // The print area shows the first layout the library offers for its photos and the dragged
+    // ones (its content is kept aside, so leaving or Escape restores it), and the designer lists
+    // the alternatives. True when the preview started.
+    bool ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFileList& photos);
+    // The layout alternatives of `area` with `photos` into the designer's list (see
+    // quillmar_alternatives.h); none without a designer.
+    TAlternativesOutcome BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target, const TPhotoFileList* photos);
+    // The product's layout database of the automatic-layout library.
+    QString QuillmarLayoutDatabase() const;
+    // A drag over the page strip's item `itemIndex` (-1: none under the pointer): photos over a
+    // page that takes them, a page at a valid insertion mark (FPageInsertMark). An accepted drag
+    // ends the designer's preview.
+    void PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept);
+    // The drop on the strip: photos onto that page, a page to the insertion mark. True when the
+    // book changed.
+    bool PageThumbDragDrop(int itemIndex, TDragObject* source);
+    // The cover layout onto the cover (page_drag_over.h); the page strip's cover is refreshed.
+    bool DropCoverLayoutOnCover(const TPrintDef& layout);
+    // Where a page dragged in the strip would go (-1: nowhere).
+    int32_t FPageInsertMark = -1;
+    // Told to deselect its pictures after photo drops (none: nobody).
+    QObject* PictureBrowser = nullptr;
 
     // ---- The application's view ----
     // Becomes the application's photo book editor and answers its two editor hooks.
