@@ -80,16 +80,6 @@ QPoint InPrintArea(IDesignerArea* area, const QPoint& pos)
     return pos;
 }
 
-// The library has layout files for the database; false when it cannot be asked.
-bool QuillmarSupported(const QString& database)
-{
-    try {
-        return !database.isEmpty() && QuillmarLayoutFilesExist(database) != 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 TPageArea* PageAreaOf(TPrintArea* print)
 {
     return print != nullptr ? dynamic_cast<TPageArea*>(print->parentWidget()) : nullptr;
@@ -101,6 +91,17 @@ QString TPhotoBookBase::QuillmarLayoutDatabase() const
 {
     const TPhotoBookDef* book = GetPhotoBookDef();
     return book != nullptr ? book->LayoutDatabasePath : QString();
+}
+
+bool TPhotoBookBase::IsQuillmarSupported() const
+{
+    const QString database = QuillmarLayoutDatabase();
+    try {
+        return !database.isEmpty() && QuillmarLayoutFilesExist(database) != 0;
+    } catch (const std::exception&) {
+        // A library that cannot be asked supports nothing.
+        return false;
+    }
 }
 
 TAlternativesOutcome TPhotoBookBase::BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target,
@@ -121,7 +122,7 @@ bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFile
     if (designer == nullptr || print == nullptr)
         return false;
     if (!print->IsOstrevoEnabled() || designer->IsOstrevoPreviewActive()) {
-        if (IsDesignedProduct() && QuillmarSupported(QuillmarLayoutDatabase())) {
+        if (IsDesignedProduct() && IsQuillmarSupported()) {
             designer->QuillmarLayouts.Clear();
             const bool fixedModes = print->GetPageDef() != nullptr && print->GetPageDef()->CanEditLayout(true);
             if (!TProductDesigner::IsCtrlDown() && print->CountFilledPictureDefs() > 0 && fixedModes)

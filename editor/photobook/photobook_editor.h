@@ -51,6 +51,7 @@ class TAreaDef;
 class TAreaThumbView;
 class TCartItemData;
 class TEditorActions;
+class TLayoutFilterMenu;
 struct TActionUpdateEffects;
 struct TEditorSnapshot;
 class TFileUsageDB;
@@ -263,6 +264,29 @@ public:
     QMenu* BackgroundFilterMenu() const { return FBkGndFilterMenu.get(); }
     const std::vector<std::unique_ptr<TPageDef>>& DecoPreviewPages() const { return FDecoPages; }
 
+    // ---- The layout filter of the layout view (photobook_filters.cpp) ----
+    // With LayoutFilterDropDownButton: the menu of "All ", the picture counts of the product's
+    // layouts up to FLayoutFilterMax and the hidden automatic-layout item; the button and
+    // LayoutFilterLabel show with more than one item.
+    void BuildLayoutFilterMenu();
+    // Item `index` of the layout menu (-1: the first) is chosen: the layouts of its range are
+    // filtered and shown (Hooks.ShowLayouts). Nothing without the menu.
+    void LayoutFilterMenuItemClick(int index);
+    // The layouts whose picture count lies in the range and that are not the wizard's own; for
+    // the automatic-layout range the library's alternatives for the designer's print area
+    // (copies). Nothing while static layouts are switched off.
+    void FilterLayouts(int minimum, int maximum);
+    const std::vector<TPrintDef*>& FilteredLayouts() const { return m_filteredLayouts; }
+    // After the designer's selection changed: the menu follows the print area's picture count.
+    void SyncLayoutFilter();
+    // The automatic-layout item again (the last one).
+    void ReapplyLayoutFilter();
+    TLayoutFilterMenu* LayoutFilterMenu() const { return FLayoutFilterMenu.get(); }
+    QAbstractButton* LayoutFilterDropDownButton = nullptr;
+    QWidget* LayoutFilterLabel = nullptr;
+    // The library has layouts for the product's database.
+    bool IsQuillmarSupported() const;
+
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
     void MoveSelectedElementsHelper(int dx, int dy);
@@ -436,6 +460,8 @@ public:
         // decoration preview pages (scrolled to the top).
         std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
         std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
+        // The layout view shows the filtered layouts (as layout thumbnails).
+        std::function<void(TPhotoBookBase&, const std::vector<TPrintDef*>& layouts)> ShowLayouts;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -576,6 +602,10 @@ private:
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     std::unique_ptr<QMenu> FDecoFilterMenu;
     std::unique_ptr<QMenu> FBkGndFilterMenu;
+    std::unique_ptr<TLayoutFilterMenu> FLayoutFilterMenu;
+    std::vector<TPrintDef*> m_filteredLayouts;
+    // The automatic layout's alternatives among them are the filter's own copies.
+    std::vector<std::unique_ptr<TPrintDef>> m_ownedFilteredLayouts;
     std::vector<std::unique_ptr<TPageDef>> FDecoPages;
     int32_t FRememberedAreaIndex = -1;
     TWOCApp* m_installedIn = nullptr;

@@ -195,6 +195,14 @@ void TPhotoBookBase::SetupView()
             strip->SetFormatSet(QString::fromLatin1(app->GetImageFormatSet()));
     }
 
+    // The filter menus of the layout, decoration and background views, where the page has
+    // their buttons.
+    BuildLayoutFilterMenu();
+    if (DecoDropDownButton != nullptr)
+        BuildDecoFilterMenu();
+    if (BackGndDropDownButton != nullptr)
+        BuildBackgroundFilterMenu();
+
     // The book size choice exists with the page-count price model only.
     if (PageCountSelectCB != nullptr && FPriceModel != 1)
         PageCountSelectCB->hide();
@@ -357,6 +365,7 @@ void TPhotoBookBase::DesignerSelect()
         Hooks.FollowCurrentElement(*this);
     if (Hooks.UpdateClipboardActions)
         Hooks.UpdateClipboardActions(*this);
+    SyncLayoutFilter();
 }
 
 void TPhotoBookBase::DesignerChange(QObject* sender)

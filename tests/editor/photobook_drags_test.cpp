@@ -36,6 +36,8 @@
 namespace woc {
 namespace {
 
+constexpr int kAutoLayoutFilter = 1001;
+
 void Place(TSizeDef& def, double hcenter, double vcenter, double hsize, double vsize)
 {
     def.HCenter = hcenter;
@@ -381,6 +383,21 @@ TEST_F(PhotoBookDragsTest, AlternativesSkipALayoutIdSeenBeforeButNotZero)
         EXPECT_EQ(alternatives.GetItem(i)->LayoutIndex, ids[i]);
         EXPECT_EQ(Files(alternatives.GetItem(i)), (QStringList{"a.png", "b.png"}));
     }
+}
+
+TEST_F(PhotoBookDragsTest, TheAutomaticLayoutFilterListsCopiesOfTheAlternatives)
+{
+    ShowPage(1);
+    Fixed.SetResultIds({3, 4});
+    Editor->FilterLayouts(kAutoLayoutFilter, kAutoLayoutFilter);
+    ASSERT_EQ(Editor->FilteredLayouts().size(), 2u);
+    EXPECT_EQ(Editor->FilteredLayouts()[0]->LayoutIndex, 3);
+    EXPECT_EQ(Files(Editor->FilteredLayouts()[1]), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(Designer.QuillmarLayouts.Count(), 0) << "the designer's list was handed over";
+    // An empty print area has no alternatives.
+    ShowPage(3);
+    Editor->FilterLayouts(kAutoLayoutFilter, kAutoLayoutFilter);
+    EXPECT_TRUE(Editor->FilteredLayouts().empty());
 }
 
 TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
