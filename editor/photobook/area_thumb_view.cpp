@@ -646,6 +646,34 @@ void TAreaThumbView::dropEvent(QDropEvent* event)
     }
 }
 
+int TAreaThumbView::ItemIndexAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, pos));
+    return index.isValid() ? index.row() : -1;
+}
+
+void TAreaThumbView::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    accept = false;
+    try {
+        if (OnObjectDragOver)
+            OnObjectDragOver(this, source, state == TDragState::Leave ? -1 : ItemIndexAt(pos), state, accept);
+    } catch (const std::exception& e) {
+        SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.ObjectDragOver");
+        accept = false;
+    }
+}
+
+void TAreaThumbView::DragDrop(TDragObject* source, const QPoint& pos)
+{
+    try {
+        if (OnObjectDragDrop)
+            OnObjectDragDrop(this, source, ItemIndexAt(pos));
+    } catch (const std::exception& e) {
+        SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.ObjectDragDrop");
+    }
+}
+
 void TAreaThumbView::SetStyle(const QByteArray& name)
 {
     ChangeStyleName(StyleName, name, [this] { ApplyStyle(); });

@@ -11,6 +11,7 @@
 // to the view is guarded by its lock; Detach and the destructor cut it first.
 
 #include "editor/photobook/layout_renderer.h"
+#include "foundation/ui/drag_object.h"
 #include "imaging/server/custom_list_view_ex.h"
 #include "imaging/server/photo_file_data.h"
 #include "imaging/server/thumb_view.h"
@@ -44,7 +45,7 @@ QPoint ThumbPosition(TIconArrangement arrangement, int index, int count, QSize t
 
 } // namespace layout_view
 
-class TAreaThumbView : public TCustomListViewEx {
+class TAreaThumbView : public TCustomListViewEx, public IDragTarget {
     Q_OBJECT
 public:
     using TGetAreaCaptionEvent = std::function<void(TAreaThumbView* view, int index, QString& caption)>;
@@ -55,6 +56,12 @@ public:
     using TFilesDragOver = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos,
                                               bool& accept)>;
     using TFilesDragDrop = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos)>;
+    // The program's own drags (pages, photos out of its views) over item `itemIndex` (-1: none
+    // under the pointer); `accept` starts false. A drag leaving the view comes with -1 and
+    // TDragState::Leave.
+    using TObjectDragOver =
+        std::function<void(TAreaThumbView* view, TDragObject* source, int itemIndex, TDragState state, bool& accept)>;
+    using TObjectDragDrop = std::function<void(TAreaThumbView* view, TDragObject* source, int itemIndex)>;
 
     // The renderer draws every thumbnail (the render engine's without one).
     explicit TAreaThumbView(QWidget* parent = nullptr, std::unique_ptr<ILayoutRenderer> renderer = nullptr);
@@ -122,6 +129,13 @@ public:
     TOwnerDrawThumb OnOwnerDrawThumb;
     TFilesDragOver OnFilesDragOver;
     TFilesDragDrop OnFilesDragDrop;
+    TObjectDragOver OnObjectDragOver;
+    TObjectDragDrop OnObjectDragDrop;
+    // The item under a point of the view (-1: none).
+    int ItemIndexAt(const QPoint& pos) const;
+    // IDragTarget: the program's own drags, handed to the two callbacks above.
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+    void DragDrop(TDragObject* source, const QPoint& pos) override;
     // Fired by ClearItems.
     std::function<void()> OnChange;
 

@@ -85,6 +85,7 @@ void TPhotoBookBase::ActivateEditor()
         multiSelect = FDocument->Pages.GetItem(FCurrentPageIndex)->CanEditLayout(false);
     if (Hooks.FillActivatedViews)
         Hooks.FillActivatedViews(*this, multiSelect);
+    LayoutFilterMenuItemClick(-1);
     BkGndFilterMenuItemClick(nullptr);
     if (ProductDesigner)
         ProductDesigner->PaintGrid = BoolSetting("pb_allowgrid", false);

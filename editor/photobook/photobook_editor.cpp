@@ -8,6 +8,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
+#include "editor/photobook/editor_menus.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
 #include "foundation/errors/woc_error.h"

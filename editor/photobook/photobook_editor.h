@@ -21,6 +21,8 @@
 #include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
+#include "editor/photobook/quillmar_alternatives.h"
+#include "foundation/ui/drag_object.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -42,10 +44,14 @@ class QWidget;
 namespace woc {
 
 class IDesignerArea;
+class TDragObject;
+class TPhotoFileList;
+class TPrintArea;
 class TAreaDef;
 class TAreaThumbView;
 class TCartItemData;
 class TEditorActions;
+class TLayoutFilterMenu;
 struct TActionUpdateEffects;
 struct TEditorSnapshot;
 class TFileUsageDB;
@@ -258,6 +264,29 @@ public:
     QMenu* BackgroundFilterMenu() const { return FBkGndFilterMenu.get(); }
     const std::vector<std::unique_ptr<TPageDef>>& DecoPreviewPages() const { return FDecoPages; }
 
+    // ---- The layout filter of the layout view (photobook_filters.cpp) ----
+    // With LayoutFilterDropDownButton: the menu of "All ", the picture counts of the product's
+    // layouts up to FLayoutFilterMax and the hidden automatic-layout item; the button and
+    // LayoutFilterLabel show with more than one item.
+    void BuildLayoutFilterMenu();
+    // Item `index` of the layout menu (-1: the first) is chosen: the layouts of its range are
+    // filtered and shown (Hooks.ShowLayouts). Nothing without the menu.
+    void LayoutFilterMenuItemClick(int index);
+    // The layouts whose picture count lies in the range and that are not the wizard's own; for
+    // the automatic-layout range the library's alternatives for the designer's print area
+    // (copies). Nothing while static layouts are switched off.
+    void FilterLayouts(int minimum, int maximum);
+    const std::vector<TPrintDef*>& FilteredLayouts() const { return m_filteredLayouts; }
+    // After the designer's selection changed: the menu follows the print area's picture count.
+    void SyncLayoutFilter();
+    // The automatic-layout item again (the last one).
+    void ReapplyLayoutFilter();
+    TLayoutFilterMenu* LayoutFilterMenu() const { return FLayoutFilterMenu.get(); }
+    QAbstractButton* LayoutFilterDropDownButton = nullptr;
+    QWidget* LayoutFilterLabel = nullptr;
+    // The library has layouts for the product's database.
+    bool IsQuillmarSupported() const;
+
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
     void MoveSelectedElementsHelper(int dx, int dy);
@@ -298,6 +327,39 @@ public:
     // Every picture whose photo is exactly that file reads it again.
     void ReloadPhotoFile(const QString& fileName);
     TSizeDef* GetTopElement(TSizeDef* element) const;
+
+    // ---- Drags over the pages and the page strip (photobook_drags.cpp) ----
+    // A drag over a designer area: an element hands it to its print area, a print area takes
+    // what PrintAreaTakesDrag allows (else its page area does), a page area a layout for the half
+    // under the pointer, a cover colour or a cover layout. Accepted photos over a photo book's
+    // print area with automatic layout start the preview of the layout a drop would give.
+    void DesignerDragOver(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept);
+    // A drop on a designer area: a running preview is kept as one undo step; otherwise photos,
+    // backgrounds, layouts and cover layouts go where the drag-over accepted them. Photos then
+    // tell the picture browser to deselect when the restrictions ask for it.
+    void DesignerDragDrop(IDesignerArea* area, TDragObject* source, const QPoint& pos);
+    // The print area shows the first layout the library offers for its photos and the dragged
+    // ones (its content is kept aside, so leaving or Escape restores it), and the designer lists
+    // the alternatives. True when the preview started.
+    bool ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFileList& photos);
+    // The layout alternatives of `area` with `photos` into the designer's list (see
+    // quillmar_alternatives.h); none without a designer.
+    TAlternativesOutcome BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target, const TPhotoFileList* photos);
+    // The product's layout database of the automatic-layout library.
+    QString QuillmarLayoutDatabase() const;
+    // A drag over the page strip's item `itemIndex` (-1: none under the pointer): photos over a
+    // page that takes them, a page at a valid insertion mark (FPageInsertMark). An accepted drag
+    // ends the designer's preview.
+    void PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept);
+    // The drop on the strip: photos onto that page, a page to the insertion mark. True when the
+    // book changed.
+    bool PageThumbDragDrop(int itemIndex, TDragObject* source);
+    // The cover layout onto the cover (page_drag_over.h); the page strip's cover is refreshed.
+    bool DropCoverLayoutOnCover(const TPrintDef& layout);
+    // Where a page dragged in the strip would go (-1: nowhere).
+    int32_t FPageInsertMark = -1;
+    // Told to deselect its pictures after photo drops (none: nobody).
+    QObject* PictureBrowser = nullptr;
 
     // ---- The application's view ----
     // Becomes the application's photo book editor and answers its two editor hooks.
@@ -398,6 +460,8 @@ public:
         // decoration preview pages (scrolled to the top).
         std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
         std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
+        // The layout view shows the filtered layouts (as layout thumbnails).
+        std::function<void(TPhotoBookBase&, const std::vector<TPrintDef*>& layouts)> ShowLayouts;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -538,6 +602,10 @@ private:
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     std::unique_ptr<QMenu> FDecoFilterMenu;
     std::unique_ptr<QMenu> FBkGndFilterMenu;
+    std::unique_ptr<TLayoutFilterMenu> FLayoutFilterMenu;
+    std::vector<TPrintDef*> m_filteredLayouts;
+    // The automatic layout's alternatives among them are the filter's own copies.
+    std::vector<std::unique_ptr<TPrintDef>> m_ownedFilteredLayouts;
     std::vector<std::unique_ptr<TPageDef>> FDecoPages;
     int32_t FRememberedAreaIndex = -1;
     TWOCApp* m_installedIn = nullptr;

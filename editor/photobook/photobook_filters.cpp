@@ -6,8 +6,14 @@
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
 #include "app/core/language_texts.h"
+#include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/editor_menus.h"
+#include "foundation/log/log.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/ui/unicode_menus.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -61,6 +67,101 @@ void ShowChoice(QAbstractButton* button, QAction* item)
 }
 
 } // namespace
+
+// ---- Layouts ----
+
+void TPhotoBookBase::BuildLayoutFilterMenu()
+{
+    if (LayoutFilterDropDownButton == nullptr)
+        return;
+    std::vector<int> counts;
+    counts.reserve(FLayouts.size());
+    for (const std::unique_ptr<TPrintDef>& layout : FLayouts)
+        counts.push_back(layout->PictureDefs.Count());
+    if (!FLayoutFilterMenu) {
+        FLayoutFilterMenu = std::make_unique<TLayoutFilterMenu>();
+        FLayoutFilterMenu->OnFilter = [this](int index, TLayoutFilterRange) { LayoutFilterMenuItemClick(index); };
+    }
+    AttachMenu(LayoutFilterDropDownButton, FLayoutFilterMenu->Menu());
+    TLayoutFilterTexts texts;
+    texts.All = LanguageTextOrKey("All ");
+    texts.Picture = LanguageTextOrKey("Picture");
+    texts.Pictures = LanguageTextOrKey("Pictures");
+    texts.AndMore = LanguageTextOrKey("and more pictures");
+    texts.AutoLayout = LanguageTextOrKey("Quillmar (%d Pictures)");
+    const bool shown = FLayoutFilterMenu->Build(counts, FLayoutFilterMax, texts);
+    LayoutFilterDropDownButton->setVisible(shown);
+    if (LayoutFilterLabel != nullptr)
+        LayoutFilterLabel->setVisible(shown);
+}
+
+void TPhotoBookBase::LayoutFilterMenuItemClick(int index)
+{
+    if (!FLayoutFilterMenu || FLayoutFilterMenu->Count() == 0)
+        return;
+    if (index < 0)
+        index = 0;
+    TECMenuItem* item = FLayoutFilterMenu->Item(index);
+    if (item == nullptr)
+        return;
+    ShowChoice(LayoutFilterDropDownButton, item);
+    const std::vector<TLayoutFilterRange>& ranges = FLayoutFilterMenu->Ranges();
+    const int tag = item->data().toInt();
+    const TLayoutFilterRange range = tag >= 0 && tag < int(ranges.size()) ? ranges[size_t(tag)]
+                                                                           : TLayoutFilterRange{-1, -1};
+    FilterLayouts(range.Minimum, range.Maximum);
+    if (Hooks.ShowLayouts)
+        Hooks.ShowLayouts(*this, m_filteredLayouts);
+}
+
+void TPhotoBookBase::FilterLayouts(int minimum, int maximum)
+{
+    const TWOCApp* app = GetWOCApp();
+    if (app != nullptr && app->PatentRestrictions != nullptr && app->PatentRestrictions->DisableStaticLayouts)
+        return;
+    m_filteredLayouts.clear();
+    m_ownedFilteredLayouts.clear();
+    if (minimum == kAutoLayoutFilterValue) {
+        TPrintArea* area = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+        TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
+        if (print == nullptr || print->PictureDefs.Count() == 0 || !IsQuillmarSupported())
+            return;
+        if (ProductDesigner->QuillmarLayouts.Count() == 0) {
+            LogMessage("Filling QuillmarLayoutList");
+            BuildQuillmarLayouts(*print, nullptr, nullptr);
+        }
+        for (int i = 0; i < ProductDesigner->QuillmarLayouts.Count(); ++i) {
+            auto copy = std::make_unique<TPrintDef>(print->GetPageDef());
+            copy->Assign(ProductDesigner->QuillmarLayouts.GetItem(i), 0);
+            m_filteredLayouts.push_back(copy.get());
+            m_ownedFilteredLayouts.push_back(std::move(copy));
+        }
+        ProductDesigner->QuillmarLayouts.Clear();
+        return;
+    }
+    std::vector<TFilterLayoutFacts> facts;
+    facts.reserve(FLayouts.size());
+    for (const std::unique_ptr<TPrintDef>& layout : FLayouts)
+        facts.push_back({layout->PictureDefs.Count(), layout->WizardExclusive});
+    for (const int index : FilterLayoutIndexes(facts, TLayoutFilterRange{int16_t(minimum), int16_t(maximum)}))
+        m_filteredLayouts.push_back(FLayouts[size_t(index)].get());
+}
+
+void TPhotoBookBase::SyncLayoutFilter()
+{
+    TPrintArea* area = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+    const TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
+    if (print == nullptr || !FLayoutFilterMenu || FLayoutFilterMenu->Count() == 0)
+        return;
+    FLayoutFilterMenu->Sync(FCurrentPageIndex, area->GetIndex(), print->PictureDefs.Count(), IsQuillmarSupported(),
+                            print->IsOstrevoEnabled());
+}
+
+void TPhotoBookBase::ReapplyLayoutFilter()
+{
+    if (FLayoutFilterMenu && FLayoutFilterMenu->Count() > 0)
+        FLayoutFilterMenu->Reapply();
+}
 
 // ---- Decorations ----
 

@@ -195,6 +195,14 @@ void TPhotoBookBase::SetupView()
             strip->SetFormatSet(QString::fromLatin1(app->GetImageFormatSet()));
     }
 
+    // The filter menus of the layout, decoration and background views, where the page has
+    // their buttons.
+    BuildLayoutFilterMenu();
+    if (DecoDropDownButton != nullptr)
+        BuildDecoFilterMenu();
+    if (BackGndDropDownButton != nullptr)
+        BuildBackgroundFilterMenu();
+
     // The book size choice exists with the page-count price model only.
     if (PageCountSelectCB != nullptr && FPriceModel != 1)
         PageCountSelectCB->hide();
@@ -253,10 +261,32 @@ void TPhotoBookBase::ConnectEvents()
         designer->OnPaintFooter = [this](TProductDesigner* sender, QPainter& painter, const QRect& footer) {
             Guarded("the footer", [&] { PaintDesignerFooter(sender, painter, footer); });
         };
+        designer->OnDragOver = [this](IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state,
+                                      bool& accept) {
+            Guarded("a drag over the page", [&] { DesignerDragOver(area, source, pos, state, accept); });
+        };
+        designer->OnDragDrop = [this](IDesignerArea* area, TDragObject* source, const QPoint& pos) {
+            Guarded("a drop on the page", [&] { DesignerDragDrop(area, source, pos); });
+        };
     }
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
             Guarded("a page caption", [&] { caption = PageThumbCaption(index); });
+        };
+        strip->OnObjectDragOver = [this](TAreaThumbView* view, TDragObject* source, int index, TDragState state,
+                                         bool& accept) {
+            Guarded("a drag over the page strip", [&] {
+                if (state == TDragState::Leave) {
+                    // The mark goes with the drag that set it.
+                    FPageInsertMark = -1;
+                    view->SetMarkerIndex(-1);
+                    return;
+                }
+                PageThumbDragOver(index, source, accept);
+            });
+        };
+        strip->OnObjectDragDrop = [this](TAreaThumbView*, TDragObject* source, int index) {
+            Guarded("a drop on the page strip", [&] { PageThumbDragDrop(index, source); });
         };
         QObject::disconnect(m_thumbSelection);
         m_thumbSelection = connect(strip, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -284,6 +314,8 @@ void TPhotoBookBase::DisconnectViews()
         PageThumbView->SetAreaDefs(nullptr);
         PageThumbView->OnChange = nullptr;
         PageThumbView->OnGetCaption = nullptr;
+        PageThumbView->OnObjectDragOver = nullptr;
+        PageThumbView->OnObjectDragDrop = nullptr;
     }
     QObject::disconnect(m_thumbSelection);
     TFileUsageDB* usage = GetFileUsageDB();
@@ -297,6 +329,8 @@ void TPhotoBookBase::DisconnectViews()
         ProductDesigner->OnChange = nullptr;
         ProductDesigner->EmptyTextProvider = nullptr;
         ProductDesigner->OnPaintFooter = nullptr;
+        ProductDesigner->OnDragOver = nullptr;
+        ProductDesigner->OnDragDrop = nullptr;
         ProductDesigner->SelectedPageIndex = nullptr;
     }
     m_viewsConnected = false;
@@ -331,6 +365,7 @@ void TPhotoBookBase::DesignerSelect()
         Hooks.FollowCurrentElement(*this);
     if (Hooks.UpdateClipboardActions)
         Hooks.UpdateClipboardActions(*this);
+    SyncLayoutFilter();
 }
 
 void TPhotoBookBase::DesignerChange(QObject* sender)

@@ -1,11 +1,15 @@
 // The filter menus of the background and decoration views as the editor builds and applies
 // them: the menus are never shown, the views are the page's hooks.
 #include "app/catalogue/active_product.h"
+#include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
+#include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/editor_menus.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/ui/unicode_menus.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -200,6 +204,82 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(2));
     EXPECT_TRUE(Backgrounds.isEmpty());
     EXPECT_EQ(BackgroundButton.text(), QStringLiteral("Summer"));
+}
+
+TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
+{
+    TPageDef* page = Editor->FDocument->Pages.GetItem(0);
+    const auto layout = [&](int pictures, bool wizardOnly) {
+        auto print = std::make_unique<TPrintDef>(page);
+        for (int i = 0; i < pictures; ++i)
+            print->InsertPictureDef(nullptr, -1);
+        print->WizardExclusive = wizardOnly;
+        Editor->FLayouts.push_back(std::move(print));
+        return Editor->FLayouts.back().get();
+    };
+    const TPrintDef* one = layout(1, false);
+    const TPrintDef* three = layout(3, false);
+    layout(3, true);
+    const TPrintDef* twelve = layout(12, false);
+    std::vector<std::vector<const TPrintDef*>> shown;
+    Editor->Hooks.ShowLayouts = [&](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
+        shown.emplace_back(layouts.begin(), layouts.end());
+    };
+
+    // Without the page's button there is no menu, and choosing shows nothing.
+    Editor->BuildLayoutFilterMenu();
+    Editor->LayoutFilterMenuItemClick(-1);
+    EXPECT_EQ(Editor->LayoutFilterMenu(), nullptr);
+    EXPECT_TRUE(shown.empty());
+
+    QToolButton button;
+    QWidget label;
+    Editor->LayoutFilterDropDownButton = &button;
+    Editor->LayoutFilterLabel = &label;
+    TAreaThumbView strip;
+    Editor->PageThumbView = &strip;
+    Editor->SetupView();
+    ASSERT_NE(Editor->LayoutFilterMenu(), nullptr);
+    EXPECT_EQ(button.menu(), Editor->LayoutFilterMenu()->Menu());
+    EXPECT_FALSE(button.isHidden());
+    EXPECT_FALSE(label.isHidden());
+    // "All ", 1, 3, "8 and more", the hidden automatic entry.
+    ASSERT_EQ(Editor->LayoutFilterMenu()->Count(), 5);
+    EXPECT_EQ(Editor->LayoutFilterMenu()->Item(3)->text(), QStringLiteral("8 and more pictures"));
+
+    // The first activation shows all layouts but the wizard's own.
+    Editor->ActivateEditor();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back(), (std::vector<const TPrintDef*>{one, three, twelve}));
+    EXPECT_EQ(button.text(), QStringLiteral("All "));
+
+    // Choosing an entry in the menu filters by it.
+    Editor->LayoutFilterMenu()->Item(2)->trigger();
+    EXPECT_EQ(shown.back(), std::vector<const TPrintDef*>{three});
+    EXPECT_TRUE(Editor->LayoutFilterMenu()->Item(2)->isChecked());
+    EXPECT_EQ(button.text(), QStringLiteral("3 Pictures"));
+    Editor->LayoutFilterMenu()->Item(3)->trigger();
+    EXPECT_EQ(shown.back(), std::vector<const TPrintDef*>{twelve});
+
+    // Static layouts switched off: the filter keeps what it had.
+    TSettingsList settings;
+    settings.SetValue("disable_static_layouts", "true");
+    App.PatentRestrictions = TOwnedPtr<TPatentRestrictions>(new TPatentRestrictions(settings),
+                                                            [](TPatentRestrictions* r) { delete r; });
+    ASSERT_TRUE(App.PatentRestrictions->DisableStaticLayouts);
+    Editor->LayoutFilterMenu()->Item(1)->trigger();
+    EXPECT_EQ(shown.back(), std::vector<const TPrintDef*>{twelve});
+
+    // Layouts without pictures leave "All " alone: the button hides.
+    Editor->FLayouts.clear();
+    layout(0, false);
+    Editor->BuildLayoutFilterMenu();
+    EXPECT_TRUE(button.isHidden());
+    EXPECT_TRUE(label.isHidden());
+    Editor->LayoutFilterDropDownButton = nullptr;
+    Editor->LayoutFilterLabel = nullptr;
+    Editor->DisconnectViews();
+    Editor->PageThumbView = nullptr;
 }
 
 } // namespace

@@ -51,6 +51,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -504,6 +505,11 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(QFileInfo(page.MyPicImageView->Folder()), QFileInfo(DemoDataPath(QStringLiteral("Samples/Demo-files"))));
     EXPECT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
     EXPECT_EQ(page.TabButton(pbbPictures)->Caption(), QByteArray("Your photos"));
+    // Showing the page activated the controller: the book auto-saves, and the picture view takes
+    // several pictures only where the shown page's layout may change.
+    ASSERT_NE(editor->FAutoSaveTimer, nullptr);
+    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    EXPECT_EQ(page.MyPicImageView->MultiSelect, editor->FDocument->Pages.GetItem(0)->CanEditLayout(false));
 
     // The cover's title is drawn in the designer, in its area.
     TPrintDef* cover = editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0);

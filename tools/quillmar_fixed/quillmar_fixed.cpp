@@ -1,8 +1,9 @@
 // An automatic-layout library of version 1.40 whose layout is fixed: the request's pictures
 // become frames in a row, in reverse order (so a caller that matched by position instead of by
 // identifier would be caught), each 40 mm wide at height 50 mm, followed by one text field; the
-// result value is 42. Extra exports let a test switch to "no layout found" and read which
-// calculation ids were asked to stop.
+// result value is 42. Extra exports let a test switch to "no layout found", read which
+// calculation ids were asked to stop, lower the largest picture count and have the calculation
+// find several layouts with given ids.
 #include "model/layout/quillmar_record_layout.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ int32_t g_nextId = 100;
 bool g_noLayout = false;
 int32_t g_maxPictures = 8;
 std::vector<int32_t> g_stopped;
+// The ids of the layouts a calculation finds; empty: one layout with the id 7.
+std::vector<int32_t> g_resultIds;
 
 } // namespace
 
@@ -83,11 +86,19 @@ FIXED_EXPORT uint8_t Equal(float a, float b)
     return a == b ? 1 : 0;
 }
 
-FIXED_EXPORT void SetCurrentlySelectedLayout(uint8_t*, int32_t) {}
+FIXED_EXPORT void SetCurrentlySelectedLayout(uint8_t* request, int32_t index)
+{
+    std::lock_guard lock(g_lock);
+    if (index >= 0 && size_t(index) < g_resultIds.size())
+        L::PutI32(request + L::kLayoutRecordOffset + L::kRecLayoutIndex, g_resultIds[size_t(index)]);
+}
 
 FIXED_EXPORT int32_t GetFoundLayoutCount(const uint8_t* request)
 {
-    return L::GetI32(request + L::kLayoutRecordOffset + L::kRecEntryCount) > 0 ? 1 : 0;
+    std::lock_guard lock(g_lock);
+    if (L::GetI32(request + L::kLayoutRecordOffset + L::kRecEntryCount) <= 0)
+        return 0;
+    return g_resultIds.empty() ? 1 : int32_t(g_resultIds.size());
 }
 
 FIXED_EXPORT int32_t LayoutFilesExist(const char*)
@@ -114,4 +125,18 @@ FIXED_EXPORT int32_t FixedQuillmarTakeStopped(int32_t* ids, int32_t capacity)
         ids[i] = g_stopped[size_t(i)];
     g_stopped.clear();
     return count;
+}
+
+// The largest picture count of the database (8 at start).
+FIXED_EXPORT void FixedQuillmarSetMaxPictures(int32_t count)
+{
+    std::lock_guard lock(g_lock);
+    g_maxPictures = count;
+}
+
+// The ids of the layouts every calculation finds (`count` 0: one layout with the id 7).
+FIXED_EXPORT void FixedQuillmarSetResultIds(const int32_t* ids, int32_t count)
+{
+    std::lock_guard lock(g_lock);
+    g_resultIds.assign(ids, ids + (count > 0 ? count : 0));
 }

@@ -316,6 +316,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
+    // The picture view takes several pictures at once where the shown page's layout may change.
+    m_editor->Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) {
+        MyPicImageView->SetMultiSelect(multiSelect);
+    };
     m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
         if (IEditorDesigner* designer = editor.DesignerLink())
             if (TGraphicDef* element = designer->CurrentElementDef())
@@ -534,6 +538,7 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->FPictureSource = nullptr;
         m_editor->Hooks.ShowPage = nullptr;
         m_editor->Hooks.EditElement = nullptr;
+        m_editor->Hooks.FillActivatedViews = nullptr;
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
     }
@@ -588,6 +593,10 @@ void TFramePhotoBook::EnterPage(int)
     RefreshTabs();
     if (rebind && product != nullptr)
         ApplyTabOverrides(product->GetTabOverrides());
+    // The controller's part of showing the page: its first activation after a bind, its
+    // auto-save afterwards.
+    if (m_editor->FDocument)
+        m_editor->ActivateEditor();
     UpdatePageControls();
 }
 

@@ -1,0 +1,414 @@
+// The photo book editor's drags over its pages and its page strip: what a drag is offered while
+// it moves (acceptance, the automatic-layout preview, the insertion mark), and where the drop
+// goes. The decisions are page_drag_over.h's and page_drops.h's; here they meet the views.
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/patent_restrictions.h"
+#include "app/core/woc_app.h"
+#include "controls/dragdrop/drag_objects.h"
+#include "editor/commands/designer_commands.h"
+#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/ostrevo_actions.h"
+#include "editor/photobook/page_drag_over.h"
+#include "editor/photobook/page_drops.h"
+#include "editor/photobook/page_thumb_drops.h"
+#include "editor/photobook/picture_filling.h"
+#include "foundation/log/log.h"
+#include "foundation/ui/smart_hints.h"
+#include "imaging/server/photo_file_data.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/picture_def.h"
+#include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+namespace woc {
+
+namespace {
+
+constexpr char kSmartPreviewHint[] = "SHSmartPreview";
+constexpr char kInsertModeHint[] = "SHPressControlToToggleInsertMode";
+
+void HideHint(const char* name)
+{
+    GetSmartHintManager().HideHint(name);
+}
+
+void ShowHint(QWidget* control, const char* name)
+{
+    try {
+        GetSmartHintManager().ShowHint(control, name);
+    } catch (const std::exception& e) {
+        // A hint is a help, never a reason to lose the drag.
+        LogMessage(QByteArray("The hint ") + name + " could not be shown: " + e.what());
+    }
+}
+
+const TPhotoFileList* DraggedPhotos(const TDragObject* source)
+{
+    const auto* photos = dynamic_cast<const TPhotoFileDragObject*>(source);
+    return photos != nullptr && photos->Data ? &photos->Data->Items : nullptr;
+}
+
+bool PhotosFromDesigner(const TDragObject* source)
+{
+    const auto* photos = dynamic_cast<const TPhotoFileDragObject*>(source);
+    return photos != nullptr && photos->Data && photos->Data->FromDesigner;
+}
+
+// The drag object keeps the acceptance (its cursor shows it).
+void StoreAcceptance(TDragObject* source, bool accept)
+{
+    if (auto* photos = dynamic_cast<TPhotoFileDragObject*>(source))
+        photos->AlwaysCopyCursor = accept;
+    else if (auto* copying = dynamic_cast<TCopyCursorDragObject*>(source))
+        copying->CopyCursor = accept;
+}
+
+// The point of an element area in its print area's coordinates.
+QPoint InPrintArea(IDesignerArea* area, const QPoint& pos)
+{
+    if (area != nullptr && area->IsGraphicArea())
+        return pos + static_cast<TGraphicArea*>(area)->GetBounds().topLeft();
+    return pos;
+}
+
+TPageArea* PageAreaOf(TPrintArea* print)
+{
+    return print != nullptr ? dynamic_cast<TPageArea*>(print->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+QString TPhotoBookBase::QuillmarLayoutDatabase() const
+{
+    const TPhotoBookDef* book = GetPhotoBookDef();
+    return book != nullptr ? book->LayoutDatabasePath : QString();
+}
+
+bool TPhotoBookBase::IsQuillmarSupported() const
+{
+    const QString database = QuillmarLayoutDatabase();
+    try {
+        return !database.isEmpty() && QuillmarLayoutFilesExist(database) != 0;
+    } catch (const std::exception&) {
+        // A library that cannot be asked supports nothing.
+        return false;
+    }
+}
+
+TAlternativesOutcome TPhotoBookBase::BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target,
+                                                          const TPhotoFileList* photos)
+{
+    if (ProductDesigner == nullptr)
+        return {};
+    const TAlternativesOutcome outcome = woc::BuildQuillmarLayouts(area, target, photos, QuillmarLayoutDatabase(),
+                                                                   FDefaultDeco.get(), ProductDesigner->QuillmarLayouts);
+    ProductDesigner->QuillmarLayoutIsLeftSide = area.IsLeftPage();
+    return outcome;
+}
+
+bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFileList& photos)
+{
+    TProductDesigner* designer = ProductDesigner;
+    TPrintDef* print = printArea != nullptr ? printArea->GetPrintDef() : nullptr;
+    if (designer == nullptr || print == nullptr)
+        return false;
+    if (!print->IsOstrevoEnabled() || designer->IsOstrevoPreviewActive()) {
+        if (IsDesignedProduct() && IsQuillmarSupported()) {
+            designer->QuillmarLayouts.Clear();
+            const bool fixedModes = print->GetPageDef() != nullptr && print->GetPageDef()->CanEditLayout(true);
+            if (!TProductDesigner::IsCtrlDown() && print->CountFilledPictureDefs() > 0 && fixedModes)
+                ShowHint(printArea, kInsertModeHint);
+        }
+        return false;
+    }
+    designer->BeginRefreshSuspend();
+    try {
+        designer->SaveStateBefore();
+        LogMessage("Creating Backup PrintDef");
+        auto backup = std::make_unique<TPrintDef>(print->GetPageDef());
+        backup->Assign(print, 0);
+        designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = printArea->GetIndex();
+        designer->PrintDefCurrentlyHoldingOstrevoPreview = std::move(backup);
+        print->ClearPictureDefs(false);
+        print->ClearLabelDefs();
+        designer->QuillmarLayouts.Clear();
+        BuildQuillmarLayouts(*designer->PrintDefCurrentlyHoldingOstrevoPreview, print, &photos);
+    } catch (...) {
+        // The area gets its content back; the drag goes on without a preview.
+        designer->EndOstrevoPreview();
+        designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        designer->FreeStateBefore();
+        designer->EndRefreshSuspend();
+        throw;
+    }
+    designer->EndRefreshSuspend();
+    designer->NotifyContentChanged();
+    ShowHint(designer->GetCurrentPrintArea() != nullptr ? designer->GetCurrentPrintArea() : printArea,
+             kSmartPreviewHint);
+    return true;
+}
+
+void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state,
+                                      bool& accept)
+{
+    accept = false;
+    if (Hooks.ClosePreview)
+        Hooks.ClosePreview(*this);
+    const TDropKind kind = DropKindOf(source);
+    TPrintArea* print = area != nullptr ? area->GetOwnerPrintArea() : nullptr;
+    if (print != nullptr) {
+        const QPoint at = InPrintArea(area, pos);
+        accept = PrintAreaTakesDrag(print->GetPrintDef(), kind, PhotosFromDesigner(source));
+        StoreAcceptance(source, accept);
+        if (!accept) {
+            if (TPageArea* page = PageAreaOf(print))
+                DesignerDragOver(page, source, QPoint(at.x() + print->x(), at.y()), state, accept);
+            return;
+        }
+        const TPhotoFileList* photos = DraggedPhotos(source);
+        if (photos != nullptr && photos->Count() > 0) {
+            const TPrintDef* def = print->GetPrintDef();
+            const int most = IsPhotoBook() ? QuillmarMaxPictureCount(QuillmarLayoutDatabase(), def->IsDoublePage()) : 0;
+            if (QuillmarPreviewStarts(IsPhotoBook(), state == TDragState::Leave, most, photos->Count()))
+                ShowQuillmarPreview(print, *photos);
+        }
+        return;
+    }
+    auto* page = dynamic_cast<TPageArea*>(area);
+    if (page == nullptr)
+        return;
+    switch (kind) {
+    case TDropKind::Layout:
+        accept = PageAreaTakesLayout(page->GetPageDef(), static_cast<TLayoutDragObject*>(source)->Layout, pos.x(),
+                                     page->width());
+        break;
+    case TDropKind::CoverColor:
+        accept = static_cast<TCoverBkgndDragObject*>(source)->Background != nullptr;
+        break;
+    case TDropKind::CoverLayout:
+        accept = static_cast<TCoverLayoutDragObject*>(source)->Print != nullptr;
+        break;
+    default:
+        break;
+    }
+    StoreAcceptance(source, accept);
+}
+
+void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, const QPoint& pos)
+{
+    HideHint(kInsertModeHint);
+    TProductDesigner* designer = ProductDesigner;
+    const TPhotoFileList* photos = DraggedPhotos(source);
+    if (designer != nullptr && designer->IsOstrevoPreviewActive()) {
+        // The preview is what the drop takes: the page before it becomes the undo step.
+        designer->DiscardOstrevoPreview();
+        designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        const int current = designer->GetSelectedPrintDefIndex();
+        LogMessage("!!! Let the UndoBuffer know about the Drop Action !!!");
+        designer->ResetPreviewTransparency();
+        if (designer->GetStateBefore() != nullptr && FUndoBuffer && FDocument)
+            ExecuteCommand(std::make_unique<TReplacePageDefCommand>(
+                FDocument.get(), InsertPicturesCaption(photos != nullptr ? photos->Count() : 1), FCurrentPageIndex,
+                *designer->GetStateBefore(), -1, -1, FUndoBuffer.get(), CreateEditingContext()));
+        designer->SetCurrentPrintAreaIndex(current);
+        for (const std::unique_ptr<TPrintDef>& layout : FLayouts)
+            layout->ResetTransparency();
+        designer->FreeStateBefore();
+        designer->setFocus();
+    } else {
+        if (Hooks.ClosePreview)
+            Hooks.ClosePreview(*this);
+        TOperationTarget target;
+        target.Designer = designer;
+        target.Buffer = FUndoBuffer.get();
+        target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
+        const TDropKind kind = DropKindOf(source);
+        bool handled = false;
+        TPrintArea* print = area != nullptr ? area->GetOwnerPrintArea() : nullptr;
+        QPoint at = InPrintArea(area, pos);
+        if (print != nullptr && print->GetPrintDef() != nullptr) {
+            TPrintDef* def = print->GetPrintDef();
+            if (kind == TDropKind::Photos && photos != nullptr) {
+                const TPageDef* page = def->GetPageDef();
+                const bool collage = page != nullptr && !page->HasFixedLayoutMode();
+                const bool insert = collage && (designer == nullptr || designer->Selection().empty() || IsDesignedProduct());
+                const auto fill = [&] {
+                    TOstrevoActions notes(*this);
+                    TPictureFiller filler(*this, notes);
+                    TInsertTarget into;
+                    into.PrintArea = def;
+                    if (area->IsGraphicArea())
+                        into.Frame = dynamic_cast<TPictureDef*>(static_cast<TGraphicArea*>(area)->GetDef());
+                    TPhotoFileList rest;
+                    rest.Assign(*photos);
+                    const int before = rest.Count();
+                    filler.InsertPictures(rest, into, true, false, at.x(), at.y());
+                    return rest.Count() < before;
+                };
+                if (insert)
+                    handled = InsertDroppedPhotos(target, *def, *photos, ElementActionSettings().DefaultBio, at,
+                                                  print->size(), fill);
+                else
+                    handled = fill();
+            } else if (kind == TDropKind::Background) {
+                handled = DropBackground(target, *def, static_cast<TBackGndFileDragObject*>(source)->FileName);
+            }
+            if (!handled) {
+                area = PageAreaOf(print);
+                at = QPoint(at.x() + print->x(), at.y());
+            }
+        }
+        if (!handled) {
+            if (auto* page = dynamic_cast<TPageArea*>(area)) {
+                TPageDef* pageDef = page->GetPageDef();
+                if (kind == TDropKind::Layout && pageDef != nullptr && FDocument) {
+                    const TPrintDef* layout = static_cast<TLayoutDragObject*>(source)->Layout;
+                    const int index = LayoutDropPrintIndex(at.x(), page->width(), pageDef->PrintDefs.Count());
+                    if (layout != nullptr && index >= 0 && FUndoBuffer) {
+                        TPrintDef* targetArea = pageDef->PrintDefs.GetItem(index);
+                        bool done = false;
+                        ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
+                            FDocument.get(), true, at.x() < page->width() / 2, layout, targetArea, pageDef,
+                            TLayoutTransferCommand::tmAdopt, &done, FUndoBuffer.get(), CreateEditingContext()));
+                        if (designer != nullptr)
+                            designer->NotifyContentChanged();
+                    }
+                } else if (kind == TDropKind::CoverLayout) {
+                    if (const TPrintDef* layout = static_cast<TCoverLayoutDragObject*>(source)->Print)
+                        DropCoverLayoutOnCover(*layout);
+                }
+            }
+        }
+        if (designer != nullptr && designer->isVisible())
+            designer->setFocus();
+    }
+    if (photos != nullptr) {
+        const TWOCApp* app = GetWOCApp();
+        NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions.get() : nullptr, PictureBrowser);
+    }
+}
+
+bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)
+{
+    if (!FDocument || FDocument->Pages.Count() == 0)
+        return false;
+    TOperationTarget target;
+    target.Designer = ProductDesigner;
+    target.Buffer = FUndoBuffer.get();
+    target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
+    const bool done = DropCoverLayout(target, *FDocument, layout, IsCoverEditable());
+    if (PageThumbView != nullptr && PageThumbView->count() > 0)
+        PageThumbView->RefreshItem(0, true);
+    return done;
+}
+
+void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept)
+{
+    accept = false;
+    const TWOCApp* app = GetWOCApp();
+    const bool disabled = app != nullptr && app->PatentRestrictions != nullptr
+                          && app->PatentRestrictions->DisablePageThumbViewDragDrop;
+    const TProductItem* product = ActiveProductInfo().Product;
+    const bool dvdShow = IsDesignedProduct() && product != nullptr
+                         && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
+    if (disabled || dvdShow || !FDocument)
+        return;
+    const TPageDef* page = FDocument->IsValidPageIndex(itemIndex) ? FDocument->Pages.GetItem(itemIndex) : nullptr;
+    switch (DropKindOf(source)) {
+    case TDropKind::Photos:
+        accept = PageThumbAcceptsPhotos(page, PhotosFromDesigner(source), itemIndex == FCurrentPageIndex, false);
+        break;
+    case TDropKind::Page: {
+        const bool rightToLeft = FDocument->ReadDirection == 1;
+        FPageInsertMark = PageInsertionIndex(itemIndex, FDocument->Pages.Count(), rightToLeft,
+                                             page != nullptr && page->Movable);
+        if (PageThumbView != nullptr)
+            PageThumbView->SetMarkerIndex(FPageInsertMark);
+        accept = FPageInsertMark != -1;
+        break;
+    }
+    default:
+        break;
+    }
+    // Over the strip the designer's preview has nothing left to show.
+    if (accept && IsPhotoBook() && ProductDesigner != nullptr && ProductDesigner->IsOstrevoPreviewActive()) {
+        ProductDesigner->EndOstrevoPreview();
+        ProductDesigner->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        ProductDesigner->FreeStateBefore();
+    }
+}
+
+bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
+{
+    HideHint(kInsertModeHint);
+    HideHint(kSmartPreviewHint);
+    if (!FDocument)
+        return false;
+    TOperationTarget target;
+    target.Designer = ProductDesigner;
+    target.Buffer = FUndoBuffer.get();
+    target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
+    bool changed = false;
+    const TDropKind kind = DropKindOf(source);
+    if (kind == TDropKind::Photos) {
+        const TPhotoFileList* photos = DraggedPhotos(source);
+        if (photos == nullptr || photos->Count() == 0)
+            return false;
+        std::vector<TPictureDef*> sources;
+        if (PhotosFromDesigner(source) && ProductDesigner != nullptr)
+            for (TGraphicDef* element : ProductDesigner->GetSelectedDefs())
+                if (auto* frame = dynamic_cast<TPictureDef*>(element))
+                    sources.push_back(frame);
+        try {
+            changed = DropPhotosOnPageThumb(target, *FDocument, itemIndex, photos->Count(), sources,
+                                            [&](TPrintDef& first, int) {
+                                                TOstrevoActions notes(*this);
+                                                TPictureFiller filler(*this, notes);
+                                                TInsertTarget into;
+                                                into.PrintArea = &first;
+                                                into.Shown = false;
+                                                TPhotoFileList rest;
+                                                rest.Assign(*photos);
+                                                filler.InsertPictures(rest, into, false, true, -1, -1);
+                                            });
+        } catch (...) {
+            if (ProductDesigner != nullptr)
+                ProductDesigner->FreeStateBefore();
+            throw;
+        }
+        if (ProductDesigner != nullptr)
+            ProductDesigner->FreeStateBefore();
+        if (changed && Hooks.UpdatePageThumbState)
+            Hooks.UpdatePageThumbState(*this, itemIndex);
+    } else if (kind == TDropKind::Page) {
+        // The dragged page is the strip's selected one (the only one a page drag starts from).
+        const int selected = PageThumbView != nullptr ? PageThumbView->currentRow() : -1;
+        const int from = selected >= 0 ? selected : FCurrentPageIndex;
+        const TPageDef* moved = FDocument->IsValidPageIndex(from) ? FDocument->Pages.GetItem(from) : nullptr;
+        const int mark = FPageInsertMark;
+        changed = DropPageOnThumbs(target, *FDocument, from, mark, FDocument->ReadDirection == 1);
+        FPageInsertMark = -1;
+        if (PageThumbView != nullptr)
+            PageThumbView->SetMarkerIndex(-1);
+        if (changed) {
+            RefreshPageAreaList();
+            const int now = FDocument->Pages.IndexOf(moved);
+            if (m_thumbs) {
+                m_thumbs->Rebuild(false);
+                m_thumbs->Select(now >= 0 ? now : mark);
+            }
+        }
+    }
+    return changed;
+}
+
+} // namespace woc
