@@ -542,11 +542,12 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
 
     // Opening the book again binds a fresh copy of it; the old one's pages leave the views first.
-    const TMultiPageDef* first = editor->FDocument.get();
+    // Told apart by instance, not address: the fresh copy may take the freed one's memory.
+    const uint64_t first = editor->FDocument->Pages.GetItem(0)->InstanceId();
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_TRUE(editor->FDocument);
-    EXPECT_NE(editor->FDocument.get(), first);
+    EXPECT_NE(editor->FDocument->Pages.GetItem(0)->InstanceId(), first);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
     EXPECT_EQ(page.PageThumbView->count(), pages);
     QCoreApplication::processEvents();
