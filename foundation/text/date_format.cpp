@@ -33,10 +33,12 @@ struct Globals {
     std::shared_ptr<const TFormatSettings> settings;
 };
 
+// Never destroyed: the log stamps its lines with these settings, and a worker thread may still
+// log while the process's static objects are being destroyed at exit.
 Globals& G()
 {
-    static Globals g;
-    return g;
+    static Globals* g = new Globals;
+    return *g;
 }
 
 // Fills both tables from the locale; the caller holds the lock.

@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,8 +18,6 @@ namespace {
 std::atomic<uint64_t> g_nextThreadId{1};
 // Set while a quit that ProcessMessagesFor caught waits, posted again, for the main loop.
 std::atomic<bool> g_quitReposted{false};
-// Threads inside run(), those let go to free themselves included.
-std::atomic<int> g_running{0};
 
 bool IsMainThread()
 {
@@ -29,24 +26,6 @@ bool IsMainThread()
 }
 
 } // namespace
-
-int RunningWOCThreadCount()
-{
-    return g_running.load();
-}
-
-bool WaitForRunningWOCThreads(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (g_running.load() > 0) {
-        if (deadline.hasExpired())
-            return false;
-        // A thread may be waiting for a queued call of ours before it can end.
-        ServeQueuedCalls();
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void ServeQueuedCalls()
 {
@@ -182,8 +161,6 @@ void TWOCThread::Synchronize(const std::function<void()>& method)
 
 void TWOCThread::run()
 {
-    g_running.fetch_add(1);
-    const auto counted = qScopeGuard([] { g_running.fetch_sub(1); });
     if (!Terminated()) {
         try {
             Execute();

@@ -155,13 +155,6 @@ inline void JoinThread(QThread* thread)
     TakeOver(thread);
 }
 
-// The project's threads still running, those let go to free themselves included.
-int RunningWOCThreadCount();
-// Waits until none runs, serving the main thread's queued calls meanwhile (a thread may wait
-// for one before it ends); false when some still run after `milliseconds`. Before a process
-// ends: a thread let go must not outlive the services it logs to.
-bool WaitForRunningWOCThreads(int milliseconds);
-
 // Serves the calling thread's events for `milliseconds`. A quit (QCoreApplication::exit)
 // arriving meanwhile ends the wait at once, and the main loop still sees it afterwards.
 void ProcessMessagesFor(int milliseconds);

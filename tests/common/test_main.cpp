@@ -1,7 +1,6 @@
 // Test entry of every test executable: a QApplication on the offscreen platform, so widget
 // tests run without a display, and a hang guard around every test.
 #include "common/hang_guard.h"
-#include "foundation/threads/woc_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +62,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new THangGuardListener);
-    const int result = RUN_ALL_TESTS();
-    // Threads a test let go end before the process's static services (the log, the format
-    // settings) go away under them.
-    woc::WaitForRunningWOCThreads(20000);
-    return result;
+    return RUN_ALL_TESTS();
 }
