@@ -14,7 +14,7 @@
 #include "model/pages/print_def.h"
 
 #include <algorithm>
-#include <set>
+#include <vector>
 
 namespace woc {
 
@@ -177,12 +177,14 @@ TAlternativesOutcome BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* targ
         ApplyResult(request, *work, *target, *requested, rest, *extra, mask);
     }
 
-    std::set<int32_t> seen;
+    std::vector<int32_t> ids;
+    ids.reserve(size_t(std::max(0, results)));
     for (int i = 0; i < results; ++i) {
         QuillmarSelectResult(request, i);
-        const int32_t id = request.HasLayout() ? request.LayoutRecord().LayoutIndex() : 0;
-        if (id != 0 && !seen.insert(id).second)
-            continue;
+        ids.push_back(request.HasLayout() ? request.LayoutRecord().LayoutIndex() : 0);
+    }
+    for (const int i : DistinctLayoutResults(ids)) {
+        QuillmarSelectResult(request, i);
         auto built = std::make_unique<TPrintDef>(area.GetPageDef());
         built->Assign(work.get(), kTemplateCopy);
         built->SetOstrevoEnabled(true);
