@@ -462,6 +462,10 @@ public:
         std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
         // The layout view shows the filtered layouts (as layout thumbnails).
         std::function<void(TPhotoBookBase&, const std::vector<TPrintDef*>& layouts)> ShowLayouts;
+        // The cover colour and cover layout views show the reloaded lists (as layout thumbnails
+        // of the pages' first print areas); an empty list empties the view.
+        std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverColors;
+        std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverLayouts;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
@@ -491,6 +495,8 @@ public:
     std::shared_ptr<TPictureMask> FDefaultDeco;
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
+    // The cover layouts: each a copy of the first page holding one layout.
+    std::vector<std::unique_ptr<TPageDef>> FCoverLayouts;
     // The product's format has no cover colours: the cover is freely editable.
     bool FFreeCover = false;
     int32_t FCurrentPageIndex = -1;
