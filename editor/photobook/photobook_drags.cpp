@@ -6,6 +6,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/patent_restrictions.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/designer_commands.h"
@@ -244,6 +245,10 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                 const auto fill = [&] {
                     TOstrevoActions notes(*this);
                     TPictureFiller filler(*this, notes);
+                    // The distribution question's "do not ask again" answer lives in the
+                    // application's registry settings.
+                    if (const TWOCApp* app = GetWOCApp())
+                        filler.Config = app->RegConfig.get();
                     TInsertTarget into;
                     into.PrintArea = def;
                     if (area->IsGraphicArea())

@@ -292,6 +292,12 @@ public:
     void MoveSelectedElementsHelper(int dx, int dy);
     // The handlers of the element, picture and text actions.
     void BindElementActions(TEditorActions& actions);
+    void BindPictureSourceActions(TEditorActions& actions);
+    // The picture source view's selected (or all) pictures dropped onto the shown page as a drag
+    // from the view would be; false when nothing was dropped.
+    bool InsertViewPictures(bool selectedOnly);
+    // Leaves the editor (when it may) for the application's loading of a product file.
+    void ActionLoadExecute();
     // The designer's popup menus and where each was opened (a menu stores its point as it opens).
     TPopupPoints& PopupPoints();
     // What the element actions do the user's way: the area handling allows texts on pages of

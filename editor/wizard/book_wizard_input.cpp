@@ -2,16 +2,22 @@
 
 #include "app/core/woc_app.h"
 #include "editor/commands/designer_commands.h"
+#include "editor/commands/photobook_commands.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/layout_transfer.h"
 #include "imaging/server/photo_file_data.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/wizard/wizard_previews.h"
+#include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -44,9 +50,12 @@ void TWizardBookInput::CreateBook()
     TPhotoBookDef* book = m_editor.GetPhotoBookDef();
     if (areas.empty() || !book)
         return;
-    // Page 0 is the cover: the photos start on the first print after it.
-    auto first = std::find_if(areas.begin(), areas.end(),
-                              [&](TPrintDef* area) { return area->GetPageDef() != m_editor.FDocument->Pages.GetItem(0); });
+    const int firstPage = SetUpCover(*book);
+    ApplyInnerBackground(*book, firstPage);
+    // The photos start on the first print of the first page to fill.
+    auto first = std::find_if(areas.begin(), areas.end(), [&](TPrintDef* area) {
+        return m_editor.FDocument->Pages.IndexOf(area->GetPageDef()) >= firstPage;
+    });
     if (first == areas.end())
         return;
     TOstrevoFillRequest request;
@@ -87,6 +96,80 @@ void TWizardBookInput::CreateBook()
         if (TWOCApp* app = GetWOCApp())
             app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.", mlLeft,
                                    mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+}
+
+namespace {
+
+// A background that names no file (the external definition hands over the backgrounds folder
+// for none) is left out.
+bool IsBackgroundFile(const QString& fileName)
+{
+    return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
+{
+    for (int a = 0; a < page.PrintDefs.Count(); ++a)
+        page.PrintDefs.GetItem(a)->SetBackgroundPhoto(fileName);
+}
+
+} // namespace
+
+int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
+{
+    TPageDef* cover = book.Pages.GetItem(0);
+    const TPrintDef* area = cover && cover->PrintDefs.Count() > 0 ? cover->PrintDefs.GetItem(0) : nullptr;
+    const bool linked = CoverLinksTitlePage(book);
+    if (!linked && (!area || (area->PictureDefs.Count() == 0 && area->LabelDefs.Count() == 0)))
+        return 1;
+    TUndoBuffer* buffer = m_editor.FUndoBuffer.get();
+    const QString title = Utf8ToWide(CoverText);
+    const bool rightToLeft = book.ReadDirection == 1;
+    const auto makeContext = [this] { return m_editor.CreateEditingContext(); };
+    try {
+        // The colour first: it also reaches the pages that mirror the cover's.
+        if (CoverPage >= 0 && CoverPage < int(m_editor.FCoverBackgrounds.size()) && buffer != nullptr)
+            if (const TPageDef* colour = m_editor.FCoverBackgrounds[size_t(CoverPage)].get(); colour && colour->Photo)
+                ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(&book, colour->Photo.get(), false, buffer,
+                                                                            makeContext()));
+        const auto fill = [&](TPageDef& page, const QString& pageTitle, bool background) {
+            std::unique_ptr<TUndoGroup> group;
+            if (buffer != nullptr)
+                group = std::make_unique<TUndoGroup>(
+                    *buffer, TPageChangingCommand::CreateFor(&book, false, QString(), page.PrintDefs.GetItem(0), &page,
+                                                             buffer, makeContext()));
+            PutCoverPhotoAndTitle(page, CoverPicture, pageTitle, rightToLeft);
+            if (background && IsBackgroundFile(CoverBackground))
+                SetAreaBackgrounds(page, CoverBackground);
+        };
+        if (linked) {
+            // A separate title page: the cover shows the photo, the title page the photo, the
+            // title and the cover background.
+            fill(*cover, QString(), false);
+            if (TPageDef* titlePage = book.Pages.GetItem(1); titlePage && titlePage->PrintDefs.Count() > 0)
+                fill(*titlePage, title, true);
+            return 2;
+        }
+        fill(*cover, title, true);
+    } catch (const std::exception& error) {
+        // The photos still go in: a cover that cannot take its photo or title stays as it is.
+        LogMessage(QByteArray("Wizard cover: ") + error.what());
+    }
+    return 1;
+}
+
+void TWizardBookInput::ApplyInnerBackground(TPhotoBookDef& book, int firstPage)
+{
+    TUndoBuffer* buffer = m_editor.FUndoBuffer.get();
+    if (!IsBackgroundFile(PageBackground) || buffer == nullptr)
+        return;
+    for (int p = std::max(1, firstPage); p < book.Pages.Count(); ++p) {
+        TPageDef* page = book.Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a)
+            ExecuteCommand(std::make_unique<TBackgroundTransferCommand>(&book, p, a, PageBackground, buffer,
+                                                                        m_editor.CreateEditingContext()));
+        page->FitBackgroundPhotos();
     }
 }
 

@@ -19,6 +19,7 @@
 namespace woc {
 
 class TMetaDataSource;
+class TPhotoBookDef;
 class TPhotoBookBase;
 class TPrintDef;
 
@@ -63,6 +64,11 @@ public:
     const TPrintDef* ChosenLayout() const;
 
 private:
+    // The cover takes the colour, the photo, the title and the cover background (a cover linked
+    // to a title page shares them with it); returns the page the photos start on.
+    int SetUpCover(TPhotoBookDef& book);
+    // Every print area from the first page to fill on takes the inner background, when one is given.
+    void ApplyInnerBackground(TPhotoBookDef& book, int firstPage);
     // Every print area from the page on takes the chosen layout and the next photos, frame by
     // frame; the photos left over are returned.
     int FillWithChosenLayout(int firstPageIndex);

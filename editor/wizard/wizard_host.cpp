@@ -197,10 +197,8 @@ TFillCountBook TEditorWizardHost::FillCountBook() const
     if (!document)
         return book;
     book.FixedPages = document->GetFixedPageCount();
-    // The photos start on the first print area after the cover, as the build fills them.
-    int first = 1;
-    while (first < document->Pages.Count() && document->Pages.GetItem(first)->PrintDefs.Count() == 0)
-        ++first;
+    // The photos start where the build starts filling them.
+    const int first = FirstFilledPage(*document);
     book.FirstPageIndex = first;
     std::vector<int> printsPerPage;
     for (int p = first; p < document->Pages.Count(); ++p)

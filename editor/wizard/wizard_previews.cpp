@@ -69,23 +69,6 @@ T* FirstOnFront(TPageDef& page, List TPrintDef::* list, bool rightToLeft)
     return first;
 }
 
-void PutPhoto(TPictureDef* frame, const QString& photo)
-{
-    if (!frame || !frame->Photo || photo.isEmpty())
-        return;
-    // The whole frame covered, as the build places a photo on a page of a fixed layout.
-    frame->Photo->SetPhotoFile(photo, QString(), false, QString(), paOutsideDefault, false);
-}
-
-// The first page after the cover that has print areas; -1 none.
-int FirstInnerPage(const TMultiPageDef& book)
-{
-    for (int p = 1; p < book.Pages.Count(); ++p)
-        if (book.Pages.GetItem(p)->PrintDefs.Count() > 0)
-            return p;
-    return -1;
-}
-
 bool ShowsAPhoto(const TPageDef& page, const QStringList& photos)
 {
     int frames = 0;
@@ -102,6 +85,44 @@ bool ShowsAPhoto(const TPageDef& page, const QStringList& photos)
 }
 
 } // namespace
+
+void PutPhoto(TPictureDef* frame, const QString& photo)
+{
+    if (!frame || !frame->Photo || photo.isEmpty())
+        return;
+    // The whole frame covered, as the build places a photo on a page of a fixed layout.
+    frame->Photo->SetPhotoFile(photo, QString(), false, QString(), paOutsideDefault, false);
+}
+
+void PutCoverPhotoAndTitle(TPageDef& page, const QString& photo, const QString& title, bool rightToLeft)
+{
+    PutPhoto(FirstOnFront<TPictureDef>(page, &TPrintDef::PictureDefs, rightToLeft), photo);
+    if (title.isEmpty())
+        return;
+    if (TLabelDef* label = FirstOnFront<TLabelDef>(page, &TPrintDef::LabelDefs, rightToLeft)) {
+        if (!label->Text)
+            label->Text = std::make_unique<TUTF8StringList>();
+        label->Text->SetWideText(title);
+        label->Relayout();
+    }
+}
+
+bool CoverLinksTitlePage(const TMultiPageDef& book)
+{
+    const TPageDef* cover = book.Pages.GetItem(0);
+    if (!cover || cover->PrintDefs.Count() == 0 || book.Pages.Count() < 3)
+        return false;
+    const TPrintDef* area = cover->PrintDefs.GetItem(0);
+    return area->PictureDefs.Count() > 0 && area->PictureDefs.GetItem(0)->PictureReference != nullptr;
+}
+
+int FirstFilledPage(const TMultiPageDef& book)
+{
+    int first = CoverLinksTitlePage(book) ? 2 : 1;
+    while (first < book.Pages.Count() && book.Pages.GetItem(first)->PrintDefs.Count() == 0)
+        ++first;
+    return first;
+}
 
 QImage RenderCoverFront(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background,
                         bool rightToLeft)
@@ -170,13 +191,7 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
     const bool rightToLeft = book->ReadDirection == 1;
     // A photo or title that cannot be put in leaves the cover as it is: it is still drawn.
     try {
-        PutPhoto(FirstOnFront<TPictureDef>(*cover, &TPrintDef::PictureDefs, rightToLeft), photo);
-        if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
-            if (!label->Text)
-                label->Text = std::make_unique<TUTF8StringList>();
-            label->Text->SetWideText(CoverTitleOrProposed(title));
-            label->Relayout();
-        }
+        PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Wizard cover picture: ") + error.what());
     }
@@ -190,8 +205,8 @@ QImage TWizardPreviewBook::InnerPage(const QSize& size, const TInnerPreviewInput
     const TPhotoBookDef* original = m_editor.GetPhotoBookDef();
     if (!book || !original)
         return {};
-    const int first = FirstInnerPage(*book);
-    if (first < 0)
+    const int first = FirstFilledPage(*book);
+    if (first >= book->Pages.Count())
         return {};
     int next = 0;
     for (int p = first; p < book->Pages.Count() && p < original->Pages.Count(); ++p) {

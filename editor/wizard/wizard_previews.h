@@ -17,8 +17,10 @@
 namespace woc {
 
 class IPreviewEditor;
+class TMultiPageDef;
 class TPageDef;
 class TPBPreviewBase;
+class TPictureDef;
 class TPhotoBookBase;
 class TPhotoBookDef;
 class TPrintDef;
@@ -30,6 +32,18 @@ QImage RenderCoverFront(TPBPreviewBase& preview, TPageDef* page, const QSize& si
                         bool rightToLeft);
 // The page fitted and centred in a picture of `size` filled with `background`.
 QImage RenderPageFitted(TPBPreviewBase& preview, TPageDef* page, const QSize& size, const QColor& background);
+
+// Puts the photo into the page's first picture frame on its front half (the first frame when
+// none lies there) and a title that is not empty into its first text field there. The wizard's
+// cover picture and its real build fill a cover alike.
+void PutPhoto(TPictureDef* frame, const QString& photo);
+void PutCoverPhotoAndTitle(TPageDef& page, const QString& photo, const QString& title, bool rightToLeft);
+// The cover's first picture frame is linked to the title page (page 1): the cover photo and
+// the title then go there too, and the photos start on page 2.
+bool CoverLinksTitlePage(const TMultiPageDef& book);
+// The page the photos start on: the first page with print areas from page 1, or from page 2
+// when the cover links to a title page.
+int FirstFilledPage(const TMultiPageDef& book);
 
 // What the inner-pages picture shows: the photos in the book's order, and the layout every
 // inner print area takes (none: the pages keep theirs, as automatic layout starts from them).

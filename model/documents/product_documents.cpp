@@ -263,6 +263,10 @@ void TPictureReference::Unlock(TMultiPageDef* document)
             Picture = nullptr;
         return;
     }
+    // A frame on a page outside the document's list (an undo snapshot's copy of a page) did not
+    // move with the pages: it stays where it is.
+    if (PageIndex < 0)
+        return;
     const TPageDef* page = document ? document->Pages.GetItem(PageIndex) : nullptr;
     const TPrintDef* area = page ? page->PrintDefs.GetItem(PrintDefIndex) : nullptr;
     TPictureDef* frame = area ? area->PictureDefs.GetItem(PictureIndex) : nullptr;

@@ -8,6 +8,10 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/core/patent_restrictions.h"
+#include "app/core/picture_views.h"
+#include "app/core/reg_configuration.h"
+#include "editor/photobook/drag_drop_query.h"
+#include "foundation/files/registry.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/undo_buffer.h"
@@ -474,6 +478,53 @@ TEST_F(PhotoBookDragsTest, ACoverLayoutDroppedOnTheCoverIsOneStepAndLeavesTheDra
 
     Editor->FUndoBuffer->Undo();
     EXPECT_EQ(Print(0)->PictureDefs.Count(), 0);
+}
+
+// The picture source as the add actions see it: its pictures and which of them are selected.
+class TSourceView : public QWidget, public IImageViewEx {
+public:
+    IGroupImagesEngine* GroupingEngine() override { return nullptr; }
+    IImageRotationBar* RotationBar() override { return nullptr; }
+    int Tag() const override { return 0; }
+    void SetShowCaptions(bool) override {}
+    void SetIncludeSubfolders(bool) override {}
+    void SetRememberSelection(bool) override {}
+    int GetImageCount() const override { return int(All.size()); }
+    int GetSelectedCount() const override { return int(Selected.size()); }
+    QStringList GetFileNames(bool all) override { return all ? All : Selected; }
+
+    QStringList All;
+    QStringList Selected;
+};
+
+TEST_F(PhotoBookDragsTest, TheAddActionsDropTheSourceViewsPicturesOnTheShownPage)
+{
+    // Several photos on a page ask how to spread them unless the answer was kept: all here.
+    QTemporaryDir registry;
+    SetRegistryFileNameForTests(registry.filePath(QStringLiteral("registry.ini")));
+    App.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", QByteArray());
+    App.RegConfig->SetMessageAnswer(kDragDropQueryKey, kDragDropAnswerAllOnOnePage);
+    ShowPage(2);
+    TSourceView view;
+    view.All = {Picture("c.png"), Picture("d.png"), Picture("e.png")};
+    Editor->FPictureSource = &view;
+    EXPECT_FALSE(Editor->InsertViewPictures(true)) << "no selection: nothing to add";
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
+
+    view.Selected = {Picture("c.png"), Picture("d.png")};
+    ASSERT_TRUE(Editor->InsertViewPictures(true));
+    EXPECT_EQ(Files(Print(2)), (QStringList{"c.png", "d.png"}));
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1) << "one step, as the drop of a drag";
+
+    Designer.SetPageDef(nullptr);
+    Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(Print(2)->PictureDefs.Count(), 0);
+    Designer.SetPageDef(Editor->FDocument->Pages.GetItem(2));
+    ASSERT_TRUE(Editor->InsertViewPictures(false));
+    EXPECT_EQ(Files(Print(2)), (QStringList{"c.png", "d.png", "e.png"})) << "all of the view's pictures";
+    Editor->FPictureSource = nullptr;
+    App.RegConfig.reset();
+    SetRegistryFileNameForTests({});
 }
 
 } // namespace

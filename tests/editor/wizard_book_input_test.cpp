@@ -13,6 +13,9 @@
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "foundation/text/utf8_string_list.h"
+#include "foundation/text/utf8_text.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/layout/quillmar.h"
@@ -245,6 +248,75 @@ TEST_F(WizardBookInputTest, ChosenLayoutLeavesAnAreaOthersLinkToAlone)
     // The link still names its frame, where it was.
     EXPECT_EQ(link.GetPicture(), linkedFrame);
     EXPECT_EQ(Area(1)->PictureDefs.Count(), 1);
+}
+
+// The real build dresses the cover: colour, photo, title, cover background; a cover linked to a
+// title page shares photo and title with it and the photos start after the title page.
+void BuildWithDressedCover(WizardBookInputTest& t, bool linked)
+{
+    const int firstPage = linked ? 2 : 1;
+    for (int p : {0, 1}) {
+        TPictureDef* frame = t.Area(p)->PictureDefs.GetItem(t.Area(p)->InsertPictureDef(nullptr, -1));
+        frame->HCenter = 150;
+        frame->VCenter = 105;
+        frame->HSize = frame->VSize = 80;
+        TLabelDef* label = t.Area(p)->LabelDefs.GetItem(t.Area(p)->InsertLabelDef(nullptr, -1));
+        label->HCenter = 150;
+        label->VCenter = 180;
+        label->HSize = 80;
+        label->VSize = 20;
+    }
+    if (linked) {
+        // The cover's frame and the title page's frame are the book's two linked pictures.
+        t.Area(0)->PictureDefs.GetItem(0)->Tag |= 256;
+        t.Area(1)->PictureDefs.GetItem(0)->Tag |= 512;
+        static_cast<TPhotoBookDef*>(t.Editor->FDocument.get())->BindPictureReferences();
+    }
+    const QStringList files = t.Pictures(5);
+    const QString coverPhoto = files[0];
+    const QString red = files[1];
+    const QString background = files[2];
+    const QString inner = files[3];
+    for (const QString& colour : {files[4], red}) {
+        auto page = std::make_unique<TPageDef>(nullptr);
+        page->Photo->SetPhotoFile(colour, colour, false, QString(), paOutsideDefault, false);
+        t.Editor->FCoverBackgrounds.push_back(std::move(page));
+    }
+    TWizardBookInput input(*t.Editor);
+    input.MetaData = t.MetaData.get();
+    input.SetLayoutMode(1);
+    input.SetCoverPage(1);
+    input.SetCoverPicture(coverPhoto);
+    input.SetCoverText(WideToUtf8(QStringLiteral("Sommer in Bärnau")));
+    input.SetCoverBackground(background);
+    input.SetPageBackground(inner);
+    input.SetPictures(t.Pictures(3));
+    input.CreateBook();
+
+    const TPageDef* cover = t.Editor->FDocument->Pages.GetItem(0);
+    EXPECT_EQ(cover->Photo->File, red) << "the chosen cover colour";
+    EXPECT_EQ(t.Area(0)->PictureDefs.GetItem(0)->Photo->File, coverPhoto);
+    const int titlePage = linked ? 1 : 0;
+    EXPECT_EQ(t.Area(titlePage)->LabelDefs.GetItem(0)->Text->GetWideText().trimmed(), QStringLiteral("Sommer in Bärnau"));
+    EXPECT_EQ(t.Area(titlePage)->Photo->File, background) << "the cover background";
+    if (linked) {
+        EXPECT_EQ(t.Area(1)->PictureDefs.GetItem(0)->Photo->File, coverPhoto) << "the title page shows the cover photo";
+        EXPECT_TRUE(t.Area(0)->Photo->File.isEmpty()) << "the cover itself keeps its colour";
+    }
+    EXPECT_EQ(input.Input.FirstPageIndex, firstPage);
+    for (int p = firstPage; p <= 4; ++p)
+        EXPECT_EQ(t.Area(p)->Photo->File, inner) << "inner background on page " << p;
+    EXPECT_GT(t.Area(firstPage)->CountFilledPictureDefs(), 0) << "the photos start there";
+}
+
+TEST_F(WizardBookInputTest, TheBuildDressesTheCover)
+{
+    BuildWithDressedCover(*this, false);
+}
+
+TEST_F(WizardBookInputTest, TheBuildSharesTheCoverWithALinkedTitlePage)
+{
+    BuildWithDressedCover(*this, true);
 }
 
 QByteArray DocumentXml(TMultiPageDef& document)

@@ -423,6 +423,23 @@ TEST(PictureReference, FailedRearrangementLeavesNoReferenceLocked)
     EXPECT_EQ(unlockable.GetPicture(), looseFrame);
 }
 
+TEST(PictureReference, AFrameOfAPageCopyOutsideTheDocumentStaysWhereItIs)
+{
+    // An undo snapshot copies a page with a linked frame: the copy's reference belongs to the
+    // document, its page does not. Rearrangements pass it by, however often.
+    auto book = test::LoadDemoBook();
+    std::unique_ptr<TPageDef> copy = book->Pages.GetItem(2)->CreateCopy(book.get());
+    TPictureDef* copiedFrame = copy->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
+    TPictureReference reference(book.get());
+    reference.SetPicture(copiedFrame);
+    const TPictureReferenceList list = {&reference};
+    for (int round = 0; round < 2; ++round) {
+        AttachDocument(list, book.get());
+        EXPECT_NO_THROW(DetachDocument(list, book.get()));
+        EXPECT_EQ(reference.GetPicture(), copiedFrame);
+    }
+}
+
 TEST(ProductPageDef, Defaults)
 {
     auto document = FromText<TProductMultiPageDef>(
