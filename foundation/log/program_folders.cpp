@@ -16,7 +16,14 @@ namespace woc {
 namespace {
 
 std::mutex g_tempLock;
-QString g_tempFolder;
+
+// Never destroyed: the log asks for the folder, and threads that static services stop at the
+// program's end still log while the static objects go.
+QString& TempFolderName()
+{
+    static auto* name = new QString;
+    return *name;
+}
 
 QString SystemError(const QString& what, int err)
 {
@@ -43,8 +50,9 @@ QString GetExeFolder()
 QString GetTempFolder()
 {
     std::lock_guard guard(g_tempLock);
-    if (!g_tempFolder.isEmpty())
-        return g_tempFolder;
+    QString& folder = TempFolderName();
+    if (!folder.isEmpty())
+        return folder;
 
     const uid_t uid = ::getuid();
     // Qt answers an empty path when TMPDIR names a folder that does not exist; the folder would
@@ -67,14 +75,14 @@ QString GetTempFolder()
     if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
         throw std::runtime_error(SystemError(path, errno).toStdString());
 
-    g_tempFolder = path + u'/';
-    return g_tempFolder;
+    folder = path + u'/';
+    return folder;
 }
 
 void ResetTempFolder()
 {
     std::lock_guard guard(g_tempLock);
-    g_tempFolder.clear();
+    TempFolderName().clear();
 }
 
 } // namespace woc
