@@ -148,6 +148,7 @@ void TPhotoBookBase::BindActions()
 {
     TEditorActions& actions = Actions();
     BindElementActions(actions);
+    BindTransferActions(actions);
     const auto guarded = [this](const char* what, std::function<void()> run) {
         return [what, run = std::move(run)] {
             try {
