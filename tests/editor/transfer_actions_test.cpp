@@ -11,6 +11,7 @@
 #include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
+#include "editor/photobook/picture_actions.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace woc {
@@ -105,7 +107,10 @@ protected:
     }
     TPageDef* Page(int index) const { return Editor->FDocument->Pages.GetItem(index); }
     TPrintDef* Print(int page, int area = 0) const { return Page(page)->PrintDefs.GetItem(area); }
-    static QString Background(const TAreaDef* area) { return QFileInfo(area->Photo->File).fileName(); }
+    static std::string Background(const TAreaDef* area)
+    {
+        return QFileInfo(area->Photo->File).fileName().toStdString();
+    }
     TPictureDef* AddFrame(TPrintDef* print, double x)
     {
         TPictureDef* frame = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1));
@@ -254,6 +259,47 @@ TEST_F(TransferActionsTest, ALayoutForTheRightSideGoesToTheOnlyAreaOfAPage)
             EXPECT_TRUE(Print(c.Page, 0)->FinishedInFreePageMode);
         }
     }
+}
+
+TEST_F(TransferActionsTest, ALayoutGoesToTheCurrentPrintArea)
+{
+    struct Case {
+        const char* Name;
+        int Current;
+        int32_t Tag;
+        int Other;
+    } cases[] = {{"the right half current", 1, 0x2, 0}, {"the left half current", 0, 0x1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPrintDef* layout = Layout(200, c.Tag, {60, 140});
+        Editor->Hooks.SelectedLayouts = [layout](TPhotoBookBase&) { return std::vector<TPrintDef*>{layout}; };
+        ShowPage(2);
+        Designer.SetCurrentPrintAreaIndex(c.Current);
+        ASSERT_TRUE(Run("ActionTransferLayoutExecute"));
+        ASSERT_EQ(Page(2)->PrintDefs.Count(), 2);
+        EXPECT_EQ(Print(2, c.Current)->PictureDefs.Count(), 2);
+        EXPECT_EQ(Print(2, c.Other)->PictureDefs.Count(), 0);
+        Undo();
+    }
+}
+
+TEST_F(TransferActionsTest, TheBackgroundOfThePopupsPrintAreaIsRemoved)
+{
+    Print(2, 0)->SetBackgroundPhoto(Picture("left.png"));
+    Print(2, 1)->SetBackgroundPhoto(Picture("right.png"));
+    ShowPage(2);
+    QMenu menu;
+    menu.addAction(Editor->Actions().Action(TEditorAction::ActionBkgndRemove));
+    ASSERT_TRUE(Run("ActionBkgndRemoveExecute"));
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0) << "no popup was opened";
+
+    Editor->PopupPoints().Remember(&menu, Designer.GetPageArea()->PrintAreas()[1].get(), {10, 10});
+    ASSERT_TRUE(Run("ActionBkgndRemoveExecute"));
+    EXPECT_EQ(Background(Print(2, 0)), "left.png");
+    EXPECT_EQ(Background(Print(2, 1)), "");
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    Undo();
+    EXPECT_EQ(Background(Print(2, 1)), "right.png");
 }
 
 TEST_F(TransferActionsTest, ALayoutForTheFollowingPagesAsksAndIsOneStep)
