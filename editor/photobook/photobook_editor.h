@@ -64,6 +64,10 @@ class TPhotoBookDef;
 class TPictureMask;
 class TPictureMaskList;
 class TPhotoDef;
+class TBackGndFileDragObject;
+class TLayoutDragObject;
+class TCoverBkgndDragObject;
+class TCoverLayoutDragObject;
 class TProductDesigner;
 class TProductItem;
 class TUndoBuffer;
@@ -371,6 +375,17 @@ public:
     // DesignerDragDrop, so an action and a drag give the same result. Each does nothing without
     // a designer or without a fitting selection in its view (Hooks.Selected...).
     void BindTransferActions(TEditorActions& actions);
+    // The drag objects a drag out of the side views carries, none without a fitting selection:
+    // the first of the view's selected pictures when it is a file, the one selected layout, the
+    // one selected cover colour, the first print area of the one selected cover layout.
+    std::unique_ptr<TBackGndFileDragObject> BackgroundStartDrag(QWidget* view, const QStringList& files) const;
+    std::unique_ptr<TLayoutDragObject> LayoutStartDrag();
+    std::unique_ptr<TCoverBkgndDragObject> CoverBackgroundStartDrag();
+    std::unique_ptr<TCoverLayoutDragObject> CoverLayoutStartDrag();
+    // A drag out of the cover colour view ended: the cover layouts on offer follow the colour
+    // and the document change ends. Out of the cover layout view: the cover colours follow.
+    void CoverBackgroundViewEndDrag();
+    void CoverLayoutViewEndDrag();
     // The one selected layout onto the designer's current print area.
     void TransferLayoutToCurrentArea();
     // After the user agreed: the one selected layout onto every page from the current one on.

@@ -139,15 +139,71 @@ void TPhotoBookBase::BindTransferActions(TEditorActions& actions)
     bind("ActionTransferCoverColorExecute", [this] { TransferCoverColor(); });
 }
 
+std::unique_ptr<TBackGndFileDragObject> TPhotoBookBase::BackgroundStartDrag(QWidget* view,
+                                                                            const QStringList& files) const
+{
+    if (files.isEmpty() || files.front().isEmpty())
+        return nullptr;
+    auto drag = std::make_unique<TBackGndFileDragObject>(view);
+    drag->FileName = files.front();
+    drag->CopyCursor = true;
+    return drag;
+}
+
+std::unique_ptr<TLayoutDragObject> TPhotoBookBase::LayoutStartDrag()
+{
+    TPrintDef* layout = Hooks.SelectedLayouts ? OneOf(Hooks.SelectedLayouts(*this)) : nullptr;
+    if (layout == nullptr)
+        return nullptr;
+    auto drag = std::make_unique<TLayoutDragObject>(LayoutImageView);
+    drag->Layout = layout;
+    return drag;
+}
+
+std::unique_ptr<TCoverBkgndDragObject> TPhotoBookBase::CoverBackgroundStartDrag()
+{
+    const int index = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
+    if (index < 0 || size_t(index) >= FCoverBackgrounds.size() || !FCoverBackgrounds[size_t(index)])
+        return nullptr;
+    auto drag = std::make_unique<TCoverBkgndDragObject>(CoverBkImageView);
+    drag->Background = FCoverBackgrounds[size_t(index)]->Photo.get();
+    drag->CopyCursor = true;
+    return drag;
+}
+
+std::unique_ptr<TCoverLayoutDragObject> TPhotoBookBase::CoverLayoutStartDrag()
+{
+    TPageDef* cover = Hooks.SelectedCoverLayouts ? OneOf(Hooks.SelectedCoverLayouts(*this)) : nullptr;
+    if (cover == nullptr || cover->PrintDefs.Count() == 0)
+        return nullptr;
+    auto drag = std::make_unique<TCoverLayoutDragObject>(CoverLayoutImageView);
+    drag->Print = cover->PrintDefs.GetItem(0);
+    drag->CopyCursor = true;
+    return drag;
+}
+
+void TPhotoBookBase::CoverBackgroundViewEndDrag()
+{
+    if (Hooks.LoadCoverLayouts)
+        Hooks.LoadCoverLayouts(*this);
+    EndDocumentChange(true);
+}
+
+void TPhotoBookBase::CoverLayoutViewEndDrag()
+{
+    if (Hooks.LoadCoverBackgrounds)
+        Hooks.LoadCoverBackgrounds(*this);
+}
+
 void TPhotoBookBase::TransferLayoutToCurrentArea()
 {
     TProductDesigner* designer = ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
-    TPrintDef* layout = Hooks.SelectedLayouts ? OneOf(Hooks.SelectedLayouts(*this)) : nullptr;
-    if (page == nullptr || layout == nullptr)
+    if (page == nullptr)
         return;
-    TLayoutDragObject drag(LayoutImageView);
-    drag.Layout = layout;
+    const std::unique_ptr<TLayoutDragObject> drag = LayoutStartDrag();
+    if (!drag)
+        return;
     // The middle of the current element's print area (else of the current print area) picks
     // that area for the drop.
     TPrintArea* print = nullptr;
@@ -156,7 +212,7 @@ void TPhotoBookBase::TransferLayoutToCurrentArea()
     if (print == nullptr)
         print = designer->GetCurrentPrintArea();
     const QPoint at = print != nullptr ? print->mapTo(page, print->rect().center()) : QPoint(0, 0);
-    DesignerDragDrop(page, &drag, at);
+    DesignerDragDrop(page, drag.get(), at);
 }
 
 void TPhotoBookBase::TransferLayoutToAllPages()
@@ -177,11 +233,11 @@ void TPhotoBookBase::AssignLayoutToSide(int side)
 {
     TProductDesigner* designer = ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
-    TPrintDef* layout = Hooks.SelectedLayouts ? OneOf(Hooks.SelectedLayouts(*this)) : nullptr;
-    if (page == nullptr || layout == nullptr)
+    if (page == nullptr)
         return;
-    TLayoutDragObject drag(LayoutImageView);
-    drag.Layout = layout;
+    const std::unique_ptr<TLayoutDragObject> drag = LayoutStartDrag();
+    if (!drag)
+        return;
     const int width = page->width();
     const int height = page->height();
     const auto printCount = [page] {
@@ -190,7 +246,7 @@ void TPhotoBookBase::AssignLayoutToSide(int side)
     };
     // The half the layout lands in; the area that took it is laid out by the user now.
     const auto dropAt = [&](double share, int printIndex) {
-        DesignerDragDrop(page, &drag, QPoint(qRound(share * width), qRound(0.5 * height)));
+        DesignerDragDrop(page, drag.get(), QPoint(qRound(share * width), qRound(0.5 * height)));
         TPageDef* def = page->GetPageDef();
         if (def != nullptr && printIndex < def->PrintDefs.Count())
             def->PrintDefs.GetItem(printIndex)->FinishedInFreePageMode = false;
@@ -219,30 +275,26 @@ void TPhotoBookBase::AssignBackgroundToArea(int areaIndex)
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr || page->PrintAreas().empty())
         return;
-    const QStringList files = Hooks.SelectedBackgroundFiles ? Hooks.SelectedBackgroundFiles(*this) : QStringList();
-    if (files.isEmpty() || files.front().isEmpty())
+    const std::unique_ptr<TBackGndFileDragObject> drag = BackgroundStartDrag(
+        BKImageView, Hooks.SelectedBackgroundFiles ? Hooks.SelectedBackgroundFiles(*this) : QStringList());
+    if (!drag)
         return;
     const auto& areas = page->PrintAreas();
     TPrintArea* print = areas[areaIndex >= 0 && size_t(areaIndex) < areas.size() ? size_t(areaIndex) : 0].get();
-    TBackGndFileDragObject drag(BKImageView);
-    drag.FileName = files.front();
-    drag.CopyCursor = true;
-    DesignerDragDrop(print, &drag, QPoint(print->width() / 2, print->height() / 2));
+    DesignerDragDrop(print, drag.get(), QPoint(print->width() / 2, print->height() / 2));
 }
 
 void TPhotoBookBase::ApplyBackgroundToCurrentArea(const QStringList& files)
 {
     TProductDesigner* designer = ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
-    if (page == nullptr || designer->GetCurrentPageDef() == nullptr || files.size() != 1 || files.front().isEmpty())
+    if (page == nullptr || designer->GetCurrentPageDef() == nullptr || files.size() != 1)
         return;
+    const std::unique_ptr<TBackGndFileDragObject> drag = BackgroundStartDrag(nullptr, files);
     TPrintArea* target = BackgroundTarget(*designer, *page);
-    if (target == nullptr)
+    if (!drag || target == nullptr)
         return;
-    TBackGndFileDragObject drag(nullptr);
-    drag.FileName = files.front();
-    drag.CopyCursor = true;
-    DesignerDragDrop(target, &drag, QPoint(0, 0));
+    DesignerDragDrop(target, drag.get(), QPoint(0, 0));
 }
 
 void TPhotoBookBase::ApplyBackgroundToAllPages(const QStringList& files)
@@ -275,33 +327,26 @@ void TPhotoBookBase::TransferCoverLayout()
 {
     TProductDesigner* designer = ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
-    TPageDef* cover = Hooks.SelectedCoverLayouts ? OneOf(Hooks.SelectedCoverLayouts(*this)) : nullptr;
-    if (page == nullptr || cover == nullptr || cover->PrintDefs.Count() == 0)
+    if (page == nullptr)
         return;
-    TCoverLayoutDragObject drag(CoverLayoutImageView);
-    drag.Print = cover->PrintDefs.GetItem(0);
-    drag.CopyCursor = true;
-    DesignerDragDrop(page, &drag, QPoint(0, 0));
-    // The cover colours on offer depend on the cover layout.
-    if (Hooks.LoadCoverBackgrounds)
-        Hooks.LoadCoverBackgrounds(*this);
+    const std::unique_ptr<TCoverLayoutDragObject> drag = CoverLayoutStartDrag();
+    if (!drag)
+        return;
+    DesignerDragDrop(page, drag.get(), QPoint(0, 0));
+    CoverLayoutViewEndDrag();
 }
 
 void TPhotoBookBase::TransferCoverColor()
 {
     TProductDesigner* designer = ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
-    const int index = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
-    if (page == nullptr || index < 0 || size_t(index) >= FCoverBackgrounds.size() || !FCoverBackgrounds[size_t(index)])
+    if (page == nullptr)
         return;
-    TCoverBkgndDragObject drag(CoverBkImageView);
-    drag.Background = FCoverBackgrounds[size_t(index)]->Photo.get();
-    drag.CopyCursor = true;
-    DesignerDragDrop(page, &drag, QPoint(0, 0));
-    // The cover layouts on offer depend on the cover colour.
-    if (Hooks.LoadCoverLayouts)
-        Hooks.LoadCoverLayouts(*this);
-    EndDocumentChange(true);
+    const std::unique_ptr<TCoverBkgndDragObject> drag = CoverBackgroundStartDrag();
+    if (!drag)
+        return;
+    DesignerDragDrop(page, drag.get(), QPoint(0, 0));
+    CoverBackgroundViewEndDrag();
 }
 
 bool TPhotoBookBase::DropCoverColorOnCover(const TPhotoDef& colour)
