@@ -229,6 +229,26 @@ TEST_F(TransferActionsTest, ABackgroundForTheCurrentElementGoesToTheNextAreaWith
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 2);
 }
 
+TEST_F(TransferActionsTest, ABackgroundForBothSidesIsOneStepPerArea)
+{
+    const QString stock = Picture("stock.png");
+    Editor->Hooks.SelectedBackgroundFiles = [&](TPhotoBookBase&) { return QStringList{stock}; };
+    struct Case {
+        const char* Name;
+        int Page;
+        int Steps;
+    } cases[] = {{"a left and a right half", 2, 2}, {"one area: no second step for the same area", 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShowPage(c.Page);
+        Editor->FUndoBuffer->Clear();
+        ASSERT_TRUE(Run("ActionAssignBackgroundBothSidesExecute"));
+        EXPECT_EQ(Editor->FUndoBuffer->GetCount(), c.Steps);
+        for (int a = 0; a < Page(c.Page)->PrintDefs.Count(); ++a)
+            EXPECT_EQ(Background(Print(c.Page, a)), "stock.png") << "area " << a;
+    }
+}
+
 TEST_F(TransferActionsTest, ALayoutForTheRightSideGoesToTheOnlyAreaOfAPage)
 {
     struct Case {
