@@ -354,6 +354,15 @@ TEST_F(TransferActionsTest, ALayoutForTheFollowingPagesAsksAndIsOneStep)
     for (int p = 2; p < 5; ++p)
         EXPECT_EQ(Print(p)->PictureDefs.Count(), 0) << "page " << p;
 
+    // Another document speaks of pages.
+    answer = kMrCancel;
+    Editor->FUndoBuffer->Clear();
+    Editor->FDocument = std::make_unique<TMultiPageDef>();
+    ASSERT_TRUE(Run("ActionTransferLayoutToAllExecute"));
+    EXPECT_EQ(asked.toStdString(),
+              "The selected layout is applied to all pages starting with the currently active page. Please note "
+              "that possibly surplus pictures/texts cannot be carried over. Would you like to continue?");
+
     // Without one selected layout nothing is asked.
     asked.clear();
     Editor->Hooks.SelectedLayouts = [](TPhotoBookBase&) { return std::vector<TPrintDef*>{}; };
