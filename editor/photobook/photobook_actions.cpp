@@ -149,6 +149,7 @@ void TPhotoBookBase::BindActions()
     TEditorActions& actions = Actions();
     BindElementActions(actions);
     BindPictureSourceActions(actions);
+    BindTransferActions(actions);
     const auto guarded = [this](const char* what, std::function<void()> run) {
         return [what, run = std::move(run)] {
             try {

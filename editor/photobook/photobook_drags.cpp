@@ -287,6 +287,9 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                         if (designer != nullptr)
                             designer->NotifyContentChanged();
                     }
+                } else if (kind == TDropKind::CoverColor) {
+                    if (const TPhotoDef* colour = static_cast<TCoverBkgndDragObject*>(source)->Background)
+                        DropCoverColorOnCover(*colour);
                 } else if (kind == TDropKind::CoverLayout) {
                     if (const TPrintDef* layout = static_cast<TCoverLayoutDragObject*>(source)->Print)
                         DropCoverLayoutOnCover(*layout);

@@ -63,6 +63,11 @@ class TPopupPoints;
 class TPhotoBookDef;
 class TPictureMask;
 class TPictureMaskList;
+class TPhotoDef;
+class TBackGndFileDragObject;
+class TLayoutDragObject;
+class TCoverBkgndDragObject;
+class TCoverLayoutDragObject;
 class TProductDesigner;
 class TProductItem;
 class TUndoBuffer;
@@ -341,8 +346,8 @@ public:
     // print area with automatic layout start the preview of the layout a drop would give.
     void DesignerDragOver(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept);
     // A drop on a designer area: a running preview is kept as one undo step; otherwise photos,
-    // backgrounds, layouts and cover layouts go where the drag-over accepted them. Photos then
-    // tell the picture browser to deselect when the restrictions ask for it.
+    // backgrounds, layouts, cover colours and cover layouts go where the drag-over accepted
+    // them. Photos then tell the picture browser to deselect when the restrictions ask for it.
     void DesignerDragDrop(IDesignerArea* area, TDragObject* source, const QPoint& pos);
     // The print area shows the first layout the library offers for its photos and the dragged
     // ones (its content is kept aside, so leaving or Escape restores it), and the designer lists
@@ -362,10 +367,59 @@ public:
     bool PageThumbDragDrop(int itemIndex, TDragObject* source);
     // The cover layout onto the cover (page_drag_over.h); the page strip's cover is refreshed.
     bool DropCoverLayoutOnCover(const TPrintDef& layout);
+    // A cover colour (the background photo of a cover colour page) onto the cover of a photo
+    // book, with the inner cover pages' backgrounds that follow it, as one undo step; the page
+    // strip's cover and mirroring pages are refreshed. False for other documents.
+    bool DropCoverColorOnCover(const TPhotoDef& colour);
     // Where a page dragged in the strip would go (-1: nowhere).
     int32_t FPageInsertMark = -1;
     // Told to deselect its pictures after photo drops (none: nobody).
     QObject* PictureBrowser = nullptr;
+
+    // ---- Layout, background and cover transfer (transfer_actions.cpp) ----
+    // The actions build the drag object a drag out of the view would carry and drop it through
+    // DesignerDragDrop, so an action and a drag give the same result. Each does nothing without
+    // a designer or without a fitting selection in its view (Hooks.Selected...).
+    void BindTransferActions(TEditorActions& actions);
+    // The drag objects a drag out of the side views carries, none without a fitting selection:
+    // the first of the view's selected pictures when it is a file, the one selected layout, the
+    // one selected cover colour, the first print area of the one selected cover layout.
+    std::unique_ptr<TBackGndFileDragObject> BackgroundStartDrag(QWidget* view, const QStringList& files) const;
+    std::unique_ptr<TLayoutDragObject> LayoutStartDrag();
+    std::unique_ptr<TCoverBkgndDragObject> CoverBackgroundStartDrag();
+    std::unique_ptr<TCoverLayoutDragObject> CoverLayoutStartDrag();
+    // A drag out of the cover colour view ended: the cover layouts on offer follow the colour
+    // and the document change ends. Out of the cover layout view: the cover colours follow.
+    void CoverBackgroundViewEndDrag();
+    void CoverLayoutViewEndDrag();
+    // The one selected layout onto the designer's current print area.
+    void TransferLayoutToCurrentArea();
+    // After the user agreed: the one selected layout onto every page from the current one on.
+    void TransferLayoutToAllPages();
+    // The selected layout onto the left half (0), the right half (1) or both (2) of the shown
+    // page; the areas it reaches are no longer marked as finished in free page mode.
+    void AssignLayoutToSide(int side);
+    // The selected stock background onto the shown page's print area `areaIndex` (the first
+    // when there is no such area).
+    void AssignBackgroundToArea(int areaIndex);
+    // The one selected file of `files` (a view's selection, empty names for pictures that are
+    // no files) as the background of the current element's print area, or of the next one
+    // without a background when that one has one.
+    void ApplyBackgroundToCurrentArea(const QStringList& files);
+    // The first of `files` as the background of every print area of every page (a photo book's
+    // cover keeps its own), one undo step.
+    void ApplyBackgroundToAllPages(const QStringList& files);
+    // The background of the print area (of the shown page) goes, one undo step.
+    void SetBackground(TPrintArea* area, const QString& fileName);
+    // The one selected cover layout, then the cover colours are read again.
+    void TransferCoverLayout();
+    // The one selected cover colour, then the cover layouts are read again.
+    void TransferCoverColor();
+    // The layout onto the page's first print area (a following-pages transfer step); the
+    // transfer command's result.
+    bool TransferLayoutToPage(TPageDef& page, const TPrintDef& layout);
+    // The layout onto every page from `firstIndex` (at least 1) to the last, one undo step.
+    void TransferLayoutToFollowingPages(const TPrintDef& layout, int firstIndex);
 
     // ---- The application's view ----
     // Becomes the application's photo book editor and answers its two editor hooks.
@@ -445,6 +499,17 @@ public:
         std::function<int(TPhotoBookBase&)> SelectedCoverColor;
         std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
         std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
+        // The layout view's selected layouts (each thumbnail's layout), in view order.
+        std::function<std::vector<TPrintDef*>(TPhotoBookBase&)> SelectedLayouts;
+        // The background view's selected pictures as file names in view order; a selected
+        // picture that is no file gives an empty name.
+        std::function<QStringList(TPhotoBookBase&)> SelectedBackgroundFiles;
+        // The picture source's (FPictureSource) selected pictures, as SelectedBackgroundFiles.
+        std::function<QStringList(TPhotoBookBase&)> SelectedPictureFiles;
+        // The cover layout view's selected cover layouts (pages of FCoverLayouts).
+        std::function<std::vector<TPageDef*>(TPhotoBookBase&)> SelectedCoverLayouts;
+        // Reads the cover layouts again into FCoverLayouts and shows them.
+        std::function<void(TPhotoBookBase&)> LoadCoverLayouts;
         // Whether the edited book was made by the wizard (it then never starts by itself).
         std::function<bool(TPhotoBookBase&)> BookWizardDone;
         // The first activation's view filling: the layouts and backgrounds after their filter
