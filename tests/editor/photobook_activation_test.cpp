@@ -148,11 +148,14 @@ TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookI
         bool canChangeFormat;
         bool newBook;
         bool autostart;
+        bool madeByWizard;
     };
+    // The book the wizard made stays marked until another document is bound: the last case.
     const TCase cases[] = {
-        {"the wizard can change the format", true, true, true},
-        {"a saved book", false, false, true},
-        {"autostart off", false, true, false},
+        {"the wizard can change the format", true, true, true, false},
+        {"a saved book", false, false, true, false},
+        {"autostart off", false, true, false, false},
+        {"made by the wizard", false, true, true, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +164,8 @@ TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookI
         App.WizardCanChangeFormat = c.canChangeFormat;
         ActiveProductInfo().NewDocument = c.newBook;
         Editor->SetAutoWizardSwitch(c.autostart);
+        if (c.madeByWizard)
+            Editor->FinishGeneratedBook();
         if (Editor->FAutoSaveTimer)
             Editor->FAutoSaveTimer->stop();
         Editor->ActivateEditor();
