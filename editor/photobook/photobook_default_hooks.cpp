@@ -5,6 +5,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/base_products.h"
 #include "editor/photobook/editor_action_rules.h"
@@ -44,6 +45,8 @@ void TPhotoBookBase::InstallDefaultHooks()
     Hooks.BookWizardDone = [](TPhotoBookBase& editor) {
         return editor.m_wizardRan && editor.GetPhotoBookDef() != nullptr;
     };
+    // The product wizards run as modal windows: while one is open the folder tree stays with it.
+    Hooks.ProductWizardRuns = [] { return IsModalDialogOpen(); };
     Hooks.SyncCoverInnerBackgrounds = [](TPhotoBookBase& editor) {
         if (editor.FDocument)
             SyncCoverInnerBackgrounds(*editor.FDocument, editor.IsCoverEditable());
