@@ -1016,6 +1016,7 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_FALSE(page.PriceLabel->isHidden());
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 19.5f));
+    Snapshot(page, QStringLiteral("photobook_page_price"));
 
     // What the size choice and undo run after the page count changed.
     TPhotoBookDef* def = editor->GetPhotoBookDef();
