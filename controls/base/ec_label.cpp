@@ -235,6 +235,12 @@ bool TECLabel::event(QEvent* event)
         });
 }
 
+QFont TECLabel::TextFont() const
+{
+    const TStyleFontRef& fontRef = m_disabledIndex == 0 ? m_style->Font : m_style->FontDis;
+    return fontRef.Style ? fontRef.Style->ToQFont() : font();
+}
+
 void TECLabel::paintEvent(QPaintEvent*)
 {
     if (m_caption.isEmpty())
@@ -245,9 +251,8 @@ void TECLabel::paintEvent(QPaintEvent*)
     QColor textColor = palette().color(QPalette::WindowText);
     QColor offsetColor;
     m_shadowColor = kNoColor;
-    QFont font = this->font();
+    const QFont font = TextFont();
     if (fontRef.Style) {
-        font = fontRef.Style->ToQFont();
         textColor = SkinColor(fontRef.Style->Font.GetColor());
         if (!textColor.isValid())
             textColor = Qt::black;

@@ -104,6 +104,8 @@ public:
     bool AutoSize = false;
     Qt::Alignment Alignment() const { return m_alignment; }
     uint32_t ShadowColor() const { return m_shadowColor; }
+    // The font the caption is drawn in now (the style's, else the widget's).
+    QFont TextFont() const;
     // Byte dumps of the text for the form designer; empty for an empty text.
     QStringList GetTextDump() const;
 

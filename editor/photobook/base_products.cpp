@@ -1,5 +1,6 @@
 #include "editor/photobook/base_products.h"
 
+#include "app/cart/cart.h"
 #include "app/cart/product_cart_item.h"
 #include "app/cart/quantity_limits.h"
 #include "app/catalogue/active_product.h"
@@ -495,6 +496,21 @@ void TBaseProducts::RestoreDocument()
         return;
     Item->Document->Assign(SavedDocument.get(), 3);
     m_documentRestored = true;
+}
+
+std::unique_ptr<TCartItemData> TBaseProducts::TakeCartItem(const TCartItemData* edited)
+{
+    // Only the item the module owns can change hands. The cart would leave an item equal to one
+    // it holds (the same document file) with the taker, who then frees what Item still names:
+    // such an item stays here.
+    if (!OwnedItem || OwnedItem.get() != edited)
+        return nullptr;
+    const TWOCApp* app = GetWOCApp();
+    if (app != nullptr && app->Cart && app->Cart->IndexOfEqualItem(OwnedItem.get()) >= 0)
+        return nullptr;
+    if (!OwnedItem->CheckAddToCartThreshold(true))
+        return nullptr;
+    return std::move(OwnedItem);
 }
 
 void TBaseProducts::OpenProductDocument(TProductItem* product, const QString& fileName,

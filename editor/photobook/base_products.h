@@ -28,6 +28,7 @@ class QWidget;
 
 namespace woc {
 
+class TCartItemData;
 class TECComboBox;
 class TECLabel;
 class TECPanel;
@@ -121,6 +122,10 @@ public:
     // Puts the saved copy back into the item's document; nothing without one.
     void RestoreDocument();
     bool DocumentRestored() const { return m_documentRestored; }
+
+    // The module's own new item when it is the edited one (`edited`) and passes the add-to-cart
+    // check: handed over (it stays Item, now the taker's); none otherwise, the item kept.
+    std::unique_ptr<TCartItemData> TakeCartItem(const TCartItemData* edited);
 
     // IProductPanelDocumentEditor
     void OpenProductDocument(TProductItem* product, const QString& fileName,

@@ -549,6 +549,12 @@ TLayoutCache* GetLayoutCache()
     return g_cache.get();
 }
 
+void ClearLayoutCacheIfMade()
+{
+    if (g_cache)
+        g_cache->Clear();
+}
+
 void FreeLayoutCache()
 {
     g_cacheFreed = true;

@@ -86,6 +86,8 @@ private:
 
 // The single cache, made on first use; none once FreeLayoutCache ran.
 TLayoutCache* GetLayoutCache();
+// Clears the single cache when one was made; none is made for it.
+void ClearLayoutCacheIfMade();
 // Frees the single cache (the program's shutdown does, before the image servers go); later
 // calls of GetLayoutCache give none.
 void FreeLayoutCache();

@@ -138,6 +138,7 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     Hooks.ForwardedMessage = [](TPhotoBookBase& editor, TWOCMessage& message) {
         return editor.HandlePageMessage(message);
     };
+    InstallDefaultHooks();
 
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
     FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");
@@ -545,7 +546,13 @@ std::unique_ptr<IBookWizardInput> TPhotoBookBase::NewWizardInput()
     return WizardInputFactory() ? WizardInputFactory()(*this) : nullptr;
 }
 
-void TPhotoBookBase::FinishGeneratedBook() {}
+void TPhotoBookBase::FinishGeneratedBook()
+{
+    if (TPhotoBookDef* book = GetPhotoBookDef()) {
+        m_wizardRan = true;
+        book->BindPictureReferences();
+    }
+}
 
 bool TPhotoBookBase::HandlePageMessage(TWOCMessage& message)
 {

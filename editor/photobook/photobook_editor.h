@@ -174,6 +174,11 @@ public:
     // document that is not new).
     void PrepareNewBookCover();
 
+    // The handlers that need only the controller and the services below the page: the layout
+    // library, the layout cache, the save question, the products module's cart item, the cover
+    // backgrounds, the picture preview and the transfer actions (photobook_default_hooks.cpp).
+    void InstallDefaultHooks();
+
     // ---- Actions (photobook_actions.cpp) ----
     // The enabling rules' view of the editor now.
     TEditorSnapshot MakeSnapshot() const;
@@ -676,6 +681,8 @@ private:
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;
     bool m_droppingPageEditors = false;
+    // The wizard ran on the bound book (cleared when another document is bound).
+    bool m_wizardRan = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
     std::unique_ptr<QMenu> FDecoFilterMenu;
     std::unique_ptr<QMenu> FBkGndFilterMenu;

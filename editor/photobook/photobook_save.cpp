@@ -43,6 +43,8 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace woc {
 
 namespace {
@@ -178,6 +180,7 @@ void TPhotoBookBase::LoadDocument()
             (void)FDocument.release();
         FDocument.reset();
         FDocumentOwnedByCartItem = false;
+        m_wizardRan = false;
 
         TCartItemData* item = active.CartItem;
         if (active.IsPrintCartItem() && item != nullptr) {
@@ -419,11 +422,22 @@ void TPhotoBookBase::QueryLeave(TWOCMessage& message)
 
 bool TPhotoBookBase::AddBaseProductToCart()
 {
-    std::unique_ptr<TCartItemData> item = Hooks.TakeProductCartItem ? Hooks.TakeProductCartItem(*this) : nullptr;
     TWOCApp* app = GetWOCApp();
+    TActiveProductInfo& active = ActiveProductInfo();
+    // A cart item opened for editing is in the cart already: it only has to pass the check.
+    if (app != nullptr && app->Cart && active.CartItem != nullptr) {
+        const std::vector<TCartItemData*> items = app->Cart->Items();
+        if (std::find(items.begin(), items.end(), active.CartItem) != items.end()) {
+            if (!active.CartItem->CheckAddToCartThreshold(true))
+                return false;
+            active.CartItem->TemporaryDocument = active.TemporaryDocument;
+            return true;
+        }
+    }
+    std::unique_ptr<TCartItemData> item = Hooks.TakeProductCartItem ? Hooks.TakeProductCartItem(*this) : nullptr;
     if (!item || app == nullptr || !app->Cart)
         return false;
-    item->TemporaryDocument = ActiveProductInfo().TemporaryDocument;
+    item->TemporaryDocument = active.TemporaryDocument;
     app->Cart->AddItem(item, true);
     return true;
 }

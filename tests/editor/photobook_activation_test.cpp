@@ -2,6 +2,7 @@
 // query and the font check of a bound document.
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "editor/photobook/photobook_editor.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 namespace woc::test {
 namespace {
@@ -139,6 +141,14 @@ TEST_F(PhotoBookActivationTest, FirstActivationStartsTheWizardByItselfForANewBoo
     EXPECT_EQ(Recorder.Calls, QStringList{QStringLiteral("tree")});
     ASSERT_NE(Editor->FAutoSaveTimer, nullptr);
     EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+
+    // While a wizard's modal window is open the tree stays with the wizard.
+    Recorder.Calls.clear();
+    QWidget wizard;
+    PushModalDialog(&wizard);
+    Editor->ActivateEditor();
+    PopModalDialog();
+    EXPECT_TRUE(Recorder.Calls.isEmpty());
 }
 
 TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookIsSaved)
@@ -148,11 +158,14 @@ TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookI
         bool canChangeFormat;
         bool newBook;
         bool autostart;
+        bool madeByWizard;
     };
+    // The book the wizard made stays marked until another document is bound: the last case.
     const TCase cases[] = {
-        {"the wizard can change the format", true, true, true},
-        {"a saved book", false, false, true},
-        {"autostart off", false, true, false},
+        {"the wizard can change the format", true, true, true, false},
+        {"a saved book", false, false, true, false},
+        {"autostart off", false, true, false, false},
+        {"made by the wizard", false, true, true, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +174,8 @@ TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookI
         App.WizardCanChangeFormat = c.canChangeFormat;
         ActiveProductInfo().NewDocument = c.newBook;
         Editor->SetAutoWizardSwitch(c.autostart);
+        if (c.madeByWizard)
+            Editor->FinishGeneratedBook();
         if (Editor->FAutoSaveTimer)
             Editor->FAutoSaveTimer->stop();
         Editor->ActivateEditor();

@@ -475,6 +475,26 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     ASSERT_EQ(App.Cart->Count(), 1);
     EXPECT_TRUE(App.Cart->GetItem(0)->TemporaryDocument);
     EXPECT_FALSE(Editor->FAskToSave);
+
+    // A cart item opened for editing is in the cart already: it stays there, once, and is not
+    // asked of the products module. It still has to pass the add-to-cart check: this bare item
+    // (no file) passes only once the lab lets every error through.
+    ActiveProductInfo().CartItem = App.Cart->GetItem(0);
+    ActiveProductInfo().TemporaryDocument = false;
+    Editor->Hooks.TakeProductCartItem = [](TPhotoBookBase&) -> std::unique_ptr<TCartItemData> {
+        ADD_FAILURE() << "the item in the cart was asked for again";
+        return nullptr;
+    };
+    Editor->FAskToSave = true;
+    EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 1);
+    EXPECT_EQ(App.Cart->Count(), 1);
+    EXPECT_TRUE(Editor->FAskToSave);
+    App.Settings.SetValue("add_item_to_cart_blocking_threshold", "1000");
+    EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 0);
+    ASSERT_EQ(App.Cart->Count(), 1);
+    EXPECT_FALSE(App.Cart->GetItem(0)->TemporaryDocument);
+    EXPECT_FALSE(Editor->FAskToSave);
+    ActiveProductInfo().CartItem = nullptr;
 }
 
 TEST_F(PhotoBookSaveTest, OnlyTheSavedMarkerRefreshesTheBooksCartItem)

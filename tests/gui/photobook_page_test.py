@@ -47,8 +47,9 @@ def run(args, work):
         client.wait_visible("ProductDesigner", 30, process)
         client.wait_visible("PageThumbView", 30, process)
         h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
-        check(text_of(client, "ECLabel1") == "Photo book A4 landscape",
-              "the page title reads %r" % text_of(client, "ECLabel1"))
+        # The title names the product and the book's file.
+        title = text_of(client, "ECLabel1") or ""
+        check(title.startswith("Photo book A4 landscape - "), "the page title reads %r" % title)
         zoom = text_of(client, "ZoomCB") or ""
         check(zoom.endswith("%") and int(zoom[:-1]) >= 25, "the zoom box reads %r" % zoom)
 
@@ -71,7 +72,8 @@ def run(args, work):
 
         # A calendar handed over the same way replaces the book in the page.
         open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
-        h.wait_until(lambda: text_of(client, "ECLabel1") == "Wall calendar A4", 180, "the calendar in the page", process)
+        h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
+                     "the calendar in the page", process)
         check(text_of(client, "PageNameLabel") not in ("", None), "the calendar's first page has no name")
         client.close()
     finally:

@@ -29,6 +29,17 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "ui/products/frame_pb_preview.h"
+#include "ui/products/pb_auto_save_dialog.h"
+#include "app/cart/cart.h"
+#include "app/cart/document_files.h"
+#include "app/cart/product_cart_item.h"
+#include "editor/photobook/base_products.h"
+#include "foundation/files/install_config.h"
+#include "foundation/xml/stored_data.h"
+#include "foundation/xml/xml_doc.h"
+#include "app/catalogue/xchg.h"
+#include "app/core/action_table.h"
+#include "app/core/price_texts.h"
 #include "controls/base/ec_button.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
@@ -47,13 +58,17 @@
 #include "ui/products/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
+
+#include <map>
 
 namespace woc::test {
 namespace {
@@ -496,7 +511,11 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_FALSE(page.ProductDesigner->isHidden());
     EXPECT_EQ(page.PageThumbView->count(), pages);
     EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
-    EXPECT_EQ(Utf8ToWide(page.ECLabel1->Caption()), ActiveProductInfo().Product->DisplayName);
+    // The title names the product and the book's file, cut to the title's width.
+    const QString caption = Utf8ToWide(page.ECLabel1->Caption());
+    EXPECT_TRUE(caption.startsWith(ActiveProductInfo().Product->DisplayName + QStringLiteral(" - ")))
+        << caption.toStdString();
+    EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(caption), page.ECLabel1->width());
     EXPECT_EQ(Utf8ToWide(page.PageNameLabel->Caption()), editor->PageThumbCaption(0));
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
@@ -686,7 +705,7 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     EXPECT_EQ(calendar->GetPageCount(), 13);
     EXPECT_NE(dynamic_cast<const TCalendarDocument*>(calendar), nullptr);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), calendar->Pages.GetItem(0));
-    EXPECT_EQ(page.ECLabel1->WideCaption(), QStringLiteral("Wall calendar A4"));
+    EXPECT_TRUE(page.ECLabel1->WideCaption().startsWith(QStringLiteral("Wall calendar A4 - ")));
     // No scene for calendars: the flat page preview, not the 3D window.
     page.ShowPreview();
     EXPECT_EQ(page.Preview3D(), nullptr);
@@ -812,6 +831,212 @@ TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnThe
     EXPECT_EQ(runs.size(), 2u);
     // Later tests start without the 3D device again.
     Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
+}
+
+// Books are written protected: the installation's key for one test.
+struct TDataFileKey {
+    TDataFileKey() { SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QStringLiteral("Page test words")); }
+    ~TDataFileKey()
+    {
+        ResetInstallConfig();
+        ClearPassphrases();
+    }
+};
+
+// Leaving the page with a changed book asks whether to keep the changes: No leaves the book's
+// file as it was, Cancel keeps the page.
+TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    const QFileInfo file(DemoBookPath());
+    const QDateTime written = file.lastModified();
+    const struct {
+        const char* name;
+        int answer;
+        intptr_t refused;
+    } cases[] = {{"no", kMrNo, 0}, {"cancel", kMrCancel, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TAskedDialog> asked;
+        InstallScriptedDialogs(App, asked, {c.answer});
+        editor->FModified = true;
+        EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), c.refused);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Text, QStringLiteral("Do you want to keep the changes made to the product?"));
+        EXPECT_TRUE(editor->FModified);
+        EXPECT_EQ(QFileInfo(DemoBookPath()).lastModified(), written);
+    }
+    // An unchanged book with photos is left without a question.
+    std::vector<TAskedDialog> asked;
+    InstallScriptedDialogs(App, asked, {kMrCancel});
+    editor->FModified = false;
+    EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), 0);
+    EXPECT_TRUE(asked.empty());
+}
+
+// The auto-save timer's tick, once the interval passed on a changed book, runs the auto-save
+// question; answered "do not ask again" it saves the book into its file at once.
+TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
+{
+    const TDataFileKey key;
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    const QString target = TempPath(QStringLiteral("AutoSaved.pbf"));
+    ActiveProductInfo().DocumentFile = target;
+    App.RegConfig->WriteElement(TPBAutoSaveDialog::kIntervalValue, "5");
+    App.RegConfig->SetMessageAnswer(TPBAutoSaveDialog::kMessageKey, 0);
+    std::vector<int> actions;
+    App.ActionCallback = [&](int32_t action, const QStringList&) {
+        actions.push_back(action);
+        if (action == kActAutoSaveDialog) {
+            TPBAutoSaveDialog question; // silenced: it saves while it is made
+            EXPECT_FALSE(question.PrepareShow(nullptr, {}));
+        }
+        return true;
+    };
+    // Changed, but saved a minute ago: too early.
+    editor->FModified = true;
+    editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 60 * 1000);
+    editor->AutoSaveTimerTick();
+    EXPECT_TRUE(actions.empty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 6 * 60 * 1000);
+    editor->AutoSaveTimerTick();
+    EXPECT_EQ(actions, std::vector<int>{kActAutoSaveDialog});
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_FALSE(editor->FModified);
+    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    // The saved file is the book.
+    const std::unique_ptr<TPhotoBookDef> saved = LoadDemoBook(target);
+    EXPECT_EQ(saved->GetPageCount(), editor->FDocument->GetPageCount());
+    App.ActionCallback = nullptr;
+}
+
+// A product file opened for editing becomes the products module's new item: going to the cart
+// puts that item in, once; going there again finds it in the cart.
+TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
+{
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    const QString file = DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd"));
+    // The record reads the cart's items as the program's product services let it.
+    SetCartItemAccess({
+        [](const TCartItemData* item) { return item->Product; },
+        [](const TCartItemData* item) { return item->DocumentFileName; },
+        [](const TCartItemData* item) { return item->TemporaryDocument; },
+        [](TCartItemData* item, bool flag) { item->SetTemporaryDocument(flag); },
+        [](const TCartItemData*) { return false; },
+        [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
+    });
+    TBaseProducts& products = ProductPanel();
+    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
+    {
+        ActiveProductInfo().InitWithDocumentFile(file, false);
+        TFramePhotoBook page;
+        Enter(page);
+        TProductItem* poster = ActiveProductInfo().Product;
+        ASSERT_NE(poster, nullptr);
+        products.OpenProductDocument(poster, file,
+                                     LoadMultiPageDef(file, TXMLNode(), poster->GetDocumentClass(), 0, 0.8f, false));
+        ASSERT_NE(products.Item, nullptr);
+        ASSERT_EQ(ActiveProductInfo().CartItem, products.Item);
+        SendWOCMessage(&page, kPageRefreshMessage, 0);
+        ASSERT_TRUE(page.Editor()->FDocument);
+        EXPECT_FALSE(page.Editor()->IsPhotoBook());
+
+        EXPECT_EQ(SendWOCMessage(&page, kGoToCartQueryMessage, 0, 0), 0);
+        ASSERT_EQ(App.Cart->Count(), 1);
+        EXPECT_EQ(App.Cart->GetItem(0), ActiveProductInfo().CartItem);
+        EXPECT_EQ(products.OwnedItem, nullptr);
+        EXPECT_EQ(SendWOCMessage(&page, kGoToCartQueryMessage, 0, 0), 0);
+        EXPECT_EQ(App.Cart->Count(), 1);
+    }
+    // The cart's item goes with the cart.
+    products.Item = nullptr;
+    products.OpenItemInEditor = nullptr;
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    App.Cart.reset();
+}
+
+// The prices the order interface would give, per catalogue node.
+class TNodePrices : public IPriceSource {
+public:
+    std::map<const TProductItem*, float> Prices;
+    bool HasCatalogue() const override { return true; }
+    const TProductItem* FindByFullId(const QByteArray&) const override { return nullptr; }
+    const TProductItem* GetTopGroup(const TProductItem* product) const override { return product; }
+    std::vector<const TProductItem*> GetChildList(const TProductItem*) const override { return {}; }
+    std::optional<float> GetQuantityPrice(const TProductItem* product, int32_t) override
+    {
+        const auto found = Prices.find(product);
+        return found == Prices.end() ? std::nullopt : std::optional<float>(found->second);
+    }
+    TPriceListEntries GetPriceList(const TProductItem* product) override
+    {
+        const auto found = Prices.find(product);
+        return found == Prices.end() ? TPriceListEntries{} : TPriceListEntries{{1, found->second}};
+    }
+    TPriceListEntries GetEffectivePriceList(const TProductItem* product) override { return GetPriceList(product); }
+    std::vector<TShippingChargeEntry> GetShippingChargesList() override { return {}; }
+    double GetBaseFee(int32_t, const QByteArray&) override { return 0; }
+};
+
+// The price shown is that of the book's variant for its page count; a book grown into the next
+// variant's range shows that one's price. Saved under another name, the title names the new file.
+TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
+{
+    const TDataFileKey key;
+    TNodePrices prices;
+    IPriceSource* const before = GetPriceSource();
+    SetPriceSource(&prices);
+    TXchg shortBooks;
+    TXchg longBooks;
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductItem* book = ActiveProductInfo().Product;
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(book->Children && book->Children->GetCount() == 2);
+    // Without a price the label stays away.
+    EXPECT_TRUE(page.PriceLabel->isHidden());
+
+    // The two variants split at the book's page count.
+    const int pages = editor->FDocument->GetPageCount();
+    shortBooks.MinBookPages = 1;
+    shortBooks.MaxBookPages = pages;
+    longBooks.MinBookPages = pages + 1;
+    longBooks.MaxBookPages = 1000;
+    book->Children->GetItem(0)->Xchg = &shortBooks;
+    book->Children->GetItem(1)->Xchg = &longBooks;
+    prices.Prices = {{book->Children->GetItem(0), 19.5f}, {book->Children->GetItem(1), 29.5f}};
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_FALSE(page.PriceLabel->isHidden());
+    EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 19.5f));
+    Snapshot(page, QStringLiteral("photobook_page_price"));
+
+    // What the size choice and undo run after the page count changed.
+    TPhotoBookDef* def = editor->GetPhotoBookDef();
+    ASSERT_NE(def, nullptr);
+    def->GrowTo(def->Pages.Count() + 2);
+    ASSERT_GT(editor->FDocument->GetPageCount(), pages);
+    ASSERT_TRUE(editor->Hooks.RefreshPriceDisplay);
+    editor->Hooks.RefreshPriceDisplay(*editor);
+    EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
+
+    // Save as: the title follows the new file.
+    const QString renamed = TempPath(QStringLiteral("Renamed.pbf"));
+    EXPECT_TRUE(editor->SavePhotoBookAs(false, renamed));
+    const QString caption = page.ECLabel1->WideCaption();
+    EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("Renamed.pbf")) || caption.endsWith(QChar(0x2026))) << caption.toStdString();
+
+    book->Children->GetItem(0)->Xchg = nullptr;
+    book->Children->GetItem(1)->Xchg = nullptr;
+    SetPriceSource(before);
 }
 
 } // namespace

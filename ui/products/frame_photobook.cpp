@@ -54,6 +54,7 @@
 #include "ui/products/dvd_theme_editor.h"
 #include "ui/products/renderer_channel.h"
 #include "ui/products/frame_pb_preview.h"
+#include "ui/products/pb_auto_save_dialog.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
@@ -286,6 +287,13 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         // A drop-down list, like the preview's: only listed zooms are chosen.
         SetBounds(ZoomCB, QRect(centreWidth - 262, 6, 130, 24));
         SetAnchors(ZoomCB, akRight | akTop);
+        // The price between the page steps and the zoom.
+        PriceLabel = new TECLabel(FooterPBPage);
+        PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
+        PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+        SetBounds(PriceLabel, QRect(280, 8, centreWidth - 262 - 8 - 280, 22));
+        SetAnchors(PriceLabel, akLeft | akTop | akRight);
+        PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
         PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
         PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
@@ -385,6 +393,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         else
             editor->SetFrame(frame);
     };
+    InstallEditorHooks();
 }
 
 void TFramePhotoBook::BuildPicturePage()
@@ -518,6 +527,8 @@ TFramePhotoBook::~TFramePhotoBook()
     EndRenderer();
     if (ProductPanel().FirstPanel == CustomizerPanel)
         ProductPanel().DetachPanel();
+    if (GetAutoSaveDocument() == m_autoSave.get())
+        SetAutoSaveDocument(nullptr);
     if (m_ownsEditor) {
         delete m_editor;
         return;
@@ -541,6 +552,7 @@ TFramePhotoBook::~TFramePhotoBook()
         m_editor->Hooks.FillActivatedViews = nullptr;
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
+        ForgetEditorHooks();
     }
 }
 
@@ -582,12 +594,8 @@ void TFramePhotoBook::EnterPage(int)
     const bool designed = m_editor->IsDesignedProduct();
     PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
                                    || (designed && m_editor->FDocument && m_editor->FDocument->Pages.Count() >= 2));
-    QString title;
-    if (product != nullptr)
-        title = product->DisplayName;
-    else if (!active.DocumentFile.isEmpty())
-        title = QFileInfo(active.DocumentFile).completeBaseName();
-    ECLabel1->SetWideCaption(title);
+    UpdateProductCaption();
+    UpdatePriceDisplay();
     // A book's formats are chosen in the wizard; any other product shows its choices here.
     ShowProductChoices(!m_editor->IsPhotoBook() && m_editor->FDocument ? active.Product : nullptr);
     RefreshTabs();
@@ -667,6 +675,8 @@ void TFramePhotoBook::NextPageButtonClick()
 
 void TFramePhotoBook::FrameResize()
 {
+    // The file name in the title is cut to the title's width.
+    UpdateProductCaption();
     FitDesignerContent();
     if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(m_editor->GetCurrentPageIndex()))
         m_zoom->UpdateZoomList(false);

@@ -41,6 +41,7 @@ class TECZoomTarget;
 class TEditTextDialog;
 class TFramePBPreview;
 class TFontAttrList;
+class IAutoSaveDocument;
 class TGraphicDef;
 class TImageViewEx;
 class TWOCShellTreeView;
@@ -82,6 +83,13 @@ public:
     // Size changes: the zoom list is rebuilt for the scroll box's new size.
     void FrameResize();
     TZoomMachine* ZoomMachine() const { return m_zoom.get(); }
+
+    // The title: the product's name, and the document's file after " - " (cut to the label's
+    // width) unless the document is new, has no file or lives in an internal one.
+    void UpdateProductCaption();
+    // The price label: the product's name and the price of the book's variant for its page count
+    // (another product's first price); hidden while no price is known.
+    void UpdatePriceDisplay();
 
     // ---- Tabs ----
     int CurrentTab() const { return m_currentTab; }
@@ -198,6 +206,7 @@ public:
     TECLabel* PageNameLabel = nullptr;
     TECButton* NextPageButton = nullptr;
     TECComboBox* ZoomCB = nullptr;
+    TECLabel* PriceLabel = nullptr;
     TECButton* PreviewButton = nullptr;
     // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
     // the zoom of its pictures, their order, count and running time.
@@ -218,6 +227,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controller's handlers that need the page's controls (frame_photobook_hooks.cpp), and
+    // their removal when the controller outlives the page.
+    void InstallEditorHooks();
+    void ForgetEditorHooks();
+    std::unique_ptr<IAutoSaveDocument> m_autoSave;
     // Stops and ends the renderer of an earlier start.
     void EndRenderer();
     // The DVD preview's part of closing the preview: the renderer stops and its process ends.
