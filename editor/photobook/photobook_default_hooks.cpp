@@ -6,6 +6,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/modal_dialogs.h"
+#include "app/core/picture_views.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/base_products.h"
 #include "editor/photobook/editor_action_rules.h"
@@ -66,6 +67,11 @@ void TPhotoBookBase::InstallDefaultHooks()
         TActionStates states = actions.States();
         UpdateTransferActionVisibility(editor.MakeSnapshot(), states);
         actions.ApplyStates(states);
+    };
+    // The picture source is a browser view: its selection as file names.
+    Hooks.SelectedPictureFiles = [](TPhotoBookBase& editor) -> QStringList {
+        auto* view = dynamic_cast<IImageViewEx*>(editor.FPictureSource);
+        return view != nullptr ? view->GetFileNames(false) : QStringList();
     };
 }
 
