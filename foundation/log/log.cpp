@@ -26,9 +26,11 @@ namespace {
 // QT_LOGGING_RULES="woc.debugoutput.debug=true", as a debug string is unseen without a listener.
 Q_LOGGING_CATEGORY(lcDebugOutput, "woc.debugoutput", QtWarningMsg)
 
-const QByteArray kFirstLine("First app log ----------------------------");
-const QByteArray kCrLf("\r\n");
-const QByteArray kBom("\xEF\xBB\xBF", 3);
+constexpr char kFirstLine[] = "First app log ----------------------------";
+// Plain arrays: threads stopped by static services at the program's end still log.
+constexpr char kCrLf[] = "\r\n";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr qint64 kBomSize = 3;
 
 std::atomic<bool> g_firstLine{true};
 
@@ -204,7 +206,7 @@ bool TLogger::WriteLine(const QByteArray& line)
             ok = ok && file.write(bytes) == bytes.size();
         } else {
             ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-            ok = ok && file.write(kBom) == kBom.size() && file.write(bytes) == bytes.size();
+            ok = ok && file.write(kBom, kBomSize) == kBomSize && file.write(bytes) == bytes.size();
         }
         if (file.isOpen()) {
             ok = file.flush() && ok;
