@@ -364,6 +364,8 @@ TTemplatePageParts BuildTemplatePage(QWidget* page, const char* viewName, const 
     parts.View->SetArrangement(2);
     parts.View->SetShowCaptions(false);
     parts.View->SetSelectionFrameWidth(3);
+    // A template is seen whole, never cut to the cell.
+    parts.View->FixedCellShowWhole = true;
     parts.View->ContentMode = cmClipboard;
     parts.View->SetMultiSelect(false);
     parts.View->SetRememberSelection(true);
