@@ -102,6 +102,7 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
     void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* PopupMenu() const { return m_popupMenu; }
 
     int VisualState() const { return m_visualState; }
     int MouseState() const { return m_mouseState; }

@@ -144,10 +144,13 @@ void TDragController::DragDone(bool drop)
         bool ignored = false;
         AsTarget(entered)->DragOver(object.get(), Local(entered, globalPos), TDragState::Leave, ignored);
     }
+    // A drop may rebuild the control it landed on (a page taking a layout gets new areas): the
+    // source then hears of the drop without the gone target.
+    QPointer<QWidget> dropTarget = target;
     if (accepted)
         AsTarget(target)->DragDrop(object.get(), Local(target, globalPos));
-    const QPoint local = Local(target, globalPos);
-    object->Finished(target, local.x(), local.y(), accepted);
+    const QPoint local = Local(dropTarget, globalPos);
+    object->Finished(dropTarget, local.x(), local.y(), accepted);
 }
 
 void TDragController::CancelDrag(QWidget* captureTo)

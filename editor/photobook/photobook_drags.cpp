@@ -26,6 +26,7 @@
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 #include "model/layout/quillmar.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -79,6 +80,14 @@ QPoint InPrintArea(IDesignerArea* area, const QPoint& pos)
     if (area != nullptr && area->IsGraphicArea())
         return pos + static_cast<TGraphicArea*>(area)->GetBounds().topLeft();
     return pos;
+}
+
+// The decoration a preview page shows: the mask on its one frame.
+const TPictureMask* DecorationMask(const TPageDef* preview)
+{
+    const TPrintDef* area = preview != nullptr ? preview->PrintDefs.GetItem(0) : nullptr;
+    const TPictureDef* frame = area != nullptr ? area->PictureDefs.GetItem(0) : nullptr;
+    return frame != nullptr ? frame->PictureMask.get() : nullptr;
 }
 
 TPageArea* PageAreaOf(TPrintArea* print)
@@ -165,6 +174,16 @@ void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, 
     if (Hooks.ClosePreview)
         Hooks.ClosePreview(*this);
     const TDropKind kind = DropKindOf(source);
+    if (kind == TDropKind::Decoration) {
+        // A decoration goes onto the frame under the pointer when the frame takes a mask.
+        const auto* frame = area != nullptr && area->IsGraphicArea()
+                                ? dynamic_cast<const TPictureDef*>(static_cast<TGraphicArea*>(area)->GetDef())
+                                : nullptr;
+        accept = frame != nullptr && frame->CanApplyMask()
+                 && DecorationMask(static_cast<TDecoDragObject*>(source)->Decoration) != nullptr;
+        StoreAcceptance(source, accept);
+        return;
+    }
     TPrintArea* print = area != nullptr ? area->GetOwnerPrintArea() : nullptr;
     if (print != nullptr) {
         const QPoint at = InPrintArea(area, pos);
@@ -266,6 +285,17 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                     handled = fill();
             } else if (kind == TDropKind::Background) {
                 handled = DropBackground(target, *def, static_cast<TBackGndFileDragObject*>(source)->FileName);
+            } else if (kind == TDropKind::Decoration && area->IsGraphicArea()) {
+                // The frame the decoration was dropped on takes its mask (the frame accepted it).
+                auto* frame = dynamic_cast<TPictureDef*>(static_cast<TGraphicArea*>(area)->GetDef());
+                const TPictureMask* mask = DecorationMask(static_cast<TDecoDragObject*>(source)->Decoration);
+                if (frame != nullptr && mask != nullptr && frame->CanApplyMask() && FDocument && FUndoBuffer) {
+                    ExecuteCommand(std::make_unique<TSetDecoCommand>(FDocument.get(), frame, mask, FUndoBuffer.get(),
+                                                                     CreateEditingContext()));
+                    if (designer != nullptr)
+                        designer->NotifyContentChanged();
+                }
+                handled = true;
             }
             if (!handled) {
                 area = PageAreaOf(print);

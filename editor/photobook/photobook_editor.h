@@ -35,7 +35,6 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QMenu;
 class QTimer;
@@ -45,6 +44,7 @@ namespace woc {
 
 class IDesignerArea;
 class TDragObject;
+class TECButton;
 class TPhotoFileList;
 class TPrintArea;
 class TAreaDef;
@@ -292,7 +292,7 @@ public:
     // The automatic-layout item again (the last one).
     void ReapplyLayoutFilter();
     TLayoutFilterMenu* LayoutFilterMenu() const { return FLayoutFilterMenu.get(); }
-    QAbstractButton* LayoutFilterDropDownButton = nullptr;
+    TECButton* LayoutFilterDropDownButton = nullptr;
     QWidget* LayoutFilterLabel = nullptr;
     // The library has layouts for the product's database.
     bool IsQuillmarSupported() const;
@@ -640,8 +640,9 @@ public:
     TEditorActions& Actions();
 
     // The filter menus' buttons (each may be none: the menus still work) and state.
-    QAbstractButton* DecoDropDownButton = nullptr;
-    QAbstractButton* BackGndDropDownButton = nullptr;
+    TECButton* DecoDropDownButton = nullptr;
+    TECButton* BackGndDropDownButton = nullptr;
+    QWidget* BackGndFilterLabel = nullptr;
     TDecoFilter FDecoFilter;
     QStringList FBackgroundFolders;
     // The background view's configured cell width.

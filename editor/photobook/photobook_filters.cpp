@@ -8,11 +8,13 @@
 #include "app/core/language_texts.h"
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
+#include "controls/base/ec_button.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_menus.h"
 #include "foundation/log/log.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/ui/unicode_menus.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
@@ -21,10 +23,8 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
-#include <QAbstractButton>
 #include <QActionGroup>
 #include <QMenu>
-#include <QToolButton>
 
 namespace woc {
 
@@ -51,19 +51,18 @@ QByteArray ActiveProductId()
     return product ? product->GetFullId() : ActiveProductInfo().ProductId;
 }
 
-void AttachMenu(QAbstractButton* button, QMenu* menu)
+// The button opens the menu on a press.
+void AttachMenu(TECButton* button, QMenu* menu)
 {
-    if (auto* tool = qobject_cast<QToolButton*>(button)) {
-        tool->setMenu(menu);
-        tool->setPopupMode(QToolButton::InstantPopup);
-    }
+    if (button != nullptr)
+        button->SetPopupMenu(menu);
 }
 
-void ShowChoice(QAbstractButton* button, QAction* item)
+void ShowChoice(TECButton* button, QAction* item)
 {
     item->setChecked(true);
     if (button != nullptr)
-        button->setText(item->text());
+        button->SetCaption(WideToUtf8(item->text()));
 }
 
 } // namespace
@@ -297,14 +296,18 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
         for (const QString& name : stock->GetFilterValues(bftKeywords))
             if (!name.startsWith(u'#'))
                 addItem(ExpandTextTags(name, 0), 0);
-        return;
+    } else {
+        // Position 0 stands for the whole folder, so the folder names follow it.
+        FBackgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
+        for (int i = 1; i < FBackgroundFolders.size(); ++i)
+            addItem(ExpandTextTags(FBackgroundFolders.at(i), 0), i);
     }
-    // Position 0 stands for the whole folder, so the folder names follow it.
-    FBackgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
-    for (int i = 1; i < FBackgroundFolders.size(); ++i)
-        addItem(ExpandTextTags(FBackgroundFolders.at(i), 0), i);
+    // A single category needs no choice; the label goes with its button.
+    const bool choice = FBkGndFilterMenu->actions().size() > 1;
     if (BackGndDropDownButton != nullptr)
-        BackGndDropDownButton->setVisible(FBkGndFilterMenu->actions().size() > 1);
+        BackGndDropDownButton->setVisible(choice);
+    if (BackGndFilterLabel != nullptr)
+        BackGndFilterLabel->setVisible(choice);
 }
 
 void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)

@@ -45,6 +45,7 @@ class TTarget : public QWidget, public IDragTarget {
 public:
     using QWidget::QWidget;
     std::function<void(TDragState)> OnOver;
+    std::function<void()> OnDrop;
     QList<intptr_t> Keys; // wParam of every 1180
 
     void DragOver(TDragObject*, const QPoint& pos, TDragState state, bool& accept) override
@@ -58,6 +59,8 @@ public:
     void DragDrop(TDragObject*, const QPoint& pos) override
     {
         g_log << QStringLiteral("drop %1 %2,%3").arg(Name(this)).arg(pos.x()).arg(pos.y());
+        if (OnDrop)
+            OnDrop();
     }
 
 protected:
@@ -145,6 +148,18 @@ TEST_F(DragControllerTest, PressMoveReleaseGivesDragOverDropAndEndInOrder)
     EXPECT_EQ(g_log, QStringList({"enter Target 50,60", "move Target 70,60", "drop Target 70,60", "end Target"}));
     EXPECT_FALSE(TDragController::Instance().IsActive());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// A page that takes a layout builds its areas anew: the one the drop landed on is gone when the
+// source hears of the drop.
+TEST_F(DragControllerTest, ATargetTheDropDestroysEndsTheDragWithoutIt)
+{
+    target->OnDrop = [this] { delete target; };
+    DragOntoTarget();
+    QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(50, 60));
+    target = nullptr;
+    EXPECT_EQ(g_log, QStringList({"enter Target 50,60", "drop Target 50,60", "end none"}));
+    EXPECT_FALSE(TDragController::Instance().IsActive());
 }
 
 TEST_F(DragControllerTest, LeavingTheTargetAndReleasingElsewhereDropsNothing)

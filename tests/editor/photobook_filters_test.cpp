@@ -4,10 +4,12 @@
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
+#include "controls/base/ec_button.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/unicode_menus.h"
 #include "model/documents/photo_book_def.h"
@@ -25,7 +27,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 namespace woc::test {
 namespace {
@@ -102,8 +103,8 @@ protected:
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
     std::unique_ptr<TPhotoBookBase> Editor;
-    QToolButton DecoButton;
-    QToolButton BackgroundButton;
+    TECButton DecoButton;
+    TECButton BackgroundButton;
     std::vector<TPageDef*> Previews;
     int PreviewFills = 0;
     QStringList Backgrounds;
@@ -124,8 +125,8 @@ TEST_F(PhotoBookFiltersTest, TheDecorationMenuOffersTheGroupsOfTheMasksThatApply
     ASSERT_NE(Editor->DecoFilterMenu(), nullptr);
     EXPECT_EQ(MenuTexts(Editor->DecoFilterMenu()),
               (QStringList{QStringLiteral("All effects"), QStringLiteral("Frames"), QStringLiteral("Vintage")}));
-    EXPECT_EQ(DecoButton.menu(), Editor->DecoFilterMenu());
-    EXPECT_EQ(DecoButton.text(), QStringLiteral("All effects"));
+    EXPECT_EQ(DecoButton.PopupMenu(), Editor->DecoFilterMenu());
+    EXPECT_EQ(Utf8ToWide(DecoButton.Caption()), QStringLiteral("All effects"));
     EXPECT_EQ(Previews.size(), 3u) << "all effects: every mask that applies";
 
     // Choosing a group fills the view with its masks; a rebuild keeps it.
@@ -136,7 +137,7 @@ TEST_F(PhotoBookFiltersTest, TheDecorationMenuOffersTheGroupsOfTheMasksThatApply
     Editor->BuildDecoFilterMenu();
     EXPECT_EQ(Editor->GetDecoFilterText(), QStringLiteral("Vintage"));
     EXPECT_TRUE(Editor->DecoFilterMenu()->actions().at(2)->isChecked());
-    EXPECT_EQ(DecoButton.text(), QStringLiteral("Vintage"));
+    EXPECT_EQ(Utf8ToWide(DecoButton.Caption()), QStringLiteral("Vintage"));
 
     // The group went away: back to all effects.
     Editor->FMasks = std::make_unique<TPictureMaskList>();
@@ -191,7 +192,7 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Editor->BkGndFilterMenuItemClick(nullptr);
     // Sorted by path ignoring case: the file system's order is arbitrary.
     EXPECT_EQ(names(), (QStringList{QStringLiteral("leaves.jpg"), QStringLiteral("tree.jpg"), QStringLiteral("beach.jpg")}));
-    EXPECT_EQ(BackgroundButton.text(), QStringLiteral("All "));
+    EXPECT_EQ(Utf8ToWide(BackgroundButton.Caption()), QStringLiteral("All "));
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(1));
     EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
     // The cells take the page thumbnails' proportions.
@@ -203,7 +204,7 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Editor->BKImageView = nullptr;
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(2));
     EXPECT_TRUE(Backgrounds.isEmpty());
-    EXPECT_EQ(BackgroundButton.text(), QStringLiteral("Summer"));
+    EXPECT_EQ(Utf8ToWide(BackgroundButton.Caption()), QStringLiteral("Summer"));
 }
 
 TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
@@ -232,7 +233,7 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
     EXPECT_EQ(Editor->LayoutFilterMenu(), nullptr);
     EXPECT_TRUE(shown.empty());
 
-    QToolButton button;
+    TECButton button;
     QWidget label;
     Editor->LayoutFilterDropDownButton = &button;
     Editor->LayoutFilterLabel = &label;
@@ -240,7 +241,7 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
     Editor->PageThumbView = &strip;
     Editor->SetupView();
     ASSERT_NE(Editor->LayoutFilterMenu(), nullptr);
-    EXPECT_EQ(button.menu(), Editor->LayoutFilterMenu()->Menu());
+    EXPECT_EQ(button.PopupMenu(), Editor->LayoutFilterMenu()->Menu());
     EXPECT_FALSE(button.isHidden());
     EXPECT_FALSE(label.isHidden());
     // "All ", 1, 3, "8 and more", the hidden automatic entry.
@@ -251,13 +252,13 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
     Editor->ActivateEditor();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.back(), (std::vector<const TPrintDef*>{one, three, twelve}));
-    EXPECT_EQ(button.text(), QStringLiteral("All "));
+    EXPECT_EQ(Utf8ToWide(button.Caption()), QStringLiteral("All "));
 
     // Choosing an entry in the menu filters by it.
     Editor->LayoutFilterMenu()->Item(2)->trigger();
     EXPECT_EQ(shown.back(), std::vector<const TPrintDef*>{three});
     EXPECT_TRUE(Editor->LayoutFilterMenu()->Item(2)->isChecked());
-    EXPECT_EQ(button.text(), QStringLiteral("3 Pictures"));
+    EXPECT_EQ(Utf8ToWide(button.Caption()), QStringLiteral("3 Pictures"));
     Editor->LayoutFilterMenu()->Item(3)->trigger();
     EXPECT_EQ(shown.back(), std::vector<const TPrintDef*>{twelve});
 

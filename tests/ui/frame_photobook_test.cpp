@@ -1,6 +1,7 @@
 // The photo book page on the demo design with the real editor controller: tab selection and its
 // remembered index, the product's tab overrides, the text dialog's mode per element, the
-// page-editor frames it knows, the preview choice and its restore failure, the clipboard.
+// page-editor frames it knows, the preview choice and its restore failure, the clipboard, and the
+// template tabs: what their views show, their filters, and the drags out of them onto the pages.
 #include "ui/products/frame_photobook.h"
 
 #include "app/catalogue/active_product.h"
@@ -56,14 +57,27 @@
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd_content_editor.h"
 #include "ui/products/dvd_theme_editor.h"
+#include "browser/folders/ec_image_view.h"
+#include "controls/dragdrop/drag_controller.h"
+#include "controls/dragdrop/drag_objects.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_menus.h"
+#include "editor/photobook/layout_cache.h"
+#include "editor/photobook/page_drag_over.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/ui/unicode_menus.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_mask.h"
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1037,6 +1051,258 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;
     SetPriceSource(before);
+}
+
+// The layout cache's render thread ends with the tests, before the static services it logs
+// through go at exit.
+class TLayoutCacheEnd : public ::testing::Environment {
+public:
+    void TearDown() override { FreeLayoutCache(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_layoutCacheEnd = ::testing::AddGlobalTestEnvironment(new TLayoutCacheEnd);
+
+// The template tabs of the demo book: the controller's lists filled as its loader fills them,
+// from the demo product's definition files.
+class TemplateTabsTest : public DemoBookPageTest {
+protected:
+    static QString ProductFile(const char* name)
+    {
+        return DemoDataPath(QStringLiteral("Products/PhotoBookA4Landscape/") + QLatin1String(name));
+    }
+
+    // The page entered, then the product's layouts, cover colours and cover layouts read into the
+    // controller and the views filled as on the first activation.
+    static void EnterWithTemplates(TFramePhotoBook& page)
+    {
+        Enter(page);
+        // Inside the offscreen screen, where the pointer finds the controls under it.
+        page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize().boundedTo(QSize(1000, 700))));
+        QCoreApplication::processEvents();
+        TPhotoBookBase* editor = page.Editor();
+        ASSERT_TRUE(editor->FDocument);
+        TLayoutFilter filter;
+        filter.ProductId = QString::fromUtf8(ActiveProductInfo().Product->GetFullId());
+        filter.ProductKeywords = {QStringLiteral("books"), QStringLiteral("#") + filter.ProductId};
+        editor->FLayouts = LoadProductLayoutsFile(ProductFile("Layouts.pbl"), "pb_layouts", filter, false);
+        ASSERT_GE(editor->FLayouts.size(), 2u);
+        const TPageDef* cover = editor->FDocument->Pages.GetItem(0);
+        ASSERT_TRUE(LoadCoverBackgroundPages(ProductFile("CoverBkgnds.pbc"), *cover, editor->FCoverBackgrounds));
+        // Each cover layout is a copy of the cover holding it.
+        filter.CoverRule = true;
+        for (const auto& layout : LoadProductLayoutsFile(ProductFile("CoverLayouts.pbl"), "pb_cover_layouts", filter, false)) {
+            std::unique_ptr<TPageDef> copy = cover->CreateCopy(nullptr);
+            copy->PrintDefs.GetItem(0)->Assign(layout.get(), 0);
+            editor->FCoverLayouts.push_back(std::move(copy));
+        }
+        ASSERT_GE(editor->FCoverLayouts.size(), 1u);
+        editor->BuildLayoutFilterMenu();
+        editor->Hooks.FillActivatedViews(*editor, false);
+        editor->LayoutFilterMenuItemClick(-1);
+        page.RefreshTabs();
+    }
+
+    static std::vector<int32_t> ShownLayoutIds(TECImageView* view)
+    {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < view->GetImageCount(); ++i) {
+            auto* thumb = dynamic_cast<TLayoutThumb*>(view->GetImage(i));
+            ids.push_back(thumb != nullptr && thumb->GetLayout() != nullptr ? thumb->GetLayout()->LayoutId : -2);
+        }
+        return ids;
+    }
+
+    // The selected cell dragged onto the designer's page at `at` (page area coordinates).
+    static void DragSelectedOnto(TECImageView* view, int index, QWidget* target, QPoint at)
+    {
+        view->grab(); // places the cells
+        TImageInfo* cell = view->CellList().Get(index);
+        ASSERT_NE(cell, nullptr);
+        const QPoint centre((cell->CellRect.Left + cell->CellRect.Right) / 2, (cell->CellRect.Top + cell->CellRect.Bottom) / 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(view, centre + QPoint(30, 0));
+        ASSERT_TRUE(TDragController::Instance().IsActive());
+        QTest::mouseMove(target, at - QPoint(4, 0));
+        QTest::mouseMove(target, at);
+        EXPECT_EQ(TDragController::Instance().GetCursorId(), kCopyScreenCursor) << "the target takes it";
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(TDragController::Instance().IsActive());
+    }
+
+    void TearDown() override
+    {
+        if (TDragController::Instance().IsActive())
+            TDragController::Instance().CancelDrag();
+        if (QWidget* grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
+        DemoBookPageTest::TearDown();
+    }
+};
+
+TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    // Every layout that is not the wizard's own, in the list's order.
+    std::vector<int32_t> expected;
+    for (const auto& layout : editor->FLayouts)
+        if (!layout->WizardExclusive)
+            expected.push_back(layout->LayoutId);
+    EXPECT_EQ(ShownLayoutIds(page.LayoutImageView), expected);
+    EXPECT_EQ(page.LayoutFilterDropDownButton->PopupMenu(), static_cast<QMenu*>(editor->LayoutFilterMenu()->Menu()));
+    EXPECT_EQ(Utf8ToWide(page.LayoutFilterDropDownButton->Caption()), editor->LayoutFilterMenu()->Item(0)->text());
+    std::vector<int32_t> covers;
+    for (const auto& cover : editor->FCoverLayouts)
+        covers.push_back(cover->PrintDefs.GetItem(0)->LayoutId);
+    EXPECT_EQ(ShownLayoutIds(page.CoverLayoutImageView), covers);
+    // The cover colours show their background pictures.
+    ASSERT_EQ(page.CoverBkImageView->GetImageCount(), int(editor->FCoverBackgrounds.size()));
+    for (size_t i = 0; i < editor->FCoverBackgrounds.size(); ++i)
+        EXPECT_EQ(QFileInfo(page.CoverBkImageView->GetImage(int(i))->GetName()),
+                  QFileInfo(ExpandPathMacros(editor->FCoverBackgrounds[i]->Photo->File)));
+    // The stock backgrounds of the first category, and the decorations of the chosen group.
+    EXPECT_GT(page.BKImageView->GetImageCount(), 0);
+    EXPECT_EQ(page.BackGndDropDownButton->PopupMenu(), editor->BackgroundFilterMenu());
+    EXPECT_EQ(page.DecoImageView->GetImageCount(), int(editor->DecoPreviewPages().size()));
+    // The cover shows: its tabs offer the cover layouts.
+    EXPECT_FALSE(page.TabButton(pbbCoverLayout)->isHidden());
+
+    // The controller reads its lists again (its loader frees the old ones): the views still draw
+    // their own copies until they are shown anew.
+    editor->FLayouts.clear();
+    editor->FCoverLayouts.clear();
+    editor->FCoverBackgrounds.clear();
+    page.SelectTab(pbtLayouts);
+    ASSERT_TRUE(GetLayoutCache()->WaitUntilRendered());
+    EXPECT_FALSE(page.LayoutImageView->grab().isNull());
+    EXPECT_EQ(ShownLayoutIds(page.LayoutImageView), expected);
+    // Emptying the views empties them all.
+    editor->Hooks.ClearViewImages(*editor);
+    for (TECImageView* view : {page.LayoutImageView, page.CoverLayoutImageView, page.CoverBkImageView, page.DecoImageView})
+        EXPECT_EQ(view->GetImageCount(), 0) << view->objectName().toStdString();
+}
+
+TEST_F(TemplateTabsTest, APictureCountChoiceShowsTheLayoutsOfThatCount)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    TLayoutFilterMenu* menu = editor->LayoutFilterMenu();
+    ASSERT_GT(menu->Count(), 2) << "the demo layouts hold different picture counts";
+    EXPECT_FALSE(page.LayoutFilterDropDownButton->isHidden());
+    EXPECT_FALSE(page.LayoutFilterLabel->isHidden());
+    const TLayoutFilterRange range = menu->Ranges()[1];
+    menu->Item(1)->trigger();
+    std::vector<int32_t> expected;
+    for (const auto& layout : editor->FLayouts) {
+        const int count = layout->PictureDefs.Count();
+        if (!layout->WizardExclusive && count >= range.Minimum && count <= range.Maximum)
+            expected.push_back(layout->LayoutId);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_LT(expected.size(), editor->FLayouts.size());
+    EXPECT_EQ(ShownLayoutIds(page.LayoutImageView), expected);
+    EXPECT_EQ(Utf8ToWide(page.LayoutFilterDropDownButton->Caption()), menu->Item(1)->text());
+}
+
+TEST_F(TemplateTabsTest, TheCoverColourViewsSelectionIsTheControllersAndItsDragCarriesTheColour)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_GE(editor->FCoverBackgrounds.size(), 3u);
+    page.CoverBkImageView->ClearSelection();
+    page.CoverBkImageView->SelectImage(2, false);
+    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), 2);
+    editor->Hooks.SelectCoverColor(*editor, 1);
+    EXPECT_EQ(page.CoverBkImageView->GetSelectedCount(), 1);
+    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), 1);
+    page.CoverBkImageView->ClearSelection();
+    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), -1);
+
+    // A drag out of the view carries the chosen colour's background.
+    editor->Hooks.SelectCoverColor(*editor, 1);
+    page.CoverBkImageView->StartImageDrag();
+    auto* drag = dynamic_cast<TCoverBkgndDragObject*>(TDragController::Instance().GetDragObject());
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(drag->Background, nullptr);
+    EXPECT_EQ(drag->Background->File, editor->FCoverBackgrounds[1]->Photo->File);
+    EXPECT_TRUE(drag->CopyCursor);
+    TDragController::Instance().CancelDrag();
+}
+
+TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    // An inner page, and the layouts tab on the left.
+    const int pageIndex = 1;
+    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    page.RefreshTabs();
+    page.TabButtonClick(page.TabButton(pbbLayout));
+    ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbLayout));
+    QCoreApplication::processEvents();
+    TPageArea* pageArea = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(pageArea, nullptr);
+    TPageDef* target = editor->FDocument->Pages.GetItem(pageIndex);
+    ASSERT_EQ(pageArea->GetPageDef(), target);
+    // A layout the half under the pointer takes, with another picture count than the page's area.
+    const QPoint at(pageArea->width() * 3 / 4, pageArea->height() / 2);
+    const TPrintDef* area = target->PrintDefs.GetItem(0);
+    const int before = area->PictureDefs.Count();
+    int chosen = -1;
+    for (int i = 0; i < page.LayoutImageView->GetImageCount() && chosen < 0; ++i) {
+        const TPrintDef* layout = static_cast<TLayoutThumb*>(page.LayoutImageView->GetImage(i))->GetLayout();
+        if (PageAreaTakesLayout(target, layout, at.x(), pageArea->width()) && layout->PictureDefs.Count() != before)
+            chosen = i;
+    }
+    ASSERT_GE(chosen, 0);
+    const int pictures = static_cast<TLayoutThumb*>(page.LayoutImageView->GetImage(chosen))->GetLayout()->PictureDefs.Count();
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    DragSelectedOnto(page.LayoutImageView, chosen, pageArea, at);
+    EXPECT_EQ(target->PrintDefs.GetItem(0)->PictureDefs.Count(), pictures);
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+}
+
+TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    editor->FMasks = std::make_unique<TPictureMaskList>();
+    for (const char* id : {"Round", "Oval"}) {
+        auto mask = std::make_shared<TPictureMask>();
+        mask->Id = QLatin1String(id);
+        mask->GroupId = mask->Id;
+        mask->Keywords = {QStringLiteral("Shapes")};
+        editor->FMasks->Add(mask);
+    }
+    const int pageIndex = 1;
+    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    editor->BuildDecoFilterMenu();
+    ASSERT_EQ(page.DecoImageView->GetImageCount(), 2);
+    page.RefreshTabs();
+    page.TabButtonClick(page.TabButton(pbbDeco));
+    ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbDeco));
+    QCoreApplication::processEvents();
+    // A frame of the page that shows a photo.
+    TPictureDef* frame = nullptr;
+    const TPageDef* shown = editor->FDocument->Pages.GetItem(pageIndex);
+    for (int i = 0; i < shown->PrintDefs.Count() && frame == nullptr; ++i)
+        for (int j = 0; j < shown->PrintDefs.GetItem(i)->PictureDefs.Count() && frame == nullptr; ++j)
+            if (TPictureDef* candidate = shown->PrintDefs.GetItem(i)->PictureDefs.GetItem(j); candidate->CanApplyMask())
+                frame = candidate;
+    ASSERT_NE(frame, nullptr);
+    auto* frameArea = dynamic_cast<TGraphicArea*>(page.ProductDesigner->FindArea(frame));
+    ASSERT_NE(frameArea, nullptr);
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    DragSelectedOnto(page.DecoImageView, 1, frameArea->GetOwnerPrintArea(), frameArea->GetBounds().center());
+    ASSERT_NE(frame->PictureMask, nullptr);
+    EXPECT_EQ(frame->PictureMask->Id, QStringLiteral("Oval"));
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
 }
 
 } // namespace

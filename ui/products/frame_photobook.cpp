@@ -44,6 +44,7 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 #include "model/elements/vector_panel_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -153,7 +154,11 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
     in.CurrentPageIndex = editor->GetCurrentPageIndex();
     in.CoverEditable = editor->IsCoverEditable();
     in.CoverColorCount = int(editor->FCoverBackgrounds.size());
+    in.CoverLayoutCount = int(editor->FCoverLayouts.size());
     in.HasLayouts = !editor->FLayouts.empty();
+    in.HasEffects = editor->FMasks != nullptr && editor->FMasks->Count() > 0;
+    if (const auto* backgrounds = dynamic_cast<const TImageView*>(editor->BKImageView))
+        in.BackgroundTemplateCount = backgrounds->GetImageCount();
     if (const TMultiPageDef* document = editor->FDocument.get()) {
         in.ValidPageIndex = document->IsValidPageIndex(in.CurrentPageIndex);
         if (in.ValidPageIndex) {
@@ -229,6 +234,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             m_contentPages[size_t(i)] = page;
         }
         BuildPicturePage();
+        BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
         const int centreLeft = 272;
         const int centreWidth = width() - centreLeft - 8;
@@ -320,14 +326,11 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_editor->ProductDesigner = ProductDesigner;
     m_editor->PageThumbView = PageThumbView;
     m_editor->MyPicImageView = MyPicImageView;
+    BindTemplateViews();
     // The controller shows the footer of the product kind when it sets up its view.
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
-    // The picture view takes several pictures at once where the shown page's layout may change.
-    m_editor->Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) {
-        MyPicImageView->SetMultiSelect(multiSelect);
-    };
     m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
         if (IEditorDesigner* designer = editor.DesignerLink())
             if (TGraphicDef* element = designer->CurrentElementDef())

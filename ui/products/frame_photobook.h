@@ -33,6 +33,7 @@ class TDVDShowDocument;
 class TAreaThumbView;
 class TECButton;
 class TECComboBox;
+class TECImageView;
 class TECLabel;
 class TECPanel;
 class TProductItem;
@@ -222,6 +223,22 @@ public:
     TECLabel* DVDOverallTimeLabel = nullptr;
     TECButton* DVDPreviewButton = nullptr;
 
+    // The template tabs (frame_photobook_views.cpp): what is dragged from them onto the pages.
+    // The stock backgrounds of the chosen category, the cover colours, the cover layouts, the
+    // page layouts of the chosen picture count and the decorations of the chosen group. Each
+    // view shows copies the page owns, so the controller may replace its lists at any time.
+    TECImageView* BKImageView = nullptr;
+    TECLabel* BackGndFilterLabel = nullptr;
+    TECButton* BackGndDropDownButton = nullptr;
+    TECImageView* CoverBkImageView = nullptr;
+    TECImageView* CoverLayoutImageView = nullptr;
+    TECImageView* LayoutImageView = nullptr;
+    TECLabel* LayoutFilterLabel = nullptr;
+    TECButton* LayoutFilterDropDownButton = nullptr;
+    TECImageView* DecoImageView = nullptr;
+    TECLabel* DecoFilterLabel = nullptr;
+    TECButton* DecoDropDownButton = nullptr;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -250,6 +267,16 @@ private:
     void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPicturePage();
+    // The five template pages and their views; then the controller's hooks that fill them.
+    void BuildTemplatePages();
+    void BindTemplateViews();
+    // The cover colours and cover layouts again, and the picture view's multiple selection.
+    void FillActivatedViews(bool multiSelect);
+    struct TTemplateViews;
+    struct TTemplateViewsDeleter {
+        void operator()(TTemplateViews* views) const;
+    };
+    std::unique_ptr<TTemplateViews, TTemplateViewsDeleter> m_templates;
     // The photos tab shows the folder of the document's pictures.
     void ShowPictureFolderOf(const TMultiPageDef* document);
     // The page's part of a page editor's frame: the DVD footer's controls for the show's editors.
