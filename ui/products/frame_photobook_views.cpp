@@ -300,6 +300,9 @@ struct TFramePhotoBook::TTemplateViews {
         editor.Hooks.SelectedDeco = nullptr;
         editor.Hooks.SelectedCoverColor = nullptr;
         editor.Hooks.SelectCoverColor = nullptr;
+        editor.Hooks.SelectedLayouts = nullptr;
+        editor.Hooks.SelectedCoverLayouts = nullptr;
+        editor.Hooks.SelectedBackgroundFiles = nullptr;
     }
 };
 
@@ -489,6 +492,26 @@ void TFramePhotoBook::BindTemplateViews()
         AsTemplateView(CoverBkImageView)->SelectIndex(index);
     };
     editor.Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) { FillActivatedViews(multiSelect); };
+    // What the transfer actions take: the one selected template of each view.
+    editor.Hooks.SelectedLayouts = [this](TPhotoBookBase&) {
+        const int index = AsTemplateView(LayoutImageView)->SelectedIndex();
+        std::vector<TPrintDef*> layouts;
+        if (index >= 0 && index < int(m_templates->Layouts.size()))
+            layouts.push_back(m_templates->Layouts[size_t(index)].get());
+        return layouts;
+    };
+    editor.Hooks.SelectedCoverLayouts = [this](TPhotoBookBase&) {
+        const int index = AsTemplateView(CoverLayoutImageView)->SelectedIndex();
+        std::vector<TPageDef*> covers;
+        if (index >= 0 && index < int(m_templates->CoverLayouts.size()))
+            covers.push_back(m_templates->CoverLayouts[size_t(index)].get());
+        return covers;
+    };
+    editor.Hooks.SelectedBackgroundFiles = [this](TPhotoBookBase&) {
+        const TTemplateView* grid = AsTemplateView(BKImageView);
+        const int index = grid->SelectedIndex();
+        return index >= 0 ? QStringList{grid->Keys.at(index)} : QStringList();
+    };
 
     // The template cells take the page's proportions (the cover's for the cover views).
     const auto cells = [this](QWidget* view, double pageWidth, double pageHeight) {
