@@ -148,6 +148,8 @@ void TPhotoBookBase::BindActions()
 {
     TEditorActions& actions = Actions();
     BindElementActions(actions);
+    BindClipboardActions(actions);
+    BindPageActions(actions);
     const auto guarded = [this](const char* what, std::function<void()> run) {
         return [what, run = std::move(run)] {
             try {
