@@ -20,9 +20,12 @@
 #include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/page_drops.h"
 #include "editor/photobook/picture_actions.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/fonts/woc_font.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
+#include "model/elements/label_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -85,6 +88,25 @@ void TPhotoBookBase::SetCollage(bool on)
     if (ProductDesigner != nullptr) {
         ProductDesigner->ClearSelection();
         ProductDesigner->SelectFirstElement();
+    }
+}
+
+void TPhotoBookBase::TextSizeSteps(bool& bigger, bool& smaller) const
+{
+    bigger = smaller = false;
+    if (ProductDesigner == nullptr)
+        return;
+    for (IDesignerArea* selected : ProductDesigner->Selection()) {
+        auto* area = dynamic_cast<TGraphicArea*>(selected);
+        auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
+        if (label == nullptr || label->FixedFont || !label->Font || !label->Text
+            || label->Text->GetWideText().trimmed().isEmpty())
+            continue;
+        const TFontAttr* font = FFonts.FindByName(label->Font->GetName());
+        const QList<int>* sizes = font ? &font->Sizes : nullptr;
+        const int size = label->Font->GetSize();
+        bigger = bigger || NextFontSize(sizes, size, 1) != size;
+        smaller = smaller || NextFontSize(sizes, size, -1) != size;
     }
 }
 

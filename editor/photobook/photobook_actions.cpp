@@ -138,6 +138,10 @@ void TPhotoBookBase::UpdateActions()
                               FUndoBuffer->GetUndoCaption(), QStringLiteral("Redo %s"), FUndoBuffer->GetRedoCaption(),
                               states);
     UpdateDebugActions(IsDebugMode(), states);
+    bool bigger = false;
+    bool smaller = false;
+    TextSizeSteps(bigger, smaller);
+    UpdateTextSizeActions(ProductDesigner && ProductDesigner->GetCurrentPrintArea(), bigger, smaller, states);
     if (FDocument)
         UpdateHomePrintAction(BoolSetting("directprinting_enabled", false) || BoolSetting("homeprinting_enabled", false),
                               states);

@@ -314,6 +314,9 @@ public:
     // The page actions on the current page (each one step inside the document-change bracket),
     // the layout mode toggles, the text size and popup insertions, and the picture views' actions.
     void BindPageActions(TEditorActions& actions);
+    // Whether some selected text can take the next larger (smaller) size of its font's list: its
+    // font is not fixed, it holds text, and the size differs from its own.
+    void TextSizeSteps(bool& bigger, bool& smaller) const;
     // Collage on or off for the current page of a designed product (nothing for a photo book or
     // without a cart item) as one step; the designer then selects its first element.
     void SetCollage(bool on);

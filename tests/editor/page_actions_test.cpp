@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+
+#include <algorithm>
+#include <array>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -302,10 +305,17 @@ TEST_F(PageActionsTest, TextSizeStepsAlongTheFontsSizeList)
     Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
     const auto size = [this] { return Print(1)->LabelDefs.GetItem(0)->Font->GetSize(); };
 
+    const auto enabled = [this](TEditorAction action) {
+        Editor->UpdateActions();
+        return Editor->Actions().Action(action)->isEnabled();
+    };
+    EXPECT_TRUE(enabled(TEditorAction::ActionTextSizeBigger));
     Run(TEditorAction::ActionTextSizeBigger);
     EXPECT_EQ(size(), 14);
     EXPECT_EQ(Buffer().GetCount(), 1);
     EXPECT_EQ(Buffer().GetUndoCaption(), QStringLiteral("Increase font size"));
+    EXPECT_FALSE(enabled(TEditorAction::ActionTextSizeBigger)) << "the list ends at 14";
+    EXPECT_TRUE(enabled(TEditorAction::ActionTextSizeSmaller));
     Run(TEditorAction::ActionTextSizeBigger);
     EXPECT_EQ(size(), 14) << "the list's end stays";
     Undo(1);
@@ -314,6 +324,64 @@ TEST_F(PageActionsTest, TextSizeStepsAlongTheFontsSizeList)
     Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
     Run(TEditorAction::ActionTextSizeSmaller);
     EXPECT_EQ(size(), 10);
+}
+
+TEST_F(PageActionsTest, AutoLayoutTogglesAreOneStepEachAndOnlyTheBookToggleTellsIt)
+{
+    const QString notice = QStringLiteral("With Auto-Layout activated, your pictures will be automatically arranged.");
+    const auto told = [&] {
+        return std::count_if(Asked.begin(), Asked.end(), [&](const test::TAskedDialog& d) {
+            return d.Text == notice && d.Params.DontShowKey == "OstrevoActivatedMsg";
+        });
+    };
+    for (const auto& [action, tells] : {std::pair{TEditorAction::ActionToggleOstrevoMode, true},
+                                        std::pair{TEditorAction::ActionToggleQuillmarProductsMode, false}}) {
+        SCOPED_TRACE(tells ? "book" : "products");
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+        Buffer().Clear();
+        Designer.SetCurrentPrintArea(PrintArea(1));
+        for (int area = 0; area < 2; ++area)
+            Print(1, area)->OstrevoEnabled = false;
+        Asked.clear();
+        Run(action);
+        EXPECT_TRUE(Print(1, 1)->OstrevoEnabled);
+        EXPECT_FALSE(Print(1, 0)->OstrevoEnabled) << "only the designer's current area";
+        EXPECT_EQ(told(), tells ? 1 : 0);
+        Run(action);
+        EXPECT_FALSE(Print(1, 1)->OstrevoEnabled);
+        EXPECT_EQ(told(), tells ? 1 : 0) << "nothing is told when it goes off";
+        EXPECT_EQ(Buffer().GetCount(), 2);
+        Undo(1);
+        EXPECT_TRUE(Print(1, 1)->OstrevoEnabled);
+        Designer.SetPageDef(nullptr);
+    }
+}
+
+// Free placement switches every page but a cover that cannot be edited, and never turns a page of
+// fixed layout into a collage page; without it only the current page switches.
+TEST_F(PageActionsTest, FreeLayoutSwitchesThePagesAsOneStep)
+{
+    struct TCase {
+        const char* FreePlacement;
+        std::array<bool, 3> Collage;
+    } cases[] = {{"true", {true, true, false}}, {"false", {true, false, true}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FreePlacement);
+        App.Settings.SetValue("pb_freeplacement", c.FreePlacement);
+        Designer.SetPageDef(nullptr);
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 2);
+        Buffer().Clear();
+        Page(1)->Collage = false;
+        Page(2)->Collage = false;
+        Page(2)->FixedLayout = true;
+        Run(TEditorAction::ActionLayoutFixed);
+        EXPECT_EQ(Buffer().GetCount(), 1);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(Page(p)->Collage, c.Collage[size_t(p)]) << "page " << p;
+        Undo(2);
+        EXPECT_FALSE(Page(1)->Collage);
+        EXPECT_FALSE(Page(2)->Collage);
+    }
 }
 
 } // namespace
