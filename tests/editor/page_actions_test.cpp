@@ -13,6 +13,7 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
+#include "editor/photobook/picture_actions.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace woc {
@@ -382,6 +384,27 @@ TEST_F(PageActionsTest, FreeLayoutSwitchesThePagesAsOneStep)
         EXPECT_FALSE(Page(1)->Collage);
         EXPECT_FALSE(Page(2)->Collage);
     }
+}
+
+// The fields go onto the print area the popup menu was opened on, not the designer's current one.
+TEST_F(PageActionsTest, PopupFieldsGoOntoThePopupsPrintArea)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    QMenu menu;
+    menu.addAction(Editor->Actions().Action(TEditorAction::ActionTextInsertFromPopup));
+    menu.addAction(Editor->Actions().Action(TEditorAction::ActionPictureAreaInsertFromPopup));
+    Run(TEditorAction::ActionTextInsertFromPopup);
+    EXPECT_EQ(Buffer().GetCount(), 0) << "no popup was opened";
+
+    Editor->PopupPoints().Remember(&menu, PrintArea(1), {20, 20});
+    Run(TEditorAction::ActionTextInsertFromPopup);
+    EXPECT_EQ(Print(1, 1)->LabelDefs.Count(), 1);
+    Run(TEditorAction::ActionPictureAreaInsertFromPopup);
+    ASSERT_EQ(Print(1, 1)->PictureDefs.Count(), 2);
+    EXPECT_TRUE(Print(1, 1)->PictureDefs.GetItem(1)->Photo->File.isEmpty()) << "an empty photo field";
+    EXPECT_EQ(Print(1, 0)->LabelDefs.Count(), 1);
+    EXPECT_EQ(Print(1, 0)->PictureDefs.Count(), 1);
+    EXPECT_EQ(Buffer().GetCount(), 2);
 }
 
 } // namespace
