@@ -1,6 +1,16 @@
 #include "editor/photobook/clipboard_actions.h"
 
+#include "app/core/app_settings.h"
+#include "app/core/woc_app.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/editor_actions.h"
+#include "editor/photobook/ostrevo_actions.h"
+#include "editor/photobook/photobook_editor.h"
+#include "model/elements/picture_mask.h"
+
 #include "editor/commands/clipboard_command.h"
+#include "editor/commands/clipboard_port.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/commands/undo_buffer.h"
@@ -24,6 +34,14 @@ int PageIndexOf(const TPrintDef* area)
 {
     const TPageDef* page = area->GetPageDef();
     return page ? page->GetListIndex() : -1;
+}
+
+TPrintDef* AreaAt(TMultiPageDef& document, int pageIndex, int printIndex)
+{
+    if (!document.IsValidPageIndex(pageIndex))
+        return nullptr;
+    TPageDef* page = document.Pages.GetItem(pageIndex);
+    return printIndex >= 0 && printIndex < page->PrintDefs.Count() ? page->PrintDefs.GetItem(printIndex) : nullptr;
 }
 
 } // namespace
@@ -67,33 +85,43 @@ bool CutSelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const 
         return false;
     const int pageIndex = PageIndexOf(area);
     const int printIndex = area->GetListIndex();
-    bool delivered = false;
-    {
-        TUndoGroup group(*env.UndoBuffer, std::make_unique<TBookChangingCommand>(
-                                              env.Document, QStringLiteral("Cut out element."), env.UndoBuffer, nullptr));
-        // The copy first: what did not reach the clipboard is not removed.
-        auto* command = static_cast<TClipboardActionCommand*>(ExecuteCommand(TClipboardActionCommand::CreateForSelection(
-            env.Document, TClipboardActionCommand::caCut, BuildCopyList(*area, selected), area, env.UndoBuffer,
-            nullptr)));
-        delivered = command && command->Delivered();
-        if (delivered)
-            ExecuteCommand(std::make_unique<TGraphicRemoveCommand>(env.Document, elements, env.UndoBuffer, nullptr));
-    }
-    TPrintDef* current = env.Document->Pages.GetItem(pageIndex) ? env.Document->Pages.GetItem(pageIndex)->PrintDefs.GetItem(printIndex) : nullptr;
-    if (delivered && current && env.ApplyAutoLayout)
-        env.ApplyAutoLayout(current);
-    return delivered;
+    TUndoGroup group(*env.UndoBuffer, std::make_unique<TBookChangingCommand>(
+                                          env.Document, QStringLiteral("Cut out element."), env.UndoBuffer, nullptr));
+    // The copy first: what did not reach the clipboard is not removed.
+    auto* command = static_cast<TClipboardActionCommand*>(ExecuteCommand(TClipboardActionCommand::CreateForSelection(
+        env.Document, TClipboardActionCommand::caCut, BuildCopyList(*area, selected), area, env.UndoBuffer, nullptr)));
+    const bool delivered = command && command->Delivered();
+    if (!delivered)
+        return false;
+    ExecuteCommand(std::make_unique<TGraphicRemoveCommand>(env.Document, elements, env.UndoBuffer, nullptr));
+    if (env.ApplyAutoLayout)
+        if (TPrintDef* current = AreaAt(*env.Document, pageIndex, printIndex))
+            env.ApplyAutoLayout(current);
+    return true;
+}
+
+bool ClipboardHoldsElements()
+{
+    const IClipboard& clipboard = EditorClipboard();
+    for (const char* format : {kClipboardFormatMulti, kClipboardFormatLabel, kClipboardFormatPicture})
+        if (clipboard.HasFormat(QLatin1String(format)))
+            return true;
+    return false;
 }
 
 std::vector<TGraphicDef*> PasteElements(const TClipboardActionEnv& env, TPrintDef* area)
 {
+    if (!ClipboardHoldsElements())
+        return {};
     const int pageIndex = PageIndexOf(area);
     const int printIndex = area->GetListIndex();
-    std::vector<TGraphicDef*> pasted;
+    // The pasted elements by place: the automatic layout may rebuild the area they are on.
+    std::vector<TMultiElementInformation> places;
     bool tooMany = false;
     {
         TUndoGroup group(*env.UndoBuffer, std::make_unique<TBookChangingCommand>(
                                               env.Document, QStringLiteral("Paste element"), env.UndoBuffer, nullptr));
+        std::vector<TGraphicDef*> pasted;
         try {
             ExecuteCommand(TClipboardActionCommand::CreateForPrintArea(env.Document, env.MaxElements, &pasted, false,
                                                                        TClipboardActionCommand::caPaste, area,
@@ -109,17 +137,91 @@ std::vector<TGraphicDef*> PasteElements(const TClipboardActionEnv& env, TPrintDe
         if (pastedText)
             ExecuteCommand(std::make_unique<TOstrevoSwitchCommand>(env.Document, pageIndex, printIndex, false,
                                                                    env.UndoBuffer, nullptr));
+        for (TGraphicDef* element : pasted) {
+            if (env.AdoptPasted)
+                env.AdoptPasted(element);
+            places.emplace_back(element);
+        }
+        if (!tooMany && env.ApplyAutoLayout)
+            if (TPrintDef* current = AreaAt(*env.Document, pageIndex, printIndex))
+                env.ApplyAutoLayout(current);
     }
     if (tooMany) {
         if (env.Warn)
             env.Warn(QString::fromUtf8(kTooManyPastedElements));
         return {};
     }
-    if (env.ApplyAutoLayout)
-        if (TPageDef* page = env.Document->Pages.GetItem(pageIndex))
-            if (TPrintDef* current = page->PrintDefs.GetItem(printIndex))
-                env.ApplyAutoLayout(current);
-    return pasted;
+    std::vector<TGraphicDef*> result;
+    if (TPrintDef* current = AreaAt(*env.Document, pageIndex, printIndex))
+        for (const TMultiElementInformation& place : places) {
+            const int i = place.ElementIndex;
+            if (place.Kind == TMultiElementInformation::kTextLabel && i >= 0 && i < current->LabelDefs.Count())
+                result.push_back(current->LabelDefs.GetItem(i));
+            else if (place.Kind == TMultiElementInformation::kPictureFrame && i >= 0 && i < current->PictureDefs.Count())
+                result.push_back(current->PictureDefs.GetItem(i));
+        }
+    return result;
+}
+
+// ---- The controller's clipboard actions ----
+
+TClipboardActionEnv TPhotoBookBase::ClipboardActionEnv()
+{
+    TClipboardActionEnv env;
+    env.Document = FDocument.get();
+    env.UndoBuffer = FUndoBuffer.get();
+    TWOCApp* app = GetWOCApp();
+    env.MaxElements = app ? ReadIntSetting(app->Settings, "max_copypaste_elements", 100) : 100;
+    env.ApplyAutoLayout = [this](TPrintDef* area) { TOstrevoActions(*this).ApplyOstrevoIfEnabled(area, 1, 0); };
+    env.AdoptPasted = [this](TGraphicDef* element) {
+        auto* frame = dynamic_cast<TPictureDef*>(element);
+        if (frame == nullptr || !frame->PictureMask || !FMasks)
+            return;
+        frame->PictureMask->SetOwnerList(FMasks.get());
+        frame->SwitchMaskVariantIfNeeded();
+    };
+    env.Warn = [](const QString& text) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+    };
+    return env;
+}
+
+void TPhotoBookBase::BindClipboardActions(TEditorActions& actions)
+{
+    // Each runs on the designer's selection in its current print area.
+    const auto current = [this]() -> TPrintDef* {
+        if (ProductDesigner == nullptr || !FDocument || !FUndoBuffer)
+            return nullptr;
+        TPrintArea* area = ProductDesigner->GetCurrentPrintArea();
+        return area ? area->GetPrintDef() : nullptr;
+    };
+    actions.SetHandler("ActionClipboardCopyExecute", [this, current] {
+        TPrintDef* area = current();
+        const std::vector<TGraphicDef*> selected = area ? ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
+        if (!selected.empty())
+            CopySelectedElements(ClipboardActionEnv(), area, selected);
+    });
+    actions.SetHandler("ActionClipboardCutExecute", [this, current] {
+        TPrintDef* area = current();
+        const std::vector<TGraphicDef*> selected = area ? ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
+        if (!selected.empty())
+            CutSelectedElements(ClipboardActionEnv(), area, selected);
+    });
+    actions.SetHandler("ActionClipboardPasteExecute", [this, current] {
+        TPrintDef* area = current();
+        if (area == nullptr)
+            return;
+        const std::vector<TGraphicDef*> pasted = PasteElements(ClipboardActionEnv(), area);
+        if (pasted.empty() || ProductDesigner == nullptr)
+            return;
+        // All pasted elements end up selected, however the paste was asked for.
+        ProductDesigner->ClearSelection();
+        for (TGraphicDef* element : pasted)
+            if (IDesignerArea* pastedArea = ProductDesigner->FindArea(element))
+                ProductDesigner->SelectArea(pastedArea, true);
+        ProductDesigner->SelectionChanged();
+    });
 }
 
 } // namespace woc

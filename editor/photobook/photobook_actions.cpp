@@ -14,6 +14,8 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/book_size.h"
+#include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/editor_snapshot.h"
 #include "foundation/log/debug_config.h"
@@ -56,6 +58,18 @@ const TSystemEditorClipboard& SystemClipboard()
     static const TSystemEditorClipboard clipboard;
     return clipboard;
 }
+
+// The page and automatic-layout action sets live as long as the editor: their handlers name them.
+class TActionSetHolder : public QObject {
+public:
+    explicit TActionSetHolder(TPhotoBookBase& base) : QObject(&base), Pages(base, TBookSizeLinks()), Ostrevo(base)
+    {
+        setObjectName(QLatin1String(kName));
+    }
+    static constexpr char kName[] = "EditorActionSets";
+    TBookPageActions Pages;
+    TOstrevoActions Ostrevo;
+};
 
 } // namespace
 
@@ -138,6 +152,10 @@ void TPhotoBookBase::UpdateActions()
                               FUndoBuffer->GetUndoCaption(), QStringLiteral("Redo %s"), FUndoBuffer->GetRedoCaption(),
                               states);
     UpdateDebugActions(IsDebugMode(), states);
+    bool bigger = false;
+    bool smaller = false;
+    TextSizeSteps(bigger, smaller);
+    UpdateTextSizeActions(ProductDesigner && ProductDesigner->GetCurrentPrintArea(), bigger, smaller, states);
     if (FDocument)
         UpdateHomePrintAction(BoolSetting("directprinting_enabled", false) || BoolSetting("homeprinting_enabled", false),
                               states);
@@ -149,7 +167,16 @@ void TPhotoBookBase::BindActions()
     TEditorActions& actions = Actions();
     BindElementActions(actions);
     BindPictureSourceActions(actions);
+    // Made once: every view set-up binds the handlers again.
+    auto* sets = static_cast<TActionSetHolder*>(
+        findChild<QObject*>(QLatin1String(TActionSetHolder::kName), Qt::FindDirectChildrenOnly));
+    if (sets == nullptr)
+        sets = new TActionSetHolder(*this);
+    sets->Pages.Install(actions);
+    sets->Ostrevo.Install(actions);
     BindTransferActions(actions);
+    BindClipboardActions(actions);
+    BindPageActions(actions);
     const auto guarded = [this](const char* what, std::function<void()> run) {
         return [what, run = std::move(run)] {
             try {

@@ -45,6 +45,7 @@ namespace woc {
 class IDesignerArea;
 class TDragObject;
 class TECButton;
+struct TClipboardActionEnv;
 class TPhotoFileList;
 class TPrintArea;
 class TAreaDef;
@@ -321,6 +322,21 @@ public:
     // The last page copied or cut was one print area spanning the double page.
     bool FCopiedDouble = false;
 
+    // ---- Clipboard, page, mode, text and view actions (clipboard_actions.cpp, page_actions.cpp) ----
+    // Copy, cut and paste of the designer's selection, each one undo step.
+    void BindClipboardActions(TEditorActions& actions);
+    // What the clipboard actions need of the controller (its document, buffer, settings, masks).
+    TClipboardActionEnv ClipboardActionEnv();
+    // The page actions on the current page (each one step inside the document-change bracket),
+    // the layout mode toggles, the text size and popup insertions, and the picture views' actions.
+    void BindPageActions(TEditorActions& actions);
+    // Whether some selected text can take the next larger (smaller) size of its font's list: its
+    // font is not fixed, it holds text, and the size differs from its own.
+    void TextSizeSteps(bool& bigger, bool& smaller) const;
+    // Collage on or off for the current page of a designed product (nothing for a photo book or
+    // without a cart item) as one step; the designer then selects its first element.
+    void SetCollage(bool on);
+
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
     void SetupView();
@@ -544,6 +560,12 @@ public:
         std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverLayouts;
         // Shows the page in the designer at the zoom.
         std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
+        // The picture views of the photo book page: the picture source selects all its pictures,
+        // the picture source scans its folder again, the folder tree reads its selected folder
+        // again (the views live above the editor; empty: nothing happens).
+        std::function<void(TPhotoBookBase&)> SelectAllPictures;
+        std::function<void(TPhotoBookBase&)> RefreshPictures;
+        std::function<void(TPhotoBookBase&)> RefreshFolderTree;
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
         // source's captions).
         std::function<void(TPhotoBookBase&, const TActionUpdateEffects& effects)> ActionEffects;

@@ -128,5 +128,35 @@ TEST_F(ClipboardActionsTest, ACutRemovesOnlyWhatReachedTheClipboard)
     EXPECT_EQ(Print(0)->LabelDefs.Count(), 1);
 }
 
+// The area's new arrangement belongs to the cut or the paste: one undo takes both back.
+TEST_F(ClipboardActionsTest, TheLayoutAfterACutOrAPasteIsPartOfItsStep)
+{
+    int depthSeen = -1;
+    Env.ApplyAutoLayout = [&](TPrintDef* area) {
+        depthSeen = Buffer.GetGroupDepth();
+        area->Photo->File = QStringLiteral("/laid/out.jpg");
+    };
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "paste");
+        depthSeen = -1;
+        Buffer.Clear();
+        ASSERT_TRUE(CopySelectedElements(Env, Print(0), {AddLabel(0, 50, QStringLiteral("Title"))}));
+        const int steps = Buffer.GetCount();
+        if (cut)
+            ASSERT_TRUE(CutSelectedElements(Env, Print(0), {Print(0)->LabelDefs.GetItem(0)}));
+        else
+            ASSERT_EQ(PasteElements(Env, Print(1)).size(), 1u);
+        EXPECT_EQ(depthSeen, 1) << "laid out inside the open step";
+        EXPECT_EQ(Buffer.GetCount(), steps + 1);
+        const int page = cut ? 0 : 1;
+        EXPECT_EQ(Print(page)->Photo->File, QStringLiteral("/laid/out.jpg"));
+        Buffer.Undo();
+        EXPECT_TRUE(Print(page)->Photo->File.isEmpty());
+        EXPECT_EQ(Print(page)->LabelDefs.Count(), cut ? 1 : 0);
+        while (Print(0)->LabelDefs.Count() > 0)
+            Print(0)->DeleteLabelDef(0);
+    }
+}
+
 } // namespace
 } // namespace woc

@@ -331,6 +331,19 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
+    // The picture view and folder tree the editor's picture actions act on.
+    m_editor->Hooks.SelectAllPictures = [](TPhotoBookBase& editor) {
+        if (auto* view = dynamic_cast<TImageViewEx*>(editor.FPictureSource))
+            view->SelectAll();
+    };
+    m_editor->Hooks.RefreshPictures = [](TPhotoBookBase& editor) {
+        if (auto* view = dynamic_cast<TImageViewEx*>(editor.FPictureSource))
+            view->ReloadFolder(true);
+    };
+    m_editor->Hooks.RefreshFolderTree = [this](TPhotoBookBase&) {
+        if (MyPicTreeView != nullptr)
+            MyPicTreeView->RefreshFolders();
+    };
     m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
         if (IEditorDesigner* designer = editor.DesignerLink())
             if (TGraphicDef* element = designer->CurrentElementDef())
@@ -553,6 +566,9 @@ TFramePhotoBook::~TFramePhotoBook()
         m_editor->Hooks.ShowPage = nullptr;
         m_editor->Hooks.EditElement = nullptr;
         m_editor->Hooks.FillActivatedViews = nullptr;
+        m_editor->Hooks.SelectAllPictures = nullptr;
+        m_editor->Hooks.RefreshPictures = nullptr;
+        m_editor->Hooks.RefreshFolderTree = nullptr;
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
         ForgetEditorHooks();

@@ -1,0 +1,411 @@
+// The editor's clipboard, page, layout mode and text actions reached through its action table:
+// elements copied from one page and pasted into another, cut with their removal, the halves of
+// the current spread swapped, joined and separated, collage mode toggled on a designed product's
+// page, and the text size stepped along the font's size list; each is one undo step.
+#include "editor/photobook/photobook_editor.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/woc_app.h"
+#include "common/scripted_dialogs.h"
+#include "editor/commands/clipboard_port.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/editor_actions.h"
+#include "editor/photobook/picture_actions.h"
+#include "foundation/resources/ec_resource_manager.h"
+#include "foundation/text/utf8_string_list.h"
+#include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
+#include "imaging/fonts/woc_font.h"
+#include "model/documents/photo_book_def.h"
+#include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include <algorithm>
+#include <array>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace woc {
+namespace {
+
+template <class Area>
+void Place(Area* area, double hcenter, double vcenter, double hsize, double vsize)
+{
+    area->HCenter = hcenter;
+    area->VCenter = vcenter;
+    area->HSize = hsize;
+    area->VSize = vsize;
+}
+
+// A controller whose document has three 400 x 200 mm collage pages: page 0 one area over the
+// spread, pages 1 and 2 a left and a right half. Every half holds a frame with a photo named
+// after its page and side; page 1's left half also holds a text.
+class PageActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(m_program.path()).mkpath(QStringLiteral("Data/Images")));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::red);
+        ASSERT_TRUE(mark.save(m_program.filePath(QStringLiteral("Data/Images/warning_small.png"))));
+        m_resources.SetProjectDirectory(m_program.path() + u'/');
+        m_resources.SetDataFolder(QStringLiteral("Data"));
+        m_resources.ResolveRoots();
+        App.Resources = &m_resources;
+        test::InstallScriptedDialogs(App, Asked, {1});
+        ActiveProductInfo().Clear();
+        SetEditorClipboard(&Clipboard);
+        Editor = std::make_unique<TPhotoBookBase>();
+    }
+    void TearDown() override
+    {
+        Designer.SetPageDef(nullptr);
+        Editor->ProductDesigner = nullptr;
+        Editor.reset();
+        SetEditorClipboard(nullptr);
+        SetCartItemAccess({});
+        ActiveProductInfo().CartItem = nullptr;
+        ActiveProductInfo().Product = nullptr;
+        App.Resources = nullptr;
+    }
+
+    // Binds the document; the designer shows `page`.
+    void Bind(std::unique_ptr<TMultiPageDef> document, int page)
+    {
+        Editor->FDocument = std::move(document);
+        Designer.resize(440, 240);
+        Designer.UndoBuffer = Editor->FUndoBuffer.get();
+        Editor->ProductDesigner = &Designer;
+        Editor->BindActions();
+        Show(page);
+    }
+    void Show(int page)
+    {
+        Editor->SetCurrentPageIndex(page);
+        Designer.SetPageDef(Editor->FDocument->Pages.GetItem(page));
+        Designer.SetCurrentPrintArea(PrintArea(0));
+    }
+
+    static std::unique_ptr<TMultiPageDef> Book(std::unique_ptr<TMultiPageDef> document)
+    {
+        for (int p = 0; p < 3; ++p) {
+            auto page = std::make_unique<TPageDef>(document.get());
+            Place(page.get(), 200, 100, 400, 200);
+            page->Tag = 0x7;
+            page->Collage = true;
+            TPageDef* raw = document->Pages.GetItem(document->InsertPage(std::move(page), -1));
+            const int halves = p == 0 ? 1 : 2;
+            for (int h = 0; h < halves; ++h) {
+                auto area = std::make_unique<TPrintDef>(raw);
+                Place(area.get(), halves == 1 ? 200 : 100 + 200 * h, 100, 400 / halves, 200);
+                area->Tag = halves == 1 ? 0x4 : 0x1 << h;
+                TPrintDef* print = raw->PrintDefs.GetItem(raw->InsertPrintDef(std::move(area), -1));
+                TPictureDef* frame = print->PictureDefs.GetItem(print->InsertPictureDef(nullptr, -1));
+                frame->SetRect(20, 30, 60, 40);
+                const QString file = QStringLiteral("/photos/%1%2.jpg").arg(p).arg(h == 0 ? "L" : "R");
+                frame->Photo->SetPhotoFile(file, file, false, QString(), paOutsideDefault, false);
+                if (p == 1 && h == 0) {
+                    TLabelDef* label = print->LabelDefs.GetItem(print->InsertLabelDef(nullptr, -1));
+                    label->SetRect(20, 120, 80, 30);
+                    label->Text->SetWideText(QStringLiteral("Summer"));
+                    label->Font->SetName("Arial");
+                    label->Font->SetSize(12);
+                }
+            }
+        }
+        return document;
+    }
+
+    TPageDef* Page(int page) const { return Editor->FDocument->Pages.GetItem(page); }
+    TPrintDef* Print(int page, int area = 0) const { return Page(page)->PrintDefs.GetItem(area); }
+    TPrintArea* PrintArea(int area) const { return Designer.GetPageArea()->PrintAreas()[size_t(area)].get(); }
+    TUndoBuffer& Buffer() { return *Editor->FUndoBuffer; }
+    void Run(TEditorAction action) { Editor->Actions().Action(action)->trigger(); }
+    // As the editor's undo does: the designer lets go of the page while the buffer puts copies
+    // of the pages back, then shows the page the buffer left.
+    void Undo(int showPage)
+    {
+        Designer.SetPageDef(nullptr);
+        Buffer().Undo();
+        Show(showPage);
+    }
+    void Redo(int showPage)
+    {
+        Designer.SetPageDef(nullptr);
+        Buffer().Redo();
+        Show(showPage);
+    }
+    static QStringList Files(const TPrintDef* print)
+    {
+        QStringList files;
+        for (int i = 0; i < print->PictureDefs.Count(); ++i)
+            files << QFileInfo(print->PictureDefs.GetItem(i)->Photo->File).fileName();
+        return files;
+    }
+    static QStringList Texts(const TPrintDef* print)
+    {
+        QStringList texts;
+        for (int i = 0; i < print->LabelDefs.Count(); ++i)
+            texts << print->LabelDefs.GetItem(i)->Text->GetWideText().trimmed();
+        return texts;
+    }
+
+    TWOCApp App;
+    std::vector<test::TAskedDialog> Asked;
+    TMemoryClipboard Clipboard;
+    std::unique_ptr<TPhotoBookBase> Editor;
+    TProductDesigner Designer;
+
+private:
+    QTemporaryDir m_program;
+    TECResourceManager m_resources;
+};
+
+TEST_F(PageActionsTest, CopiedElementsArePastedIntoAnotherPageAndSelectedThere)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), true);
+    ASSERT_EQ(Designer.Selection().size(), 2u);
+    Run(TEditorAction::ActionClipboardCopy);
+    ASSERT_TRUE(Clipboard.HasFormat(QLatin1String(kClipboardFormatMulti)));
+    const int afterCopy = Buffer().GetCount();
+    EXPECT_EQ(Files(Print(1)), QStringList{"1L.jpg"}) << "a copy leaves the page as it is";
+
+    Show(2);
+    Designer.SetCurrentPrintArea(PrintArea(1));
+    Run(TEditorAction::ActionClipboardPaste);
+    EXPECT_EQ(Buffer().GetCount(), afterCopy + 1);
+    EXPECT_EQ(Files(Print(2, 1)), (QStringList{"2R.jpg", "1L.jpg"}));
+    EXPECT_EQ(Texts(Print(2, 1)), QStringList{"Summer"});
+    EXPECT_EQ(Files(Print(2, 0)), QStringList{"2L.jpg"}) << "only the designer's current area takes them";
+    ASSERT_EQ(Designer.Selection().size(), 2u) << "the pasted elements are selected";
+    for (const IDesignerArea* area : Designer.Selection()) {
+        const auto* element = dynamic_cast<const TGraphicArea*>(area);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetDef()->GetPrintDef(), Print(2, 1));
+        EXPECT_NE(element->GetDef(), Print(2, 1)->PictureDefs.GetItem(0));
+    }
+
+    Undo(2);
+    EXPECT_EQ(Files(Print(2, 1)), QStringList{"2R.jpg"});
+    EXPECT_TRUE(Texts(Print(2, 1)).isEmpty());
+}
+
+TEST_F(PageActionsTest, CutRemovesTheSelectionInOneStepAndUndoBringsItBack)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), true);
+    Run(TEditorAction::ActionClipboardCut);
+    EXPECT_EQ(Buffer().GetCount(), 1);
+    EXPECT_TRUE(Files(Print(1)).isEmpty());
+    EXPECT_TRUE(Texts(Print(1)).isEmpty());
+    EXPECT_TRUE(Clipboard.HasFormat(QLatin1String(kClipboardFormatMulti)));
+
+    Undo(1);
+    EXPECT_EQ(Files(Print(1)), QStringList{"1L.jpg"});
+    EXPECT_EQ(Texts(Print(1)), QStringList{"Summer"});
+
+    // What the clipboard refuses is not removed.
+    Clipboard.Refuse = true;
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Run(TEditorAction::ActionClipboardCut);
+    EXPECT_EQ(Files(Print(1)), QStringList{"1L.jpg"});
+}
+
+TEST_F(PageActionsTest, PasteWithOnlyAPageOnTheClipboardPastesNothing)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    Clipboard.Content.Formats.emplace_back(QString::fromLatin1(kClipboardFormatPrintDef),
+                                           ClipboardXMLBytes(QStringLiteral("<print_def client_h_size=\"200\" "
+                                                                            "client_v_size=\"200\"/>")));
+    Run(TEditorAction::ActionClipboardPaste);
+    EXPECT_EQ(Buffer().GetCount(), 0);
+    EXPECT_EQ(Page(1)->PrintDefs.Count(), 2);
+    EXPECT_EQ(Files(Print(1)), QStringList{"1L.jpg"});
+}
+
+// The actions work on the controller's current page, not on the first or the shown one.
+TEST_F(PageActionsTest, HalvesOfTheCurrentSpreadSwapJoinAndSeparateEachAsOneStep)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    Editor->SetCurrentPageIndex(2);
+    Run(TEditorAction::ActionSwapPages);
+    EXPECT_EQ(Files(Print(2, 0)), QStringList{"2R.jpg"});
+    EXPECT_EQ(Files(Print(2, 1)), QStringList{"2L.jpg"});
+    EXPECT_EQ(Files(Print(1, 0)), QStringList{"1L.jpg"});
+    Run(TEditorAction::ActionJoinPages);
+    ASSERT_EQ(Page(2)->PrintDefs.Count(), 1);
+    EXPECT_EQ(Files(Print(2)), (QStringList{"2R.jpg", "2L.jpg"}));
+    Run(TEditorAction::ActionSeparatePages);
+    ASSERT_EQ(Page(2)->PrintDefs.Count(), 2);
+    Run(TEditorAction::ActionEmptyLeftPageContent);
+    EXPECT_TRUE(Files(Print(2, 0)).isEmpty());
+    EXPECT_EQ(Files(Print(2, 1)), QStringList{"2L.jpg"});
+    ASSERT_EQ(Buffer().GetCount(), 4);
+
+    for (int step = 3; step >= 0; --step)
+        Undo(1);
+    ASSERT_EQ(Page(2)->PrintDefs.Count(), 2);
+    EXPECT_EQ(Files(Print(2, 0)), QStringList{"2L.jpg"});
+    EXPECT_EQ(Files(Print(2, 1)), QStringList{"2R.jpg"});
+    Redo(1);
+    EXPECT_EQ(Files(Print(2, 0)), QStringList{"2R.jpg"}) << "a redo swaps again";
+}
+
+TEST_F(PageActionsTest, CollageModeOfADesignedProductsPageTogglesAndUndoes)
+{
+    int someItem = 0;
+    SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+    ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
+    Bind(Book(std::make_unique<TMultiPageDef>()), 1);
+    ASSERT_TRUE(Editor->IsDesignedProduct());
+    Page(1)->SetFixedLayoutMode(1);
+
+    Run(TEditorAction::ActionToggleCollageMode);
+    EXPECT_FALSE(Page(1)->HasFixedLayoutMode()) << "a fixed page becomes a collage page";
+    Run(TEditorAction::ActionToggleCollageMode);
+    EXPECT_TRUE(Page(1)->HasFixedLayoutMode()) << "and back";
+    EXPECT_EQ(Buffer().GetCount(), 2);
+    EXPECT_FALSE(Page(0)->HasFixedLayoutMode()) << "other pages keep their mode";
+    Undo(1);
+    EXPECT_FALSE(Page(1)->HasFixedLayoutMode());
+    Undo(1);
+    EXPECT_TRUE(Page(1)->HasFixedLayoutMode());
+
+    // A photo book's pages have no collage switch of their own.
+    Editor->FUndoBuffer->Clear();
+    Designer.SetPageDef(nullptr);
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    Page(1)->SetFixedLayoutMode(1);
+    Run(TEditorAction::ActionToggleCollageMode);
+    EXPECT_TRUE(Page(1)->HasFixedLayoutMode());
+    EXPECT_EQ(Buffer().GetCount(), 0);
+}
+
+TEST_F(PageActionsTest, TextSizeStepsAlongTheFontsSizeList)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    auto arial = std::make_unique<TFontAttr>();
+    arial->Name = "Arial";
+    arial->Sizes = {10, 12, 14};
+    Editor->FFonts.Add(std::move(arial));
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    const auto size = [this] { return Print(1)->LabelDefs.GetItem(0)->Font->GetSize(); };
+
+    const auto enabled = [this](TEditorAction action) {
+        Editor->UpdateActions();
+        return Editor->Actions().Action(action)->isEnabled();
+    };
+    EXPECT_TRUE(enabled(TEditorAction::ActionTextSizeBigger));
+    Run(TEditorAction::ActionTextSizeBigger);
+    EXPECT_EQ(size(), 14);
+    EXPECT_EQ(Buffer().GetCount(), 1);
+    EXPECT_EQ(Buffer().GetUndoCaption(), QStringLiteral("Increase font size"));
+    EXPECT_FALSE(enabled(TEditorAction::ActionTextSizeBigger)) << "the list ends at 14";
+    EXPECT_TRUE(enabled(TEditorAction::ActionTextSizeSmaller));
+    Run(TEditorAction::ActionTextSizeBigger);
+    EXPECT_EQ(size(), 14) << "the list's end stays";
+    Undo(1);
+    Undo(1);
+    EXPECT_EQ(size(), 12);
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    Run(TEditorAction::ActionTextSizeSmaller);
+    EXPECT_EQ(size(), 10);
+}
+
+TEST_F(PageActionsTest, AutoLayoutTogglesAreOneStepEachAndOnlyTheBookToggleTellsIt)
+{
+    const QString notice = QStringLiteral("With Auto-Layout activated, your pictures will be automatically arranged.");
+    const auto told = [&] {
+        return std::count_if(Asked.begin(), Asked.end(), [&](const test::TAskedDialog& d) {
+            return d.Text == notice && d.Params.DontShowKey == "OstrevoActivatedMsg";
+        });
+    };
+    for (const auto& [action, tells] : {std::pair{TEditorAction::ActionToggleOstrevoMode, true},
+                                        std::pair{TEditorAction::ActionToggleQuillmarProductsMode, false}}) {
+        SCOPED_TRACE(tells ? "book" : "products");
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+        Buffer().Clear();
+        Designer.SetCurrentPrintArea(PrintArea(1));
+        for (int area = 0; area < 2; ++area)
+            Print(1, area)->OstrevoEnabled = false;
+        Asked.clear();
+        Run(action);
+        EXPECT_TRUE(Print(1, 1)->OstrevoEnabled);
+        EXPECT_FALSE(Print(1, 0)->OstrevoEnabled) << "only the designer's current area";
+        EXPECT_EQ(told(), tells ? 1 : 0);
+        Run(action);
+        EXPECT_FALSE(Print(1, 1)->OstrevoEnabled);
+        EXPECT_EQ(told(), tells ? 1 : 0) << "nothing is told when it goes off";
+        EXPECT_EQ(Buffer().GetCount(), 2);
+        Undo(1);
+        EXPECT_TRUE(Print(1, 1)->OstrevoEnabled);
+        Designer.SetPageDef(nullptr);
+    }
+}
+
+// Free placement switches every page but a cover that cannot be edited, and never turns a page of
+// fixed layout into a collage page; without it only the current page switches.
+TEST_F(PageActionsTest, FreeLayoutSwitchesThePagesAsOneStep)
+{
+    struct TCase {
+        const char* FreePlacement;
+        std::array<bool, 3> Collage;
+    } cases[] = {{"true", {true, true, false}}, {"false", {true, false, true}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FreePlacement);
+        App.Settings.SetValue("pb_freeplacement", c.FreePlacement);
+        Designer.SetPageDef(nullptr);
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 2);
+        Buffer().Clear();
+        Page(1)->Collage = false;
+        Page(2)->Collage = false;
+        Page(2)->FixedLayout = true;
+        Run(TEditorAction::ActionLayoutFixed);
+        EXPECT_EQ(Buffer().GetCount(), 1);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(Page(p)->Collage, c.Collage[size_t(p)]) << "page " << p;
+        Undo(2);
+        EXPECT_FALSE(Page(1)->Collage);
+        EXPECT_FALSE(Page(2)->Collage);
+    }
+}
+
+// The fields go onto the print area the popup menu was opened on, not the designer's current one.
+TEST_F(PageActionsTest, PopupFieldsGoOntoThePopupsPrintArea)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    QMenu menu;
+    menu.addAction(Editor->Actions().Action(TEditorAction::ActionTextInsertFromPopup));
+    menu.addAction(Editor->Actions().Action(TEditorAction::ActionPictureAreaInsertFromPopup));
+    Run(TEditorAction::ActionTextInsertFromPopup);
+    EXPECT_EQ(Buffer().GetCount(), 0) << "no popup was opened";
+
+    Editor->PopupPoints().Remember(&menu, PrintArea(1), {20, 20});
+    Run(TEditorAction::ActionTextInsertFromPopup);
+    EXPECT_EQ(Print(1, 1)->LabelDefs.Count(), 1);
+    Run(TEditorAction::ActionPictureAreaInsertFromPopup);
+    ASSERT_EQ(Print(1, 1)->PictureDefs.Count(), 2);
+    EXPECT_TRUE(Print(1, 1)->PictureDefs.GetItem(1)->Photo->File.isEmpty()) << "an empty photo field";
+    EXPECT_EQ(Print(1, 0)->LabelDefs.Count(), 1);
+    EXPECT_EQ(Print(1, 0)->PictureDefs.Count(), 1);
+    EXPECT_EQ(Buffer().GetCount(), 2);
+}
+
+} // namespace
+} // namespace woc
