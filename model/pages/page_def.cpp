@@ -4,7 +4,10 @@
 #include "foundation/text/name_registry.h"
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/deco_def.h"
+#include "model/elements/picture_def.h"
 #include "model/elements/vector_graphic.h"
 
 #include <QCoreApplication>
@@ -457,6 +460,17 @@ void TPageDef::DeletePrintDef(int index)
 {
     if (index < 0 || index >= PrintDefs.Count())
         return;
+    // The document's references (its linked pictures) must not go on naming the area's frames:
+    // the next rearrangement would read them. Only pointers are compared; a locked reference
+    // finds its frame by position.
+    if (TMultiPageDef* document = GetDocument()) {
+        const TPrintDef* area = PrintDefs.GetItem(index);
+        for (TPictureReference* reference : document->PictureReferences)
+            if (reference != nullptr && !reference->IsLocked() && reference->Picture != nullptr)
+                for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                    if (reference->Picture == area->PictureDefs.GetItem(f))
+                        reference->Picture = nullptr;
+    }
     PrintDefs.Delete(index);
     if (GetDocument() && !OnPrintDefDeleted)
         NotifyDocumentChanged();

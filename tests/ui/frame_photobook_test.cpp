@@ -1264,6 +1264,10 @@ TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)
     DragSelectedOnto(page.LayoutImageView, chosen, pageArea, at);
     EXPECT_EQ(target->PrintDefs.GetItem(0)->PictureDefs.Count(), pictures);
     EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    // The page held the title page's linked frame: undo brings the frames back without reading
+    // the replaced one.
+    editor->ActionUndoExecute();
+    EXPECT_EQ(editor->FDocument->Pages.GetItem(pageIndex)->PrintDefs.GetItem(0)->PictureDefs.Count(), before);
 }
 
 TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep)
