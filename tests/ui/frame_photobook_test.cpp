@@ -144,7 +144,7 @@ TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
     TPhotoBookBase* editor = page->Editor();
     auto known = std::make_unique<TFontAttr>();
     known->Name = "Known";
-    editor->FFonts.Add(std::move(known));
+    editor->FPBFonts.Add(std::move(known));
     editor->FontInstalled = [](const QString&) { return true; };
     editor->FDocument = std::make_unique<TPhotoBookDef>();
     auto bookPage = std::make_unique<TPageDef>(editor->FDocument.get());
