@@ -663,6 +663,7 @@ private:
     mutable std::optional<bool> m_quillmarSupported;
     std::unique_ptr<TPhotobookSizeList> m_sizeList;
     void RefreshPageAreaList();
+    void ReadLayouts();
     QMetaObject::Connection m_thumbSelection;
 };
 

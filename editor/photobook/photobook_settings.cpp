@@ -241,6 +241,19 @@ const TPhotobookSizeList* TPhotoBookBase::GetSizeList()
 
 void TPhotoBookBase::LoadLayouts()
 {
+    // The filtered list points into the old layouts: it goes first, and a layout view that is
+    // set up shows the new ones through its filter again.
+    m_filteredLayouts.clear();
+    m_ownedFilteredLayouts.clear();
+    ReadLayouts();
+    if (FLayoutFilterMenu) {
+        BuildLayoutFilterMenu();
+        LayoutFilterMenuItemClick(-1);
+    }
+}
+
+void TPhotoBookBase::ReadLayouts()
+{
     FLayouts.clear();
     if (!FDocument || AppSwitch("disable_static_layouts"))
         return;

@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace woc::test {
 namespace {
@@ -206,6 +208,24 @@ TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
     EXPECT_FALSE(editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0)->HasCutRects());
     EXPECT_TRUE(Shown.contains(QStringLiteral("cover layouts 1")));
     EXPECT_EQ(editor->FLayoutsFile, QDir(Folder()).filePath(QStringLiteral("Layouts.pbl")));
+
+    // A layout view that shows a filter's choice follows a new bind with the new layouts.
+    QToolButton filterButton;
+    editor->LayoutFilterDropDownButton = &filterButton;
+    std::vector<const TPrintDef*> shown;
+    editor->Hooks.ShowLayouts = [&](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
+        shown.assign(layouts.begin(), layouts.end());
+    };
+    editor->BuildLayoutFilterMenu();
+    editor->LayoutFilterMenuItemClick(-1);
+    EXPECT_EQ(shown.size(), 3u);
+    const QRegularExpression twoAndThree(QStringLiteral(R"(\s*<print_def[^>]*layout_id="[23]"[^>]*/>)"));
+    WriteFile("Layouts.pbl", QString(kLayouts).remove(twoAndThree));
+    editor->Init(false, true);
+    EXPECT_EQ(LayoutIds(*editor), QList<int>({1}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], editor->FLayouts[0].get());
+    EXPECT_EQ(editor->FilteredLayouts(), std::vector<TPrintDef*>{editor->FLayouts[0].get()});
 
     // Without static layouts no page layout is read, whatever files exist.
     App.Settings.SetValue("disable_static_layouts", "1");
