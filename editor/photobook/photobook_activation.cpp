@@ -126,9 +126,19 @@ int TPhotoBookBase::CheckDocumentFonts()
         return FontInstalled ? FontInstalled(family) : IsGPFontFamilyAvailable(family);
     };
     const TFontAttrList& allowed = GetFontAttrList();
+    // The installed fonts are listed under their families: a document's font that the system
+    // draws with one of them (an alias such as a metric-compatible twin) is one of them. The
+    // product's own list names the fonts the lab has, so only the name counts there.
+    const bool systemList = &allowed == &FSystemFonts;
+    const auto listed = [&](const QByteArray& name) {
+        if (allowed.FindByName(name) != nullptr)
+            return true;
+        const QString family = systemList ? ResolveFontFamily(QString::fromUtf8(name)) : QString();
+        return !family.isEmpty() && allowed.FindByName(family.toUtf8()) != nullptr;
+    };
     for (auto it = used->rbegin(); it != used->rend(); ++it) {
         const QByteArray& name = it->Name;
-        if (allowed.FindByName(name) != nullptr && installed(name))
+        if (listed(name) && installed(name))
             continue;
         if (!OnSubstituteFont) {
             // Without a font list there is nothing to take instead; the text keeps its font.
