@@ -544,8 +544,17 @@ int TLayoutCache::LayoutCount() const
 
 TLayoutCache* GetLayoutCache()
 {
-    if (!g_cache && !g_cacheFreed && !ApplicationEnding())
+    if (!g_cache && !g_cacheFreed && !ApplicationEnding()) {
         g_cache = std::make_unique<TLayoutCache>();
+        // Its render thread logs as it ends: the cache goes with the application object, while
+        // the log's static folders still exist (whoever did not free it before).
+        static const bool freedWithApplication = [] {
+            if (QCoreApplication::instance() != nullptr)
+                qAddPostRoutine(&FreeLayoutCache);
+            return true;
+        }();
+        (void)freedWithApplication;
+    }
     return g_cache.get();
 }
 

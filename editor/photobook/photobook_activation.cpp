@@ -125,13 +125,24 @@ int TPhotoBookBase::CheckDocumentFonts()
         const QString family = QString::fromUtf8(name);
         return FontInstalled ? FontInstalled(family) : IsGPFontFamilyAvailable(family);
     };
+    const TFontAttrList& allowed = GetFontAttrList();
+    // The installed fonts are listed under their families: a document's font that the system
+    // draws with one of them (an alias such as a metric-compatible twin) is one of them. The
+    // product's own list names the fonts the lab has, so only the name counts there.
+    const bool systemList = &allowed == &FSystemFonts;
+    const auto listed = [&](const QByteArray& name) {
+        if (allowed.FindByName(name) != nullptr)
+            return true;
+        const QString family = systemList ? ResolveFontFamily(QString::fromUtf8(name)) : QString();
+        return !family.isEmpty() && allowed.FindByName(family.toUtf8()) != nullptr;
+    };
     for (auto it = used->rbegin(); it != used->rend(); ++it) {
         const QByteArray& name = it->Name;
-        if (FFonts.FindByName(name) != nullptr && installed(name))
+        if (listed(name) && installed(name))
             continue;
         if (!OnSubstituteFont) {
             // Without a font list there is nothing to take instead; the text keeps its font.
-            if (const TFontAttr* first = FFonts.GetItem(0))
+            if (const TFontAttr* first = allowed.GetItem(0))
                 FDocument->ReplaceFontName(name, first->Name, first->CanBold, first->CanItalic);
             continue;
         }
@@ -143,7 +154,7 @@ int TPhotoBookBase::CheckDocumentFonts()
         if (answer.isEmpty())
             return 2;
         const QByteArray replacement = answer.toUtf8();
-        const TFontAttr* entry = FFonts.FindByName(replacement);
+        const TFontAttr* entry = allowed.FindByName(replacement);
         FDocument->ReplaceFontName(name, replacement, entry && entry->CanBold, entry && entry->CanItalic);
     }
     return 0;

@@ -105,13 +105,21 @@ QString TPhotoBookBase::QuillmarLayoutDatabase() const
 
 bool TPhotoBookBase::IsQuillmarSupported() const
 {
+    // Asked while the pointer moves: the library's answer is kept per database (the bind stores
+    // it for the product's database).
     const QString database = QuillmarLayoutDatabase();
+    if (m_quillmarSupported && database == m_quillmarDatabase)
+        return *m_quillmarSupported;
+    bool supported = false;
     try {
-        return !database.isEmpty() && QuillmarLayoutFilesExist(database) != 0;
+        supported = !database.isEmpty() && QuillmarLayoutFilesExist(database) != 0;
     } catch (const std::exception&) {
         // A library that cannot be asked supports nothing.
-        return false;
+        supported = false;
     }
+    m_quillmarDatabase = database;
+    m_quillmarSupported = supported;
+    return supported;
 }
 
 TAlternativesOutcome TPhotoBookBase::BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target,

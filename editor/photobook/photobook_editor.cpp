@@ -21,6 +21,7 @@
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/picture_def.h"
 #include "model/elements/picture_mask.h"
 #include "model/layout/quillmar.h"
@@ -131,6 +132,8 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
 
     // The controller's own handlers; a creator may put others in their place.
     Hooks.LoadDocument = [](TPhotoBookBase& editor) { editor.LoadDocument(); };
+    Hooks.LoadPhotoBookSettings = [](TPhotoBookBase& editor) { return editor.LoadPhotoBookSettings(); };
+    Hooks.LoadCoverBackgrounds = [](TPhotoBookBase& editor) { editor.LoadCoverBackgrounds(); };
     Hooks.SetupView = [](TPhotoBookBase& editor) { editor.SetupView(); };
     Hooks.DisconnectViews = [](TPhotoBookBase& editor) { editor.DisconnectViews(); };
     Hooks.UpdateAllPageThumbStates = [](TPhotoBookBase& editor) { editor.UpdateAllPageThumbStates(); };
@@ -245,6 +248,9 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         if (loadDocument && Hooks.LoadPhotoBookSettings)
             oldPageCount = Hooks.LoadPhotoBookSettings(*this);
         if (TPhotoBookDef* book = GetPhotoBookDef()) {
+            // The book's automatic layouts come from its product's folder.
+            if (const QString database = GetQuillmarLayoutDatabase(); loadDocument && !database.isEmpty())
+                book->LayoutDatabasePath = database;
             active.SetPageCount(book->GetPageCount());
             if (active.NewDocument && active.Product)
                 book->SetBackendImageOptimizationForAll(active.Product->DefaultBackendImageOptimization);

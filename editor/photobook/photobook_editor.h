@@ -62,6 +62,8 @@ class TMultiPageDef;
 class TPageAreaDecorator;
 class TPopupPoints;
 class TPhotoBookDef;
+class TPhotobookSizeList;
+struct TPhotobookSize;
 class TPictureMask;
 class TPictureMaskList;
 class TPhotoDef;
@@ -297,6 +299,40 @@ public:
     QWidget* LayoutFilterLabel = nullptr;
     // The library has layouts for the product's database.
     bool IsQuillmarSupported() const;
+
+    // ---- The product's definition files (photobook_settings.cpp) ----
+    // Reads everything the bound document needs from its product: layouts, cover colours and
+    // cover layouts, the page-count limits, binding and overlay pictures, fonts; a photo book is
+    // also checked against its product's template (problems are shown, never raised). Returns
+    // the page count the book had before its page-count check (-1 for other documents).
+    int LoadPhotoBookSettings();
+    // Each rebuilds one list from its file (FLayoutsFile, FCoverLayoutsFile, FCoverBkgndsFile);
+    // a missing file leaves the list empty.
+    void LoadLayouts();
+    void LoadCoverLayouts();
+    void LoadCoverBackgrounds();
+    // PBFonts.dat of the data folder, then the installed fonts.
+    void LoadFonts();
+    // The fonts texts may use: the installed ones for a product that transfers only part of its
+    // definition, else the product's own list.
+    const TFontAttrList& GetFontAttrList() const;
+    // The binding and overlay pictures of their paths (each empty when its file is missing).
+    void LoadOverlayImages();
+    // The cover measures of a size entry, from the product's template: false for other
+    // documents, without a product or when the template cannot be read.
+    bool GetSizeGeometry(const TPhotobookSize* size, double& pageWidth, int& spineTextSize, double& spineWidth,
+                         double& printWidth) const;
+    // The book takes the cover measures of the size for its page count (modified when changed).
+    void FitBookToSize();
+    // The layout database of the automatic-layout library: the product's data folder.
+    QString GetQuillmarLayoutDatabase() const;
+    // The product's data folder with path macros expanded (empty without a product or folder).
+    QString ProductDataFolder() const;
+    // The size entries of the book's product (cached until FSizeListStale is set).
+    const TPhotobookSizeList* GetSizeList();
+    // The definition files and pictures of the bound product.
+    QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
+        FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
 
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
@@ -584,6 +620,8 @@ public:
     // The page the designer paints now (its first print area gives the cut rectangles).
     TPageDef* FPaintedPage = nullptr;
     // The overlay pictures drawn when the own marking is off (each may be empty).
+    QImage FBookBindingImage;
+    QImage FCoverBindingImage;
     QImage FCoverOverlayImage;
     QImage FPageOverlayImage;
     QImage FPageOverlayLeftImage;
@@ -669,8 +707,9 @@ public:
     QStringList FBackgroundFolders;
     // The background view's configured cell width.
     int32_t FBackgroundCellWidth = 100;
-    // The fonts texts may use (the product's font list).
-    TFontAttrList FFonts;
+    // The fonts of the product's PBFonts.dat and the installed fonts (see GetFontAttrList).
+    TFontAttrList FPBFonts;
+    TFontAttrList FSystemFonts;
     // Whether a font family is installed (the system's font database when unset).
     TFontFamilyTest FontInstalled;
     // The page's font substitution: the replacement of `missingFont` for its texts, empty when
@@ -720,7 +759,12 @@ private:
     bool m_viewsConnected = false;
     // The page strip's list of the document's pages.
     std::vector<TAreaDef*> m_pageAreas;
+    // The library's answer for a layout database, asked once per database (a hot path asks).
+    mutable QString m_quillmarDatabase;
+    mutable std::optional<bool> m_quillmarSupported;
+    std::unique_ptr<TPhotobookSizeList> m_sizeList;
     void RefreshPageAreaList();
+    void ReadLayouts();
     QMetaObject::Connection m_thumbSelection;
 };
 
@@ -728,6 +772,9 @@ private:
 // half; nothing when the book's inner back cover is editable. `modified` is set when the two
 // print areas were joined. True when the book changed.
 bool RepairLastDoublePage(TPhotoBookDef& book, bool* modified = nullptr);
+
+// The definition problems of books found while binding, for the order check to report again.
+QStringList& ReportedBookProblems();
 
 // The footer page a product shows: prints, else a designed DVD show, else another designed
 // product, else a photo book; each only when that page exists (none when none fits).

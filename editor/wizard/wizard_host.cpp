@@ -85,7 +85,8 @@ void TEditorWizardHost::ReadFormatLayouts()
     m_formatLayouts.clear();
     const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
     const TProductItem* product = ActiveProductInfo().Product;
-    // An editor that read its layouts offers its own.
+    // An editor bound to a book offers the layouts it read; one made for the wizard alone (started
+    // away from the photo book page) has bound nothing yet, so the format's file is read here.
     if (!base || !base->FLayouts.empty() || !product)
         return;
     const TProductItem* withFolder = product;

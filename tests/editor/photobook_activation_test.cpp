@@ -279,6 +279,8 @@ protected:
     void SetUp() override
     {
         PhotoBookActivationTest::SetUp();
+        // A photo book's texts may use the product's own font list.
+        ActiveProductInfo().Product->EditKind = ekBooks;
         AddFont("Arial", true, true);
         AddFont("Known", false, true);
         Editor->FontInstalled = [](const QString& family) {
@@ -292,7 +294,7 @@ protected:
         font->Name = name;
         font->CanBold = canBold;
         font->CanItalic = canItalic;
-        Editor->FFonts.Add(std::move(font));
+        Editor->FPBFonts.Add(std::move(font));
     }
     TLabelDef* AddLabel(int page, const QByteArray& font, TFontStyles style)
     {
@@ -357,7 +359,7 @@ TEST_F(DocumentFontsTest, ThePagesAnswerReplacesWithItsStyleSwitchesAndNoAnswerS
 TEST_F(DocumentFontsTest, NoDocumentOrNoFontList)
 {
     TLabelDef* missing = AddLabel(0, "Missing", 0);
-    Editor->FFonts.Clear();
+    Editor->FPBFonts.Clear();
     EXPECT_EQ(Editor->CheckDocumentFonts(), 0);
     EXPECT_EQ(missing->Font->GetName(), QByteArray("Missing")) << "nothing to replace it by";
     Editor->FDocument.reset();

@@ -173,7 +173,7 @@ TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
     TPhotoBookBase* editor = page->Editor();
     auto known = std::make_unique<TFontAttr>();
     known->Name = "Known";
-    editor->FFonts.Add(std::move(known));
+    editor->FPBFonts.Add(std::move(known));
     editor->FontInstalled = [](const QString&) { return true; };
     editor->FDocument = std::make_unique<TPhotoBookDef>();
     auto bookPage = std::make_unique<TPageDef>(editor->FDocument.get());
@@ -695,8 +695,11 @@ TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoa
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoGreetingCard.ppd")), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     App.DialogCallbackW = nullptr;
-    ASSERT_EQ(asked.size(), 1);
+    // The label question comes once; the demo book, shorter than its product's sizes, is then
+    // reported by its bind.
+    ASSERT_GE(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("label"))) << asked[0].toStdString();
+    EXPECT_EQ(asked.filter(QStringLiteral("label")).size(), 1) << asked.join(u'|').toStdString();
     // The book opened during the question is the one loaded, and stays bound.
     ASSERT_TRUE(editor->IsPhotoBook());
     EXPECT_EQ(editor->FindPageEditor("TDVDContentEditor"), nullptr);
