@@ -102,7 +102,7 @@ void TPhotoBookBase::TextSizeSteps(bool& bigger, bool& smaller) const
         if (label == nullptr || label->FixedFont || !label->Font || !label->Text
             || label->Text->GetWideText().trimmed().isEmpty())
             continue;
-        const TFontAttr* font = FFonts.FindByName(label->Font->GetName());
+        const TFontAttr* font = GetFontAttrList().FindByName(label->Font->GetName());
         const QList<int>* sizes = font ? &font->Sizes : nullptr;
         const int size = label->Font->GetSize();
         bigger = bigger || NextFontSize(sizes, size, 1) != size;
@@ -219,7 +219,7 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
          {std::pair{"ActionTextSizeBiggerExecute", 1}, std::pair{"ActionTextSizeSmallerExecute", -1}})
         actions.SetHandler(handler, [this, target, direction = direction] {
             ChangeSelectedTextSizes(target(), direction, [this](const QByteArray& name) -> const QList<int>* {
-                const TFontAttr* font = FFonts.FindByName(name);
+                const TFontAttr* font = GetFontAttrList().FindByName(name);
                 return font ? &font->Sizes : nullptr;
             });
             if (ProductDesigner != nullptr)

@@ -303,7 +303,7 @@ TEST_F(PageActionsTest, TextSizeStepsAlongTheFontsSizeList)
     auto arial = std::make_unique<TFontAttr>();
     arial->Name = "Arial";
     arial->Sizes = {10, 12, 14};
-    Editor->FFonts.Add(std::move(arial));
+    Editor->FPBFonts.Add(std::move(arial));
     Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
     const auto size = [this] { return Print(1)->LabelDefs.GetItem(0)->Font->GetSize(); };
 

@@ -11,6 +11,7 @@
 #include "common/demo_book.h"
 #include "common/scripted_dialogs.h"
 #include "common/test_util.h"
+#include "controls/base/ec_button.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
@@ -27,7 +28,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 namespace woc::test {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
     EXPECT_EQ(editor->FLayoutsFile, QDir(Folder()).filePath(QStringLiteral("Layouts.pbl")));
 
     // A layout view that shows a filter's choice follows a new bind with the new layouts.
-    QToolButton filterButton;
+    TECButton filterButton;
     editor->LayoutFilterDropDownButton = &filterButton;
     std::vector<const TPrintDef*> shown;
     editor->Hooks.ShowLayouts = [&](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
