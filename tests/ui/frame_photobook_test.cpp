@@ -1185,6 +1185,43 @@ TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
         EXPECT_EQ(view->GetImageCount(), 0) << view->objectName().toStdString();
 }
 
+// On every page the visible tabs sit side by side inside the column of their pages, also with the
+// most tabs a page offers (an inner page of a book with effects).
+TEST_F(TemplateTabsTest, TheTabRowFitsItsColumnOnEveryPage)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    // Effects are offered wherever the lab ships masks.
+    ASSERT_TRUE(page.TabInputs);
+    page.TabInputs = [inputs = page.TabInputs] {
+        TPBTabInputs in = inputs();
+        in.HasEffects = true;
+        return in;
+    };
+    int mostTabs = 0;
+    for (int index = 0; index < editor->FDocument->GetPageCount(); ++index) {
+        page.RefreshTabs();
+        int right = page.ContentBox->x();
+        int shown = 0;
+        for (int button = 0; button < pbbCount; ++button) {
+            TECButton* tab = page.TabButton(button);
+            if (tab->isHidden())
+                continue;
+            ++shown;
+            EXPECT_GE(tab->x(), right) << "page " << index << ": " << tab->objectName().toStdString();
+            right = tab->geometry().right();
+            EXPECT_GE(tab->width(), QFontMetrics(tab->font()).horizontalAdvance(Utf8ToWide(tab->Caption())))
+                << tab->objectName().toStdString();
+        }
+        EXPECT_LE(right, page.ContentBox->geometry().right()) << "page " << index;
+        mostTabs = std::max(mostTabs, shown);
+        if (page.NextPageButton->isEnabled())
+            page.NextPageButtonClick();
+    }
+    EXPECT_EQ(mostTabs, 4) << "photos, backgrounds, effects and layouts";
+}
+
 TEST_F(TemplateTabsTest, APictureCountChoiceShowsTheLayoutsOfThatCount)
 {
     TFramePhotoBook page;

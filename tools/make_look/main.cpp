@@ -176,6 +176,8 @@ TLookPart Fonts()
         {"font", "ButtonTextDis", {{"master", "ButtonText"}, {"color", P.TextDisabled}}},
         {"font", "ButtonTextDark", {{"master", "Standard"}, {"bold", "true"}, {"color", P.Text}}},
         {"font", "ButtonTextDarkDis", {{"master", "ButtonTextDark"}, {"color", P.TextDisabled}}},
+        {"font", "TabText", {{"master", "ButtonTextDark"}, {"size", "9"}}},
+        {"font", "TabTextDis", {{"master", "TabText"}, {"color", P.TextDisabled}}},
     };
     return part;
 }
@@ -291,6 +293,15 @@ TLookPart Buttons()
           {"minimum_width", N(kButtonHeight)},
           {"indiv_image_usage", "iconleft"},
           {"fill_space", "center"}}},
+        // A row of tabs shares a narrow column: a smaller caption, closer to the kept ends.
+        {"button",
+         "Tab",
+         {{"master", "Grey"},
+          {"border_right", N(kGrid + 2)},
+          {"border_left", N(kGrid + 2)},
+          {"minimum_width", N(10 * kGrid)},
+          {"font", "TabText"},
+          {"font_dis", "TabTextDis"}}},
     };
     const TButtonColours green[] = {
         {P.Accent, P.AccentEdge},        // Up

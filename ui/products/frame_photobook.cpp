@@ -224,7 +224,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         }
         ContentBox = new TECPanel(BackgroundPanel);
         ContentBox->setObjectName(QStringLiteral("ContentBox"));
-        SetBounds(ContentBox, QRect(5, 40, 260, height() - 48));
+        SetBounds(ContentBox, QRect(5, 40, 300, height() - 48));
         SetAnchors(ContentBox, akLeft | akTop | akBottom);
         for (int i = 0; i < pbbCount; ++i) {
             auto* page = new QWidget(ContentBox);
@@ -236,7 +236,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         BuildPicturePage();
         BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
-        const int centreLeft = 272;
+        const int centreLeft = 312;
         const int centreWidth = width() - centreLeft - 8;
         ECLabel1 = new TECLabel(BackgroundPanel);
         ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
@@ -286,8 +286,8 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PageNameLabel = new TECLabel(FooterPBPage);
         PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
         PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
-        SetBounds(PageNameLabel, QRect(44, 8, 180, 22));
-        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(228, 2, 40, 32));
+        SetBounds(PageNameLabel, QRect(44, 8, 120, 22));
+        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(168, 2, 40, 32));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
         // A drop-down list, like the preview's: only listed zooms are chosen.
@@ -297,7 +297,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PriceLabel = new TECLabel(FooterPBPage);
         PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
         PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        SetBounds(PriceLabel, QRect(280, 8, centreWidth - 262 - 8 - 280, 22));
+        SetBounds(PriceLabel, QRect(216, 8, centreWidth - 262 - 8 - 216, 22));
         SetAnchors(PriceLabel, akLeft | akTop | akRight);
         PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
