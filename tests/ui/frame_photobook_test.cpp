@@ -1033,6 +1033,8 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_FALSE(page.PriceLabel->isHidden());
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 19.5f));
+    EXPECT_LE(QFontMetrics(page.PriceLabel->TextFont()).horizontalAdvance(page.PriceLabel->WideCaption()),
+              page.PriceLabel->width());
     Snapshot(page, QStringLiteral("photobook_page_price"));
 
     // What the size choice and undo run after the page count changed.

@@ -286,8 +286,8 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PageNameLabel = new TECLabel(FooterPBPage);
         PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
         PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
-        SetBounds(PageNameLabel, QRect(44, 8, 120, 22));
-        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(168, 2, 40, 32));
+        SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
+        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
         // A drop-down list, like the preview's: only listed zooms are chosen.
@@ -297,7 +297,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PriceLabel = new TECLabel(FooterPBPage);
         PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
         PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        SetBounds(PriceLabel, QRect(216, 8, centreWidth - 262 - 8 - 216, 22));
+        SetBounds(PriceLabel, QRect(176, 8, centreWidth - 262 - 8 - 176, 22));
         SetAnchors(PriceLabel, akLeft | akTop | akRight);
         PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
