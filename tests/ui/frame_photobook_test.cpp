@@ -778,12 +778,21 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     EXPECT_EQ(page.CustomizerCombo->currentText(), QStringLiteral("40 x 60 cm"));
     EXPECT_EQ(paperCombo->count(), 2);
     EXPECT_EQ(paperCombo->currentText(), QStringLiteral("Matt paper"));
+    // The title ends before the rows; with no page strip the designer reaches down to the footer.
+    EXPECT_LE(page.ECLabel1->x() + QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(page.ECLabel1->WideCaption()),
+              page.CustomizerPanel->x());
+    EXPECT_TRUE(page.PageThumbViewPanel->isHidden());
+    EXPECT_GT(page.ScrollBox->geometry().bottom(), page.PageThumbViewPanel->y());
+    EXPECT_LT(page.ScrollBox->geometry().bottom(), page.FooterPBPage->y());
 
     // A product without choices below it (the demo book) shows no rows.
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_TRUE(page.CustomizerPanel->isHidden());
     EXPECT_EQ(page.findChild<TECPanel*>(QStringLiteral("CustomizerPanel1")), nullptr);
+    // The book's page strip takes its place below the designer again.
+    EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
+    EXPECT_LT(page.ScrollBox->geometry().bottom(), page.PageThumbViewPanel->y());
 }
 
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)

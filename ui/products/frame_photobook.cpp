@@ -613,10 +613,13 @@ void TFramePhotoBook::EnterPage(int)
     const bool designed = m_editor->IsDesignedProduct();
     PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
                                    || (designed && m_editor->FDocument && m_editor->FDocument->Pages.Count() >= 2));
-    UpdateProductCaption();
-    UpdatePriceDisplay();
+    // Without the page strip the designer reaches down to the footer.
+    const int designerBottom = PageThumbViewPanel->isHidden() ? FooterPBPage->y() : PageThumbViewPanel->y();
+    SetBounds(ScrollBox, QRect(ScrollBox->x(), ScrollBox->y(), ScrollBox->width(), designerBottom - 4 - ScrollBox->y()));
     // A book's formats are chosen in the wizard; any other product shows its choices here.
     ShowProductChoices(!m_editor->IsPhotoBook() && m_editor->FDocument ? active.Product : nullptr);
+    UpdateProductCaption();
+    UpdatePriceDisplay();
     RefreshTabs();
     if (rebind && product != nullptr)
         ApplyTabOverrides(product->GetTabOverrides());

@@ -10,6 +10,7 @@
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/book_size.h"
 #include "editor/photobook/photobook_editor.h"
@@ -124,7 +125,11 @@ void TFramePhotoBook::UpdateProductCaption()
     const QString head = name + QStringLiteral(" - ");
     const QFontMetrics metrics(ECLabel1->TextFont());
     const QString file = QDir::toNativeSeparators(active.DocumentFile);
-    const int room = std::max(0, ECLabel1->width() - metrics.horizontalAdvance(head));
+    // The product's choice rows sit on the title's line: the file name ends before them.
+    int width = ECLabel1->width();
+    if (!CustomizerPanel->isHidden())
+        width = std::min(width, CustomizerPanel->x() - ECLabel1->x() - 8);
+    const int room = std::max(0, width - metrics.horizontalAdvance(head));
     ECLabel1->SetWideCaption(head + metrics.elidedText(file, Qt::ElideRight, room));
 }
 
