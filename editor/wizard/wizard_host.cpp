@@ -305,7 +305,19 @@ QImage TEditorWizardHost::CoverPreview(const QSize& size, const QString& photo, 
                                        const QColor& background)
 {
     TWizardPreviewBook* previews = Previews();
-    return previews ? previews->Cover(size, photo, title, background) : QImage();
+    if (!previews)
+        return {};
+    QImage picture = previews->Cover(size, photo, title, background);
+    // Said once per title, not again for every photo the customer tries with it.
+    if (!previews->TitleTooLong()) {
+        m_tooLongTitle.reset();
+    } else if (m_tooLongTitle != title) {
+        m_tooLongTitle = title;
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialog("The chosen title is too long. Please review and edit the title in Editor.", mlLeft,
+                                   mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+    }
+    return picture;
 }
 
 QImage TEditorWizardHost::InnerPagesPreview(const QSize& size, const QStringList& photos, bool specificLayout,

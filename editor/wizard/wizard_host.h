@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace woc {
@@ -75,6 +76,8 @@ private:
     // Made on first use for the editor named beside it; a new format's book starts a new copy.
     std::unique_ptr<TWizardPreviewBook> m_previews;
     const TPhotoBookBase* m_previewsEditor = nullptr;
+    // The title last reported as too long for its field.
+    std::optional<QString> m_tooLongTitle;
 };
 
 } // namespace woc

@@ -1,12 +1,16 @@
 #include "editor/wizard/wizard_previews.h"
 
+#include "app/core/woc_app.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/preview/pb_preview.h"
 #include "editor/wizard/wizard_pages.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
+#include "foundation/ui/font_coverage.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -14,8 +18,12 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <exception>
 
 namespace woc {
@@ -107,6 +115,69 @@ void PutCoverPhotoAndTitle(TPageDef& page, const QString& photo, const QString& 
     }
 }
 
+int NearestCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& layouts, double photoRatio)
+{
+    if (layouts.empty())
+        return -1;
+    if (!(photoRatio > 0))
+        return 0;
+    int nearest = 0;
+    double best = 100;
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const TPageDef* page = layouts[i].get();
+        const TPrintDef* area = page && page->PrintDefs.Count() > 0 ? page->PrintDefs.GetItem(0) : nullptr;
+        const TPictureDef* frame = area && area->PictureDefs.Count() > 0 ? area->PictureDefs.GetItem(0) : nullptr;
+        if (!frame || frame->GetClientVSize() <= 0 || frame->GetClientHSize() <= 0)
+            continue;
+        const double distance = std::abs(photoRatio / (frame->GetClientHSize() / frame->GetClientVSize()) - 1);
+        if (distance < best) {
+            best = distance;
+            nearest = int(i);
+        }
+    }
+    return nearest;
+}
+
+bool FitCoverTitle(TLabelDef& label, const TFontAttrList& fonts, bool checkFonts)
+{
+    if (!label.Font || !label.Text)
+        return true;
+    QString title = label.Text->GetWideText();
+    QString missing;
+    if (checkFonts && !CheckFontCoversText(QString::fromUtf8(label.Font->GetName()), title, missing)) {
+        const TFontAttr* covering = nullptr;
+        for (int i = 0; i < fonts.Count() && !covering; ++i) {
+            QString lacking;
+            if (CheckFontCoversText(QString::fromUtf8(fonts.GetItem(i)->Name), title, lacking))
+                covering = fonts.GetItem(i);
+        }
+        if (covering) {
+            label.Font->SetName(covering->Name);
+        } else {
+            for (const QChar c : std::as_const(missing))
+                title.remove(c);
+            label.Text->SetWideText(title);
+        }
+    }
+    label.Relayout();
+    const TFontAttr* font = fonts.FindByName(label.Font->GetName());
+    if (font) {
+        QList<int> sizes = font->Sizes;
+        std::sort(sizes.begin(), sizes.end(), std::greater<int>());
+        for (const int size : std::as_const(sizes)) {
+            if (size > 100)
+                continue;
+            if (size < 10)
+                break;
+            label.Font->SetSize(size);
+            label.Relayout();
+            if (!label.TextOverflow)
+                break;
+        }
+    }
+    return !label.TextOverflow;
+}
+
 bool CoverLinksTitlePage(const TMultiPageDef& book)
 {
     const TPageDef* cover = book.Pages.GetItem(0);
@@ -189,9 +260,28 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
     TPageDef* cover = book->Pages.GetItem(0);
     cover->Assign(original->Pages.GetItem(0), 3);
     const bool rightToLeft = book->ReadDirection == 1;
+    m_titleTooLong = false;
     // A photo or title that cannot be put in leaves the cover as it is: it is still drawn.
     try {
+        // The product's cover layout whose frame suits the photo's shape. A cover linked to the
+        // title page keeps its own: its frame is the title page's too.
+        if (!CoverLinksTitlePage(*book) && cover->PrintDefs.Count() > 0) {
+            QImageReader reader(photo);
+            QSize pixels = reader.size();
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                pixels.transpose();
+            const double ratio = pixels.height() > 0 ? double(pixels.width()) / pixels.height() : 0;
+            const int index = NearestCoverLayout(m_editor.FCoverLayouts, ratio);
+            if (index >= 0 && m_editor.FCoverLayouts[size_t(index)]->PrintDefs.Count() > 0)
+                cover->PrintDefs.GetItem(0)->AssignLayout(m_editor.FCoverLayouts[size_t(index)]->PrintDefs.GetItem(0));
+        }
         PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
+        if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
+            const TWOCApp* app = GetWOCApp();
+            const bool fits =
+                FitCoverTitle(*label, m_editor.GetFontAttrList(), app != nullptr && app->IsFontCompatibilityCheckOn());
+            m_titleTooLong = !fits && !m_editor.IsCoverEditable();
+        }
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Wizard cover picture: ") + error.what());
     }

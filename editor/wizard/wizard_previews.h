@@ -13,10 +13,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace woc {
 
 class IPreviewEditor;
+class TFontAttrList;
+class TLabelDef;
 class TMultiPageDef;
 class TPageDef;
 class TPBPreviewBase;
@@ -45,6 +48,16 @@ bool CoverLinksTitlePage(const TMultiPageDef& book);
 // when the cover links to a title page.
 int FirstFilledPage(const TMultiPageDef& book);
 
+// Of the cover layouts (each a cover page holding one), the one whose first picture frame's
+// width-to-height ratio is nearest the photo's (by |photo / frame - 1|; ties keep the earlier):
+// the first without a ratio (0 or less), -1 without layouts.
+int NearestCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& layouts, double photoRatio);
+// A title in its field: with `checkFonts`, a font that cannot show it gives way to the first of
+// `fonts` that can (none: the characters it lacks are taken out); then the sizes listed for the
+// font are tried from the largest below 101 down, stopping below 10, until the title fits.
+// False when it still overflows.
+bool FitCoverTitle(TLabelDef& label, const TFontAttrList& fonts, bool checkFonts);
+
 // What the inner-pages picture shows: the photos in the book's order, and the layout every
 // inner print area takes (none: the pages keep theirs, as automatic layout starts from them).
 struct TInnerPreviewInput {
@@ -68,6 +81,8 @@ public:
 
     // The copy the pictures are drawn from (made on first use); none when the editor has no book.
     TPhotoBookDef* Book();
+    // The last Cover's title did not fit its field (a cover with its own colour only).
+    bool TitleTooLong() const { return m_titleTooLong; }
     // The page the last InnerPage drew; -1 none.
     int LastInnerPageIndex() const { return m_lastInner; }
 
@@ -77,6 +92,7 @@ private:
     std::unique_ptr<IPreviewEditor> m_source;
     std::unique_ptr<TPBPreviewBase> m_preview;
     int m_lastInner = -1;
+    bool m_titleTooLong = false;
 };
 
 } // namespace woc

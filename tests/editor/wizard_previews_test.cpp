@@ -4,10 +4,12 @@
 #include "editor/wizard/wizard_previews.h"
 
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/preview/pb_preview.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -222,6 +225,110 @@ TEST_F(WizardPreviewBookTest, TheInnerPageShowsThePhotosInOrderAndEachFillStarts
     EXPECT_EQ(previews.LastInnerPageIndex(), 1);
     for (int p = 1; p < Editor->FDocument->Pages.Count(); ++p)
         EXPECT_TRUE(PhotoIn(*Editor->FDocument->Pages.GetItem(p), 0).isEmpty()) << p;
+}
+
+// A cover layout page: one print area holding one frame of the given size and a text field.
+std::unique_ptr<TPageDef> CoverLayout(double frameWidth, double frameHeight)
+{
+    auto page = std::make_unique<TPageDef>(nullptr);
+    page->SetHSize(420);
+    page->SetVSize(210);
+    auto area = std::make_unique<TPrintDef>(page.get());
+    area->SetHSize(420);
+    area->SetVSize(210);
+    area->SetHCenter(210);
+    area->SetVCenter(105);
+    auto frame = std::make_unique<TPictureDef>(area.get());
+    frame->SetHSize(frameWidth);
+    frame->SetVSize(frameHeight);
+    frame->SetHCenter(315);
+    frame->SetVCenter(105);
+    area->InsertPictureDef(std::move(frame), -1);
+    auto label = std::make_unique<TLabelDef>(area.get());
+    label->SetHCenter(315);
+    label->SetVCenter(190);
+    label->SetHSize(150);
+    label->SetVSize(20);
+    area->InsertLabelDef(std::move(label), -1);
+    page->InsertPrintDef(std::move(area), -1);
+    return page;
+}
+
+TEST(NearestCoverLayoutTest, TheFrameNearestThePhotosShapeAndTiesKeepTheEarlier)
+{
+    std::vector<std::unique_ptr<TPageDef>> layouts;
+    layouts.push_back(CoverLayout(100, 100)); // 1
+    layouts.push_back(CoverLayout(150, 100)); // 1.5
+    layouts.push_back(CoverLayout(75, 100));  // 0.75
+    layouts.push_back(CoverLayout(150, 100)); // 1.5 again
+    const struct {
+        double photo;
+        int layout;
+    } cases[] = {{1.5, 1}, {1.0, 0}, {0.7, 2}, {1.25, 1}, {3.0, 1}, {0.0, 0}, {-1.0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NearestCoverLayout(layouts, c.photo), c.layout) << c.photo;
+    EXPECT_EQ(NearestCoverLayout({}, 1.5), -1);
+}
+
+// Letters as wide as 0.6 of the font's height: a size fits a title by its length.
+class TScaledAdvanceMeasurer : public TLabelTextMeasurer {
+public:
+    int FitCount(const QString& text, const TWOCFont&, double fontHeight, double width) const override
+    {
+        return std::min(int(text.size()), int(std::floor(width / (0.6 * fontHeight) + 1e-9)));
+    }
+    double Baseline(const TWOCFont&, double fontHeight) const override { return fontHeight * 0.9; }
+};
+
+TEST(FitCoverTitleTest, TheLargestListedSizeBelowAHundredAtWhichTheTitleFits)
+{
+    SetLabelTextMeasurer(std::make_shared<TScaledAdvanceMeasurer>());
+    TFontAttrList fonts;
+    auto arial = std::make_unique<TFontAttr>();
+    arial->Name = "Arial";
+    arial->Sizes = {8, 12, 24, 36, 120};
+    fonts.Add(std::move(arial));
+    const auto fitted = [&](const QString& title, bool& fits) {
+        TPrintDef area(nullptr);
+        TLabelDef label(&area);
+        label.SetHSize(150);
+        label.SetVSize(20);
+        label.Font->SetName("Arial");
+        label.Font->SetSize(36);
+        label.Text->SetWideText(title);
+        fits = FitCoverTitle(label, fonts, false);
+        return label.Font->GetSize();
+    };
+    bool fits = false;
+    const int shortSize = fitted(QStringLiteral("Summer"), fits);
+    EXPECT_TRUE(fits);
+    EXPECT_EQ(shortSize, 36) << "the largest listed size up to 100";
+    const int longSize = fitted(QStringLiteral("Our summer holidays at the sea in Greece"), fits);
+    EXPECT_TRUE(fits);
+    EXPECT_LT(longSize, shortSize);
+    EXPECT_GE(longSize, 12);
+    // Past the smallest size of 10 and more the title still overflows: reported, not cut.
+    fitted(QString(400, u'x'), fits);
+    EXPECT_FALSE(fits);
+    SetLabelTextMeasurer(nullptr);
+}
+
+TEST_F(WizardPreviewBookTest, TheCoverTakesTheLayoutOfThePhotosShape)
+{
+    Editor->FCoverLayouts.push_back(CoverLayout(80, 120));
+    Editor->FCoverLayouts.push_back(CoverLayout(150, 100));
+    TWizardPreviewBook previews(*Editor);
+    // A 300 x 200 photo: the landscape frame.
+    const QString blue = Photo(QStringLiteral("blue.png"), Qt::blue);
+    previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white);
+    const TPrintDef* cover = previews.Book()->Pages.GetItem(0)->PrintDefs.GetItem(0);
+    ASSERT_EQ(cover->PictureDefs.Count(), 1);
+    EXPECT_DOUBLE_EQ(cover->PictureDefs.GetItem(0)->GetHSize(), 150);
+    EXPECT_EQ(PhotoIn(*previews.Book()->Pages.GetItem(0), 0), blue);
+    EXPECT_EQ(TextOf(*previews.Book()->Pages.GetItem(0), 0), QStringLiteral("Summer"));
+    EXPECT_FALSE(previews.TitleTooLong());
+    // The editor's own cover keeps its two frames.
+    EXPECT_EQ(Editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.Count(), 2);
 }
 
 TEST_F(WizardPreviewBookTest, NoBookNoPictures)
