@@ -899,6 +899,9 @@ const TFontAttrList& TFramePhotoBook::AllowedFonts()
 {
     if (Fonts != nullptr)
         return *Fonts;
+    // The product's own list, as the editor read it for the bound document.
+    if (m_editor != nullptr && m_editor->GetFontAttrList().Count() > 0)
+        return m_editor->GetFontAttrList();
     if (!m_labFonts) {
         m_labFonts = std::make_unique<TFontAttrList>();
         try {

@@ -287,8 +287,8 @@ private:
     void MoveDVDImages(bool up);
     void ShowFlatPreview();
     void Show3DPreview();
-    // Fonts when set, else the lab's allowed fonts (the installed ones when it names none),
-    // read once.
+    // Fonts when set, else the bound product's fonts as the editor read them, else the lab's
+    // allowed fonts (the installed ones when it names none), read once.
     const TFontAttrList& AllowedFonts();
     std::unique_ptr<TFontAttrList> m_labFonts;
     // The scrolled content is the viewport's size, or the zoomed designer's when that is larger.
