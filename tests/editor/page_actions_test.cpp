@@ -14,6 +14,7 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/picture_actions.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
@@ -29,10 +30,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDate>
+#include <QPushButton>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <array>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -544,6 +549,124 @@ TEST_F(PageActionsTest, CyclingLayoutsWrapsAroundTheListOfThePage)
     EXPECT_EQ(chosenCovers, std::vector<int>{2}) << "the cover's list, not the page layouts";
     EXPECT_EQ(chosen.size(), 2u);
     Designer.PrintDefCurrentlyHoldingOstrevoPreview.reset();
+}
+
+// The debug rendering writes every print area of the shown page: one area to the chosen name,
+// more to the chosen name's folder and base name with the area's number. Outside debug mode and
+// for photo books nothing is asked.
+TEST_F(PageActionsTest, DebugRenderingWritesEachPrintAreaOfThePage)
+{
+    struct TCase {
+        const char* Name;
+        bool Debug;
+        bool PhotoBook;
+        int Page;
+        QStringList Files;
+    } cases[] = {
+        {"two areas", true, false, 1, {"page0.jpg", "page1.jpg"}},
+        {"one area", true, false, 0, {"page.jpg"}},
+        {"not in debug mode", false, false, 1, {}},
+        {"a photo book", true, true, 1, {}},
+    };
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QFile debug(config.filePath(QStringLiteral("Debug.cfg")));
+    ASSERT_TRUE(debug.open(QIODevice::WriteOnly));
+    debug.write("DebugMode=1\n");
+    debug.close();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Debug)
+            LoadDebugConfig(debug.fileName());
+        else
+            ResetDebugConfig();
+        QTemporaryDir out;
+        int asked = 0;
+        Designer.SetPageDef(nullptr);
+        Bind(c.PhotoBook ? Book(std::make_unique<TPhotoBookDef>()) : Book(std::make_unique<TMultiPageDef>()), c.Page);
+        Editor->Hooks.AskRenderFileName = [&](TPhotoBookBase&) {
+            ++asked;
+            return out.filePath(QStringLiteral("page.jpg"));
+        };
+        Editor->ActionINTERNALQSRenderToBitmapExecute();
+        EXPECT_EQ(asked, c.Files.isEmpty() ? 0 : 1);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), c.Files);
+        for (const QString& file : c.Files) {
+            // Without a product the page comes out at 10 dots per millimetre of the area.
+            const QSize size = QImage(out.filePath(file)).size();
+            EXPECT_EQ(size, c.Page == 0 ? QSize(4000, 2000) : QSize(2000, 2000)) << file.toStdString();
+        }
+    }
+    ResetDebugConfig();
+
+    // A cancelled dialog writes nothing.
+    LoadDebugConfig(debug.fileName());
+    QTemporaryDir out;
+    Editor->Hooks.AskRenderFileName = [](TPhotoBookBase&) { return QString(); };
+    Designer.SetPageDef(nullptr);
+    Bind(Book(std::make_unique<TMultiPageDef>()), 1);
+    Editor->ActionINTERNALQSRenderToBitmapExecute();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    ResetDebugConfig();
+}
+
+// The tool panel shows the text page for a text and the photo page for a picture; a kind it has
+// no page for leaves it as it is.
+TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    QStackedWidget panel;
+    QWidget* pages[3];
+    QPushButton* tabs[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new QWidget(&panel);
+        panel.addWidget(pages[i]);
+        tabs[i] = new QPushButton(&panel);
+    }
+    EXPECT_EQ(Editor->GetToolPage(), -1) << "no panel bound";
+    Editor->SelectToolPage(3);
+    Editor->ObjectPagesPanel = &panel;
+    Editor->ObjectPage = pages[0];
+    Editor->CuttingPage = pages[1];
+    Editor->TextPage = pages[2];
+    Editor->ObjectTabButton = tabs[0];
+    Editor->CuttingTabButton = tabs[1];
+    Editor->TextTabButton = tabs[2];
+    EXPECT_EQ(Editor->GetToolPage(), 1);
+
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 3);
+    EXPECT_TRUE(tabs[2]->isChecked());
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 2);
+    EXPECT_TRUE(tabs[1]->isChecked());
+    for (const int other : {0, 4, -1}) {
+        Editor->SelectToolPage(other);
+        EXPECT_EQ(Editor->GetToolPage(), 2) << other;
+    }
+    Editor->SelectToolPage(1);
+    EXPECT_EQ(Editor->GetToolPage(), 1);
+    Editor->ObjectPagesPanel = nullptr;
+}
+
+// A new book's cover is prepared through the editor's own handler: the cover's automatic texts
+// take today's date; a book whose first page is no cover is left alone.
+TEST_F(PageActionsTest, ANewBooksCoverTakesTodaysAutomaticTexts)
+{
+    for (const bool cover : {true, false}) {
+        SCOPED_TRACE(cover ? "cover" : "no cover");
+        Designer.SetPageDef(nullptr);
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+        Page(0)->IsCover = cover;
+        TLabelDef* title = Print(0)->LabelDefs.GetItem(Print(0)->InsertLabelDef(nullptr, -1));
+        title->AutoText = 3;
+        title->Text->SetWideText(QStringLiteral("old"));
+        Editor->PrepareNewBookCover();
+        EXPECT_EQ(title->Text->GetWideText().trimmed(),
+                  cover ? QString::number(QDate::currentDate().year()) : QStringLiteral("old"));
+    }
 }
 
 } // namespace
