@@ -109,7 +109,12 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
     bind("ActionPictureEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
     bind("ActionTextEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
     bind("ActionPictureResetExecute", [](const TOperationTarget& t) { ResetSelectedPictures(t); });
-    bind("ActionGraphicRemoveExecute", [](const TOperationTarget& t) { RemoveSelectedElements(t); });
+    bind("ActionGraphicRemoveExecute", [this](const TOperationTarget& t) {
+        RemoveSelectedElements(t);
+        // What is left on a designed product's area decides its layout modes.
+        if (!IsPhotoBook() && IsQuillmarSupported())
+            SyncLayoutModes(0, false, true);
+    });
     bind("ActionPictureAreaHandlingExecute",
          [this](const TOperationTarget& t) { HandleSelectedAreas(t, ElementActionSettings().AlwaysAllowLabels); });
     bind("ActionTextInsertExecute",

@@ -61,12 +61,30 @@ int FindLayoutIndexByQuillmarId(const std::vector<TPrintDef*>& layouts, int32_t 
 {
     for (int i = 0; i < static_cast<int>(layouts.size()); ++i) {
         const TPrintDef* layout = layouts[static_cast<size_t>(i)];
-        if (layout && layout->LayoutId == id) {
+        if (layout && layout->LayoutIndex == id) {
             LogMessage(QString::asprintf("Layout with QuillmarID 0x%.8X found at Position %d in FilteredLayouts",
                                          static_cast<unsigned>(id), i)
                            .toUtf8());
             return i;
         }
+    }
+    return -1;
+}
+
+int FindLayoutIndexByKey(const std::vector<TPrintDef*>& layouts, int32_t key)
+{
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (layouts[i] != nullptr && layouts[i]->LayoutId == key)
+            return int(i);
+    return -1;
+}
+
+int FindCoverLayoutIndex(const std::vector<std::unique_ptr<TPageDef>>& covers, int32_t key)
+{
+    for (size_t i = 0; i < covers.size(); ++i) {
+        const TPrintDef* first = covers[i] ? covers[i]->PrintDefs.GetItem(0) : nullptr;
+        if (first != nullptr && first->LayoutId == key)
+            return int(i);
     }
     return -1;
 }

@@ -31,9 +31,15 @@ TPrintDef* DefaultLayout(const std::vector<std::unique_ptr<TPrintDef>>& layouts)
 // first print area (none for an empty list).
 TPrintDef* DefaultCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& covers);
 
-// The position of the first layout whose automatic-layout id is `id` (logged when found), -1
-// when none has it.
+// The position of the first layout whose automatic-layout number (`LayoutIndex`, the number the
+// library's result gave it) is `id` (logged when found), -1 when none has it. The alternatives
+// of one area share the area's key, so the key cannot tell them apart.
 int FindLayoutIndexByQuillmarId(const std::vector<TPrintDef*>& layouts, int32_t id);
+
+// The position of the first layout whose key (`LayoutId`) is `key`; of the first cover layout
+// whose first print area has it. -1 when none has it.
+int FindLayoutIndexByKey(const std::vector<TPrintDef*>& layouts, int32_t key);
+int FindCoverLayoutIndex(const std::vector<std::unique_ptr<TPageDef>>& covers, int32_t key);
 
 // Gives every print area of every page the background photo, as one undo step captioned "Adopt
 // background for all pages.": a photo book's cover (page 0) keeps its own. Each page's

@@ -10,6 +10,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/auto_layout_command.h"
+#include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
@@ -89,6 +90,101 @@ void TPhotoBookBase::SetCollage(bool on)
         ProductDesigner->ClearSelection();
         ProductDesigner->SelectFirstElement();
     }
+}
+
+void TPhotoBookBase::SyncLayoutModes(int count, bool withCommands, bool controlDown)
+{
+    TProductDesigner* designer = ProductDesigner;
+    TPrintArea* area = designer != nullptr ? designer->GetCurrentPrintArea() : nullptr;
+    TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
+    TPageDef* page = print != nullptr ? print->GetPageDef() : nullptr;
+    if (print == nullptr || page == nullptr || !FDocument)
+        return;
+    const int pageIndex = page->GetListIndex();
+    const bool commands = withCommands && FUndoBuffer && FDocument->IsValidPageIndex(pageIndex);
+    const TProductItem* product = ActiveProductInfo().Product;
+    const bool fitIn = product != nullptr && product->IsFitInLayout();
+
+    // Collage (free layout) on or off; nothing when the page's mode already says so.
+    const auto collage = [&](bool on) {
+        if (on == !page->HasFixedLayoutMode())
+            return;
+        if (commands) {
+            ExecuteCommand(std::make_unique<TSetCollageCommand>(FDocument.get(), pageIndex,
+                                                                product && product->AlwaysAllowLabelDefs, fitIn, on,
+                                                                FUndoBuffer.get(), CreateEditingContext()));
+            if (!on)
+                page->FixedLayout = false;
+        } else {
+            page->SetFixedLayoutMode(on ? 0 : (fitIn ? 2 : 1));
+        }
+    };
+    // Fixing the layout may take the page's other print areas away: the area is looked up again.
+    const int printIndex = print->GetIndex();
+    const auto ostrevo = [&](bool on) {
+        TPrintDef* now = page->PrintDefs.GetItem(printIndex);
+        if (now == nullptr || now->OstrevoEnabled == on)
+            return;
+        if (commands)
+            ExecuteCommand(std::make_unique<TOstrevoSwitchCommand>(FDocument.get(), pageIndex, printIndex, on,
+                                                                   FUndoBuffer.get(), CreateEditingContext()));
+        else
+            now->SetOstrevoEnabled(on);
+    };
+
+    const int filled = print->CountFilledPictureDefs();
+    if ((filled == 0 && count < 2) || (filled == 1 && count == 0)) {
+        // A single photo (or none) fills the product: neither placed freely nor laid out.
+        ostrevo(false);
+        collage(false);
+        designer->QuillmarLayouts.Clear();
+        ReapplyLayoutFilter();
+        return;
+    }
+    if (filled != 1)
+        return;
+    if (controlDown) {
+        collage(true);
+        ostrevo(true);
+    } else if (print->OstrevoEnabled) {
+        collage(false);
+        ostrevo(false);
+    }
+}
+
+void TPhotoBookBase::ResetLayoutModes()
+{
+    if (IsDesignedProduct() && IsQuillmarSupported())
+        SyncLayoutModes(0, true, true);
+}
+
+void TPhotoBookBase::PhotosDroppedOnProduct(TPrintArea* printArea, const TPhotoFileList* photos)
+{
+    TProductDesigner* designer = ProductDesigner;
+    TPrintDef* print = printArea != nullptr ? printArea->GetPrintDef() : nullptr;
+    if (designer == nullptr || print == nullptr)
+        return;
+    const bool controlDown = TProductDesigner::IsCtrlDown();
+    if (designer->IsOstrevoPreviewActive() && designer->PrintDefCurrentlyHoldingOstrevoPreview
+        && designer->PrintDefCurrentlyHoldingOstrevoPreview->CountFilledPictureDefs() == 1 && !controlDown) {
+        // One photo and no control key: the photos go beside it, not into a new layout.
+        designer->EndOstrevoPreview();
+        designer->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        designer->QuillmarLayouts.Clear();
+        ReapplyLayoutFilter();
+        return;
+    }
+    SyncLayoutModes(photos != nullptr ? photos->Count() : 0, false, controlDown);
+    if (!IsQuillmarSupported())
+        return;
+    designer->QuillmarLayouts.Clear();
+    BuildQuillmarLayouts(*print, nullptr, photos);
+    ReapplyLayoutFilter();
+}
+
+bool TPhotoBookBase::HasQuillmarLayouts() const
+{
+    return !m_filteredLayouts.empty() || IsQuillmarSupported();
 }
 
 void TPhotoBookBase::TextSizeSteps(bool& bigger, bool& smaller) const

@@ -196,6 +196,8 @@ void TPhotoBookBase::BindActions()
     actions.SetHandler("ActionUndoExecute", guarded("Undo", [this] { ActionUndoExecute(); }));
     actions.SetHandler("ActionRedoExecute", guarded("Redo", [this] { ActionRedoExecute(); }));
     actions.SetHandler("ActionHomePrintExecute", guarded("Printing", [this] { ActionHomePrintExecute(); }));
+    actions.SetHandler("ActionINTERNALQSRenderToBitmapExecute",
+                       guarded("Rendering the page", [this] { ActionINTERNALQSRenderToBitmapExecute(); }));
     if (!Hooks.SyncLinkedPictures)
         Hooks.SyncLinkedPictures = [](TPhotoBookBase& editor) { editor.SyncLinkedPictures(editor.GetCurrentPageIndex()); };
     if (!Hooks.UpdateUndoRedoActions)

@@ -15,8 +15,13 @@
 #include "editor/photobook/layout_transfer.h"
 #include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "model/elements/photo_product_properties.h"
 #include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+
+#include <QDate>
 
 namespace woc {
 
@@ -67,6 +72,17 @@ void TPhotoBookBase::InstallDefaultHooks()
         TActionStates states = actions.States();
         UpdateTransferActionVisibility(editor.MakeSnapshot(), states);
         actions.ApplyStates(states);
+    };
+    // The tool panel shows the page for the element the user works on.
+    Hooks.FollowCurrentElement = [](TPhotoBookBase& editor) { editor.UpdateToolPanels(); };
+    // A new book's cover: its automatic texts take today's date and its backgrounds cover it.
+    Hooks.PrepareCover = [](TPhotoBookBase&, TPhotoBookDef& book) {
+        TPageDef* cover = book.Pages.GetItem(0);
+        TPrintDef* area = cover != nullptr && cover->IsCover ? cover->PrintDefs.GetItem(0) : nullptr;
+        if (area == nullptr)
+            return;
+        area->UpdateAutoTexts(QDate::currentDate());
+        cover->FitBackgroundPhotos();
     };
     // The picture source is a browser view: its selection as file names.
     Hooks.SelectedPictureFiles = [](TPhotoBookBase& editor) -> QStringList {

@@ -99,8 +99,10 @@ TPageArea* PageAreaOf(TPrintArea* print)
 
 QString TPhotoBookBase::QuillmarLayoutDatabase() const
 {
+    // A book names its database (it may have been made for another product's); the other
+    // documents use their product's.
     const TPhotoBookDef* book = GetPhotoBookDef();
-    return book != nullptr ? book->LayoutDatabasePath : QString();
+    return book != nullptr ? book->LayoutDatabasePath : GetQuillmarLayoutDatabase();
 }
 
 bool TPhotoBookBase::IsQuillmarSupported() const
@@ -236,6 +238,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
     HideHint(kInsertModeHint);
     TProductDesigner* designer = ProductDesigner;
     const TPhotoFileList* photos = DraggedPhotos(source);
+    if (photos != nullptr && area != nullptr && IsDesignedProduct() && IsQuillmarSupported())
+        PhotosDroppedOnProduct(area->GetOwnerPrintArea(), photos);
     if (designer != nullptr && designer->IsOstrevoPreviewActive()) {
         // The preview is what the drop takes: the page before it becomes the undo step.
         designer->DiscardOstrevoPreview();

@@ -35,8 +35,10 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
+class QStackedWidget;
 class QTimer;
 class QWidget;
 
@@ -372,6 +374,48 @@ public:
     // Collage on or off for the current page of a designed product (nothing for a photo book or
     // without a cart item) as one step; the designer then selects its first element.
     void SetCollage(bool on);
+    // The free-layout and automatic-layout modes of a designed product's shown print area follow
+    // `count` photos about to come (with `withCommands` as undo steps, else set directly; the
+    // control key held asks for both on).
+    void SyncLayoutModes(int count, bool withCommands, bool controlDown);
+    // A designed product with automatic-layout support: its print area's modes as for no photos,
+    // the control key counting as held.
+    void ResetLayoutModes();
+    // Photos dropped on a designed product's print area: a running preview over a one-photo area
+    // ends without the control key; otherwise the modes follow the photos and the designer lists
+    // the layouts the library offers for the area and the photos.
+    void PhotosDroppedOnProduct(TPrintArea* printArea, const TPhotoFileList* photos);
+    // The layout view has something to offer: filtered layouts or the library's.
+    bool HasQuillmarLayouts() const;
+    // The designer's next (`step` 1) or previous (-1) layout while it shows a preview on
+    // `printArea` (whose automatic layout is on): the cover layouts on the cover, else the
+    // filtered layouts, wrapping around. `applyDirect` gives an automatic layout straight to the
+    // area (the preview of a running drag), else the change is an undo step.
+    void CycleLayout(TPrintDef* printArea, int step, bool applyDirect);
+
+    // ---- The tool panel (photobook_views.cpp) ----
+    // Its pages: 1 the frame, 2 the photo, 3 the text page, each with its tab button.
+    QStackedWidget* ObjectPagesPanel = nullptr;
+    QWidget* ObjectPage = nullptr;
+    QWidget* CuttingPage = nullptr;
+    QWidget* TextPage = nullptr;
+    QAbstractButton* ObjectTabButton = nullptr;
+    QAbstractButton* CuttingTabButton = nullptr;
+    QAbstractButton* TextTabButton = nullptr;
+    // Shows the page of `kind` (1, 2 or 3) and checks its tab button; nothing for another kind or
+    // when the panel or the page is not bound.
+    void SelectToolPage(int kind);
+    // 1, 2 or 3 for the page shown, -1 otherwise.
+    int GetToolPage() const;
+    // The page for the designer's current element: the text page for a text, the photo page for
+    // a picture (nothing for other elements or none).
+    void UpdateToolPanels();
+
+    // ---- Debug rendering (photobook_save.cpp) ----
+    // Debug mode, documents other than photo books: every print area of the shown page into a
+    // JPEG at the product's print size; one area to the chosen name, more to the name's folder
+    // and base name followed by the area's number (from 0) and the extension.
+    void ActionINTERNALQSRenderToBitmapExecute();
 
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
@@ -556,6 +600,9 @@ public:
         std::function<int(TPhotoBookBase&)> SelectedCoverColor;
         std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
         std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
+        // The layout view and the cover layout view select their entry `index` alone.
+        std::function<void(TPhotoBookBase&, int index)> SelectLayout;
+        std::function<void(TPhotoBookBase&, int index)> SelectCoverLayout;
         // The layout view's selected layouts (each thumbnail's layout), in view order.
         std::function<std::vector<TPrintDef*>(TPhotoBookBase&)> SelectedLayouts;
         // The background view's selected pictures as file names in view order; a selected
@@ -605,6 +652,8 @@ public:
         // The rules' effects that need later units (the size combo, the tool tabs, the picture
         // source's captions).
         std::function<void(TPhotoBookBase&, const TActionUpdateEffects& effects)> ActionEffects;
+        // The save dialog of the debug rendering: the chosen JPEG file, empty when cancelled.
+        std::function<QString(TPhotoBookBase&)> AskRenderFileName;
     } Hooks;
 
     // ---- State (the fields the photo book page and later units read and set) ----

@@ -18,6 +18,7 @@
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "editor/designer/product_designer.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/errors/cart_item_errors.h"
 #include "foundation/files/file_utils.h"
@@ -34,6 +35,8 @@
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "model/render/area_render.h"
+#include "model/render/render_engine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -486,6 +489,37 @@ void TPhotoBookBase::PageCreated(TWOCMessage& message)
     message.Result = 0;
     if (!IsPhotoBook() && Hooks.RefreshProductControls)
         Hooks.RefreshProductControls(*this);
+}
+
+void TPhotoBookBase::ActionINTERNALQSRenderToBitmapExecute()
+{
+    if (!IsDebugMode() || IsPhotoBook() || !FDocument || !Hooks.AskRenderFileName)
+        return;
+    TPageDef* page = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPageDef() : nullptr;
+    if (page == nullptr)
+        page = FDocument->Pages.GetItem(FCurrentPageIndex);
+    if (page == nullptr || page->PrintDefs.Count() == 0)
+        return;
+    const QString chosen = Hooks.AskRenderFileName(*this);
+    if (chosen.isEmpty())
+        return;
+    const TProductItem* product = ActiveProductInfo().Product;
+    TRenderJpegParams params;
+    // Without the product's resolution the pages come out at about 254 dots per inch.
+    params.Resolution = DotsPerMM(product) > 0 ? DotsPerMM(product) : 10.0;
+    params.DimensionMode = DimensionMode(product);
+    params.DefaultDimensionMode = 1;
+    params.FirstValue = product != nullptr ? product->GetWidthMM() : 0;
+    const QFileInfo target(chosen);
+    const int count = page->PrintDefs.Count();
+    for (int i = 0; i < count; ++i) {
+        QString file = count == 1 ? chosen
+                                  : target.dir().filePath(target.completeBaseName() + QString::number(i)
+                                                          + (target.suffix().isEmpty() ? QString()
+                                                                                       : u'.' + target.suffix()));
+        float work = 0;
+        RenderToJpegFile(page->PrintDefs.GetItem(i), file, params, GetSharedRenderInfo(0), work);
+    }
 }
 
 void TPhotoBookBase::PrepareNewBookCover()

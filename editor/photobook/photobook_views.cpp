@@ -28,11 +28,13 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QWidget>
 
 namespace woc {
@@ -268,6 +270,10 @@ void TPhotoBookBase::ConnectEvents()
         designer->OnDragDrop = [this](IDesignerArea* area, TDragObject* source, const QPoint& pos) {
             Guarded("a drop on the page", [&] { DesignerDragDrop(area, source, pos); });
         };
+        // Up, Down or Space over a preview: during a drag the preview itself shows the layout.
+        designer->SelectDifferentLayoutOnKeyPress = [this](TPrintDef* target, int step, bool fromDrag) {
+            Guarded("another layout", [&] { CycleLayout(target, step, fromDrag); });
+        };
     }
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -331,6 +337,7 @@ void TPhotoBookBase::DisconnectViews()
         ProductDesigner->OnPaintFooter = nullptr;
         ProductDesigner->OnDragOver = nullptr;
         ProductDesigner->OnDragDrop = nullptr;
+        ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
         ProductDesigner->SelectedPageIndex = nullptr;
     }
     m_viewsConnected = false;
@@ -384,6 +391,57 @@ void TPhotoBookBase::PictureViewMouseDown(QObject*, Qt::MouseButton button, Qt::
 {
     if (button == Qt::LeftButton && modifiers == Qt::AltModifier && Hooks.OpenPreview)
         Hooks.OpenPreview(*this, FPictureSource);
+}
+
+// ---- The tool panel ----
+
+namespace {
+
+struct TToolPage {
+    QWidget* Page;
+    QAbstractButton* Tab;
+};
+
+} // namespace
+
+void TPhotoBookBase::SelectToolPage(int kind)
+{
+    const TToolPage pages[] = {{ObjectPage, ObjectTabButton}, {CuttingPage, CuttingTabButton},
+                               {TextPage, TextTabButton}};
+    if (ObjectPagesPanel == nullptr || kind < 1 || kind > 3)
+        return;
+    const TToolPage& chosen = pages[kind - 1];
+    if (chosen.Page == nullptr || ObjectPagesPanel->indexOf(chosen.Page) < 0)
+        return;
+    ObjectPagesPanel->setCurrentWidget(chosen.Page);
+    if (chosen.Tab != nullptr) {
+        chosen.Tab->setCheckable(true);
+        chosen.Tab->setChecked(true);
+    }
+}
+
+int TPhotoBookBase::GetToolPage() const
+{
+    QWidget* shown = ObjectPagesPanel != nullptr ? ObjectPagesPanel->currentWidget() : nullptr;
+    if (shown == nullptr)
+        return -1;
+    if (shown == ObjectPage)
+        return 1;
+    if (shown == CuttingPage)
+        return 2;
+    if (shown == TextPage)
+        return 3;
+    return -1;
+}
+
+void TPhotoBookBase::UpdateToolPanels()
+{
+    const TGraphicArea* element = ProductDesigner != nullptr ? ProductDesigner->GetCurrentElement() : nullptr;
+    const TAreaDef* def = element != nullptr ? element->GetAreaDef() : nullptr;
+    if (dynamic_cast<const TLabelDef*>(def) != nullptr)
+        SelectToolPage(3);
+    else if (dynamic_cast<const TPictureDef*>(def) != nullptr)
+        SelectToolPage(2);
 }
 
 // ---- Page thumbnails ----

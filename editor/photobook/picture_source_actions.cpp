@@ -39,6 +39,8 @@ bool TPhotoBookBase::InsertViewPictures(bool selectedOnly)
     drag.AlwaysCopyCursor = true;
     for (const QString& file : files)
         drag.Data->AddFile(file, file, QString(), 0, 1);
+    if (IsDesignedProduct() && IsQuillmarSupported())
+        SyncLayoutModes(int(files.size()), false, TProductDesigner::IsCtrlDown());
 
     const TPageDef* page = FDocument->Pages.GetItem(FCurrentPageIndex);
     const bool fixedPage = page->FixedLayout;

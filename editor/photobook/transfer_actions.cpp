@@ -18,6 +18,7 @@
 #include "editor/photobook/layout_transfer.h"
 #include "editor/photobook/picture_actions.h"
 #include "foundation/log/log.h"
+#include "foundation/ui/smart_hints.h"
 #include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/bidi_names.h"
@@ -417,6 +418,64 @@ void TPhotoBookBase::TransferLayoutToFollowingPages(const TPrintDef& layout, int
     if (ProductDesigner != nullptr)
         ProductDesigner->NotifyContentChanged();
     QGuiApplication::restoreOverrideCursor();
+}
+
+void TPhotoBookBase::CycleLayout(TPrintDef* printArea, int step, bool applyDirect)
+{
+    TProductDesigner* designer = ProductDesigner;
+    TPageDef* page = printArea != nullptr ? printArea->GetPageDef() : nullptr;
+    if (designer == nullptr || !designer->IsOstrevoPreviewActive() || page == nullptr || !FDocument
+        || !printArea->IsOstrevoEnabled())
+        return;
+    for (int i = 0; i < page->PrintDefs.Count(); ++i)
+        if (page->PrintDefs.GetItem(i)->FinishedInFreePageMode)
+            return;
+    const bool cover = page->IsCover;
+    const int count = cover ? int(FCoverLayouts.size()) : int(m_filteredLayouts.size());
+    if (count == 0)
+        return;
+    // The cover's place is looked up in the cover layouts, which it walks.
+    int current = -1;
+    if (cover)
+        current = FindCoverLayoutIndex(FCoverLayouts, printArea->LayoutId);
+    else if (printArea->IsOstrevoEnabled())
+        current = FindLayoutIndexByQuillmarId(m_filteredLayouts, printArea->LayoutIndex);
+    else
+        current = FindLayoutIndexByKey(m_filteredLayouts, printArea->LayoutId);
+    const int next = CycledLayoutIndex(current, step, count);
+
+    designer->BeginRefreshSuspend();
+    try {
+        if (cover) {
+            if (const TPrintDef* layout = FCoverLayouts[size_t(next)]->PrintDefs.GetItem(0))
+                DropCoverLayoutOnCover(*layout);
+            if (Hooks.SelectCoverLayout)
+                Hooks.SelectCoverLayout(*this, next);
+        } else {
+            const TPrintDef* layout = m_filteredLayouts[size_t(next)];
+            if (layout->LayoutIndex >= 0 && applyDirect) {
+                // The preview of a running drag: its drop makes the undo step.
+                printArea->Assign(layout, 0);
+                page->FitBackgroundPhotos();
+            } else if (FUndoBuffer) {
+                ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
+                    FDocument.get(), layout->LayoutIndex < 0, printArea->IsLeftPage(), layout, printArea, page,
+                    TLayoutTransferCommand::tmAdopt, nullptr, FUndoBuffer.get(), CreateEditingContext()));
+            }
+            if (Hooks.SelectLayout)
+                Hooks.SelectLayout(*this, next);
+        }
+    } catch (...) {
+        designer->EndRefreshSuspend();
+        throw;
+    }
+    designer->EndRefreshSuspend();
+    designer->NotifyContentChanged();
+
+    if (TSmartHint* hint = GetSmartHintManager().FindHint("SHSmartPreview")) {
+        hint->IncreaseActivationCount();
+        LogMessage("IncreaseActivationCountIfApplicable");
+    }
 }
 
 } // namespace woc

@@ -86,7 +86,8 @@ TEST(QuillmarIdTest, TheFirstLayoutWithTheIdElseNone)
     std::vector<TPrintDef*> layouts;
     for (int32_t id : {0x10, 0x2A, 0x2A, -1}) {
         owned.push_back(Layout(false, false));
-        owned.back()->LayoutId = id;
+        owned.back()->LayoutIndex = id;
+        owned.back()->LayoutId = 0x2A; // the key the alternatives of one area share
         layouts.push_back(owned.back().get());
     }
     EXPECT_EQ(FindLayoutIndexByQuillmarId(layouts, 0x2A), 1);

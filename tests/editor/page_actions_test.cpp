@@ -14,6 +14,7 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/picture_actions.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
@@ -29,10 +30,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDate>
+#include <QPushButton>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <array>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -405,6 +410,263 @@ TEST_F(PageActionsTest, PopupFieldsGoOntoThePopupsPrintArea)
     EXPECT_EQ(Print(1, 0)->LabelDefs.Count(), 1);
     EXPECT_EQ(Print(1, 0)->PictureDefs.Count(), 1);
     EXPECT_EQ(Buffer().GetCount(), 2);
+}
+
+// The control key as the designer reads it, restored when the test ends.
+class TControlKey {
+public:
+    explicit TControlKey(const bool& held)
+    {
+        SetDesignerModifierQuery([&held] { return held ? Qt::ControlModifier : Qt::NoModifier; });
+    }
+    ~TControlKey() { SetDesignerModifierQuery({}); }
+};
+
+// A designed product's area holding one photo: photos dropped with the control key held turn
+// free and automatic layout on; without it an area laid out automatically gets a fixed layout
+// again, and a free area without automatic layout stays as it is. None of it is an undo step.
+TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
+{
+    struct TCase {
+        const char* Name;
+        bool Control;
+        bool AutoBefore;
+        uint8_t ModeBefore;
+        uint8_t Mode;
+        bool Auto;
+    } cases[] = {
+        {"control held on a fixed area", true, false, 1, 0, true},
+        {"control up on an automatic area", false, true, 0, 1, false},
+        {"control up on a free area", false, false, 0, 0, false},
+    };
+    int someItem = 0;
+    SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+    ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
+    bool control = false;
+    TControlKey key(control);
+    TPhotoFileList photos;
+    photos.Add(QStringLiteral("/photos/new.jpg"), QStringLiteral("/photos/new.jpg"), QString(), 0, 1, 0, 0, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Designer.SetPageDef(nullptr);
+        Bind(Book(std::make_unique<TMultiPageDef>()), 1);
+        ASSERT_TRUE(Editor->IsDesignedProduct());
+        Buffer().Clear();
+        Page(1)->SetFixedLayoutMode(c.ModeBefore);
+        Print(1, 0)->OstrevoEnabled = c.AutoBefore;
+        control = c.Control;
+        Editor->PhotosDroppedOnProduct(PrintArea(0), &photos);
+        EXPECT_EQ(Page(1)->FixedLayoutMode, c.Mode);
+        EXPECT_EQ(Print(1, 0)->OstrevoEnabled, c.Auto);
+        EXPECT_EQ(Buffer().GetCount(), 0);
+    }
+}
+
+// An area left with one photo (or none) is neither free nor laid out automatically; with
+// commands each switch is an undo step, and undoing them brings both modes back.
+TEST_F(PageActionsTest, AnAreaLeftWithOnePhotoGetsAFixedLayoutAsUndoSteps)
+{
+    int someItem = 0;
+    SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+    ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
+    Bind(Book(std::make_unique<TMultiPageDef>()), 0);
+    Page(0)->SetFixedLayoutMode(0);
+    Print(0)->OstrevoEnabled = true;
+
+    Editor->SyncLayoutModes(0, true, true);
+    EXPECT_TRUE(Page(0)->IsFillLayoutMode());
+    EXPECT_FALSE(Page(0)->FixedLayout) << "the fixed-layout flag goes with the switch";
+    EXPECT_FALSE(Print(0)->OstrevoEnabled);
+    EXPECT_EQ(Buffer().GetCount(), 2);
+    Editor->SyncLayoutModes(0, true, true);
+    EXPECT_EQ(Buffer().GetCount(), 2) << "modes that already match give no step";
+    Undo(0);
+    Undo(0);
+    EXPECT_FALSE(Page(0)->HasFixedLayoutMode());
+    EXPECT_TRUE(Print(0)->OstrevoEnabled);
+
+    // Two photos on the area and two more coming: the user's modes stay.
+    TPictureDef* second = Print(0)->PictureDefs.GetItem(Print(0)->InsertPictureDef(nullptr, -1));
+    second->Photo->SetPhotoFile(QStringLiteral("/photos/two.jpg"), QStringLiteral("/photos/two.jpg"), false, QString(),
+                                paOutsideDefault, false);
+    Show(0);
+    Editor->SyncLayoutModes(2, true, false);
+    EXPECT_FALSE(Page(0)->HasFixedLayoutMode());
+    EXPECT_TRUE(Print(0)->OstrevoEnabled);
+}
+
+// Over a preview the designer steps through the layouts: back from the first gives the last,
+// on from the last the first; in a drag the layout goes straight onto the area, otherwise it is
+// an undo step. The cover steps through the cover layouts.
+TEST_F(PageActionsTest, CyclingLayoutsWrapsAroundTheListOfThePage)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    std::vector<int> chosen;
+    std::vector<int> chosenCovers;
+    Editor->Hooks.SelectLayout = [&](TPhotoBookBase&, int index) { chosen.push_back(index); };
+    Editor->Hooks.SelectCoverLayout = [&](TPhotoBookBase&, int index) { chosenCovers.push_back(index); };
+    for (const int number : {10, 11, 12}) {
+        auto layout = std::make_unique<TPrintDef>(nullptr);
+        Place(layout.get(), 100, 100, 200, 200);
+        layout->Tag = 0x1;
+        layout->LayoutIndex = number;
+        layout->PictureDefs.GetItem(layout->InsertPictureDef(nullptr, -1))->SetRect(10, 10, 50 + number, 50);
+        Editor->FLayouts.push_back(std::move(layout));
+    }
+    Editor->FilterLayouts(0, 100);
+    ASSERT_EQ(Editor->FilteredLayouts().size(), 3u);
+    Print(1, 0)->LayoutIndex = 10;
+
+    Editor->CycleLayout(Print(1, 0), -1, true);
+    EXPECT_TRUE(chosen.empty()) << "no preview runs";
+    Designer.PrintDefCurrentlyHoldingOstrevoPreview = std::make_unique<TPrintDef>(nullptr);
+    Print(1, 1)->FinishedInFreePageMode = true;
+    Editor->CycleLayout(Print(1, 0), -1, true);
+    EXPECT_TRUE(chosen.empty()) << "a page finished in free page mode keeps its layout";
+    Print(1, 1)->FinishedInFreePageMode = false;
+
+    Editor->CycleLayout(Print(1, 0), -1, true);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(Print(1, 0)->LayoutIndex, 12) << "the last layout, given to the area directly";
+    EXPECT_EQ(Buffer().GetCount(), 0);
+    Editor->CycleLayout(Print(1, 0), 1, false);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(Buffer().GetCount(), 1) << "outside a drag the layout is an undo step";
+
+    for (const int key : {5, 6, 7}) {
+        auto cover = std::make_unique<TPageDef>(nullptr);
+        Place(cover.get(), 200, 100, 400, 200);
+        auto area = std::make_unique<TPrintDef>(cover.get());
+        Place(area.get(), 200, 100, 400, 200);
+        area->Tag = 0x4;
+        area->LayoutId = key;
+        cover->InsertPrintDef(std::move(area), -1);
+        Editor->FCoverLayouts.push_back(std::move(cover));
+    }
+    Page(0)->IsCover = true;
+    Print(0)->LayoutId = 5;
+    Editor->CycleLayout(Print(0), -1, false);
+    EXPECT_EQ(chosenCovers, std::vector<int>{2}) << "the cover's list, not the page layouts";
+    EXPECT_EQ(chosen.size(), 2u);
+    Designer.PrintDefCurrentlyHoldingOstrevoPreview.reset();
+}
+
+// The debug rendering writes every print area of the shown page: one area to the chosen name,
+// more to the chosen name's folder and base name with the area's number. Outside debug mode and
+// for photo books nothing is asked.
+TEST_F(PageActionsTest, DebugRenderingWritesEachPrintAreaOfThePage)
+{
+    struct TCase {
+        const char* Name;
+        bool Debug;
+        bool PhotoBook;
+        int Page;
+        QStringList Files;
+    } cases[] = {
+        {"two areas", true, false, 1, {"page0.jpg", "page1.jpg"}},
+        {"one area", true, false, 0, {"page.jpg"}},
+        {"not in debug mode", false, false, 1, {}},
+        {"a photo book", true, true, 1, {}},
+    };
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QFile debug(config.filePath(QStringLiteral("Debug.cfg")));
+    ASSERT_TRUE(debug.open(QIODevice::WriteOnly));
+    debug.write("DebugMode=1\n");
+    debug.close();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Debug)
+            LoadDebugConfig(debug.fileName());
+        else
+            ResetDebugConfig();
+        QTemporaryDir out;
+        int asked = 0;
+        Designer.SetPageDef(nullptr);
+        Bind(c.PhotoBook ? Book(std::make_unique<TPhotoBookDef>()) : Book(std::make_unique<TMultiPageDef>()), c.Page);
+        Editor->Hooks.AskRenderFileName = [&](TPhotoBookBase&) {
+            ++asked;
+            return out.filePath(QStringLiteral("page.jpg"));
+        };
+        Editor->ActionINTERNALQSRenderToBitmapExecute();
+        EXPECT_EQ(asked, c.Files.isEmpty() ? 0 : 1);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), c.Files);
+        for (const QString& file : c.Files) {
+            // Without a product the page comes out at 10 dots per millimetre of the area.
+            const QSize size = QImage(out.filePath(file)).size();
+            EXPECT_EQ(size, c.Page == 0 ? QSize(4000, 2000) : QSize(2000, 2000)) << file.toStdString();
+        }
+    }
+    ResetDebugConfig();
+
+    // A cancelled dialog writes nothing.
+    LoadDebugConfig(debug.fileName());
+    QTemporaryDir out;
+    Editor->Hooks.AskRenderFileName = [](TPhotoBookBase&) { return QString(); };
+    Designer.SetPageDef(nullptr);
+    Bind(Book(std::make_unique<TMultiPageDef>()), 1);
+    Editor->ActionINTERNALQSRenderToBitmapExecute();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    ResetDebugConfig();
+}
+
+// The tool panel shows the text page for a text and the photo page for a picture; a kind it has
+// no page for leaves it as it is.
+TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    QStackedWidget panel;
+    QWidget* pages[3];
+    QPushButton* tabs[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new QWidget(&panel);
+        panel.addWidget(pages[i]);
+        tabs[i] = new QPushButton(&panel);
+    }
+    EXPECT_EQ(Editor->GetToolPage(), -1) << "no panel bound";
+    Editor->SelectToolPage(3);
+    Editor->ObjectPagesPanel = &panel;
+    Editor->ObjectPage = pages[0];
+    Editor->CuttingPage = pages[1];
+    Editor->TextPage = pages[2];
+    Editor->ObjectTabButton = tabs[0];
+    Editor->CuttingTabButton = tabs[1];
+    Editor->TextTabButton = tabs[2];
+    EXPECT_EQ(Editor->GetToolPage(), 1);
+
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 3);
+    EXPECT_TRUE(tabs[2]->isChecked());
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 2);
+    EXPECT_TRUE(tabs[1]->isChecked());
+    for (const int other : {0, 4, -1}) {
+        Editor->SelectToolPage(other);
+        EXPECT_EQ(Editor->GetToolPage(), 2) << other;
+    }
+    Editor->SelectToolPage(1);
+    EXPECT_EQ(Editor->GetToolPage(), 1);
+    Editor->ObjectPagesPanel = nullptr;
+}
+
+// A new book's cover is prepared through the editor's own handler: the cover's automatic texts
+// take today's date; a book whose first page is no cover is left alone.
+TEST_F(PageActionsTest, ANewBooksCoverTakesTodaysAutomaticTexts)
+{
+    for (const bool cover : {true, false}) {
+        SCOPED_TRACE(cover ? "cover" : "no cover");
+        Designer.SetPageDef(nullptr);
+        Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+        Page(0)->IsCover = cover;
+        TLabelDef* title = Print(0)->LabelDefs.GetItem(Print(0)->InsertLabelDef(nullptr, -1));
+        title->AutoText = 3;
+        title->Text->SetWideText(QStringLiteral("old"));
+        Editor->PrepareNewBookCover();
+        EXPECT_EQ(title->Text->GetWideText().trimmed(),
+                  cover ? QString::number(QDate::currentDate().year()) : QStringLiteral("old"));
+    }
 }
 
 } // namespace

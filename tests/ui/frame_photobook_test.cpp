@@ -61,16 +61,22 @@
 #include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_action_rules.h"
+#include "editor/photobook/editor_actions.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/photobook/layout_cache.h"
 #include "editor/photobook/page_drag_over.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/ui/unicode_menus.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_mask.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -190,6 +196,47 @@ TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
     };
     EXPECT_EQ(editor->CheckDocumentFonts(), 2);
     EXPECT_EQ(asked.size(), 1);
+}
+
+// The page shows the two debug actions in debug mode only, from the moment it binds; it applies
+// the rules' effects that need its controls: the add action's caption and the next book size.
+TEST_F(FramePhotoBookTest, ThePageBindsTheDebugActionsAndAppliesTheRulesEffects)
+{
+    QTemporaryDir config;
+    QFile debug(config.filePath(QStringLiteral("Debug.cfg")));
+    ASSERT_TRUE(debug.open(QIODevice::WriteOnly));
+    debug.write("DebugMode=1\n");
+    debug.close();
+    for (const bool debugMode : {false, true}) {
+        SCOPED_TRACE(debugMode ? "debug mode" : "normal");
+        if (debugMode)
+            LoadDebugConfig(debug.fileName());
+        else
+            ResetDebugConfig();
+        auto page = MakePage(BookInside());
+        TEditorActions& actions = page->Editor()->Actions();
+        EXPECT_EQ(actions.Action(TEditorAction::ActionSaveAsReduced)->isVisible(), debugMode);
+        EXPECT_EQ(actions.Action(TEditorAction::ActionINTERNALQSRenderToBitmap)->isVisible(), debugMode);
+    }
+    ResetDebugConfig();
+
+    auto page = MakePage(BookInside());
+    TPhotoBookBase* editor = page->Editor();
+    ASSERT_TRUE(editor->Hooks.ActionEffects);
+    QComboBox sizes;
+    sizes.addItems({QStringLiteral("24 pages"), QStringLiteral("48 pages"), QStringLiteral("96 pages")});
+    editor->PageCountSelectCB = &sizes;
+    TActionUpdateEffects effects;
+    effects.SelectSizeIndex = 1;
+    effects.RunSelectionCaptions = true;
+    editor->Hooks.ActionEffects(*editor, effects);
+    EXPECT_EQ(sizes.currentIndex(), 1);
+    EXPECT_EQ(editor->Actions().Action(TEditorAction::ActionAddPictures)->text(),
+              App.TranslateSourceCaption("Add photos"));
+    effects.SelectSizeIndex = 3;
+    editor->Hooks.ActionEffects(*editor, effects);
+    EXPECT_EQ(sizes.currentIndex(), 1) << "no such size";
+    editor->PageCountSelectCB = nullptr;
 }
 
 TEST_F(FramePhotoBookTest, DefaultTabSevenShowsNoPageUntilAClick)

@@ -58,6 +58,7 @@ class TSubstituteFontDialog;
 class TVectorPanelDef;
 class TWOCFont;
 class TZoomMachine;
+struct TActionUpdateEffects;
 struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
@@ -248,6 +249,11 @@ private:
     // their removal when the controller outlives the page.
     void InstallEditorHooks();
     void ForgetEditorHooks();
+    // What the action rules leave to the page: the add action's caption, the next book size, the
+    // tool page for the current element.
+    void ApplyActionEffects(TPhotoBookBase& editor, const TActionUpdateEffects& effects);
+    // The save dialog of the debug rendering (JPEG files); empty when cancelled.
+    QString AskRenderFileName();
     std::unique_ptr<IAutoSaveDocument> m_autoSave;
     // Stops and ends the renderer of an earlier start.
     void EndRenderer();

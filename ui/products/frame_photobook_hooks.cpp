@@ -5,6 +5,7 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "browser/folders/folder_image_view.h"
@@ -13,13 +14,19 @@
 #include "controls/base/ec_panel.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/book_size.h"
+#include "editor/photobook/editor_action_rules.h"
+#include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/zoom_machine.h"
+#include "foundation/log/debug_config.h"
 #include "model/documents/multi_page_def.h"
 #include "ui/products/pb_auto_save_dialog.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 
@@ -95,6 +102,48 @@ void TFramePhotoBook::InstallEditorHooks()
         if (!editor.IsPhotoBook())
             ShowProductChoices(editor.FDocument ? ActiveProductInfo().Product : nullptr);
     };
+    hooks.ActionEffects = [this](TPhotoBookBase& editor, const TActionUpdateEffects& effects) {
+        ApplyActionEffects(editor, effects);
+    };
+    hooks.AskRenderFileName = [this](TPhotoBookBase&) { return AskRenderFileName(); };
+    // The debug actions show in debug mode only; the page sets them once as it binds.
+    TEditorActions& actions = m_editor->Actions();
+    TActionStates states = actions.States();
+    UpdateDebugActions(IsDebugMode(), states);
+    actions.ApplyStates(states);
+}
+
+void TFramePhotoBook::ApplyActionEffects(TPhotoBookBase& editor, const TActionUpdateEffects& effects)
+{
+    // The add action names what the picture source holds; its enabled state stays the rules'.
+    if (effects.RunSelectionCaptions)
+        if (const TWOCApp* app = GetWOCApp())
+            if (QAction* add = editor.Actions().Action(TEditorAction::ActionAddPictures))
+                add->setText(app->TranslateSourceCaption("Add photos"));
+    // The book outgrew its size: the next size is chosen and priced.
+    if (effects.SelectSizeIndex >= 0)
+        if (auto* sizes = qobject_cast<QComboBox*>(editor.PageCountSelectCB);
+            sizes != nullptr && effects.SelectSizeIndex < sizes->count()) {
+            sizes->setCurrentIndex(effects.SelectSizeIndex);
+            UpdatePriceDisplay();
+        }
+    if (effects.RunToolTabUpdate)
+        editor.UpdateToolPanels();
+}
+
+QString TFramePhotoBook::AskRenderFileName()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("JPEG Files (*.jpg)"), TranslateText("All files") + QStringLiteral(" (*.*)")});
+    dialog.selectNameFilter(QStringLiteral("JPEG Files (*.jpg)"));
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    // Qt asks before an existing file is overwritten unless told not to.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void TFramePhotoBook::ForgetEditorHooks()
@@ -106,6 +155,8 @@ void TFramePhotoBook::ForgetEditorHooks()
     hooks.AttachPictureTree = nullptr;
     hooks.ApplyImageFormatSet = nullptr;
     hooks.RefreshProductControls = nullptr;
+    hooks.ActionEffects = nullptr;
+    hooks.AskRenderFileName = nullptr;
 }
 
 void TFramePhotoBook::UpdateProductCaption()

@@ -300,6 +300,8 @@ struct TFramePhotoBook::TTemplateViews {
         editor.Hooks.SelectedDeco = nullptr;
         editor.Hooks.SelectedCoverColor = nullptr;
         editor.Hooks.SelectCoverColor = nullptr;
+        editor.Hooks.SelectLayout = nullptr;
+        editor.Hooks.SelectCoverLayout = nullptr;
         editor.Hooks.SelectedLayouts = nullptr;
         editor.Hooks.SelectedCoverLayouts = nullptr;
         editor.Hooks.SelectedBackgroundFiles = nullptr;
@@ -490,6 +492,12 @@ void TFramePhotoBook::BindTemplateViews()
     };
     editor.Hooks.SelectCoverColor = [this](TPhotoBookBase&, int index) {
         AsTemplateView(CoverBkImageView)->SelectIndex(index);
+    };
+    editor.Hooks.SelectLayout = [this](TPhotoBookBase&, int index) {
+        AsTemplateView(LayoutImageView)->SelectIndex(index);
+    };
+    editor.Hooks.SelectCoverLayout = [this](TPhotoBookBase&, int index) {
+        AsTemplateView(CoverLayoutImageView)->SelectIndex(index);
     };
     editor.Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) { FillActivatedViews(multiSelect); };
     // What the transfer actions take: the one selected template of each view.
