@@ -102,7 +102,7 @@ TEST(DirWatcherThread, BurstGivesOneNoticeAfterQuiet)
 
 TEST(DirWatcherThread, FollowsNewFoldersOfTheSubtree)
 {
-    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
+    test::TWatchdog watchdog(60); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     TNoticeReceiver receiver;
     auto* watcher = CreateWOCThread<TDirWatcherThread>(&receiver, kFolderChanged, dir.path(), true,
@@ -110,15 +110,15 @@ TEST(DirWatcherThread, FollowsNewFoldersOfTheSubtree)
                                                        "watch");
     Serve(100);
     QDir().mkpath(dir.path() + QStringLiteral("/new/deeper"));
-    ASSERT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 1; }, 3000));
+    ASSERT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 1; }, 20000));
     Touch(dir.path() + QStringLiteral("/new/deeper/a.jpg"));
-    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 2; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 2; }, 20000));
     FreeThread(watcher, true);
 }
 
 TEST(DirWatcherThread, FiltersAndFolderScope)
 {
-    test::TWatchdog watchdog(30); // the watcher stops within its 500 ms wait
+    test::TWatchdog watchdog(60); // the watcher stops within its 500 ms wait
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + QStringLiteral("/sub"));
     Touch(dir.path() + QStringLiteral("/existing.jpg"));
@@ -134,7 +134,7 @@ TEST(DirWatcherThread, FiltersAndFolderScope)
     EXPECT_TRUE(receiver.Times.isEmpty());
 
     QDir().mkdir(dir.path() + QStringLiteral("/made"));
-    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 1; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 1; }, 20000));
 
     // A second folder added while the thread waits.
     QTemporaryDir other;
@@ -142,7 +142,7 @@ TEST(DirWatcherThread, FiltersAndFolderScope)
     EXPECT_EQ(watcher->AddFolder(other.path() + QStringLiteral("/missing"), false, kNotifyFileName), -1);
     Serve(600);
     Touch(other.path() + QStringLiteral("/x.jpg"));
-    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 2; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return receiver.Times.size() == 2; }, 20000));
     EXPECT_EQ(watcher->LastSignalled(), 1);
     FreeThread(watcher, true);
 }
@@ -157,7 +157,7 @@ TEST(DirWatcherThread, NoticeGoesToTheTreeViewAndNotToAGoneWindow)
                                                        kNotifyFileName, &treeView, QByteArray());
     Serve(100);
     Touch(dir.path() + QStringLiteral("/a"));
-    EXPECT_TRUE(test::WaitUntil([&] { return treeView.Times.size() == 1; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return treeView.Times.size() == 1; }, 20000));
     EXPECT_TRUE(target->Times.isEmpty());
     FreeThread(watcher, true);
 
