@@ -494,7 +494,9 @@ TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
     // The zoom slider works on the view shown.
     Photos({"1.jpg", "2.jpg", "3.jpg"});
     page->SelectFolder(m_files.path());
-    ASSERT_TRUE(WaitUntil([&] { return page->ThumbImageView->ScanFinished() && page->ThumbImageView->GetImageCount() == 3; }, 20000));
+    // The folder scan reads the photos on worker threads: on a loaded machine under the thread
+    // checker that takes far longer than here alone.
+    ASSERT_TRUE(WaitUntil([&] { return page->ThumbImageView->ScanFinished() && page->ThumbImageView->GetImageCount() == 3; }, 60000));
     const double before = page->ThumbImageView->Zoom();
     page->ZoomSlider->ChangePosition(page->ZoomSlider->Position() + 40, true);
     EXPECT_GT(page->ThumbImageView->Zoom(), before);
@@ -599,7 +601,7 @@ TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreview
     const QStringList files = Photos({"1.jpg", "2.jpg", "3.jpg"});
     Page->SelectFolder(m_files.path());
     TImageViewEx& view = *Page->ThumbImageView;
-    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 3; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 3; }, 60000));
 
     std::vector<std::pair<int32_t, QStringList>> actions;
     App.ActionCallback = [&](int32_t action, const QStringList& args) {
