@@ -260,26 +260,36 @@ struct TStartupGate::Private {
                         return;
                     QString text;
                     uint32_t kind = kHandOffCommandLine;
-                    int32_t answer = 0;
-                    if (ParseHandOffRecord(buffer->constData(), size_t(buffer->size()), text, &kind)) {
-                        // Only a main window that answers the transfer message takes it.
-                        if (QObject* window = FindRunningInstanceWindow()) {
-                            const std::u16string wide = text.toStdU16String();
-                            TCopyDataStruct data;
-                            data.dwData = kind;
-                            data.cbData = uint32_t(2 * (wide.size() + 1));
-                            data.lpData = wide.c_str();
-                            SendWOCMessage(window, CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data));
-                            answer = 1;
-                        }
-                    }
+                    const bool parsed = ParseHandOffRecord(buffer->constData(), size_t(buffer->size()), text, &kind);
                     buffer->clear();
-                    // The window's work runs nested event loops: a peer that gave up meanwhile
-                    // has had its socket deleted.
-                    if (!guard)
+                    if (!parsed) {
+                        WriteAnswer(*socket, 0);
+                        socket->disconnectFromServer();
                         return;
-                    WriteAnswer(*socket, answer);
-                    socket->disconnectFromServer();
+                    }
+                    // The window's work runs nested event loops, in which a peer that gives up
+                    // has its socket deleted: it runs after this slot, never under the socket's
+                    // own reading frames.
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [guard, text, kind] {
+                            int32_t answer = 0;
+                            // Only a main window that answers the transfer message takes it.
+                            if (QObject* window = FindRunningInstanceWindow()) {
+                                const std::u16string wide = text.toStdU16String();
+                                TCopyDataStruct data;
+                                data.dwData = kind;
+                                data.cbData = uint32_t(2 * (wide.size() + 1));
+                                data.lpData = wide.c_str();
+                                SendWOCMessage(window, CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data));
+                                answer = 1;
+                            }
+                            if (!guard)
+                                return;
+                            WriteAnswer(*guard, answer);
+                            guard->disconnectFromServer();
+                        },
+                        Qt::QueuedConnection);
                 });
             }
         });
