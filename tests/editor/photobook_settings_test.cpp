@@ -295,7 +295,8 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
     EXPECT_TRUE(Asked.empty());
 }
 
-// The demo book bound the way the photo book page binds it fills the page and cover layouts.
+// The demo book bound the way the photo book page binds it fills the page and cover layouts and
+// keeps its pages.
 TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
 {
     QString data;
@@ -323,10 +324,12 @@ TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
     EXPECT_FALSE(editor.FCoverLayouts.empty());
     EXPECT_FALSE(editor.FCoverBackgrounds.empty());
     EXPECT_FALSE(editor.IsCoverEditable());
-    // The short demo book grows to the smallest size, which passes the product's check.
+    // The shipped book already has the smallest size: it opens as the file holds it, with no
+    // pages added and no notice in the way.
     EXPECT_EQ(PrintedPageCount(*editor.GetPhotoBookDef()), 24);
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_TRUE(Asked[0].Text.contains(QStringLiteral("empty pages were added"))) << Asked[0].Text.toStdString();
+    EXPECT_EQ(editor.GetPhotoBookDef()->Pages.Count(), LoadDemoBook()->Pages.Count());
+    EXPECT_EQ(editor.FOldPageCount, editor.FDocument->GetPageCount());
+    EXPECT_TRUE(Asked.empty()) << Asked[0].Text.toStdString();
 }
 
 } // namespace
