@@ -15,6 +15,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -302,15 +303,32 @@ TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
     QString data;
     RegisterPathMacro(data, QStringLiteral("{Data}"), DemoDataPath());
     SetAppCatalogue(App, ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))));
-    // The lab's page ranges of the book's sizes, as its articles give them.
+    // The lab's page ranges and spines of the book's sizes, as its shipped articles give them:
+    // a spine other than the one the book was made for would refit its cover when it opens.
     TProductItem* format = nullptr;
     ASSERT_TRUE(App.Products->FindByFullId("PhotoBooks.A4Landscape", format));
     ASSERT_EQ(format->Children->GetCount(), 2);
+    QFile shipped(DemoDataPath(QStringLiteral("XChg.dat")));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const std::unique_ptr<TXMLDocument> articles = TXMLDocument::Parse(shipped.readAll());
     TXchg small, large;
-    small.MinBookPages = 24;
-    small.MaxBookPages = 60;
-    large.MinBookPages = 62;
-    large.MaxBookPages = 100;
+    for (TXchg* size : {&small, &large}) {
+        const QString id = size == &small ? QStringLiteral("PhotoBooks.A4Landscape.P24")
+                                          : QStringLiteral("PhotoBooks.A4Landscape.P62");
+        for (const TXMLNode& article : articles->DocumentElement().ChildNodes()) {
+            if (article.GetAttribute("id") != id || article.GetAttribute("type") != QLatin1String("xtci"))
+                continue;
+            const TXMLNode pages = article.FindChild("params").FindChild("book_pages");
+            size->MinBookPages = pages.GetAttribute("min").toInt();
+            size->MaxBookPages = pages.GetAttribute("max").toInt();
+            size->SpineWidth = ParseFloatDotOrComma(article.GetAttribute("spine_width"), 0);
+            size->MaxSpineFontHeight = article.GetAttribute("max_spine_font_height").toInt();
+        }
+    }
+    ASSERT_EQ(small.MinBookPages, 24);
+    ASSERT_EQ(small.MaxBookPages, 60);
+    ASSERT_EQ(large.MinBookPages, 62);
+    ASSERT_EQ(large.MaxBookPages, 100);
     format->Children->GetItem(0)->Xchg = &small;
     format->Children->GetItem(1)->Xchg = &large;
     ActiveProductInfo().Clear();
