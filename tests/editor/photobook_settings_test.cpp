@@ -15,6 +15,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
+#include "foundation/xml/xml_dom.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
@@ -295,21 +296,39 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
     EXPECT_TRUE(Asked.empty());
 }
 
-// The demo book bound the way the photo book page binds it fills the page and cover layouts.
+// The demo book bound the way the photo book page binds it fills the page and cover layouts and
+// keeps its pages.
 TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
 {
     QString data;
     RegisterPathMacro(data, QStringLiteral("{Data}"), DemoDataPath());
     SetAppCatalogue(App, ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))));
-    // The lab's page ranges of the book's sizes, as its articles give them.
+    // The lab's page ranges and spines of the book's sizes, as its shipped articles give them:
+    // a spine other than the one the book was made for would refit its cover when it opens.
     TProductItem* format = nullptr;
     ASSERT_TRUE(App.Products->FindByFullId("PhotoBooks.A4Landscape", format));
     ASSERT_EQ(format->Children->GetCount(), 2);
+    QFile shipped(DemoDataPath(QStringLiteral("XChg.dat")));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const std::unique_ptr<TXMLDocument> articles = TXMLDocument::Parse(shipped.readAll());
     TXchg small, large;
-    small.MinBookPages = 24;
-    small.MaxBookPages = 60;
-    large.MinBookPages = 62;
-    large.MaxBookPages = 100;
+    for (TXchg* size : {&small, &large}) {
+        const QString id = size == &small ? QStringLiteral("PhotoBooks.A4Landscape.P24")
+                                          : QStringLiteral("PhotoBooks.A4Landscape.P62");
+        for (const TXMLNode& article : articles->DocumentElement().ChildNodes()) {
+            if (article.GetAttribute("id") != id || article.GetAttribute("type") != QLatin1String("xtci"))
+                continue;
+            const TXMLNode pages = article.FindChild("params").FindChild("book_pages");
+            size->MinBookPages = pages.GetAttribute("min").toInt();
+            size->MaxBookPages = pages.GetAttribute("max").toInt();
+            size->SpineWidth = ParseFloatDotOrComma(article.GetAttribute("spine_width"), 0);
+            size->MaxSpineFontHeight = article.GetAttribute("max_spine_font_height").toInt();
+        }
+    }
+    ASSERT_EQ(small.MinBookPages, 24);
+    ASSERT_EQ(small.MaxBookPages, 60);
+    ASSERT_EQ(large.MinBookPages, 62);
+    ASSERT_EQ(large.MaxBookPages, 100);
     format->Children->GetItem(0)->Xchg = &small;
     format->Children->GetItem(1)->Xchg = &large;
     ActiveProductInfo().Clear();
@@ -323,10 +342,12 @@ TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
     EXPECT_FALSE(editor.FCoverLayouts.empty());
     EXPECT_FALSE(editor.FCoverBackgrounds.empty());
     EXPECT_FALSE(editor.IsCoverEditable());
-    // The short demo book grows to the smallest size, which passes the product's check.
+    // The shipped book already has the smallest size: it opens as the file holds it, with no
+    // pages added and no notice in the way.
     EXPECT_EQ(PrintedPageCount(*editor.GetPhotoBookDef()), 24);
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_TRUE(Asked[0].Text.contains(QStringLiteral("empty pages were added"))) << Asked[0].Text.toStdString();
+    EXPECT_EQ(editor.GetPhotoBookDef()->Pages.Count(), LoadDemoBook()->Pages.Count());
+    EXPECT_EQ(editor.FOldPageCount, editor.FDocument->GetPageCount());
+    EXPECT_TRUE(Asked.empty()) << Asked[0].Text.toStdString();
 }
 
 } // namespace

@@ -90,7 +90,9 @@ QStringList ObjectState(const TPhotoBookDef& book)
 TEST_F(MultiPageDefFile, DemoBookReloadsUnchangedInEveryStoredForm)
 {
     auto original = test::LoadDemoBook();
-    ASSERT_EQ(original->Pages.Count(), 4);
+    ASSERT_EQ(original->Pages.Count(), test::kDemoBookPages);
+    // The shipped book is as long as its product's smallest size: opening it adds no pages.
+    EXPECT_EQ(original->EntryCountToPageCount(original->Pages.Count()), original->MinPageCount);
     EXPECT_TRUE(original->Pages.GetItem(0)->IsCover);
     EXPECT_FALSE(original->Pages.GetItem(1)->IsCover);
     EXPECT_EQ(original->ProductId, "PhotoBooks.A4Landscape");
@@ -343,13 +345,13 @@ TEST_F(MultiPageDefFile, StoppedSaveKeepsThePreviousFile)
         EXPECT_TRUE(document->SaveAborted);
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         EXPECT_EQ(stored.readAll(), before);
-        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), 4);
+        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), test::kDemoBookPages);
 
         // Not stopped, the next save writes the file and clears the mark.
         document->OnQueryAbort = nullptr;
         EXPECT_TRUE(document->SaveTo(file, {}, false));
         EXPECT_FALSE(document->SaveAborted);
-        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), 3);
+        EXPECT_EQ(test::LoadDemoBook(file)->Pages.Count(), test::kDemoBookPages - 1);
     }
 }
 
@@ -370,7 +372,7 @@ TEST(MultiPageDef, AssignCopiesPagesAndFires)
     int fired = 0;
     copy.OnChange = [&fired](TMultiPageDef*) { ++fired; };
     copy.Assign(source.get(), 2);
-    EXPECT_EQ(copy.Pages.Count(), 4);
+    EXPECT_EQ(copy.Pages.Count(), test::kDemoBookPages);
     EXPECT_EQ(copy.Pages.GetItem(0)->GetDocument(), &copy);
     EXPECT_EQ(copy.ProductId, source->ProductId);
     ASSERT_TRUE(copy.PageSources);

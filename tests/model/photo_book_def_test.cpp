@@ -234,12 +234,22 @@ TEST(PhotoBookDef, PageCountConversions)
 TEST(PhotoBookDef, Captions)
 {
     auto book = test::LoadDemoBook();
-    const char* expected[] = {"Cover", "3", "4 + 5", "6", ""};
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
+    // The cover's two sides count: the first inner page is page 3, the last one page 24.
+    const struct {
+        int index;
+        const char* caption;
+    } cases[] = {{0, "Cover"},
+                 {1, "3"},
+                 {2, "4 + 5"},
+                 {3, "6 + 7"},
+                 {test::kDemoBookLastPage - 1, "22 + 23"},
+                 {test::kDemoBookLastPage, "24"},
+                 {test::kDemoBookPages, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
         QString caption = QStringLiteral("stale");
-        book->GetPageCaption(i, caption, false);
-        EXPECT_EQ(caption, QString::fromLatin1(expected[i]));
+        book->GetPageCaption(c.index, caption, false);
+        EXPECT_EQ(caption, QString::fromLatin1(c.caption));
     }
     TProductMultiPageDef single;
     single.InsertPage(std::make_unique<TProductPageDef>(&single), -1);
@@ -275,13 +285,19 @@ TEST(PhotoBookDef, ReadingOrderBothDirections)
 {
     auto book = test::LoadDemoBook();
     auto area = [&book](int page, int index) { return book->Pages.GetItem(page)->PrintDefs.GetItem(index); };
-    const std::vector<TPrintDef*> leftToRight = {area(0, 0), area(1, 0), area(2, 0), area(2, 1), area(3, 0)};
-    for (size_t i = 0; i + 1 < leftToRight.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(book->GetNextPrintDef(leftToRight[i]), leftToRight[i + 1]);
-        EXPECT_EQ(book->GetPreviousPrintDef(leftToRight[i + 1]), leftToRight[i]);
+    const int last = test::kDemoBookLastPage;
+    // From the cover over the first spreads, and over the last spread to the last page.
+    const std::vector<std::vector<TPrintDef*>> runs = {
+        {area(0, 0), area(1, 0), area(2, 0), area(2, 1), area(3, 0), area(3, 1), area(4, 0)},
+        {area(last - 2, 1), area(last - 1, 0), area(last - 1, 1), area(last, 0)}};
+    for (const auto& leftToRight : runs) {
+        for (size_t i = 0; i + 1 < leftToRight.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(book->GetNextPrintDef(leftToRight[i]), leftToRight[i + 1]);
+            EXPECT_EQ(book->GetPreviousPrintDef(leftToRight[i + 1]), leftToRight[i]);
+        }
     }
-    EXPECT_EQ(book->GetNextPrintDef(area(3, 0)), nullptr);
+    EXPECT_EQ(book->GetNextPrintDef(area(last, 0)), nullptr);
     EXPECT_EQ(book->GetPreviousPrintDef(area(0, 0)), nullptr);
 
     book->ReadDirection = 1;
@@ -381,7 +397,9 @@ TEST(PictureReference, LockAndUnlock)
     TPictureReference unset(book.get());
     const TPictureReferenceList both = {&unset, &reference};
     AttachDocument(both, book.get());
-    book->DeletePage(1);
+    // The frame's page goes with the pages after it: its indices address nothing.
+    while (book->Pages.Count() > 2)
+        book->DeletePage(2);
     EXPECT_THROW(DetachDocument(both, book.get()), std::runtime_error);
     EXPECT_EQ(unset.GetPicture(), nullptr);
 }
@@ -688,7 +706,7 @@ TEST(PageSequence, ReflowPullsTheFollowingHalvesBack)
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
     // Sides that no longer fit the places of the halves are derived again even when the mode is
     // refused, from the page asked for on, and only from there.
-    TPrintDef* laterLeft = book->Pages.GetItem(3)->PrintDefs.GetItem(0);
+    TPrintDef* laterLeft = book->Pages.GetItem(test::kDemoBookLastPage)->PrintDefs.GetItem(0);
     TPrintDef* earlierRight = book->Pages.GetItem(1)->PrintDefs.GetItem(0);
     laterLeft->Tag = 2;
     earlierRight->Tag = 1;
@@ -751,9 +769,9 @@ TEST(PageSequence, PositionsBecomeSidesByReadingDirection)
 TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
 {
     auto book = test::LoadDemoBook();
-    // Cover, first page, two spreads, last page; the first spread holds one double-page area.
-    book->InsertPage(book->Pages.GetItem(2)->CreateCopy(book.get()), 3);
-    ASSERT_EQ(book->Pages.Count(), 5);
+    // Cover, first page, ten spreads, last page; the first spread holds one double-page area.
+    ASSERT_EQ(book->Pages.Count(), test::kDemoBookPages);
+    const int lastSpread = test::kDemoBookLastPage - 1;
     TPageDef* spread = book->Pages.GetItem(2);
     const TPageDef* following = book->Pages.GetItem(3);
     spread->ClearPrintDefs(false);
@@ -767,9 +785,9 @@ TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
     book->ReflowPrintDefs(0, 2);
     EXPECT_EQ(book->Pages.GetItem(2), following);
-    EXPECT_EQ(book->Pages.GetItem(3), spread);
+    EXPECT_EQ(book->Pages.GetItem(lastSpread), spread) << "behind every inner page, not only the next one";
     EXPECT_FALSE(spread->HasContent());
-    EXPECT_EQ(book->Pages.Count(), 5);
+    EXPECT_EQ(book->Pages.Count(), test::kDemoBookPages);
     EXPECT_EQ(fired, 1);
 
     // A page without a spread area is refused and stays where it is.
@@ -780,16 +798,17 @@ TEST(PageSequence, ARemovedSpreadGoesEmptyToTheEndOfTheInnerPages)
 TEST(PageSequence, KindsAndInsertion)
 {
     auto book = test::LoadDemoBook();
-    const int kinds[] = {0, 1, 3, 2, 5};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(book->GetPageKind(i), kinds[i]) << i;
-    EXPECT_EQ(book->GetPageKind(-1), 5);
+    const int last = test::kDemoBookLastPage;
+    // Cover, first page, spreads, last page, beyond the end.
+    const std::pair<int, int> kinds[] = {{0, 0}, {1, 1}, {2, 3}, {last - 1, 3}, {last, 2}, {last + 1, 5}, {-1, 5}};
+    for (const auto& [index, kind] : kinds)
+        EXPECT_EQ(book->GetPageKind(index), kind) << index;
     int fired = 0;
     book->OnChange = [&fired](TMultiPageDef*) { ++fired; };
-    EXPECT_EQ(book->InsertPage(std::make_unique<TProductPageDef>(nullptr), -1), 4);
+    EXPECT_EQ(book->InsertPage(std::make_unique<TProductPageDef>(nullptr), -1), last + 1);
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(book->Pages.GetItem(4)->GetDocument(), book.get());
-    EXPECT_EQ(book->GetLastInnerPageIndex(), 3);
+    EXPECT_EQ(book->Pages.GetItem(last + 1)->GetDocument(), book.get());
+    EXPECT_EQ(book->GetLastInnerPageIndex(), last);
 }
 
 } // namespace
@@ -801,23 +820,24 @@ namespace {
 TEST(PhotoBookDef, GrowingFromASingleLastPage)
 {
     auto book = test::LoadDemoBook();
-    ASSERT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
-    book->GrowTo(6);
-    ASSERT_EQ(book->Pages.Count(), 6);
-    const TPageDef* former = book->Pages.GetItem(3);
+    const int end = test::kDemoBookLastPage;
+    ASSERT_EQ(book->Pages.GetItem(end)->PrintDefs.Count(), 1);
+    book->GrowTo(test::kDemoBookPages + 2);
+    ASSERT_EQ(book->Pages.Count(), test::kDemoBookPages + 2);
+    const TPageDef* former = book->Pages.GetItem(end);
     EXPECT_EQ(former->PrintDefs.Count(), 2);
     EXPECT_EQ(former->Tag & 7, 7);
     EXPECT_EQ(former->PrintDefs.GetItem(0)->PictureDefs.Count(), 1) << "the old half keeps its frame";
-    const TPageDef* last = book->Pages.GetItem(5);
+    const TPageDef* last = book->Pages.GetItem(end + 2);
     ASSERT_EQ(last->PrintDefs.Count(), 1);
     EXPECT_TRUE(last->PrintDefs.GetItem(0)->IsLeftPage());
     EXPECT_EQ(last->Tag & 7, 1);
-    EXPECT_EQ(book->Pages.GetItem(4)->PrintDefs.Count(), 2);
+    EXPECT_EQ(book->Pages.GetItem(end + 1)->PrintDefs.Count(), 2);
 
-    book->ShrinkTo(4);
-    ASSERT_EQ(book->Pages.Count(), 4);
-    EXPECT_EQ(book->Pages.GetItem(3)->PrintDefs.Count(), 1);
-    EXPECT_EQ(book->Pages.GetItem(3)->Tag & 7, 1);
+    book->ShrinkTo(test::kDemoBookPages);
+    ASSERT_EQ(book->Pages.Count(), test::kDemoBookPages);
+    EXPECT_EQ(book->Pages.GetItem(end)->PrintDefs.Count(), 1);
+    EXPECT_EQ(book->Pages.GetItem(end)->Tag & 7, 1);
 }
 
 TEST(PhotoBookDef, CoverSizes)

@@ -4,6 +4,7 @@
 
 #include "common/demo_book.h"
 #include "common/test_util.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -51,13 +52,14 @@ TLabelDef* AddText(TPrintDef* area, const char* text)
 TEST(PhotoBookPageCount, LimitsGrowBeforeTheLastPageAndShrinkFromTheEnd)
 {
     auto book = test::LoadDemoBook();
-    ASSERT_EQ(book->Pages.Count(), 4);
-    TPageDef* last = book->Pages.GetItem(3);
-    // 24 printed pages with the cover counted: 13 entries.
-    book->SetPageCountLimits(24, 120, true, true);
-    ASSERT_EQ(book->Pages.Count(), 13);
-    EXPECT_EQ(book->Pages.GetItem(12), last) << "the last page stays last";
-    EXPECT_EQ(book->Pages.GetItem(5)->PrintDefs.Count(), 2) << "new pages take the layout of the spread";
+    ASSERT_EQ(book->Pages.Count(), test::kDemoBookPages);
+    TPageDef* last = book->Pages.GetItem(test::kDemoBookLastPage);
+    // 30 printed pages with the cover counted: 16 entries.
+    book->SetPageCountLimits(30, 120, true, true);
+    ASSERT_EQ(book->Pages.Count(), 16);
+    EXPECT_EQ(book->Pages.GetItem(15), last) << "the last page stays last";
+    for (int added = test::kDemoBookLastPage; added < 15; ++added)
+        EXPECT_EQ(book->Pages.GetItem(added)->PrintDefs.Count(), 2) << "new page " << added << " takes the layout of a spread";
 
     // At most 10 pages: 6 entries; the page before the last takes the last page's side.
     book->SetPageCountLimits(4, 10, true, true);
@@ -140,25 +142,36 @@ TEST(PhotoBookPageCount, DensityChoicesFromTheLayoutDatabase)
 
 TEST(PhotoBookPages, EmptyInnerPagesBeforeContent)
 {
+    // The demo photos found where the program finds them: they are content.
+    QString data;
+    RegisterPathMacro(data, QStringLiteral("{Data}"), test::DemoDataPath());
     auto book = test::LoadDemoBook();
-    book->SetPageCountLimits(20, 120, true, false);
+    ClearPathMacros();
+    // 40 printed pages: eight empty spreads more before the last page.
+    book->SetPageCountLimits(40, 120, true, false);
     const int count = book->Pages.Count();
-    ASSERT_GE(count, 8);
+    ASSERT_EQ(count, 21);
     AddText(book->Pages.GetItem(count - 1)->PrintDefs.GetItem(0), "end");
     AddText(book->Pages.GetItem(4)->PrintDefs.GetItem(0), "middle");
-    // Pages 2, 3 and 5 .. count - 2 are empty and lie before a page with content.
-    const int empty = count - 4;
+    // The demo photos are on pages 1, 3, 5 and 8; the empty frames of pages 2, 6, 7 and 9 .. 11
+    // and the added spreads are no content, and they all lie before the page with content.
+    std::vector<const TPageDef*> kept;
+    for (int p : {0, 1, 3, 4, 5, 8, count - 1})
+        kept.push_back(book->Pages.GetItem(p));
+    const int empty = count - int(kept.size());
     EXPECT_EQ(book->RemoveInnerEmptyPages(false), empty);
     EXPECT_EQ(book->Pages.Count(), count);
     EXPECT_EQ(book->RemoveInnerEmptyPages(true), empty);
-    ASSERT_EQ(book->Pages.Count(), 4);
+    ASSERT_EQ(book->Pages.Count(), int(kept.size()));
+    for (int p = 0; p < book->Pages.Count(); ++p)
+        EXPECT_EQ(book->Pages.GetItem(p), kept[size_t(p)]) << p;
     EXPECT_EQ(book->RemoveInnerEmptyPages(false), 0);
 }
 
 TEST(PhotoBookPages, PageNumbersAloneLeaveAPageEmpty)
 {
     auto book = test::LoadDemoBook();
-    TPageDef* last = book->Pages.GetItem(3);
+    TPageDef* last = book->Pages.GetItem(test::kDemoBookLastPage);
     TPrintDef* half = last->PrintDefs.GetItem(0);
     ASSERT_EQ(half->LabelDefs.Count(), 1);
     ASSERT_TRUE(half->LabelDefs.GetItem(0)->HasContent()) << "the page number has its text";
@@ -173,18 +186,21 @@ TEST(PhotoBookPages, PageNumbersAloneLeaveAPageEmpty)
 TEST(PhotoBookPages, TrailingEmptyPagesGoDownToTheMinimum)
 {
     auto book = test::LoadDemoBook();
-    book->SetPageCountLimits(20, 120, true, false);
-    AddText(book->Pages.GetItem(3)->PrintDefs.GetItem(1), "kept");
+    // 30 printed pages: three empty spreads more before the last page.
+    book->SetPageCountLimits(30, 120, true, false);
+    ASSERT_EQ(book->Pages.Count(), 16);
+    // A text on the right half of an empty spread after the demo photos.
+    AddText(book->Pages.GetItem(10)->PrintDefs.GetItem(1), "kept");
     const int before = book->Pages.Count();
     EXPECT_GT(book->CountTrailingEmptyPages(), 0);
     book->DeleteTrailingEmptyPages(2);
     EXPECT_LT(book->Pages.Count(), before);
-    // The page with content and the last page remain.
-    EXPECT_EQ(book->Pages.Count(), 5);
-    EXPECT_TRUE(book->Pages.GetItem(3)->HasContent());
+    // The pages up to the one with content and the last page remain.
+    EXPECT_EQ(book->Pages.Count(), 12);
+    EXPECT_TRUE(book->Pages.GetItem(10)->HasContent());
 
     // A spread whose right half is empty before an empty last page becomes the last page.
-    auto shortBook = test::LoadDemoBook();
+    auto shortBook = test::LoadShortDemoBook();
     AddText(shortBook->Pages.GetItem(2)->PrintDefs.GetItem(0), "left only");
     shortBook->DeleteTrailingEmptyPages(2);
     ASSERT_EQ(shortBook->Pages.Count(), 3);
@@ -221,8 +237,8 @@ TEST(PhotoBookPages, PagesAfterTheCoverFollowTheBookKind)
         book->ExpandInnerPagesAsDoublePages = c.expand;
         book->ReadDirection = c.rtl ? 1 : 0;
         // The product template: cover and first page only.
-        book->DeletePage(3);
-        book->DeletePage(2);
+        while (book->Pages.Count() > 2)
+            book->DeletePage(book->Pages.Count() - 1);
         book->BuildInnerCoverPages(nullptr);
         ASSERT_EQ(book->Pages.Count(), 4);
         for (int p = 0; p < 3; ++p) {

@@ -565,8 +565,10 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     ASSERT_NE(ActiveProductInfo().Product, nullptr);
     EXPECT_EQ(ActiveProductInfo().Product->GetFullId(), QByteArray("PhotoBooks.A4Landscape"));
     EXPECT_TRUE(editor->IsPhotoBook());
-    const int pages = editor->FDocument->GetPageCount();
-    ASSERT_GE(pages, 3);
+    // The book opens as the file holds it; the strip has a thumb for each of its pages, a spread
+    // being one.
+    const int pages = editor->FDocument->Pages.Count();
+    ASSERT_EQ(pages, kDemoBookPages);
     EXPECT_EQ(editor->GetCurrentPageIndex(), 0);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(0));
     EXPECT_FALSE(page.ProductDesigner->isHidden());
@@ -742,9 +744,8 @@ TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoa
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoGreetingCard.ppd")), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     App.DialogCallbackW = nullptr;
-    // The label question comes once; the demo book, shorter than its product's sizes, is then
-    // reported by its bind.
-    ASSERT_GE(asked.size(), 1);
+    // The label question comes once, and nothing else: the demo book binds without a notice.
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
     EXPECT_TRUE(asked[0].contains(QStringLiteral("label"))) << asked[0].toStdString();
     EXPECT_EQ(asked.filter(QStringLiteral("label")).size(), 1) << asked.join(u'|').toStdString();
     // The book opened during the question is the one loaded, and stays bound.
