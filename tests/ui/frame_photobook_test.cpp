@@ -616,6 +616,9 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(editor->GetCurrentPageIndex(), 1);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(1));
     EXPECT_EQ(page.PageThumbView->currentRow(), 1);
+    // The strip marks the shown page alone: the step takes the mark off the one before.
+    ASSERT_EQ(page.PageThumbView->selectedItems().size(), 1);
+    EXPECT_EQ(page.PageThumbView->selectedItems().first(), page.PageThumbView->item(1));
     EXPECT_TRUE(page.PreviousPageButton->isEnabled());
     // Entering the page again keeps the bound book and its shown page.
     SendWOCMessage(&page, kPageRefreshMessage, 0);

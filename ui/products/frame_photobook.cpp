@@ -606,7 +606,7 @@ void TFramePhotoBook::EnterPage(int)
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
             const QSignalBlocker quiet(PageThumbView);
             if (PageThumbView->count() > 0)
-                PageThumbView->setCurrentRow(0);
+                PageThumbView->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
         }
     }
     const TProductItem* product = active.Product;
@@ -682,7 +682,7 @@ void TFramePhotoBook::PreviousPageButtonClick()
         return;
     m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
     const QSignalBlocker quiet(PageThumbView);
-    PageThumbView->setCurrentRow(index);
+    PageThumbView->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void TFramePhotoBook::NextPageButtonClick()
@@ -692,7 +692,7 @@ void TFramePhotoBook::NextPageButtonClick()
         return;
     m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
     const QSignalBlocker quiet(PageThumbView);
-    PageThumbView->setCurrentRow(index);
+    PageThumbView->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void TFramePhotoBook::FrameResize()
@@ -1033,7 +1033,7 @@ void TFramePhotoBook::HidePreview()
     if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(shown)) {
         m_editor->PageThumbSelect(shown, m_editor->FPageZoom, true);
         const QSignalBlocker quiet(PageThumbView);
-        PageThumbView->setCurrentRow(shown);
+        PageThumbView->setCurrentRow(shown, QItemSelectionModel::ClearAndSelect);
     }
     RefreshTabs();
 }
