@@ -574,6 +574,12 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_FALSE(page.ProductDesigner->isHidden());
     EXPECT_EQ(page.PageThumbView->count(), pages);
     EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
+    // One row of thumbs, wider than the strip: it scrolls sideways.
+    QCoreApplication::processEvents();
+    for (int i = 1; i < pages; ++i)
+        EXPECT_EQ(page.PageThumbView->visualItemRect(page.PageThumbView->item(i)).top(),
+                  page.PageThumbView->visualItemRect(page.PageThumbView->item(0)).top())
+            << i;
     // The title names the product and the book's file, cut to the title's width.
     const QString caption = Utf8ToWide(page.ECLabel1->Caption());
     EXPECT_TRUE(caption.startsWith(ActiveProductInfo().Product->DisplayName + QStringLiteral(" - ")))

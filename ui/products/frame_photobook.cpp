@@ -277,6 +277,9 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PageThumbView = new TAreaThumbView(PageThumbViewPanel);
         PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
         SetAlign(PageThumbView, alClient);
+        // A film strip: one row that scrolls sideways, never a second row cut by the footer.
+        PageThumbView->SetArrangement(TIconArrangement::iaTop);
+        PageThumbView->setWrapping(false);
 
         FooterPBPage = new QWidget(BackgroundPanel);
         FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
