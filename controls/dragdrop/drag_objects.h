@@ -60,10 +60,12 @@ public:
     TPageDef* Decoration = nullptr; // the decoration's page definition; not owned
 };
 
-// A page being dragged: no value, the class library's cursors.
+// A page being dragged inside the page strip, with the class library's cursors.
 class TPageDragObject : public TDragObject {
 public:
     using TDragObject::TDragObject;
+    TPageDef* Page = nullptr; // not owned
+    int PageIndex = -1;       // where the page was when the drag started
 };
 
 // What a view does with drags; a set is stored as these bits.

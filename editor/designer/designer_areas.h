@@ -290,6 +290,8 @@ public:
     void DrawSelection(QPainter& painter) const;
     void DrawMarker(QPainter& painter) const;
     bool IsOstrevoPreviewArea() const;
+    // The hover outline (DrawSelection) follows the designer's hover area.
+    void UpdateFrame() override { update(); }
     // The warning of a background photo of too low a resolution: flag, icon and hint text.
     void UpdateQualityHint();
     bool HasQualityWarning() const { return QualityWarning; }

@@ -260,6 +260,8 @@ public:
     // Layout proposals for the current print area; emptied when it changes.
     TPrintDefList QuillmarLayouts;
     bool QuillmarLayoutIsLeftSide = false;
+    // The layout index of the print area the proposals were made for (-1 before any).
+    int32_t CurrentLayoutIndex = -1;
     bool IsOstrevoPreviewActive() const { return PrintDefCurrentlyHoldingOstrevoPreview != nullptr; }
     bool RestoreOstrevoPreviewPrintDef();
     bool DiscardOstrevoPreview();

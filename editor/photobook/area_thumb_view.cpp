@@ -1,6 +1,7 @@
 #include "editor/photobook/area_thumb_view.h"
 
 #include "controls/base/ec_control.h"
+#include "controls/dragdrop/drag_controller.h"
 #include "editor/designer/ec_product_designer.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
@@ -10,11 +11,13 @@
 #include "model/documents/product_documents.h"
 #include "model/elements/area_def.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -671,6 +674,51 @@ void TAreaThumbView::DragDrop(TDragObject* source, const QPoint& pos)
             OnObjectDragDrop(this, source, ItemIndexAt(pos));
     } catch (const std::exception& e) {
         SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.ObjectDragDrop");
+    }
+}
+
+void TAreaThumbView::mousePressEvent(QMouseEvent* event)
+{
+    TCustomListViewEx::mousePressEvent(event);
+    DragPressed = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr;
+    DragPressPos = event->globalPosition().toPoint();
+}
+
+void TAreaThumbView::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool mayDrag = DragPressed && DragAutomatic && OnStartDrag && (event->buttons() & Qt::LeftButton);
+    if (!mayDrag) {
+        TCustomListViewEx::mouseMoveEvent(event);
+        return;
+    }
+    // The held button does not move the selection to the items passed over: it drags the
+    // pressed one once the pointer went far enough.
+    if ((event->globalPosition().toPoint() - DragPressPos).manhattanLength() < QApplication::startDragDistance()
+        || TDragController::Instance().IsActive())
+        return;
+    DragPressed = false;
+    try {
+        std::unique_ptr<TDragObject> drag = OnStartDrag(this);
+        if (drag != nullptr)
+            TDragController::Instance().BeginDrag(std::move(drag), DragPressPos, true);
+    } catch (const std::exception& e) {
+        SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.StartDrag");
+    }
+}
+
+void TAreaThumbView::mouseReleaseEvent(QMouseEvent* event)
+{
+    DragPressed = false;
+    TCustomListViewEx::mouseReleaseEvent(event);
+}
+
+void TAreaThumbView::EndDrag(QWidget* target, const QPoint&)
+{
+    try {
+        if (OnEndDrag)
+            OnEndDrag(this, target);
+    } catch (const std::exception& e) {
+        SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.EndDrag");
     }
 }
 

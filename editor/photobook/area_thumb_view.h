@@ -45,7 +45,7 @@ QPoint ThumbPosition(TIconArrangement arrangement, int index, int count, QSize t
 
 } // namespace layout_view
 
-class TAreaThumbView : public TCustomListViewEx, public IDragTarget {
+class TAreaThumbView : public TCustomListViewEx, public IDragTarget, public IDragSource {
     Q_OBJECT
 public:
     using TGetAreaCaptionEvent = std::function<void(TAreaThumbView* view, int index, QString& caption)>;
@@ -139,6 +139,14 @@ public:
     // Fired by ClearItems.
     std::function<void()> OnChange;
 
+    // Drags out of the view. With DragAutomatic the left button held on an item and moved past
+    // the drag distance asks OnStartDrag for the drag object (none: no drag); without it the view
+    // starts none. OnEndDrag hears how the drag ended (target nullptr: cancelled or refused).
+    bool DragAutomatic = true;
+    std::function<std::unique_ptr<TDragObject>(TAreaThumbView* view)> OnStartDrag;
+    std::function<void(TAreaThumbView* view, QWidget* target)> OnEndDrag;
+    void EndDrag(QWidget* target, const QPoint& pos) override;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -146,6 +154,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class layout_view::TThumbGen;
@@ -169,6 +180,9 @@ private:
     TRenderInfo RenderInfo;
     bool OptimizeThumbInBorder = false;
     int MarkerIndex = -1;
+    // The left button went down on an item here (global position), for a drag out of the view.
+    QPoint DragPressPos;
+    bool DragPressed = false;
     QString FormatSet;
     QStringList Extensions;
     QByteArray StyleName;

@@ -94,6 +94,9 @@ void TPhotoBookBase::SetCollage(bool on)
 
 void TPhotoBookBase::SyncLayoutModes(int count, bool withCommands, bool controlDown)
 {
+    // While a document change has the designer detached, its events change no page.
+    if (!FDesignerAttached)
+        return;
     TProductDesigner* designer = ProductDesigner;
     TPrintArea* area = designer != nullptr ? designer->GetCurrentPrintArea() : nullptr;
     TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
@@ -158,10 +161,9 @@ void TPhotoBookBase::ResetLayoutModes()
         SyncLayoutModes(0, true, true);
 }
 
-void TPhotoBookBase::PhotosDroppedOnProduct(TPrintArea* printArea, const TPhotoFileList* photos)
+void TPhotoBookBase::PhotosDroppedOnProduct(TPrintDef* print, const TPhotoFileList* photos)
 {
     TProductDesigner* designer = ProductDesigner;
-    TPrintDef* print = printArea != nullptr ? printArea->GetPrintDef() : nullptr;
     if (designer == nullptr || print == nullptr)
         return;
     const bool controlDown = TProductDesigner::IsCtrlDown();
@@ -180,6 +182,14 @@ void TPhotoBookBase::PhotosDroppedOnProduct(TPrintArea* printArea, const TPhotoF
     designer->QuillmarLayouts.Clear();
     BuildQuillmarLayouts(*print, nullptr, photos);
     ReapplyLayoutFilter();
+}
+
+void TPhotoBookBase::UpdateSmartPreview(TPrintDef* print, const TPhotoFileList* photos)
+{
+    // Ctrl during a photo drag over a designed product: the modes and the proposals follow the
+    // key at once, as they will at the drop.
+    if (photos != nullptr && photos->Count() > 0 && IsDesignedProduct() && IsQuillmarSupported())
+        PhotosDroppedOnProduct(print, photos);
 }
 
 bool TPhotoBookBase::HasQuillmarLayouts() const

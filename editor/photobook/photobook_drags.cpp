@@ -31,6 +31,8 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QPointer>
+
 namespace woc {
 
 namespace {
@@ -132,6 +134,7 @@ TAlternativesOutcome TPhotoBookBase::BuildQuillmarLayouts(const TPrintDef& area,
     const TAlternativesOutcome outcome = woc::BuildQuillmarLayouts(area, target, photos, QuillmarLayoutDatabase(),
                                                                    FDefaultDeco.get(), ProductDesigner->QuillmarLayouts);
     ProductDesigner->QuillmarLayoutIsLeftSide = area.IsLeftPage();
+    ProductDesigner->CurrentLayoutIndex = outcome.CurrentLayoutIndex;
     return outcome;
 }
 
@@ -199,18 +202,35 @@ void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, 
         const QPoint at = InPrintArea(area, pos);
         accept = PrintAreaTakesDrag(print->GetPrintDef(), kind, PhotosFromDesigner(source));
         StoreAcceptance(source, accept);
+        // The area outlines itself while it takes the drag (after the preview, whose new frames
+        // take the hover away).
+        const QPointer<TPrintArea> outlined(print);
+        const auto outline = [&] {
+            TProductDesigner* designer = ProductDesigner;
+            if (designer == nullptr || !outlined)
+                return;
+            if (accept && state != TDragState::Leave)
+                designer->SetHoverArea(outlined.data());
+            else if (designer->GetHoverArea() == outlined.data())
+                designer->SetHoverArea(nullptr);
+        };
         if (!accept) {
+            outline();
             if (TPageArea* page = PageAreaOf(print))
                 DesignerDragOver(page, source, QPoint(at.x() + print->x(), at.y()), state, accept);
             return;
         }
         const TPhotoFileList* photos = DraggedPhotos(source);
+        // Photos entering a designed product's area refresh its layout proposals for their count.
+        if (state == TDragState::Enter)
+            UpdateSmartPreview(print->GetPrintDef(), photos);
         if (photos != nullptr && photos->Count() > 0) {
             const TPrintDef* def = print->GetPrintDef();
             const int most = IsPhotoBook() ? QuillmarMaxPictureCount(QuillmarLayoutDatabase(), def->IsDoublePage()) : 0;
             if (QuillmarPreviewStarts(IsPhotoBook(), state == TDragState::Leave, most, photos->Count()))
                 ShowQuillmarPreview(print, *photos);
         }
+        outline();
         return;
     }
     auto* page = dynamic_cast<TPageArea*>(area);
@@ -238,8 +258,9 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
     HideHint(kInsertModeHint);
     TProductDesigner* designer = ProductDesigner;
     const TPhotoFileList* photos = DraggedPhotos(source);
-    if (photos != nullptr && area != nullptr && IsDesignedProduct() && IsQuillmarSupported())
-        PhotosDroppedOnProduct(area->GetOwnerPrintArea(), photos);
+    if (photos != nullptr && area != nullptr && area->GetOwnerPrintArea() != nullptr && IsDesignedProduct()
+        && IsQuillmarSupported())
+        PhotosDroppedOnProduct(area->GetOwnerPrintArea()->GetPrintDef(), photos);
     if (designer != nullptr && designer->IsOstrevoPreviewActive()) {
         // The preview is what the drop takes: the page before it becomes the undo step.
         designer->DiscardOstrevoPreview();
@@ -361,16 +382,43 @@ bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)
     return done;
 }
 
-void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept)
+bool TPhotoBookBase::PageThumbDragDisabled() const
 {
-    accept = false;
     const TWOCApp* app = GetWOCApp();
     const bool disabled = app != nullptr && app->PatentRestrictions != nullptr
                           && app->PatentRestrictions->DisablePageThumbViewDragDrop;
     const TProductItem* product = ActiveProductInfo().Product;
     const bool dvdShow = IsDesignedProduct() && product != nullptr
                          && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
-    if (disabled || dvdShow || !FDocument)
+    return disabled || dvdShow;
+}
+
+std::unique_ptr<TPageDragObject> TPhotoBookBase::PageThumbStartDrag()
+{
+    // The cover, the first page and the last page stay where they are.
+    const int index = PageThumbView != nullptr ? PageThumbView->currentRow() : -1;
+    if (!FDocument || index < 2 || index > FDocument->Pages.Count() - 2)
+        return nullptr;
+    TPageDef* page = FDocument->Pages.GetItem(index);
+    if (page == nullptr || !page->Movable)
+        return nullptr;
+    auto drag = std::make_unique<TPageDragObject>(PageThumbView);
+    drag->Page = page;
+    drag->PageIndex = index;
+    return drag;
+}
+
+void TPhotoBookBase::PageThumbEndDrag()
+{
+    FPageInsertMark = -1;
+    if (PageThumbView != nullptr)
+        PageThumbView->SetMarkerIndex(-1);
+}
+
+void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept)
+{
+    accept = false;
+    if (PageThumbDragDisabled() || !FDocument)
         return;
     const TPageDef* page = FDocument->IsValidPageIndex(itemIndex) ? FDocument->Pages.GetItem(itemIndex) : nullptr;
     switch (DropKindOf(source)) {
@@ -440,12 +488,11 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
         if (changed && Hooks.UpdatePageThumbState)
             Hooks.UpdatePageThumbState(*this, itemIndex);
     } else if (kind == TDropKind::Page) {
-        // The dragged page is the strip's selected one (the only one a page drag starts from).
-        const int selected = PageThumbView != nullptr ? PageThumbView->currentRow() : -1;
-        const int from = selected >= 0 ? selected : FCurrentPageIndex;
-        const TPageDef* moved = FDocument->IsValidPageIndex(from) ? FDocument->Pages.GetItem(from) : nullptr;
+        // The page the drag carries, wherever it is now; one no longer in the book moves nothing.
+        const TPageDef* moved = static_cast<TPageDragObject*>(source)->Page;
+        const int from = moved != nullptr ? FDocument->Pages.IndexOf(moved) : -1;
         const int mark = FPageInsertMark;
-        changed = DropPageOnThumbs(target, *FDocument, from, mark, FDocument->ReadDirection == 1);
+        changed = from >= 0 && DropPageOnThumbs(target, *FDocument, from, mark, FDocument->ReadDirection == 1);
         FPageInsertMark = -1;
         if (PageThumbView != nullptr)
             PageThumbView->SetMarkerIndex(-1);
@@ -454,8 +501,8 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
             const int now = FDocument->Pages.IndexOf(moved);
             if (m_thumbs) {
                 m_thumbs->Rebuild(false);
-                m_thumbs->Select(now >= 0 ? now : mark);
-            }
+                    m_thumbs->Select(now >= 0 ? now : mark);
+                }
         }
     }
     return changed;

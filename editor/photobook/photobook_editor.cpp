@@ -8,6 +8,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
+#include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
@@ -240,6 +241,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         FPictureFitting = BoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
         if (IsDesignedProduct() && active.Product && active.Product->IsCalendarDocument())
             FPictureFitting = 6;
+        if (PageThumbView != nullptr)
+            PageThumbView->DragAutomatic = !PageThumbDragDisabled();
         FThumbWidth = CalcThumbWidth();
         if (FDocument)
             active.SyncWithDocument(*FDocument);

@@ -46,6 +46,7 @@ namespace woc {
 
 class IDesignerArea;
 class TDragObject;
+class TPageDragObject;
 class TECButton;
 struct TClipboardActionEnv;
 class TPhotoFileList;
@@ -384,7 +385,9 @@ public:
     // Photos dropped on a designed product's print area: a running preview over a one-photo area
     // ends without the control key; otherwise the modes follow the photos and the designer lists
     // the layouts the library offers for the area and the photos.
-    void PhotosDroppedOnProduct(TPrintArea* printArea, const TPhotoFileList* photos);
+    void PhotosDroppedOnProduct(TPrintDef* print, const TPhotoFileList* photos);
+    // The designer's Ctrl key during a photo drag over the print area.
+    void UpdateSmartPreview(TPrintDef* print, const TPhotoFileList* photos);
     // The layout view has something to offer: filtered layouts or the library's.
     bool HasQuillmarLayouts() const;
     // The designer's next (`step` 1) or previous (-1) layout while it shows a preview on
@@ -463,6 +466,11 @@ public:
     // page that takes them, a page at a valid insertion mark (FPageInsertMark). An accepted drag
     // ends the designer's preview.
     void PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept);
+    // A page drag out of the strip: the selected page when it may move (none otherwise).
+    std::unique_ptr<TPageDragObject> PageThumbStartDrag();
+    void PageThumbEndDrag();
+    // The restrictions or a designed DVD show take drags on the strip away.
+    bool PageThumbDragDisabled() const;
     // The drop on the strip: photos onto that page, a page to the insertion mark. True when the
     // book changed.
     bool PageThumbDragDrop(int itemIndex, TDragObject* source);

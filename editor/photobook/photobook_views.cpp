@@ -11,6 +11,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
+#include "controls/dragdrop/drag_objects.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
@@ -274,6 +275,9 @@ void TPhotoBookBase::ConnectEvents()
         designer->SelectDifferentLayoutOnKeyPress = [this](TPrintDef* target, int step, bool fromDrag) {
             Guarded("another layout", [&] { CycleLayout(target, step, fromDrag); });
         };
+        designer->UpdateSmartPreviewOnKeyPress = [this](TPrintDef* target, TPhotoFileList* photos) {
+            Guarded("the layout proposals", [&] { UpdateSmartPreview(target, photos); });
+        };
     }
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -293,6 +297,14 @@ void TPhotoBookBase::ConnectEvents()
         };
         strip->OnObjectDragDrop = [this](TAreaThumbView*, TDragObject* source, int index) {
             Guarded("a drop on the page strip", [&] { PageThumbDragDrop(index, source); });
+        };
+        strip->OnStartDrag = [this](TAreaThumbView*) {
+            std::unique_ptr<TDragObject> drag;
+            Guarded("a page drag", [&] { drag = PageThumbStartDrag(); });
+            return drag;
+        };
+        strip->OnEndDrag = [this](TAreaThumbView*, QWidget*) {
+            Guarded("the end of a page drag", [&] { PageThumbEndDrag(); });
         };
         QObject::disconnect(m_thumbSelection);
         m_thumbSelection = connect(strip, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -322,6 +334,8 @@ void TPhotoBookBase::DisconnectViews()
         PageThumbView->OnGetCaption = nullptr;
         PageThumbView->OnObjectDragOver = nullptr;
         PageThumbView->OnObjectDragDrop = nullptr;
+        PageThumbView->OnStartDrag = nullptr;
+        PageThumbView->OnEndDrag = nullptr;
     }
     QObject::disconnect(m_thumbSelection);
     TFileUsageDB* usage = GetFileUsageDB();
@@ -338,6 +352,7 @@ void TPhotoBookBase::DisconnectViews()
         ProductDesigner->OnDragOver = nullptr;
         ProductDesigner->OnDragDrop = nullptr;
         ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
+        ProductDesigner->UpdateSmartPreviewOnKeyPress = nullptr;
         ProductDesigner->SelectedPageIndex = nullptr;
     }
     m_viewsConnected = false;

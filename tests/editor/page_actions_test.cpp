@@ -15,6 +15,8 @@
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/picture_actions.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/messages/messages.h"
+#include "foundation/ui/drag_object.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/xml_doc.h"
@@ -94,6 +96,7 @@ protected:
         Designer.resize(440, 240);
         Designer.UndoBuffer = Editor->FUndoBuffer.get();
         Editor->ProductDesigner = &Designer;
+        Editor->FDesignerAttached = true;
         Editor->BindActions();
         Show(page);
     }
@@ -424,7 +427,9 @@ public:
 
 // A designed product's area holding one photo: photos dropped with the control key held turn
 // free and automatic layout on; without it an area laid out automatically gets a fixed layout
-// again, and a free area without automatic layout stays as it is. None of it is an undo step.
+// again, and a free area without automatic layout stays as it is. The control key pressed during
+// the drag (the print area's drag-key message) reaches the controller, which switches nothing
+// for a product without the layout library. None of it is an undo step.
 TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
 {
     struct TCase {
@@ -434,10 +439,12 @@ TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
         uint8_t ModeBefore;
         uint8_t Mode;
         bool Auto;
+        bool KeyInDrag;
     } cases[] = {
-        {"control held on a fixed area", true, false, 1, 0, true},
-        {"control up on an automatic area", false, true, 0, 1, false},
-        {"control up on a free area", false, false, 0, 0, false},
+        {"control held on a fixed area", true, false, 1, 0, true, false},
+        {"control up on an automatic area", false, true, 0, 1, false, false},
+        {"control up on a free area", false, false, 0, 0, false, false},
+        {"control pressed in a drag, no layout library", true, false, 1, 1, false, true},
     };
     int someItem = 0;
     SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
@@ -455,7 +462,13 @@ TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
         Page(1)->SetFixedLayoutMode(c.ModeBefore);
         Print(1, 0)->OstrevoEnabled = c.AutoBefore;
         control = c.Control;
-        Editor->PhotosDroppedOnProduct(PrintArea(0), &photos);
+        if (c.KeyInDrag) {
+            Editor->ConnectEvents();
+            ASSERT_TRUE(Designer.UpdateSmartPreviewOnKeyPress);
+            SendWOCMessage(PrintArea(0), kDragKeyMessage, kVirtualKeyControl, reinterpret_cast<intptr_t>(&photos));
+        } else {
+            Editor->PhotosDroppedOnProduct(PrintArea(0)->GetPrintDef(), &photos);
+        }
         EXPECT_EQ(Page(1)->FixedLayoutMode, c.Mode);
         EXPECT_EQ(Print(1, 0)->OstrevoEnabled, c.Auto);
         EXPECT_EQ(Buffer().GetCount(), 0);
@@ -472,6 +485,13 @@ TEST_F(PageActionsTest, AnAreaLeftWithOnePhotoGetsAFixedLayoutAsUndoSteps)
     Bind(Book(std::make_unique<TMultiPageDef>()), 0);
     Page(0)->SetFixedLayoutMode(0);
     Print(0)->OstrevoEnabled = true;
+
+    // A document change has the designer detached: its events change nothing.
+    Editor->FDesignerAttached = false;
+    Editor->SyncLayoutModes(0, true, true);
+    EXPECT_FALSE(Page(0)->HasFixedLayoutMode());
+    EXPECT_EQ(Buffer().GetCount(), 0);
+    Editor->FDesignerAttached = true;
 
     Editor->SyncLayoutModes(0, true, true);
     EXPECT_TRUE(Page(0)->IsFillLayoutMode());

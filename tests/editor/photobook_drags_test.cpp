@@ -257,6 +257,7 @@ TEST_F(PhotoBookDragsTest, DraggedPhotosPreviewTheLayoutAndTheDropIsOneUndoStep)
     Editor->DesignerDragOver(ShownPrintArea(), drag.get(), QPoint(20, 20), TDragState::Enter, accept);
     EXPECT_TRUE(accept);
     EXPECT_TRUE(drag->AlwaysCopyCursor) << "the drag object shows the acceptance";
+    EXPECT_EQ(Designer.GetHoverArea(), ShownPrintArea()) << "and the area its outline";
     ASSERT_TRUE(Designer.IsOstrevoPreviewActive());
     EXPECT_EQ(Designer.PrintDefIndexCurrentlyHoldingOstrevoPreview, 0);
     // The area shows what the drop would give: the library's frames for its two photos and the
@@ -290,9 +291,11 @@ TEST_F(PhotoBookDragsTest, APreviewOnlyWhereItCanShowAndLeavingRestoresTheArea)
     bool accept = false;
     // Photos out of the designer's own frames are not the print area's.
     const auto own = PhotoDrag({"c.png"}, true);
+    Designer.SetHoverArea(ShownPrintArea());
     Editor->DesignerDragOver(ShownPrintArea(), own.get(), QPoint(20, 20), TDragState::Enter, accept);
     EXPECT_FALSE(accept);
     EXPECT_FALSE(Designer.IsOstrevoPreviewActive());
+    EXPECT_EQ(Designer.GetHoverArea(), nullptr) << "an area that refuses the drag shows no outline";
 
     // More photos than the database takes at once: accepted, but no preview.
     Fixed.SetMaxPictures(2);
@@ -309,6 +312,10 @@ TEST_F(PhotoBookDragsTest, APreviewOnlyWhereItCanShowAndLeavingRestoresTheArea)
     EXPECT_TRUE(accept);
     EXPECT_FALSE(Designer.IsOstrevoPreviewActive());
     EXPECT_EQ(Files(Print(1)), (QStringList{"a.png", "b.png"}));
+    // Leaving takes the outline away.
+    EXPECT_EQ(Designer.GetHoverArea(), ShownPrintArea());
+    Editor->DesignerDragOver(ShownPrintArea(), one.get(), QPoint(20, 20), TDragState::Leave, accept);
+    EXPECT_EQ(Designer.GetHoverArea(), nullptr);
 
     // With it the preview shows; ending it (the drag left) gives the area its photos back.
     Print(1)->OstrevoEnabled = true;
@@ -422,7 +429,8 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
     Editor->FDocument->Pages.GetItem(3)->Movable = true;
 
     // Page 2 dragged before page 4.
-    const TPageDef* moved = Editor->FDocument->Pages.GetItem(2);
+    TPageDef* moved = Editor->FDocument->Pages.GetItem(2);
+    page.Page = moved;
     Editor->SetCurrentPageIndex(2);
     bool accept = false;
     Editor->PageThumbDragOver(4, &page, accept);
@@ -432,9 +440,16 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
     EXPECT_NE(Editor->FDocument->Pages.GetItem(2), moved);
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
     // Dropped at its own place: nothing.
+    page.Page = Editor->FDocument->Pages.GetItem(2);
     Editor->SetCurrentPageIndex(2);
     Editor->PageThumbDragOver(2, &page, accept);
     EXPECT_FALSE(Editor->PageThumbDragDrop(2, &page));
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    // A page no longer in the book moves nothing.
+    TPageDef stranger(nullptr);
+    page.Page = &stranger;
+    Editor->PageThumbDragOver(4, &page, accept);
+    EXPECT_FALSE(Editor->PageThumbDragDrop(4, &page));
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
 
     // Photos: refused on the page their frames come from, taken on another.

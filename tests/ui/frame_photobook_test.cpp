@@ -671,6 +671,55 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
 }
 
+// A page is dragged along the strip with the mouse: the drag carries the pressed page, the strip
+// marks where it may go, and the drop moves it there as one undo step, shown at its new place.
+// The cover and the first page start no drag.
+TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    // On the screen, where the drag finds its targets.
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_TRUE(editor->FDocument);
+    TAreaThumbView* strip = page.PageThumbView;
+    QCoreApplication::processEvents();
+    QWidget* viewport = strip->viewport();
+    const auto centre = [&](int i) { return strip->visualItemRect(strip->item(i)).center(); };
+    ASSERT_TRUE(viewport->rect().contains(centre(3)));
+    const auto release = [&](QPoint at) {
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        if (TDragController::Instance().IsActive())
+            TDragController::Instance().CancelDrag();
+    };
+
+    for (const int fixed : {0, 1}) {
+        SCOPED_TRACE(fixed);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(fixed));
+        QTest::mouseMove(viewport, centre(fixed) + QPoint(30, 0));
+        EXPECT_FALSE(TDragController::Instance().IsActive());
+        release(centre(fixed) + QPoint(30, 0));
+    }
+
+    TPageDef* moved = editor->FDocument->Pages.GetItem(3);
+    const int steps = editor->FUndoBuffer->GetCount();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(3));
+    QTest::mouseMove(viewport, centre(3) - QPoint(30, 0));
+    ASSERT_TRUE(TDragController::Instance().IsActive());
+    auto* drag = dynamic_cast<TPageDragObject*>(TDragController::Instance().GetDragObject());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Page, moved);
+    EXPECT_EQ(drag->PageIndex, 3);
+    QTest::mouseMove(viewport, centre(2) + QPoint(4, 0));
+    QTest::mouseMove(viewport, centre(2));
+    EXPECT_EQ(strip->GetMarkerIndex(), 2);
+    release(centre(2));
+    EXPECT_EQ(strip->GetMarkerIndex(), -1);
+    EXPECT_EQ(editor->FDocument->Pages.GetItem(2), moved);
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    EXPECT_EQ(strip->currentRow(), 2);
+}
+
 // Every book format of the demo catalogue starts a new book from its template, with its page's
 // proportions (the wizard's formats failed with "Opening the file ... failed." without one).
 TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
