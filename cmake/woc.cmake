@@ -22,12 +22,20 @@ function(woc_target_defaults target)
   endif()
 endfunction()
 
-# One static library per subsystem folder. Every .cpp/.h below the folder belongs to it,
-# so adding a unit needs no edit here.
+# One library per subsystem folder. Every .cpp/.h below the folder belongs to it, so adding a
+# unit needs no edit here. With WOC_SHARED_LIBS each is a shared library, so the many programs,
+# tests and benchmarks of a sanitized build do not each hold a copy of them.
 function(woc_add_subsystem_library target)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  add_library(${target} STATIC ${sources})
+  if(WOC_SHARED_LIBS AND NOT WOC_FUZZ)
+    add_library(${target} SHARED ${sources})
+    # Once the folder named the library's own libraries (in its scope, where they are known).
+    # (A deferred call reads its arguments when it runs: the name goes in as text now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL woc_share_private_links [[${target}]])")
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   woc_target_defaults(${target})
   if(WOC_SANITIZE OR WOC_FUZZ)
@@ -38,6 +46,17 @@ function(woc_add_subsystem_library target)
     target_link_options(${target} INTERFACE -fsanitize=thread)
   endif()
   woc_add_header_check(${target})
+endfunction()
+
+# A shared library does not hand its private libraries on: programs and tests that call those
+# directly (as a static library allows) link them as well. Link only: no compile flag changes.
+function(woc_share_private_links target)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  foreach(dep IN LISTS deps)
+    if(dep AND NOT dep MATCHES "^woc_")
+      target_link_libraries(${target} INTERFACE "$<LINK_ONLY:${dep}>")
+    endif()
+  endforeach()
 endfunction()
 
 # Every header of a subsystem compiles on its own: one generated unit per header includes it
