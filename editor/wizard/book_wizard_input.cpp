@@ -116,6 +116,15 @@ void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
 
 } // namespace
 
+bool TWizardBookInput::HoldsLinkedFrame(const TPageDef& page) const
+{
+    for (const TPictureReference* reference : m_editor.FDocument->PictureReferences)
+        for (int a = 0; reference && reference->Picture && a < page.PrintDefs.Count(); ++a)
+            if (reference->Picture->Owner == page.PrintDefs.GetItem(a))
+                return true;
+    return false;
+}
+
 int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
 {
     TPageDef* cover = book.Pages.GetItem(0);
@@ -133,25 +142,32 @@ int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
             if (const TPageDef* colour = m_editor.FCoverBackgrounds[size_t(CoverPage)].get(); colour && colour->Photo)
                 ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(&book, colour->Photo.get(), false, buffer,
                                                                             makeContext()));
-        const auto fill = [&](TPageDef& page, const QString& pageTitle, bool background) {
+        const TWOCApp* app = GetWOCApp();
+        const bool checkFonts = app != nullptr && app->IsFontCompatibilityCheckOn();
+        const auto fill = [&](TPageDef& page, const QString& pageTitle, bool background, bool layout) {
             std::unique_ptr<TUndoGroup> group;
             if (buffer != nullptr)
                 group = std::make_unique<TUndoGroup>(
                     *buffer, TPageChangingCommand::CreateFor(&book, false, QString(), page.PrintDefs.GetItem(0), &page,
                                                              buffer, makeContext()));
+            // The cover layout the wizard's cover picture showed: the one suiting the photo.
+            if (layout && !HoldsLinkedFrame(page))
+                TakeCoverLayoutForPhoto(page, m_editor.FCoverLayouts, CoverPicture);
             PutCoverPhotoAndTitle(page, CoverPicture, pageTitle, rightToLeft);
+            if (!pageTitle.isEmpty())
+                FitFrontTitle(page, m_editor.GetFontAttrList(), checkFonts, rightToLeft);
             if (background && IsBackgroundFile(CoverBackground))
                 SetAreaBackgrounds(page, CoverBackground);
         };
         if (linked) {
             // A separate title page: the cover shows the photo, the title page the photo, the
-            // title and the cover background.
-            fill(*cover, QString(), false);
+            // title and the cover background. The cover keeps its layout: its frame is linked.
+            fill(*cover, QString(), false, false);
             if (TPageDef* titlePage = book.Pages.GetItem(1); titlePage && titlePage->PrintDefs.Count() > 0)
-                fill(*titlePage, title, true);
+                fill(*titlePage, title, true, false);
             return 2;
         }
-        fill(*cover, title, true);
+        fill(*cover, title, true, true);
     } catch (const std::exception& error) {
         // The photos still go in: a cover that cannot take its photo or title stays as it is.
         LogMessage(QByteArray("Wizard cover: ") + error.what());

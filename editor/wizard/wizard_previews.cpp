@@ -117,25 +117,44 @@ void PutCoverPhotoAndTitle(TPageDef& page, const QString& photo, const QString& 
 
 int NearestCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& layouts, double photoRatio)
 {
-    if (layouts.empty())
-        return -1;
-    if (!(photoRatio > 0))
-        return 0;
-    int nearest = 0;
-    double best = 100;
-    for (size_t i = 0; i < layouts.size(); ++i) {
-        const TPageDef* page = layouts[i].get();
+    std::vector<double> ratios;
+    ratios.reserve(layouts.size());
+    for (const auto& page : layouts) {
         const TPrintDef* area = page && page->PrintDefs.Count() > 0 ? page->PrintDefs.GetItem(0) : nullptr;
         const TPictureDef* frame = area && area->PictureDefs.Count() > 0 ? area->PictureDefs.GetItem(0) : nullptr;
-        if (!frame || frame->GetClientVSize() <= 0 || frame->GetClientHSize() <= 0)
-            continue;
-        const double distance = std::abs(photoRatio / (frame->GetClientHSize() / frame->GetClientVSize()) - 1);
-        if (distance < best) {
-            best = distance;
-            nearest = int(i);
-        }
+        // A layout without a framed picture is never the nearest.
+        ratios.push_back(frame && frame->GetClientVSize() > 0 && frame->GetClientHSize() > 0
+                             ? frame->GetClientHSize() / frame->GetClientVSize()
+                             : 0);
     }
-    return nearest;
+    return NearestCoverLayout(photoRatio, ratios);
+}
+
+double PhotoPixelRatio(const QString& photo)
+{
+    QImageReader reader(photo);
+    QSize pixels = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        pixels.transpose();
+    return pixels.height() > 0 ? double(pixels.width()) / pixels.height() : 0;
+}
+
+bool TakeCoverLayoutForPhoto(TPageDef& cover, const std::vector<std::unique_ptr<TPageDef>>& layouts,
+                             const QString& photo)
+{
+    if (cover.PrintDefs.Count() == 0)
+        return false;
+    const int index = NearestCoverLayout(layouts, PhotoPixelRatio(photo));
+    if (index < 0 || layouts[size_t(index)]->PrintDefs.Count() == 0)
+        return false;
+    cover.PrintDefs.GetItem(0)->AssignLayout(layouts[size_t(index)]->PrintDefs.GetItem(0));
+    return true;
+}
+
+bool FitFrontTitle(TPageDef& page, const TFontAttrList& fonts, bool checkFonts, bool rightToLeft)
+{
+    TLabelDef* label = FirstOnFront<TLabelDef>(page, &TPrintDef::LabelDefs, rightToLeft);
+    return label == nullptr || FitCoverTitle(*label, fonts, checkFonts);
 }
 
 bool FitCoverTitle(TLabelDef& label, const TFontAttrList& fonts, bool checkFonts)
@@ -265,23 +284,13 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
     try {
         // The product's cover layout whose frame suits the photo's shape. A cover linked to the
         // title page keeps its own: its frame is the title page's too.
-        if (!CoverLinksTitlePage(*book) && cover->PrintDefs.Count() > 0) {
-            QImageReader reader(photo);
-            QSize pixels = reader.size();
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                pixels.transpose();
-            const double ratio = pixels.height() > 0 ? double(pixels.width()) / pixels.height() : 0;
-            const int index = NearestCoverLayout(m_editor.FCoverLayouts, ratio);
-            if (index >= 0 && m_editor.FCoverLayouts[size_t(index)]->PrintDefs.Count() > 0)
-                cover->PrintDefs.GetItem(0)->AssignLayout(m_editor.FCoverLayouts[size_t(index)]->PrintDefs.GetItem(0));
-        }
+        if (!CoverLinksTitlePage(*book))
+            TakeCoverLayoutForPhoto(*cover, m_editor.FCoverLayouts, photo);
         PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
-        if (TLabelDef* label = FirstOnFront<TLabelDef>(*cover, &TPrintDef::LabelDefs, rightToLeft)) {
-            const TWOCApp* app = GetWOCApp();
-            const bool fits =
-                FitCoverTitle(*label, m_editor.GetFontAttrList(), app != nullptr && app->IsFontCompatibilityCheckOn());
-            m_titleTooLong = !fits && !m_editor.IsCoverEditable();
-        }
+        const TWOCApp* app = GetWOCApp();
+        const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),
+                                        app != nullptr && app->IsFontCompatibilityCheckOn(), rightToLeft);
+        m_titleTooLong = !fits && !m_editor.IsCoverEditable();
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Wizard cover picture: ") + error.what());
     }

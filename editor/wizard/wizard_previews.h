@@ -52,11 +52,20 @@ int FirstFilledPage(const TMultiPageDef& book);
 // width-to-height ratio is nearest the photo's (by |photo / frame - 1|; ties keep the earlier):
 // the first without a ratio (0 or less), -1 without layouts.
 int NearestCoverLayout(const std::vector<std::unique_ptr<TPageDef>>& layouts, double photoRatio);
+// The photo's width to height in pixels as it is shown (an Exif quarter turn swaps them); 0 for
+// a file that cannot be read.
+double PhotoPixelRatio(const QString& photo);
+// The cover's first print area takes the cover layout nearest the photo's shape; false (the
+// cover unchanged) without cover layouts or print areas.
+bool TakeCoverLayoutForPhoto(TPageDef& cover, const std::vector<std::unique_ptr<TPageDef>>& layouts,
+                             const QString& photo);
 // A title in its field: with `checkFonts`, a font that cannot show it gives way to the first of
 // `fonts` that can (none: the characters it lacks are taken out); then the sizes listed for the
 // font are tried from the largest below 101 down, stopping below 10, until the title fits.
 // False when it still overflows.
 bool FitCoverTitle(TLabelDef& label, const TFontAttrList& fonts, bool checkFonts);
+// FitCoverTitle for the first text field on the page's front half; true without one.
+bool FitFrontTitle(TPageDef& page, const TFontAttrList& fonts, bool checkFonts, bool rightToLeft);
 
 // What the inner-pages picture shows: the photos in the book's order, and the layout every
 // inner print area takes (none: the pages keep theirs, as automatic layout starts from them).

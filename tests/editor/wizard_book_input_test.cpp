@@ -319,6 +319,68 @@ TEST_F(WizardBookInputTest, TheBuildSharesTheCoverWithALinkedTitlePage)
     BuildWithDressedCover(*this, true);
 }
 
+// A cover layout of the test book's size: one frame of the given size on the right and a text
+// field below it.
+std::unique_ptr<TPageDef> CoverLayout(double frameWidth, double frameHeight)
+{
+    auto page = std::make_unique<TPageDef>(nullptr);
+    page->SetHSize(210);
+    page->SetVSize(210);
+    auto area = std::make_unique<TPrintDef>(page.get());
+    area->SetHSize(210);
+    area->SetVSize(210);
+    area->SetHCenter(105);
+    area->SetVCenter(105);
+    auto frame = std::make_unique<TPictureDef>(area.get());
+    frame->SetHSize(frameWidth);
+    frame->SetVSize(frameHeight);
+    frame->SetHCenter(105);
+    frame->SetVCenter(90);
+    area->InsertPictureDef(std::move(frame), -1);
+    auto label = std::make_unique<TLabelDef>(area.get());
+    label->SetHCenter(105);
+    label->SetVCenter(190);
+    label->SetHSize(150);
+    label->SetVSize(20);
+    area->InsertLabelDef(std::move(label), -1);
+    page->InsertPrintDef(std::move(area), -1);
+    return page;
+}
+
+TEST_F(WizardBookInputTest, TheBuildGivesTheCoverTheLayoutOfThePhotosShapeUndoably)
+{
+    // The template's cover: one square frame and a text field.
+    TPictureDef* own = Area(0)->PictureDefs.GetItem(Area(0)->InsertPictureDef(nullptr, -1));
+    own->SetHCenter(105);
+    own->SetVCenter(105);
+    own->SetHSize(100);
+    own->SetVSize(100);
+    Area(0)->InsertLabelDef(nullptr, -1);
+    Editor->FCoverLayouts.push_back(CoverLayout(80, 120));
+    Editor->FCoverLayouts.push_back(CoverLayout(150, 100));
+    const QStringList files = Pictures(4);
+    TWizardBookInput input(*Editor);
+    input.MetaData = MetaData.get();
+    input.SetLayoutMode(1);
+    input.SetCoverPicture(files[0]); // 300 x 200: the landscape layout
+    input.SetCoverText(WideToUtf8(QStringLiteral("Summer")));
+    input.SetPictures(files.mid(1));
+    input.CreateBook();
+
+    ASSERT_EQ(Area(0)->PictureDefs.Count(), 1);
+    EXPECT_DOUBLE_EQ(Area(0)->PictureDefs.GetItem(0)->GetHSize(), 150);
+    EXPECT_EQ(Area(0)->PictureDefs.GetItem(0)->Photo->File, files[0]);
+    ASSERT_EQ(Area(0)->LabelDefs.Count(), 1);
+    EXPECT_EQ(Area(0)->LabelDefs.GetItem(0)->Text->GetWideText().trimmed(), QStringLiteral("Summer"));
+
+    // Undone, the cover has the template's frame again, empty.
+    while (Editor->FUndoBuffer->CanUndo())
+        Editor->FUndoBuffer->Undo();
+    ASSERT_EQ(Area(0)->PictureDefs.Count(), 1);
+    EXPECT_DOUBLE_EQ(Area(0)->PictureDefs.GetItem(0)->GetHSize(), 100);
+    EXPECT_TRUE(!Area(0)->PictureDefs.GetItem(0)->Photo || Area(0)->PictureDefs.GetItem(0)->Photo->File.isEmpty());
+}
+
 QByteArray DocumentXml(TMultiPageDef& document)
 {
     TXMLDocument xml;
