@@ -29,20 +29,14 @@ TPosition PositionOf(const TPrintDef* area)
     return {area->GetPageDef()->GetListIndex(), area->GetListIndex()};
 }
 
-QString DatabaseName(const TPhotoBookBase& base)
-{
-    const TPhotoBookDef* book = base.GetPhotoBookDef();
-    return book ? book->LayoutDatabasePath : QString();
-}
-
-// The run as the arrangement sees it, over the editor's document.
+// The run as the arrangement sees it, over the book's document.
 class TBookRun : public IArrangementTarget {
 public:
-    TBookRun(TPhotoBookBase& base, TOstrevoFillRequest& request) : m_base(base), m_request(request) {}
+    TBookRun(const TOstrevoFillBook& book, TOstrevoFillRequest& request) : m_book(book), m_request(request) {}
 
     std::vector<TPrintDef*> Run() const
     {
-        const std::vector<TPrintDef*> all = BookPrintAreas(m_base);
+        const std::vector<TPrintDef*> all = DocumentPrintAreas(m_book.Document);
         auto first = std::find(all.begin(), all.end(), m_request.FirstPage);
         if (first == all.end())
             return {};
@@ -53,17 +47,17 @@ public:
     }
 
     int RunAreaCount() const override { return int(Run().size()); }
-    int AreasOutsideRun() const override { return int(BookPrintAreas(m_base).size()) - RunAreaCount(); }
+    int AreasOutsideRun() const override { return int(DocumentPrintAreas(m_book.Document).size()) - RunAreaCount(); }
     bool RunEndsTheBook() const override
     {
-        const std::vector<TPrintDef*> all = BookPrintAreas(m_base);
+        const std::vector<TPrintDef*> all = DocumentPrintAreas(m_book.Document);
         return !m_request.LastPage || (!all.empty() && all.back() == m_request.LastPage);
     }
     int GrowBook() override
     {
         const int added = m_request.GrowBook ? m_request.GrowBook() : 0;
         if (added > 0) {
-            const std::vector<TPrintDef*> all = BookPrintAreas(m_base);
+            const std::vector<TPrintDef*> all = DocumentPrintAreas(m_book.Document);
             if (!all.empty() && m_request.LastPage)
                 m_request.LastPage = all.back();
         }
@@ -89,7 +83,7 @@ public:
         list.Assign(photos);
         TLayoutOutcome outcome;
         const bool ok = LayoutPrintAreaCalculateOnly(&list, m_scratch.get(), TLayoutPreferences(), false, true,
-                                                     outcome, TLayoutParamBlocks{}, DatabaseName(m_base));
+                                                     outcome, TLayoutParamBlocks{}, m_book.Database);
         // The scratch area takes nothing: it stays empty for the next page.
         if (!ok)
             return false;
@@ -122,28 +116,45 @@ private:
         m_scratch->ClearLabelDefs();
     }
 
-    TPhotoBookBase& m_base;
+    const TOstrevoFillBook& m_book;
     TOstrevoFillRequest& m_request;
     std::unique_ptr<TPrintDef> m_scratch;
 };
 
 } // namespace
 
-std::vector<TPrintDef*> BookPrintAreas(const TPhotoBookBase& base)
+std::vector<TPrintDef*> DocumentPrintAreas(const TMultiPageDef* document)
 {
     std::vector<TPrintDef*> areas;
-    if (!base.FDocument)
+    if (!document)
         return areas;
-    const TMultiPageDef& document = *base.FDocument;
-    for (int p = 0; p < document.Pages.Count(); ++p) {
-        const TPageDef* page = document.Pages.GetItem(p);
+    for (int p = 0; p < document->Pages.Count(); ++p) {
+        const TPageDef* page = document->Pages.GetItem(p);
         for (int a = 0; page && a < page->PrintDefs.Count(); ++a)
             areas.push_back(page->PrintDefs.GetItem(a));
     }
     return areas;
 }
 
+std::vector<TPrintDef*> BookPrintAreas(const TPhotoBookBase& base)
+{
+    return DocumentPrintAreas(base.FDocument.get());
+}
+
 TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& request)
+{
+    TOstrevoFillBook book;
+    book.Document = base.FDocument.get();
+    const TPhotoBookDef* photoBook = base.GetPhotoBookDef();
+    book.Database = photoBook ? photoBook->LayoutDatabasePath : QString();
+    book.DefaultDeco = base.FDefaultDeco.get();
+    book.UndoBuffer = base.FUndoBuffer.get();
+    book.Context = [&base] { return base.CreateEditingContext(); };
+    book.Thumbs = base.PageThumbsLink();
+    return FillOstrevoPages(book, request);
+}
+
+TOstrevoFillResult FillOstrevoPages(const TOstrevoFillBook& book, TOstrevoFillRequest& request)
 {
     TOstrevoFillResult result;
     const int total = request.ProgressTotal > 0 ? request.ProgressTotal : int(request.Names.size());
@@ -152,7 +163,7 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
     const TPosition firstAt = PositionOf(request.FirstPage);
     const TPosition lastAt = PositionOf(request.LastPage);
 
-    TBookRun run(base, request);
+    TBookRun run(book, request);
     TPhotoFileListEx photos(request.MetaData);
     for (const QString& name : request.Names)
         photos.AddFile(name);
@@ -193,7 +204,6 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
     // Apply: the k-th print area of the run takes the k-th page; areas beyond the pages are laid
     // out empty.
     const std::vector<TPrintDef*> areas = run.Run();
-    const QString database = DatabaseName(base);
     for (size_t k = 0; k < areas.size(); ++k) {
         const TPhotoBookArrangementItem* page = int(k) < arranger.Result.Count() ? arranger.Result.Item(int(k)) : nullptr;
         const bool filled = page && page->Count() > 0;
@@ -206,13 +216,13 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
         if (filled)
             list.Assign(page->Photos);
         auto command = std::make_unique<TOstrevoLayoutCommand>(
-            base.FDocument.get(), -1, TLayoutPreferences(), false, true, TLayoutParamBlocks{}, database,
-            base.FDefaultDeco.get(), areas[k], &list, base.FUndoBuffer.get(), base.CreateEditingContext());
+            book.Document, -1, TLayoutPreferences(), false, true, TLayoutParamBlocks{}, book.Database,
+            book.DefaultDeco, areas[k], &list, book.UndoBuffer, book.Context ? book.Context() : nullptr);
         auto* raw = static_cast<TOstrevoLayoutCommand*>(ExecuteCommand(std::move(command)));
         if (!raw)
             continue;
-        if (request.RefreshThumbs && base.PageThumbsLink())
-            base.PageThumbsLink()->RefreshAll();
+        if (request.RefreshThumbs && book.Thumbs)
+            book.Thumbs->RefreshAll();
         if (filled) {
             result.PlacedCount += int(raw->GetOutcome().UsedFiles.size());
             result.Placed << raw->GetOutcome().UsedFiles;
@@ -224,11 +234,11 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
         PostAppProgress(kAppProgressHide, QByteArray(), {}, 0);
 
     // The run's ends again by position: pages may have been added or replaced.
-    const std::vector<TPrintDef*> all = BookPrintAreas(base);
-    auto at = [&base](const TPosition& position) -> TPrintDef* {
-        if (!base.FDocument || position.Page < 0 || position.Page >= base.FDocument->Pages.Count())
+    const std::vector<TPrintDef*> all = DocumentPrintAreas(book.Document);
+    auto at = [&book](const TPosition& position) -> TPrintDef* {
+        if (!book.Document || position.Page < 0 || position.Page >= book.Document->Pages.Count())
             return nullptr;
-        const TPageDef* page = base.FDocument->Pages.GetItem(position.Page);
+        const TPageDef* page = book.Document->Pages.GetItem(position.Page);
         return position.Area >= 0 && position.Area < page->PrintDefs.Count() ? page->PrintDefs.GetItem(position.Area)
                                                                             : nullptr;
     };
@@ -236,7 +246,7 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
     if (lastAt.Page >= 0) {
         const TPosition wanted = lastAfterGrowth.Page >= 0 ? lastAfterGrowth : lastAt;
         request.LastPage = at(wanted);
-        if (!request.LastPage && base.FDocument && wanted.Page >= base.FDocument->Pages.Count() && !all.empty())
+        if (!request.LastPage && book.Document && wanted.Page >= book.Document->Pages.Count() && !all.empty())
             request.LastPage = all.back();
     }
     return result;

@@ -11,12 +11,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace woc {
 
+class IEditorPageThumbs;
+class TEditingContext;
 class TMetaDataSource;
+class TMultiPageDef;
 class TPhotoBookBase;
+class TPictureMask;
 class TPrintDef;
+class TUndoBuffer;
 
 struct TOstrevoFillRequest {
     QStringList Names;
@@ -56,10 +62,23 @@ struct TOstrevoFillResult {
     bool BookSizeChosen = false;
 };
 
+// Where a fill lays its pages out: the editor's document, or a copy of it that the wizard's
+// inner-page picture fills.
+struct TOstrevoFillBook {
+    TMultiPageDef* Document = nullptr;
+    QString Database; // the layout library's database of the book
+    const TPictureMask* DefaultDeco = nullptr;
+    TUndoBuffer* UndoBuffer = nullptr;
+    std::function<std::unique_ptr<TEditingContext>()> Context;
+    IEditorPageThumbs* Thumbs = nullptr; // refreshed with RefreshThumbs
+};
+
 // Raises EWOCException 703 when the photos cannot be arranged; nothing is laid out then.
 TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& request);
+TOstrevoFillResult FillOstrevoPages(const TOstrevoFillBook& book, TOstrevoFillRequest& request);
 
 // The print areas of the document in reading order (page by page, area by area).
 std::vector<TPrintDef*> BookPrintAreas(const TPhotoBookBase& base);
+std::vector<TPrintDef*> DocumentPrintAreas(const TMultiPageDef* document);
 
 } // namespace woc

@@ -328,9 +328,14 @@ QImage TEditorWizardHost::InnerPagesPreview(const QSize& size, const QStringList
         return {};
     TInnerPreviewInput input;
     input.Photos = photos;
-    if (specificLayout)
-        if (const auto* chosen = dynamic_cast<const TWizardBookInput*>(m_input.get()))
-            input.Layout = chosen->ChosenLayout();
+    const auto* chosen = dynamic_cast<const TWizardBookInput*>(m_input.get());
+    if (specificLayout && chosen)
+        input.Layout = chosen->ChosenLayout();
+    input.Automatic = !specificLayout;
+    if (chosen) {
+        input.PhotoSize = chosen->Input.PhotoSize;
+        input.MetaData = chosen->MetaData;
+    }
     return previews->InnerPage(size, input, background);
 }
 

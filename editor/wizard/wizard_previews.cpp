@@ -3,10 +3,12 @@
 #include "app/core/woc_app.h"
 #include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/preview/pb_preview.h"
 #include "editor/wizard/wizard_pages.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/ui/font_coverage.h"
@@ -307,11 +309,77 @@ QImage TWizardPreviewBook::InnerPage(const QSize& size, const TInnerPreviewInput
     const int first = FirstFilledPage(*book);
     if (first >= book->Pages.Count())
         return {};
+    if (input.Automatic) {
+        FillAutomatically(*book, *original, first, input);
+    } else {
+        FillFrameByFrame(*book, *original, first, input);
+    }
+    int shown = first;
+    for (int p = first; p < book->Pages.Count(); ++p)
+        if (ShowsAPhoto(*book->Pages.GetItem(p), input.Photos)) {
+            shown = p;
+            break;
+        }
+    m_lastInner = shown;
+    return RenderPageFitted(*m_preview, book->Pages.GetItem(shown), size, background);
+}
+
+void TWizardPreviewBook::FillAutomatically(TPhotoBookDef& book, const TPhotoBookDef& original, int first,
+                                           const TInnerPreviewInput& input)
+{
+    // Each fill starts from the editor's pages with their print areas emptied, as the build's.
+    for (int p = first; p < book.Pages.Count() && p < original.Pages.Count(); ++p) {
+        TPageDef* page = book.Pages.GetItem(p);
+        page->Assign(original.Pages.GetItem(p), 3);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            page->PrintDefs.GetItem(a)->ClearPictureDefs(false);
+            page->PrintDefs.GetItem(a)->ClearLabelDefs();
+        }
+    }
+    const std::vector<TPrintDef*> areas = DocumentPrintAreas(&book);
+    const auto firstArea = std::find_if(areas.begin(), areas.end(), [&](const TPrintDef* area) {
+        return book.Pages.IndexOf(area->GetPageDef()) >= first;
+    });
+    if (firstArea == areas.end())
+        return;
+    TOstrevoFillRequest request;
+    request.Names = input.Photos;
+    request.Cluster = false; // the wizard's order is the book's
+    request.FirstPage = *firstArea;
+    request.LastPage = areas.back();
+    int minimum = 1;
+    int maximum = 4;
+    book.EstimatePicturesPerPage(input.PhotoSize, minimum, maximum);
+    request.MinPictures = std::max(1, minimum);
+    request.MaxPictures = std::max(request.MinPictures, maximum);
+    // Pages past the photos are laid out with the empty-layout picture, so the book looks laid out.
+    request.PlaceholderCount = 3 * request.MaxPictures;
+    request.PlaceholderName = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyLayout.jpg"));
+    request.MetaData = input.MetaData;
+    TUndoBuffer scratch(4);
+    TOstrevoFillBook target;
+    target.Document = &book;
+    target.Database = book.LayoutDatabasePath;
+    target.DefaultDeco = m_editor.FDefaultDeco.get();
+    target.UndoBuffer = &scratch;
+    target.Context = [this] { return m_editor.CreateEditingContext(); };
+    try {
+        FillOstrevoPages(target, request);
+    } catch (const std::exception& error) {
+        // The picture shows the pages as far as they were laid out.
+        LogMessage(QByteArray("Wizard preview: automatic layout: ") + error.what());
+    }
+}
+
+void TWizardPreviewBook::FillFrameByFrame(TPhotoBookDef& copy, const TPhotoBookDef& original, int first,
+                                          const TInnerPreviewInput& input)
+{
+    TPhotoBookDef* book = &copy;
     int next = 0;
-    for (int p = first; p < book->Pages.Count() && p < original->Pages.Count(); ++p) {
+    for (int p = first; p < book->Pages.Count() && p < original.Pages.Count(); ++p) {
         TPageDef* page = book->Pages.GetItem(p);
         // Each fill starts from the editor's page, so an earlier layout or photo does not stay.
-        page->Assign(original->Pages.GetItem(p), 3);
+        page->Assign(original.Pages.GetItem(p), 3);
         for (int a = 0; a < page->PrintDefs.Count(); ++a) {
             TPrintDef* area = page->PrintDefs.GetItem(a);
             if (input.Layout) {
@@ -336,14 +404,6 @@ QImage TWizardPreviewBook::InnerPage(const QSize& size, const TInnerPreviewInput
             }
         }
     }
-    int shown = first;
-    for (int p = first; p < book->Pages.Count(); ++p)
-        if (ShowsAPhoto(*book->Pages.GetItem(p), input.Photos)) {
-            shown = p;
-            break;
-        }
-    m_lastInner = shown;
-    return RenderPageFitted(*m_preview, book->Pages.GetItem(shown), size, background);
 }
 
 } // namespace woc

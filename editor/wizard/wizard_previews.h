@@ -20,6 +20,7 @@ namespace woc {
 class IPreviewEditor;
 class TFontAttrList;
 class TLabelDef;
+class TMetaDataSource;
 class TMultiPageDef;
 class TPageDef;
 class TPBPreviewBase;
@@ -72,6 +73,11 @@ bool FitFrontTitle(TPageDef& page, const TFontAttrList& fonts, bool checkFonts, 
 struct TInnerPreviewInput {
     QStringList Photos;
     const TPrintDef* Layout = nullptr;
+    // Automatic layout: the print areas are emptied and laid out afresh with the photos, pages
+    // past them with the empty-layout picture; the photo size gives the photos a page takes.
+    bool Automatic = false;
+    int PhotoSize = 1;
+    TMetaDataSource* MetaData = nullptr; // the photos' dates (none: the process-wide database)
 };
 
 class TWizardPreviewBook {
@@ -96,6 +102,12 @@ public:
     int LastInnerPageIndex() const { return m_lastInner; }
 
 private:
+    // From the first page to fill on, of the copy.
+    void FillAutomatically(TPhotoBookDef& book, const TPhotoBookDef& original, int first,
+                           const TInnerPreviewInput& input);
+    void FillFrameByFrame(TPhotoBookDef& book, const TPhotoBookDef& original, int first,
+                          const TInnerPreviewInput& input);
+
     TPhotoBookBase& m_editor;
     std::unique_ptr<TPhotoBookDef> m_book;
     std::unique_ptr<IPreviewEditor> m_source;

@@ -3,12 +3,14 @@
 #include "editor/wizard/book_wizard_input.h"
 
 #include "editor/wizard/fill_count_trial.h"
+#include "editor/wizard/wizard_previews.h"
 #include "foundation/xml/xml_dom.h"
 
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
@@ -386,6 +388,63 @@ QByteArray DocumentXml(TMultiPageDef& document)
     TXMLDocument xml;
     document.WriteXML(xml.AddChild("book"), false);
     return xml.Save(false);
+}
+
+TEST_F(WizardBookInputTest, TheAutomaticInnerPictureLaysOutACopyWithThePhotosThenPlaceholders)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("Data/Images/PhotoBook"))));
+    QImage empty(300, 200, QImage::Format_RGB32);
+    empty.fill(Qt::lightGray);
+    ASSERT_TRUE(empty.save(m_dir.filePath(QStringLiteral("Data/Images/PhotoBook/EmptyLayout.jpg"))));
+    QString data;
+    RegisterPathMacro(data, QStringLiteral("{Data}"), m_dir.filePath(QStringLiteral("Data")));
+    struct TForget {
+        ~TForget() { ClearPathMacros(); }
+    } forget;
+    const QByteArray before = DocumentXml(*Editor->FDocument);
+    const QStringList photos = Pictures(3);
+    TWizardPreviewBook previews(*Editor);
+    TInnerPreviewInput input;
+    input.Photos = photos;
+    input.Automatic = true;
+    input.PhotoSize = 1;
+    input.MetaData = MetaData.get();
+    const QImage picture = previews.InnerPage(QSize(120, 120), input, Qt::white);
+    EXPECT_EQ(picture.size(), QSize(120, 120));
+    ASSERT_NE(previews.Book(), nullptr);
+    const TPhotoBookDef& copy = *previews.Book();
+
+    // Every photo found a frame the layout made, in the copy only; the pages after them show
+    // the empty-layout picture.
+    QStringList placed;
+    int placeholders = 0;
+    for (int p = 1; p < copy.Pages.Count(); ++p) {
+        const TPrintDef* area = copy.Pages.GetItem(p)->PrintDefs.GetItem(0);
+        for (int f = 0; f < area->PictureDefs.Count(); ++f) {
+            const TPictureDef* frame = area->PictureDefs.GetItem(f);
+            const QString file = frame->Photo ? frame->Photo->File : QString();
+            if (photos.contains(file))
+                placed << file;
+            else if (file.endsWith(QStringLiteral("EmptyLayout.jpg")))
+                ++placeholders;
+        }
+    }
+    placed.sort();
+    EXPECT_EQ(placed, photos);
+    EXPECT_GT(placeholders, 0);
+    EXPECT_EQ(previews.LastInnerPageIndex(), 1) << "the first page holding a photo";
+    EXPECT_EQ(DocumentXml(*Editor->FDocument), before) << "the editor's book is never touched";
+
+    // The next picture starts afresh: one photo leaves no trace of the others.
+    input.Photos = photos.mid(0, 1);
+    previews.InnerPage(QSize(120, 120), input, Qt::white);
+    int shown = 0;
+    for (int p = 1; p < copy.Pages.Count(); ++p) {
+        const TPrintDef* area = copy.Pages.GetItem(p)->PrintDefs.GetItem(0);
+        for (int f = 0; f < area->PictureDefs.Count(); ++f)
+            shown += area->PictureDefs.GetItem(f)->Photo && photos.contains(area->PictureDefs.GetItem(f)->Photo->File);
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(WizardBookInputTest, TrialCountsOnACopyAndMatchesTheBuild)
