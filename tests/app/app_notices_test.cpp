@@ -353,7 +353,7 @@ TEST(WorkerThreadNoticeTest, AWorkerWaitingForABlankDiscIsAskedInTheMainThread)
     std::atomic<int> result{-1};
     std::thread worker([&] { result = app.WaitForBlankCD() ? 1 : 0; });
     EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
-    worker.join();
+    test::JoinServing(worker, [&] { return result.load() != -1; });
     EXPECT_EQ(result.load(), 1);
     EXPECT_EQ(dialogThread, QThread::currentThread());
 }

@@ -383,7 +383,7 @@ TEST_F(CommandLineTest, PicturesFromOtherProgramsAndSecondStartsArriveThroughThe
             done = true;
         });
         EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
-        thread.join();
+        test::JoinServing(thread, [&] { return done.load(); });
         return taken;
     };
     std::atomic<bool> done{false};
@@ -393,7 +393,7 @@ TEST_F(CommandLineTest, PicturesFromOtherProgramsAndSecondStartsArriveThroughThe
         done = true;
     });
     EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
-    thread.join();
+    test::JoinServing(thread, [&] { return done.load(); });
     EXPECT_TRUE(taken);
     ASSERT_NE(GetExternalPictureList(), nullptr);
     EXPECT_EQ(*GetExternalPictureList(), (QStringList{"/p/a.jpg", "/p/b c.jpg"}));

@@ -260,7 +260,7 @@ TEST_F(StartupGateTest, TwoGatesExchangeTheRecordOnlyWhileAMainWindowAnswers)
             done = true;
         });
         EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
-        thread.join();
+        test::JoinServing(thread, [&] { return done.load(); });
     };
 
     // No main window yet: the record is lost, the answer is 0.
@@ -322,7 +322,7 @@ TEST_F(StartupGateTest, APeerThatGaveUpDuringTheWindowsWorkGetsNoAnswerAndNothin
         peerDone = true;
     });
     EXPECT_TRUE(test::WaitUntil([&] { return !window.Received.isEmpty(); }, 30000));
-    thread.join();
+    test::JoinServing(thread, [&] { return peerDone.load(); });
     EXPECT_NE(answer, 1);
     EXPECT_EQ(window.Received, QStringList{QStringLiteral(" book.pbf")});
 }

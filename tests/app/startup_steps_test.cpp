@@ -288,7 +288,7 @@ TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
     std::atomic<int> result{-1};
     std::thread worker([&] { result = EnsureFileAvailable(dir.path() + QStringLiteral("/gone.jpg")); });
     EXPECT_TRUE(test::WaitUntil([&] { return result.load() != -1; }));
-    worker.join();
+    test::JoinServing(worker, [&] { return result.load() != -1; });
     EXPECT_EQ(result.load(), 2);
     EXPECT_EQ(dialogThread, QThread::currentThread());
     SetFileAvailableHandler([](const QString&, int& answer) { answer = 2; });

@@ -1,5 +1,7 @@
 #include "common/test_util.h"
 
+#include "common/hang_guard.h"
+
 #include "foundation/log/program_folders.h"
 #include "foundation/log/debug_config.h"
 
@@ -16,7 +18,8 @@ namespace woc::test {
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    // An upper bound for work that takes milliseconds: slow builds get longer, as the hang guard.
+    QDeadlineTimer deadline(qint64(timeoutMs) * TWatchdog::TimeScale());
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -24,6 +27,13 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+void JoinServing(std::thread& thread, const std::function<bool()>& ended)
+{
+    while (!ended())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    thread.join();
 }
 
 QString FixturePath(const QString& name)

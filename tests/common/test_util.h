@@ -5,11 +5,16 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 
 namespace woc::test {
 
 // Serves the event loop until `done` holds or `timeoutMs` passed; returns whether it holds.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000); // times WOC_TEST_TIME_SCALE
+// Joins `thread` once `ended` holds, serving this thread's events until then: a worker waiting
+// for a blocking call into this thread (a queued call, a local socket this thread answers) would
+// never end while this thread sat in a plain join. A real hang is ended by the hang guard.
+void JoinServing(std::thread& thread, const std::function<bool()>& ended);
 
 // Path of a file in tests/fixtures (the small fixtures the tests share).
 QString FixturePath(const QString& name);

@@ -107,7 +107,7 @@ TEST_F(MerloOrderHostTest, AWorkersStepsRunOnTheMainThread)
         done = true;
     });
     const bool finished = test::WaitUntil([&] { return done.load(); });
-    worker.join();
+    test::JoinServing(worker, [&] { return done.load(); });
     ASSERT_TRUE(finished);
     EXPECT_EQ(m_host.Releases, 1);
     EXPECT_TRUE(m_host.OnMainThread);

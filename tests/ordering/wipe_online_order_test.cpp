@@ -286,7 +286,7 @@ TEST_F(WIPEOnlineOrderTest, ACancelWhileThePaymentPageWaitsEndsTheOrderWithCodeF
         done = true;
     });
     const bool ended = test::WaitUntil([&] { return done.load(); }, 60000);
-    worker.join();
+    test::JoinServing(worker, [&] { return done.load(); });
     ASSERT_TRUE(ended);
     EXPECT_EQ(code, kErrorOrderCancelled);
     Deliver();

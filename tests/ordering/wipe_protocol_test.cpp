@@ -327,7 +327,7 @@ TEST_F(WIPEProtocolTest, AWorkerThreadsNoticeIsShownOnTheMainThreadWhileTheWorke
         done = true;
     });
     EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 60000));
-    worker.join();
+    test::JoinServing(worker, [&] { return done.load(); });
     ASSERT_EQ(m_mainWindow.Notices.size(), 1u);
     EXPECT_EQ(m_mainWindow.Notices.front(), "Neue Preise ab Montag.");
     EXPECT_TRUE(m_mainWindow.OnMainThread);
