@@ -1147,10 +1147,19 @@ void TPreloadFSBMThread::NotifyRequesters()
     if (notices->empty())
         return;
     // A requester is looked at only in the main thread, where it is deleted; the thread does not
-    // wait for that.
-    const auto post = [notices] {
-        TakeOver(notices.get());
-        for (const TNotice& notice : *notices)
+    // wait for that. The list is taken over by whoever frees it last: the call that ran, or the
+    // queue that drops the call undelivered at the program's end.
+    struct TTakenOverList {
+        std::shared_ptr<std::vector<TNotice>> List;
+        ~TTakenOverList()
+        {
+            if (List)
+                TakeOver(List.get());
+        }
+    };
+    const auto post = [notices = TTakenOverList{notices}] {
+        TakeOver(notices.List.get());
+        for (const TNotice& notice : *notices.List)
             if (QObject* requester = notice.Requester.data())
                 PostWOCMessage(requester, kPreloadReadyMessage, notice.Param, notice.Tag);
     };
