@@ -63,11 +63,7 @@ void TWizardBookInput::CreateBook()
     request.Cluster = false; // the caller's order is the book's order
     request.FirstPage = *first;
     request.LastPage = areas.back();
-    int minimum = 1;
-    int maximum = 4;
-    book->EstimatePicturesPerPage(Input.PhotoSize, minimum, maximum);
-    request.MinPictures = std::max(1, minimum);
-    request.MaxPictures = std::max(request.MinPictures, maximum);
+    SetPicturesPerPage(request, *book, Input.PhotoSize);
     if (Input.Mode == TUserInput::SpecificLayout) {
         // Every page takes as many photos as the chosen layout has frames.
         const int frames = SpecificLayoutFrames();
@@ -108,6 +104,24 @@ bool IsBackgroundFile(const QString& fileName)
     return !fileName.isEmpty() && QFileInfo(fileName).isFile();
 }
 
+// The area shows a frame another page links to (the title page's cover photo): a new layout would
+// leave the link naming a frame that is gone.
+bool HoldsLinkedFrame(const TMultiPageDef& document, const TPrintDef* area)
+{
+    for (const TPictureReference* reference : document.PictureReferences)
+        if (reference && reference->Picture && reference->Picture->Owner == area)
+            return true;
+    return false;
+}
+
+bool HoldsLinkedFrame(const TMultiPageDef& document, const TPageDef& page)
+{
+    for (int a = 0; a < page.PrintDefs.Count(); ++a)
+        if (HoldsLinkedFrame(document, page.PrintDefs.GetItem(a)))
+            return true;
+    return false;
+}
+
 void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
 {
     for (int a = 0; a < page.PrintDefs.Count(); ++a)
@@ -115,15 +129,6 @@ void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
 }
 
 } // namespace
-
-bool TWizardBookInput::HoldsLinkedFrame(const TPageDef& page) const
-{
-    for (const TPictureReference* reference : m_editor.FDocument->PictureReferences)
-        for (int a = 0; reference && reference->Picture && a < page.PrintDefs.Count(); ++a)
-            if (reference->Picture->Owner == page.PrintDefs.GetItem(a))
-                return true;
-    return false;
-}
 
 int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
 {
@@ -151,7 +156,7 @@ int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
                     *buffer, TPageChangingCommand::CreateFor(&book, false, QString(), page.PrintDefs.GetItem(0), &page,
                                                              buffer, makeContext()));
             // The cover layout the wizard's cover picture showed: the one suiting the photo.
-            if (layout && !HoldsLinkedFrame(page))
+            if (layout && !HoldsLinkedFrame(book, page))
                 TakeCoverLayoutForPhoto(page, m_editor.FCoverLayouts, CoverPicture);
             PutCoverPhotoAndTitle(page, CoverPicture, pageTitle, rightToLeft);
             if (!pageTitle.isEmpty())
@@ -208,20 +213,12 @@ int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
 {
     const TPrintDef* layout = ChosenLayout();
     TMultiPageDef* document = m_editor.FDocument.get();
-    // An area showing a frame another page links to (the title page's cover photo) keeps its
-    // layout: replacing it would leave the link naming a frame that is gone.
-    const auto linked = [document](const TPrintDef* area) {
-        for (const TPictureReference* reference : document->PictureReferences)
-            if (reference && reference->Picture && reference->Picture->Owner == area)
-                return true;
-        return false;
-    };
     int next = 0;
     for (int p = std::max(0, firstPageIndex); p < document->Pages.Count(); ++p) {
         TPageDef* page = document->Pages.GetItem(p);
         for (int a = 0; a < page->PrintDefs.Count(); ++a) {
             TPrintDef* area = page->PrintDefs.GetItem(a);
-            if (linked(area))
+            if (HoldsLinkedFrame(*document, area)) // it keeps its layout
                 continue;
             bool done = false;
             ExecuteCommand(std::make_unique<TLayoutTransferCommand>(

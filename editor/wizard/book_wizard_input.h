@@ -19,7 +19,6 @@
 namespace woc {
 
 class TMetaDataSource;
-class TPageDef;
 class TPhotoBookDef;
 class TPhotoBookBase;
 class TPrintDef;
@@ -68,9 +67,6 @@ private:
     // The cover takes the colour, the photo, the title and the cover background (a cover linked
     // to a title page shares them with it); returns the page the photos start on.
     int SetUpCover(TPhotoBookDef& book);
-    // A frame of one of the page's print areas is shown elsewhere through a link: a new layout
-    // would leave the link naming a frame that is gone.
-    bool HoldsLinkedFrame(const TPageDef& page) const;
     // Every print area from the first page to fill on takes the inner background, when one is given.
     void ApplyInnerBackground(TPhotoBookDef& book, int firstPage);
     // Every print area from the page on takes the chosen layout and the next photos, frame by

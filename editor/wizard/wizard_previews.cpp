@@ -153,6 +153,15 @@ bool TakeCoverLayoutForPhoto(TPageDef& cover, const std::vector<std::unique_ptr<
     return true;
 }
 
+void SetPicturesPerPage(TOstrevoFillRequest& request, const TPhotoBookDef& book, int photoSize)
+{
+    int minimum = 1;
+    int maximum = 4;
+    book.EstimatePicturesPerPage(photoSize, minimum, maximum);
+    request.MinPictures = std::max(1, minimum);
+    request.MaxPictures = std::max(request.MinPictures, maximum);
+}
+
 bool FitFrontTitle(TPageDef& page, const TFontAttrList& fonts, bool checkFonts, bool rightToLeft)
 {
     TLabelDef* label = FirstOnFront<TLabelDef>(page, &TPrintDef::LabelDefs, rightToLeft);
@@ -347,11 +356,7 @@ void TWizardPreviewBook::FillAutomatically(TPhotoBookDef& book, const TPhotoBook
     request.Cluster = false; // the wizard's order is the book's
     request.FirstPage = *firstArea;
     request.LastPage = areas.back();
-    int minimum = 1;
-    int maximum = 4;
-    book.EstimatePicturesPerPage(input.PhotoSize, minimum, maximum);
-    request.MinPictures = std::max(1, minimum);
-    request.MaxPictures = std::max(request.MinPictures, maximum);
+    SetPicturesPerPage(request, book, input.PhotoSize);
     // Pages past the photos are laid out with the empty-layout picture, so the book looks laid out.
     request.PlaceholderCount = 3 * request.MaxPictures;
     request.PlaceholderName = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyLayout.jpg"));
@@ -374,7 +379,7 @@ void TWizardPreviewBook::FillAutomatically(TPhotoBookDef& book, const TPhotoBook
 void TWizardPreviewBook::FillFrameByFrame(TPhotoBookDef& copy, const TPhotoBookDef& original, int first,
                                           const TInnerPreviewInput& input)
 {
-    TPhotoBookDef* book = &copy;
+    TPhotoBookDef* book = &copy; // the layout transfer takes the document by address
     int next = 0;
     for (int p = first; p < book->Pages.Count() && p < original.Pages.Count(); ++p) {
         TPageDef* page = book->Pages.GetItem(p);

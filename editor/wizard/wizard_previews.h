@@ -22,6 +22,7 @@ class TFontAttrList;
 class TLabelDef;
 class TMetaDataSource;
 class TMultiPageDef;
+struct TOstrevoFillRequest;
 class TPageDef;
 class TPBPreviewBase;
 class TPictureDef;
@@ -65,6 +66,9 @@ bool TakeCoverLayoutForPhoto(TPageDef& cover, const std::vector<std::unique_ptr<
 // font are tried from the largest below 101 down, stopping below 10, until the title fits.
 // False when it still overflows.
 bool FitCoverTitle(TLabelDef& label, const TFontAttrList& fonts, bool checkFonts);
+// The photos a page takes in automatic layout at the photo size (at least one, and the most at
+// least the fewest), as the build and the inner-pages picture ask the layout engine for them.
+void SetPicturesPerPage(TOstrevoFillRequest& request, const TPhotoBookDef& book, int photoSize);
 // FitCoverTitle for the first text field on the page's front half; true without one.
 bool FitFrontTitle(TPageDef& page, const TFontAttrList& fonts, bool checkFonts, bool rightToLeft);
 
