@@ -56,42 +56,47 @@ void TECImageView::ApplyStyle()
     m_styler->ApplyStyle();
 }
 
-void TECImageView::ApplyLook(const TThumbnailLook& look)
+void ApplyThumbnailLook(TImageView& view, const TThumbnailLook& look)
 {
-    SetSelectionFrameColor(look.SelectionFrameColor);
-    SetSelectionFrameWidth(look.SelectionFrameWidth);
-    SetFocusFrameColor(look.FocusFrameColor);
-    SetFocusFrameWidth(look.FocusFrameWidth);
-    SetFocusFramePenStyle(FocusFramePenFromStyle(look.FocusFramePenStyle));
-    SetFrameEnabled(look.FrameEnabled);
-    SetFrameColor(look.FrameColor);
-    SetFrameWidth(look.FrameWidth);
-    SetColumnCount(look.ImageColumns);
-    SetArrangement(uint8_t(look.Arrangement));
-    SetImageSpacingX(look.SpacingX);
-    SetImageSpacingY(look.SpacingY);
-    SetShowCaptions(look.ShowCaptions);
-    SetShadowEnabled(look.ShadowEnabled);
-    SetShadowOffsetX(float(look.ShadowOffsetX));
-    SetShadowOffsetY(float(look.ShadowOffsetY));
-    SetShadowBlur(float(look.ShadowBlur));
-    SetShadowColor(look.ShadowColor);
-    ShowHint = look.ShowHint;
-    for (TGraphScrollBar* bar : {&HorzScrollBar(), &VertScrollBar()}) {
+    view.SetSelectionFrameColor(look.SelectionFrameColor);
+    view.SetSelectionFrameWidth(look.SelectionFrameWidth);
+    view.SetFocusFrameColor(look.FocusFrameColor);
+    view.SetFocusFrameWidth(look.FocusFrameWidth);
+    view.SetFocusFramePenStyle(FocusFramePenFromStyle(look.FocusFramePenStyle));
+    view.SetFrameEnabled(look.FrameEnabled);
+    view.SetFrameColor(look.FrameColor);
+    view.SetFrameWidth(look.FrameWidth);
+    view.SetColumnCount(look.ImageColumns);
+    view.SetArrangement(uint8_t(look.Arrangement));
+    view.SetImageSpacingX(look.SpacingX);
+    view.SetImageSpacingY(look.SpacingY);
+    view.SetShowCaptions(look.ShowCaptions);
+    view.SetShadowEnabled(look.ShadowEnabled);
+    view.SetShadowOffsetX(float(look.ShadowOffsetX));
+    view.SetShadowOffsetY(float(look.ShadowOffsetY));
+    view.SetShadowBlur(float(look.ShadowBlur));
+    view.SetShadowColor(look.ShadowColor);
+    view.ShowHint = look.ShowHint;
+    for (TGraphScrollBar* bar : {&view.HorzScrollBar(), &view.VertScrollBar()}) {
         bar->Smooth = look.SmoothScrolling;
         bar->Tracking = look.SmoothScrolling;
     }
     if (look.ImageSize) {
-        SetImageSize(*look.ImageSize);
-        SetCellHeight(*look.ImageSize);
+        view.SetImageSize(*look.ImageSize);
+        view.SetCellHeight(*look.ImageSize);
     }
     if (look.BgColor)
-        SetColor(*look.BgColor);
+        view.SetColor(*look.BgColor);
     if (look.SelectionRectFillColor)
-        SelectionRectFillColor = *look.SelectionRectFillColor;
+        view.SelectionRectFillColor = *look.SelectionRectFillColor;
     if (look.SelectionRectBorderColor)
-        SelectionRectBorderColor = *look.SelectionRectBorderColor;
-    update();
+        view.SelectionRectBorderColor = *look.SelectionRectBorderColor;
+    view.update();
+}
+
+void TECImageView::ApplyLook(const TThumbnailLook& look)
+{
+    ApplyThumbnailLook(*this, look);
 }
 
 bool TECImageView::event(QEvent* event)

@@ -497,6 +497,8 @@ TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
     // The folder scan reads the photos on worker threads: on a loaded machine under the thread
     // checker that takes far longer than here alone.
     ASSERT_TRUE(WaitUntil([&] { return page->ThumbImageView->ScanFinished() && page->ThumbImageView->GetImageCount() == 3; }, 60000));
+    // The folder view has the common thumbnail look: its pictures share a row where they fit.
+    EXPECT_GT(page->ThumbImageView->ColumnCount(), 1);
     const double before = page->ThumbImageView->Zoom();
     page->ZoomSlider->ChangePosition(page->ZoomSlider->Position() + 40, true);
     EXPECT_GT(page->ThumbImageView->Zoom(), before);

@@ -200,11 +200,14 @@ TEST_F(TOrganizingPageFixture, TheZoomSliderSizesTheThumbnails)
         page.ZoomSlider->SetPosition(position);
         EXPECT_DOUBLE_EQ(page.ImageViewer->Zoom(), ZoomForSliderPosition(position));
     }
+    // The view takes the common thumbnail look: the pictures flow into as many columns as fit.
+    page.ZoomSlider->SetPosition(0);
+    EXPECT_GT(page.ImageViewer->ColumnCount(), 1);
     // A view zoomed while it was empty kept its own zoom; the end of its scan takes the slider's.
     page.ImageViewer->SetZoom(1.0);
     ASSERT_TRUE(page.ImageViewer->OnScanFinished);
     page.ImageViewer->OnScanFinished(page.ImageViewer);
-    EXPECT_DOUBLE_EQ(page.ImageViewer->Zoom(), ZoomForSliderPosition(page.ZoomSlider->Max()));
+    EXPECT_DOUBLE_EQ(page.ImageViewer->Zoom(), ZoomForSliderPosition(page.ZoomSlider->Position()));
 }
 
 TEST_F(TOrganizingPageFixture, ALongFolderNameScrollsInsteadOfBeingCut)

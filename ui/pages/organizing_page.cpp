@@ -474,6 +474,8 @@ void TFrameOrganizing::EnterPage()
     ImageViewer->OnBeforeDirChange = [module](TImageViewEx*) { module->BeforeDirChange(); };
     ImageViewer->OnRefresh = [module](TImageViewEx*) { module->UpdateActions(); };
     ImageViewer->ShowExtendedHint = true;
+    // Unstyled, the folder view takes the common thumbnail look: as many columns as fit.
+    SetupThumbnailImageView(ImageViewer, [this] { ZoomSlider->ApplyZoom(); }, false);
     if (TWOCApp* app = GetWOCApp())
         ImageViewer->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     UpdateGroupingCaption();

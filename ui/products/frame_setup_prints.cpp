@@ -23,6 +23,7 @@
 #include "app/main/command_line.h"
 #include "app/main/prints_base.h"
 #include "app/main/prj_comps.h"
+#include "browser/folders/ec_image_view.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/grid/image_info.h"
@@ -210,6 +211,9 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
         m_maxPrintsCount = app->GetIntSetting("max_prints_count", 999);
     if (IPrintsWizardEngine* engine = EnsurePrintsWizardEngine())
         engine->SetPrintsPage(this);
+    // The folder view flows its thumbnails into as many columns as fit, sized by the slider.
+    TPlainThumbnailView look(*ThumbImageView);
+    SetupThumbnailImageView(&look, [this] { ZoomSlider->ApplyZoom(); }, false);
 }
 
 TFrameSetupPrints::~TFrameSetupPrints()

@@ -142,6 +142,8 @@ TECImageView* MakeView(QWidget* parent, const char* name)
 {
     auto* view = new TECImageView(parent);
     view->setObjectName(QString::fromLatin1(name));
+    // The skin's picture grid: thumbnails flow into as many columns as the view holds.
+    view->SetStyle(PickStyle("imageview", "Standard", {}));
     return view;
 }
 
