@@ -134,6 +134,10 @@ QStringList CoverFooterCaptions(bool rightToLeft)
 void PaintDesignerFooter(QPainter& painter, const QRect& rect, int pageAreaWidth, bool photoBookCover,
                          bool rightToLeft, const QImage& legend, bool coverEditable)
 {
+    // A designer that keeps no band for the footer gets none: the legend sits above its text's
+    // baseline and would show as a stray mark at the bottom of the page view.
+    if (rect.height() <= 0)
+        return;
     const int centre = rect.left() + (rect.right() - rect.left()) / 2;
     const int quarter = pageAreaWidth / 2 / 2;
     const QFontMetrics metrics = painter.fontMetrics();

@@ -95,11 +95,11 @@ TEST(DesignerFooterTest, CoverCaptionsSwapInARightToLeftBookAndTheLegendNeedsIts
     EXPECT_EQ(CoverFooterCaptions(false), (QStringList{"Back side", "Front side"}));
     EXPECT_EQ(CoverFooterCaptions(true), (QStringList{"Front side", "Back side"}));
 
-    const auto paint = [](const QImage& legend, bool editable) {
+    const auto paint = [](const QImage& legend, bool editable, int footerHeight = 60) {
         QImage image(400, 60, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        PaintDesignerFooter(painter, QRect(0, 0, 400, 60), 300, false, false, legend, editable);
+        PaintDesignerFooter(painter, QRect(0, 60 - footerHeight, 400, footerHeight), 300, false, false, legend, editable);
         painter.end();
         return image;
     };
@@ -114,6 +114,13 @@ TEST(DesignerFooterTest, CoverCaptionsSwapInARightToLeftBookAndTheLegendNeedsIts
         for (int x = 0; x < shown.width(); ++x)
             green += shown.pixelColor(x, y) == QColor(Qt::green);
     EXPECT_EQ(green, 12 * 8);
+    // The legend's bottom sits on the text's baseline, so a picture taller than the font's ascent
+    // reaches above the band. A designer without a footer band (height 0 at its bottom) shows none
+    // of it.
+    QImage tall(12, 40, QImage::Format_ARGB32);
+    tall.fill(Qt::green);
+    EXPECT_NE(paint(tall, true, 20), blank);
+    EXPECT_EQ(paint(tall, true, 0), blank);
 }
 
 class CutRectanglesTest : public ::testing::Test {
