@@ -22,6 +22,7 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/server/image_server.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -471,6 +472,13 @@ void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
         if (QListWidgetItem* item = PageThumbView->item(index))
             PageThumbView->scrollToItem(item);
     ShowPageEditor(index);
+    // The band under the page: the cover's side captions and the cut-area legend.
+    if (ProductDesigner != nullptr) {
+        const bool calendar = dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr || IsDesignedCalendar();
+        const TShownPageLook look =
+            GetShownPageLook(IsPhotoBook(), calendar, IsCoverEditable(), index == 0, !FCutAreaLegend.isNull());
+        ProductDesigner->FooterHeight = look.FooterHeight;
+    }
     if (Hooks.ShowPage)
         Hooks.ShowPage(*this, index, zoom);
     if (Hooks.RefreshProductControls)

@@ -618,9 +618,14 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.ZoomMachine()->CurrentZoom(), page.ZoomMachine()->FitZoom());
     EXPECT_EQ(page.ZoomCB->currentText(), QString::number(page.ZoomMachine()->FitZoom()) + u'%');
 
+    // The cover keeps a band under the page for its "Back side" and "Front side" captions; an
+    // inner page of this book (its cover not editable) keeps none.
+    EXPECT_EQ(page.ProductDesigner->FooterHeight, 20);
+
     page.NextPageButtonClick();
     EXPECT_EQ(editor->GetCurrentPageIndex(), 1);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), editor->FDocument->Pages.GetItem(1));
+    EXPECT_EQ(page.ProductDesigner->FooterHeight, 0);
     EXPECT_EQ(page.PageThumbView->currentRow(), 1);
     // The strip marks the shown page alone: the step takes the mark off the one before.
     ASSERT_EQ(page.PageThumbView->selectedItems().size(), 1);
