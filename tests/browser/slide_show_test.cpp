@@ -268,8 +268,11 @@ TEST(ExternalSlideShow, TheLibraryAnswerDecides)
     const QStringList files{"/a.jpg", "/b.jpg"};
     // A relative name is never looked up through the search path.
     EXPECT_EQ(StartExternalSlideShow(QFileInfo(library).fileName(), 0, files, "take-over", 3000, programFolder), 0);
-    // Outside the program folder: refused.
-    EXPECT_EQ(StartExternalSlideShow(library, 0, files, "take-over", 3000, QDir::tempPath()), 0);
+    // Outside the program folder: refused. An empty folder of its own, since the build itself may
+    // lie below the temporary folder.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    EXPECT_EQ(StartExternalSlideShow(library, 0, files, "take-over", 3000, elsewhere.path()), 0);
     // The library answers by the program path it is given: 0 falls back, 1 takes over; it
     // checks the list and the integer it receives.
     EXPECT_EQ(StartExternalSlideShow(library, 0, files, "fall-back", 3000, programFolder), 0);
