@@ -22,18 +22,18 @@ Qt::PenStyle FocusFramePenFromStyle(int penStyle);
 // Sets a thumbnail look on any grid through its setters, as a style would.
 void ApplyThumbnailLook(TImageView& view, const TThumbnailLook& look);
 
-// A plain folder view as SetupThumbnailImageView sees it: it has no style, so it always takes
-// the common look.
+// A plain grid as SetupThumbnailImageView sees it: it has no style, so it always takes the common
+// look.
 class TPlainThumbnailView : public IThumbnailLookView {
 public:
-    explicit TPlainThumbnailView(TImageViewEx& view) : m_view(view) {}
+    explicit TPlainThumbnailView(TImageView& view) : m_view(view) {}
     bool IsStyled() const override { return false; }
     void ApplyLook(const TThumbnailLook& look) override { ApplyThumbnailLook(m_view, look); }
     void SetAutomaticDrag() override { m_view.DragMode = TImageView::dmAutomatic; }
     void ScrollVerticallyBy(int pixels) override { m_view.ScrollVertBy(-pixels); }
 
 private:
-    TImageViewEx& m_view;
+    TImageView& m_view;
 };
 
 class TECImageView : public TImageViewEx, public IThumbnailLookView {
