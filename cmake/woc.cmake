@@ -22,6 +22,46 @@ function(woc_target_defaults target)
   endif()
 endfunction()
 
+# A unity build compiles each target's sources in batches: the headers every file includes (Qt,
+# the project's own) are read once per batch instead of once per file, which is most of a clean
+# build's time. Files go together only where they define no name of internal linkage twice
+# (cmake/unity_groups.py); a target's batches are worked out again at every configure.
+option(WOC_UNITY_BUILD "Compile the project's libraries and tests in batches of sources" OFF)
+if(WOC_UNITY_BUILD)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+function(woc_unity_build target batch_size)
+  if(NOT WOC_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(cpp|cc)$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
+      list(APPEND files "${path}")
+    endif()
+  endforeach()
+  if(NOT files)
+    return()
+  endif()
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py" ${batch_size} ${files}
+    OUTPUT_VARIABLE groups RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The unity batches of ${target} could not be worked out")
+  endif()
+  string(REPLACE "\n" ";" groups "${groups}")
+  foreach(entry IN LISTS groups)
+    if(entry MATCHES "^([0-9]+)[|](.*)$")
+      set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${target}
+        PROPERTIES UNITY_GROUP "${target}_${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # One library per subsystem folder. Every .cpp/.h below the folder belongs to it, so adding a
 # unit needs no edit here. With WOC_SHARED_LIBS each is a shared library, so the many programs,
 # tests and benchmarks of a sanitized build do not each hold a copy of them.
@@ -46,6 +86,7 @@ function(woc_add_subsystem_library target)
     target_link_options(${target} INTERFACE -fsanitize=thread)
   endif()
   woc_add_header_check(${target})
+  woc_unity_build(${target} 12)
 endfunction()
 
 # A shared library does not hand its private libraries on: programs and tests that call those
@@ -88,7 +129,8 @@ function(woc_add_header_check library)
     return()
   endif()
   add_library(${library}_headers OBJECT ${units})
-  set_target_properties(${library}_headers PROPERTIES AUTOMOC OFF)
+  set_target_properties(${library}_headers PROPERTIES AUTOMOC OFF
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh")
   # The library's include folders, definitions and the libraries its headers name.
   target_link_libraries(${library}_headers PRIVATE ${library})
   woc_target_defaults(${library}_headers)
