@@ -16,6 +16,7 @@ usage: unity_groups.py BATCH_SIZE FILE...
 prints one line per file that joins a batch: "<batch number>|<file>"; files compiled alone are left
 out.
 """
+import os
 import re
 import sys
 
@@ -146,12 +147,16 @@ def statement_name(stmt):
     return None
 
 
-def internal_names(path):
+def declared_names(path):
+    """Every name a file declares at namespace level, whatever its linkage."""
+    return internal_names(path, every_name=True) or set()
+
+
+def internal_names(path, every_name=False):
     with open(path, encoding="utf-8", errors="replace") as f:
-        text, defines = strip_preprocessor(f.read())
-    if "// unity: alone" in open(path, encoding="utf-8", errors="replace").read():
-        return None
-    if defines:
+        source = f.read()
+    text, defines = strip_preprocessor(source)
+    if not every_name and ("// unity: alone" in source or defines):
         return None
     names = set()
     # The scope stack: "anon", "ns" or "block"; namespace-level statements are collected.
@@ -189,7 +194,7 @@ def internal_names(path):
                 continue
         if t == "{":
             if at_ns_level:
-                record(stmt, stack, names)
+                record(stmt, stack, names, every_name)
                 stmt = []
             stack.append("block")
         elif t == "}":
@@ -198,7 +203,7 @@ def internal_names(path):
             # A class body or function body ended; a following `;` ends the statement.
         elif t == ";":
             if at_ns_level:
-                record(stmt, stack, names)
+                record(stmt, stack, names, every_name)
             stmt = []
         elif at_ns_level:
             stmt.append((k, t))
@@ -228,7 +233,7 @@ def without_attributes(stmt):
     return out
 
 
-def record(stmt, stack, names):
+def record(stmt, stack, names, every_name=False):
     stmt = without_attributes(stmt)
     if not stmt:
         return
@@ -241,7 +246,7 @@ def record(stmt, stack, names):
     # A macro invocation (TEST_F(...), Q_DECLARE_METATYPE(...)) declares nothing by that name.
     if ended_by == "(" and stmt[0][1] == name and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
         return
-    if in_anon:
+    if in_anon or every_name:
         names.add(name)
         return
     # Outside an anonymous namespace: `static` functions and variables, and const or constexpr
@@ -254,13 +259,27 @@ def record(stmt, stack, names):
         names.add(name)
 
 
+def header_names(root):
+    """Names the project's headers declare at namespace level. A file whose internal name is one of
+    them is compiled alone: in a batch, another file may bring that header in, and the two names
+    would be ambiguous where the file uses its own."""
+    names = set()
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith(".") and d not in ("build", "data")]
+        for name in files:
+            if name.endswith(".h"):
+                names |= declared_names(os.path.join(folder, name))
+    return names
+
+
 def main():
     batch = int(sys.argv[1])
     files = sys.argv[2:]
+    shadowed = header_names(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     batches = []  # [(names, [files])]
     for path in files:
         names = internal_names(path)
-        if names is None:
+        if names is None or names & shadowed:
             continue
         for b in batches:
             if len(b[1]) < batch and not (b[0] & names):
