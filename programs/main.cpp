@@ -50,6 +50,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
+#include "foundation/threads/program_end.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
@@ -111,6 +112,7 @@ void InstallEndSignals(QObject* owner)
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_endSignalPipe[0], &byte, 1);
         woc::LogMessage("The program was asked to end");
+        woc::MarkProgramEnding();
         QCoreApplication::exit(0);
     });
     struct sigaction action {};
@@ -315,6 +317,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
             std::fprintf(stderr, "photoorder: %s\n", e.what());
             exitCode = 1;
         }
+        // From here on the windows and threads are taken apart: no worker asks the customer more.
+        MarkProgramEnding();
         update.Finish();
         startup.Shutdown();
         // The image and directory servers' threads end with the objects that used them.
@@ -365,8 +369,11 @@ int main(int argc, char** argv)
 
     // The gate holds the instance lock for the life of the process.
     woc::TStartupGate gate;
-    if (!gate.ConfirmLoaderStart(QString::fromLatin1(woc::kUpdaterProgramName), woc::kUpdaterToken))
+    if (!gate.ConfirmLoaderStart(QString::fromLatin1(woc::kUpdaterProgramName), woc::kUpdaterToken)) {
+        // Started from a terminal, the program would end without a word.
+        std::fputs(qPrintable(gate.EndNotice() + u'\n'), stderr);
         return 0;
+    }
 
     woc::LogMessage(QByteArray("photoorder started: ") + woc::WideToUtf8(woc::GetExeFileName()));
     // The designer's own cursor pictures, for the designer and every drag alike.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -133,8 +134,8 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
 {
     bool result = false;
     TWOCApp* app = GetWOCApp();
+    QString name = fileName;
     try {
-        QString name = fileName;
         if (name.isEmpty() && cart && cart->HandlingMode == 1) {
             if (!Chooser().ChooseOpenFile(CartFilter(true), QString::fromLatin1(kCartExtension), name))
                 return false;
@@ -159,11 +160,42 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
         QString message;
         if (!cart->Load(name, *app->Products, false, message))
             Ask(message, mkError, {TAppMsgDlgBtn::bOK});
+    } catch (const std::exception& e) {
+        ReportDamagedFile(LanguageTextOrKey("cart"), name, QString::fromUtf8(e.what()));
     } catch (...) {
-        if (app)
-            app->ShowMessageDialog("Failed to load the cart.", mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        ReportDamagedFile(LanguageTextOrKey("cart"), name, QString());
     }
     return result;
+}
+
+QString DamagedFileAsideName(const QString& fileName)
+{
+    for (int n = 0;; ++n) {
+        const QString aside = fileName + (n == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged%1").arg(n));
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+            return aside;
+    }
+}
+
+void ReportDamagedFile(const QString& what, const QString& fileName, const QString& reason)
+{
+    const QString why = reason.trimmed().isEmpty() ? LanguageTextOrKey("the file could not be read") : reason.trimmed();
+    const QFileInfo file(fileName);
+    if (fileName.isEmpty() || !file.isFile()) {
+        Ask(LanguageTextOrKey("The %1 \"%2\" could not be loaded (%3).").arg(what, fileName, why), mkError,
+            {TAppMsgDlgBtn::bOK});
+        return;
+    }
+    // The file stays as it is; a copy aside keeps it from being overwritten by a later save.
+    const QString aside = DamagedFileAsideName(fileName);
+    const QString question =
+        LanguageTextOrKey("The %1 \"%2\" could not be loaded (%3). Keep a copy of the damaged file as \"%4\"? "
+                          "The file itself stays unchanged.")
+            .arg(what, fileName, why, QFileInfo(aside).fileName());
+    if (Ask(question, mkError, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}) != kMrYes)
+        return;
+    if (!QFile::copy(fileName, aside))
+        Ask(LanguageTextOrKey("The copy \"%1\" could not be written.").arg(aside), mkError, {TAppMsgDlgBtn::bOK});
 }
 
 int AskSaveTemporaryFiles(TCart& cart)

@@ -47,6 +47,13 @@ int64_t DiskFreeBytes(const QString& path);
 bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName);
 // True when the cart was saved.
 bool SaveCartWithDialog(TCart& cart);
+// Tells the customer that a file of theirs (`what`: "cart", "photo book") could not be loaded,
+// naming the file and the reason, and offers to keep a copy of the damaged file aside
+// (DamagedFileAsideName), so a later save cannot overwrite what may still be rescued. The file
+// itself stays unchanged.
+void ReportDamagedFile(const QString& what, const QString& fileName, const QString& reason);
+// "<file>.damaged", or "<file>.damaged<n>" with the first n that is free.
+QString DamagedFileAsideName(const QString& fileName);
 // 0 all kept, 1 declined, 2 nothing to ask, 3 keeping one failed, 4 cancelled.
 int AskSaveTemporaryFiles(TCart& cart);
 void DiscardTemporaryFiles(TCart& cart);

@@ -192,6 +192,7 @@ struct TStartupGate::Private {
     int HandOffAnswer = -1;
     QString LaunchedProgram;
     QStringList LaunchedArguments;
+    QString EndNotice;
 
     QString ServerName() const
     {
@@ -348,6 +349,9 @@ bool TStartupGate::ConfirmLoaderStart(const QString& updaterFile, const QByteArr
         if (d->Lock->error() == QLockFile::LockFailedError) {
             d->Lock.reset();
             d->HandOff();
+            d->EndNotice = d->HandOffAnswer > 0
+                ? d->BaseName + QStringLiteral(": handed the command line over to the running instance.")
+                : d->BaseName + QStringLiteral(": another instance is running but did not take the command line.");
             return false;
         }
         // Any other failure: this process counts as the first instance.
@@ -369,11 +373,18 @@ bool TStartupGate::ConfirmLoaderStart(const QString& updaterFile, const QByteArr
 
     d->LaunchedProgram = d->ProgramFolder + updaterFile;
     d->LaunchedArguments = QStringList{AnsiToWide(token)} + d->Arguments;
-    if (d->Options.Launcher)
-        d->Options.Launcher(d->LaunchedProgram, d->LaunchedArguments);
-    else
-        QProcess::startDetached(d->LaunchedProgram, d->LaunchedArguments, d->ProgramFolder);
+    const bool started = d->Options.Launcher
+        ? d->Options.Launcher(d->LaunchedProgram, d->LaunchedArguments)
+        : QProcess::startDetached(d->LaunchedProgram, d->LaunchedArguments, d->ProgramFolder);
+    d->EndNotice = started ? d->BaseName + QStringLiteral(": handed over to the Loader (%1), which starts the program.")
+                                               .arg(d->LaunchedProgram)
+                           : d->BaseName + QStringLiteral(": the Loader (%1) could not be started.").arg(d->LaunchedProgram);
     return false;
+}
+
+const QString& TStartupGate::EndNotice() const
+{
+    return d->EndNotice;
 }
 
 const QStringList& TStartupGate::Arguments() const

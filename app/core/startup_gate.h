@@ -109,6 +109,9 @@ public:
     // Second start: the text handed over and the running instance's answer (-1: none).
     const QString& HandOffText() const;
     int HandOffAnswer() const;
+    // After a false ConfirmLoaderStart, the line a start from a terminal prints on standard error:
+    // that it handed over to the Loader or to the running instance, or that it could not.
+    const QString& EndNotice() const;
     // Relaunch: the program started and its arguments.
     const QString& LaunchedProgram() const;
     const QStringList& LaunchedArguments() const;

@@ -5,6 +5,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/handover.h"
+#include "foundation/threads/program_end.h"
 #include "foundation/threads/woc_thread.h"
 #include "foundation/text/utf8_text.h"
 
@@ -42,6 +43,10 @@ QString DefaultAskIsoPath()
 {
     QString path;
     const auto ask = [&path] {
+        // Asked while the program ends (the main thread waits for the order thread and runs this
+        // call meanwhile): the dialog would hold the end, so the order is cancelled.
+        if (IsProgramEnding())
+            return;
         path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save location for ISO-Image data."),
                                             QStringLiteral("Photos.iso"), QStringLiteral("ISO-Data (*.iso)"));
         if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
@@ -834,7 +839,7 @@ int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
     const int64_t blocks = image.Blocks;
     QString target;
     for (;;) {
-        target = AskIsoPath ? AskIsoPath() : QString();
+        target = AskIsoPath && !IsProgramEnding() ? AskIsoPath() : QString();
         if (target.isEmpty()) {
             image.Cancel();
             Finish(QStringLiteral("Action terminated by user."), kDiscCancelled);
@@ -842,7 +847,7 @@ int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
         }
         if (HasSpaceForBlocks(FreeBytes(QFileInfo(target).absolutePath()), blocks))
             break;
-        if (ReportError)
+        if (ReportError && !IsProgramEnding())
             ReportError(kErrorDiscSpace);
     }
     const QFileInfo chosen(target);

@@ -49,6 +49,12 @@ std::array<QByteArray, kButtonStateCount>& ButtonStateNames()
 
 bool g_designLoadingEnabled = false;
 TResourceWarningHandler g_warningHandler;
+// The warning texts already shown, and whether one is being shown now. The box that shows a
+// warning is itself drawn from skin pictures: a broken picture it needs would warn again from
+// inside the box, box in box until the stack runs out. So a warning is shown once a run, and
+// one raised while another is shown only goes to the log.
+QSet<QString> g_warningsShown;
+bool g_warningShowing = false;
 
 // The folders the roots are searched in, most specific first.
 constexpr std::array<int, 5> kSearchOrder = {rrDataLanguage, rrData, rrResourcesLanguage, rrResources, rrProgram};
@@ -169,6 +175,7 @@ bool IsDesignLoadingEnabled()
 void SetResourceWarningHandler(TResourceWarningHandler handler)
 {
     g_warningHandler = std::move(handler);
+    g_warningsShown.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,6 +530,15 @@ QString TECResourceManager::GetFormsRoot() const
 void TECResourceManager::ShowWarning(const QByteArray& format, const QString& name)
 {
     const QString text = QString::fromUtf8(format).arg(name);
+    if (g_warningShowing || g_warningsShown.contains(text)) {
+        LogWide(text);
+        return;
+    }
+    g_warningsShown.insert(text);
+    g_warningShowing = true;
+    struct TShowingEnd {
+        ~TShowingEnd() { g_warningShowing = false; }
+    } showingEnd;
     if (g_warningHandler)
         g_warningHandler(text);
     else

@@ -1,6 +1,10 @@
 #include "foundation/resources/resource_archive.h"
 
 #include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -11,7 +15,7 @@ namespace woc {
 namespace {
 
 // Resources are skins and data files; anything larger is damaged or hostile.
-constexpr qsizetype kMaxEntrySize = qsizetype(1) << 30;
+constexpr int64_t kMaxEntrySize = int64_t(1) << 30;
 
 QString NormalisedEntryName(const char* name)
 {
@@ -101,6 +105,10 @@ std::vector<TArchiveEntry> TResourceArchive::Entries() const
         entry.Name.replace(u'\\', u'/');
         entry.Index = i;
         entry.Folder = entry.Name.endsWith(u'/');
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
+            entry.Size = int64_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<int64_t>::max())));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &system, &attributes) == 0
@@ -111,32 +119,69 @@ std::vector<TArchiveEntry> TResourceArchive::Entries() const
     return entries;
 }
 
-QByteArray TResourceArchive::ExtractAt(int64_t index) const
+void TResourceArchive::ReadEntry(int64_t index, int64_t limit,
+                                 const std::function<bool(const char*, int64_t)>& sink) const
 {
     const char* raw = zip_get_name(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
     const QString name = raw ? QString::fromUtf8(raw) : QString::number(index);
+    auto failure = [&](const QString& reason) {
+        return QStringLiteral("Cannot read %1 from %2: %3").arg(name, m_fileName, reason).toStdString();
+    };
+    // The directory's size; the data is checked against it as it comes, since the check libzip
+    // makes comes only after the last byte.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0)
+        throw EResourceArchiveError(failure(QString::fromUtf8(zip_strerror(m_zip))));
+    const int64_t declared = (stat.valid & ZIP_STAT_SIZE) != 0
+        ? int64_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<int64_t>::max())))
+        : limit;
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
-        throw EResourceArchiveError(QStringLiteral("Cannot read %1 from %2: %3")
-                                        .arg(name, m_fileName, QString::fromUtf8(zip_strerror(m_zip)))
-                                        .toStdString());
-    QByteArray data;
+        throw EResourceArchiveError(failure(QString::fromUtf8(zip_strerror(m_zip))));
     char buffer[64 * 1024];
+    int64_t total = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(file, buffer, sizeof buffer);
         if (read == 0)
             break;
-        if (read < 0 || data.size() + read > kMaxEntrySize) {
-            const QString reason =
-                read < 0 ? QString::fromUtf8(zip_file_strerror(file)) : QStringLiteral("entry too large");
+        if (read < 0) {
+            const QString reason = QString::fromUtf8(zip_file_strerror(file));
             zip_fclose(file);
-            throw EResourceArchiveError(
-                QStringLiteral("Cannot read %1 from %2: %3").arg(name, m_fileName, reason).toStdString());
+            throw EResourceArchiveError(failure(reason));
         }
-        data.append(buffer, qsizetype(read));
+        total += read;
+        if (total > declared) {
+            zip_fclose(file);
+            throw EArchiveEntrySizeError(
+                failure(QStringLiteral("the data runs past the declared %1 bytes").arg(declared)));
+        }
+        if (total > limit) {
+            zip_fclose(file);
+            throw EResourceArchiveError(failure(QStringLiteral("entry too large")));
+        }
+        if (!sink(buffer, read)) {
+            zip_fclose(file);
+            throw EResourceArchiveError(failure(QStringLiteral("the data could not be written")));
+        }
     }
     zip_fclose(file);
+}
+
+QByteArray TResourceArchive::ExtractAt(int64_t index) const
+{
+    QByteArray data;
+    ReadEntry(index, kMaxEntrySize, [&data](const char* bytes, int64_t count) {
+        data.append(bytes, qsizetype(count));
+        return true;
+    });
     return data;
+}
+
+void TResourceArchive::ExtractAtTo(int64_t index, QIODevice& target) const
+{
+    ReadEntry(index, std::numeric_limits<int64_t>::max(),
+              [&target](const char* bytes, int64_t count) { return target.write(bytes, count) == count; });
 }
 
 } // namespace woc

@@ -303,6 +303,7 @@ put('wipe_answer', 'payment-status.xml',
 put('wipe_answer', 'order-files.xml',
     '<wipeResponse><TOrderResumeInfo><files><name>File_0.jpg</name><filesize>-1294967296</filesize>'
     '<optimize>yes</optimize></files></TOrderResumeInfo></wipeResponse>')
+put('wipe_answer', 'negative-price.xml', '<wipeResponse><TProduct><productID>7</productID><prices><price>-5000</price></prices></TProduct></wipeResponse>')
 put('wipe_answer', 'unknown.xml', '<wipeResponse><TNothing><errorCode>5555</errorCode></TNothing></wipeResponse>')
 put('wipe_answer', 'server-text.xml',
     '<wipeResponse><TError><errorCode>5555</errorCode><errorMessage>Bitte aktualisieren</errorMessage></TError>'
@@ -333,6 +334,7 @@ put('xtci_answer', 'articles.xml',
     ' delivery_type="0" discount_level="0" art_id="501" price="19" art_no="7"/></prices><order_txt_lines head="[10]">'
     '<line>Format=10x15</line><line/></order_txt_lines><plumevar_info type="print"/></article></content>'
     '</articlelist_response>')
+put('xtci_answer', 'negative-price.xml', '<answer><head><errorcode>0</errorcode></head><content><article visible_name="A" format_id="1"><prices><p input_source="0" price="-500"/><p input_source="0" price="2147483647"/></prices></article></content></answer>')
 put('xtci_answer', 'transfers.xml',
     '<transferlist_response>' + xtci_head + '<content><transfers discounted="yes"><transfer art_description="Versand"'
     ' input_source="0" delivery_type="1" discount_level="0" art_id="900" price="395"/></transfers>'
@@ -438,6 +440,19 @@ put('update_archive', 'data.zip', update_zip([('Products.dat', '<products/>', Fa
                                               ('lang/Data.de/Texts.dat', 'Texte', False), ('gone.dat', '', False)]))
 put('update_archive', 'evil.zip', update_zip([('good.txt', 'g', False), ('../evil', 'x', False)]))
 put('update_archive', 'link.zip', update_zip([('evil', '/etc', True), ('evil/passwd', 'x', False)]))
+def bomb_zip(name, data, declared=None):
+    # One deflated entry; with `declared` its headers give that many plain bytes: a bomb that lies.
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo(name), data, compress_type=zipfile.ZIP_DEFLATED)
+    raw = bytearray(buf.getvalue())
+    if declared is not None:
+        for signature, offset in ((b'PK\x03\x04', 22), (b'PK\x01\x02', 24)):
+            at = raw.find(signature)
+            raw[at + offset:at + offset + 4] = declared.to_bytes(4, 'little')
+    return bytes(raw)
+put('update_archive', 'bomb.zip', bomb_zip('zeros.bin', b'\0' * (1 << 20)))
+put('update_archive', 'lying-size.zip', bomb_zip('zeros.bin', b'\0' * (1 << 20), 10))
 # --- action call texts and addresses (pages, links, command line, a second start)
 put('action_call', 'open-book.txt', 'OpenPhotobook(|/home/me/Fotos;Urlaub/book.pbf|)')
 put('action_call', 'browse.txt', 'Browse( {Data}/Overview.xnf )')

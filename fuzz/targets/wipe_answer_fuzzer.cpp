@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_target.h"
 
 #include "app/core/settings_source.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/wipe/swp_serializer.h"
 #include "ordering/wipe/wipe_containers.h"
@@ -38,6 +39,8 @@ WOC_FUZZ_TARGET(wipe_answer)
         // not XML
     } catch (const woc::ESWPError&) {
         // no registered class, an unconvertible value
+    } catch (const woc::EWOCException&) {
+        // a product price outside the valid range refuses the answer
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // fee tiers, the shipping charges under both rules, sequences of classes.
 #include "fuzz/fuzz_target.h"
 
+#include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 #include "ordering/wipe/swp_serializer.h"
 #include "ordering/wipe/wipe_containers.h"
@@ -30,6 +31,8 @@ WOC_FUZZ_TARGET(wipe_shop_model)
         container = woc::TSWPDeserializer(document->DocumentElement()).ResultAs<woc::wipe::TShopModel>();
     } catch (const woc::ESWPError&) {
         return 0; // no registered class, an unconvertible value
+    } catch (const woc::EWOCException&) {
+        return 0; // a product price outside the valid range refuses the model
     }
     if (!container)
         return 0;

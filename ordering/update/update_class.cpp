@@ -8,6 +8,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/ui/file_usage_db.h"
+#include "ordering/update/update_files.h"
 #include "ordering/update/update_thread.h"
 
 #include <QCoreApplication>
@@ -287,7 +288,7 @@ void TUpdateClass::UpdateThreadDone()
     if (Interrupted || Failed) {
         PostUpdateProgress(1, {});
         if (Failed && m_env.Notice)
-            m_env.Notice(3, QString::fromUtf8(GetWOCErrorText(GetLastWOCError())));
+            m_env.Notice(3, UpdateUnpackFailureText(GetLastWOCError()));
         LogMessage("Update interrupted by user or by error.");
         GetFileUsageDB()->SetEnabled(m_savedFileUsageEnabled);
         m_fileUsageSwitched = false;

@@ -4,22 +4,42 @@
 // shipping them empty.
 //
 // Archives come from the network. Before anything of an archive is written, every entry is
-// checked: an absolute name, a ".." part, a drive name or a stored link fails the whole archive
-// (error 1506 with the entry's name), so nothing lands outside the base folder.
+// checked: an absolute name, a ".." part, a drive name or a stored link fails the whole archive,
+// so nothing lands outside the base folder; so do declared sizes that add up to more than an
+// update may take or than the disk has free. While an entry is written its data may not run past
+// its declared size, so an archive that lies about its sizes cannot fill the disk.
+//
+// Every refusal is error 1506 whose detail names the reason for the log ("outside", "link",
+// "limit", "space", "oversize", "damaged") and whose wide detail is the customer's text of it.
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace woc {
+
+struct TWOCError;
+
+// What the files of one update archive may take at most, whatever the disk holds: far above any
+// real update.
+inline constexpr int64_t kUpdateUnpackLimit = int64_t(2) << 30;
 
 // A plain file name: not empty, no "/" or "\", not "." or "..", no ":" (drive names).
 bool IsPlainUpdateFileName(const QString& name);
 
 // Unpacks every entry below `baseFolder` (made when missing) with its stored path, creating
-// folders, replacing files. Answers the paths of the files written. An unreadable archive or
-// an entry that leaves the base folder raises EWOCException 1506 with the entry's (or the
-// archive's) name; a file that cannot be written raises 1505 with its path.
-QStringList UnpackUpdateArchive(const QString& archiveFile, const QString& baseFolder);
+// folders, replacing files. Answers the paths of the files written. An unreadable archive, an
+// unsafe entry, sizes above `sizeLimit` or the free space, or an entry larger than it declares
+// raise EWOCException 1506 (see above); a file that cannot be written raises 1505 with its path.
+QStringList UnpackUpdateArchive(const QString& archiveFile, const QString& baseFolder,
+                                int64_t sizeLimit = kUpdateUnpackLimit);
+// Raises 1506 ("limit" or "space") when files of `declaredTotal` bytes exceed `limit`, or would
+// leave less than a reserve of the `available` bytes (negative: unknown, not checked).
+void CheckUpdateUnpackSize(int64_t declaredTotal, int64_t available, int64_t limit);
+// What the customer is told of a failed update run: the reason of an unpacking refusal, else
+// the error's text.
+QString UpdateUnpackFailureText(const TWOCError& error);
 
 // The name of the file a diff changes: the diff's file name without its last
 // "-<32 hex digits>-<32 hex digits>.diff"; empty when the name does not end so.

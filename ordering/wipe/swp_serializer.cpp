@@ -111,7 +111,7 @@ void TSWPDeserializer::Deserialize(const TXMLNode& element, TWIPEContainer& obje
                 try {
                     property->SetText(object, child.NodeValue());
                 } catch (const std::exception&) {
-                    throw ESWPError("Couldn not set value for property: " + Qualified(info, name));
+                    throw ESWPError("Could not set value for property: " + Qualified(info, name));
                 }
             }
             child = child.NextSibling();

@@ -1,5 +1,7 @@
 #include "ordering/wipe/wipe_containers.h"
 
+#include "ordering/shared/lab_price_check.h"
+
 // One descriptor table per class: the wire names in declaration order (the element order), the
 // published array accessors, the factory. The accessors hand the items out and take them in
 // shared, not copied.
@@ -75,7 +77,16 @@ TWIPEContainerArray TProduct::GetPrices() const
 
 void TProduct::SetPrices(const TWIPEContainerArray& items)
 {
-    prices = FromContainerArray<TProductPrice>(items);
+    TProductPriceArray tiers = FromContainerArray<TProductPrice>(items);
+    // An invalid price refuses the whole answer or shop model it came in, naming the product.
+    for (const auto& tier : tiers)
+        if (tier)
+            CheckLabPrice(tier->price,
+                          QString::fromUtf8(!internationalizedName.isEmpty() ? internationalizedName
+                                            : !abstractName.isEmpty()        ? abstractName
+                                                                             : QByteArray::number(productID)),
+                          "WIPE.TProduct.SetPrices");
+    prices = std::move(tiers);
 }
 
 const TWIPEClassInfo& TProduct::StaticClassInfo()

@@ -170,6 +170,8 @@ void TXTCI::DownloadTransferList(bool showProgress)
                 if (account.Id == current)
                     account.Discounted = discounted;
             XtciConfig->CurrentKeyAccount.Discounted = discounted;
+            // A list with an invalid price is refused before it replaces the cached one.
+            response.ReadTransferArticle();
             SaveCacheFile(response, CacheFile('t', current));
         });
 }
@@ -183,7 +185,11 @@ void TXTCI::DownloadArticleList(bool showProgress)
             request.SetAdvanced(true);
             request.SetNonPrint(true);
         },
-        [&](TXTCIResponse& response) { SaveCacheFile(response, CacheFile('a', XtciConfig->CurrentKeyAccount.Id)); });
+        [&](TXTCIResponse& response) {
+            // A list with an invalid price is refused before it replaces the cached one.
+            response.ReadArticles();
+            SaveCacheFile(response, CacheFile('a', XtciConfig->CurrentKeyAccount.Id));
+        });
 }
 
 // ---- Models ----

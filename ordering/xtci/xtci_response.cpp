@@ -2,6 +2,7 @@
 
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
+#include "ordering/shared/lab_price_check.h"
 
 #include <QHash>
 
@@ -33,8 +34,11 @@ float Cents(int32_t cents)
     return static_cast<float>(cents) / 100.0f;
 }
 
-TXTCIArtPriceInfo ReadPriceRow(const TXTCIResponse& response, const TXMLNode& row)
+// A row of an article's prices; a price outside the valid range refuses the list (naming the
+// article).
+TXTCIArtPriceInfo ReadPriceRow(const TXTCIResponse& response, const TXMLNode& row, const QString& article)
 {
+    CheckLabPrice(response.GetAttributeInt(row, "price", 0), article, "XTCI.TXTCIResponse.ReadPriceRow");
     TXTCIArtPriceInfo info;
     info.InputSource = response.GetAttributeInt(row, "input_source", 0);
     info.DeliveryType = response.GetAttributeInt(row, "delivery_type", 0);
@@ -163,7 +167,7 @@ std::vector<std::unique_ptr<TXTCIArticle>> TXTCIResponse::ReadArticles() const
         const TXMLNode prices = element.FindChild("prices");
         if (!prices.IsNull())
             for (const TXMLNode& row : ChildElements(prices))
-                article->AddPriceInfo(ReadPriceRow(*this, row));
+                article->AddPriceInfo(ReadPriceRow(*this, row, GetAttributeDef(element, "visible_name", {})));
         const TXMLNode lines = element.FindChild("order_txt_lines");
         if (!lines.IsNull()) {
             article->OrderTxtInfo.Head = Bytes(GetAttributeDef(lines, "head", {}));
@@ -187,7 +191,7 @@ std::unique_ptr<TXTCIArticle> TXTCIResponse::ReadTransferArticle() const
     if (!rows.isEmpty())
         article->ArticleDescription = Bytes(GetAttributeDef(rows.first(), "art_description", {}));
     for (const TXMLNode& row : rows)
-        article->AddPriceInfo(ReadPriceRow(*this, row));
+        article->AddPriceInfo(ReadPriceRow(*this, row, GetAttributeDef(row, "art_description", {})));
     return article;
 }
 

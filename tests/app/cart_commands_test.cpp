@@ -9,6 +9,7 @@
 #include "app/cart/product_file_modules.h"
 #include "app/core/language_texts.h"
 #include "cart_file_support.h"
+#include "common/test_util.h"
 #include "foundation/messages/progress.h"
 #include "foundation/ui/unicode_menus.h"
 #include "model/documents/multi_page_def.h"
@@ -245,10 +246,45 @@ TEST_F(CartCommandsTest, CancelledOrAlternativeOpenLeavesTheCart)
 
 TEST_F(CartCommandsTest, AMissingFileFailsToLoadAndAGivenNameIsNoDialogChoice)
 {
-    EXPECT_FALSE(LoadCartWithDialog(m_app->App.Cart, Path(QStringLiteral("missing.psc"))));
+    const QString missing = Path(QStringLiteral("missing.psc"));
+    EXPECT_FALSE(LoadCartWithDialog(m_app->App.Cart, missing));
     ASSERT_FALSE(m_app->Asked.empty());
-    EXPECT_EQ(m_app->Asked.back().Text, QStringLiteral("Failed to load the cart."));
+    // The file is named; nothing is offered for a file that is not there.
+    EXPECT_TRUE(m_app->Asked.back().Text.startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(missing)))
+        << m_app->Asked.back().Text.toStdString();
+    EXPECT_FALSE(m_app->Asked.back().Text.contains(QStringLiteral("Keep a copy")));
     EXPECT_TRUE(m_chooser->Filters.isEmpty());
+}
+
+// A damaged cart file: the customer reads which file and what is wrong with it, and may keep a
+// copy of it aside; the file itself is never changed.
+TEST_F(CartCommandsTest, ADamagedCartNamesItsFileAndItsFaultAndMayBeKeptAside)
+{
+    const QByteArray damaged("<?xml version=\"1.0\"?><cart><item product=\"Prints.10\"");
+    for (const int answer : {kMrNo, kMrYes}) {
+        SCOPED_TRACE(answer);
+        const QString file = Path(QStringLiteral("Damaged.psc"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(damaged);
+        }
+        m_app->Asked.clear();
+        m_app->Answers = {answer};
+        EXPECT_FALSE(LoadCartWithDialog(m_app->App.Cart, file));
+        ASSERT_EQ(m_app->Asked.size(), 1u);
+        const QString text = m_app->Asked.front().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(file))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.psc.damaged\"?")))
+            << text.toStdString();
+        EXPECT_EQ(test::ReadFile(file), damaged);
+        EXPECT_EQ(QFileInfo::exists(file + QStringLiteral(".damaged")), answer == kMrYes);
+        if (answer == kMrYes) {
+            EXPECT_EQ(test::ReadFile(file + QStringLiteral(".damaged")), damaged);
+            // A second copy does not replace the first.
+            EXPECT_EQ(DamagedFileAsideName(file), file + QStringLiteral(".damaged1"));
+        }
+    }
 }
 
 TEST_F(CartCommandsTest, CancelOnTheSpaceMessageStillSaves)

@@ -203,14 +203,30 @@ TEST_F(StartupGateTest, DecidesByDebugModeMaintenanceSwitchAndToken)
         EXPECT_TRUE(gate.IsFirstInstance());
         EXPECT_EQ(QDir::currentPath() + u'/', QDir(ProgramFolder()).absolutePath() + u'/');
         if (c.goOn) {
+            EXPECT_TRUE(gate.EndNotice().isEmpty());
             EXPECT_TRUE(m_launchedProgram.isEmpty());
             EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("vizedaziziz.pak")));
         } else {
             EXPECT_EQ(m_launchedProgram, ProgramFolder() + QStringLiteral("Loader"));
             EXPECT_EQ(m_launchedArguments, QStringList{token} + c.args);
+            // What a start from a terminal prints before it ends.
+            EXPECT_EQ(gate.EndNotice(), QStringLiteral("photoorder: handed over to the Loader (%1), which starts the "
+                                                       "program.")
+                                            .arg(m_launchedProgram));
             EXPECT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("vizedaziziz.pak")));
         }
     }
+}
+
+TEST_F(StartupGateTest, ALoaderThatCannotBeStartedIsSaidSo)
+{
+    WriteDebugCfg(false);
+    TStartupGate::TOptions options = Options({});
+    options.Launcher = [](const QString&, const QStringList&) { return false; };
+    TStartupGate gate(options);
+    EXPECT_FALSE(gate.ConfirmLoaderStart(QString::fromLatin1(kUpdaterProgramName), kUpdaterToken));
+    EXPECT_EQ(gate.EndNotice(), QStringLiteral("photoorder: the Loader (%1) could not be started.")
+                                    .arg(ProgramFolder() + QString::fromLatin1(kUpdaterProgramName)));
 }
 
 TEST_F(StartupGateTest, ArgumentNamingAFileInTheStartFolderBecomesAbsolute)
@@ -235,6 +251,8 @@ TEST_F(StartupGateTest, SecondStartWithTheLockHeldHandsOffAndEnds)
     EXPECT_FALSE(second.IsFirstInstance());
     EXPECT_EQ(second.HandOffText(), QStringLiteral(" a c d"));
     EXPECT_TRUE(m_launchedProgram.isEmpty());
+    EXPECT_EQ(second.EndNotice(),
+              QStringLiteral("photoorder: another instance is running but did not take the command line."));
 
     // Another program file name is another instance.
     TStartupGate other(Options({}, QStringLiteral("photoorder-lab2")));
@@ -248,7 +266,8 @@ TEST_F(StartupGateTest, TwoGatesExchangeTheRecordOnlyWhileAMainWindowAnswers)
     TStartupGate first(Options({}));
     ASSERT_TRUE(first.ConfirmLoaderStart(QStringLiteral("Loader"), kUpdaterToken));
 
-    auto secondStart = [this](const QStringList& args, int& answer, QString& text) {
+    QString notice;
+    auto secondStart = [this, &notice](const QStringList& args, int& answer, QString& text) {
         std::atomic<bool> done{false};
         TStartupGate::TOptions options = Options(args);
         options.HandOffTimeoutMs = 20000;
@@ -257,6 +276,7 @@ TEST_F(StartupGateTest, TwoGatesExchangeTheRecordOnlyWhileAMainWindowAnswers)
             EXPECT_FALSE(second.ConfirmLoaderStart(QStringLiteral("Loader"), kUpdaterToken));
             answer = second.HandOffAnswer();
             text = second.HandOffText();
+            notice = second.EndNotice();
             done = true;
         });
         EXPECT_TRUE(test::WaitUntil([&] { return done.load(); }, 30000));
@@ -273,6 +293,7 @@ TEST_F(StartupGateTest, TwoGatesExchangeTheRecordOnlyWhileAMainWindowAnswers)
     SetNamedReceiver(kMainWindowReceiverName, &window);
     secondStart({QStringLiteral("a"), QStringLiteral("c d")}, answer, text);
     EXPECT_EQ(answer, 1);
+    EXPECT_EQ(notice, QStringLiteral("photoorder: handed the command line over to the running instance."));
     ASSERT_EQ(window.Received, QStringList{QStringLiteral(" a c d")});
     EXPECT_EQ(window.ByteCounts, QList<int>{14});
 

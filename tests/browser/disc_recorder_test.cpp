@@ -1,5 +1,7 @@
 #include "browser/disc/disc_recorder.h"
 
+#include "common/test_util.h"
+#include "foundation/threads/program_end.h"
 #include "foundation/threads/woc_thread.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 
 // libisofs then declares the image source the fake kit reads (as the recorder does).
@@ -196,6 +201,35 @@ TEST_F(DiscRecorderTest, TheOrderThreadFillsAndWritesWhileThePageReads)
     delete worker;
     EXPECT_EQ(result, kDiscDone);
     EXPECT_EQ(ReadIsoTree(chosen).size(), 51u);
+}
+
+// The program ends while the order thread waits for the customer to name the image file (the
+// save dialog runs on the main thread, which now waits for the order thread and runs its queued
+// call): the dialog is not opened, which held the end for ever; the order ends cancelled and the
+// wait ends.
+TEST_F(DiscRecorderTest, TheProgramsEndCancelsTheOrderThreadsPendingQuestion)
+{
+    TDiscRecorder ending;
+    std::atomic<bool> asking{false};
+    const std::function<QString()> saveDialog = ending.AskIsoPath;
+    ending.AskIsoPath = [&] {
+        asking = true;
+        return saveDialog();
+    };
+    ending.AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"));
+    std::atomic<bool> done{false};
+    int32_t result = 99;
+    std::thread order([&] {
+        result = ending.StartWrite(true, false, {});
+        done = true;
+    });
+    // The question is on its way to the main thread, which runs no event before the end begins.
+    while (!asking)
+        std::this_thread::yield();
+    MarkProgramEnding();
+    test::JoinServing(order, [&] { return done.load(); });
+    ClearProgramEndingForTests();
+    EXPECT_EQ(result, kDiscCancelled);
 }
 
 } // namespace

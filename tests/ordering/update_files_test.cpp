@@ -9,9 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <zip.h>
 
 namespace woc {
 namespace {
@@ -85,13 +90,14 @@ TEST(UpdateFiles, AnEntryLeavingTheBaseFolderFailsTheArchiveBeforeAnythingIsWrit
         const char* name;
         std::vector<TZipEntry> entries;
         const char* refused;
+        bool link = false;
     } cases[] = {
         {"parent", {{"good.txt", "g"}, {"../evil", "x"}}, "../evil"},
         {"parent inside", {{"good.txt", "g"}, {"sub/../../evil", "x"}}, "sub/../../evil"},
         {"backslash parent", {{"good.txt", "g"}, {"..\\evil", "x"}}, "../evil"},
         {"absolute", {{"good.txt", "g"}, {"/tmp/evil", "x"}}, "/tmp/evil"},
         {"drive", {{"good.txt", "g"}, {"C:evil", "x"}}, "C:evil"},
-        {"link", {{"good.txt", "g"}, {"evil", "/etc", true}}, "evil"},
+        {"link", {{"good.txt", "g"}, {"evil", "/etc", true}}, "evil", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +109,12 @@ TEST(UpdateFiles, AnEntryLeavingTheBaseFolderFailsTheArchiveBeforeAnythingIsWrit
             ADD_FAILURE() << "no error";
         } catch (const EWOCException& e) {
             EXPECT_EQ(e.Code(), kErrorUpdateUnzip);
-            EXPECT_EQ(e.Error().WideDetail, QString::fromUtf8(c.refused));
+            // The customer is told which file was refused and why, not to look for disk space.
+            EXPECT_EQ(e.Error().Detail, c.link ? "link" : "outside");
+            EXPECT_TRUE(e.Error().WideDetail.contains(u'"' + QString::fromUtf8(c.refused) + u'"'))
+                << e.Error().WideDetail.toStdString();
+            EXPECT_FALSE(e.Error().WideDetail.contains(QStringLiteral("disk space")));
+            EXPECT_EQ(UpdateUnpackFailureText(e.Error()), e.Error().WideDetail);
         }
         EXPECT_FALSE(QFileInfo::exists(temp.filePath("base/inner/good.txt")));
         EXPECT_FALSE(QFileInfo::exists(temp.filePath("base/evil")));
@@ -120,7 +131,140 @@ TEST(UpdateFiles, ADamagedArchiveFailsAsUnpackError)
         ADD_FAILURE() << "no error";
     } catch (const EWOCException& e) {
         EXPECT_EQ(e.Code(), kErrorUpdateUnzip);
+        EXPECT_EQ(e.Error().Detail, "damaged");
+        EXPECT_TRUE(e.Error().WideDetail.contains(QStringLiteral("\"broken.zip\" is damaged")));
     }
+}
+
+// An archive made by libzip with one deflated entry; `declared`, when not negative, is written
+// over the plain size both headers give, as a hostile server's archive would lie.
+void WriteDeflatedZip(const QString& path, const QByteArray& name, const QByteArray& data, int64_t declared = -1)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr) << error;
+    zip_source_t* source = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
+    ASSERT_NE(source, nullptr);
+    const zip_int64_t index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << zip_strerror(zip);
+    ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    if (declared < 0)
+        return;
+    QByteArray bytes = ReadFile(path);
+    auto overwrite = [&](const QByteArray& signature, int offset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + offset + i] = char((uint64_t(declared) >> (8 * i)) & 0xFF);
+    };
+    overwrite(QByteArray("PK\x03\x04", 4), 22);
+    overwrite(QByteArray("PK\x01\x02", 4), 24);
+    ASSERT_TRUE(WriteFile(path, bytes));
+}
+
+// What the base folder holds, files and folders, relative.
+QStringList FolderContents(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// A zip bomb: 64 MiB of zeros in an archive of a few kilobytes. Declared honestly, its size is
+// refused against the limit before anything is written; declared as 10 bytes, its writing stops
+// at the first piece that runs past them. An entry stored plainly that lies the same way stops
+// the same. Whatever stood at the path before stays as it was.
+TEST(UpdateFiles, ArchivesLargerThanTheLimitOrThanTheyDeclareAreRefusedUnwritten)
+{
+    const QByteArray zeros(64 << 20, '\0');
+    const struct {
+        const char* name;
+        std::function<void(const QString& archive)> make;
+        int64_t limit;
+        const char* reason;
+    } cases[] = {
+        {"bomb over the limit", [&](const QString& a) { WriteDeflatedZip(a, "data.bin", zeros); }, int64_t(16) << 20,
+         "limit"},
+        {"bomb declaring 10 bytes", [&](const QString& a) { WriteDeflatedZip(a, "data.bin", zeros, 10); },
+         kUpdateUnpackLimit, "oversize"},
+        {"stored entry declaring 10 bytes",
+         [](const QString& a) {
+             TZipEntry lying{"data.bin", QByteArray(1 << 20, 'x')};
+             lying.DeclaredSize = 10;
+             ASSERT_TRUE(test::WriteZip(a, {{"first.txt", "first"}, lying}));
+         },
+         kUpdateUnpackLimit, "oversize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString archive = temp.filePath("update.zip");
+        c.make(archive);
+        EXPECT_LT(QFileInfo(archive).size(), 2 << 20);
+        const QString base = temp.filePath("base");
+        ASSERT_TRUE(WriteFile(base + "/data.bin", "old"));
+        try {
+            UnpackUpdateArchive(archive, base, c.limit);
+            ADD_FAILURE() << "no error";
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorUpdateUnzip);
+            EXPECT_EQ(e.Error().Detail, c.reason);
+            EXPECT_FALSE(e.Error().WideDetail.contains(QStringLiteral("disk space"))) << e.Error().WideDetail.toStdString();
+            if (std::string(c.reason) == "oversize") {
+                EXPECT_TRUE(e.Error().WideDetail.contains(QStringLiteral("\"data.bin\" holds more data than it declares")))
+                    << e.Error().WideDetail.toStdString();
+            }
+        }
+        EXPECT_EQ(ReadFile(base + "/data.bin"), "old");
+        const QStringList contents = FolderContents(base);
+        for (const QString& entry : contents)
+            EXPECT_TRUE(entry == "data.bin" || entry == "first.txt") << entry.toStdString();
+    }
+}
+
+TEST(UpdateFiles, TheDeclaredSizesMustFitTheLimitAndLeaveAReserveFree)
+{
+    constexpr int64_t MB = int64_t(1) << 20;
+    const struct {
+        const char* name;
+        int64_t declared, available, limit;
+        const char* reason; // empty: accepted
+        const char* told;
+    } cases[] = {
+        {"small", 10 * MB, 1000 * MB, 100 * MB, "", ""},
+        {"at the limit", 100 * MB, 1000 * MB, 100 * MB, "", ""},
+        {"over the limit", 100 * MB + 1, 1000 * MB, 100 * MB, "limit", "would take 101 MB, more than an update may take (100 MB)"},
+        {"free space unknown", 10 * MB, -1, 100 * MB, "", ""},
+        {"fits the free space with the reserve", 10 * MB, 74 * MB, 100 * MB, "", ""},
+        {"eats into the reserve", 10 * MB + 1, 74 * MB, 100 * MB, "space", "needs 75 MB of disk space, but only 74 MB are free"},
+        {"disk full", 1, 0, 100 * MB, "space", "only 0 MB are free"},
+        {"over both: the limit is told", 200 * MB, 10 * MB, 100 * MB, "limit", "more than an update may take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CheckUpdateUnpackSize(c.declared, c.available, c.limit);
+            EXPECT_STREQ(c.reason, "");
+        } catch (const EWOCException& e) {
+            EXPECT_EQ(e.Code(), kErrorUpdateUnzip);
+            EXPECT_EQ(e.Error().Detail, c.reason);
+            EXPECT_TRUE(e.Error().WideDetail.contains(QString::fromUtf8(c.told))) << e.Error().WideDetail.toStdString();
+        }
+    }
+}
+
+TEST(UpdateFiles, AFailureOtherThanARefusalIsToldByItsErrorText)
+{
+    const TWOCError write = MakeWOCError(kErrorUpdateWrite, "tag", {}, QStringLiteral("/x/y"));
+    EXPECT_EQ(UpdateUnpackFailureText(write), QString::fromUtf8(GetWOCErrorText(write)));
+    // A 1506 without a reason (raised elsewhere) keeps its plain text.
+    const TWOCError plain = MakeWOCError(kErrorUpdateUnzip, "tag", {}, QStringLiteral("name"));
+    EXPECT_EQ(UpdateUnpackFailureText(plain), QString::fromUtf8(GetWOCErrorText(plain)));
 }
 
 TEST(UpdateFiles, DiffTargetIsTheNameBeforeTheTwoDigests)

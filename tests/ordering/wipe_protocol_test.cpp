@@ -653,7 +653,7 @@ TEST_F(WIPEProtocolTest, AnAnswerThatHoldsNoFittingContainerFailsTheRequestAndKe
         {"another container", "<wipeResponse><TError><errorCode>0</errorCode></TError></wipeResponse>",
          kErrorCommunication, "Unexpected answer container TError"},
         {"an unreadable value", "<wipeResponse><TSession><opID>viele</opID></TSession></wipeResponse>",
-         kErrorUnexpected, "Couldn not set value for property: TSession.opID"},
+         kErrorUnexpected, "Could not set value for property: TSession.opID"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,10 @@
 #include "ui_fixture.h"
 
 #include <QTextDocument>
+#include <QFileInfo>
 #include <QTextFrame>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -334,6 +337,68 @@ TEST_F(InfoBoxTest, AShortMessageStandsInTheMiddleOfItsAreaAndALongOneAtItsTop)
             ButtonNamed(box, "OKButton")->Click();
         });
     }
+}
+
+// Makes the data folder's file at `relative` one of the test's own holding `bytes`: each linked
+// folder on the way becomes a real folder of links to the demo entries.
+void OwnDataFile(const QString& dataFolder, const QString& relative, const QByteArray& bytes)
+{
+    const QStringList parts = relative.split(u'/');
+    QString demo = DemoDataPath();
+    QString folder = dataFolder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        demo += u'/' + parts[i];
+        folder += u'/' + parts[i];
+        if (!QFileInfo(folder).isSymLink())
+            continue;
+        QFile::remove(folder);
+        QDir().mkpath(folder);
+        for (const QString& entry : QDir(demo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFile::link(demo + u'/' + entry, folder + u'/' + entry);
+    }
+    const QString path = folder + u'/' + parts.last();
+    QFile::remove(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An empty skin picture that the warning box is itself drawn from: the warning about it opens one
+// box, which draws without the picture; the box's own request for it does not warn again (which
+// nested boxes until the stack ran out), and neither does any later one.
+TEST_F(InfoBoxTest, AnEmptySkinPictureTheWarningBoxNeedsIsToldOnceByOneBox)
+{
+    OwnDataFile(TempPath(QStringLiteral("Data")), QStringLiteral("Skins/Panels/Frame.png"), {});
+    QStringList told;
+    int depth = 0, deepest = 0;
+    bool drawn = false;
+    // As the program's handler does: the warning in the application's message box.
+    SetResourceWarningHandler([&](const QString& text) {
+        told << text;
+        deepest = std::max(deepest, ++depth);
+        OnNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<TFormInfoBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            drawn = !box->grab().isNull();
+            ButtonNamed(*box, "OKButton")->Click();
+        });
+        TInfoBoxRequest request;
+        request.Text = text;
+        request.Kind = mkWarning;
+        request.Buttons = {B::bOK};
+        ShowInfoBox(App, request, nullptr);
+        --depth;
+    });
+
+    // The first window of a start that is drawn on the frame picture asks for it.
+    EXPECT_EQ(Manager.GetPictureResource(QStringLiteral("Skins\\Panels\\Frame.png")), nullptr);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Resource Skins\\Panels\\Frame.png is empty.")});
+    EXPECT_EQ(deepest, 1);
+    EXPECT_TRUE(drawn);
+
+    // Every later window on it draws without it, silently.
+    EXPECT_EQ(Manager.GetPictureResource(QStringLiteral("Skins\\Panels\\Frame.png")), nullptr);
+    EXPECT_EQ(told.size(), 1);
 }
 
 } // namespace
