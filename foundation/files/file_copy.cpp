@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <memory>
 
 namespace woc {
 
@@ -38,11 +38,26 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// In the kernel where the file system can (no buffer, and a clone where it shares blocks), else
+// through a buffer that is never cleared: copying is this unit's whole cost.
 bool CopyContent(int in, int out)
 {
-    std::vector<char> buffer(size_t(1) << 20);
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    const size_t size = size_t(256) << 10;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.get(), size);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -50,7 +65,7 @@ bool CopyContent(int in, int out)
         }
         if (got == 0)
             return true;
-        if (!WriteAll(out, buffer.data(), size_t(got)))
+        if (!WriteAll(out, buffer.get(), size_t(got)))
             return false;
     }
 }
