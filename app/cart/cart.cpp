@@ -26,6 +26,7 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_transfer.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -546,6 +547,8 @@ int64_t TCart::WriteFile(bool silent, uint8_t flags, int32_t lowestSequence)
         }
     } closer{progress};
 
+    // The items' picture copies are synced together, before the cart file that names them.
+    TPictureTransferScope transfer;
     TXMLDocument document;
     TXMLNode root = document.AddChild("cart");
     WriteAppInfoNode(root, false);
@@ -588,6 +591,8 @@ int64_t TCart::WriteFile(bool silent, uint8_t flags, int32_t lowestSequence)
         misc.AddChild("indexprint").SetText(QString::fromUtf8(IndexPrintText));
 
     if (flags & csfWrite) {
+        if (!transfer.Flush())
+            throw EWOCException::CreateCode(kErrorGeneral, kSaveTag, "pictures not on the disk", folder);
         try {
             SaveXMLDocument(document, FileName, !IsEncryptingDisabled(), true, false);
         } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_transfer.h"
 #include "model/elements/picture_mask.h"
 
 #include <QDir>
@@ -234,6 +235,8 @@ bool TMultiPageDef::SaveTo(const QString& fileName, const TSaveParams& params, b
     if (fileName.isEmpty())
         return true;
     try {
+        // The pictures the pages copy are synced together, before the file that names them.
+        TPictureTransferScope transfer;
         TXMLDocument document;
         const TXMLNode root = document.AddChild(GetRootNodeName());
         WriteAppInfoNode(root, true);
@@ -241,6 +244,9 @@ bool TMultiPageDef::SaveTo(const QString& fileName, const TSaveParams& params, b
         // A stopped save would leave a document without its later pages: the previous file stays.
         if (SaveAborted)
             return false;
+        if (!transfer.Flush())
+            throw EWOCException::CreateCode(kErrorSaveImage, "ProductDef.TMultiPageDef.SaveTo",
+                                            "pictures not on the disk", fileName);
         RemoveEmptyXMLNodes(root);
         const bool protect = !IsEncryptingDisabled();
         SaveXMLDocument(document, fileName, protect, true, protect && strongProtection);

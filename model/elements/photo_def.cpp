@@ -13,6 +13,7 @@
 #include "model/elements/area_def.h"
 #include "model/elements/model_helpers.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_transfer.h"
 #include "model/elements/temp_file_manager.h"
 
 #include <QFile>
@@ -101,20 +102,6 @@ bool LiesDirectlyIn(const QString& file, const QString& folder)
     if (slash < 0)
         return false;
     return name.left(slash + 1).compare(NormalisedFolder(folder), Qt::CaseInsensitive) == 0;
-}
-
-// The first "File_NNN" name in the folder for which none of the extensions exists yet.
-QString NextTransferName(const QString& folder, const QStringList& extensions)
-{
-    const QString base = NormalisedFolder(folder);
-    for (int counter = 1;; ++counter) {
-        const QString stem = base + QStringLiteral("File_%1").arg(counter, 3, 10, QLatin1Char('0'));
-        bool taken = false;
-        for (const QString& extension : extensions)
-            taken = taken || QFileInfo::exists(stem + extension);
-        if (!taken)
-            return stem + extensions.first();
-    }
 }
 
 // Marks a kept picture read-only and lists it. The mark is what older savers look at; the list
@@ -534,12 +521,12 @@ bool TPhotoDef::SavePictureFileIn(const QString& folder, const TSaveParams& para
         if (params.SizeTotal)
             *params.SizeTotal += RoundUpTo512KB(FileSize);
         const QString extension = QLatin1Char('.') + QFileInfo(BackslashToSlash(File)).suffix();
-        const QString target = NextTransferName(folder, {extension});
         if (writeFiles) {
             if (EnsureFileAvailable(File) != 0)
                 throw EWOCException::CreateCode(kErrorMissingPicture, "TPhotoDef.SavePictureFileIn",
                                                 File.toUtf8());
-            if (!QFile::copy(File, target)) {
+            QString target;
+            if (!CopyTransferPicture(File, folder, extension, target)) {
                 LogWide(QStringLiteral("copy failed: ") + File + QStringLiteral(" -> ") + target);
                 return false;
             }

@@ -32,8 +32,11 @@ namespace woc {
 
 namespace {
 
-// Serialises the composition of cached bitmaps across all engines and threads: the image
-// server's caches and the overlay cache are shared, and composing is the memory-heavy step.
+// Guards what the engines share while they build cached bitmaps: the masks' pictures and the
+// overlay cache, the image server's caches, and the question about a missing photo file (one at
+// a time). Output mode lets it go once those steps are done: reading the photo whole from its
+// file and composing it use only this engine's state and pictures of its own, so engines that
+// render order pictures side by side decode and compose at the same time.
 std::mutex& CompositionLock()
 {
     static std::mutex lock;
@@ -257,13 +260,6 @@ void TRenderEngine::Private::UpdateShadowCache(const TPictureMask& mask, const Q
 
 QImage TRenderEngine::Private::LoadCompositionPicture(const TPhotoDef& photo, int wanted)
 {
-    if (q->OutputMode) {
-        if (EnsureFileAvailable(photo.File) != 0)
-            throw EWOCException::CreateCode(kErrorMissingPicture, "RenderEngine.CreateCacheBitmaps",
-                                            photo.File.toUtf8(), photo.File);
-        TImageUtilsGDIPlus utils;
-        return utils.VerySimpleLoadGdiPlusBitmapFromFile(photo.File).Image;
-    }
     QImage bitmap;
     const bool background = Sink->HasListener.load() || q->MessageWindow;
     if (background && EnsureMessageWindow()) {
@@ -297,7 +293,7 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
     if (!photo)
         return;
 
-    std::lock_guard lock(CompositionLock());
+    std::unique_lock lock(CompositionLock());
     if (d->Sink->PictureArrived.exchange(false))
         PhotoCacheValid = false;
 
@@ -313,7 +309,17 @@ void TRenderEngine::CreateCacheBitmaps(TSizeDef* element, double s)
         d->UpdateShadowCache(*mask, plan.ShadowImage, plan.TileFactor, s);
     }
 
-    const QImage picture = d->LoadCompositionPicture(*photo, std::max(plan.PhotoWidth, plan.PhotoHeight));
+    QImage picture;
+    if (OutputMode) {
+        if (EnsureFileAvailable(photo->File) != 0)
+            throw EWOCException::CreateCode(kErrorMissingPicture, "RenderEngine.CreateCacheBitmaps",
+                                            photo->File.toUtf8(), photo->File);
+        lock.unlock();
+        TImageUtilsGDIPlus utils;
+        picture = utils.VerySimpleLoadGdiPlusBitmapFromFile(photo->File).Image;
+    } else {
+        picture = d->LoadCompositionPicture(*photo, std::max(plan.PhotoWidth, plan.PhotoHeight));
+    }
     // No picture: nothing of this photo can be drawn yet. The cache keeps what it holds only when
     // that was made for this very photo (a lower resolution of it); otherwise it is emptied, so
     // the painters draw nothing instead of another frame's photo.

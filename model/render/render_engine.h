@@ -8,8 +8,9 @@
 // drawing on.
 //
 // Threads: an engine belongs to the thread that made it and is never shared; any number of
-// engines run in parallel threads. Building a cached bitmap takes one process-wide lock, so no
-// two engines compose at the same time (the image server and the overlay cache are shared).
+// engines run in parallel threads. Building a cached bitmap takes one process-wide lock for the
+// steps that touch shared state (the image server, the masks' pictures and the overlay cache);
+// in output mode the photo's decode and its composition run outside it, beside other engines.
 // The only cross-thread entries are Abort (any thread) and the image server's messages, which
 // reach the engine's message window on the application's thread and touch only atomics.
 

@@ -84,8 +84,8 @@ public:
     bool PhotoCacheUpToDate(int width, int height, const TPhotoCacheKey& key);
     // Brings ShadowCache up to date for the mask's shadow, or marks it invalid without one.
     void UpdateShadowCache(const TPictureMask& mask, const QImage* shadowImage, double tileFactor, double scale);
-    // The photo's picture: the file itself in output mode (raising when it is missing), else
-    // the image server's bitmap of about `wanted` pixels (null while it is not there yet).
+    // The photo's picture outside output mode: the image server's bitmap of about `wanted`
+    // pixels (null while it is not there yet). Under the composition lock.
     QImage LoadCompositionPicture(const TPhotoDef& photo, int wanted);
 
     TRenderEngine* q;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,20 @@ struct TCachedDatabase {
     std::shared_ptr<const TLayoutDatabase> Database;
 };
 
+// A path a request gave, with the database it led to when last looked at on the disk. Calls in
+// between take that database without touching the disk: a calculation runs in microseconds, and
+// five file-system calls each cost about as much as the calculation itself.
+struct TCheckedPath {
+    std::chrono::steady_clock::time_point Checked;
+    std::shared_ptr<const TLayoutDatabase> Database;
+};
+
+// How long a path's database counts as current before the disk is looked at again.
+constexpr std::chrono::seconds kRecheckAfter{1};
+
 std::mutex g_cacheLock;
 std::map<std::string, TCachedDatabase> g_fileCache;                          // by file path
+std::map<std::string, TCheckedPath> g_checkedPaths;                          // by given path
 std::map<std::string, std::shared_ptr<const TLayoutDatabase>> g_registered;  // by given name
 
 std::string ToLower(std::string s)
@@ -315,18 +328,10 @@ bool ValidSize(float v)
     return std::isfinite(v) && v > 0.0f && v <= 100000.0f;
 }
 
-} // namespace
-
-std::shared_ptr<const TLayoutDatabase> OpenLayoutDatabase(const char* path)
+// The database of the file the path resolves to now, read again when the file's time or size
+// changed.
+std::shared_ptr<const TLayoutDatabase> ReadDatabaseAt(const char* path)
 {
-    if (!path)
-        return nullptr;
-    {
-        std::lock_guard lock(g_cacheLock);
-        auto it = g_registered.find(path);
-        if (it != g_registered.end())
-            return it->second;
-    }
     const fs::path file = ResolveDatabaseFile(path);
     if (file.empty())
         return nullptr;
@@ -354,6 +359,32 @@ std::shared_ptr<const TLayoutDatabase> OpenLayoutDatabase(const char* path)
         return nullptr;
     std::lock_guard lock(g_cacheLock);
     g_fileCache[key] = {time, size, db};
+    return db;
+}
+
+} // namespace
+
+std::shared_ptr<const TLayoutDatabase> OpenLayoutDatabase(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(g_cacheLock);
+        auto it = g_registered.find(path);
+        if (it != g_registered.end())
+            return it->second;
+        auto checked = g_checkedPaths.find(path);
+        if (checked != g_checkedPaths.end() && now - checked->second.Checked < kRecheckAfter)
+            return checked->second.Database;
+    }
+    std::shared_ptr<const TLayoutDatabase> db = ReadDatabaseAt(path);
+    std::lock_guard lock(g_cacheLock);
+    // A path without a database is looked for again at the next call: it may be on its way.
+    if (db)
+        g_checkedPaths[path] = {now, db};
+    else
+        g_checkedPaths.erase(path);
     return db;
 }
 

@@ -34,7 +34,8 @@ inline constexpr std::size_t kKeptCalculations = 1024;
 
 // The database at a path: a database file, or a folder holding "AutoLayouts.qdb" (any letter
 // case). Backslashes count as folder separators. Parsed once per file version; null when
-// there is none or it cannot be read.
+// there is none or it cannot be read. A path that led to a database is looked at on the disk
+// again at most once a second: a database replaced meanwhile serves from the next check on.
 std::shared_ptr<const TLayoutDatabase> OpenLayoutDatabase(const char* path);
 // Puts a database in memory under a name that requests can give as their path (tests, fuzzing);
 // a null database removes the name.

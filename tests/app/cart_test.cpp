@@ -1,7 +1,8 @@
 // The cart and its file: every item kind saved, loaded and saved again to the same XML; the older
 // item forms; dropped reprints; substitute products; the locked-picture question; items of groups
 // the catalogue lost; the space count; the fixed cart file; and that neither a stored picture
-// folder name nor a failing save can cost the customer files outside or inside the cart.
+// folder name nor a failing save can cost the customer files outside or inside the cart, and that
+// every item's picture gets a copy of its own beside the files the folder already holds.
 #include "app/cart/cart.h"
 #include "app/cart/cart_item_data.h"
 #include "app/cart/document_files.h"
@@ -28,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -544,6 +546,50 @@ TEST_F(CartTest, AFailedResaveKeepsThePreviousCartAndPictures)
     QString message;
     EXPECT_TRUE(loaded.Load(cart.FileName, Catalogue(), true, message)) << message.toStdString();
     EXPECT_EQ(loaded.Count(), 2);
+}
+
+TEST_F(CartTest, EveryItemGetsACopyOfItsOwnAndFilesAlreadyThereStay)
+{
+    TCart cart(nullptr, 1, 0, false);
+    cart.FileName = Path(QStringLiteral("Many.psc"));
+    const QString folder = cart.GetPictureFolder(false);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(test::WriteText(folder + QStringLiteral("/File_002.jpg"), "left by an earlier save"));
+    const QStringList pictures = {test::WriteJpeg(Path(QStringLiteral("a.jpg")), 40, 30, Qt::red),
+                                  test::WriteJpeg(Path(QStringLiteral("b.jpg")), 40, 30, Qt::green),
+                                  test::WriteJpeg(Path(QStringLiteral("c.jpg")), 40, 30, Qt::blue)};
+    const int count = 30;
+    for (int i = 0; i < count; ++i)
+        Add(Print(pictures.at(i % 3)), cart);
+    ASSERT_GT(cart.Save(true, csfWrite, 0), -1);
+
+    QFile stale(folder + QStringLiteral("/File_002.jpg"));
+    ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stale.readAll(), QByteArray("left by an earlier save"));
+    QSet<QString> copies;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const QString copy = static_cast<TPrintCartItemData*>(cart.GetItem(i))->GetPictureFileName();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        EXPECT_NE(QFileInfo(copy).fileName(), QStringLiteral("File_002.jpg"));
+        copies.insert(copy);
+        QFile in(copy), original(pictures.at(i % 3));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), original.readAll());
+    }
+    EXPECT_EQ(copies.size(), count);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), count + 1);
+
+    // The loaded cart finds every copy.
+    TCart loaded(nullptr, 1, 0, false);
+    QString message;
+    EXPECT_TRUE(loaded.Load(cart.FileName, Catalogue(), true, message)) << message.toStdString();
+    ASSERT_EQ(loaded.Count(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(static_cast<TPrintCartItemData*>(loaded.GetItem(i))->GetPictureFileName(),
+                  static_cast<TPrintCartItemData*>(cart.GetItem(i))->GetPictureFileName());
+    for (const QString& copy : copies)
+        SetFileAttributesWide(copy, 0);
 }
 
 TEST_F(CartTest, TheFileUsageRegistryAsksTheCartForItsPictures)

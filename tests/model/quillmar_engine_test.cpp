@@ -1,5 +1,6 @@
 // The automatic-layout engine itself (linked in): its database reader, how it fits photos to
-// frames and ranks layouts, stopping a running calculation, and the demo databases.
+// frames and ranks layouts, stopping a running calculation, a database folder looked at again
+// while it has none and a database replaced on the disk, and the demo databases.
 
 #include "layout_database.h"
 #include "layout_engine.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -323,6 +326,40 @@ TEST_F(LayoutEngineTest, AResultStaysSelectableWhileOtherRecordsCalculate)
     EXPECT_EQ(GetFoundLayoutCount(editor.data()), 2);
     SetCurrentlySelectedLayout(editor.data(), 1);
     EXPECT_NE(L::GetI32(editor.data() + L::kLayoutRecordOffset + L::kRecEntryCount), 0);
+}
+
+TEST(LayoutDatabaseFileTest, AFolderIsLookedAtAgainUntilItHoldsADatabaseAndAReplacedOneArrives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    auto write = [&](const std::string& text) {
+        QFile out(dir.filePath(QString::fromLatin1(kDatabaseFileName)) + QStringLiteral(".new"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.data(), qint64(text.size()));
+        out.close();
+        ASSERT_TRUE(std::rename(QFile::encodeName(out.fileName()).constData(),
+                                QFile::encodeName(dir.filePath(QString::fromLatin1(kDatabaseFileName))).constData())
+                    == 0);
+    };
+    // No database yet: the next call looks again, at once.
+    EXPECT_EQ(OpenLayoutDatabase(folder.c_str()), nullptr);
+    write(std::string(kHeader) + "layout 1 single\n frame 0.5 0.5 0.5 0.5\nend\n");
+    const auto first = OpenLayoutDatabase(folder.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Layouts.size(), 1u);
+
+    // A database replaced under the same path serves from a later look at the disk on; the
+    // looks are a second apart at most, so this waits for it with a generous bound.
+    write(std::string(kHeader) + "layout 1 single\n frame 0.5 0.5 0.5 0.5\nend\n"
+          + "layout 2 single\n frame 0.4 0.5 0.3 0.5\nend\n");
+    std::shared_ptr<const TLayoutDatabase> now = OpenLayoutDatabase(folder.c_str());
+    for (int i = 0; i < 600 && now && now->Layouts.size() == 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        now = OpenLayoutDatabase(folder.c_str());
+    }
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->Layouts.size(), 2u);
 }
 
 TEST(LayoutEngineFuzzEntryTest, ArbitraryBytesAreSafe)
