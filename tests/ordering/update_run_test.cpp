@@ -183,8 +183,8 @@ TEST_F(UpdateRunTest, AWrongDigestFailsTheRunWithNothingUnpacked)
 TEST_F(UpdateRunTest, AnArchiveLargerThanTheAnswerDeclaredIsRefusedWhileItComes)
 {
     // The archive is streamed into the temporary folder and may not outgrow its declared size.
-    WriteArchive("prices.zip", {{"Products.dat", QByteArray(200000, 'p')}});
-    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\nsize\tprices.zip\t1000\n");
+    // The answer states 10 bytes; the zip of the package's file is larger.
+    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\nsize\tprices.zip\t10\n");
     const auto controller = Run(0);
     EXPECT_TRUE(controller->Failed);
     EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateDownload);
