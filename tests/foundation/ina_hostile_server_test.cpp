@@ -162,7 +162,7 @@ TEST_F(INAHostileServerTest, AGigabyteAnswerIsRefusedWithoutBeingKept)
             ina.PostXML(lab.Url(path), "<a/>");
             ADD_FAILURE() << "the answer was taken";
         } catch (const EINAException& e) {
-            EXPECT_TRUE(e.Message().contains("larger than " + QByteArray::number(qlonglong(kMaxINAAnswerBytes))))
+            EXPECT_TRUE(e.Message().contains(QByteArray("larger than " + QByteArray::number(qlonglong(kMaxINAAnswerBytes)))))
                 << e.Message().constData();
         }
         // A download into memory has the same bound.
