@@ -339,14 +339,20 @@ int32_t TWOCApp::GetMaxPicturesPerPrintDef() const
 
 void TWOCApp::ApplyTransportTimeout() const
 {
-    const int32_t seconds = GetIntSetting("ina_read_time_out_in_seconds", 0);
-    // A negative value would make every transfer time out at once: it is ignored.
-    if (seconds <= 0)
-        return;
-    if (seconds >= 10 || IsDebugMode()) {
-        const int64_t ms = int64_t(seconds) * 1000;
-        SetINAReadTimeout(static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max())));
-    }
+    // The read time-out (no byte for that long) and the deadline of a whole request; a negative
+    // value would make every transfer time out at once: it is ignored, as is a value below 10
+    // outside debug mode.
+    const auto apply = [this](const char* setting, void (*set)(int)) {
+        const int32_t seconds = GetIntSetting(setting, 0);
+        if (seconds <= 0)
+            return;
+        if (seconds >= 10 || IsDebugMode()) {
+            const int64_t ms = int64_t(seconds) * 1000;
+            set(static_cast<int>(std::min<int64_t>(ms, std::numeric_limits<int>::max())));
+        }
+    };
+    apply("ina_read_time_out_in_seconds", &SetINAReadTimeout);
+    apply("ina_request_time_out_in_seconds", &SetINARequestTimeout);
 }
 
 bool TWOCApp::IsPasswordRetrievalWithQuestion() const

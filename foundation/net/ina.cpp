@@ -15,8 +15,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <QSaveFile>
+#include <QStorageInfo>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <shared_mutex>
@@ -36,7 +40,9 @@ struct TINASettings {
     std::mutex Lock;
     TINASSLMethod SSLMethod = TINASSLMethod::SSLv3;
     int ReadTimeout = 120000;
+    int RequestTimeout = 300000;
     QByteArray TrustedPem;
+    uint64_t TrustGeneration = 0; // counts the changes of TrustedPem
 };
 
 TINASettings& Settings()
@@ -87,6 +93,23 @@ QByteArray SchemeOf(const QByteArray& url)
     return colon > 0 ? url.left(colon).toLower() : QByteArray();
 }
 
+// Scheme, host and port (the scheme's own when none is named): the server a request reaches.
+QString OriginOf(const QByteArray& url)
+{
+    const QUrl parsed = QUrl::fromEncoded(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return {};
+    const QString scheme = parsed.scheme().toLower();
+    const int port = parsed.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+    return scheme + QStringLiteral("://") + parsed.host().toLower() + u':' + QString::number(port);
+}
+
+// The transfer of a file gets one more second for every this many bytes it moves.
+constexpr int64_t kSlowLineBytesPerSecond = 4096;
+
+// What the customer reads when the server took too long (in the communication error's text).
+constexpr char kNoAnswerInTime[] = "the lab's server did not answer in time";
+
 } // namespace
 
 void SetINASSLMethod(TINASSLMethod method)
@@ -124,10 +147,25 @@ int GetINAReadTimeout()
     return Settings().ReadTimeout;
 }
 
+void SetINARequestTimeout(int milliseconds)
+{
+    std::lock_guard guard(Settings().Lock);
+    Settings().RequestTimeout = milliseconds;
+}
+
+int GetINARequestTimeout()
+{
+    std::lock_guard guard(Settings().Lock);
+    return Settings().RequestTimeout;
+}
+
 void SetINATrustedCertificates(const QByteArray& pem)
 {
     std::lock_guard guard(Settings().Lock);
+    if (Settings().TrustedPem == pem)
+        return;
     Settings().TrustedPem = pem;
+    ++Settings().TrustGeneration;
 }
 
 namespace {
@@ -136,6 +174,12 @@ QByteArray TrustedPem()
 {
     std::lock_guard guard(Settings().Lock);
     return Settings().TrustedPem;
+}
+
+uint64_t TrustGeneration()
+{
+    std::lock_guard guard(Settings().Lock);
+    return Settings().TrustGeneration;
 }
 
 } // namespace
@@ -326,6 +370,8 @@ struct TINA::TExchange {
     std::function<void(int64_t)> OnUpload;
     std::function<void(int64_t)> OnDownloadBegin;
     std::function<void(int64_t)> OnDownload;
+    int64_t MaxBytes = kMaxINAAnswerBytes; // of the answer's body
+    bool DeadlineGrows = false;            // the transfer of a file: more time for more bytes
 };
 
 struct TINA::TExchangeResult {
@@ -340,12 +386,24 @@ struct TINA::TExchangeResult {
 
 namespace ina_internal {
 
+// The bounds of one request: the answer's size, and the deadline counted from Start (with
+// DeadlineGrows one more second for every kSlowLineBytesPerSecond moved).
+struct TLimits {
+    int64_t MaxBytes = kMaxINAAnswerBytes;
+    std::chrono::steady_clock::time_point Start;
+    int64_t DeadlineMs = 0;
+    bool DeadlineGrows = false;
+};
+
 // One HTTP client: an easy handle driven through a multi handle of its own, so that another
 // thread can break off a transfer at once.
 class THTTPClient {
 public:
     explicit THTTPClient(std::shared_ptr<TCookieShare> cookies)
-        : m_easy(curl_easy_init()), m_multi(curl_multi_init()), m_cookies(std::move(cookies))
+        : m_easy(curl_easy_init())
+        , m_multi(curl_multi_init())
+        , m_cookies(std::move(cookies))
+        , m_trustGeneration(TrustGeneration())
     {
     }
     ~THTTPClient()
@@ -359,6 +417,22 @@ public:
     // Guarded by the pool's lock.
     bool Busy = false;
     int ReadTimeout = 120000;
+    int RequestTimeout = 300000;
+
+    // After a change of the trusted certificates the handles are made anew: the TLS sessions
+    // kept for resumption (and any connection) were verified under the old trust. Called
+    // under the pool's lock while the client is idle.
+    void RenewAfterTrustChange()
+    {
+        const uint64_t generation = TrustGeneration();
+        if (generation == m_trustGeneration)
+            return;
+        curl_multi_cleanup(m_multi);
+        curl_easy_cleanup(m_easy);
+        m_easy = curl_easy_init();
+        m_multi = curl_multi_init();
+        m_trustGeneration = generation;
+    }
 
     void ResetAbort() { m_abort = false; }
     void Abort()
@@ -381,7 +455,7 @@ public:
                      QIODevice* sink, const std::function<void(int64_t)>& onUploadBegin,
                      const std::function<void(int64_t)>& onUpload,
                      const std::function<void(int64_t)>& onDownloadBegin,
-                     const std::function<void(int64_t)>& onDownload);
+                     const std::function<void(int64_t)>& onDownload, const TLimits& limits);
 
 private:
     struct TTransfer {
@@ -391,11 +465,14 @@ private:
         const std::function<void(int64_t)>* OnUpload = nullptr;
         const std::function<void(int64_t)>* OnDownloadBegin = nullptr;
         const std::function<void(int64_t)>* OnDownload = nullptr;
+        const TLimits* Limits = nullptr;
         QByteArray StatusLine;
         int64_t Uploaded = 0;
         int64_t Downloaded = 0;
         bool DownloadBegun = false;
         bool SinkFailed = false;
+        bool TooLarge = false; // the answer declared or brought more than MaxBytes
+        bool TimedOut = false; // the growing deadline passed
     };
 
     static size_t WriteBody(char* data, size_t size, size_t count, void* user);
@@ -409,6 +486,7 @@ private:
     CURLM* m_multi;
     std::shared_ptr<TCookieShare> m_cookies;
     std::atomic<bool> m_abort{false};
+    uint64_t m_trustGeneration = 0;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -422,12 +500,22 @@ size_t THTTPClient::WriteBody(char* data, size_t size, size_t count, void* user)
     // bodies are dropped.
     if (status < 200 || status >= 300 || !transfer->Sink)
         return bytes;
+    const int64_t maxBytes = transfer->Limits->MaxBytes;
     if (!transfer->DownloadBegun) {
         transfer->DownloadBegun = true;
         curl_off_t length = -1;
         curl_easy_getinfo(transfer->Client->m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        // An answer that announces too much is refused before any of it is kept.
+        if (length > maxBytes) {
+            transfer->TooLarge = true;
+            return 0;
+        }
         if (*transfer->OnDownloadBegin)
             (*transfer->OnDownloadBegin)(length > 0 ? length : 0);
+    }
+    if (static_cast<int64_t>(bytes) > maxBytes - transfer->Downloaded) {
+        transfer->TooLarge = true;
+        return 0;
     }
     if (transfer->Sink->write(data, static_cast<qint64>(bytes)) != static_cast<qint64>(bytes)) {
         transfer->SinkFailed = true;
@@ -466,11 +554,21 @@ int THTTPClient::SeekBody(void* user, curl_off_t offset, int origin)
     return transfer->Body->Seek(offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
 }
 
-int THTTPClient::Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+int THTTPClient::Progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto* transfer = static_cast<TTransfer*>(user);
     if (transfer->Client->m_abort)
         return 1;
+    if (const TLimits& limits = *transfer->Limits; limits.DeadlineGrows) {
+        const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - limits.Start)
+                                      .count();
+        const int64_t allowedMs = limits.DeadlineMs + (dlnow + ulnow) * 1000 / kSlowLineBytesPerSecond;
+        if (elapsedMs > allowedMs) {
+            transfer->TimedOut = true;
+            return 1;
+        }
+    }
     if (ulnow > transfer->Uploaded) {
         transfer->Uploaded = ulnow;
         if (*transfer->OnUpload)
@@ -503,7 +601,7 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
                                            QIODevice* sink, const std::function<void(int64_t)>& onUploadBegin,
                                            const std::function<void(int64_t)>& onUpload,
                                            const std::function<void(int64_t)>& onDownloadBegin,
-                                           const std::function<void(int64_t)>& onDownload)
+                                           const std::function<void(int64_t)>& onDownload, const TLimits& limits)
 {
     TOutcome outcome;
     TTransfer transfer;
@@ -513,6 +611,7 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
     transfer.OnUpload = &onUpload;
     transfer.OnDownloadBegin = &onDownloadBegin;
     transfer.OnDownload = &onDownload;
+    transfer.Limits = &limits;
 
     CURL* e = m_easy;
     curl_easy_reset(e);
@@ -537,6 +636,14 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
+    // The whole request's deadline: a server that sends a byte now and then passes the read
+    // time-out for ever. A transfer of a file checks its growing deadline in Progress.
+    if (!limits.DeadlineGrows) {
+        const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - limits.Start)
+                                      .count();
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, limits.DeadlineMs - elapsedMs)));
+    }
     curl_easy_setopt(e, CURLOPT_SHARE, m_cookies->Handle());
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
     if (proxy) {
@@ -623,6 +730,17 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
     curl_slist_free_all(headers);
 
     outcome.StatusLine = transfer.StatusLine;
+    if (transfer.TooLarge) {
+        outcome.Code = CURLE_FILESIZE_EXCEEDED;
+        outcome.Error = "the answer is larger than " + QByteArray::number(static_cast<qlonglong>(limits.MaxBytes)) +
+                        " bytes and was refused";
+    } else if (transfer.TimedOut || outcome.Code == CURLE_OPERATION_TIMEDOUT) {
+        const QByteArray detail = transfer.TimedOut ? QByteArray("the transfer was too slow")
+                                  : m_errorBuffer[0] ? QByteArray(m_errorBuffer)
+                                                     : QByteArray(curl_easy_strerror(outcome.Code));
+        outcome.Code = CURLE_OPERATION_TIMEDOUT;
+        outcome.Error = QByteArray(kNoAnswerInTime) + " (" + detail + ")";
+    }
     if (outcome.Code != CURLE_OK && outcome.Error.isEmpty()) {
         if (outcome.Code == CURLE_GOT_NOTHING)
             outcome.Error = "the server closed the connection without an answer";
@@ -658,7 +776,9 @@ public:
                 continue;
             client->Busy = true;
             client->ResetAbort();
+            client->RenewAfterTrustChange();
             client->ReadTimeout = GetINAReadTimeout();
+            client->RequestTimeout = GetINARequestTimeout();
             return client;
         }
         throw EWOCException::CreateCode(kErrorGeneral, "INA.THTTPClientPool.GetHTTPClient",
@@ -803,10 +923,19 @@ std::optional<TProxyParams> TINA::GetProxyParams() const
 TINA::TExchangeResult TINA::Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler)
 {
     TExchangeResult result;
+    ina_internal::TLimits limits;
+    limits.MaxBytes = exchange.MaxBytes;
+    limits.Start = std::chrono::steady_clock::now();
+    limits.DeadlineMs = std::max(lease.Client->RequestTimeout, 1);
+    limits.DeadlineGrows = exchange.DeadlineGrows;
+    // A post carries the password, the session or the photos: only its own server gets them.
+    const bool posted = exchange.Method == "POST";
+    const QString origin = OriginOf(exchange.Url);
     for (int redirects = 0;; ++redirects) {
         const THTTPClient::TOutcome outcome = lease.Client->Perform(
             exchange.Method, exchange.Url, exchange.ContentType, exchange.UserAgent, exchange.Body, exchange.Proxy,
-            exchange.Sink, exchange.OnUploadBegin, exchange.OnUpload, exchange.OnDownloadBegin, exchange.OnDownload);
+            exchange.Sink, exchange.OnUploadBegin, exchange.OnUpload, exchange.OnDownloadBegin, exchange.OnDownload,
+            limits);
         result.CurlCode = outcome.Code;
         result.Status = outcome.Status;
         result.StatusLine = outcome.StatusLine;
@@ -840,6 +969,10 @@ TINA::TExchangeResult TINA::Execute(TLease& lease, TExchange exchange, int maxRe
         }
         if (fromScheme == "https" && toScheme != "https") {
             result.Failure = "redirect from HTTPS to HTTP refused: " + LoggedAddress(dest);
+            return result;
+        }
+        if (posted && OriginOf(dest) != origin) {
+            result.Failure = "redirect of a post to another server refused: " + LoggedAddress(dest);
             return result;
         }
         if (exchange.Method == "POST" && method != "POST") {
@@ -935,6 +1068,7 @@ std::unique_ptr<QBuffer> TINA::UploadFile(const TWOCUploadInfo& request)
         exchange.Sink = response.get();
         exchange.OnUploadBegin = [this](int64_t size) { UploadWorkBegin(size); };
         exchange.OnUpload = [this](int64_t sent) { UploadWork(sent); };
+        exchange.DeadlineGrows = true;
         result = Execute(lease, std::move(exchange), 15, false);
     } catch (const EINAException& e) {
         result.Failure = e.Message();
@@ -949,6 +1083,35 @@ std::unique_ptr<QBuffer> TINA::UploadFile(const TWOCUploadInfo& request)
 
 bool TINA::DownloadFile(const QByteArray& url, QIODevice* target, bool quiet)
 {
+    return Download(url, target, quiet, kMaxINAAnswerBytes, false);
+}
+
+bool TINA::DownloadToFile(const QByteArray& url, const QString& fileName, bool quiet, int64_t maxBytes)
+{
+    if (url.isEmpty() || fileName.isEmpty())
+        return false;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    const QStorageInfo volume(folder);
+    if (volume.isValid() && volume.bytesAvailable() >= 0)
+        maxBytes = std::min<int64_t>(maxBytes, volume.bytesAvailable());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        LogMessage("INA: download of " + LoggedAddress(url) + " failed: cannot write " + fileName.toUtf8());
+        return false;
+    }
+    if (!Download(url, &file, quiet, maxBytes, true)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        LogMessage("INA: download of " + LoggedAddress(url) + " failed: cannot write " + fileName.toUtf8());
+        return false;
+    }
+    return true;
+}
+
+bool TINA::Download(const QByteArray& url, QIODevice* target, bool quiet, int64_t maxBytes, bool deadlineGrows)
+{
     if (url.isEmpty() || !target)
         return false;
     TLease lease = GetHTTPClient();
@@ -956,6 +1119,8 @@ bool TINA::DownloadFile(const QByteArray& url, QIODevice* target, bool quiet)
     exchange.Url = url;
     exchange.Proxy = GetProxyParams();
     exchange.Sink = target;
+    exchange.MaxBytes = maxBytes;
+    exchange.DeadlineGrows = deadlineGrows;
     if (!quiet) {
         exchange.OnDownloadBegin = [this](int64_t size) { DownloadWorkBegin(size); };
         exchange.OnDownload = [this](int64_t received) { DownloadWork(received); };
@@ -1037,13 +1202,11 @@ bool TINA::CheckURL(const QByteArray& url)
         return false;
     try {
         TLease lease = GetHTTPClient();
-        QBuffer discard;
-        discard.open(QIODevice::WriteOnly);
         TExchange exchange;
         exchange.Url = url;
         exchange.ContentType = "text/xml";
         exchange.Proxy = GetProxyParams();
-        exchange.Sink = &discard;
+        exchange.Sink = nullptr; // only the status counts: the body is dropped as it comes
         const TExchangeResult result = Execute(lease, std::move(exchange), 1, false);
         return result.Ok() && result.Status == 200;
     } catch (...) {

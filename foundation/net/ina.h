@@ -4,8 +4,11 @@
 // connection checks. Called from worker threads.
 //
 // TLS is 1.2 or newer, with the server's certificate and host name verified against the
-// system's certificate store; a redirect from HTTPS to HTTP is refused; a connection closed
-// without any response is a failure.
+// system's certificate store; a redirect from HTTPS to HTTP is refused, and a post (with its
+// password, session or photo) follows a redirect only to the same scheme, host and port; a
+// connection closed without any response is a failure. Every request has a deadline, and an
+// answer kept in memory is at most kMaxINAAnswerBytes: a server cannot hold a request or fill
+// the memory for ever.
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/progress.h"
@@ -53,8 +56,18 @@ void SetINASSLMethodFromSetting(const QByteArray& value);
 // Read time-out of the clients (default 120000), taken each time a client is handed out.
 void SetINAReadTimeout(int milliseconds);
 int GetINAReadTimeout();
+// The deadline of a whole request (default 300000), taken each time a client is handed out. A
+// transfer of a file (upload, download to a file) gets more time for every byte it moves at
+// no less than a slow line's pace; an XML post, a check or a download into memory gets exactly
+// this long.
+void SetINARequestTimeout(int milliseconds);
+int GetINARequestTimeout();
+// The largest answer the transport keeps in memory (XML answers of posts and uploads, downloads
+// into a stream): the lab's answers are a few hundred kB; a larger one is refused unread.
+constexpr int64_t kMaxINAAnswerBytes = 8 * 1024 * 1024;
 // Certificates (PEM) trusted in addition to the system's store, such as a lab's own CA;
-// empty removes them.
+// empty removes them. A change ends the TLS sessions kept for resumption: a session made under
+// the old trust does not outlive it.
 void SetINATrustedCertificates(const QByteArray& pem);
 
 struct TProxyParams {
@@ -122,10 +135,16 @@ public:
     // EWOCException code 52 with the file name on failure.
     std::unique_ptr<QBuffer> UploadFile(const TWOCUploadInfo& request);
     // GETs the URL into the stream (positioned at 0 on success); false on any failure of the
-    // transfer. Without `quiet`, progress kind 14 goes to the main window.
+    // transfer, an answer above kMaxINAAnswerBytes included. Without `quiet`, progress kind 14
+    // goes to the main window.
     bool DownloadFile(const QByteArray& url, QIODevice* target, bool quiet);
     // The content, or nullptr when the download failed.
     std::unique_ptr<QBuffer> DownloadToStream(const QByteArray& url, bool quiet);
+    // GETs the URL into the file, written beside it and put in place only when complete. An
+    // answer that declares or brings more than `maxBytes` or than the folder's free space is
+    // refused, one that brings less than it declared fails. False on any failure (the reason is
+    // logged); the file is then left as it was.
+    bool DownloadToFile(const QByteArray& url, const QString& fileName, bool quiet, int64_t maxBytes);
     // A TCP connection (3 s at most) to the proxy when one is set, else to the host on port 80.
     bool ConnectTest(const QByteArray& host);
     // True when a GET of the URL (one redirect followed) ends with status 200.
@@ -160,6 +179,7 @@ private:
     std::shared_ptr<THTTPClientPool> CurrentPool() const;
     void ReplacePool();
     TExchangeResult Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler);
+    bool Download(const QByteArray& url, QIODevice* target, bool quiet, int64_t maxBytes, bool deadlineGrows);
     void UploadWorkBegin(int64_t expectedSize);
     void UploadWork(int64_t bytesSoFar);
     void DownloadWorkBegin(int64_t expectedSize);

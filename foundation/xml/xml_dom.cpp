@@ -58,6 +58,22 @@ void EnsureLibxml()
 
 xmlAttr* AsAttr(xmlNode* node) { return reinterpret_cast<xmlAttr*>(node); }
 
+// No document the program reads needs an entity of its own (the lab's answers, its cached
+// data and the shipped files declare none), while nested internal entities read as text grow
+// without a bound the parser watches. A declaration ends the parse.
+constexpr char kEntityDeclarationRefused[] = "The XML document declares entities, which are not accepted";
+
+// Set by the refusal for the parse running on this thread.
+thread_local bool t_entityRefused = false;
+
+void RefuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+    ctxt->wellFormed = 0;
+    t_entityRefused = true;
+    xmlStopParser(ctxt);
+}
+
 // Nodes whose children are their own (entity references share the entity's tree; DTDs hold
 // declarations).
 bool HasOwnChildren(const xmlNode* node)
@@ -499,13 +515,18 @@ std::unique_ptr<TXMLDocument> TXMLDocument::Parse(const QByteArray& data, bool f
     int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (forceUtf8)
         options |= XML_PARSE_IGNORE_ENC;
+    ctxt->sax->entityDecl = RefuseEntityDeclaration;
+    t_entityRefused = false;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), static_cast<int>(data.size()), nullptr,
                                       forceUtf8 ? "UTF-8" : nullptr, options);
     if (!doc || !ctxt->wellFormed) {
         std::string message = "The XML document is not well-formed";
         int line = 0;
         int column = 0;
-        if (const xmlError* err = xmlCtxtGetLastError(ctxt); err && err->message) {
+        if (t_entityRefused) {
+            line = ctxt->input ? ctxt->input->line : 0;
+            message = "Line " + std::to_string(line) + ": " + kEntityDeclarationRefused;
+        } else if (const xmlError* err = xmlCtxtGetLastError(ctxt); err && err->message) {
             line = err->line;
             column = err->int2;
             QByteArray text = QByteArray(err->message).trimmed();

@@ -132,7 +132,8 @@ public:
     TXMLDocument& operator=(const TXMLDocument&) = delete;
 
     // Parses a document; the encoding is detected from a byte-order mark or the declaration.
-    // Whitespace-only text between elements is dropped. No network or external entity access.
+    // Whitespace-only text between elements is dropped. No network or external entity access;
+    // a document that declares any entity (the program's documents declare none) is refused.
     // With `forceUtf8` the bytes are read as UTF-8 whatever the declaration names.
     // Raises EXMLParseError.
     static std::unique_ptr<TXMLDocument> Parse(const QByteArray& data, bool forceUtf8 = false);

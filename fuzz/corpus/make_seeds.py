@@ -19,6 +19,11 @@ links = ('<?xml version="1.0" encoding="UTF-8"?>\n<product><master mid="frame" o
          '<caption text="two"/></link></page></product>')
 put('xml_doc', 'master-links.xml', links)
 put('xml_doc', 'latin1.xml', '<?xml version="1.0" encoding="ISO-8859-1"?><a b="x"><c/>text</a>')
+# Documents that declare entities are refused before anything is read; a document type
+# without declarations still reads.
+put('xml_doc', 'nested-entities.xml', '<?xml version="1.0"?>\n<!DOCTYPE a [<!ENTITY e0 "xxxxxxxxxx">'
+    '<!ENTITY e1 "&e0;&e0;&e0;&e0;"><!ENTITY % p "<!ELEMENT a ANY>"> %p;]><a n="&e1;">&e1;</a>')
+put('xml_doc', 'doctype-only.xml', '<!DOCTYPE a SYSTEM "a.dtd"><a>&amp;&#65;</a>')
 for name in ('Design.dat', 'Forms.dat'):
     copy_demo('xml_doc', name)
 copy_demo('style_sheet', 'Design.dat')

@@ -13,8 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace woc {
 
@@ -23,6 +24,10 @@ namespace {
 constexpr char kSendTag[] = "OnlineUpdate.TUpdateThread.SendRequest";
 constexpr char kDownloadTag[] = "OnlineUpdate.TUpdateThread.DownloadFile";
 constexpr char kFilesTag[] = "OnlineUpdate.TUpdateThread.GetAndProcessFiles";
+
+// The largest update archive or preview picture taken from the server (whatever the answer
+// declares; the free space of the temporary folder bounds it further).
+constexpr int64_t kMaxUpdateDownloadBytes = int64_t(2) * 1024 * 1024 * 1024;
 
 // Update addresses must be HTTPS (their downloads become program files); plain HTTP only with
 // the debug switch.
@@ -286,7 +291,7 @@ void TUpdateThread::GetAndProcessFiles(const TUpdateFileList& files, const QStri
             QString path;
             if (!Terminated()) {
                 try {
-                    path = DownloadFile(address, localName, withCaption);
+                    path = DownloadFile(address, localName, withCaption, file.Size);
                 } catch (...) {
                     if (!Terminated())
                         throw;
@@ -343,18 +348,11 @@ void TUpdateThread::GetAndProcessFiles(const TUpdateFileList& files, const QStri
     QDir(m_stagingFolder).removeRecursively();
 }
 
-QString TUpdateThread::DownloadFile(const QByteArray& address, const QString& localName, bool withProgress)
+QString TUpdateThread::DownloadFile(const QByteArray& address, const QString& localName, bool withProgress,
+                                   int64_t declaredSize)
 {
     QString name = localName.isEmpty() ? QString::fromUtf8(ExtractLastUrlSegment(address)) : localName;
     name = name.trimmed();
-    const std::unique_ptr<QBuffer> stream = GetINA()->DownloadToStream(address, !withProgress);
-    if (!stream) {
-        if (Terminated())
-            return {};
-        throw EWOCException::CreateCode(kErrorUpdateDownload, kDownloadTag, {}, QString::fromUtf8(address));
-    }
-    if (Terminated())
-        return {};
     if (!IsPlainUpdateFileName(name))
         throw EWOCException::CreateCode(kErrorUpdateDownload, kDownloadTag, {}, QString::fromUtf8(address));
     const QString folder = m_controller.Environment().TempFolder;
@@ -362,10 +360,20 @@ QString TUpdateThread::DownloadFile(const QByteArray& address, const QString& lo
     const QString path = folder + u'/' + name;
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
-    QSaveFile file(path);
-    const QByteArray data = stream->data();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!QFileInfo(folder).isWritable())
         throw EWOCException::CreateCode(kErrorUpdateWrite, kDownloadTag, {}, path);
+    // Streamed into the folder: an archive never sits whole in memory, and one larger than the
+    // update list declared is refused while it comes.
+    const int64_t limit = declaredSize > 0 ? std::min(declaredSize, kMaxUpdateDownloadBytes) : kMaxUpdateDownloadBytes;
+    if (!GetINA()->DownloadToFile(address, path, !withProgress, limit)) {
+        if (Terminated())
+            return {};
+        throw EWOCException::CreateCode(kErrorUpdateDownload, kDownloadTag, {}, QString::fromUtf8(address));
+    }
+    if (Terminated()) {
+        QFile::remove(path);
+        return {};
+    }
     return path;
 }
 

@@ -47,7 +47,9 @@ private:
     void GetAndProcessFiles(const TUpdateFileList& files, const QString& target, bool withCaption, bool allowInfo,
                             const QByteArray& caption);
     void GetAndProcessGroupFiles(const QString& target, bool allowInfo, const QByteArray& caption);
-    QString DownloadFile(const QByteArray& address, const QString& localName, bool withProgress);
+    // Streams the file into the temporary folder; `declaredSize` (0: none) is the most it may be.
+    QString DownloadFile(const QByteArray& address, const QString& localName, bool withProgress,
+                         int64_t declaredSize = 0);
 
     TUpdateClass& m_controller;
     QByteArray m_updateURL;

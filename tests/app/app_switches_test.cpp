@@ -380,6 +380,7 @@ TEST_F(AppSwitchesTest, TransportTimeoutOnlyFromTenSecondsOutsideDebugMode)
         int expected; // -1: unchanged
     };
     const int before = GetINAReadTimeout();
+    const int beforeRequest = GetINARequestTimeout();
     for (const Row& row : std::vector<Row>{{"5", false, -1}, {"0", false, -1}, {"10", false, 10000}, {"-5", false, -1},
                                            {"x", false, -1}, {"5", true, 5000}, {"9999999", false, 2147483647}}) {
         SCOPED_TRACE(QByteArray(row.value + (row.debug ? " debug" : "")).constData());
@@ -388,8 +389,15 @@ TEST_F(AppSwitchesTest, TransportTimeoutOnlyFromTenSecondsOutsideDebugMode)
         m_app.Settings.SetValue("ina_read_time_out_in_seconds", row.value);
         m_app.ApplyTransportTimeout();
         EXPECT_EQ(GetINAReadTimeout(), row.expected < 0 ? 123 : row.expected);
+        // The whole request's deadline follows the same rule from its own setting.
+        SetINARequestTimeout(456);
+        m_app.Settings.SetValue("ina_request_time_out_in_seconds", row.value);
+        m_app.ApplyTransportTimeout();
+        EXPECT_EQ(GetINARequestTimeout(), row.expected < 0 ? 456 : row.expected);
+        m_app.Settings.SetValue("ina_request_time_out_in_seconds", "");
     }
     SetINAReadTimeout(before);
+    SetINARequestTimeout(beforeRequest);
 }
 
 TEST_F(AppSwitchesTest, WidgetsFollowTheirSwitches)

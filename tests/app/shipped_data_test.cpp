@@ -9,8 +9,10 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/xml/xml_doc.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -97,6 +99,29 @@ TEST(ShippedDataTest, InstallationCarriesARegistryScrambleKeyOf42Bytes)
 {
     SetInstallConfigFileForTests(DataFolder() + QStringLiteral("/Install.cfg"));
     EXPECT_EQ(GetInstallConfigValue(QStringLiteral("RegistryScrambleKey")).toLatin1().size(), 42);
+    SetInstallConfigFileForTests({});
+    ResetInstallConfig();
+}
+
+// The XML reader refuses entity declarations: no shipped document may need one. Every XML
+// data file of the demo lab reads, in whatever stored form it is kept.
+TEST(ShippedDataTest, EveryXMLDataFileReadsWithoutEntityDeclarations)
+{
+    SetInstallConfigFileForTests(DataFolder() + QStringLiteral("/Install.cfg"));
+    int read = 0;
+    QDirIterator files(DataFolder(), {"*.dat", "*.xnf", "*.xml", "*.pbl", "*.xsl"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        SCOPED_TRACE(file.toStdString());
+        try {
+            EXPECT_TRUE(ReadXMLDocumentFromFile(file));
+            ++read;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    EXPECT_GE(read, 40);
     SetInstallConfigFileForTests({});
     ResetInstallConfig();
 }

@@ -600,6 +600,46 @@ TEST_F(XmlDocTest, ParserDoesNotFetchExternalEntities)
     EXPECT_FALSE(doc->DocumentElement().Text().contains(QStringLiteral("SECRET")));
 }
 
+TEST_F(XmlDocTest, EntityDeclarationsAreRefusedWhateverTheirKind)
+{
+    // Nested internal entities grow quadratically when read as text; none of the program's
+    // documents declares any, so every declaration is refused.
+    const struct {
+        const char* name;
+        QByteArray text;
+    } refused[] = {
+        {"internal", "<!DOCTYPE a [<!ENTITY e \"text\">]><a>&e;</a>"},
+        {"nested in an attribute", "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\"><!ENTITY e1 \"&e0;&e0;&e0;\">]><a n=\"&e1;\"/>"},
+        {"declared, never used", "<!DOCTYPE a [<!ENTITY e \"text\">]><a/>"},
+        {"parameter", "<!DOCTYPE a [<!ENTITY % p \"<!ELEMENT a ANY>\"> %p;]><a/>"},
+        {"external", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>"},
+        {"billion laughs",
+         "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l1 \"&l;&l;&l;&l;&l;&l;&l;&l;&l;&l;\">"
+         "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\">]><a>&l2;</a>"},
+        {"after the declaration line", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE a [\n<!ENTITY e \"x\">\n]><a/>"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const EXMLParseError& e) {
+            EXPECT_TRUE(QByteArray(e.what()).contains("declares entities")) << e.what();
+        }
+    }
+    // What documents do carry still reads: a document type without declarations, the
+    // predefined entities and character references.
+    EXPECT_EQ(Parse("<!DOCTYPE a><a/>")->DocumentElement().NodeName(), QByteArray("a"));
+    EXPECT_EQ(Parse("<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/a.dtd\"><a>x</a>")->DocumentElement().Text(),
+              QStringLiteral("x"));
+    EXPECT_EQ(Parse("<a t=\"&lt;&#65;&quot;\">&amp;&#x42;&apos;&gt;</a>")->DocumentElement().Text(),
+              QStringLiteral("&B'>"));
+    // The reader of stored files refuses them the same way.
+    const QString file = Path("entities.xml");
+    WriteFile(file, "<!DOCTYPE a [<!ENTITY e \"text\">]><a>&e;</a>");
+    EXPECT_THROW(ReadXMLDocumentFromFile(file), EWOCException);
+}
+
 TEST(XmlNodeTextTest, ANodeIsWrittenAsUtf8WithoutDeclaration)
 {
     // Whatever encoding the document names, or none: the same UTF-8 text, no references.

@@ -180,6 +180,20 @@ TEST_F(UpdateRunTest, AWrongDigestFailsTheRunWithNothingUnpacked)
     EXPECT_FALSE(QFileInfo::exists(m_env.TempFolder + "/prices.zip"));
 }
 
+TEST_F(UpdateRunTest, AnArchiveLargerThanTheAnswerDeclaredIsRefusedWhileItComes)
+{
+    // The archive is streamed into the temporary folder and may not outgrow its declared size.
+    // The answer states 10 bytes; the zip of the package's file is larger.
+    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\nsize\tprices.zip\t10\n");
+    const auto controller = Run(0);
+    EXPECT_TRUE(controller->Failed);
+    EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateDownload);
+    EXPECT_EQ(ReadFile(m_data + "/Products.dat"), "products 1");
+    EXPECT_TRUE(m_productUpdates.isEmpty());
+    // Neither the archive nor a partial copy of it stays behind.
+    EXPECT_TRUE(QDir(m_env.TempFolder).entryList({"prices.zip*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(UpdateRunTest, AnEntryLeavingItsFolderWritesNothing)
 {
     WriteArchive("prices.zip", {{"Products.dat", "products 2"}, {"../evil", "evil"}});

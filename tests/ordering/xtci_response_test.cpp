@@ -63,10 +63,15 @@ TEST(XTCIResponse, EmptyAnswerFailsWithCodeOne)
 
 TEST(XTCIResponse, DoctypeIsNotResolved)
 {
+    // An external subset is never fetched; an answer that declares entities is refused whole.
     const auto response = TXTCIResponse::CreateFromStream(
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/a.dtd\" [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-        "<a><head><errorcode>0</errorcode></head><content><ocsid>&e;</ocsid></content></a>");
-    EXPECT_FALSE(response->ReadOcsid().contains("root"));
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/a.dtd\">"
+        "<a><head><errorcode>0</errorcode></head><content><ocsid>42</ocsid></content></a>");
+    EXPECT_EQ(response->ReadOcsid(), QByteArray("42"));
+    EXPECT_THROW(TXTCIResponse::CreateFromStream(
+                     "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+                     "<a><head><errorcode>0</errorcode></head><content><ocsid>&e;</ocsid></content></a>"),
+                 EXMLParseError);
 }
 
 TEST(XTCIResponse, ArticleRule)

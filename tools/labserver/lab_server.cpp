@@ -2,6 +2,8 @@
 
 #include "lab_certificate.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 
 namespace woc::labserver {
@@ -17,6 +19,14 @@ TLabServer::TLabServer(const TLabCertificate* certificate)
     // The TLS handshake waits under the read limit; a client loading its CA store on a busy
     // machine may take far longer than the library's 5 s before it answers.
     m_http->set_read_timeout(60, 0);
+    // The port is this server's alone: the library's default adds SO_REUSEPORT, with which a
+    // second server binds the same port and the two share its connections. SO_REUSEADDR only
+    // lets a restart take the port while old connections linger; Linux refuses it for a port
+    // another socket listens on.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 }
 
 TLabServer::~TLabServer() = default;

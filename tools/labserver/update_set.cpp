@@ -157,8 +157,11 @@ std::string FileEntry(const TUpdateSet& set, const TUpdatePackage& package)
     UpdateArchiveBytes(set, package.Archive, bytes);
     const auto stated = set.StatedDigests.find(package.Archive);
     const std::string digest = stated != set.StatedDigests.end() ? stated->second : BytesMD5(bytes);
-    return "<file root=\"" + Escape(package.Root) + "\" name=\"" + Escape(package.Archive) + "\" size=\""
-           + std::to_string(bytes.size()) + "\" md5=\"" + digest + "\" type=\"zip\"/>";
+    const auto statedSize = set.StatedSizes.find(package.Archive);
+    const std::string size =
+        statedSize != set.StatedSizes.end() ? statedSize->second : std::to_string(bytes.size());
+    return "<file root=\"" + Escape(package.Root) + "\" name=\"" + Escape(package.Archive) + "\" size=\"" + size
+           + "\" md5=\"" + digest + "\" type=\"zip\"/>";
 }
 
 bool ReadWholeFile(const std::string& fileName, std::string& bytes)
@@ -314,6 +317,8 @@ bool ReadUpdateSet(const std::string& fileName, TUpdateSet& set, std::string& er
             set.Operators.push_back(fields[1]);
         } else if (kind == "delay" && fields.size() == 3) {
             set.Delays[fields[1]] = std::atoi(fields[2].c_str());
+        } else if (kind == "size" && fields.size() == 3) {
+            set.StatedSizes[fields[1]] = fields[2];
         } else if (kind == "digest" && fields.size() == 3) {
             set.StatedDigests[fields[1]] = fields[2];
         } else if (kind == "root" && fields.size() == 3) {

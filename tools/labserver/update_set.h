@@ -17,6 +17,9 @@
 //
 //   digest    <archive>  <md5>                      the digest the answer states for the archive
 //                                                    instead of its own (a test of a damaged download)
+//   size      <archive>  <bytes>                    the size the answer states for the archive
+//                                                    instead of its own (a test of an archive larger
+//                                                    than declared)
 //   delay     <archive>  <milliseconds>             the archive is served that much later (a test of
 //                                                    a cancel during a download)
 //
@@ -49,6 +52,7 @@ struct TUpdateSet {
     std::vector<std::string> Operators;
     std::map<std::string, std::string> Roots; // key -> folder
     std::map<std::string, std::string> StatedDigests; // archive -> digest the answer states
+    std::map<std::string, std::string> StatedSizes;   // archive -> size the answer states
     std::map<std::string, int> Delays;                // archive -> milliseconds before serving
     std::vector<TUpdatePackage> Packages;
     std::string ArchiveFolder;
