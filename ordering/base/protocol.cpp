@@ -77,6 +77,7 @@ void TProtocol::TakeAbortRequest()
     if (host && host->TakeAbortRequest())
         Aborted.store(true);
 }
+
 void TProtocol::AskToCancelTransfer()
 {
     // Released however the question ends: a held worker must never wait for good.

@@ -18,6 +18,7 @@
 #include "foundation/xml/stored_data.h"
 #include "tests/common/test_util.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>

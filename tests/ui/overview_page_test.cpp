@@ -1,6 +1,7 @@
 #include "ui/pages/overview_page.h"
 
 #include "app/cart/cart.h"
+#include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
