@@ -399,6 +399,8 @@ TEST_F(InfoBoxTest, AnEmptySkinPictureTheWarningBoxNeedsIsToldOnceByOneBox)
     // Every later window on it draws without it, silently.
     EXPECT_EQ(Manager.GetPictureResource(QStringLiteral("Skins\\Panels\\Frame.png")), nullptr);
     EXPECT_EQ(told.size(), 1);
+}
+
 TEST_F(InfoBoxTest, EveryButtonStandsInsideABoxAskedNarrowerThanItsButtons)
 {
     // The closing question with an unsaved cart asks with three buttons at 266 pixels.
