@@ -11,6 +11,11 @@
 //                                                 (a combo's text is its current entry, a list's its
 //                                                 current row's; a check box adds "checked",
 //                                                 a list "rows" and "header", its header's height;
+//                                                 a product designer "frames": its picture frames,
+//                                                 [{"x","y","width","height","visible","file"}],
+//                                                 screen position and the photo file held ("" none);
+//                                                 a picture grid "cells": as its last paint placed
+//                                                 them, [{"x","y","width","height","selected","file"}];
 //                                                 "Page/NextButton" the one below that page)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
