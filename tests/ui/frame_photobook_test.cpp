@@ -12,6 +12,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/ui/form_utils.h"
 #include "editor/wizard/wizard_host.h"
