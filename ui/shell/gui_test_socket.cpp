@@ -124,12 +124,6 @@ std::function<void()>& GuiTestDirectPrintSample()
     return sample;
 }
 
-std::function<void()>& GuiTestWizardPhotosSample()
-{
-    static std::function<void()> sample;
-    return sample;
-}
-
 std::function<void()>& GuiTestWizardLayoutSample()
 {
     static std::function<void()> sample;
@@ -295,10 +289,6 @@ void ShowSample(TGuiTestSample sample)
         if (GuiTestDirectPrintSample())
             GuiTestDirectPrintSample()();
         break;
-    case TGuiTestSample::WizardPhotos:
-        if (GuiTestWizardPhotosSample())
-            GuiTestWizardPhotosSample()();
-        break;
     case TGuiTestSample::WizardLayout:
         if (GuiTestWizardLayoutSample())
             GuiTestWizardLayoutSample()();
@@ -426,8 +416,6 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::OnlineUpdate;
         else if (request.Name == u"DirectPrint")
             request.Sample = TGuiTestSample::DirectPrint;
-        else if (request.Name == u"WizardPhotos")
-            request.Sample = TGuiTestSample::WizardPhotos;
         else if (request.Name == u"WizardLayout")
             request.Sample = TGuiTestSample::WizardLayout;
         else if (request.Name == u"PhotobookWizard")
