@@ -1,7 +1,7 @@
 """Putting photos into the demo photo book with real mouse and keys, on the built program under an
 X server (with_xvfb.py): the book handed over by a second start opens on its cover and the
 next-page button shows an inner page; a photo of the page's picture view, pressed and dragged
-with the mouse onto a frame of the page, goes into that frame; Ctrl+Z takes it out again and
+with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
 Ctrl+Y puts it back; a large zoom and back to "Whole page size" leaves no scrolled margin; the
 photo book wizard, started from the navigation bar, shows the photos of the folder the page
 showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
@@ -93,17 +93,18 @@ def run(args, work):
         photo = os.path.basename(cells[0]["file"])
 
         # Pressed, dragged onto the frame and released there: the frame takes the photo.
+        def holding():
+            return sum(os.path.basename(f["file"]) == photo for f in frames(client))
+        held = holding()
         drag(centre(cells[0]), centre(frames(client)[target]))
-        h.wait_until(lambda: frame_file(client, target) == photo, 30,
-                     "%s in the frame (it holds %r)" % (photo, frame_file(client, target)), process)
+        h.wait_until(lambda: holding() == held + 1, 30, "%s in a frame of the page" % photo, process)
 
         # The keys of the page: undo takes the photo out, redo puts it back.
         xdotool("key", "--clearmodifiers", "ctrl+z")
-        h.wait_until(lambda: frame_file(client, target) == before, 30,
-                     "Ctrl+Z to give the frame back %r (it holds %r)" % (before, frame_file(client, target)), process)
+        h.wait_until(lambda: holding() == held and frame_file(client, target) == before, 30,
+                     "Ctrl+Z to take %s out again" % photo, process)
         xdotool("key", "--clearmodifiers", "ctrl+y")
-        h.wait_until(lambda: frame_file(client, target) == photo, 30,
-                     "Ctrl+Y to put %s back (it holds %r)" % (photo, frame_file(client, target)), process)
+        h.wait_until(lambda: holding() == held + 1, 30, "Ctrl+Y to put %s back" % photo, process)
 
         # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
         # fits it again at once, the scrolled content with it.

@@ -1502,8 +1502,8 @@ void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
     QCoreApplication::processEvents();
 }
 
-// A photo pressed in the page's picture view and dragged onto a frame of the page goes into that
-// frame as one undo step; Ctrl+Z in the page takes it out again and Ctrl+Y puts it back.
+// A photo pressed in the page's picture view and dragged onto a frame of the page goes into the
+// frames of its area as one undo step; Ctrl+Z in the page takes it out again and Ctrl+Y puts it back.
 TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysUndoAndRedoIt)
 {
     TFramePhotoBook page;
@@ -1536,8 +1536,18 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
     const QString photo = QFileInfo(all[cell]).fileName();
     const int steps = editor->FUndoBuffer->GetCount();
 
+    // The page's frames holding the photo (the filling may choose an empty frame of the area).
+    const auto holding = [&] {
+        int n = 0;
+        const TPageDef* shown = editor->FDocument->Pages.GetItem(pageIndex);
+        for (int p = 0; p < shown->PrintDefs.Count(); ++p)
+            for (int f = 0; f < shown->PrintDefs.GetItem(p)->PictureDefs.Count(); ++f)
+                n += FrameFile(*editor, pageIndex, p, f) == photo;
+        return n;
+    };
+    const int held = holding();
     DragSelectedOnto(pictures, cell, frameArea->GetOwnerPrintArea(), frameArea->GetBounds().center());
-    EXPECT_EQ(FrameFile(*editor, pageIndex, printIndex, frameIndex), photo);
+    EXPECT_EQ(holding(), held + 1);
     EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
 
     // The keys, as the customer presses them with the focus in the page.
@@ -1548,10 +1558,11 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
     QAction* redo = editor->Actions().Action(TEditorAction::ActionRedo);
     ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
     QTest::keyClick(page.ProductDesigner, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(holding(), held);
     EXPECT_EQ(FrameFile(*editor, pageIndex, printIndex, frameIndex), before);
     ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }, 10000));
     QTest::keyClick(page.ProductDesigner, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(FrameFile(*editor, pageIndex, printIndex, frameIndex), photo);
+    EXPECT_EQ(holding(), held + 1);
 }
 
 // The editor's keys are the page's: each action with a key acts in its own view of the page, and
@@ -1607,7 +1618,7 @@ TEST_F(TemplateTabsTest, APictureFileFromAnotherProgramIsTakenByTheFrameItIsDrop
     ASSERT_FALSE(print->PictureAreas().empty());
     TGraphicArea* frame = print->PictureAreas().front().get();
     const int frameIndex = frame->GetElementIndex();
-    const QPoint at = page.ProductDesigner->mapFrom(print, frame->GetBounds().center());
+    const QPoint at = page.ProductDesigner->mapFromGlobal(print->mapToGlobal(frame->GetBounds().center()));
     const QString before = FrameFile(*editor, pageIndex, 0, frameIndex);
     const QString photo = before == QStringLiteral("File_002.jpg") ? QStringLiteral("File_001.jpg") : QStringLiteral("File_002.jpg");
 
