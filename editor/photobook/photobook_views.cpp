@@ -150,6 +150,9 @@ void TPhotoBookBase::SetupView()
         designer->BackColor = BgrColor(uint32_t(IntSetting("productdesigner_backcolor", 16777215)));
         designer->LabelArea_WarningPng = FWarningPng;
         designer->UndoBuffer = FUndoBuffer.get();
+        // Pictures dragged in from other programs: the picture types the program reads.
+        if (app != nullptr)
+            designer->SetAcceptedFileExtensions(QString::fromLatin1(app->GetImageFormatSet()));
         if (!DesignerLink())
             SetDesignerLink(MakeEditorDesigner(designer));
     }

@@ -214,6 +214,7 @@ void TZoomMachine::ApplyComboText()
     if (m_designer != nullptr)
         m_designer->update();
     UpdateZoomList(false);
+    Q_EMIT ZoomApplied();
 }
 
 } // namespace woc

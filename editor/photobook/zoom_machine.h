@@ -5,7 +5,7 @@
 // "Whole page size". A zoom at the fit makes the control fill its parent; a larger one sizes it
 // and centres it horizontally. Every zoom is a whole percentage.
 //
-// Main thread.
+// Main thread. After a zoom the combo applied, ZoomApplied is emitted.
 
 #include <QObject>
 #include <QSize>
@@ -23,6 +23,8 @@ namespace woc {
 class TProductDesigner;
 
 class TZoomMachine : public QObject {
+    Q_OBJECT
+
 public:
     using TSizeSource = std::function<float()>;
 
@@ -59,6 +61,11 @@ public:
     // The widget whose size the fit and the centring use (the control's parent when none): a
     // control in a scroll area fits the area's viewport, not the scrolled content it widens.
     void SetFitArea(QWidget* area) { m_fitArea = area; }
+
+Q_SIGNALS:
+    // A zoom chosen in the combo was applied: the control has its new size (or fills its parent
+    // again), so whatever scrolls it can fit its content to it.
+    void ZoomApplied();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
 #include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/ui/form_utils.h"
 #include "editor/wizard/wizard_host.h"
@@ -86,6 +87,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 
 #include <map>
@@ -1237,7 +1242,7 @@ protected:
     }
 
     // The selected cell dragged onto the designer's page at `at` (page area coordinates).
-    static void DragSelectedOnto(TECImageView* view, int index, QWidget* target, QPoint at)
+    static void DragSelectedOnto(TImageView* view, int index, QWidget* target, QPoint at)
     {
         view->grab(); // places the cells
         TImageInfo* cell = view->CellList().Get(index);
@@ -1469,6 +1474,205 @@ TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep
     ASSERT_NE(frame->PictureMask, nullptr);
     EXPECT_EQ(frame->PictureMask->Id, QStringLiteral("Oval"));
     EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+}
+
+// The photo file a frame of the book holds ("" none), found by its place: undo puts copies of the
+// page's frames back.
+QString FrameFile(TPhotoBookBase& editor, int pageIndex, int printIndex, int frameIndex)
+{
+    const TPictureDef* frame =
+        editor.FDocument->Pages.GetItem(pageIndex)->PrintDefs.GetItem(printIndex)->PictureDefs.GetItem(frameIndex);
+    return frame->Photo ? QFileInfo(frame->Photo->File).fileName() : QString();
+}
+
+// The page on an inner page of the demo book, on the screen, with its picture view's folder read.
+void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
+{
+    page.Editor()->Hooks.LayoutLibraryVersion = [] { return 1.40; };
+    page.show();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize().boundedTo(QSize(1000, 700))));
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_TRUE(editor->FDocument);
+    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    page.RefreshTabs();
+    ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
+    TImageViewEx* pictures = page.MyPicImageView;
+    ASSERT_TRUE(QTest::qWaitFor([pictures] { return !pictures->ScanRunning() && pictures->GetImageCount() >= 2; }, 60000));
+    QCoreApplication::processEvents();
+}
+
+// A photo pressed in the page's picture view and dragged onto a frame of the page goes into the
+// frames of its area as one undo step; Ctrl+Z in the page takes it out again and Ctrl+Y puts it back.
+TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysUndoAndRedoIt)
+{
+    TFramePhotoBook page;
+    const int pageIndex = 1;
+    EnterPicturesOfAnInnerPage(page, pageIndex);
+    TPhotoBookBase* editor = page.Editor();
+    TImageViewEx* pictures = page.MyPicImageView;
+    EXPECT_EQ(pictures->DragMode, TImageView::dmAutomatic);
+    // The first visible frame of the page, and a picture of the view it does not show yet.
+    TPageArea* pageArea = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(pageArea, nullptr);
+    TGraphicArea* frameArea = nullptr;
+    int printIndex = -1;
+    int frameIndex = -1;
+    for (int p = 0; p < int(pageArea->PrintAreas().size()) && frameArea == nullptr; ++p)
+        for (const std::unique_ptr<TGraphicArea>& area : pageArea->PrintAreas()[size_t(p)]->PictureAreas())
+            if (area->IsVisible() && frameArea == nullptr) {
+                frameArea = area.get();
+                printIndex = p;
+                frameIndex = area->GetElementIndex();
+            }
+    ASSERT_NE(frameArea, nullptr);
+    const QString before = FrameFile(*editor, pageIndex, printIndex, frameIndex);
+    const QStringList all = pictures->GetFileNames(true);
+    int cell = -1;
+    for (int i = 0; i < all.size() && cell < 0; ++i)
+        if (QFileInfo(all[i]).fileName() != before)
+            cell = i;
+    ASSERT_GE(cell, 0);
+    const QString photo = QFileInfo(all[cell]).fileName();
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    // The page's frames holding the photo (the filling may choose an empty frame of the area).
+    const auto holding = [&] {
+        int n = 0;
+        const TPageDef* shown = editor->FDocument->Pages.GetItem(pageIndex);
+        for (int p = 0; p < shown->PrintDefs.Count(); ++p)
+            for (int f = 0; f < shown->PrintDefs.GetItem(p)->PictureDefs.Count(); ++f)
+                n += FrameFile(*editor, pageIndex, p, f) == photo;
+        return n;
+    };
+    const int held = holding();
+    DragSelectedOnto(pictures, cell, frameArea->GetOwnerPrintArea(), frameArea->GetBounds().center());
+    EXPECT_EQ(holding(), held + 1);
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+
+    // The keys, as the customer presses them with the focus in the page.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.ProductDesigner->setFocus();
+    QAction* undo = editor->Actions().Action(TEditorAction::ActionUndo);
+    QAction* redo = editor->Actions().Action(TEditorAction::ActionRedo);
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    QTest::keyClick(page.ProductDesigner, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(holding(), held);
+    EXPECT_EQ(FrameFile(*editor, pageIndex, printIndex, frameIndex), before);
+    ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }, 10000));
+    QTest::keyClick(page.ProductDesigner, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(holding(), held + 1);
+}
+
+// The editor's keys are the page's: each action with a key acts in its own view of the page, and
+// Ctrl+A there selects every picture of the picture view.
+TEST_F(TemplateTabsTest, TheEditorsKeysActInTheirViewsOfThePage)
+{
+    TFramePhotoBook page;
+    EnterPicturesOfAnInnerPage(page, 1);
+    TEditorActions& actions = page.Editor()->Actions();
+    const struct {
+        TEditorAction Action;
+        QWidget* View;
+    } cases[] = {
+        {TEditorAction::ActionClipboardCopy, page.ProductDesigner},
+        {TEditorAction::ActionClipboardCut, page.ProductDesigner},
+        {TEditorAction::ActionClipboardPaste, page.ProductDesigner},
+        {TEditorAction::ActionSelectAllThumbs, page.MyPicImageView},
+        {TEditorAction::ActionRefreshThumbs, page.MyPicImageView},
+        {TEditorAction::ActionTVShowPreview, page.MyPicImageView},
+        {TEditorAction::ActionRefreshFileSystemViews, page.MyPicTreeView},
+    };
+    for (const auto& c : cases) {
+        QAction* action = actions.Action(c.Action);
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(action->shortcut().isEmpty());
+        EXPECT_TRUE(c.View->actions().contains(action));
+        EXPECT_EQ(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    }
+
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    TImageViewEx* pictures = page.MyPicImageView;
+    pictures->setFocus();
+    pictures->ClearSelection();
+    QTest::keyClick(pictures, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pictures->GetFileNames(false).size(), pictures->GetImageCount());
+}
+
+// Picture files dragged in from another program go into the frame they are dropped on; other
+// files are refused.
+TEST_F(TemplateTabsTest, APictureFileFromAnotherProgramIsTakenByTheFrameItIsDroppedOn)
+{
+    TFramePhotoBook page;
+    const int pageIndex = 1;
+    EnterPicturesOfAnInnerPage(page, pageIndex);
+    TPhotoBookBase* editor = page.Editor();
+    EXPECT_EQ(page.ProductDesigner->GetAcceptedFileExtensions(),
+              FormatSetExtensions(QString::fromLatin1(App.GetImageFormatSet())));
+    TPageArea* pageArea = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(pageArea, nullptr);
+    ASSERT_FALSE(pageArea->PrintAreas().empty());
+    TPrintArea* print = pageArea->PrintAreas().front().get();
+    ASSERT_FALSE(print->PictureAreas().empty());
+    TGraphicArea* frame = print->PictureAreas().front().get();
+    const int frameIndex = frame->GetElementIndex();
+    const QPoint at = page.ProductDesigner->mapFromGlobal(print->mapToGlobal(frame->GetBounds().center()));
+    const QString before = FrameFile(*editor, pageIndex, 0, frameIndex);
+    const QString photo = before == QStringLiteral("File_002.jpg") ? QStringLiteral("File_001.jpg") : QStringLiteral("File_002.jpg");
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    const struct {
+        QString File;
+        bool Taken;
+    } cases[] = {{text, false}, {DemoDataPath(QStringLiteral("Samples/Demo-files/") + photo), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(c.File)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page.ProductDesigner, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.Taken);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(page.ProductDesigner, &drop);
+        EXPECT_EQ(FrameFile(*editor, pageIndex, 0, frameIndex), c.Taken ? photo : before);
+    }
+}
+
+// Back from a larger zoom to the fit (as its percentage or as "Whole page size"), the scrolled
+// content and the designer take the visible area at once, not at the next page change.
+TEST_F(DemoBookPageTest, BackToTheFitTheDesignerAndItsContentTakeTheVisibleAreaAtOnce)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    ASSERT_TRUE(page.Editor()->FDocument);
+    QCoreApplication::processEvents();
+    const auto choose = [&page](const QString& text) {
+        const int index = page.ZoomCB->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        page.ZoomCB->setCurrentIndex(index);
+        Q_EMIT page.ZoomCB->activated(index);
+    };
+    const QWidget* viewport = static_cast<QScrollArea*>(page.ScrollBox)->viewport();
+    const QWidget* content = static_cast<QScrollArea*>(page.ScrollBox)->widget();
+    const QString fit = QString::number(page.ZoomMachine()->FitZoom()) + u'%';
+    for (const QString& back : {fit, page.ZoomCB->itemText(page.ZoomCB->count() - 1)}) {
+        SCOPED_TRACE(back.toStdString());
+        ASSERT_GT(page.ZoomCB->count(), 2);
+        choose(page.ZoomCB->itemText(page.ZoomCB->count() - 2));
+        ASSERT_GT(page.ProductDesigner->width(), viewport->width());
+        choose(back);
+        EXPECT_EQ(page.ZoomMachine()->CurrentZoom(), page.ZoomMachine()->FitZoom());
+        EXPECT_EQ(content->size(), viewport->size());
+        EXPECT_EQ(page.ProductDesigner->size(), viewport->size());
+    }
 }
 
 } // namespace

@@ -98,7 +98,8 @@ TEST(GuiTestSocketTest, OnlyTheKnownSamplesAreShown)
         {R"({"cmd":"sample","name":"discwritten"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"OnlineUpdate"})", TGuiTestSample::OnlineUpdate},
         {R"({"cmd":"sample","name":"DirectPrint"})", TGuiTestSample::DirectPrint},
-        {R"({"cmd":"sample","name":"WizardPhotos"})", TGuiTestSample::WizardPhotos},
+        // The wizard's folder view shows its folder's photos itself: no sample fills it.
+        {R"({"cmd":"sample","name":"WizardPhotos"})", TGuiTestSample::None},
         {R"({"cmd":"sample","name":"WizardLayout"})", TGuiTestSample::WizardLayout},
         {R"({"cmd":"sample","name":"PhotobookWizard"})", TGuiTestSample::PhotobookWizard},
         {R"({"cmd":"sample","name":"upload"})", TGuiTestSample::None},

@@ -642,6 +642,60 @@ TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhen
     FreeMetaDataSource();
 }
 
+// A full book takes no more photos: adding is refused with a message and the selection stays,
+// unless the lab allows adding to a full book.
+TEST_F(PhotobookWizardFillCountTest, AFullBookTakesNoMorePhotosUnlessTheLabAllowsIt)
+{
+    const struct {
+        const char* Allowed;
+        qsizetype Selected;
+        int Told;
+    } cases[] = {{"false", 16, 1}, {"true", 17, 0}};
+    const QStringList photos = Photos(16);
+    const QString extra = Dir.filePath(QStringLiteral("extra.jpg"));
+    ASSERT_TRUE(QFile::copy(photos.front(), extra));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Allowed);
+        App.Settings.SetValue("pb_wizard_allow_add_when_book_already_full", QByteArray(c.Allowed));
+        Asked.clear();
+        auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+        dialog->show();
+        // Two photos a page on at most eight pages: sixteen fill the book without overflow.
+        Click(dialog->LayoutManualLabel);
+        dialog->PictureSelectImageView->AddImageFiles(photos, false, false);
+        dialog->AddAllButton->Click();
+        ASSERT_EQ(dialog->Wizard().Selection.size(), 16);
+        EXPECT_EQ(dialog->FillCount()->OverflowCount(), 0);
+        EXPECT_EQ(Told("The maximal size of the photo album"), 0);
+        dialog->PictureSelectImageView->AddImageFiles({extra}, false, false);
+        dialog->AddAllButton->Click();
+        EXPECT_EQ(dialog->Wizard().Selection.size(), c.Selected);
+        EXPECT_EQ(Told("The maximal size of the photo album has been reached. The photos cannot be added."), c.Told);
+        dialog.reset();
+        FreeMetaDataSource();
+    }
+}
+
+// The photos page's folder view shows the picture files of the folder the tree opens, and only
+// those.
+TEST_F(PhotobookWizardFillCountTest, TheFolderViewShowsThePictureFilesOfItsFolder)
+{
+    Photos(3);
+    QFile notes(Dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    dialog->show();
+    TECImageView* view = dialog->PictureSelectImageView;
+    EXPECT_FALSE(view->FormatSet().isEmpty());
+    view->SetFolder(Dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->ScanRunning(); }, 60000));
+    EXPECT_EQ(view->GetImageCount(), 3);
+    dialog.reset();
+    FreeMetaDataSource();
+}
+
 TEST_F(PhotobookWizardDialogTest, TheTurnOffBoxSwitchesTheImplicitStartOffWhenTheWindowCloses)
 {
     App.Settings.SetValue("pb_wizard_show_intro_page", QByteArray("true"));

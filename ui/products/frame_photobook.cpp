@@ -22,6 +22,7 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/base_products.h"
+#include "editor/photobook/editor_actions.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_editor.h"
@@ -65,6 +66,7 @@
 #include <QProcess>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QShortcut>
 
 #include <limits>
 #include <stdexcept>
@@ -173,6 +175,28 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
         }
     }
     return in;
+}
+
+// The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
+// F5 and Ctrl+O in the picture view, F5 in the folder tree. Undo and redo have no key of their
+// own in the editor's table; the page gives them the usual ones, anywhere on the page (a text
+// field keeps its own undo, since it takes those keys first).
+void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer, QWidget* pictures,
+                      QWidget* folders)
+{
+    actions.AttachToView(TActionShortcutScope::Designer, designer);
+    actions.AttachToView(TActionShortcutScope::PictureView, pictures);
+    actions.AttachToView(TActionShortcutScope::FolderTree, folders);
+    actions.AttachToWindow(page);
+    const auto bind = [&](TEditorAction action, const QList<QKeySequence>& keys) {
+        auto* shortcut = new QShortcut(page);
+        shortcut->setObjectName(actions.Action(action)->objectName() + QStringLiteral("Key"));
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, actions.Action(action), &QAction::trigger);
+    };
+    bind(TEditorAction::ActionUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    bind(TEditorAction::ActionRedo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 } // namespace
@@ -356,6 +380,16 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
         [this] { return m_editor->GetPageHeightPixels(); }, ZoomCB);
     m_zoom->SetFitArea(static_cast<QScrollArea*>(ScrollBox)->viewport());
+    // Back to a smaller zoom the designer first fills the enlarged content again, and the
+    // content's shrinking inside that alignment does not align the designer anew: after the
+    // zoom the content takes its size and the designer follows it, at once.
+    connect(m_zoom.get(), &TZoomMachine::ZoomApplied, this, [this] {
+        Guarded("TFramePhotoBook.ZoomApplied", [this] {
+            FitDesignerContent();
+            Realign(m_designerContent);
+            FitDesignerContent();
+        });
+    });
     static_cast<QScrollArea*>(ScrollBox)->viewport()->installEventFilter(this);
     ProductDesigner->installEventFilter(this);
     m_previewSource = std::make_unique<TPhotoBookPreviewSource>(*m_editor);
@@ -413,6 +447,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             editor->SetFrame(frame);
     };
     InstallEditorHooks();
+    AttachEditorKeys(m_editor->Actions(), this, ProductDesigner, MyPicImageView, MyPicTreeView);
 }
 
 void TFramePhotoBook::BuildPicturePage()
@@ -432,6 +467,9 @@ void TFramePhotoBook::BuildPicturePage()
     MyPicImageView = new TImageViewEx(page);
     MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
     SetAlign(MyPicImageView, alClient);
+    // Pressing a photo and moving the mouse drags it onto the pages; a press beside the photos
+    // still draws the selection band.
+    MyPicImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
     if (TWOCApp* app = GetWOCApp())
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);

@@ -12,6 +12,7 @@
 #include "browser/folders/folder_tree.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/book_size.h"
 #include "editor/photobook/editor_action_rules.h"
@@ -94,6 +95,7 @@ void TFramePhotoBook::InstallEditorHooks()
         const QString formats = QString::fromLatin1(app->GetImageFormatSet());
         MyPicImageView->SetFormatSet(formats);
         PageThumbView->SetFormatSet(formats);
+        ProductDesigner->SetAcceptedFileExtensions(formats);
         MyPicImageView->update();
         PageThumbView->viewport()->update();
     };

@@ -67,6 +67,7 @@ constexpr int kGap = 8;
 constexpr int kContentHeight = TPhotobookWizard3::kClientHeight - kHeaderHeight - kBottomHeight;
 constexpr int kTabHeight = 330; // the tab pages; the gauge, pages and price lines below them
 
+const char kBookFullNoAddText[] = "The maximal size of the photo album has been reached. The photos cannot be added.";
 const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
                               "really want to close the Wizard?";
 
@@ -409,6 +410,9 @@ void TPhotobookWizard3::BuildPhotosTab()
     InfoBarPlaceholderPanel->hide();
     PictureSelectImageView = MakeView(ImageViewPanel, "PictureSelectImageView");
     SetAlign(PictureSelectImageView, alClient);
+    // The folder scan keeps only the picture types the program reads.
+    if (const TWOCApp* app = GetWOCApp())
+        PictureSelectImageView->SetFormatSet(QString::fromLatin1(app->GetImageFormatSet()));
     ImportImageView = new TWizardImportView(ImageViewPanel);
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
     SetAlign(ImportImageView, alClient);
@@ -1020,6 +1024,11 @@ void TPhotobookWizard3::AddPictures(bool all)
 {
     if (!m_wizard)
         return;
+    if (!m_wizard->Settings().AllowAddWhenFull && BookFull()) {
+        if (TWOCApp* app = GetWOCApp())
+            app->ShowMessageDialogW(LanguageTextOrKey(kBookFullNoAddText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+        return;
+    }
     TECImageView* from = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
     const QStringList names = from->GetFileNames(all);
     const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
@@ -1437,6 +1446,19 @@ void TPhotobookWizard3::StopFillCount()
     if (m_host)
         m_host->StopFillCount();
 }
+bool TPhotobookWizard3::BookFull() const
+{
+    // Without a size to measure against nothing is full.
+    if (!m_wizard || !m_fillCount || m_fillCount->Book().Options.empty())
+        return false;
+    // Not strict: a book whose pages are all taken is full even when every photo found a place.
+    const bool automatic = LayoutOstrevoRadio->isChecked();
+    int leftOver = 0;
+    return IsBookFull(automatic ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout, false,
+                      int(m_wizard->Selection.size()), ChosenLayoutFrames(), m_fillCount->Book().Capacity(),
+                      m_fillCount->CurrentPageCount(), leftOver);
+}
+
 bool TPhotobookWizard3::BookFilled() const
 {
     const bool automatic = LayoutOstrevoRadio->isChecked();

@@ -147,6 +147,8 @@ public:
     // offers no layouts to choose from.
     int32_t ChosenLayoutNumber() const { return m_chosenLayout; }
     int ChosenLayoutFrames() const;
+    // The book takes no more photos (the lenient test: every page of the largest size taken).
+    bool BookFull() const;
     // The gauge's scale and price marks for the host's book, and a fresh trial worker.
     void PrepareFillCount();
     // The fill count of the photos chosen now: counted at once for a specific layout, by the

@@ -41,18 +41,6 @@ void ShowDirectPrintSample()
         dialog.ShowModal();
 }
 
-// The open photo book wizard's folder view on the demo data's sample photos.
-void ShowWizardPhotosSample()
-{
-    const QDir folder(QDir(GetExeFolder()).filePath(QStringLiteral("Data/Samples/Demo-files")));
-    QStringList files;
-    for (const QString& name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        files << folder.filePath(name);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* wizard = qobject_cast<TPhotobookWizard3*>(window); wizard && wizard->isVisible())
-            wizard->PictureSelectImageView->AddImageFiles(files, false, false);
-}
-
 // The open photo book wizard's page layout tab, which draws the inner page's picture.
 void ShowWizardLayoutSample()
 {
@@ -70,7 +58,6 @@ void InstallProductWindows()
     InstallSlideControlBar();
     InstallPhotobookWizardDialog();
     GuiTestDirectPrintSample() = ShowDirectPrintSample;
-    GuiTestWizardPhotosSample() = ShowWizardPhotosSample;
     GuiTestWizardLayoutSample() = ShowWizardLayoutSample;
 }
 

@@ -5,15 +5,20 @@
 #include "browser/disc/disc_recorder.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/grid/image_info.h"
+#include "browser/grid/image_view.h"
 #include "browser/organizer/slide_show.h"
 #include "controls/lists/virtual_scroll_box.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
+#include "imaging/server/abstract_image.h"
 #include "imaging/server/image_server.h"
+#include "model/elements/photo_def.h"
 #include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/page_registry.h"
@@ -44,6 +49,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <sys/socket.h>
@@ -117,12 +123,6 @@ constexpr char kSampleEditDialogClass[] = "TEditPictureDialog_3";
 } // namespace
 
 std::function<void()>& GuiTestDirectPrintSample()
-{
-    static std::function<void()> sample;
-    return sample;
-}
-
-std::function<void()>& GuiTestWizardPhotosSample()
 {
     static std::function<void()> sample;
     return sample;
@@ -293,10 +293,6 @@ void ShowSample(TGuiTestSample sample)
         if (GuiTestDirectPrintSample())
             GuiTestDirectPrintSample()();
         break;
-    case TGuiTestSample::WizardPhotos:
-        if (GuiTestWizardPhotosSample())
-            GuiTestWizardPhotosSample()();
-        break;
     case TGuiTestSample::WizardLayout:
         if (GuiTestWizardLayoutSample())
             GuiTestWizardLayoutSample()();
@@ -424,8 +420,6 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
             request.Sample = TGuiTestSample::OnlineUpdate;
         else if (request.Name == u"DirectPrint")
             request.Sample = TGuiTestSample::DirectPrint;
-        else if (request.Name == u"WizardPhotos")
-            request.Sample = TGuiTestSample::WizardPhotos;
         else if (request.Name == u"WizardLayout")
             request.Sample = TGuiTestSample::WizardLayout;
         else if (request.Name == u"PhotobookWizard")
@@ -501,6 +495,56 @@ QStringList GuiTestBusyWork()
     return busy;
 }
 
+namespace {
+
+// The picture frames a designer shows: where each lies on the screen and the photo it holds.
+QJsonArray DesignerFrames(const TProductDesigner& designer)
+{
+    QJsonArray frames;
+    const TPageArea* page = designer.GetPageArea();
+    if (page == nullptr)
+        return frames;
+    for (const std::unique_ptr<TPrintArea>& print : page->PrintAreas())
+        for (const std::unique_ptr<TGraphicArea>& area : print->PictureAreas()) {
+            const QRect bounds = area->GetBounds();
+            const QPoint origin = print->mapToGlobal(bounds.topLeft());
+            const TAreaDef* def = area->GetAreaDef();
+            const QString file = def != nullptr && def->Photo ? def->Photo->File : QString();
+            frames.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                      {QStringLiteral("y"), origin.y()},
+                                      {QStringLiteral("width"), bounds.width()},
+                                      {QStringLiteral("height"), bounds.height()},
+                                      {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
+                                      {QStringLiteral("file"), file}});
+        }
+    return frames;
+}
+
+// The cells of a picture grid as its last paint placed them (the first kMaxGuiTestCells): screen
+// position, the picture's file and whether it is selected.
+constexpr int kMaxGuiTestCells = 200;
+
+QJsonArray ImageViewCells(const TImageView& view)
+{
+    QJsonArray cells;
+    // The list has no const face; it is only read here.
+    const TImageInfoList& list = const_cast<TImageView&>(view).CellList();
+    for (int i = 0; i < std::min(list.Count(), kMaxGuiTestCells); ++i) {
+        const TImageInfo* cell = list.Get(i);
+        const QPoint origin = view.mapToGlobal(QPoint(cell->CellRect.Left, cell->CellRect.Top));
+        const auto* file = dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject());
+        cells.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                 {QStringLiteral("y"), origin.y()},
+                                 {QStringLiteral("width"), cell->CellRect.Right - cell->CellRect.Left},
+                                 {QStringLiteral("height"), cell->CellRect.Bottom - cell->CellRect.Top},
+                                 {QStringLiteral("selected"), cell->Selected},
+                                 {QStringLiteral("file"), file != nullptr ? file->GetFileName() : QString()}});
+    }
+    return cells;
+}
+
+} // namespace
+
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
 {
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
@@ -523,6 +567,10 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("rows"), tree->topLevelItemCount());
         description.insert(QStringLiteral("header"), tree->isHeaderHidden() ? 0 : tree->header()->height());
     }
+    if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget))
+        description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
+    if (const auto* view = dynamic_cast<const TImageView*>(widget))
+        description.insert(QStringLiteral("cells"), ImageViewCells(*view));
     return description;
 }
 

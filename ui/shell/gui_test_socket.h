@@ -11,6 +11,11 @@
 //                                                 (a combo's text is its current entry, a list's its
 //                                                 current row's; a check box adds "checked",
 //                                                 a list "rows" and "header", its header's height;
+//                                                 a product designer "frames": its picture frames,
+//                                                 [{"x","y","width","height","visible","file"}],
+//                                                 screen position and the photo file held ("" none);
+//                                                 a picture grid "cells": as its last paint placed
+//                                                 them, [{"x","y","width","height","selected","file"}];
 //                                                 "Page/NextButton" the one below that page)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
@@ -83,7 +88,7 @@ enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot,
 enum class TGuiTestSample : uint8_t {
     None, InfoBox, Progress, ProgressEnd, EditPicture, Payment, PaymentEnd, ImageDVD, RenameKeyword, Upload, UploadEnd,
     PhotoBookText, SlideShow, DiscProgress, DiscFailed, DiscWritten, OnlineUpdate, DirectPrint, PhotobookWizard,
-    ImageRotation, WizardPhotos, PhotoBookFont, WizardLayout
+    ImageRotation, PhotoBookFont, WizardLayout
 };
 
 // The "PhotoBookText" sample: the text dialog on the first text of the page the photo book page
@@ -95,11 +100,9 @@ std::function<void()>& GuiTestPhotoBookFontSample();
 // The "DirectPrint" sample: the home-printing dialog on the demo photo book, printing to PDF files
 // (a screenshot session has no printer). The product windows fill it; unset, nothing happens.
 std::function<void()>& GuiTestDirectPrintSample();
-// The "WizardPhotos" sample: the open photo book wizard's folder view shows the demo data's sample
-// photos. The product windows fill it; unset, or without an open wizard, nothing happens.
-std::function<void()>& GuiTestWizardPhotosSample();
 // The "WizardLayout" sample: the open photo book wizard's photos page shows its page layout tab
-// with the inner page's picture. Filled like the photos sample.
+// with the inner page's picture. The product windows fill it; unset, or without an open wizard,
+// nothing happens.
 std::function<void()>& GuiTestWizardLayoutSample();
 
 struct TGuiTestRequest {

@@ -1,0 +1,160 @@
+"""Putting photos into the demo photo book with real mouse and keys, on the built program under an
+X server (with_xvfb.py): the book handed over by a second start opens on its cover and the
+next-page button shows an inner page; a photo of the page's picture view, pressed and dragged
+with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
+Ctrl+Y puts it back; a large zoom and back to "Whole page size" leaves no scrolled margin; the
+photo book wizard, started from the navigation bar, shows the photos of the folder the page
+showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
+reads what they hold.
+
+  photobook_drag_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
+
+
+def drag(start, end, steps=12):
+    """Presses at start, moves to end in steps (as a hand does) and releases there."""
+    xdotool("mousemove", "--sync", start[0], start[1])
+    xdotool("mousedown", "1")
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i // steps
+        y = start[1] + (end[1] - start[1]) * i // steps
+        xdotool("mousemove", "--sync", x, y)
+    xdotool("mouseup", "1")
+
+
+def centre(box):
+    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
+
+
+def frames(client):
+    designer = client.find("ProductDesigner")
+    return [f for f in designer.get("frames", []) if f["visible"] and f["width"] > 20 and f["height"] > 20]
+
+
+def frame_file(client, index):
+    shown = frames(client)
+    return os.path.basename(shown[index]["file"]) if index < len(shown) else None
+
+
+def wait_idle(client, process):
+    h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+
+
+def choose_zoom(client, click, keys, process):
+    """Opens the zoom box with a click and picks an entry with the keys, as a customer does."""
+    h.click_control(client, click, "ZoomCB")
+    xdotool("key", "--delay", "100", *keys)
+    wait_idle(client, process)
+
+
+def run(args, work):
+    if not shutil.which("xdotool"):
+        raise h.HarnessError("xdotool is needed to drag and to type")
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        open_demo_book(folder, home, socket_path)
+        client.wait_visible("FramePhotoBook", 60, process)
+        client.wait_visible("ProductDesigner", 30, process)
+        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+        h.click_control(client, click, "NextPageButton")
+        h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)
+
+        # The picture view shows the book's photo folder; the page has frames.
+        client.wait_visible("MyPicImageView", 30, process)
+        h.wait_until(lambda: client.find("MyPicImageView")["cells"], 60, "the photos of the picture view", process)
+        wait_idle(client, process)
+        h.wait_until(lambda: frames(client), 30, "the frames of the page", process)
+        target = 0
+        before = frame_file(client, target)
+        cells = [c for c in client.find("MyPicImageView")["cells"] if os.path.basename(c["file"]) != before]
+        check(cells, "the picture view has no photo that the frame does not show already")
+        photo = os.path.basename(cells[0]["file"])
+
+        # Pressed, dragged onto the frame and released there: the frame takes the photo.
+        def holding():
+            return sum(os.path.basename(f["file"]) == photo for f in frames(client))
+        held = holding()
+        drag(centre(cells[0]), centre(frames(client)[target]))
+        h.wait_until(lambda: holding() == held + 1, 30, "%s in a frame of the page" % photo, process)
+
+        # The keys of the page: undo takes the photo out, redo puts it back.
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: holding() == held and frame_file(client, target) == before, 30,
+                     "Ctrl+Z to take %s out again" % photo, process)
+        xdotool("key", "--clearmodifiers", "ctrl+y")
+        h.wait_until(lambda: holding() == held + 1, 30, "Ctrl+Y to put %s back" % photo, process)
+
+        # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
+        # fits it again at once, the scrolled content with it.
+        choose_zoom(client, click, ["End", "Up", "Return"], process)
+        box = client.find("ScrollBox")
+        h.wait_until(lambda: client.find("ProductDesigner")["width"] > box["width"], 30, "the zoomed designer", process)
+        choose_zoom(client, click, ["End", "Return"], process)
+        check(text_of(client, "ZoomCB") == "Whole page size" or (text_of(client, "ZoomCB") or "").endswith("%"),
+              "the zoom box reads %r" % text_of(client, "ZoomCB"))
+        for name in ("ProductDesigner", "DesignerContent"):
+            control = client.find(name)
+            check(control["width"] <= box["width"] and control["height"] <= box["height"],
+                  "%s is %dx%d in a %dx%d box after the fit" % (name, control["width"], control["height"],
+                                                                box["width"], box["height"]))
+
+        # The wizard from the navigation bar: its photos page shows the photos of the folder the
+        # page showed, and "Add all" takes them.
+        h.click_control(client, click, "XNFAction_StartPhotobookWizard")
+        h.wait_until(lambda: visible(client, "PhotobookWizard3") or visible(client, "FormInfoBox"), 60,
+                     "the wizard or the question about the changed book", process)
+        if visible(client, "FormInfoBox"):
+            h.click_control(client, click, "FormInfoBox/NoButton")
+        client.wait_visible("PhotobookWizard3", 60, process)
+        for _ in range(3):
+            if visible(client, "PhotobookWizard3/InsideTabs"):
+                break
+            h.click_control(client, click, "PhotobookWizard3/NextButton")
+            h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the next wizard page", process)
+        client.wait_visible("PhotobookWizard3/InsideTabs", 30, process)
+        view = "PhotobookWizard3/PictureSelectImageView"
+        h.wait_until(lambda: client.find(view)["cells"], 60, "the photos of the wizard's folder view", process)
+        wait_idle(client, process)
+        shown = client.find(view)["cells"]
+        check(all(os.path.splitext(c["file"])[1].lower() in (".jpg", ".jpeg") for c in shown),
+              "the wizard shows other files: %s" % [c["file"] for c in shown])
+        h.click_control(client, click, "PhotobookWizard3/AddAllButton")
+        wanted = "%d pictures selected" % len(shown)
+        h.wait_until(lambda: text_of(client, "PhotobookWizard3/SelectionCountLabel") == wanted, 30,
+                     "%r (it reads %r)" % (wanted, text_of(client, "PhotobookWizard3/SelectionCountLabel")), process)
+        pages = text_of(client, "PhotobookWizard3/FilledPagesLabel") or ""
+        check(not pages.startswith("0/"), "the wizard counts %r pages for %d photos" % (pages, len(shown)))
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    return h.test_main(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
