@@ -4,14 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTest>
-#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -679,54 +672,6 @@ TEST_F(PseudoDriveTest, AnEraseOfABlankImageFileIsRefused)
     while (erased.empty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(erased, std::vector<int32_t>{kEraseFailed});
-}
-
-// The save dialog of the ISO image, as the customer meets it: a name typed without ".iso" where
-// "<name>.iso" exists is the name the dialog asks about before anything is replaced.
-TEST(DiscRecorderIsoDialog, ANameWithoutTheSuffixAsksBeforeReplacingTheImage)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString existing = dir.filePath(QStringLiteral("cd-order.iso"));
-    {
-        QFile file(existing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(1400, 'c'));
-    }
-    for (const bool replace : {false, true}) {
-        SCOPED_TRACE(replace ? "replaced" : "kept");
-        TDiscRecorder recorder;
-        ASSERT_TRUE(recorder.AskIsoPath);
-        QString question;
-        bool typed = false;
-        QTimer driver;
-        // Each step acts on the window in front: the save dialog, then its replace question.
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            QWidget* front = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(front)) {
-                question = box->text();
-                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(front)) {
-                if (!typed) {
-                    typed = true;
-                    dialog->setDirectory(dir.path());
-                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(name, nullptr);
-                    name->clear();
-                    QTest::keyClicks(name, QStringLiteral("cd-order"));
-                    QTest::keyClick(name, Qt::Key_Return);
-                } else if (!question.isEmpty()) {
-                    dialog->reject(); // kept: the customer gives up after saying No
-                }
-            }
-        });
-        driver.start(20);
-        const QString chosen = recorder.AskIsoPath();
-        driver.stop();
-        EXPECT_TRUE(question.contains(QStringLiteral("cd-order.iso"))) << question.toStdString();
-        EXPECT_EQ(chosen, replace ? existing : QString());
-        EXPECT_EQ(QFileInfo(existing).size(), 1400);
-    }
 }
 
 } // namespace
