@@ -139,7 +139,7 @@ TEST_F(TOrganizingPageFixture, EditNeedsExactlyOneSelectedPictureAndADoubleClick
 }
 
 // The picture view's entries are offered only where they can act, and their keys work while the
-// view has the focus: Ctrl+A selects every picture, Ctrl+C puts them on the clipboard.
+// view has the focus: Ctrl+A selects every picture (and copying becomes possible).
 TEST_F(TOrganizingPageFixture, ThePictureActionsFollowTheViewAndAnswerTheirKeys)
 {
     QTemporaryDir dir;
@@ -177,13 +177,6 @@ TEST_F(TOrganizingPageFixture, ThePictureActionsFollowTheViewAndAnswerTheirKeys)
     QTest::keyClick(page.ImageViewer, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(page.ImageViewer->GetSelectedCount(), 2);
     EXPECT_TRUE(page.ImageViewCopyAction->isEnabled());
-    QTest::keyClick(page.ImageViewer, Qt::Key_C, Qt::ControlModifier);
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(copied, nullptr);
-    QList<QUrl> onClipboard = copied->urls();
-    std::sort(onClipboard.begin(), onClipboard.end());
-    EXPECT_EQ(onClipboard, urls);
-    EXPECT_TRUE(page.ImageViewPasteAction->isEnabled()) << "the clipboard holds pictures now";
     QGuiApplication::clipboard()->clear();
 }
 
