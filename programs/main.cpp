@@ -8,6 +8,7 @@
 // registry with its design-error prompt, lets the start-up fill the application object, runs the
 // message loop and takes everything apart again in order.
 #include "app/cart/cart_commands.h"
+#include "app/cart/managed_cart_items.h"
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/core/file_associations.h"
 #include "app/core/loader_token.h"
@@ -181,6 +182,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     // The protocols register their classes before the order interface asks for one.
     InitializeWIPEUnit();
     RegisterXTCIClasses();
+    // The cart's managed item classes (the image DVD) before the first cart is read or made.
+    RegisterBuiltInManagedCartItemClasses();
 
     TWOCApp app;
     TAppServices services(app);

@@ -241,7 +241,12 @@ bool CanAddMorePictures()
 
 int32_t CheckPrintLimit(int32_t quantity)
 {
-    CheckOrderQuantity(quantity, GetCurrentProduct(), true, 0, false, nullptr);
+    TProductItem* product = GetCurrentProduct();
+    // No current group (nothing chose one since the start): there is no maximum to reach, and
+    // 0 would read as "the maximum is reached".
+    if (product == nullptr)
+        return quantity == 0 ? 1 : quantity;
+    CheckOrderQuantity(quantity, product, true, 0, false, nullptr);
     return quantity;
 }
 

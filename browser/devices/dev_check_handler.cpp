@@ -301,8 +301,12 @@ QString TDevCheckHandler::GetSourceName()
         const QStorageInfo volume(QString::fromUtf8(DeviceRecord.DrivePath));
         return volume.isValid() ? volume.displayName() : QString::fromUtf8(DeviceRecord.DrivePath);
     }
-    case kRecordKindDevice:
-        return FindCameraFolder(DeviceRecord.DeviceID, true);
+    case kRecordKindDevice: {
+        // A device the device list does not (yet) name is still named by its id, so the import
+        // question never names nothing.
+        const QString name = FindCameraFolder(DeviceRecord.DeviceID, true);
+        return name.isEmpty() ? QString::fromUtf8(DeviceRecord.DeviceID) : name;
+    }
     default:
         return {};
     }

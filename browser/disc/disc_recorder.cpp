@@ -47,10 +47,19 @@ QString DefaultAskIsoPath()
         // call meanwhile): the dialog would hold the end, so the order is cancelled.
         if (IsProgramEnding())
             return;
-        path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save location for ISO-Image data."),
-                                            QStringLiteral("Photos.iso"), QStringLiteral("ISO-Data (*.iso)"));
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".iso");
+        // The dialog adds the suffix itself, before its own question whether to replace an
+        // existing file: so the question covers the name that is written (a name typed without
+        // ".iso" must not replace the image of that name unasked). The platform's own dialogs do
+        // not all add it before asking.
+        QFileDialog dialog(nullptr, QStringLiteral("Save location for ISO-Image data."), QString(),
+                           QStringLiteral("ISO-Data (*.iso)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("iso"));
+        dialog.selectFile(QStringLiteral("Photos.iso"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
     };
     // The order thread writes; the dialog belongs to the main thread.
     QCoreApplication* app = QCoreApplication::instance();

@@ -348,8 +348,13 @@ void TImageViewEx::AddImages(const TAbstractImageList& images)
         EndOfScan();
         return;
     }
-    if (ScanFinishedValue)
+    if (ScanFinishedValue) {
         StartOrientationScan();
+        // Pictures that arrive after the scan (pasted, copied in from outside): the owner's
+        // counts and actions follow.
+        if (OnRefresh)
+            OnRefresh(this);
+    }
 }
 
 void TImageViewEx::RemoveImages(const TAbstractImageList& images)
@@ -357,6 +362,8 @@ void TImageViewEx::RemoveImages(const TAbstractImageList& images)
     TImageView::RemoveImages(images);
     GroupImagesEngine->Regroup();
     StartOrientationScan();
+    if (OnRefresh)
+        OnRefresh(this);
 }
 
 void TImageViewEx::ImagesChanged(const TAbstractImageList& images)

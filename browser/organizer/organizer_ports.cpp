@@ -1,6 +1,8 @@
 #include "browser/organizer/organizer_ports.h"
 
 #include "app/cart/cart.h"
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
 #include "app/core/picture_views.h"
 #include "app/core/shell_classes.h"
 #include "app/core/woc_app.h"
@@ -67,6 +69,10 @@ std::optional<QString> ReadSettingsValue(bool systemScope, const QString& key, c
 
 void AddOrganizerPicturesAsPrints(TWOCApp& app, const QStringList& files)
 {
+    // The prints go to the prints group: it becomes the current product, whose order limits the
+    // adding checks (the check before this one already asked about the cart's compatibility).
+    if (app.Products)
+        SelectProductByFullId(app.Products.get(), QByteArrayLiteral("Prints"), {});
     QStringList pictures = files;
     AddImagesAsPrints(pictures, nullptr);
     // The prints page's rows were made before these items: its next filling makes them anew.

@@ -2,6 +2,7 @@
 
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_text_controls.h"
+#include "controls/base/html_nesting.h"
 #include "controls/styles/style_registry.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/message_numbers.h"
@@ -284,7 +285,7 @@ void TXNFHTMLViewer::ShowFetched(const TResource& main, const std::vector<TResou
     QStringDecoder decoder = QStringDecoder::decoderForHtml(main.Data);
     const QString html = decoder.isValid() ? QString(decoder(main.Data)) : QString::fromUtf8(main.Data);
     m_documentName = main.Url;
-    setHtml(html);
+    setHtml(HtmlForTextLayout(html));
     show();
 }
 

@@ -1,6 +1,7 @@
 #include "controls/xnf/xnf_viewer.h"
 
 #include "app/core/woc_app.h"
+#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
@@ -303,7 +304,7 @@ void TXNFViewer::OverlayClick(QObject* sender)
     SetBounds(m_overlay, QRect(button->HintLeft, button->HintTop, std::max(button->HintWidth, 0),
                                std::max(button->HintHeight, 0)));
     m_overlay->UseDesignStyles();
-    m_overlay->HtmlViewer()->setHtml(button->HintText);
+    m_overlay->HtmlViewer()->setHtml(HtmlForTextLayout(button->HintText));
     m_overlay->show();
     m_overlay->raise();
     m_overlay->setFocus();

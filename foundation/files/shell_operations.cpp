@@ -3,6 +3,7 @@
 #include "foundation/files/file_utils.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +12,9 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QSortFilterProxyModel>
+#include <QUrl>
+
+#include <cstdio>
 
 namespace woc {
 
@@ -161,6 +165,60 @@ bool TransferEntries(QWidget* owner, const QStringList& sources, const QString& 
     return ok;
 }
 
+// The user's trash of the desktop's trash rules: "Trash" in the user's data folder, made when it
+// is missing. Empty when the data folder is not an absolute path (a relative one would put the
+// trash beside whatever the current folder is).
+QString HomeTrashFolder()
+{
+    QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) {
+        const QString home = QDir::homePath();
+        if (home.isEmpty() || !QDir::isAbsolutePath(home) || home == QLatin1String("/"))
+            return {};
+        data = home + QStringLiteral("/.local/share");
+    }
+    const QString trash = QDir::cleanPath(data) + QStringLiteral("/Trash");
+    for (const QString& folder : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+        if (!QDir().mkpath(folder))
+            return {};
+    }
+    QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return trash;
+}
+
+// Moves the entry into the user's trash with its restore record, or refuses (false, the entry
+// untouched): no usable trash, or the entry on another file system than the trash (the rules'
+// per-volume trash folders are not made here).
+bool MoveToHomeTrash(const QString& path)
+{
+    const QString trash = HomeTrashFolder();
+    if (trash.isEmpty())
+        return false;
+    const QFileInfo entry(path);
+    const QString name = entry.fileName();
+    if (name.isEmpty())
+        return false;
+    // A name not yet in the trash; the record is made exclusively, so it also claims the name.
+    for (int n = 1; n < 10000; ++n) {
+        const QString trashName = n == 1 ? name : QStringLiteral("%1.%2").arg(name).arg(n);
+        const QString target = trash + QStringLiteral("/files/") + trashName;
+        QFile record(trash + QStringLiteral("/info/") + trashName + QStringLiteral(".trashinfo"));
+        if (Exists(target) || !record.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        record.write("[Trash Info]\nPath=");
+        record.write(QUrl::toPercentEncoding(entry.absoluteFilePath(), "/"));
+        record.write("\nDeletionDate=");
+        record.write(QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1());
+        record.write("\n");
+        record.close();
+        if (std::rename(QFile::encodeName(entry.absoluteFilePath()).constData(), QFile::encodeName(target).constData()) == 0)
+            return true;
+        record.remove();
+        return false;
+    }
+    return false;
+}
+
 bool DeleteEntries(QWidget* owner, const QStringList& sources, int flags)
 {
     if (sources.isEmpty())
@@ -171,7 +229,7 @@ bool DeleteEntries(QWidget* owner, const QStringList& sources, int flags)
     QStringList refused;
     for (const QString& path : sources) {
         if (flags & kFOF_ALLOWUNDO) {
-            if (!QFile::moveToTrash(path))
+            if (!MoveToHomeTrash(path))
                 refused.append(path);
         } else if (!RemoveEntry(path)) {
             ok = false;

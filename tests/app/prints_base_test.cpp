@@ -201,6 +201,23 @@ TEST_F(PrintsBaseTest, PicturesBecomePrintsInListOrderAndTheListKeepsOnlyTheirWo
     EXPECT_TRUE(m_app->Asked.empty());
 }
 
+// Right after the start no page has chosen a current group yet (the organizer's "Add to print
+// order" can be the first thing the customer does): with no maximum to reach the pictures go in.
+TEST_F(PrintsBaseTest, WithoutACurrentGroupThePicturesStillBecomePrints)
+{
+    SetCurrentProduct(nullptr);
+    EXPECT_EQ(CheckPrintLimit(0), 1);
+    EXPECT_EQ(CheckPrintLimit(3), 3);
+    QStringList files = Numbered(3);
+    TFakeBox box;
+    AddImagesAsPrints(files, &box);
+    EXPECT_EQ(Cart().Count(), 3);
+    EXPECT_EQ(box.Rows.size(), 3u);
+    EXPECT_TRUE(AddImageAsPrint(Numbered(1).front(), &box, {}, nullptr));
+    EXPECT_EQ(Cart().Count(), 4);
+    EXPECT_TRUE(m_app->Asked.empty());
+}
+
 TEST_F(PrintsBaseTest, AFullCartTakesNoPictureAndSaysSoOnce)
 {
     App().Settings.SetValue(kCartItemLimitSetting, "3");

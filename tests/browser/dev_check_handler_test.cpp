@@ -261,6 +261,8 @@ TEST_F(DevCheckHandlerTest, CameraNamesComeFromTheDeviceListAndTheLastMatchWins)
     EXPECT_EQ(handler.FindCameraFolder("nikon", true), QString());
     handler.DeviceRecord.DeviceID = "001,004";
     EXPECT_EQ(handler.GetSourceName(), QStringLiteral("Camera gphoto2:usb:001,004:Canon A"));
+    handler.DeviceRecord.DeviceID = "usb:002,007";
+    EXPECT_EQ(handler.GetSourceName(), QStringLiteral("usb:002,007")) << "a device the list does not know";
     handler.DeviceRecord.DeviceID.clear();
     EXPECT_EQ(handler.GetSourceName(), QString());
     SetAcquisitionBackendFactory({});

@@ -348,6 +348,28 @@ TEST_F(FolderImageViewTest, ACtrlDropCopiesIntoTheFolderAndLeavesTheClipboardAlo
     EXPECT_TRUE(WaitUntil([&] { return View->GetImageCount() == 2; }, kWaitMs));
 }
 
+// Pictures pasted into the folder shown arrive through its watcher after the scan: the owner
+// hears of them (its counts and actions follow), and of pictures that go.
+TEST_F(FolderImageViewTest, PicturesArrivingOrLeavingAfterTheScanReachTheOwner)
+{
+    const QString folder = Folder("target");
+    QDir().mkpath(folder);
+    const QString source = Picture(Folder("source"), "pasted.jpg");
+    View->SetFolder(folder);
+    ASSERT_TRUE(Settled(0));
+    int seen = -1;
+    View->OnRefresh = [&](TImageViewEx* view) { seen = view->GetImageCount(); };
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(source)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(View->CanDoFileOperation(kImageViewPaste));
+    View->DoFileOperation(kImageViewPaste);
+    EXPECT_TRUE(WaitUntil([&] { return seen == 1; }, kWaitMs)) << "last count told: " << seen;
+    ASSERT_TRUE(QFile::remove(folder + "/pasted.jpg"));
+    EXPECT_TRUE(WaitUntil([&] { return seen == 0; }, kWaitMs)) << "last count told: " << seen;
+    QGuiApplication::clipboard()->clear();
+}
+
 TEST_F(FolderImageViewTest, OrientationFilesDescribeTheFolderShownAfterQuickChanges)
 {
     const QString first = Folder("first");

@@ -3,6 +3,8 @@
 // destroyed while its page is being fetched).
 #include "controls/base/ec_html.h"
 
+#include "controls/base/html_nesting.h"
+
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 
@@ -154,6 +156,62 @@ TEST_F(XnfHtmlFetch, ShownOnlyWhenEveryResourceArrivedAndOneIsMain)
                       QByteArray("png"));
         }
     }
+}
+
+QString NestedTables(int depth, const QString& inner = QStringLiteral("deep"))
+{
+    return QStringLiteral("<table><tr><td>").repeated(depth) + inner + QStringLiteral("</td></tr></table>").repeated(depth);
+}
+
+TEST(HtmlNesting, DepthCountsOnlyNestedTableElements)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        int depth;
+    } cases[] = {
+        {"no table", QStringLiteral("<p>plain <b>text</b></p>"), 0},
+        {"siblings", QStringLiteral("<table></table><TABLE border=1></Table><table/>"), 1},
+        {"three deep", NestedTables(3), 3},
+        {"unclosed tables nest", QStringLiteral("<table><tr><td><table><tr><td><table>"), 3},
+        {"stray closing tags stay at 0", QStringLiteral("</table></table><table>"), 1},
+        {"other names starting alike", QStringLiteral("<tablex><table-like><tbody><table >"), 1},
+        {"inside a comment", QStringLiteral("<!-- <table><table><table> --><table>"), 1},
+        {"an unclosed comment ends the scan", QStringLiteral("<table><!-- <table><table>"), 1},
+        {"a lone bracket at the end", QStringLiteral("<table><"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlTableNestingDepth(c.html), c.depth);
+    }
+}
+
+TEST(HtmlNesting, APageNestedBeyondTheLimitIsReplacedByTheNotice)
+{
+    const QString limit = NestedTables(kMaxHtmlTableNesting);
+    EXPECT_EQ(HtmlForTextLayout(limit), limit);
+    const QString shown = HtmlForTextLayout(NestedTables(kMaxHtmlTableNesting + 1));
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(kHtmlTooDeepText))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("deep<")));
+}
+
+// A lab page of 300 nested tables: unguarded, the text layout would not finish for hours, so
+// this test returning at all is the check; the viewer says the page could not be shown.
+TEST_F(XnfHtmlFetch, APageOfThreeHundredNestedTablesShowsTheNoticeInstead)
+{
+    const QByteArray page = NestedTables(300).toUtf8();
+    SetHTMLDownloader([page](const QString&, QByteArray& data) {
+        data = page;
+        return true;
+    });
+    auto doc = Page(R"(<html width="300" height="200"><res id="main" url="https://lab.example/deep.htm"/></html>)");
+    TXNFHTMLViewer viewer;
+    viewer.LoadFromNode(doc->DocumentElement());
+    WaitForFetch(viewer);
+    EXPECT_FALSE(viewer.isHidden());
+    viewer.document()->setTextWidth(300);
+    EXPECT_GT(viewer.document()->size().height(), 0);
+    EXPECT_EQ(viewer.toPlainText(), QString::fromLatin1(kHtmlTooDeepText));
 }
 
 TEST_F(XnfHtmlFetch, InternalUseShowsAtOnceAndFetchesNothing)

@@ -148,6 +148,69 @@ TEST_F(ShellVerbs, DeleteGoesThroughTheConfirmation)
         qputenv("XDG_DATA_HOME", dataHome);
 }
 
+// The trash with no data folder yet: the user's trash is made where the desktop's rules put it,
+// with a restore record. Without a usable home the move is refused and the customer is asked
+// about deleting instead; nothing ever lands in the current folder (the program's).
+TEST_F(ShellVerbs, DeleteToTheTrashMakesTheUsersTrashOrRefuses)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString current = QDir::currentPath();
+    QDir().mkpath(Path("program"));
+    QDir::setCurrent(Path("program"));
+    QList<TShellConfirm> asked;
+    SetShellConfirmHandler([&asked](TShellConfirm kind, const QStringList&) {
+        asked.append(kind);
+        return kind == TShellConfirm::DeleteEntries; // yes to the trash, no to deleting for good
+    });
+    struct Case {
+        const char* name;
+        QString home;
+        QByteArray dataHome;
+        bool trashed;
+    } cases[] = {
+        {"a home without a data folder", Path("bare"), {}, true},
+        {"a relative data folder falls back to the home", Path("other"), "relative/share", true},
+        {"no usable home", QStringLiteral("/"), "relative/share", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        qputenv("HOME", QFile::encodeName(c.home));
+        if (c.dataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", c.dataHome);
+        WriteFile(Path("f/a.jpg"), "picture");
+        WriteFile(Path("f/b.jpg"), "picture");
+        EXPECT_EQ(InvokeVerbOnFolderFiles(Path("f"), {"a.jpg"}, "delete") == kShellOK, c.trashed);
+        EXPECT_EQ(QFileInfo::exists(Path("f/a.jpg")), !c.trashed);
+        if (c.trashed) {
+            const QString trash = c.home + QStringLiteral("/.local/share/Trash");
+            EXPECT_EQ(ReadFile(trash + QStringLiteral("/files/a.jpg")), QByteArray("picture"));
+            const QByteArray record = ReadFile(trash + QStringLiteral("/info/a.jpg.trashinfo"));
+            EXPECT_TRUE(record.startsWith("[Trash Info]\nPath=")) << record.toStdString();
+            EXPECT_TRUE(record.contains(QFile::encodeName(Path("f/a.jpg")))) << record.toStdString();
+            // A second picture of the same name takes another name in the trash.
+            WriteFile(Path("f/a.jpg"), "second");
+            EXPECT_EQ(InvokeVerbOnFolderFiles(Path("f"), {"a.jpg"}, "delete"), kShellOK);
+            EXPECT_EQ(ReadFile(trash + QStringLiteral("/files/a.jpg.2")), QByteArray("second"));
+            EXPECT_EQ(asked, (QList<TShellConfirm>{TShellConfirm::DeleteEntries, TShellConfirm::DeleteEntries}));
+        } else {
+            EXPECT_EQ(asked, (QList<TShellConfirm>{TShellConfirm::DeleteEntries, TShellConfirm::DeletePermanently}));
+        }
+        EXPECT_TRUE(QDir(Path("program")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QFile::remove(Path("f/a.jpg"));
+    }
+    SetShellConfirmHandler(nullptr);
+    QDir::setCurrent(current);
+    qputenv("HOME", home);
+    if (dataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+}
+
 TEST_F(ShellVerbs, MenusAndUnknownVerbs)
 {
     WriteFile(Path("f/a.jpg"));

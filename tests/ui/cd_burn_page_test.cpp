@@ -121,10 +121,13 @@ TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCoupo
 {
     Workflow->Order.Coupon.Code = "GIFT-1";
     TDiscRecorder* recorder = GetDiscRecorder();
+    // Nothing is saved yet: the ISO entry's medium line does not say so.
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString());
     page->SetState(cbsBusy);
     Q_EMIT recorder->Finished(QStringLiteral("There is not enough storage space."), kDiscNoSpace);
     QCoreApplication::sendPostedEvents(page.get());
     EXPECT_EQ(page->State(), cbsReady);
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString());
     EXPECT_EQ(page->BurnStatusLabel->WideCaption(), QStringLiteral("There is not enough storage space."));
     EXPECT_TRUE(App.RegConfig->IsCouponUnused("GIFT-1")) << "a failed write does not use up the coupon";
 
@@ -136,6 +139,7 @@ TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCoupo
     EXPECT_FALSE(App.RegConfig->IsCouponUnused("GIFT-1"));
     ASSERT_FALSE(Asked.empty());
     EXPECT_EQ(Asked.back().Text, QString::fromLatin1(kIsoSavedText));
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QStringLiteral("The order has been saved as an ISO-Image."));
 }
 
 TEST_F(CDBurnPageTest, OrderMessagesShowInTheLabelAndEndTheWait)

@@ -5,6 +5,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "browser/folders/ec_image_view.h"
+#include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/organizer/organizer_ports.h"
 #include "browser/grid/image_info.h"
@@ -21,7 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
@@ -129,6 +136,48 @@ TEST_F(TOrganizingPageFixture, EditNeedsExactlyOneSelectedPictureAndADoubleClick
     page.ImageViewerImageDblClick(page.ImageViewer, &selected);
     ASSERT_EQ(Edited.size(), 1u);
     EXPECT_EQ(Edited[0], &selected);
+}
+
+// The picture view's entries are offered only where they can act, and their keys work while the
+// view has the focus: Ctrl+A selects every picture (and copying becomes possible).
+TEST_F(TOrganizingPageFixture, ThePictureActionsFollowTheViewAndAnswerTheirKeys)
+{
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_TRUE(image.save(files.back()));
+        urls << QUrl::fromLocalFile(files.back());
+    }
+    QGuiApplication::clipboard()->clear();
+    TFrameOrganizing page(nullptr, Ports());
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.ImageViewPopupMenuPopup();
+    for (QAction* entry : {page.ImageViewCutAction, page.ImageViewCopyAction, page.ImageViewPasteAction,
+                           page.ImageViewSelectAllAction, page.ImageViewDeleteAction}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        EXPECT_TRUE(page.ImageViewPopupMenu->actions().contains(entry));
+        EXPECT_FALSE(entry->isEnabled()) << "an empty view";
+    }
+    EXPECT_TRUE(page.ImageViewRefreshAction->isEnabled());
+
+    page.ImageViewer->AddImageFiles(files, false, false);
+    ASSERT_EQ(page.ImageViewer->GetImageCount(), 2);
+    page.ImageViewerSelectionChanged();
+    EXPECT_TRUE(page.ImageViewSelectAllAction->isEnabled());
+    EXPECT_FALSE(page.ImageViewCopyAction->isEnabled());
+    page.resize(1000, 700);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.ImageViewer->setFocus();
+    QTest::keyClick(page.ImageViewer, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(page.ImageViewer->GetSelectedCount(), 2);
+    EXPECT_TRUE(page.ImageViewCopyAction->isEnabled());
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(TOrganizingPageFixture, ThePopupHidesTheRotationEntriesInClipboardMode)

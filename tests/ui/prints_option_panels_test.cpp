@@ -3,6 +3,8 @@
 // separators, the paper type choices, the album flag, the index print and the image DVD.
 #include "ui/products/prints_option_panels.h"
 
+#include "ui/pages/small_dialogs.h"
+
 #include "app/cart/managed_cart_items.h"
 #include "app/cart/print_items.h"
 #include "app/catalogue/active_product.h"
@@ -15,7 +17,9 @@
 #include "prints_wizard_fixture.h"
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTest>
 
 namespace woc::test {
@@ -429,11 +433,21 @@ TEST_F(PrintsOptionPanelsTest, ImageDVDBoxSelectsTheGroupsDVDItem)
     EXPECT_TRUE(dvd->Selected);
     EXPECT_TRUE(Panels->ImageDVDSettingsButton->isEnabled());
 
-    TFixedManagedCartItemData* shown = nullptr;
-    TPrintsOptionPanels::ImageDVDSettingsDialog() = [&](QWidget*, TFixedManagedCartItemData* item) { shown = item; };
+    // The settings link opens the image DVD dialog on the group's item; OK stores its title.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TImageDVDDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->objectName();
+        dialog->edtTitle->setText(QStringLiteral("Summer 2026"));
+        dialog->OKButton->OnClick(dialog->OKButton);
+    });
     Panels->ImageDVDSettingsButton->OnClick(Panels->ImageDVDSettingsButton);
-    TPrintsOptionPanels::ImageDVDSettingsDialog() = nullptr;
-    EXPECT_EQ(shown, dvd);
+    EXPECT_EQ(shown, QStringLiteral("ImageDVDDialog"));
+    auto* imageDVD = dynamic_cast<TImageDVDCartItemData*>(dvd);
+    ASSERT_NE(imageDVD, nullptr);
+    EXPECT_EQ(imageDVD->Title, QStringLiteral("Summer 2026"));
 
     dvd->SetSelected(true);
     Enter(); // the box shows the item's state

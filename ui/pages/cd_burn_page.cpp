@@ -435,6 +435,11 @@ bool TFrameCDBurn::IsoEntrySelected() const
     return RecorderCombo->currentText() == QLatin1String(kIsoImageEntry);
 }
 
+QString TFrameCDBurn::MediumLabelText(const QString& checkText) const
+{
+    return IsoEntrySelected() && !m_isoSaved ? QString() : checkText;
+}
+
 bool TFrameCDBurn::OrderNumberWorkflow() const
 {
     return Setting("cd_order_workflow") == "1";
@@ -455,7 +460,7 @@ void TFrameCDBurn::UpdateMediumInfo()
     QString text;
     bool erasable = false;
     const bool writable = recorder && recorder->CheckMediumStatus(false, &text, &erasable);
-    MediumInfoLabel->SetWideCaption(text);
+    MediumInfoLabel->SetWideCaption(MediumLabelText(text));
     m_mediumWritable = writable;
     m_mediumErasable = erasable;
     if (!CDTarget()) {
@@ -542,6 +547,10 @@ void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
     ApplyResult(code);
     ProgressBar->SetProgress(0);
     BurnStatusLabel->SetWideCaption(text);
+    if (code == 0 && IsoEntrySelected()) {
+        m_isoSaved = true;
+        UpdateMediumInfo();
+    }
     TWOCApp* app = GetWOCApp();
     if (app && CDTarget() && IsoEntrySelected() && code != kDiscCancelled)
         app->ShowMessageDialogW(code == 0 ? LanguageTextOrKey(kIsoSavedText) : text, mlLeft,
@@ -599,7 +608,8 @@ void TFrameCDBurn::CDBurnButtonClick()
     QString text;
     bool erasable = false;
     const bool writable = recorder && recorder->CheckMediumStatus(true, &text, &erasable);
-    MediumInfoLabel->SetWideCaption(text);
+    m_isoSaved = false;
+    MediumInfoLabel->SetWideCaption(MediumLabelText(text));
     m_mediumErasable = erasable;
     if (!writable)
         return;

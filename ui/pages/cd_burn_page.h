@@ -146,6 +146,9 @@ private:
     void PrintHtml(const QString& html);
     intptr_t OrderMessage(int32_t code, const QString& text);
     bool IsoEntrySelected() const;
+    // The medium check's text as the medium label shows it: in ISO mode the check tells of a
+    // saved image, which is true only once one was written.
+    QString MediumLabelText(const QString& checkText) const;
     bool CDTarget() const;
     bool CardTarget() const;
     bool OrderNumberWorkflow() const;
@@ -157,6 +160,8 @@ private:
     // The medium check's verdicts, as read last.
     bool m_mediumWritable = false;
     bool m_mediumErasable = false;
+    // An ISO image of the order was written since the last write began.
+    bool m_isoSaved = false;
 };
 
 } // namespace woc

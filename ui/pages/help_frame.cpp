@@ -5,6 +5,7 @@
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -327,7 +328,7 @@ void THelpFrame::SelectionChanged()
         return;
     // A page that cannot be read shows nothing new.
     if (const std::unique_ptr<QBuffer> stream = OpenHelpResource(link.Ref))
-        Browser->setHtml(Utf8ToWide(stream->data()));
+        Browser->setHtml(HtmlForTextLayout(Utf8ToWide(stream->data())));
 }
 
 void THelpFrame::LinkClicked(const QUrl& link)

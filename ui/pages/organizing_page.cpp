@@ -7,6 +7,7 @@
 #include "app/core/woc_app.h"
 #include "app/main/prj_comps.h"
 #include "browser/folders/ec_image_view.h"
+#include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/grid/image_info.h"
 #include "browser/organizer/ctx_organizing.h"
@@ -28,6 +29,8 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QMenu>
@@ -325,6 +328,26 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     }
     ImageViewPopupMenu = new QMenu(this);
     ImageViewPopupMenu->setObjectName(QStringLiteral("ImageViewPopupMenu"));
+    const auto pictureAction = [this](TImageViewAction* action, const char* name, const char* caption) {
+        action->setObjectName(QString::fromLatin1(name));
+        action->setText(TranslateText(caption));
+        // The keys act while the folder view (or a child) has the focus, so typing elsewhere
+        // (the new-keyword edit) keeps them.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->ImageView = ImageViewer;
+        ImageViewer->addAction(action);
+        return action;
+    };
+    ImageViewCutAction = pictureAction(new TImageViewCut(this), "ImageViewCutAction", "Cut");
+    ImageViewCopyAction = pictureAction(new TImageViewCopy(this), "ImageViewCopyAction", "Copy");
+    ImageViewPasteAction = pictureAction(new TImageViewPaste(this), "ImageViewPasteAction", "Paste");
+    ImageViewSelectAllAction = pictureAction(new TImageViewSelectAll(this), "ImageViewSelectAllAction", "Select all");
+    ImageViewDeleteAction = pictureAction(new TImageViewDelete(this), "ImageViewDeleteAction", "Delete");
+    ImageViewRefreshAction = pictureAction(new TImageViewRefresh(this), "ImageViewRefreshAction", "Refresh");
+    static_cast<TImageViewRefresh*>(ImageViewRefreshAction)->ForceReScan = true;
+    // Copied or cut elsewhere: paste follows the clipboard.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { Guarded("TFrameOrganizing.ClipboardChanged", [this] { UpdateImageViewActions(); }); });
 
     // The prints page's zoom slider: the same look, and it sizes the thumbnails of both views.
     ZoomSlider = new TECZoomSlider(ManagerPanel);
@@ -465,6 +488,7 @@ void TFrameOrganizing::EnterPage()
                                [module](const QString& text) { module->NewKeywordEditChanged(text); }));
     module->OnUpdateImageViewControls = [this] {
         SelectionCountLabel->SetWideCaption(SelectionCountCaption(ImageViewer->GetSelectedCount(), ImageViewer->GetImageCount()));
+        UpdateImageViewActions();
     };
     ImageViewer->OnScanFinished = [this, module](TImageViewEx*) {
         // An empty view keeps no zoom: the folder's pictures take the slider's.
@@ -592,6 +616,7 @@ void TFrameOrganizing::ImageViewerSelectionChanged()
     if (TCtxOrganizing* module = Module())
         module->UpdateKeywordEditor();
     EditButton->setEnabled(EditingNeedsExactlyOneSelectedPicture(ImageViewer->GetSelectedCount()));
+    UpdateImageViewActions();
 }
 
 void TFrameOrganizing::ImageViewerImageDblClick(TImageView* view, TImageInfo* cell)
@@ -631,17 +656,13 @@ void TFrameOrganizing::ImageViewPopupMenuPopup()
         Ports.RefreshRotationActions();
     QMenu* menu = ImageViewPopupMenu;
     menu->clear();
-    const auto add = [menu](const QString& caption, std::function<void()> act) {
-        QAction* entry = menu->addAction(caption);
-        QObject::connect(entry, &QAction::triggered, menu, [act] { Guarded("TFrameOrganizing.ImageViewPopupMenu", act); });
-        return entry;
-    };
-    add(TranslateText("Cut"), [this] { ImageViewer->DoFileOperation(kImageViewCut); });
-    add(TranslateText("Copy"), [this] { ImageViewer->DoFileOperation(kImageViewCopy); });
-    add(TranslateText("Paste"), [this] { ImageViewer->DoFileOperation(kImageViewPaste); });
+    UpdateImageViewActions();
+    menu->addAction(ImageViewCutAction);
+    menu->addAction(ImageViewCopyAction);
+    menu->addAction(ImageViewPasteAction);
     menu->addSeparator();
-    add(TranslateText("Select all"), [this] { ImageViewer->SelectAll(); });
-    add(TranslateText("Delete"), [this] { ImageViewer->DoFileOperation(kImageViewDelete); });
+    menu->addAction(ImageViewSelectAllAction);
+    menu->addAction(ImageViewDeleteAction);
     menu->addSeparator();
     for (QAction* rotation : Ports.RotationActions) {
         if (rotation)
@@ -657,7 +678,14 @@ void TFrameOrganizing::ImageViewPopupMenuPopup()
     if (Ports.GroupingPopup)
         CopyMenu(Ports.GroupingPopup, grouping);
     menu->addSeparator();
-    add(TranslateText("Refresh"), [this] { ImageViewer->ReloadFolder(true); });
+    menu->addAction(ImageViewRefreshAction);
+}
+
+void TFrameOrganizing::UpdateImageViewActions()
+{
+    for (TImageViewAction* action : {ImageViewCutAction, ImageViewCopyAction, ImageViewPasteAction,
+                                     ImageViewSelectAllAction, ImageViewDeleteAction, ImageViewRefreshAction})
+        action->UpdateTarget();
 }
 
 void TFrameOrganizing::UpdateGroupingCaption()

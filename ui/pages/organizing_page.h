@@ -33,6 +33,7 @@ class TECPanel;
 class TECZoomSlider;
 class TImageInfo;
 class TImageView;
+class TImageViewAction;
 class TOrganizerFolderView;
 class TWOCShellTreeView;
 
@@ -107,6 +108,14 @@ public:
     TECButton* RotateLeftButton = nullptr;
     TECButton* RotateRightButton = nullptr;
     QMenu* ImageViewPopupMenu = nullptr;
+    // The folder view's picture actions, in the popup menu and on their keys while the view has
+    // the focus (Ctrl+X, Ctrl+C, Ctrl+V, Del, Ctrl+A, F5); enabled as the view allows.
+    TImageViewAction* ImageViewCutAction = nullptr;
+    TImageViewAction* ImageViewCopyAction = nullptr;
+    TImageViewAction* ImageViewPasteAction = nullptr;
+    TImageViewAction* ImageViewDeleteAction = nullptr;
+    TImageViewAction* ImageViewSelectAllAction = nullptr;
+    TImageViewAction* ImageViewRefreshAction = nullptr;
     // The folder button's picture-source menu (made anew on each click).
     QMenu* FolderSourceMenu = nullptr;
 
@@ -131,6 +140,8 @@ public:
     void FolderButtonClick();
     // The folder's pictures (not the imported ones) are shown, and their view is the current one.
     void ShowFolderPictures();
+    // The picture actions' enabled states, from the folder view and the clipboard.
+    void UpdateImageViewActions();
 
 protected:
     bool event(QEvent* e) override;

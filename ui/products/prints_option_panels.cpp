@@ -1,5 +1,6 @@
 #include "ui/products/prints_option_panels.h"
 
+#include "ui/pages/small_dialogs.h"
 #include "ui/products/prints_panel_rules.h"
 #include "ui/shell/shell_styles.h"
 
@@ -10,6 +11,7 @@
 #include "app/catalogue/product_options.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "app/main/prints_base.h"
 #include "app/order/cart_handling.h"
@@ -119,12 +121,6 @@ bool HasCartItemClass(const TProductItem* product, const QByteArray& name)
 }
 
 } // namespace
-
-std::function<void(QWidget*, TFixedManagedCartItemData*)>& TPrintsOptionPanels::ImageDVDSettingsDialog()
-{
-    static std::function<void(QWidget*, TFixedManagedCartItemData*)> dialog;
-    return dialog;
-}
 
 TPrintsOptionPanels::TPrintsOptionPanels(IPrintsPanelsHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
@@ -786,9 +782,12 @@ void TPrintsOptionPanels::OrderImageDVDCheckboxClick()
 
 void TPrintsOptionPanels::ImageDVDSettingsButtonClick()
 {
-    TFixedManagedCartItemData* item = ImageDVDItem();
-    if (item && ImageDVDSettingsDialog())
-        ImageDVDSettingsDialog()(window(), item);
+    auto* item = dynamic_cast<TImageDVDCartItemData*>(ImageDVDItem());
+    if (!item)
+        return;
+    TImageDVDDialog dialog(window());
+    dialog.SetCartItem(item);
+    ShowModalDialog(&dialog, true);
 }
 
 } // namespace woc

@@ -104,10 +104,6 @@ public:
     void OrderImageDVDCheckboxClick();
     void ImageDVDSettingsButtonClick();
 
-    // The image DVD's settings dialog; set by the program once the delivery dialogs are there.
-    // Without one the settings link does nothing.
-    static std::function<void(QWidget* parent, TFixedManagedCartItemData* item)>& ImageDVDSettingsDialog();
-
     int PaperTypeCount() const;
 
     // ---- Controls ----

@@ -3,6 +3,7 @@
 #include "app/core/woc_app.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -134,7 +135,7 @@ void TFrameBrowser::ShowFile(const QByteArray& fileName)
     if (const TWOCApp* app = GetWOCApp())
         text = app->ExpandViewerText(text);
     Browser->DocumentFolder = QFileInfo(path).absolutePath();
-    Browser->setHtml(Utf8ToWide(text));
+    Browser->setHtml(HtmlForTextLayout(Utf8ToWide(text)));
     TitleLabel->SetWideCaption(Browser->documentTitle());
 }
 

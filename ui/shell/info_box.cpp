@@ -6,6 +6,7 @@
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
+#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/program_folders.h"
@@ -325,7 +326,7 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
             Browser->clear();
             return;
         }
-        const QString document = Utf8ToWide(file.readAll());
+        const QString document = HtmlForTextLayout(Utf8ToWide(file.readAll()));
         Browser->setHtml(document);
         QScreen* screen = ScreenOf(parentWidget());
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -345,10 +346,10 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
     }
     if (request.Layout == mlHtmlFile) {
         QFile file(GetExeFolder() + request.Text);
-        Browser->setHtml(file.open(QIODevice::ReadOnly) ? Utf8ToWide(file.readAll()) : QString());
+        Browser->setHtml(file.open(QIODevice::ReadOnly) ? HtmlForTextLayout(Utf8ToWide(file.readAll())) : QString());
         return;
     }
-    Browser->setHtml(InfoBoxHtml(request.Text, request.Layout));
+    Browser->setHtml(HtmlForTextLayout(InfoBoxHtml(request.Text, request.Layout)));
 }
 
 void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, const std::vector<TAppMsgDlgBtn>& kinds)
