@@ -6,6 +6,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "catalogue_support.h"
+#include "common/scripted_dialogs.h"
 #include "foundation/files/install_config.h"
 #include "imaging/server/meta_data_source.h"
 
@@ -62,12 +63,6 @@ inline const QByteArray kCartArticles = R"(<xchgdef>
   <xchg id="Calendars.Wall" type="xtci" width_mm="297" height_mm="420"/>
   <xchg id="Cards.Folded" type="xtci" width_mm="148" height_mm="105"/>
 </xchgdef>)";
-
-// One question the scripted dialog was asked.
-struct TAskedDialog {
-    QString Text;
-    TMessageDialogParams Params;
-};
 
 // An application object with the cart catalogue and a scripted dialog.
 class TCartTestApp {

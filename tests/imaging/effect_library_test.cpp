@@ -175,17 +175,18 @@ TEST_F(EffectLibraryTest, GroupsAreSortedByNumberAndKeysByRank)
         "<other id=\"" + QByteArray(EffectKeys::Zoom) + "\" group=\"0\"/>"));
     ASSERT_EQ(Library.Groups.size(), 3u);
     EXPECT_EQ(Library.Groups[0]->Number, 0);
-    EXPECT_EQ(Library.Groups[0]->Keys, QByteArrayList{EffectKeys::LensTransform});
+    namespace K = EffectKeys;
+    EXPECT_EQ(Library.Groups[0]->Keys, QByteArrayList{K::LensTransform});
     EXPECT_EQ(Library.Groups[1]->Number, 5);
     EXPECT_EQ(Library.Groups[1]->Keys,
-              (QByteArrayList{EffectKeys::Crackle, EffectKeys::Stipple, EffectKeys::Mosaic}));
+              (QByteArrayList{K::Crackle, K::Stipple, K::Mosaic}));
     EXPECT_EQ(Library.Groups[2]->Number, 99);
-    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{EffectKeys::Gamma, EffectKeys::Negative}));
+    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{K::Gamma, K::Negative}));
 }
 
 TEST_F(EffectLibraryTest, ACopyIsAnIndependentInstanceUnderANewKey)
 {
-    const QByteArray duo = EffectKeys::DuoTone;
+    const QByteArray duo = K::DuoTone;
     Library.LoadFromXML(WriteEffects(
         "<effect id=\"" + duo + "\" group=\"1\" rank=\"2\" dispname=\"duo\">"
         "<options><option index=\"0\" defaultvalue=\"160\"/></options></effect>"
@@ -217,7 +218,7 @@ TEST_F(EffectLibraryTest, ACopyIsAnIndependentInstanceUnderANewKey)
 
 TEST_F(EffectLibraryTest, OptionAttributesApplyInTheirOrder)
 {
-    const QByteArray ripple = EffectKeys::Ripple;
+    const QByteArray ripple = K::Ripple;
     Library.LoadFromXML(WriteEffects(
         "<effect id=\"" + ripple + "\" dispname=\"RippleName\" context=\"EFFECTS\" rank=\"4\">"
         "<options damping=\"3\">"
@@ -261,20 +262,20 @@ TEST_F(EffectLibraryTest, ContextTextsAndTranslation)
 {
     Library.OnTranslate = [](const QByteArray& key, QString& text) { text = "<" + QString::fromLatin1(key) + ">"; };
     Library.LoadFromXML(WriteEffects(
-        "<effect id=\"" + QByteArray(EffectKeys::Brightness) + "\" context=\"Enhancement\" dispname=\"b\"/>"
-        "<effect id=\"" + QByteArray(EffectKeys::RedEyeCorrection) + "\" context=\"redeyeremoval\"/>"
-        "<effect id=\"" + QByteArray(EffectKeys::CropSelection) + "\" context=\"cutting\"/>"
-        "<effect id=\"" + QByteArray(EffectKeys::AutoContrast) + "\" context=\"contrast\"/>"
-        "<effect id=\"" + QByteArray(EffectKeys::RotateFlip) + "\" context=\"rotation\"/>"
-        "<effect id=\"" + QByteArray(EffectKeys::Negative) + "\"/>"));
-    EXPECT_EQ(Library.GetEffect(EffectKeys::Brightness)->Context, ecEnhancement);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::Brightness)->DisplayName, QStringLiteral("<b>"));
-    EXPECT_EQ(Library.GetEffect(EffectKeys::RedEyeCorrection)->Context, ecRedEyeRemoval);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::CropSelection)->Context, ecCutting);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::AutoContrast)->Context, ecContrast);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::RotateFlip)->Context, ecNone);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::Negative)->Context, ecNone);
-    EXPECT_EQ(Library.GetEffect(EffectKeys::Negative)->DisplayName, QString());
+        "<effect id=\"" + QByteArray(K::Brightness) + "\" context=\"Enhancement\" dispname=\"b\"/>"
+        "<effect id=\"" + QByteArray(K::RedEyeCorrection) + "\" context=\"redeyeremoval\"/>"
+        "<effect id=\"" + QByteArray(K::CropSelection) + "\" context=\"cutting\"/>"
+        "<effect id=\"" + QByteArray(K::AutoContrast) + "\" context=\"contrast\"/>"
+        "<effect id=\"" + QByteArray(K::RotateFlip) + "\" context=\"rotation\"/>"
+        "<effect id=\"" + QByteArray(K::Negative) + "\"/>"));
+    EXPECT_EQ(Library.GetEffect(K::Brightness)->Context, ecEnhancement);
+    EXPECT_EQ(Library.GetEffect(K::Brightness)->DisplayName, QStringLiteral("<b>"));
+    EXPECT_EQ(Library.GetEffect(K::RedEyeCorrection)->Context, ecRedEyeRemoval);
+    EXPECT_EQ(Library.GetEffect(K::CropSelection)->Context, ecCutting);
+    EXPECT_EQ(Library.GetEffect(K::AutoContrast)->Context, ecContrast);
+    EXPECT_EQ(Library.GetEffect(K::RotateFlip)->Context, ecNone);
+    EXPECT_EQ(Library.GetEffect(K::Negative)->Context, ecNone);
+    EXPECT_EQ(Library.GetEffect(K::Negative)->DisplayName, QString());
 }
 
 TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
@@ -282,10 +283,10 @@ TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
     ClearLastWOCError();
     const std::string message = MessageOf([&] {
         Library.LoadFromXML(WriteEffects(
-            "<effect id=\"" + QByteArray(EffectKeys::Gamma) + "\" group=\"3\" rank=\"2\"/>"
-            "<effect id=\"" + QByteArray(EffectKeys::Mosaic) + "\" group=\"3\">"
+            "<effect id=\"" + QByteArray(K::Gamma) + "\" group=\"3\" rank=\"2\"/>"
+            "<effect id=\"" + QByteArray(K::Mosaic) + "\" group=\"3\">"
             "<options><option index=\"0\" defaultvalue=\"ten\"/></options></effect>"
-            "<effect id=\"" + QByteArray(EffectKeys::LensTransform) + "\" group=\"4\"/>"));
+            "<effect id=\"" + QByteArray(K::LensTransform) + "\" group=\"4\"/>"));
     });
     EXPECT_NE(message, "(nothing raised)");
     const TWOCError error = GetLastWOCError();
@@ -293,8 +294,8 @@ TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
     EXPECT_EQ(error.SourceTag, "EffectLibrary.LoadFromXML");
     // What was read before the error stays.
     ASSERT_EQ(Library.Groups.size(), 1u);
-    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{EffectKeys::Gamma, EffectKeys::Mosaic}));
-    EXPECT_EQ(Library.GetEffect(EffectKeys::Gamma)->Rank, 2);
+    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{K::Gamma, K::Mosaic}));
+    EXPECT_EQ(Library.GetEffect(K::Gamma)->Rank, 2);
 }
 
 TEST_F(EffectLibraryTest, AFileThatDoesNotParseFailsWithTheReadersException)
@@ -362,17 +363,16 @@ TEST_F(DemoEffectFile, GivesTheGroupsInTheirOrder)
         numbers.push_back(group->Number);
     EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2, 3, 10, 99}));
 
-    using namespace EffectKeys;
-    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{Brightness, Contrast, Gamma, Sharpness}));
+    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{K::Brightness, K::Contrast, K::Gamma, K::Sharpness}));
     const QByteArray sepia = Library.KeyAt(32);
-    EXPECT_EQ(Library.Groups[1]->Keys, (QByteArrayList{GrayScale, sepia, Negative, DuoTone, Colorize, AdjustTint}));
-    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{OilPaint, WatercolorTint, MedianCut, Mosaic, Stipple, Crackle,
-                                                       Gauze, Zoom, WhiteBorder}));
-    EXPECT_EQ(Library.Groups[3]->Keys, (QByteArrayList{SpinTransform, SpinWaveTransform, PinchTransform,
-                                                       LensTransform, Ripple, MarbleTransform,
-                                                       PerlinDisplacementTransform, WOWTransform, WaveForm}));
-    EXPECT_EQ(Library.Groups[4]->Keys, (QByteArrayList{RedEyeCorrection, AutoContrast, CropSelection, RotateFlip}));
-    EXPECT_EQ(Library.Groups[5]->Keys, QByteArrayList{ApplyMultiple});
+    EXPECT_EQ(Library.Groups[1]->Keys, (QByteArrayList{K::GrayScale, sepia, K::Negative, K::DuoTone, K::Colorize, K::AdjustTint}));
+    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{K::OilPaint, K::WatercolorTint, K::MedianCut, K::Mosaic, K::Stipple, K::Crackle,
+                                                       K::Gauze, K::Zoom, K::WhiteBorder}));
+    EXPECT_EQ(Library.Groups[3]->Keys, (QByteArrayList{K::SpinTransform, K::SpinWaveTransform, K::PinchTransform,
+                                                       K::LensTransform, K::Ripple, K::MarbleTransform,
+                                                       K::PerlinDisplacementTransform, K::WOWTransform, K::WaveForm}));
+    EXPECT_EQ(Library.Groups[4]->Keys, (QByteArrayList{K::RedEyeCorrection, K::AutoContrast, K::CropSelection, K::RotateFlip}));
+    EXPECT_EQ(Library.Groups[5]->Keys, QByteArrayList{K::ApplyMultiple});
 
     // Every kind of the library is in the file, once, and the sepia twin besides.
     std::set<QByteArray> keys;
