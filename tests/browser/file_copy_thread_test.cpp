@@ -1,3 +1,4 @@
+// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/file_copy_thread.h"
 #include "browser/devices/progress_dialog.h"
 #include "browser/devices/system_acquisition.h"

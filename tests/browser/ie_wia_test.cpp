@@ -1,3 +1,4 @@
+// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/ie_wia.h"
 #include "browser/devices/system_acquisition.h"
 #include "fake_acquisition.h"

@@ -591,6 +591,14 @@ TEST_F(OrderMainPageTest, ARedeemedCouponStopsNextAndAFreshOneGoesToTheCheck)
     EXPECT_EQ(Orders->Checks, QStringList({"SUMMER5"}));
 }
 
+} // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+class OrderMainTextsTest : public UiTest {};
+
 // The customer meets one name for the base fee on the cart page, the overview and the
 // confirmation.
 TEST_F(OrderMainTextsTest, TheDemoTextsNameTheBaseFeeAsTheCartPageDoes)
@@ -600,14 +608,6 @@ TEST_F(OrderMainTextsTest, TheDemoTextsNameTheBaseFeeAsTheCartPageDoes)
     EXPECT_EQ(TranslateText("Cost of editing:"), QStringLiteral("Handling fee:"));
     ClearLanguageTexts();
 }
-
-} // namespace
-} // namespace woc::test
-
-namespace woc::test {
-namespace {
-
-class OrderMainTextsTest : public UiTest {};
 
 // The lab ships the page's optional texts as one blank each: present, so a translation can fill
 // them, and blank, so the page shows nothing of them.
