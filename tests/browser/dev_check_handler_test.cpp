@@ -1,4 +1,3 @@
-// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/camera_folder.h"
 #include "browser/devices/dev_check_handler.h"
 #include "browser/folders/folder_tree.h"

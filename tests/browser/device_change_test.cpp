@@ -1,4 +1,3 @@
-// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/device_change.h"
 #include "browser/devices/device_monitor.h"
 #include "browser/devices/system_acquisition.h"

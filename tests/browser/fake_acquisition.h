@@ -27,7 +27,7 @@ inline FakeItemDesc FakeFolder(const QString& name, std::vector<FakeItemDesc> ch
 {
     return {WiaItemTypeFolder, name, {}, {}, std::move(children)};
 }
-inline FakeItemDesc FakePicture(const QString& name, const QByteArray& data, const QUuid& format = WiaImgFmtJPEG())
+inline FakeItemDesc FakeDevicePicture(const QString& name, const QByteArray& data, const QUuid& format = WiaImgFmtJPEG())
 {
     return {WiaItemTypeImage | WiaItemTypeFile, name, format, data, {}};
 }

@@ -1,4 +1,3 @@
-// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/file_copy_thread.h"
 #include "browser/devices/progress_dialog.h"
 #include "browser/devices/system_acquisition.h"
@@ -140,10 +139,10 @@ TEST_F(FileCopyThreadTest, TheTwoSameNamesKeepTheirOwnContents)
 TEST_F(FileCopyThreadTest, ACameraImportSucceedsOnlyWhenItWroteItsPicturesFromTheNamedDevice)
 {
     std::vector<test::FakeDevice> devices{
-        test::FakeCamera("gphoto2:usb:001,003:Nikon", {test::FakePicture("NIK_1", "n")}),
+        test::FakeCamera("gphoto2:usb:001,003:Nikon", {test::FakeDevicePicture("NIK_1", "n")}),
         test::FakeCamera("gphoto2:usb:001,004:Canon",
-                         {test::FakeFolder("DCIM", {test::FakePicture("IMG_1", "a"), test::FakePicture("IMG_2", "b")})}),
-        test::FakeCamera("gphoto2:usb:001,005:Scanner", {test::FakePicture("RAW_1", "r", WiaImgFmtTIFF())}),
+                         {test::FakeFolder("DCIM", {test::FakeDevicePicture("IMG_1", "a"), test::FakeDevicePicture("IMG_2", "b")})}),
+        test::FakeCamera("gphoto2:usb:001,005:Scanner", {test::FakeDevicePicture("RAW_1", "r", WiaImgFmtTIFF())}),
     };
     SetAcquisitionBackendFactory([&] { return std::make_unique<test::FakeBackend>(devices); });
     struct Case {
@@ -185,7 +184,7 @@ TEST_F(FileCopyThreadTest, ACameraImportSucceedsOnlyWhenItWroteItsPicturesFromTh
 TEST_F(FileCopyThreadTest, ACameraImportShowsItsProgressAndTheDialogCancelsIt)
 {
     std::vector<test::FakeDevice> devices{test::FakeCamera(
-        "cam-1", {test::FakePicture("IMG_1", "a"), test::FakePicture("IMG_2", "b"), test::FakePicture("IMG_3", "c")})};
+        "cam-1", {test::FakeDevicePicture("IMG_1", "a"), test::FakeDevicePicture("IMG_2", "b"), test::FakeDevicePicture("IMG_3", "c")})};
     // The copy thread waits at its start until the test lets it go, so a cancel can come first.
     QSemaphore go;
     SetAcquisitionBackendFactory([&] {

@@ -1,4 +1,3 @@
-// unity: alone (its device fakes share names with the picture grid's fakes)
 #include "browser/devices/ie_wia.h"
 #include "browser/devices/system_acquisition.h"
 #include "fake_acquisition.h"
@@ -64,8 +63,8 @@ TEST(IEWiaTest, CountConnectsTheFirstDeviceAndReadsItsTree)
     auto log = std::make_shared<FakeLog>();
     TIEWia wia(std::make_unique<FakeBackend>(
         std::vector<test::FakeDevice>{
-            FakeCamera("cam-a", {FakeFolder("DCIM", {FakePicture("IMG_1", "a"), FakeFolder("100", {FakePicture("IMG_2", "b")})}),
-                                 FakePicture("IMG_3", "c")}),
+            FakeCamera("cam-a", {FakeFolder("DCIM", {FakeDevicePicture("IMG_1", "a"), FakeFolder("100", {FakeDevicePicture("IMG_2", "b")})}),
+                                 FakeDevicePicture("IMG_3", "c")}),
             FakeCamera("cam-b", {})},
         log));
     EXPECT_EQ(wia.GetDevicesCount(), 2);
@@ -130,7 +129,7 @@ protected:
 
 TEST_F(TransferTest, PicturesNamedAlikeAreNumberedAndNothingIsOverwritten)
 {
-    Connect({FakePicture("X", "first"), FakeFolder("sub", {FakePicture("X", "second")}), FakePicture("Y", "third")});
+    Connect({FakeDevicePicture("X", "first"), FakeFolder("sub", {FakeDevicePicture("X", "second")}), FakeDevicePicture("Y", "third")});
     test::WriteFile(Target() + "/Y.jpg", "kept");
     std::vector<std::pair<int, int>> seen;
     Wia->OnProgress = [&](TIEWia*, TIEWiaProgressInfo& info) { seen.push_back({info.Index, info.Total}); };
@@ -150,8 +149,8 @@ TEST_F(TransferTest, DeviceNamesCannotLeaveTheTargetFolder)
 {
     QDir(Target()).mkdir("inside");
     const QString inside = Target() + "/inside";
-    Connect({FakePicture("../x", "1"), FakePicture("a/b", "2"), FakePicture("..", "3"), FakePicture("/etc/evil", "4"),
-             FakePicture("c\\d", "5")});
+    Connect({FakeDevicePicture("../x", "1"), FakeDevicePicture("a/b", "2"), FakeDevicePicture("..", "3"), FakeDevicePicture("/etc/evil", "4"),
+             FakeDevicePicture("c\\d", "5")});
     Wia->TransferAll(Wia->GetConnectedItem(), inside);
     EXPECT_EQ(FilesIn(Target()), QStringList{}) << "nothing beside the target folder";
     const QStringList written = FilesIn(inside);
@@ -164,7 +163,7 @@ TEST_F(TransferTest, DeviceNamesCannotLeaveTheTargetFolder)
 
 TEST_F(TransferTest, OtherFormatsThanJpegLeaveTheFolderEmpty)
 {
-    Connect({FakePicture("A", "BM..", WiaImgFmtBMP()), FakePicture("B", "raw", WiaImgFmtMemoryBMP())});
+    Connect({FakeDevicePicture("A", "BM..", WiaImgFmtBMP()), FakeDevicePicture("B", "raw", WiaImgFmtMemoryBMP())});
     Wia->TransferAll(Wia->GetConnectedItem(), Target());
     EXPECT_EQ(Log->Transfers, 2);
     EXPECT_TRUE(FilesIn(Target()).isEmpty());
@@ -172,7 +171,7 @@ TEST_F(TransferTest, OtherFormatsThanJpegLeaveTheFolderEmpty)
 
 TEST_F(TransferTest, CancelAtTheFirstProgressTransfersNothingButStillReports)
 {
-    Connect({FakePicture("A", "1"), FakeFolder("f", {FakePicture("B", "2")}), FakePicture("C", "3")});
+    Connect({FakeDevicePicture("A", "1"), FakeFolder("f", {FakeDevicePicture("B", "2")}), FakeDevicePicture("C", "3")});
     QStringList reported;
     Wia->OnProgress = [&](TIEWia*, TIEWiaProgressInfo& info) {
         reported << info.ItemName;
@@ -187,7 +186,7 @@ TEST_F(TransferTest, CancelAtTheFirstProgressTransfersNothingButStillReports)
 
 TEST_F(TransferTest, AMissingTargetFolderTransfersNothing)
 {
-    Connect({FakePicture("A", "1")});
+    Connect({FakeDevicePicture("A", "1")});
     int calls = 0;
     Wia->OnProgress = [&](TIEWia*, TIEWiaProgressInfo&) { ++calls; };
     Wia->TransferAll(Wia->GetConnectedItem(), Target() + "/missing");
@@ -198,7 +197,7 @@ TEST_F(TransferTest, AMissingTargetFolderTransfersNothing)
 
 TEST_F(TransferTest, ClassIdTextsAreWrittenAsClassIds)
 {
-    Connect({FakePicture("A", "1")});
+    Connect({FakeDevicePicture("A", "1")});
     struct Case {
         QVariant value;
         bool asClassId;
