@@ -16,7 +16,7 @@ using test::FakeBackend;
 using test::FakeCamera;
 using test::FakeFolder;
 using test::FakeLog;
-using test::FakePicture;
+using test::FakeDevicePicture;
 
 QStringList FilesIn(const QString& folder)
 {

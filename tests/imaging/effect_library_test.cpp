@@ -175,18 +175,17 @@ TEST_F(EffectLibraryTest, GroupsAreSortedByNumberAndKeysByRank)
         "<other id=\"" + QByteArray(EffectKeys::Zoom) + "\" group=\"0\"/>"));
     ASSERT_EQ(Library.Groups.size(), 3u);
     EXPECT_EQ(Library.Groups[0]->Number, 0);
-    namespace K = EffectKeys;
-    EXPECT_EQ(Library.Groups[0]->Keys, QByteArrayList{K::LensTransform});
+    EXPECT_EQ(Library.Groups[0]->Keys, QByteArrayList{EffectKeys::LensTransform});
     EXPECT_EQ(Library.Groups[1]->Number, 5);
     EXPECT_EQ(Library.Groups[1]->Keys,
-              (QByteArrayList{K::Crackle, K::Stipple, K::Mosaic}));
+              (QByteArrayList{EffectKeys::Crackle, EffectKeys::Stipple, EffectKeys::Mosaic}));
     EXPECT_EQ(Library.Groups[2]->Number, 99);
-    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{K::Gamma, K::Negative}));
+    EXPECT_EQ(Library.Groups[2]->Keys, (QByteArrayList{EffectKeys::Gamma, EffectKeys::Negative}));
 }
 
 TEST_F(EffectLibraryTest, ACopyIsAnIndependentInstanceUnderANewKey)
 {
-    const QByteArray duo = K::DuoTone;
+    const QByteArray duo = EffectKeys::DuoTone;
     Library.LoadFromXML(WriteEffects(
         "<effect id=\"" + duo + "\" group=\"1\" rank=\"2\" dispname=\"duo\">"
         "<options><option index=\"0\" defaultvalue=\"160\"/></options></effect>"
@@ -218,7 +217,7 @@ TEST_F(EffectLibraryTest, ACopyIsAnIndependentInstanceUnderANewKey)
 
 TEST_F(EffectLibraryTest, OptionAttributesApplyInTheirOrder)
 {
-    const QByteArray ripple = K::Ripple;
+    const QByteArray ripple = EffectKeys::Ripple;
     Library.LoadFromXML(WriteEffects(
         "<effect id=\"" + ripple + "\" dispname=\"RippleName\" context=\"EFFECTS\" rank=\"4\">"
         "<options damping=\"3\">"
@@ -262,20 +261,20 @@ TEST_F(EffectLibraryTest, ContextTextsAndTranslation)
 {
     Library.OnTranslate = [](const QByteArray& key, QString& text) { text = "<" + QString::fromLatin1(key) + ">"; };
     Library.LoadFromXML(WriteEffects(
-        "<effect id=\"" + QByteArray(K::Brightness) + "\" context=\"Enhancement\" dispname=\"b\"/>"
-        "<effect id=\"" + QByteArray(K::RedEyeCorrection) + "\" context=\"redeyeremoval\"/>"
-        "<effect id=\"" + QByteArray(K::CropSelection) + "\" context=\"cutting\"/>"
-        "<effect id=\"" + QByteArray(K::AutoContrast) + "\" context=\"contrast\"/>"
-        "<effect id=\"" + QByteArray(K::RotateFlip) + "\" context=\"rotation\"/>"
-        "<effect id=\"" + QByteArray(K::Negative) + "\"/>"));
-    EXPECT_EQ(Library.GetEffect(K::Brightness)->Context, ecEnhancement);
-    EXPECT_EQ(Library.GetEffect(K::Brightness)->DisplayName, QStringLiteral("<b>"));
-    EXPECT_EQ(Library.GetEffect(K::RedEyeCorrection)->Context, ecRedEyeRemoval);
-    EXPECT_EQ(Library.GetEffect(K::CropSelection)->Context, ecCutting);
-    EXPECT_EQ(Library.GetEffect(K::AutoContrast)->Context, ecContrast);
-    EXPECT_EQ(Library.GetEffect(K::RotateFlip)->Context, ecNone);
-    EXPECT_EQ(Library.GetEffect(K::Negative)->Context, ecNone);
-    EXPECT_EQ(Library.GetEffect(K::Negative)->DisplayName, QString());
+        "<effect id=\"" + QByteArray(EffectKeys::Brightness) + "\" context=\"Enhancement\" dispname=\"b\"/>"
+        "<effect id=\"" + QByteArray(EffectKeys::RedEyeCorrection) + "\" context=\"redeyeremoval\"/>"
+        "<effect id=\"" + QByteArray(EffectKeys::CropSelection) + "\" context=\"cutting\"/>"
+        "<effect id=\"" + QByteArray(EffectKeys::AutoContrast) + "\" context=\"contrast\"/>"
+        "<effect id=\"" + QByteArray(EffectKeys::RotateFlip) + "\" context=\"rotation\"/>"
+        "<effect id=\"" + QByteArray(EffectKeys::Negative) + "\"/>"));
+    EXPECT_EQ(Library.GetEffect(EffectKeys::Brightness)->Context, ecEnhancement);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::Brightness)->DisplayName, QStringLiteral("<b>"));
+    EXPECT_EQ(Library.GetEffect(EffectKeys::RedEyeCorrection)->Context, ecRedEyeRemoval);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::CropSelection)->Context, ecCutting);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::AutoContrast)->Context, ecContrast);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::RotateFlip)->Context, ecNone);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::Negative)->Context, ecNone);
+    EXPECT_EQ(Library.GetEffect(EffectKeys::Negative)->DisplayName, QString());
 }
 
 TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
@@ -283,10 +282,10 @@ TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
     ClearLastWOCError();
     const std::string message = MessageOf([&] {
         Library.LoadFromXML(WriteEffects(
-            "<effect id=\"" + QByteArray(K::Gamma) + "\" group=\"3\" rank=\"2\"/>"
-            "<effect id=\"" + QByteArray(K::Mosaic) + "\" group=\"3\">"
+            "<effect id=\"" + QByteArray(EffectKeys::Gamma) + "\" group=\"3\" rank=\"2\"/>"
+            "<effect id=\"" + QByteArray(EffectKeys::Mosaic) + "\" group=\"3\">"
             "<options><option index=\"0\" defaultvalue=\"ten\"/></options></effect>"
-            "<effect id=\"" + QByteArray(K::LensTransform) + "\" group=\"4\"/>"));
+            "<effect id=\"" + QByteArray(EffectKeys::LensTransform) + "\" group=\"4\"/>"));
     });
     EXPECT_NE(message, "(nothing raised)");
     const TWOCError error = GetLastWOCError();
@@ -294,8 +293,8 @@ TEST_F(EffectLibraryTest, ABadNumberStopsTheReadingAndIsTheLastError)
     EXPECT_EQ(error.SourceTag, "EffectLibrary.LoadFromXML");
     // What was read before the error stays.
     ASSERT_EQ(Library.Groups.size(), 1u);
-    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{K::Gamma, K::Mosaic}));
-    EXPECT_EQ(Library.GetEffect(K::Gamma)->Rank, 2);
+    EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{EffectKeys::Gamma, EffectKeys::Mosaic}));
+    EXPECT_EQ(Library.GetEffect(EffectKeys::Gamma)->Rank, 2);
 }
 
 TEST_F(EffectLibraryTest, AFileThatDoesNotParseFailsWithTheReadersException)
@@ -363,6 +362,7 @@ TEST_F(DemoEffectFile, GivesTheGroupsInTheirOrder)
         numbers.push_back(group->Number);
     EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2, 3, 10, 99}));
 
+    namespace K = EffectKeys;
     EXPECT_EQ(Library.Groups[0]->Keys, (QByteArrayList{K::Brightness, K::Contrast, K::Gamma, K::Sharpness}));
     const QByteArray sepia = Library.KeyAt(32);
     EXPECT_EQ(Library.Groups[1]->Keys, (QByteArrayList{K::GrayScale, sepia, K::Negative, K::DuoTone, K::Colorize, K::AdjustTint}));
