@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,6 +54,26 @@ QString DataFile(const QString& resourceName)
     return DemoDataPath(QString(resourceName).replace('\\', '/'));
 }
 
+// A picture the tool drew is the committed one when its pixels are, within the rounding of the
+// rasterizer's antialiasing, which differs a little between processors (its vector paths); the
+// bytes of the compressed form depend on the machine's PNG and zlib versions as well.
+void ExpectSamePicture(const QByteArray& made, const QString& committedPath)
+{
+    const QImage a = QImage::fromData(made).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(committedPath).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((rowA[x] >> shift) & 0xFF) - int((rowB[x] >> shift) & 0xFF)));
+    }
+    EXPECT_LE(worst, 6);
+}
+
 TEST(DemoLookFiles, CommittedFilesAreTheLookToolsOutput)
 {
     QTemporaryDir dir;
@@ -67,7 +90,10 @@ TEST(DemoLookFiles, CommittedFilesAreTheLookToolsOutput)
     for (const QString& name : generated) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray made = ReadAll(dir.filePath(name));
-        EXPECT_EQ(made, ReadAll(DemoDataPath(name)));
+        if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            ExpectSamePicture(made, DemoDataPath(name));
+        else
+            EXPECT_EQ(made, ReadAll(DemoDataPath(name)));
         total += made.size();
     }
     // Small enough to ship: every page adds its styles and pictures, each a few hundred bytes.
