@@ -863,9 +863,6 @@ void TAppStartup::OfferStartupUpdate()
     }
     const int mode = d->Parts.GetCustomUpdateAtStartupMode ? d->Parts.GetCustomUpdateAtStartupMode() : 0;
     bool start = mode == 2;
-    // The update the customer asked for tells its outcome, also that nothing was new; the one
-    // that runs at every start does so quietly.
-    uint32_t flags = 64;
     if (mode == 1) {
         app.RegConfig->DeleteMessageAnswer(kStartupUpdateKey);
         const int answer = app.ShowMessageDialog(kStartupUpdateQuestion, mlLeft, mkConfirmation,
@@ -874,10 +871,9 @@ void TAppStartup::OfferStartupUpdate()
         start = answer == kMrYes;
         if (app.RegConfig->HasMessageAnswer(kStartupUpdateKey) && d->Parts.SetCustomUpdateAtStartupMode)
             d->Parts.SetCustomUpdateAtStartupMode(start ? 2 : 0);
-        flags = 0;
     }
     if (start && d->Parts.StartUpdate)
-        d->Parts.StartUpdate(flags, true);
+        d->Parts.StartUpdate(64, true);
 }
 
 void TAppStartup::Shutdown()
