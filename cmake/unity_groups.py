@@ -12,10 +12,11 @@ The reading is a light tokenizer, not a compiler: it knows comments, literals, p
 namespaces and braces, and takes the declared name of each statement at namespace level. A name it
 misses shows as a redefinition in the unity build: mark the file `// unity: alone` or rename.
 
-usage: unity_groups.py BATCH_SIZE FILE...
+usage: unity_groups.py [--cache=FILE] BATCH_SIZE FILE...
 prints one line per file that joins a batch: "<batch number>|<file>"; files compiled alone are left
 out.
 """
+import json
 import os
 import re
 import sys
@@ -259,23 +260,52 @@ def record(stmt, stack, names, every_name=False):
         names.add(name)
 
 
-def header_names(root):
+def header_names(root, cache_path=None):
     """Names the project's headers declare at namespace level. A file whose internal name is one of
     them is compiled alone: in a batch, another file may bring that header in, and the two names
-    would be ambiguous where the file uses its own."""
+    would be ambiguous where the file uses its own.
+
+    Every target of a configure asks for the same set: with a cache file, a header is read again
+    only when its size or time has changed."""
+    cache = {}
+    if cache_path:
+        try:
+            with open(cache_path, encoding="utf-8") as f:
+                cache = json.load(f)
+        except (OSError, ValueError):
+            cache = {}
+    fresh = {}
     names = set()
     for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if not d.startswith(".") and d not in ("build", "data")]
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d not in ("build", "data"))
         for name in files:
-            if name.endswith(".h"):
-                names |= declared_names(os.path.join(folder, name))
+            if not name.endswith(".h"):
+                continue
+            path = os.path.join(folder, name)
+            st = os.stat(path)
+            stamp = "%d:%d" % (st.st_size, st.st_mtime_ns)
+            entry = cache.get(path)
+            if not entry or entry[0] != stamp:
+                entry = [stamp, sorted(declared_names(path))]
+            fresh[path] = entry
+            names.update(entry[1])
+    if cache_path and fresh != cache:
+        # Written whole and then renamed: targets configured at once never read half a file.
+        tmp = "%s.%d" % (cache_path, os.getpid())
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(fresh, f)
+        os.replace(tmp, cache_path)
     return names
 
 
 def main():
-    batch = int(sys.argv[1])
-    files = sys.argv[2:]
-    shadowed = header_names(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    args = sys.argv[1:]
+    cache_path = None
+    if args and args[0].startswith("--cache="):
+        cache_path = args.pop(0)[len("--cache="):]
+    batch = int(args[0])
+    files = args[1:]
+    shadowed = header_names(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), cache_path)
     batches = []  # [(names, [files])]
     for path in files:
         names = internal_names(path)

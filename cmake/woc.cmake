@@ -47,7 +47,8 @@ function(woc_unity_build target batch_size)
     return()
   endif()
   execute_process(
-    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py" ${batch_size} ${files}
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py"
+      "--cache=${PROJECT_BINARY_DIR}/unity_header_names.json" ${batch_size} ${files}
     OUTPUT_VARIABLE groups RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "The unity batches of ${target} could not be worked out")
