@@ -261,12 +261,10 @@ def record(stmt, stack, names, every_name=False):
 
 
 def header_names(root, cache_path=None):
-    """Names the project's headers declare at namespace level. A file whose internal name is one of
-    them is compiled alone: in a batch, another file may bring that header in, and the two names
-    would be ambiguous where the file uses its own.
+    """The names each of the project's headers declares at namespace level, by path.
 
-    Every target of a configure asks for the same set: with a cache file, a header is read again
-    only when its size or time has changed."""
+    Every target of a configure asks for the same: with a cache file, a header is read again only
+    when its size or time has changed."""
     cache = {}
     if cache_path:
         try:
@@ -275,7 +273,6 @@ def header_names(root, cache_path=None):
         except (OSError, ValueError):
             cache = {}
     fresh = {}
-    names = set()
     for folder, dirs, files in os.walk(root):
         dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d not in ("build", "data"))
         for name in files:
@@ -288,14 +285,50 @@ def header_names(root, cache_path=None):
             if not entry or entry[0] != stamp:
                 entry = [stamp, sorted(declared_names(path))]
             fresh[path] = entry
-            names.update(entry[1])
     if cache_path and fresh != cache:
         # Written whole and then renamed: targets configured at once never read half a file.
         tmp = "%s.%d" % (cache_path, os.getpid())
         with open(tmp, "w", encoding="utf-8") as f:
             json.dump(fresh, f)
         os.replace(tmp, cache_path)
-    return names
+    return {path: set(entry[1]) for path, entry in fresh.items()}
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
+
+
+class Includes:
+    """The project headers a file reads, directly or through other project headers."""
+
+    def __init__(self, root, known):
+        self.root = root
+        self.known = known
+        self.memo = {}
+
+    def resolve(self, name, including):
+        for base in (os.path.dirname(including), self.root, os.path.join(self.root, "tests")):
+            path = os.path.normpath(os.path.join(base, name))
+            if path in self.known:
+                return path
+        return None
+
+    def closure(self, path):
+        if path in self.memo:
+            return self.memo[path]
+        self.memo[path] = set()  # a cycle ends here
+        found = set()
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            text = ""
+        for name in INCLUDE.findall(text):
+            header = self.resolve(name, path)
+            if header and header not in found:
+                found.add(header)
+                found |= self.closure(header)
+        self.memo[path] = found
+        return found
 
 
 def main():
@@ -305,23 +338,44 @@ def main():
         cache_path = args.pop(0)[len("--cache="):]
     batch = int(args[0])
     files = args[1:]
-    shadowed = header_names(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), cache_path)
-    batches = []  # [(names, [files])]
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    declared = header_names(root, cache_path)
+    includes = Includes(root, declared)
+
+    def declared_by(headers):
+        names = set()
+        for h in headers:
+            names |= declared[h]
+        return names
+
+    # A file's internal name may clash with a name that a header declares, when another file of
+    # its batch brings in that header and the file itself does not (where the file reads the
+    # header, it already compiles with both). So a file joins a batch only where neither side's
+    # internal names meet what the other side's headers add.
+    batches = []  # [{"names", "headers", "members": [(path, names, headers)]}]
     for path in files:
         names = internal_names(path)
-        if names is None or names & shadowed:
+        if names is None:
             continue
+        headers = includes.closure(os.path.normpath(path))
         for b in batches:
-            if len(b[1]) < batch and not (b[0] & names):
-                b[0].update(names)
-                b[1].append(path)
-                break
+            if len(b["members"]) >= batch or b["names"] & names:
+                continue
+            if names & declared_by(b["headers"] - headers):
+                continue
+            if any(m_names & declared_by(headers - m_headers) for _, m_names, m_headers in b["members"]):
+                continue
+            b["names"] |= names
+            b["headers"] |= headers
+            b["members"].append((path, names, headers))
+            break
         else:
-            batches.append((set(names), [path]))
-    for n, (_, members) in enumerate(batches):
-        if len(members) < 2:
+            batches.append({"names": set(names), "headers": set(headers),
+                            "members": [(path, names, headers)]})
+    for n, b in enumerate(batches):
+        if len(b["members"]) < 2:
             continue
-        for path in members:
+        for path, _, _ in b["members"]:
             print("%d|%s" % (n, path))
 
 

@@ -27,9 +27,8 @@ endfunction()
 # build's time. Files go together only where they define no name of internal linkage twice
 # (cmake/unity_groups.py); a target's batches are worked out again at every configure.
 option(WOC_UNITY_BUILD "Compile the project's libraries and tests in batches of sources" OFF)
-if(WOC_UNITY_BUILD)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-endif()
+# The unity batches and the header checks' launcher are worked out by Python scripts.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(woc_unity_build target batch_size)
   if(NOT WOC_UNITY_BUILD)
     return()
@@ -87,7 +86,7 @@ function(woc_add_subsystem_library target)
     target_link_options(${target} INTERFACE -fsanitize=thread)
   endif()
   woc_add_header_check(${target})
-  woc_unity_build(${target} 12)
+  woc_unity_build(${target} 16)
 endfunction()
 
 # A shared library does not hand its private libraries on: programs and tests that call those
@@ -131,7 +130,7 @@ function(woc_add_header_check library)
   endif()
   add_library(${library}_headers OBJECT ${units})
   set_target_properties(${library}_headers PROPERTIES AUTOMOC OFF
-    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/header_check_compile.sh")
+    CXX_COMPILER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/cmake/header_check_compile.py")
   # The library's include folders, definitions and the libraries its headers name.
   target_link_libraries(${library}_headers PRIVATE ${library})
   woc_target_defaults(${library}_headers)
