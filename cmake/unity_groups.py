@@ -102,6 +102,11 @@ def statement_name(stmt):
     if first in ("using",):
         if len(toks) > 2 and toks[1][0] == "id" and toks[1][1] != "namespace" and toks[2][1] == "=":
             return toks[1][1], "="
+        # `using a::b::Name;` brings Name into this scope of the unit, where it meets the same
+        # name of another file of the batch.
+        if len(toks) > 1 and toks[1][1] != "namespace" and toks[-1][0] == "id" and \
+                any(t == "::" for _, t in toks):
+            return toks[-1][1], "using"
         return None
     if first in ("class", "struct", "union", "enum"):
         rest = toks[1:]
@@ -244,6 +249,9 @@ def record(stmt, stack, names, every_name=False):
     if not found:
         return
     name, ended_by = found
+    if ended_by == "using":
+        names.add(name)
+        return
     # A macro invocation (TEST_F(...), Q_DECLARE_METATYPE(...)) declares nothing by that name.
     if ended_by == "(" and stmt[0][1] == name and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
         return
