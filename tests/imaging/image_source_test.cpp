@@ -545,8 +545,9 @@ TEST_F(ImageSourceTest, TheScanHandsOverThePhotosByNameWithWhatTheirFilesHold)
         EXPECT_EQ(stored->Camera, read->Camera);
         EXPECT_EQ(stored->Orientation, read->Orientation);
         ASSERT_EQ(stored->Keywords != nullptr, read->Keywords != nullptr);
-        if (read->Keywords)
+        if (read->Keywords) {
             EXPECT_EQ(stored->Keywords->GetKeywords(), read->Keywords->GetKeywords());
+        }
     }
 }
 

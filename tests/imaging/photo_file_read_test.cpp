@@ -147,8 +147,9 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
         EXPECT_EQ(made->Orientation, read->Orientation);
         EXPECT_EQ(made->Stored, read->Stored);
         ASSERT_EQ(made->Keywords != nullptr, read->Keywords != nullptr);
-        if (read->Keywords)
+        if (read->Keywords) {
             EXPECT_EQ(made->Keywords->GetKeywords(), read->Keywords->GetKeywords());
+        }
     }
     const TMetaDataRef all = given.GetMetaData(m_dir.filePath("all.jpg"), true, false);
     ASSERT_TRUE(all);
