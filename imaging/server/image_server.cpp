@@ -314,13 +314,6 @@ void TISImage::LoadKeywords()
     Keywords->LoadFromFile(FileName);
 }
 
-void TISImage::LoadKeywords(const TPhotoFileMetadata& metadata)
-{
-    if (!Keywords)
-        Keywords = std::make_shared<TKeywords>();
-    Keywords->LoadFromMetadata(FileName, metadata);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TISImageList
 

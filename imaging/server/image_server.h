@@ -125,8 +125,6 @@ public:
 
     // Makes the keywords when missing and reads them from the file.
     void LoadKeywords();
-    // The same out of the file's metadata read already.
-    void LoadKeywords(const TPhotoFileMetadata& metadata);
 
     TImageServer* GetServer() const { return Server; }
 

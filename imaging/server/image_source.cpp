@@ -441,7 +441,9 @@ std::unique_ptr<TISImage> TImageSource::MakeImage(const QString& fileName, doubl
     auto image = std::make_unique<TISImage>(Server);
     image->SetFileName(fileName);
     image->SetFileDate(date);
-    image->LoadKeywords(facts.Metadata);
+    // The keywords the file holds, as LoadKeywords reads them.
+    image->Keywords = std::make_shared<TKeywords>();
+    image->Keywords->FileKeywords = facts.FileKeywords;
     // A picture whose size cannot be read has size 0.
     image->Width = facts.Width;
     image->Height = facts.Height;

@@ -498,6 +498,9 @@ TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
         facts.BitsPerPixel = bitsPerPixel;
     }
     facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
+    TKeywords keywords;
+    keywords.LoadFromMetadata(path, facts.Metadata);
+    facts.FileKeywords = std::move(keywords.FileKeywords);
     return facts;
 }
 
@@ -531,7 +534,7 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
     if (!facts.SizeRead)
         return nullptr;
     TKeywords keywords;
-    keywords.LoadFromMetadata(path, facts.Metadata);
+    keywords.FileKeywords = facts.FileKeywords;
     const TFileStamp stamp = GetFileStamp(path);
     const double fileDate = stamp.Time;
     const int64_t fileSize = stamp.Size;

@@ -20,14 +20,16 @@
 
 namespace woc {
 
-// What one read of a photo file gives the scan and the database: the picture's size and its
-// metadata (exiv2 parses the file once).
+// What one read of a photo file gives the scan and the database: the picture's size, its
+// metadata (exiv2 parses the file once) and its keywords as TKeywords reads them (the picture and
+// its database entry both take them).
 struct TPhotoFileFacts {
     bool SizeRead = false; // false: the size could not be read (then all three are 0)
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t BitsPerPixel = 0;
     TPhotoFileMetadata Metadata;
+    std::optional<QStringList> FileKeywords;
 };
 TPhotoFileFacts ReadPhotoFileFacts(const QString& path);
 

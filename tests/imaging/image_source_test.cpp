@@ -486,7 +486,7 @@ TEST_F(ImageSourceTest, ASourceFreedWhileItsScanRunsWaitsForIt)
     const int passed = m_gate.Passed.load();
     test::WaitUntil([] { return false; }, 300);
     EXPECT_EQ(m_gate.Passed.load(), passed) << "no scan reads a file for the freed source";
-    // Each of the scan's readers was inside one file at most.
+    // Each of the scan's readers was inside one file at most (its keywords are read once).
     EXPECT_LE(passed, static_cast<int>(std::min(6u, std::max(1u, std::thread::hardware_concurrency()))));
 }
 
