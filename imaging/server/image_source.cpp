@@ -500,10 +500,16 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
             if (i != published)
                 continue;
             std::lock_guard guard(Lock);
+            const bool first = published == 0;
             // A scan that was let go adds nothing more: the list may already belong to a new scan.
             for (; published < count && reads[published].Done; ++published)
                 if (reads[published].Image && !stopped())
                     AddPendingLocked(std::move(reads[published].Image));
+            // The first pictures go to the views at once rather than with the next tick of the
+            // directory server's timer: the first screen waits for them. The call is dropped
+            // when the source (its window) is gone first.
+            if (first && !stopped())
+                QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
         }
     };
 
