@@ -49,16 +49,9 @@ std::optional<TPropertyItemList> FileItems(const QString& fileName)
 
 QStringList KeywordsOfItems(const TPropertyItemList& items)
 {
-    for (const TPropertyItem& item : items) {
-        if (item.Id != PropertyTagXPKeywords)
-            continue;
-        const qsizetype units = item.Value.size() / 2;
-        QString text(units, Qt::Uninitialized);
-        const auto* bytes = reinterpret_cast<const uchar*>(item.Value.constData());
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(qFromLittleEndian<quint16>(bytes + 2 * i));
-        return CommaTextToKeywords(text);
-    }
+    for (const TPropertyItem& item : items)
+        if (item.Id == PropertyTagXPKeywords)
+            return XPKeywordsOfValue(item.Value);
     return {};
 }
 
@@ -142,6 +135,16 @@ QStringList CommaTextToKeywords(const QString& source)
 
 // ---------------------------------------------------------------------------------------------
 // XP keywords
+
+QStringList XPKeywordsOfValue(const QByteArray& value)
+{
+    const qsizetype units = value.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto* bytes = reinterpret_cast<const uchar*>(value.constData());
+    for (qsizetype i = 0; i < units; ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes + 2 * i));
+    return CommaTextToKeywords(text);
+}
 
 std::optional<QStringList> ReadXPKeywords(const QString& fileName)
 {

@@ -25,6 +25,8 @@ inline constexpr const char* kManipulatorFitted = "fitted";
 
 // The keywords of a picture file; none when it cannot be opened as a picture.
 std::optional<QStringList> ReadXPKeywords(const QString& fileName);
+// The keywords of an item's value.
+QStringList XPKeywordsOfValue(const QByteArray& value);
 // The keywords of a bitmap; empty when it has none.
 QStringList GetXPKeywords(const TGPBitmap& bitmap);
 // Rewrites the file with the keywords (a JPEG is encoded again at quality 95, JPEG 2000 and BMP

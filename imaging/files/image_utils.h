@@ -58,6 +58,16 @@ struct TScaledLoadOptions {
 // Clears the record and sets the three colours to clNone.
 void InitScaledLoadOptions(TScaledLoadOptions& options);
 
+// What the scan and the metadata database take from a photo file, read in one pass over its
+// metadata: the EXIF texts as GetEXIFText gives them (indexed by kind: 1 make, 2 model, 4 capture
+// date, 5 orientation; the others stay empty), the IPTC keywords as GetIPTCKeywords and the XP
+// keywords as ReadXPKeywords gives them.
+struct TPhotoFileMetadata {
+    QString ExifTexts[6];
+    std::optional<QStringList> IPTCKeywords;
+    std::optional<QStringList> XPKeywords;
+};
+
 class TImageUtils {
 public:
     TImageUtils() = default;
@@ -133,6 +143,9 @@ public:
     // One trimmed EXIF field: 1 make, 2 model, 4 DateTimeOriginal formatted with the locale's
     // short date and long time, 5 orientation; empty for anything else or an unreadable file.
     static QString GetEXIFText(const QString& fileName, int kind);
+    // The metadata of the file in one read (see TPhotoFileMetadata); everything empty for a file
+    // that cannot be read.
+    static TPhotoFileMetadata ReadPhotoFileMetadata(const QString& fileName);
     // Description lines (make, model, date, keywords wrapped after 40 characters), or none.
     static std::optional<QStringList> GetImageInfoLines(const QString& fileName);
     // The IPTC keywords in stored order, or none when the file has no IPTC data.

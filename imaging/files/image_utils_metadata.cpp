@@ -5,6 +5,7 @@
 
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/files/exif_helpers.h"
 #include "imaging/files/property_item_io.h"
 
 #include <QDate>
@@ -50,35 +51,78 @@ QString FormatDateTimeDefault(double value)
     return text.trimmed();
 }
 
+// The exiv2 key of a kind of GetEXIFText; none for other kinds.
+const char* ExifTextKey(int kind)
+{
+    switch (kind) {
+    case 1: return "Exif.Image.Make";
+    case 2: return "Exif.Image.Model";
+    case 4: return "Exif.Photo.DateTimeOriginal";
+    case 5: return "Exif.Image.Orientation";
+    default: return nullptr;
+    }
+}
+
+// GetEXIFText's answer out of fields read with the kind's key.
+QString ExifTextOf(const TExifFields& fields, int kind)
+{
+    const char* key = ExifTextKey(kind);
+    if (key == nullptr || fields.Empty)
+        return {};
+    if (kind == 5) {
+        if (!fields.Numbers.contains(key))
+            return {};
+        return QString::number(fields.Numbers.value(key));
+    }
+    const QString text = ExifFieldText(fields, key);
+    if (kind != 4 || text.isEmpty())
+        return text;
+    const double value = TImageUtils::ParseEXIFDateTime(text);
+    return value == 0 ? QString() : FormatDateTimeDefault(value);
+}
+
+QStringList AnsiKeywords(const QList<QByteArray>& stored)
+{
+    QStringList keywords;
+    for (const QByteArray& keyword : stored)
+        keywords << AnsiToWide(keyword);
+    return keywords;
+}
+
 } // namespace
 
 QString TImageUtils::GetEXIFText(const QString& fileName, int kind)
 {
     try {
-        const char* key = nullptr;
-        switch (kind) {
-        case 1: key = "Exif.Image.Make"; break;
-        case 2: key = "Exif.Image.Model"; break;
-        case 4: key = "Exif.Photo.DateTimeOriginal"; break;
-        case 5: key = "Exif.Image.Orientation"; break;
-        default: return {};
-        }
-        const TExifFields fields = ReadExifFields(fileName, {QByteArray(key)});
-        if (fields.Empty)
+        const char* key = ExifTextKey(kind);
+        if (key == nullptr)
             return {};
-        if (kind == 5) {
-            if (!fields.Numbers.contains(key))
-                return {};
-            return QString::number(fields.Numbers.value(key));
-        }
-        const QString text = ExifFieldText(fields, key);
-        if (kind != 4 || text.isEmpty())
-            return text;
-        const double value = ParseEXIFDateTime(text);
-        return value == 0 ? QString() : FormatDateTimeDefault(value);
+        return ExifTextOf(ReadExifFields(fileName, {QByteArray(key)}), kind);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+TPhotoFileMetadata TImageUtils::ReadPhotoFileMetadata(const QString& fileName)
+{
+    static const int kinds[] = {1, 2, 4, 5};
+    QList<QByteArray> keys;
+    for (const int kind : kinds)
+        keys << QByteArray(ExifTextKey(kind));
+    TPhotoFileMetadata result;
+    try {
+        const TPhotoMetadata metadata = ReadPhotoMetadata(fileName, keys);
+        if (!metadata.Opened)
+            return result;
+        for (const int kind : kinds)
+            result.ExifTexts[kind] = ExifTextOf(metadata.Exif, kind);
+        if (metadata.IptcKeywords)
+            result.IPTCKeywords = AnsiKeywords(*metadata.IptcKeywords);
+        result.XPKeywords = metadata.XPKeywords ? XPKeywordsOfValue(*metadata.XPKeywords) : QStringList();
+    } catch (const std::exception&) {
+        return {};
+    }
+    return result;
 }
 
 std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileName)
@@ -134,10 +178,7 @@ std::optional<QStringList> TImageUtils::GetIPTCKeywords(const QString& fileName)
         const std::optional<QList<QByteArray>> stored = ReadIptcKeywords(fileName);
         if (!stored)
             return std::nullopt;
-        QStringList keywords;
-        for (const QByteArray& keyword : *stored)
-            keywords << AnsiToWide(keyword);
-        return keywords;
+        return AnsiKeywords(*stored);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -301,12 +301,8 @@ Exiv2::Image::AutoPtr OpenWithMetadata(const QString& fileName)
     return image;
 }
 
-} // namespace
-
-TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys)
+TExifFields FieldsOf(const Exiv2::ExifData& exif, const QList<QByteArray>& keys)
 {
-    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
-    const Exiv2::ExifData& exif = image->exifData();
     TExifFields fields;
     fields.Empty = exif.empty();
     if (fields.Empty)
@@ -322,10 +318,8 @@ TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& key
     return fields;
 }
 
-std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
+std::optional<QList<QByteArray>> KeywordsOf(const Exiv2::IptcData& iptc)
 {
-    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
-    const Exiv2::IptcData& iptc = image->iptcData();
     if (iptc.empty())
         return std::nullopt;
     QList<QByteArray> keywords;
@@ -335,6 +329,49 @@ std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
         keywords << QByteArray::fromStdString(datum.toString());
     }
     return keywords;
+}
+
+// The first XP keywords item of the groups ReadPropertyItemsFromFile takes items from, as it
+// gives its value.
+std::optional<QByteArray> XPKeywordsOf(const Exiv2::ExifData& exif)
+{
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tag() != PropertyTagXPKeywords)
+            continue;
+        const std::string group = datum.groupName();
+        if (group == "Image" || group == "Photo")
+            return DatumBytes(datum);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys)
+{
+    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+    return FieldsOf(image->exifData(), keys);
+}
+
+std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
+{
+    Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+    return KeywordsOf(image->iptcData());
+}
+
+TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys)
+{
+    TPhotoMetadata metadata;
+    try {
+        Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
+        metadata.Exif = FieldsOf(image->exifData(), exifKeys);
+        metadata.IptcKeywords = KeywordsOf(image->iptcData());
+        metadata.XPKeywords = XPKeywordsOf(image->exifData());
+        metadata.Opened = true;
+    } catch (const std::exception&) {
+        return {};
+    }
+    return metadata;
 }
 
 void WriteIptcKeywords(const QString& fileName, const QList<QByteArray>& keywords)

@@ -43,6 +43,18 @@ TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& key
 // left out; nullopt when the file has no IPTC data. Raises std::exception when the file cannot
 // be opened or read.
 std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName);
+// What the metadata readers of a photo file take from it, read in one pass of exiv2: the EXIF
+// fields by key (as ReadExifFields), the IPTC keywords (as ReadIptcKeywords) and the value of the
+// first XP keywords item (as ReadPropertyItemsFromFile gives it). Opened is false, and the rest
+// empty, when the file cannot be opened or read; ReadExifFields and ReadIptcKeywords raise then.
+struct TPhotoMetadata {
+    bool Opened = false;
+    TExifFields Exif;
+    std::optional<QList<QByteArray>> IptcKeywords;
+    std::optional<QByteArray> XPKeywords;
+};
+TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys);
+
 // Replaces the file's IPTC keywords by these. Raises std::runtime_error ("SetIPTCKeywords: "
 // and exiv2's message) when exiv2 fails, and std::exception when the file cannot be opened.
 void WriteIptcKeywords(const QString& fileName, const QList<QByteArray>& keywords);

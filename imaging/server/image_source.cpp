@@ -6,10 +6,13 @@
 #include "imaging/files/image_utils.h"
 #include "imaging/server/meta_data_source.h"
 
+#include <QCollator>
 #include <QEvent>
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace woc {
 
@@ -143,6 +146,14 @@ TScanHDThread_IS::TScanHDThread_IS(const QByteArray& name) : TScanHDThread2(name
     LogMessage("ScanThread was created");
 }
 
+void TScanHDThread_IS::ScanDone()
+{
+    if (Source && !Terminated())
+        Source->AddFoundFiles(this, std::move(FoundFiles));
+    FoundFiles.clear();
+    TScanHDThread2::ScanDone();
+}
+
 TDeltaScanHDThread_IS::TDeltaScanHDThread_IS(const QByteArray& name) : TScanHDThread2(name)
 {
     SetPriority(QThread::LowPriority);
@@ -232,19 +243,17 @@ void TDeltaScanHDThread_IS::AddNewFiles(const std::vector<std::pair<QString, dou
                             static_cast<float>((20.0 + 60.0 * static_cast<double>(k) / static_cast<double>(n)) / 100.0));
         }
 
-        // The file is read without the lock: views and the dispatch go on meanwhile.
-        auto image = std::make_unique<TISImage>(source->Server);
-        image->SetFileName(path);
-        image->SetFileDate(date);
-        if (!ReadImageSize(*image, path))
+        // The file is read once, without the lock: views and the dispatch go on meanwhile.
+        const TPhotoFileFacts facts = ReadPhotoFileFacts(path);
+        if (!facts.SizeRead)
             continue;
+        // Keywords are loaded before the picture reaches the main thread.
+        std::unique_ptr<TISImage> image = source->MakeImage(path, date, facts);
         bool accept = true;
         if (OnFilter && !Terminated())
             OnFilter(*image, accept);
         if (!accept)
             continue;
-        // Keywords are loaded before the picture reaches the main thread.
-        image->LoadKeywords();
         {
             std::lock_guard guard(source->Lock);
             if (Terminated())
@@ -253,7 +262,7 @@ void TDeltaScanHDThread_IS::AddNewFiles(const std::vector<std::pair<QString, dou
                 continue;
             Changed = true;
         }
-        GetMetaDataSource()->GetMetaData(path, true, false);
+        GetMetaDataSource()->GetMetaData(path, true, false, &facts);
     }
 }
 
@@ -388,8 +397,8 @@ void TImageSource::StartDirectoryScan(const TScanSettings& settings, bool force)
     OnScanDone = settings.OnScanDone;
 
     auto* scan = CreateWOCThread<TScanHDThread_IS>(QByteArray("TImageSource.StartDirectoryScan"));
-    scan->OnFileFound = [this, scan](const QString& folder, const QString& name, int64_t size, double date) {
-        AddFoundFile(scan, folder, name, size, date);
+    scan->OnFileFound = [scan](const QString& folder, const QString& name, int64_t, double date) {
+        scan->Found(folder + name, date);
     };
     scan->OnFilter = settings.OnFilter;
     scan->KeywordsNeeded = settings.KeywordsNeeded;
@@ -426,26 +435,93 @@ void TImageSource::JoinScan(const TScanSettings::TScanDoneEvent& onScanDone)
         JoinedScanDone.push_back(onScanDone);
 }
 
-void TImageSource::AddFoundFile(TScanHDThread* sender, const QString& folder, const QString& name, int64_t size,
-                                double date)
+std::unique_ptr<TISImage> TImageSource::MakeImage(const QString& fileName, double date,
+                                                   const TPhotoFileFacts& facts) const
 {
-    Q_UNUSED(size);
-    const QString fileName = folder + name;
     auto image = std::make_unique<TISImage>(Server);
     image->SetFileName(fileName);
     image->SetFileDate(date);
-    image->LoadKeywords();
-    // A picture whose size cannot be read stays in the list with size 0.
-    ReadImageSize(*image, fileName);
-    {
-        std::lock_guard guard(Lock);
-        // A scan that was let go adds nothing more: the list may already belong to a new scan.
-        if (sender && sender->Terminated())
-            return;
-        if (!AddPendingLocked(std::move(image)))
-            return;
+    // The keywords the file holds, as LoadKeywords reads them.
+    image->Keywords = std::make_shared<TKeywords>();
+    image->Keywords->FileKeywords = facts.FileKeywords;
+    // A picture whose size cannot be read has size 0.
+    image->Width = facts.Width;
+    image->Height = facts.Height;
+    image->BitsPerPixel = facts.BitsPerPixel;
+    return image;
+}
+
+void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QString, double>> files)
+{
+    // The grid shows a folder's pictures by name: read them in that order, so that the first
+    // screen is read first. A folder's files stay before those of its subfolders.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto folderLength = [](const QString& path) { return path.lastIndexOf(u'/') + 1; };
+    for (auto first = files.begin(); first != files.end();) {
+        const QStringView folder = QStringView(first->first).left(folderLength(first->first));
+        auto last = std::find_if(first, files.end(), [&](const auto& file) {
+            return QStringView(file.first).left(folderLength(file.first)) != folder;
+        });
+        const qsizetype skip = folder.size();
+        std::stable_sort(first, last, [&](const auto& a, const auto& b) {
+            return collator.compare(QStringView(a.first).mid(skip), QStringView(b.first).mid(skip)) < 0;
+        });
+        first = last;
     }
-    GetMetaDataSource()->GetValidMetaData(fileName, true, date);
+
+    // Each file is read once (size, keywords and metadata) by one of the workers; the pictures
+    // join the pending list in the order of `files` as soon as all before them are read.
+    struct TRead {
+        std::unique_ptr<TISImage> Image;
+        bool Done = false;
+    };
+    const size_t count = files.size();
+    std::vector<TRead> reads(count);
+    std::atomic<size_t> next{0};
+    std::mutex publishLock; // guards `reads`' Done flags and `published`; keeps the order
+    size_t published = 0;
+    const auto stopped = [sender] { return sender && sender->Terminated(); };
+
+    const auto work = [&] {
+        for (size_t i = next++; i < count && !stopped(); i = next++) {
+            const auto& [fileName, date] = files[i];
+            std::unique_ptr<TISImage> image;
+            try {
+                const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName);
+                image = MakeImage(fileName, date, facts);
+                GetMetaDataSource()->GetValidMetaData(fileName, true, date, facts);
+            } catch (const std::exception& error) {
+                LogMessage(QByteArray("Reading a found picture failed: ") + error.what());
+            }
+            std::lock_guard order(publishLock);
+            reads[i].Image = std::move(image);
+            reads[i].Done = true;
+            if (i != published)
+                continue;
+            std::lock_guard guard(Lock);
+            const bool first = published == 0;
+            // A scan that was let go adds nothing more: the list may already belong to a new scan.
+            for (; published < count && reads[published].Done; ++published)
+                if (reads[published].Image && !stopped())
+                    AddPendingLocked(std::move(reads[published].Image));
+            // The first pictures go to the views at once rather than with the next tick of the
+            // directory server's timer: the first screen waits for them. The call is dropped
+            // when the source (its window) is gone first.
+            if (first && !stopped())
+                QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
+        }
+    };
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>(cores, count) > 0 ? std::min<size_t>(cores, count) - 1 : 0;
+    std::vector<std::thread> workers;
+    workers.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        workers.emplace_back(work);
+    work();
+    for (auto& worker : workers)
+        worker.join();
 }
 
 void TImageSource::ClearImagesLocked()

@@ -13,6 +13,7 @@
 #include "foundation/files/dir_watcher_thread.h"
 #include "imaging/server/abstract_image.h"
 #include "imaging/server/image_server.h"
+#include "imaging/server/meta_data_source.h"
 #include "imaging/server/scan_hd_thread.h"
 
 #include <QObject>
@@ -96,10 +97,20 @@ public:
     TScanSettings::TFilterEvent OnFilter;
 };
 
-// The full scan: each file found goes to the source's AddFoundFile.
+// The full scan: the listing collects the files, then the source reads them (AddFoundFiles) on
+// every core, each folder's files in the order of their names.
 class TScanHDThread_IS : public TScanHDThread2 {
 public:
     explicit TScanHDThread_IS(const QByteArray& name);
+
+    // A file the listing found: full name and date. Scan thread only.
+    void Found(const QString& fileName, double date) { FoundFiles.emplace_back(fileName, date); }
+
+protected:
+    void ScanDone() override;
+
+private:
+    std::vector<std::pair<QString, double>> FoundFiles;
 };
 
 // The rescan: lists the folder again and compares the listing with the source's pictures.
@@ -170,8 +181,10 @@ public:
     QObject* GetWindow() const { return Window.get(); }
     TImageServer* GetServer() const { return Server; }
 
-    // Called by the full scan for each picture file, in the scan thread.
-    void AddFoundFile(TScanHDThread* sender, const QString& folder, const QString& name, int64_t size, double date);
+    // Called by the full scan with the picture files it listed, in the scan thread: reads them on
+    // every core and adds them to the pending pictures in the order given. Returns when all are
+    // read or the scan was stopped.
+    void AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QString, double>> files);
 
     // Message 2025 (main thread).
     void WndProc();
@@ -190,6 +203,8 @@ private:
     // Appends a picture to the pending additions unless the list or the pending additions hold
     // its file already (case-sensitive). Lock held. False when it was refused.
     bool AddPendingLocked(std::unique_ptr<TISImage> image);
+    // A picture of the file with its size and keywords out of one read of the file.
+    std::unique_ptr<TISImage> MakeImage(const QString& fileName, double date, const TPhotoFileFacts& facts) const;
     void PostChanged();
 
     std::recursive_mutex Lock;

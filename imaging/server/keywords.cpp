@@ -112,7 +112,22 @@ void TKeywords::LoadFromFile(const QString& fileName)
         EditedKeywords.reset();
     }
     FileKeywords = ReadQuietly(access.GetIPTCKeywords, fileName);
-    const std::optional<QStringList> xp = ReadQuietly(access.ReadXPKeywords, fileName);
+    Merge(ReadQuietly(access.ReadXPKeywords, fileName));
+}
+
+void TKeywords::LoadFromMetadata(const QString& fileName, const TPhotoFileMetadata& metadata)
+{
+    if (KeywordReadersReplaced()) {
+        LoadFromFile(fileName);
+        return;
+    }
+    FileKeywords = metadata.IPTCKeywords;
+    EditedKeywords.reset();
+    Merge(metadata.XPKeywords);
+}
+
+void TKeywords::Merge(const std::optional<QStringList>& xp)
+{
     if (!xp || xp->isEmpty())
         return;
     if (!FileKeywords) {
@@ -147,6 +162,12 @@ void SetKeywordFileAccess(const TKeywordFileAccess& access)
 {
     std::lock_guard guard(g_accessLock);
     g_access = access;
+}
+
+bool KeywordReadersReplaced()
+{
+    std::lock_guard guard(g_accessLock);
+    return static_cast<bool>(g_access.GetIPTCKeywords) || static_cast<bool>(g_access.ReadXPKeywords);
 }
 
 TKeywordFileAccess GetKeywordFileAccess()

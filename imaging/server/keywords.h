@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "imaging/files/image_utils.h"
+
 namespace woc {
 
 class TKeywords {
@@ -52,6 +54,9 @@ public:
 
     // Reads the IPTC keywords and adds the XP keywords not yet among them. Never raises.
     void LoadFromFile(const QString& fileName);
+    // The same out of the file's metadata read already (the readers installed in place of the
+    // files' own read the file instead). Never raises.
+    void LoadFromMetadata(const QString& fileName, const TPhotoFileMetadata& metadata);
     // Writes pending edits into the XP and then the IPTC keywords of the file; the edited list
     // becomes the file list. Nothing happens without edits. On a failure the writer's exception
     // passes through and the edits are kept.
@@ -59,6 +64,10 @@ public:
 
     // The current keywords as comma text.
     QString GetCommaText() const;
+
+private:
+    // Adds the XP keywords not yet among the file's keywords.
+    void Merge(const std::optional<QStringList>& xp);
 };
 
 using TKeywordsRef = std::shared_ptr<TKeywords>;
@@ -76,6 +85,8 @@ struct TKeywordFileAccess {
 
 // Installs the process-wide keyword readers and writers (set once at start-up).
 void SetKeywordFileAccess(const TKeywordFileAccess& access);
+// Readers other than the image files' own are installed.
+bool KeywordReadersReplaced();
 // The installed functions, every member filled.
 TKeywordFileAccess GetKeywordFileAccess();
 

@@ -57,24 +57,6 @@ double NowAsTDateTime()
     return DateTimeToDays(QDateTime::currentDateTime());
 }
 
-// The picture's size from the image utility; false (and zeros) when it cannot be read.
-bool ReadPictureSize(const QString& path, int32_t& width, int32_t& height)
-{
-    width = 0;
-    height = 0;
-    int w = 0;
-    int h = 0;
-    int bitsPerPixel = 0;
-    try {
-        if (!GetImageUtils().GetImageFileSize(path, w, h, bitsPerPixel))
-            return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
 
 // The platform's short date and long time format, as GetEXIFText writes the capture date.
 QString PlatformDateTimeFormat(const QLocale& locale)
@@ -126,15 +108,15 @@ struct TExifFacts {
     QByteArray Camera;
 };
 
-// The capture date, orientation and camera through the image utility's EXIF lines.
-TExifFacts ReadExifFacts(const QString& path)
+// The capture date, orientation and camera out of the image utility's EXIF texts.
+TExifFacts ExifFactsOf(const TPhotoFileMetadata& metadata)
 {
     TExifFacts facts;
-    facts.ExifDate = ParsePlatformDateTime(TImageUtils::GetEXIFText(path, 4));
+    facts.ExifDate = ParsePlatformDateTime(metadata.ExifTexts[4]);
     bool ok = false;
-    const int orientation = TImageUtils::GetEXIFText(path, 5).trimmed().toInt(&ok);
+    const int orientation = metadata.ExifTexts[5].trimmed().toInt(&ok);
     facts.Orientation = ok ? orientation : 0;
-    const QString camera = TImageUtils::GetEXIFText(path, 1) + u' ' + TImageUtils::GetEXIFText(path, 2);
+    const QString camera = metadata.ExifTexts[1] + u' ' + metadata.ExifTexts[2];
     facts.Camera = WideToAnsi(camera.trimmed());
     return facts;
 }
@@ -499,7 +481,35 @@ std::shared_ptr<TMetaData> TMetaDataSource::FindEntryLocked(const QString& folde
     return nullptr;
 }
 
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
+{
+    TPhotoFileFacts facts;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    try {
+        facts.SizeRead = GetImageUtils().GetImageFileSize(path, width, height, bitsPerPixel);
+    } catch (const std::exception&) {
+        facts.SizeRead = false;
+    }
+    if (facts.SizeRead) {
+        facts.Width = width;
+        facts.Height = height;
+        facts.BitsPerPixel = bitsPerPixel;
+    }
+    facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
+    TKeywords keywords;
+    keywords.LoadFromMetadata(path, facts.Metadata);
+    facts.FileKeywords = std::move(keywords.FileKeywords);
+    return facts;
+}
+
 TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool reload)
+{
+    return GetMetaData(path, store, reload, nullptr);
+}
+
+TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool reload, const TPhotoFileFacts* given)
 {
     const QString folder = FolderOf(path);
     const QString name = NameOf(path);
@@ -518,19 +528,19 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
     if (found)
         Invalidate(path);
 
-    // Reading the file is slow: the other threads go on meanwhile.
-    int32_t width = 0;
-    int32_t height = 0;
-    if (!ReadPictureSize(path, width, height))
+    // Reading the file is slow: the other threads go on meanwhile. One read gives everything.
+    const TPhotoFileFacts read = given ? TPhotoFileFacts() : ReadPhotoFileFacts(path);
+    const TPhotoFileFacts& facts = given ? *given : read;
+    if (!facts.SizeRead)
         return nullptr;
     TKeywords keywords;
-    keywords.LoadFromFile(path);
+    keywords.FileKeywords = facts.FileKeywords;
     const TFileStamp stamp = GetFileStamp(path);
     const double fileDate = stamp.Time;
     const int64_t fileSize = stamp.Size;
-    const TExifFacts exif = ReadExifFacts(path);
-    auto entry = std::make_shared<TMetaData>(path, fileSize, fileDate, exif.ExifDate, width, height, &keywords,
-                                             exif.Camera, QByteArray(), 0, exif.Orientation);
+    const TExifFacts exif = ExifFactsOf(facts.Metadata);
+    auto entry = std::make_shared<TMetaData>(path, fileSize, fileDate, exif.ExifDate, facts.Width, facts.Height,
+                                             &keywords, exif.Camera, QByteArray(), 0, exif.Orientation);
     if (!store) {
         entry->Stored = false;
         return entry;
@@ -559,6 +569,19 @@ TMetaDataRef TMetaDataSource::GetValidMetaData(const QString& path, bool store, 
     if (entry && entry->FileName == NameOf(path) && entry->FileDate != fileDate) {
         Invalidate(path);
         entry = GetMetaData(path, store, false);
+    }
+    return entry;
+}
+
+TMetaDataRef TMetaDataSource::GetValidMetaData(const QString& path, bool store, double fileDate,
+                                               const TPhotoFileFacts& facts)
+{
+    if (store && !IsOutsideDataFolder(path))
+        return nullptr;
+    TMetaDataRef entry = GetMetaData(path, store, false, &facts);
+    if (entry && entry->FileName == NameOf(path) && entry->FileDate != fileDate) {
+        Invalidate(path);
+        entry = GetMetaData(path, store, false, &facts);
     }
     return entry;
 }

@@ -20,6 +20,19 @@
 
 namespace woc {
 
+// What one read of a photo file gives the scan and the database: the picture's size, its
+// metadata (exiv2 parses the file once) and its keywords as TKeywords reads them (the picture and
+// its database entry both take them).
+struct TPhotoFileFacts {
+    bool SizeRead = false; // false: the size could not be read (then all three are 0)
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitsPerPixel = 0;
+    TPhotoFileMetadata Metadata;
+    std::optional<QStringList> FileKeywords;
+};
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path);
+
 class TMetaData {
 public:
     // `fileName` may be a full path: only the name part is kept. The keywords are copied (by
@@ -74,8 +87,14 @@ public:
     // database, else it is the caller's alone (`Stored` False). With `reload` an entry found in
     // memory is read again from the file when its file date is not 0.
     TMetaDataRef GetMetaData(const QString& path, bool store, bool reload);
+    // The same; a missing entry is made from the file's facts when the caller read them already
+    // (none: the file is read).
+    TMetaDataRef GetMetaData(const QString& path, bool store, bool reload, const TPhotoFileFacts* facts);
     // The entry, read again when its file date differs from `fileDate`.
     TMetaDataRef GetValidMetaData(const QString& path, bool store, double fileDate);
+    // The same, with the file's facts read already by the caller: a missing or outdated entry is
+    // made from them instead of reading the file again.
+    TMetaDataRef GetValidMetaData(const QString& path, bool store, double fileDate, const TPhotoFileFacts& facts);
     // The EXIF capture date when the entry has one (`fromExif` True), else the file date. A file
     // without an entry answers its modification date, or 0 when it is missing.
     double GetImageDate(const QString& path, bool& fromExif, bool store);

@@ -3,6 +3,8 @@
 #include "common/test_util.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/messages/messages.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/files/property_item_io.h"
 #include "imaging/server/keywords.h"
 #include "imaging/server/meta_data_source.h"
 #include "server_test_support.h"
@@ -248,8 +250,8 @@ TEST_F(ImageSourceTest, AChangeDuringTheFullScanIsNotLost)
     auto listener = std::make_shared<TRecordingListener>();
     TImageSource* source = GetDirectoryServer()->GetImageSource(Settings(folder), false);
     source->AddListener(listener);
-    // The scan has listed the folder and waits in its first file.
-    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() == 1; }, kEventWaitMs));
+    // The scan has listed the folder and waits in its first files.
+    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() >= 1; }, kEventWaitMs));
     EXPECT_TRUE(source->IsScanning());
     const QString late = Photo(folder, "late.jpg");
     ASSERT_TRUE(WaitUntil([&] { return source->IsRescanPending(); }, kEventWaitMs))
@@ -359,7 +361,7 @@ TEST_F(ImageSourceTest, ARequesterJoiningARunningScanHearsItsEnd)
     first.OnScanDone = [&](TImageSource*) { told.push_back(1); };
     TDirectoryServer* server = GetDirectoryServer();
     TImageSource* source = server->GetImageSource(first, false);
-    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() == 1; }, kEventWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() >= 1; }, kEventWaitMs));
 
     TScanSettings second = Settings(folder);
     second.OnScanDone = [&](TImageSource*) { told.push_back(2); };
@@ -473,7 +475,7 @@ TEST_F(ImageSourceTest, ASourceFreedWhileItsScanRunsWaitsForIt)
         Photo(folder, QStringLiteral("p%1.jpg").arg(i));
     m_gate.Close();
     auto source = std::make_unique<TImageSource>(Settings(folder));
-    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() == 1; }, kEventWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return m_gate.Waiting.load() >= 1; }, kEventWaitMs));
     // Freed while the scan waits inside a file: the destructor lets the scan go and waits.
     std::thread opener([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -484,7 +486,83 @@ TEST_F(ImageSourceTest, ASourceFreedWhileItsScanRunsWaitsForIt)
     const int passed = m_gate.Passed.load();
     test::WaitUntil([] { return false; }, 300);
     EXPECT_EQ(m_gate.Passed.load(), passed) << "no scan reads a file for the freed source";
-    EXPECT_LE(passed, 1);
+    // Each of the scan's readers was inside one file at most (its keywords are read once).
+    EXPECT_LE(passed, static_cast<int>(std::min(6u, std::max(1u, std::thread::hardware_concurrency()))));
+}
+
+// The scan reads each photo once, on all cores, and hands the pictures over in the order the grid
+// shows them (by name, letter case ignored): what a view sees of them, and the database entries,
+// are what the separate readers of the files give.
+TEST_F(ImageSourceTest, TheScanHandsOverThePhotosByNameWithWhatTheirFilesHold)
+{
+    SetKeywordFileAccess({}); // the files' own keyword readers
+    const QString folder = Folder();
+    QStringList expected;
+    const int count = 24;
+    for (int i = 0; i < count; ++i) {
+        // Written in another order than their names; letter case alternates.
+        const int n = (i * 7) % count;
+        const QString name = QStringLiteral("%1%2.jpg").arg(n % 2 ? "Bild" : "bild").arg(n, 2, 10, QChar('0'));
+        const QString path = Photo(folder, name, QColor::fromHsv(n * 15, 200, 200), 40 + n, 30);
+        if (n % 3 == 0)
+            WriteIptcKeywords(path, {"Feier", QByteArray("Gast ") + QByteArray::number(n)});
+    }
+    for (int n = 0; n < count; ++n)
+        expected << folder + QStringLiteral("/%1%2.jpg").arg(n % 2 ? "Bild" : "bild").arg(n, 2, 10, QChar('0'));
+
+    auto listener = std::make_shared<TRecordingListener>();
+    TImageSource* source = ListenedSource(folder, listener, count);
+    EXPECT_EQ(listener->Added, expected);
+
+    TMetaDataSource separate(m_dir.filePath("separate.bin"));
+    const std::unique_ptr<TAbstractImageList> images = source->CopyImages({}, 0);
+    ASSERT_EQ(images->Count(), count);
+    for (int i = 0; i < images->Count(); ++i) {
+        const auto* image = dynamic_cast<const TISImage*>(images->GetItem(i));
+        ASSERT_NE(image, nullptr);
+        const QString path = image->GetFileName();
+        SCOPED_TRACE(path.toStdString());
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+        ASSERT_TRUE(GetImageUtils().GetImageFileSize(path, width, height, depth));
+        EXPECT_EQ(image->Width, width);
+        EXPECT_EQ(image->Height, height);
+        EXPECT_EQ(image->BitsPerPixel, depth);
+        TKeywords keywords;
+        keywords.LoadFromFile(path);
+        ASSERT_TRUE(image->Keywords);
+        EXPECT_EQ(image->Keywords->FileKeywords, keywords.FileKeywords);
+
+        const TMetaDataRef stored = GetMetaDataSource()->GetMetaData(path, true, false);
+        const TMetaDataRef read = separate.GetMetaData(path, true, false);
+        ASSERT_TRUE(stored && read);
+        EXPECT_EQ(stored->FileDate, read->FileDate);
+        EXPECT_EQ(stored->FileSize, read->FileSize);
+        EXPECT_EQ(stored->Width, read->Width);
+        EXPECT_EQ(stored->Height, read->Height);
+        EXPECT_EQ(stored->ExifDate, read->ExifDate);
+        EXPECT_EQ(stored->Camera, read->Camera);
+        EXPECT_EQ(stored->Orientation, read->Orientation);
+        ASSERT_EQ(stored->Keywords != nullptr, read->Keywords != nullptr);
+        if (read->Keywords) {
+            EXPECT_EQ(stored->Keywords->GetKeywords(), read->Keywords->GetKeywords());
+        }
+    }
+}
+
+// A recursive scan keeps a folder's photos before those of its subfolders, each folder by name.
+TEST_F(ImageSourceTest, ARecursiveScanOrdersByNameWithinEachFolder)
+{
+    const QString folder = Folder();
+    const QString sub = Folder(QStringLiteral("photos/a_sub"));
+    const QStringList expected = {Photo(folder, "a.jpg"), Photo(folder, "B.jpg"), Photo(folder, "c.jpg"),
+                                  Photo(sub, "A.jpg"), Photo(sub, "b.jpg")};
+    auto listener = std::make_shared<TRecordingListener>();
+    TImageSource* source = GetDirectoryServer()->GetImageSource(Settings(folder, true), false);
+    source->AddListener(listener);
+    ASSERT_TRUE(WaitUntil([&] { return listener->Added.size() == 5 && source->IsScanComplete(); }, kEventWaitMs));
+    EXPECT_EQ(listener->Added, expected);
 }
 
 } // namespace

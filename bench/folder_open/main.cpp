@@ -1,0 +1,373 @@
+// Opening a folder of photos in the folder view, the way the pages do it: the folder is handed to
+// the view (as the folder tree does on a click), which asks the directory server for the folder's
+// image source; the scan lists the files and reads their size, keywords and metadata; the view
+// shows the pictures as they arrive and the image server's preload threads bring their
+// thumbnails. Measured from the moment the folder is handed over:
+//   - first screen: every cell of the first screen shows its thumbnail;
+//   - all thumbnails: every picture is in the view with its thumbnail in the cache;
+//   - the peak resident memory of the process during the opening.
+// Beside it, in the same run (before and after, to see the machine's load), the reference: a
+// reader of the same EXIF thumbnails on 8 threads (find the thumbnail in the EXIF data, decode
+// it, fit it into 96 pixels).
+//
+// The folder (12-megapixel JPEGs with camera, date, orientation, XP keywords, every fourth with
+// IPTC keywords, and a 160 x 120 EXIF thumbnail) is made in a temporary folder first, on three
+// threads; the metadata database lives in a temporary folder too, so it starts empty.
+//
+//   bench_folder_open [pictures]     (default 1000; 10000 for the full figure)
+
+#include "browser/folders/folder_image_view.h"
+#include "imaging/files/gp_bitmap.h"
+#include "imaging/files/property_item_io.h"
+#include "imaging/server/image_server.h"
+#include "imaging/server/meta_data_source.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kReferenceThreads = 8;
+constexpr int kThumbnailBox = 96;
+
+QByteArray JpegBytes(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+
+// A photo-like picture: broad gradients with fine grain.
+QImage MakePicture()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int((state >> 24) % 7) - 3;
+            line[x] = qRgb(std::clamp(x * 255 / kWidth + grain, 0, 255), std::clamp(y * 255 / kHeight + grain, 0, 255),
+                           std::clamp((x + y) * 255 / (kWidth + kHeight) - grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+QString FileOf(const QString& folder, int i)
+{
+    return folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QChar('0'));
+}
+
+QByteArray Utf16Zero(const QString& text)
+{
+    QByteArray bytes((text.size() + 1) * 2, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
+
+// Each photo: the same full picture, its own thumbnail (its own colour), date and keywords.
+bool MakeFolder(const QString& folder, int pictures)
+{
+    const QByteArray picture = JpegBytes(MakePicture(), 85);
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) // the machine is shared: three writers
+        workers.emplace_back([&] {
+            for (int i = next++; i < pictures && !failed; i = next++) {
+                QImage thumbnail(160, 120, QImage::Format_RGB32);
+                thumbnail.fill(qRgb(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+                woc::TPropertyItemList items;
+                items.push_back(woc::MakeAsciiItem(271, "BenchCam", true));
+                items.push_back(woc::MakeAsciiItem(272, QByteArray("Model ") + QByteArray::number(i % 7), true));
+                items.push_back(woc::MakeShortItem(woc::PropertyTagOrientation, 1));
+                items.push_back(woc::MakeAsciiItem(woc::PropertyTagDateTimeOriginal,
+                                                   QStringLiteral("2024:05:%1 10:%2:%3")
+                                                       .arg(i % 28 + 1, 2, 10, QChar('0'))
+                                                       .arg(i / 60 % 60, 2, 10, QChar('0'))
+                                                       .arg(i % 60, 2, 10, QChar('0'))
+                                                       .toLatin1(),
+                                                   true));
+                items.push_back(woc::MakeBytesItem(woc::PropertyTagXPKeywords, woc::PropertyTypeByte,
+                                                   Utf16Zero(QStringLiteral("Urlaub,Strand %1").arg(i % 5))));
+                items.push_back(
+                    woc::MakeBytesItem(woc::PropertyTagThumbnailData, woc::PropertyTypeByte, JpegBytes(thumbnail, 80)));
+                try {
+                    const QByteArray bytes = woc::EmbedPropertyItemsInJpeg(picture, items);
+                    QFile file(FileOf(folder, i));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                        failed = true;
+                        continue;
+                    }
+                    file.close();
+                    if (i % 4 == 0)
+                        woc::WriteIptcKeywords(FileOf(folder, i), {"Familie", QByteArray("Tag ") + QByteArray::number(i)});
+                } catch (const std::exception&) {
+                    failed = true;
+                }
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    return !failed;
+}
+
+// --- memory --------------------------------------------------------------------------------
+
+long long StatusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = key;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::atoll(line.c_str() + prefix.size()) * 1024;
+    return -1;
+}
+
+// Starts a new peak: the peak resident size is set back to the present one.
+void ResetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string LoadAverage()
+{
+    std::ifstream load("/proc/loadavg");
+    std::string a, b, c;
+    load >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// --- the reference -------------------------------------------------------------------------
+
+// The EXIF thumbnail's JPEG bytes out of the file's first APP1 segment; empty when it has none.
+QByteArray ExifThumbnail(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(64 * 1024);
+    const auto* p = reinterpret_cast<const uchar*>(head.constData());
+    const qsizetype n = head.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return {};
+    qsizetype at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uchar marker = p[at + 1];
+        const int length = qFromBigEndian<quint16>(p + at + 2);
+        if (marker == 0xE1 && at + 10 <= n && std::memcmp(p + at + 4, "Exif\0\0", 6) == 0) {
+            const qsizetype tiff = at + 10;
+            const qsizetype end = std::min<qsizetype>(n, at + 2 + length);
+            const bool little = p[tiff] == 'I';
+            const auto u16 = [&](qsizetype o) -> quint32 {
+                if (tiff + o + 2 > end)
+                    return 0;
+                return little ? qFromLittleEndian<quint16>(p + tiff + o) : qFromBigEndian<quint16>(p + tiff + o);
+            };
+            const auto u32 = [&](qsizetype o) -> quint32 {
+                if (tiff + o + 4 > end)
+                    return 0;
+                return little ? qFromLittleEndian<quint32>(p + tiff + o) : qFromBigEndian<quint32>(p + tiff + o);
+            };
+            const quint32 ifd0 = u32(4);
+            const quint32 ifd1 = u32(ifd0 + 2 + 12 * u16(ifd0));
+            if (ifd1 == 0)
+                return {};
+            quint32 offset = 0;
+            quint32 size = 0;
+            for (quint32 e = 0, count = u16(ifd1); e < count; ++e) {
+                const quint32 entry = ifd1 + 2 + 12 * e;
+                if (u16(entry) == 0x0201)
+                    offset = u32(entry + 8);
+                else if (u16(entry) == 0x0202)
+                    size = u32(entry + 8);
+            }
+            if (offset == 0 || size == 0 || tiff + offset + size > end)
+                return {};
+            return head.mid(tiff + offset, size);
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+struct TReferenceResult {
+    double Ms = 0;
+    int Read = 0;
+    long long PeakGrowth = 0;
+};
+
+TReferenceResult RunReference(const QString& folder, int pictures)
+{
+    ResetPeak();
+    const long long before = StatusBytes("VmRSS:");
+    std::atomic<int> next{0};
+    std::atomic<int> read{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kReferenceThreads; ++t)
+        workers.emplace_back([&] {
+            for (int i = next++; i < pictures; i = next++) {
+                QImage thumbnail;
+                if (thumbnail.loadFromData(ExifThumbnail(FileOf(folder, i)), "JPEG")
+                    && !thumbnail.scaled(kThumbnailBox, kThumbnailBox, Qt::KeepAspectRatio, Qt::SmoothTransformation).isNull())
+                    ++read;
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    TReferenceResult result;
+    result.Ms = double(timer.nsecsElapsed()) / 1e6;
+    result.Read = read;
+    result.PeakGrowth = StatusBytes("VmHWM:") - before;
+    return result;
+}
+
+// --- the folder view -----------------------------------------------------------------------
+
+// Every cell of the last paint has its thumbnail.
+bool ScreenDelivered(woc::TImageView& view)
+{
+    int visible = 0;
+    const int columns = std::max(1, view.ColumnCount());
+    for (int i = 0; i < view.GetImageCount(); ++i) {
+        const woc::TImageInfo* cell = view.GetCellAt(i / columns, i % columns);
+        if (cell == nullptr || !cell->Visible)
+            continue;
+        ++visible;
+        if (!cell->Delivered)
+            return false;
+    }
+    return visible > 0;
+}
+
+bool Busy(woc::TPreloadFSBMCache* cache)
+{
+    if (cache == nullptr)
+        return false;
+    woc::TPreloadThread* thread = cache->GetPreloadThread();
+    int queued = thread->WorkCount();
+    for (int p = 0; p < woc::TPreloadThread::kPriorityCount; ++p)
+        queued += thread->QueueLength(p);
+    return queued > 0;
+}
+
+struct TViewResult {
+    double FirstScreenMs = -1;
+    double AllMs = -1;
+    double ScanMs = -1;
+    int Shown = 0;
+    int Thumbnails = 0;
+    long long Before = 0;
+    long long Peak = 0;
+};
+
+TViewResult RunView(const QString& folder, int pictures)
+{
+    TViewResult result;
+    woc::TImageServer* server = woc::GetImageServer();
+    woc::TPreloadFSBMCache* small = server->GetSmallCache();
+    woc::TImageViewEx view;
+    view.resize(1024, 768);
+    view.SetFormatSet(QStringLiteral(".jpg,.jpeg"));
+    view.show();
+    QCoreApplication::processEvents();
+    ResetPeak();
+    result.Before = StatusBytes("VmRSS:");
+
+    QElapsedTimer timer;
+    timer.start();
+    view.SetFolder(folder);
+    QTimer heartbeat;
+    heartbeat.start(10);
+    const qint64 limit = 600000;
+    while (timer.elapsed() < limit) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (result.FirstScreenMs < 0 && ScreenDelivered(view))
+            result.FirstScreenMs = double(timer.nsecsElapsed()) / 1e6;
+        if (result.ScanMs < 0 && view.ScanFinished())
+            result.ScanMs = double(timer.nsecsElapsed()) / 1e6;
+        if (result.FirstScreenMs >= 0 && view.ScanFinished() && view.GetImageCount() >= pictures
+            && (small->Count() >= pictures || (!Busy(small) && !Busy(server->GetLargeCache()))))
+            break;
+    }
+    result.AllMs = double(timer.nsecsElapsed()) / 1e6;
+    result.Shown = view.GetImageCount();
+    result.Thumbnails = small->Count();
+    result.Peak = StatusBytes("VmHWM:");
+    view.StopScan(true);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    QTemporaryDir folder;
+    QTemporaryDir database;
+    if (!folder.isValid() || !database.isValid()) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    woc::SetMetaDataFolder(database.path());
+    QElapsedTimer making;
+    making.start();
+    if (!MakeFolder(folder.path(), pictures)) {
+        std::printf("could not write the pictures\n");
+        return 1;
+    }
+    std::printf("folder of %d 12-megapixel JPEGs with EXIF thumbnails made in %.1f s; load average %s; cores %u\n",
+                pictures, double(making.elapsed()) / 1000.0, LoadAverage().c_str(), std::thread::hardware_concurrency());
+
+    const TReferenceResult before = RunReference(folder.path(), pictures);
+    const TViewResult view = RunView(folder.path(), pictures);
+    const TReferenceResult after = RunReference(folder.path(), pictures);
+    const double reference = std::min(before.Ms, after.Ms);
+
+    std::printf("reference, %d threads reading the EXIF thumbnails: %.1f ms before, %.1f ms after (%d read), peak "
+                "growth %.1f MB\n",
+                kReferenceThreads, before.Ms, after.Ms, before.Read, double(std::max(before.PeakGrowth, after.PeakGrowth)) / 1e6);
+    std::printf("folder view, first screen of thumbnails: %.1f ms after the folder was handed over (goal 300 ms)\n",
+                view.FirstScreenMs);
+    std::printf("folder view, all %d thumbnails: %.1f ms (scan done at %.1f ms; %d shown, %d thumbnails cached), "
+                "%.2fx the reference's %.1f ms (goal 2x)\n",
+                pictures, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.AllMs / reference, reference);
+    std::printf("folder view, peak resident memory %.1f MB (%.1f MB before the folder was handed over)\n",
+                double(view.Peak) / 1e6, double(view.Before) / 1e6);
+    std::printf("load average after the run: %s\n", LoadAverage().c_str());
+    // The servers and the database go before the statics they log through and before the
+    // temporary folders.
+    woc::FreeMetaDataSource();
+    return 0;
+}

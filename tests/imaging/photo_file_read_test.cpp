@@ -1,0 +1,163 @@
+// The one read of a photo file that the folder scan and the metadata database share gives what
+// the separate readers give: the EXIF texts, the IPTC and XP keywords, the picture's size, and
+// the database entry made from it.
+
+#include "imaging/files/image_utils.h"
+#include "imaging/files/property_item_io.h"
+#include "imaging/server/keywords.h"
+#include "imaging/server/meta_data_source.h"
+#include "picture_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace woc {
+namespace {
+
+Exiv2::DataBuf Utf16(const QString& text)
+{
+    Exiv2::DataBuf buffer(long(text.size() * 2 + 2));
+    std::memset(buffer.pData_, 0, size_t(buffer.size_));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text[i].unicode(), buffer.pData_ + 2 * i);
+    return buffer;
+}
+
+void SetXPKeywordsOf(Exiv2::ExifData& exif, const QString& commaText)
+{
+    const Exiv2::DataBuf bytes = Utf16(commaText);
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::unsignedByte);
+    value->read(bytes.pData_, bytes.size_, Exiv2::littleEndian);
+    exif["Exif.Image.XPKeywords"].setValue(value.get());
+}
+
+struct TPhotoCase {
+    const char* Name;
+    bool Exif;         // make, model, capture date, orientation
+    const char* XP;    // XP keywords as comma text, or none
+    QList<QByteArray> Iptc;
+    bool Picture;      // false: a text file named like a photo
+};
+
+class PhotoFileReadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        SetKeywordFileAccess({});
+    }
+
+    QString Make(const TPhotoCase& c)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(c.Name));
+        if (!c.Picture) {
+            test::WriteBytes(path, "no picture at all");
+            return path;
+        }
+        test::SaveImage(test::Photo(64, 48), path, "JPEG");
+        if (c.Exif || c.XP)
+            test::EditExif(path, [&](Exiv2::ExifData& exif) {
+                if (c.Exif) {
+                    exif["Exif.Image.Make"] = "Kamerawerk";
+                    exif["Exif.Image.Model"] = "KW 7 ";
+                    exif["Exif.Photo.DateTimeOriginal"] = "2021:07:14 18:05:09";
+                    exif["Exif.Image.Orientation"] = uint16_t(6);
+                }
+                if (c.XP)
+                    SetXPKeywordsOf(exif, QString::fromUtf8(c.XP));
+            });
+        if (!c.Iptc.isEmpty())
+            WriteIptcKeywords(path, c.Iptc);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const TPhotoCase kCases[] = {
+    {"all.jpg", true, "Urlaub,\"Am Strand\",familie", {"Familie", "Berge"}, true},
+    {"exif_only.jpg", true, nullptr, {}, true},
+    {"xp_only.jpg", false, "Hund,Katze", {}, true},
+    {"iptc_only.jpg", false, nullptr, {"Garten"}, true},
+    {"plain.jpg", false, nullptr, {}, true},
+    {"text.jpg", false, nullptr, {}, false},
+};
+
+TEST_F(PhotoFileReadTest, OneReadGivesWhatTheSeparateReadersGive)
+{
+    for (const TPhotoCase& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Make(c);
+        const TPhotoFileMetadata metadata = TImageUtils::ReadPhotoFileMetadata(path);
+        for (const int kind : {1, 2, 4, 5})
+            EXPECT_EQ(metadata.ExifTexts[kind], TImageUtils::GetEXIFText(path, kind)) << "kind " << kind;
+        EXPECT_EQ(metadata.IPTCKeywords, TImageUtils::GetIPTCKeywords(path));
+
+        TKeywords separate;
+        separate.LoadFromFile(path);
+        TKeywords shared;
+        shared.LoadFromMetadata(path, metadata);
+        EXPECT_EQ(shared.FileKeywords, separate.FileKeywords);
+        EXPECT_FALSE(shared.IsModified());
+
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+        const bool sized = GetImageUtils().GetImageFileSize(path, width, height, depth);
+        const TPhotoFileFacts facts = ReadPhotoFileFacts(path);
+        EXPECT_EQ(facts.SizeRead, sized);
+        EXPECT_EQ(facts.Width, sized ? width : 0);
+        EXPECT_EQ(facts.Height, sized ? height : 0);
+        EXPECT_EQ(facts.BitsPerPixel, sized ? depth : 0);
+        EXPECT_EQ(sized, c.Picture);
+    }
+    // The case with everything reads as a camera writes it.
+    const TPhotoFileMetadata all = TImageUtils::ReadPhotoFileMetadata(m_dir.filePath("all.jpg"));
+    EXPECT_EQ(all.ExifTexts[1], QStringLiteral("Kamerawerk"));
+    EXPECT_EQ(all.ExifTexts[5], QStringLiteral("6"));
+    TKeywords keywords;
+    keywords.LoadFromMetadata(m_dir.filePath("all.jpg"), all);
+    EXPECT_EQ(keywords.GetKeywords(), (QStringList{"Familie", "Berge", "Urlaub", "Am Strand"}))
+        << "IPTC first, then the XP keywords not among them (letter case ignored)";
+}
+
+TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabase)
+{
+    TMetaDataSource reading(m_dir.filePath("reading.bin"));
+    TMetaDataSource given(m_dir.filePath("given.bin"));
+    for (const TPhotoCase& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Make(c);
+        const TMetaDataRef read = reading.GetMetaData(path, true, false);
+        const double date = read ? read->FileDate : 0;
+        const TMetaDataRef made = given.GetValidMetaData(path, true, date, ReadPhotoFileFacts(path));
+        ASSERT_EQ(made != nullptr, read != nullptr);
+        if (!read)
+            continue;
+        EXPECT_EQ(made->FileName, read->FileName);
+        EXPECT_EQ(made->FileSize, read->FileSize);
+        EXPECT_EQ(made->FileDate, read->FileDate);
+        EXPECT_EQ(made->ExifDate, read->ExifDate);
+        EXPECT_EQ(made->Width, read->Width);
+        EXPECT_EQ(made->Height, read->Height);
+        EXPECT_EQ(made->Camera, read->Camera);
+        EXPECT_EQ(made->Orientation, read->Orientation);
+        EXPECT_EQ(made->Stored, read->Stored);
+        ASSERT_EQ(made->Keywords != nullptr, read->Keywords != nullptr);
+        if (read->Keywords) {
+            EXPECT_EQ(made->Keywords->GetKeywords(), read->Keywords->GetKeywords());
+        }
+    }
+    const TMetaDataRef all = given.GetMetaData(m_dir.filePath("all.jpg"), true, false);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Camera, QByteArray("Kamerawerk KW 7"));
+    EXPECT_EQ(all->Orientation, 6);
+    EXPECT_NE(all->ExifDate, 0);
+    EXPECT_EQ(given.TotalEntries(), 5) << "the text file gets no entry";
+}
+
+} // namespace
+} // namespace woc
