@@ -55,7 +55,7 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     LoadLanguageTexts(QStringLiteral("Texts.dat"));
     EXPECT_EQ(GetLanguageText("Business days"), QStringLiteral("business days"));
     EXPECT_EQ(ExpandTextTags(QStringLiteral("{[lang]FromPrice}"), ttNone),
-              QStringLiteral("from {[cheapestPrice]Prints.10} per print"));
+              QStringLiteral("from {[cheapestPrice]Prints.10} \u20AC per print"));
     ClearLanguageTexts();
     ClearPathMacros();
 
