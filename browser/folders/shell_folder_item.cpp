@@ -1,4 +1,5 @@
 #include "browser/folders/shell_folder_item.h"
+#include "app/core/language_texts.h"
 
 #include "foundation/files/shell_verbs.h"
 #include "foundation/text/utf8_text.h"
@@ -350,7 +351,7 @@ void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
     for (const QByteArray& verb : verbs) {
         for (const auto& [name, caption] : kCaptions)
             if (verb == name)
-                menu.addAction(QString::fromUtf8(caption))->setData(verb);
+                menu.addAction(LanguageTextOrKey(caption))->setData(verb);
     }
     const QAction* chosen = menu.exec(control->mapToGlobal(QPoint(x, y)));
     if (chosen != nullptr)

@@ -12,6 +12,7 @@
 #include "foundation/xml/xml_doc.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
@@ -91,6 +92,26 @@ TEST(ShippedDataTest, EveryErrorMessageHasAnEnglishText)
     SetErrorTextSource([](const QByteArray& k) { return GetLanguageText(k); });
     EXPECT_TRUE(Utf8ToWide(GetWOCErrorText(offline)).startsWith(QStringLiteral("The connection to the internet")));
     SetErrorTextSource({});
+    ClearLanguageTexts();
+    ClearPathMacros();
+}
+
+// Texts the pages are designed with in German (the newsletter choice of the delivery data page,
+// the CD order page's request, the folder tree's menu) read English in the demo lab's program.
+TEST(ShippedDataTest, TheGermanDesignTextsReadEnglish)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    const QRegularExpression german(QStringLiteral(R"((^|\W)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen)(\W|$))"));
+    for (const char* key : {"Newsletter akzeptieren", "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.",
+                            "Öffnen", "Kopieren", "Ausschneiden", "Einfügen", "Löschen", "Umbenennen"}) {
+        SCOPED_TRACE(key);
+        const QString english = LanguageTextOrKey(key);
+        EXPECT_NE(english, QString::fromUtf8(key));
+        EXPECT_FALSE(german.match(english).hasMatch()) << english.toStdString();
+    }
     ClearLanguageTexts();
     ClearPathMacros();
 }
