@@ -271,7 +271,7 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
         terms->CloseButton->Click();
     });
     EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
-    EXPECT_TRUE(text.contains("Terms and conditions of the demo photo lab"));
+    EXPECT_TRUE(text.contains("Terms and conditions of the Quelmo photo lab"));
 }
 
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)
