@@ -447,9 +447,10 @@ void TFormInfoBox::FitHeightToText()
     // in a box two-thirds empty. The box keeps room for its header and buttons.
     Realign(this);
     Realign(BackgroundPanel);
+    // The viewer's own rectangle: its viewport follows only when the box is shown.
     QTextDocument* document = Browser->document();
-    document->setTextWidth(Browser->viewport()->width());
-    const int chrome = height() - Browser->viewport()->height();
+    document->setTextWidth(Browser->contentsRect().width());
+    const int chrome = height() - Browser->contentsRect().height();
     const int wanted = std::max(int(std::ceil(document->size().height())) + 2 + chrome, kMinimumFittedHeight);
     if (wanted < height())
         resize(width(), wanted);
@@ -465,8 +466,10 @@ void TFormInfoBox::CentreText()
     const qreal margin = document->documentMargin();
     format.setTopMargin(margin);
     root->setFrameFormat(format);
-    document->setTextWidth(Browser->viewport()->width());
-    const int spare = Browser->viewport()->height() - int(std::ceil(document->size().height()));
+    // The viewer's rectangle, not its viewport: before the box is first shown the viewport still
+    // has the size of the design.
+    document->setTextWidth(Browser->contentsRect().width());
+    const int spare = Browser->contentsRect().height() - int(std::ceil(document->size().height()));
     if (spare <= 1)
         return;
     format.setTopMargin(margin + spare / 2);
