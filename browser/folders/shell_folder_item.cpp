@@ -336,6 +336,18 @@ bool RunContextMenuVerb(QWidget* control, TShellFolder* item, const QByteArray& 
     return succeeded;
 }
 
+namespace {
+
+// The German design caption in the lab's words; the language texts are keyed by ANSI text.
+QString MenuCaption(const char* german)
+{
+    const QString design = QString::fromUtf8(german);
+    const QString translated = GetLanguageText(WideToAnsi(design));
+    return translated.isEmpty() ? design : translated;
+}
+
+} // namespace
+
 void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
 {
     if (item == nullptr || control == nullptr)
@@ -351,7 +363,7 @@ void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
     for (const QByteArray& verb : verbs) {
         for (const auto& [name, caption] : kCaptions)
             if (verb == name)
-                menu.addAction(LanguageTextOrKey(caption))->setData(verb);
+                menu.addAction(MenuCaption(caption))->setData(verb);
     }
     const QAction* chosen = menu.exec(control->mapToGlobal(QPoint(x, y)));
     if (chosen != nullptr)

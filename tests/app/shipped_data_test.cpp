@@ -108,8 +108,9 @@ TEST(ShippedDataTest, TheGermanDesignTextsReadEnglish)
     for (const char* key : {"Newsletter akzeptieren", "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.",
                             "Öffnen", "Kopieren", "Ausschneiden", "Einfügen", "Löschen", "Umbenennen"}) {
         SCOPED_TRACE(key);
-        const QString english = LanguageTextOrKey(key);
-        EXPECT_NE(english, QString::fromUtf8(key));
+        // Keyed as every text is, by its ANSI bytes.
+        const QString english = GetLanguageText(WideToAnsi(QString::fromUtf8(key)));
+        EXPECT_FALSE(english.isEmpty());
         EXPECT_FALSE(german.match(english).hasMatch()) << english.toStdString();
     }
     ClearLanguageTexts();
