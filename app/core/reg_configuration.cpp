@@ -609,24 +609,31 @@ void TRegConfiguration::RestoreFormPlacement(QWidget* form, int mode)
     if (form == nullptr || (mode != 2 && mode != 3))
         return;
     const QByteArray name = form->objectName().toLatin1();
-    if (FirstRun) {
+    // A window whose place was never stored (the first start, or a run that ended before its
+    // window was closed) opens centred at its own size, not in a corner at a guessed one.
+    bool stored = !FirstRun;
+    int height = 0, width = 0, top = 0, left = 0, state = 0;
+    if (stored) {
+        TKeyScope scope(*this, false);
+        height = GetElementInt("Height" + name, -1);
+        width = GetElementInt("Width" + name, -1);
+        top = GetElementInt("Top" + name, 0);
+        left = GetElementInt("Left" + name, 0);
+        state = GetElementInt("WindowState" + name, 0);
+        stored = height > 0 && width > 0;
+    }
+    if (!stored) {
         const QRect screen = PrimaryScreen();
         QRect geometry = form->geometry();
         geometry.moveCenter(screen.center());
         form->setGeometry(geometry);
     } else {
-        TKeyScope scope(*this, false);
-        const int height = GetElementInt("Height" + name, 300);
-        const int width = GetElementInt("Width" + name, 400);
-        int top = GetElementInt("Top" + name, 0);
-        int left = GetElementInt("Left" + name, 0);
         const QSize total = TotalScreen();
         if (left > total.width() - width)
             left = total.width() - width;
         if (top > total.height() - height)
             top = total.height() - height;
         form->setGeometry(left, top, width, height);
-        const int32_t state = GetElementInt("WindowState" + name, 0);
         if (state == 2)
             form->setWindowState(Qt::WindowMaximized);
         else if (state == 1)

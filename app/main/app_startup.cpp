@@ -658,8 +658,10 @@ void TAppStartup::ApplyEarlySettings()
     SetLabelSettings(labels);
     // Image DVD items offer the lab's themes and take its default theme and duration.
     TImageDVDCartItemData::SetClassDefaultsFromSettings(settings);
-    // The product name is the windows' title; the application's name, which names its folders
-    // and stores, stays.
+    // The product name is the windows' title, in the lab's words when its texts give one (the
+    // demo lab calls it by its own name); the application's name, which names its folders and
+    // stores, stays.
+    app.AppTitle = WideToUtf8(LanguageTextOrKey("Vantilo"));
     QGuiApplication::setApplicationDisplayName(Utf8ToWide(app.AppTitle));
     app.ReverseDialogButtons = settings.Value("reverse_dialog_button_order").trimmed().compare("True", Qt::CaseInsensitive) == 0;
     app.WizardCanChangeFormat = ReadBoolSetting(settings, "pb_wizard_can_change_photobook_format", true);

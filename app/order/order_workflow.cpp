@@ -505,16 +505,19 @@ void TOrderWorkflow::AfterOrderData()
 
 void TOrderWorkflow::ShowNewPasswordMessage()
 {
-    const QString first = Features().SecurityQuestion
-                              ? TranslateText("You have correctly answered your security password.")
-                              : QString();
+    // The notice says what happened: only a protocol that recovers passwords by a security
+    // question has asked one; the others send the new password on the login name alone.
+    const bool questionAsked = Features().SecurityQuestion;
+    const QString first =
+        questionAsked ? TranslateText("You have correctly answered your security password.") : QString();
+    const QString second =
+        questionAsked ? TranslateText("You have correctly answered your personal security question. In a few moments "
+                                      "we will send a new password to use with your login to your email address. "
+                                      "After logging in, you can create a new password. ")
+                      : TranslateText("In a few moments we will send a new password for your login to your email "
+                                      "address. After logging in, you can create a new password.");
     const QString text = QStringLiteral("<br><br>%1 %2<br><br><b>%3</b> %4")
-                             .arg(first,
-                                  TranslateText("You have correctly answered your personal security question. In a "
-                                                "few moments we will send a new password to use with your login to "
-                                                "your email address. After logging in, you can create a new "
-                                                "password. "),
-                                  TranslateText("Your email address:"),
+                             .arg(first, second, TranslateText("Your email address:"),
                                   Utf8ToWide(User.EMailAddress).toHtmlEscaped());
     m_app.ShowMessageDialogW(text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 340, 380);
 }

@@ -1,4 +1,5 @@
 #include "browser/folders/shell_folder_item.h"
+#include "app/core/language_texts.h"
 
 #include "foundation/files/shell_verbs.h"
 #include "foundation/text/utf8_text.h"
@@ -335,6 +336,18 @@ bool RunContextMenuVerb(QWidget* control, TShellFolder* item, const QByteArray& 
     return succeeded;
 }
 
+namespace {
+
+// The German design caption in the lab's words; the language texts are keyed by ANSI text.
+QString MenuCaption(const char* german)
+{
+    const QString design = QString::fromUtf8(german);
+    const QString translated = GetLanguageText(WideToAnsi(design));
+    return translated.isEmpty() ? design : translated;
+}
+
+} // namespace
+
 void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
 {
     if (item == nullptr || control == nullptr)
@@ -350,7 +363,7 @@ void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
     for (const QByteArray& verb : verbs) {
         for (const auto& [name, caption] : kCaptions)
             if (verb == name)
-                menu.addAction(QString::fromUtf8(caption))->setData(verb);
+                menu.addAction(MenuCaption(caption))->setData(verb);
     }
     const QAction* chosen = menu.exec(control->mapToGlobal(QPoint(x, y)));
     if (chosen != nullptr)

@@ -3,6 +3,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/document_files.h"
 #include "app/cart/managed_cart_items.h"
+#include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -387,7 +389,7 @@ TEST_F(AppStartupTest, WhatTheProtocolsAndPictureModulesReachIsThereWhileTheProg
 
 TEST_F(AppStartupTest, ThePriceTextsAskTheProtocolWhileTheProgramRuns)
 {
-    // The start page's line "from {[cheapestPrice]Prints.10} per print".
+    // The start page's line "from {[cheapestPrice]Prints.10} € per print".
     const auto cheapest = [] {
         return std::make_tuple(FormatCheapestPrice("Prints.10", false, false), FormatCheapestPrice("Prints.13", false, true),
                                FormatCheapestPrice("Prints", false, false));
@@ -456,6 +458,30 @@ TEST_F(AppStartupTest, TheStoreFileIsReadBeforeTheFirstRequestAndAShopUpdateName
             startup.Shutdown();
         }
         EXPECT_EQ(CurrentStoreExternalBranchID(), "-1");
+    }
+}
+
+TEST_F(AppStartupTest, TheWindowsTitleIsTheProductsNameInTheLabsTexts)
+{
+    struct TCase {
+        const char* Name;
+        const char* Texts;
+        QByteArray Title;
+    };
+    const TCase cases[] = {
+        {"the lab names its program", R"(<ini><text id="Vantilo">Quelmo photo lab</text></ini>)", "Quelmo photo lab"},
+        {"without a text the product's name", "<ini></ini>", "Vantilo"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(QStringLiteral("Data/Texts.dat"), c.Texts);
+        ClearLanguageTexts();
+        app.AppTitle = "Vantilo";
+        TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+        ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+        EXPECT_EQ(app.AppTitle, c.Title);
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString::fromUtf8(c.Title));
+        startup.Shutdown();
     }
 }
 

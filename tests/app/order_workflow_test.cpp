@@ -411,6 +411,28 @@ TEST_F(OrderWorkflowTest, CouponPathStartsTheUpdateWithFlagsTwo)
     EXPECT_EQ(host.UpdatesStarted, std::vector<uint32_t>{2});
 }
 
+TEST_F(OrderWorkflowTest, TheNewPasswordNoticeSpeaksOfAQuestionOnlyWhenOneWasAsked)
+{
+    const QString question = QStringLiteral("personal security question");
+    const QString sent = QStringLiteral("we will send a new password");
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "the protocol asks a security question" : "the protocol sends on the login alone");
+        oi.Started.clear();
+        oi.Features = {};
+        oi.Features.SecurityQuestion = asked;
+        dialogs.clear();
+        actions.clear();
+        flow->User.EMailAddress = "anna@example.com";
+        flow->RequestNewPassword("Berger");
+        oi.Complete(0);
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs[0].contains(question), asked) << dialogs[0].toStdString();
+        EXPECT_TRUE(dialogs[0].contains(sent, Qt::CaseInsensitive)) << dialogs[0].toStdString();
+        EXPECT_TRUE(dialogs[0].contains(QStringLiteral("anna@example.com")));
+        EXPECT_EQ(actions, QStringList{QStringLiteral("27(Close)")});
+    }
+}
+
 TEST_F(OrderWorkflowTest, DeclinedError49PostsTheNotRetriedMessage)
 {
     messageWindow.Answers = {3};

@@ -196,6 +196,16 @@ TEST_F(RegConfigurationTest, FormPlacementIsCentredFirstThenClampedToTheScreens)
     config->RestoreFormPlacement(&form, 2);
     EXPECT_EQ(form.geometry().center(), QRect(0, 0, 1920, 1080).center());
 
+    // A later start after a run that ended before its window closed: nothing stored, centred again.
+    config->WriteElementInt("ClientID", 7);
+    config.reset();
+    config = Make();
+    ASSERT_FALSE(config->FirstRun);
+    form.setGeometry(0, 0, 800, 600);
+    config->RestoreFormPlacement(&form, 2);
+    EXPECT_EQ(form.geometry().center(), QRect(0, 0, 1920, 1080).center());
+    EXPECT_EQ(form.size(), QSize(800, 600));
+
     config->WriteElementInt("LeftMainForm", 2500);
     config->WriteElementInt("TopMainForm", 100);
     config->WriteElementInt("WidthMainForm", 800);

@@ -12,6 +12,7 @@
 #include "foundation/xml/xml_doc.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     LoadLanguageTexts(QStringLiteral("Texts.dat"));
     EXPECT_EQ(GetLanguageText("Business days"), QStringLiteral("business days"));
     EXPECT_EQ(ExpandTextTags(QStringLiteral("{[lang]FromPrice}"), ttNone),
-              QStringLiteral("from {[cheapestPrice]Prints.10} per print"));
+              QStringLiteral("from {[cheapestPrice]Prints.10} \u20AC per print"));
     ClearLanguageTexts();
     ClearPathMacros();
 
@@ -91,6 +92,27 @@ TEST(ShippedDataTest, EveryErrorMessageHasAnEnglishText)
     SetErrorTextSource([](const QByteArray& k) { return GetLanguageText(k); });
     EXPECT_TRUE(Utf8ToWide(GetWOCErrorText(offline)).startsWith(QStringLiteral("The connection to the internet")));
     SetErrorTextSource({});
+    ClearLanguageTexts();
+    ClearPathMacros();
+}
+
+// Texts the pages are designed with in German (the newsletter choice of the delivery data page,
+// the CD order page's request, the folder tree's menu) read English in the demo lab's program.
+TEST(ShippedDataTest, TheGermanDesignTextsReadEnglish)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    const QRegularExpression german(QStringLiteral(R"((^|\W)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen)(\W|$))"));
+    for (const char* key : {"Newsletter akzeptieren", "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.",
+                            "Öffnen", "Kopieren", "Ausschneiden", "Einfügen", "Löschen", "Umbenennen"}) {
+        SCOPED_TRACE(key);
+        // Keyed as every text is, by its ANSI bytes.
+        const QString english = GetLanguageText(WideToAnsi(QString::fromUtf8(key)));
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_FALSE(german.match(english).hasMatch()) << english.toStdString();
+    }
     ClearLanguageTexts();
     ClearPathMacros();
 }

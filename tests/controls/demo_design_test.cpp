@@ -1,5 +1,6 @@
 // The demo lab's Design.dat read through the registry as the program reads it: no prompt, and
 // every style the program asks for is there.
+#include "controls/styles/skin_styles.h"
 #include "style_sheet_fixture.h"
 
 #include <QFile>
@@ -42,6 +43,38 @@ TEST_F(DemoDesignTest, TheDemoDesignHoldsEveryStyleTheProgramAsksFor)
     for (const QByteArray& kind : Registry.KindNames()) {
         SCOPED_TRACE(kind.toStdString());
         EXPECT_FALSE(Registry.StyleNames(kind)->isEmpty());
+    }
+}
+
+// A disabled page dims its texts: every label keeps the face, size and weight of its font (a
+// heading stays a heading) and takes another colour.
+TEST_F(DemoDesignTest, ADisabledLabelKeepsItsFontAndOnlyDims)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(QFile::link(DemoDataPath(), project.filePath(QStringLiteral("Data"))));
+    TECResourceManager manager;
+    manager.SetProjectDirectory(project.path());
+    manager.SetDataFolder(QStringLiteral("Data"));
+    manager.SetResourceFile(QStringLiteral("Resources"));
+    manager.SetDesignFile(QStringLiteral("Design.dat"));
+    manager.ReloadDesign();
+
+    const std::optional<QList<QByteArray>> names = Registry.StyleNames("label");
+    ASSERT_TRUE(names && !names->isEmpty());
+    for (const QByteArray& name : *names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto* label = Style<TLabelData>("label", name.constData());
+        ASSERT_NE(label, nullptr);
+        if (label->Font.Style == nullptr)
+            continue;
+        ASSERT_NE(label->FontDis.Style, nullptr) << "no disabled font";
+        const TWOCFont& font = label->Font.Style->Font;
+        const TWOCFont& dimmed = label->FontDis.Style->Font;
+        EXPECT_EQ(dimmed.GetName(), font.GetName());
+        EXPECT_EQ(dimmed.GetHeight(), font.GetHeight());
+        EXPECT_EQ(dimmed.GetStyle(), font.GetStyle());
+        EXPECT_NE(dimmed.GetColor(), font.GetColor());
     }
 }
 

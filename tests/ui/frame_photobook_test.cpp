@@ -585,10 +585,12 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
         EXPECT_EQ(page.PageThumbView->visualItemRect(page.PageThumbView->item(i)).top(),
                   page.PageThumbView->visualItemRect(page.PageThumbView->item(0)).top())
             << i;
-    // The title names the product and the book's file, cut to the title's width.
+    // The title names the product and the book's file (not its folder), cut to the title's width.
     const QString caption = Utf8ToWide(page.ECLabel1->Caption());
     EXPECT_TRUE(caption.startsWith(ActiveProductInfo().Product->DisplayName + QStringLiteral(" - ")))
         << caption.toStdString();
+    EXPECT_FALSE(caption.contains(u'/') || caption.contains(u'\\')) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(".pbf"))) << caption.toStdString();
     EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(caption), page.ECLabel1->width());
     EXPECT_EQ(Utf8ToWide(page.PageNameLabel->Caption()), editor->PageThumbCaption(0));
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
@@ -1176,7 +1178,15 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     EXPECT_TRUE(editor->SavePhotoBookAs(false, renamed));
     const QString caption = page.ECLabel1->WideCaption();
     EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
-    EXPECT_TRUE(caption.endsWith(QStringLiteral("Renamed.pbf")) || caption.endsWith(QChar(0x2026))) << caption.toStdString();
+    EXPECT_EQ(caption, book->DisplayName + QStringLiteral(" - Renamed.pbf"));
+    // A name longer than the title keeps its beginning and its end.
+    const QString longName = TempPath(QStringLiteral("Holiday_%1_end.pbf").arg(QString(200, u'x')));
+    EXPECT_TRUE(editor->SavePhotoBookAs(false, longName));
+    const QString cut = page.ECLabel1->WideCaption();
+    EXPECT_TRUE(cut.startsWith(book->DisplayName + QStringLiteral(" - Holiday_"))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("_end.pbf"))) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(cut), page.ECLabel1->width());
 
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;

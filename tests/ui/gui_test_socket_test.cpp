@@ -5,6 +5,7 @@
 
 #include "common/test_util.h"
 #include "browser/folders/folder_image_view.h"
+#include "controls/base/ec_label.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "imaging/server/image_server.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,7 @@ TEST(GuiTestSocketTest, ParserTakesOnlyWellFormedBoundedRequests)
         {R"({"cmd":"ping"})", TGuiTestCommand::Ping, "", "", 0},
         {R"({"cmd":"windows"})", TGuiTestCommand::Windows, "", "", 0},
         {R"({"cmd":"paints"})", TGuiTestCommand::Paints, "", "", 0},
+        {R"({"cmd":"texts"})", TGuiTestCommand::Texts, "", "", 0},
         {R"({"cmd":"find","name":"StartButton"})", TGuiTestCommand::Find, "StartButton", "", 0},
         {R"({"cmd":"screenshot","path":"/tmp/shots/main.png"})", TGuiTestCommand::Screenshot, "", "/tmp/shots/main.png", 0},
         {R"({"cmd":"screenshot","path":"/tmp/a.PNG","name":"MainForm"})", TGuiTestCommand::Screenshot, "MainForm",
@@ -208,6 +211,76 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     const QJsonObject bad = AnswerOf(server, "not json");
     EXPECT_FALSE(bad.value(QStringLiteral("ok")).toBool());
     EXPECT_FALSE(bad.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+// "texts" lists what the shown windows show, and which labels and buttons cut their own text.
+TEST(GuiTestSocketTest, TheShownTextsSayWhichOfThemTheirControlsCut)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("TextsWindow"));
+    window.setWindowTitle(QStringLiteral("Texts"));
+    window.resize(400, 300);
+    const QString longText = QStringLiteral("A caption far too long for its control");
+    struct TCase {
+        const char* name;
+        QWidget* widget;
+        bool clipped;
+    };
+    const auto label = [&window](const QString& text, QRect bounds, bool wrap = false) {
+        auto* l = new TECLabel(&window);
+        l->WordWrap = wrap;
+        l->SetWideCaption(text);
+        l->setGeometry(bounds);
+        return l;
+    };
+    const auto plain = [&window](const QString& text, QRect bounds) {
+        auto* l = new QLabel(text, &window);
+        l->setGeometry(bounds);
+        return l;
+    };
+    const auto push = [&window](const QString& text, QRect bounds) {
+        auto* b = new QPushButton(text, &window);
+        b->setGeometry(bounds);
+        return b;
+    };
+    const TCase cases[] = {
+        {"a label wide enough", label(QStringLiteral("Prints"), QRect(0, 0, 300, 20)), false},
+        {"a label narrower than its text", label(longText, QRect(0, 20, 40, 20)), true},
+        {"a wrapping label high enough", label(longText, QRect(0, 40, 120, 120), true), false},
+        {"a wrapping label too low for its lines", label(longText, QRect(0, 160, 60, 14), true), true},
+        {"a plain label wide enough", plain(QStringLiteral("OK"), QRect(200, 0, 100, 24)), false},
+        {"a plain label cut", plain(longText, QRect(200, 30, 30, 24)), true},
+        {"a button wide enough", push(QStringLiteral("OK"), QRect(200, 60, 120, 28)), false},
+        {"a button cut", push(longText, QRect(200, 100, 40, 28)), true},
+    };
+    int index = 0;
+    for (const TCase& c : cases)
+        c.widget->setObjectName(QStringLiteral("Text%1").arg(index++));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    TGuiTestServer server;
+    const QJsonObject answer = AnswerOf(server, R"({"cmd":"texts"})");
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool());
+    QMap<QString, QJsonObject> byName;
+    for (const QJsonValue& entry : answer.value(QStringLiteral("texts")).toArray()) {
+        const QJsonObject text = entry.toObject();
+        if (text.value(QStringLiteral("window")).toString() == u"TextsWindow")
+            byName.insert(text.value(QStringLiteral("name")).toString(), text);
+    }
+    EXPECT_EQ(byName.value(QStringLiteral("TextsWindow")).value(QStringLiteral("text")).toString(), QStringLiteral("Texts"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject text = byName.value(c.widget->objectName());
+        EXPECT_FALSE(text.value(QStringLiteral("text")).toString().isEmpty());
+        EXPECT_EQ(text.value(QStringLiteral("clipped")).toBool(), c.clipped);
+        EXPECT_EQ(GuiTestTextClipped(c.widget), c.clipped);
+    }
+    // A hidden control shows nothing.
+    cases[1].widget->hide();
+    const QJsonArray after = AnswerOf(server, R"({"cmd":"texts"})").value(QStringLiteral("texts")).toArray();
+    for (const QJsonValue& entry : after)
+        EXPECT_NE(entry.toObject().value(QStringLiteral("name")).toString(), cases[1].widget->objectName());
 }
 
 TEST(GuiTestSocketTest, EachPressOfTheWindowSystemCountsOnceWithTheControlsUnderIt)

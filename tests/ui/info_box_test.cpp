@@ -6,11 +6,15 @@
 #include "foundation/text/utf8_text.h"
 #include "ui_fixture.h"
 
-#include <QTextDocument>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLayout>
+#include <QTextDocument>
 #include <QTextFrame>
 
 #include <algorithm>
+#include <map>
 
 #include <cmath>
 
@@ -43,6 +47,49 @@ TEST(InfoBoxButtons, KindsGiveNamesCaptionsAndResultsCustomButtonsFirst)
         EXPECT_EQ(defs[i].Name.toStdString(), expected[i].name);
         EXPECT_EQ(defs[i].Caption.toStdString(), expected[i].caption);
         EXPECT_EQ(defs[i].Result, expected[i].result);
+    }
+}
+
+// One order for every message, the desktop's own: whatever order a caller lists the buttons in,
+// they stand as a button box of the desktop's standard buttons places them.
+TEST(InfoBoxButtons, TheButtonsStandInTheDesktopsOrderWhateverTheCallersOrder)
+{
+    // The left-to-right order of a button box with these standard buttons.
+    const auto desktop = [](const std::vector<QDialogButtonBox::StandardButton>& buttons) {
+        QDialogButtonBox box(Qt::Horizontal);
+        for (QDialogButtonBox::StandardButton b : buttons)
+            box.addButton(b);
+        std::vector<QDialogButtonBox::StandardButton> order;
+        for (int i = 0; i < box.layout()->count(); ++i)
+            if (auto* button = qobject_cast<QAbstractButton*>(box.layout()->itemAt(i)->widget()))
+                order.push_back(box.standardButton(button));
+        return order;
+    };
+    const struct {
+        const char* name;
+        std::vector<B> kinds;
+        std::vector<QDialogButtonBox::StandardButton> standard;
+    } cases[] = {
+        {"OK and Cancel", {B::bOK, B::bCancel}, {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}},
+        {"Yes and No", {B::bYes, B::bNo}, {QDialogButtonBox::Yes, QDialogButtonBox::No}},
+        {"Save, Do not save and Cancel", {B::bSave, B::bNotSave, B::bCancel},
+         {QDialogButtonBox::Save, QDialogButtonBox::Discard, QDialogButtonBox::Cancel}},
+        {"Retry and Cancel", {B::bRetry, B::bAbort}, {QDialogButtonBox::Retry, QDialogButtonBox::Abort}},
+    };
+    const std::map<QDialogButtonBox::StandardButton, B> kindOf = {
+        {QDialogButtonBox::Ok, B::bOK},       {QDialogButtonBox::Cancel, B::bCancel},
+        {QDialogButtonBox::Yes, B::bYes},     {QDialogButtonBox::No, B::bNo},
+        {QDialogButtonBox::Save, B::bSave},   {QDialogButtonBox::Discard, B::bNotSave},
+        {QDialogButtonBox::Retry, B::bRetry}, {QDialogButtonBox::Abort, B::bAbort}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<B> expected;
+        for (QDialogButtonBox::StandardButton b : desktop(c.standard))
+            expected.push_back(kindOf.at(b));
+        ASSERT_EQ(expected.size(), c.kinds.size());
+        EXPECT_TRUE(InfoBoxPlatformOrder(c.kinds) == expected);
+        std::vector<B> reversed(c.kinds.rbegin(), c.kinds.rend());
+        EXPECT_TRUE(InfoBoxPlatformOrder(reversed) == expected);
     }
 }
 
@@ -280,12 +327,14 @@ TEST_F(InfoBoxTest, AFileTextTakesTheMarkedSizeAndAMissingFileShowsAnEmptyBox)
     EXPECT_EQ(shown, 1);
 }
 
+// A one-word message takes the least height a box is fitted to (the design's width); a height
+// the caller gives below that stays.
 TEST_F(InfoBoxTest, SmallSizesKeepTheDesignAndLargerOnesApply)
 {
     const struct {
         int width, height;
         QSize size;
-    } cases[] = {{100, 50, QSize(396, 264)}, {450, 101, QSize(450, 101)}};
+    } cases[] = {{100, 50, QSize(396, 150)}, {450, 101, QSize(450, 101)}};
     for (const auto& c : cases) {
         TInfoBoxRequest request;
         request.Text = "Size";
@@ -301,7 +350,7 @@ TEST_F(InfoBoxTest, SmallSizesKeepTheDesignAndLargerOnesApply)
     }
 }
 
-TEST_F(InfoBoxTest, AShortMessageStandsInTheMiddleOfItsAreaAndALongOneAtItsTop)
+TEST_F(InfoBoxTest, AShortMessageFitsItsBoxAndALongOneStandsAtItsTop)
 {
     QString longText;
     for (int i = 0; i < 30; ++i)
@@ -327,10 +376,12 @@ TEST_F(InfoBoxTest, AShortMessageStandsInTheMiddleOfItsAreaAndALongOneAtItsTop)
             const qreal content = document->size().height() - above - margin;
             const qreal below = box.Browser->viewport()->height() - above - content;
             if (c.centred) {
-                // The box keeps its design size; the spare room lies evenly above and below.
-                EXPECT_EQ(box.size(), QSize(TFormInfoBox::kDesignWidth, TFormInfoBox::kDesignHeight));
-                EXPECT_GT(above, 2 * margin);
+                // The box is as high as its text needs (no band of empty room below two lines)
+                // and the room left lies evenly above and below.
+                EXPECT_EQ(box.width(), TFormInfoBox::kDesignWidth);
+                EXPECT_LT(box.height(), TFormInfoBox::kDesignHeight);
                 EXPECT_LE(std::abs(above - below), 2.0) << above << " " << below;
+                EXPECT_LE(below, 40) << below;
             } else {
                 EXPECT_EQ(above, margin);
             }

@@ -8,6 +8,8 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/progress_control.h"
 
+#include "app/catalogue/product_item.h"
+#include "app/core/price_texts.h"
 #include "app/core/xnf_viewer.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
@@ -198,6 +200,64 @@ TEST_F(ShellPagesTest, TheXnfPageShowsItsPageWithTitleAndNoEmptyBrowserOverIt)
     SetXNFPageFile({});
 }
 
+// The start page is made while the main window is, before the order protocol knows a price;
+// the main window's reload at the end of the start reads it again with the prices known then.
+TEST_F(ShellPagesTest, TheReloadAtTheEndOfTheStartShowsTheStartPagesPrice)
+{
+    // The demo catalogue's products, each at 0.19 and from 50 pieces at 0.15.
+    class TStartPrices : public IPriceSource {
+    public:
+        std::unique_ptr<TProductItemList> Catalogue = ReadProductsXML(DemoDataPath("Products.dat"));
+        bool HasCatalogue() const override { return true; }
+        const TProductItem* FindByFullId(const QByteArray& id) const override
+        {
+            TProductItem* product = nullptr;
+            return Catalogue && Catalogue->FindByFullId(id, product) ? product : nullptr;
+        }
+        const TProductItem* GetTopGroup(const TProductItem* product) const override { return product; }
+        std::vector<const TProductItem*> GetChildList(const TProductItem*) const override { return {}; }
+        std::optional<float> GetQuantityPrice(const TProductItem*, int32_t) override { return 0.19f; }
+        TPriceListEntries GetPriceList(const TProductItem*) override { return {{1, 0.19f}, {50, 0.15f}}; }
+        TPriceListEntries GetEffectivePriceList(const TProductItem* p) override { return GetPriceList(p); }
+        std::vector<TShippingChargeEntry> GetShippingChargesList() override { return {}; }
+        double GetBaseFee(int32_t, const QByteArray&) override { return 0; }
+    };
+    IPriceSource* const before = GetPriceSource();
+    SetPriceSource(nullptr);
+    SetXNFViewerMaker([](QWidget* parent) -> IXNFViewer* { return new TXNFViewer(parent); });
+    {
+        TImportXNFFileFrame page;
+        page.resize(800, 560);
+        page.show();
+        SetXNFPageFile(DemoDataPath("Overview.xnf"));
+        const auto priceLine = [&page] {
+            for (const TECLabel* label : page.findChildren<TECLabel*>())
+                if (label->isVisible() && label->WideCaption().endsWith(QStringLiteral("per print")))
+                    return label->WideCaption();
+            return QString();
+        };
+        SendWOCMessage(&page, kPageRefreshMessage);
+        EXPECT_EQ(priceLine(), QStringLiteral("from ??? \u20AC per print"));
+
+        TStartPrices prices;
+        SetPriceSource(&prices);
+        // Entering the page again shows it as it was made; the reload makes it anew.
+        SendWOCMessage(&page, kPageRefreshMessage);
+        EXPECT_EQ(priceLine(), QStringLiteral("from ??? \u20AC per print"));
+        SendWOCMessage(&page, kReloadNavigationMessage);
+        QApplication::processEvents();
+        EXPECT_EQ(priceLine(), QStringLiteral("from %1 \u20AC per print").arg(FormatPrice(false, false, 0.19f)));
+        EXPECT_EQ(page.TitleLabel->WideCaption(), QStringLiteral("Welcome"));
+        const QWidget* button = page.findChild<QWidget*>(QStringLiteral("XNFAction_ViewGroup_Prints"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        SetPriceSource(nullptr);
+    }
+    SetXNFViewerMaker({});
+    SetXNFPageFile({});
+    SetPriceSource(before);
+}
+
 TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 {
     TDialogForm dialog;
@@ -211,7 +271,7 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
         terms->CloseButton->Click();
     });
     EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
-    EXPECT_TRUE(text.contains("Terms and conditions of the demo photo lab"));
+    EXPECT_TRUE(text.contains("Terms and conditions of the Quelmo photo lab"));
 }
 
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1912,14 +1913,73 @@ TLookPart DirectPrintAndWizardPages()
     return part;
 }
 
+std::string* FindAttr(TAttrs& attrs, const char* name)
+{
+    for (TAttr& attr : attrs)
+        if (attr.Name == name)
+            return &attr.Value;
+    return nullptr;
+}
+
+// A disabled page dims its texts and keeps their fonts: a heading stays a bold 16-point heading
+// in the disabled colour instead of falling back to small grey text. Every label, check box and
+// radio button, and every control whose disabled font was the plain one, gets its own font
+// dimmed ("Header" -> "HeaderDis", a font of the same face, size and weight in the disabled
+// colour, written right after its font); "Standard" dims to "Disabled".
+void DimDisabledTexts(std::vector<TLookPart>& parts)
+{
+    const auto dimmed = [](const std::string& font) {
+        if (font == "Standard")
+            return std::string("Disabled");
+        if (font == "Disabled" || (font.size() > 3 && font.compare(font.size() - 3, 3, "Dis") == 0))
+            return font;
+        return font + "Dis";
+    };
+    std::set<std::string> fonts, wanted;
+    for (const TLookPart& part : parts)
+        for (const TStyle& style : part.Styles)
+            if (style.Kind == "font")
+                fonts.insert(style.Name);
+    for (TLookPart& part : parts)
+        for (TStyle& style : part.Styles) {
+            const std::string* font = FindAttr(style.Attrs, "font");
+            if (style.Kind == "font" || font == nullptr || fonts.count(*font) == 0)
+                continue;
+            const bool text = style.Kind == "label" || style.Kind == "check_box" || style.Kind == "radio_button";
+            std::string* disabled = FindAttr(style.Attrs, "font_dis");
+            if (!(disabled ? *disabled == "Disabled" : text))
+                continue;
+            const std::string dim = dimmed(*font);
+            if (disabled != nullptr)
+                *disabled = dim;
+            else
+                style.Attrs.push_back({"font_dis", dim});
+            if (fonts.count(dim) == 0)
+                wanted.insert(dim);
+        }
+    for (TLookPart& part : parts)
+        for (size_t i = 0; i < part.Styles.size(); ++i) {
+            if (part.Styles[i].Kind != "font" || wanted.count(part.Styles[i].Name + "Dis") == 0)
+                continue;
+            const std::string name = part.Styles[i].Name;
+            wanted.erase(name + "Dis");
+            part.Styles.insert(part.Styles.begin() + std::ptrdiff_t(i) + 1,
+                               TStyle("font", name + "Dis", {{"master", name}, {"color", P.TextDisabled}}));
+            ++i;
+        }
+}
+
 std::vector<TLookPart> Parts()
 {
-    return {Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
-            Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
-            GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
-            PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
-            PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),
-            DirectPrintAndWizardPages()};
+    std::vector<TLookPart> parts = {
+        Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
+        Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
+        GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
+        PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
+        PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),
+        DirectPrintAndWizardPages()};
+    DimDisabledTexts(parts);
+    return parts;
 }
 
 // ---- Writing -----------------------------------------------------------------------------------

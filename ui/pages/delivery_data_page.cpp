@@ -295,7 +295,8 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
     constexpr int choices = top + 6 * step + 8;
     SaveSettings = MakeCheck(ConfirmationContent, "SaveSettings", "Save personal data for next order.",
                              QRect(24, choices, 400, 24));
-    NewsletterCheckbox = MakeCheck(ConfirmationContent, "NewsletterCheckbox", "Newsletter akzeptieren",
+    NewsletterCheckbox = MakeCheck(ConfirmationContent, "NewsletterCheckbox",
+                                   WideToUtf8(LanguageTextOrKey("Newsletter akzeptieren")),
                                    QRect(24, choices + 28, 400, 24));
     NewsletterCheckbox->hide();
     DataProtectionLabel = new TECLabel(ConfirmationContent);

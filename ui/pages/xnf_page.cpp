@@ -5,6 +5,7 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/xnf/xnf_format.h"
 #include "controls/xnf/xnf_page.h"
 #include "controls/xnf/xnf_viewer.h"
 #include "foundation/messages/messages.h"
@@ -85,7 +86,23 @@ bool TImportXNFFileFrame::event(QEvent* event)
         Enter();
         return true;
     }
+    if (AsWOCMessage(event, kReloadNavigationMessage) != nullptr) {
+        Reload();
+        return true;
+    }
     return QWidget::event(event);
+}
+
+void TImportXNFFileFrame::Reload()
+{
+    // The page shown was laid out with the texts of its time: its prices ("from 0.19 per print")
+    // were not known yet while the start page was made before the order protocol. Read again,
+    // its texts pass the tags with what is known now.
+    auto* pages = dynamic_cast<TXNFViewer*>(XNFViewer);
+    const TXNFPage* shown = pages ? pages->ShownPage() : nullptr;
+    if (shown && !shown->FileName().isEmpty() && SameXNFPage(shown->FileName(), XNFPageFile()))
+        pages->ReloadPage();
+    Enter();
 }
 
 void TImportXNFFileFrame::Enter()

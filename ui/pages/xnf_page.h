@@ -1,7 +1,9 @@
 #pragma once
 // The page that shows the lab's XNF page descriptions in the main window: the overview page
 // and every other XNF file action 2 names. Entering it (1125) loads the file action 2 chose,
-// takes the page's title, title style and help id, and scrolls to the top. Main thread.
+// takes the page's title, title style and help id, and scrolls to the top. The main window's
+// reload (1176) reads the shown page again, so its texts show what is known by then (prices).
+// Main thread.
 
 #include <QWidget>
 
@@ -30,6 +32,7 @@ protected:
 
 private:
     void Enter();
+    void Reload();
 
     int m_helpContext = 0;
 };

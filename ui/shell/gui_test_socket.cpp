@@ -7,7 +7,11 @@
 #include "browser/grid/image_info.h"
 #include "browser/grid/image_view.h"
 #include "browser/organizer/slide_show.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
 #include "controls/lists/virtual_scroll_box.h"
+#include "controls/styles/skin_styles.h"
+#include "controls/styles/style_registry.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/log/log.h"
@@ -15,6 +19,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
+#include "foundation/text/utf8_text.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/abstract_image.h"
 #include "imaging/server/image_server.h"
@@ -30,6 +35,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -43,6 +49,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QHeaderView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -96,6 +103,11 @@ QString WidgetText(const QWidget* widget)
             return value.toString();
     }
     return widget->isWindow() ? widget->windowTitle() : QString();
+}
+
+const TButtonStyle* FindButtonStyle(const QByteArray& name)
+{
+    return name.isEmpty() ? nullptr : dynamic_cast<const TButtonStyle*>(FindStyleData("button", name, false));
 }
 
 // Only the program's own user may talk to it, whatever the socket file's mode.
@@ -361,6 +373,8 @@ TGuiTestRequest ParseGuiTestRequest(const QByteArray& line)
         request.Command = TGuiTestCommand::Paints;
     } else if (command == u"windows") {
         request.Command = TGuiTestCommand::Windows;
+    } else if (command == u"texts") {
+        request.Command = TGuiTestCommand::Texts;
     } else if (command == u"find") {
         if (request.Name.isEmpty())
             return Invalid("find needs a name");
@@ -570,6 +584,73 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     return description;
 }
 
+bool GuiTestTextClipped(const QWidget* widget)
+{
+    // One pixel of rounding between measuring and drawing is no cut.
+    constexpr int kSlack = 1;
+    if (const auto* label = qobject_cast<const TECLabel*>(widget)) {
+        const QString text = label->WideCaption();
+        if (text.isEmpty() || label->AutoSize)
+            return false;
+        const QFontMetrics metrics(label->TextFont());
+        if (label->WordWrap)
+            return metrics.boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, text).height()
+                   > label->height() + kSlack;
+        int widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest > label->width() + kSlack;
+    }
+    if (const auto* button = qobject_cast<const TECButton*>(widget)) {
+        const TButtonStyle* style = FindButtonStyle(button->Style());
+        const QString text = Utf8ToWide(button->Caption()).remove(u'&');
+        if (style == nullptr || text.isEmpty() || style->UseCaption != ucAsCaption
+            || (style->IndivImageUsage >= iiuIconLeft && style->IndivImageUsage <= iiuIconBottom))
+            return false;
+        const TStyleSheetFontStyle* font = style->Fonts[TButtonStyle::fsNormal].Style;
+        const QFontMetrics metrics(font ? font->ToQFont() : button->font());
+        return metrics.horizontalAdvance(text) + style->BorderLeft + style->BorderRight > button->width() + kSlack;
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->text().isEmpty() || label->pixmap().isNull() == false)
+            return false;
+        if (label->wordWrap())
+            return label->heightForWidth(label->width()) > label->height() + kSlack;
+        return label->sizeHint().width() > label->width() + kSlack;
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return !button->text().isEmpty() && button->sizeHint().width() > button->width() + kSlack;
+    return false;
+}
+
+QJsonArray GuiTestShownTexts()
+{
+    QJsonArray texts;
+    const auto add = [&texts](const QWidget* window, const QWidget* widget, const QString& text, bool clipped) {
+        if (text.trimmed().isEmpty())
+            return;
+        texts.append(QJsonObject{{QStringLiteral("window"), window->objectName()},
+                                 {QStringLiteral("name"), widget->objectName()},
+                                 {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
+                                 {QStringLiteral("text"), text},
+                                 {QStringLiteral("clipped"), clipped}});
+    };
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() == Qt::ToolTip)
+            continue;
+        add(top, top, top->windowTitle(), false);
+        for (const QWidget* widget : top->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+                continue;
+            if (const auto* html = qobject_cast<const QTextBrowser*>(widget))
+                add(top, widget, html->toPlainText(), false);
+            else if (qobject_cast<const QLineEdit*>(widget) == nullptr && qobject_cast<const QComboBox*>(widget) == nullptr)
+                add(top, widget, WidgetText(widget), GuiTestTextClipped(widget));
+        }
+    }
+    return texts;
+}
+
 int64_t MonotonicMilliseconds()
 {
     timespec now {};
@@ -691,6 +772,8 @@ QByteArray TGuiTestServer::Answer(const QByteArray& line)
         answer.insert(QStringLiteral("found"), true);
         return ToLine(answer);
     }
+    case TGuiTestCommand::Texts:
+        return ToLine(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("texts"), GuiTestShownTexts()}});
     case TGuiTestCommand::Windows: {
         QJsonArray windows;
         for (const QWidget* top : QApplication::topLevelWidgets()) {

@@ -51,12 +51,18 @@
 //                                                 rows and no picture load is pending; "busy" names
 //                                                 what is still running ("folder:ThumbImageView",
 //                                                 "rows:VirtualScrollBox", "pictures:3")
+//   {"cmd":"texts"}                            -> {"ok":true,"texts":[{"window":..,"name":..,"class":..,
+//                                                 "text":..,"clipped":..}]}: every text the shown
+//                                                 windows show (labels, buttons, check boxes, HTML
+//                                                 views' plain text, window titles); "clipped" when
+//                                                 a label's or button's own size cuts its text
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -82,7 +88,7 @@ inline constexpr int kMaxGuiTestPathLength = 1024;
 inline constexpr char kGuiTestSocketVariable[] = "WOC_GUI_TEST_SOCKET";
 inline constexpr char kGuiTestSocketLogLine[] = "GUI test socket: ";
 
-enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample, Idle };
+enum class TGuiTestCommand : uint8_t { Invalid, Ping, Find, Windows, Screenshot, Action, Paints, Presses, Sample, Idle, Texts };
 
 // The windows the sample command shows.
 enum class TGuiTestSample : uint8_t {
@@ -128,6 +134,12 @@ QWidget* FindGuiTestWidget(const QString& name);
 QStringList GuiTestBusyWork();
 // What a test learns of a control: global geometry, visibility, text, class.
 QJsonObject DescribeGuiTestWidget(const QWidget* widget);
+// Whether the control's own size cuts its text: a one-line label or a button narrower than its
+// text, a wrapping label lower than its lines. Controls without text, and buttons whose caption
+// shares the face with an icon, are never clipped.
+bool GuiTestTextClipped(const QWidget* widget);
+// The "texts" answer: every shown text of the shown windows (see above).
+QJsonArray GuiTestShownTexts();
 
 class TGuiTestServer : public QObject {
 public:

@@ -20,6 +20,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QPushButton>
 #include <QThread>
 #include <QFile>
 #include <QGuiApplication>
@@ -40,6 +43,8 @@ constexpr char kDefaultCheckBoxCaption[] = "Do not show this message anymore.";
 constexpr int kButtonMinWidth = 80;
 constexpr int kButtonHeight = 28;
 constexpr int kBottomHeight = 40;
+// The lowest a box fitted to a short message becomes.
+constexpr int kMinimumFittedHeight = 150;
 constexpr int kMargin = 10;
 
 TInfoBoxPictureFetcher& Fetcher()
@@ -143,6 +148,40 @@ std::vector<TInfoBoxButtonDef> InfoBoxButtonDefs(const std::vector<TAppMsgDlgBtn
         if (auto def = InfoBoxButtonDef(kind))
             defs.push_back(*def);
     return defs;
+}
+
+QDialogButtonBox::ButtonRole InfoBoxButtonRole(TAppMsgDlgBtn kind)
+{
+    switch (kind) {
+    case TAppMsgDlgBtn::bYes:
+    case TAppMsgDlgBtn::bUpdate: return QDialogButtonBox::YesRole;
+    case TAppMsgDlgBtn::bNo:
+    case TAppMsgDlgBtn::bSkip: return QDialogButtonBox::NoRole;
+    case TAppMsgDlgBtn::bCancel:
+    case TAppMsgDlgBtn::bAbort:
+    case TAppMsgDlgBtn::bClose: return QDialogButtonBox::RejectRole;
+    case TAppMsgDlgBtn::bNotSave: return QDialogButtonBox::DestructiveRole;
+    case TAppMsgDlgBtn::bHelp: return QDialogButtonBox::HelpRole;
+    default: return QDialogButtonBox::AcceptRole;
+    }
+}
+
+std::vector<TAppMsgDlgBtn> InfoBoxPlatformOrder(const std::vector<TAppMsgDlgBtn>& kinds)
+{
+    // The desktop's own dialogs decide: a button box of the same roles lays them out, and its
+    // left-to-right order is taken over. Buttons of one role keep the order they came in.
+    QDialogButtonBox box(Qt::Horizontal);
+    std::vector<const QPushButton*> made;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        made.push_back(box.addButton(QString::number(i), InfoBoxButtonRole(kinds[i])));
+    std::vector<TAppMsgDlgBtn> ordered;
+    const QLayout* layout = box.layout();
+    for (int j = 0; layout != nullptr && j < layout->count(); ++j) {
+        const auto found = std::find(made.begin(), made.end(), layout->itemAt(j)->widget());
+        if (found != made.end())
+            ordered.push_back(kinds[size_t(found - made.begin())]);
+    }
+    return ordered.size() == kinds.size() ? ordered : kinds;
 }
 
 std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& widths, const QString& mode, int offset,
@@ -395,9 +434,28 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
     SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
     if (!request.DontShowKey.isEmpty())
         WidenForCheckBox(app);
+    if (!request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+        FitHeightToText();
     PlaceBottom(app);
     CheckBox->setVisible(!request.DontShowKey.isEmpty());
     CentreText();
+}
+
+void TFormInfoBox::FitHeightToText()
+{
+    // The caller's height is the most the message may take: a one-line message does not stand
+    // in a box two-thirds empty. The box keeps room for its header and buttons.
+    Realign(this);
+    Realign(BackgroundPanel);
+    // The viewer's own rectangle: its viewport follows only when the box is shown.
+    QTextDocument* document = Browser->document();
+    document->setTextWidth(Browser->contentsRect().width());
+    const int chrome = height() - Browser->contentsRect().height();
+    const int wanted = std::max(int(std::ceil(document->size().height())) + 2 + chrome, kMinimumFittedHeight);
+    if (wanted < height())
+        resize(width(), wanted);
+    Realign(this);
+    Realign(BackgroundPanel);
 }
 
 void TFormInfoBox::CentreText()
@@ -408,8 +466,10 @@ void TFormInfoBox::CentreText()
     const qreal margin = document->documentMargin();
     format.setTopMargin(margin);
     root->setFrameFormat(format);
-    document->setTextWidth(Browser->viewport()->width());
-    const int spare = Browser->viewport()->height() - int(std::ceil(document->size().height()));
+    // The viewer's rectangle, not its viewport: before the box is first shown the viewport still
+    // has the size of the design.
+    document->setTextWidth(Browser->contentsRect().width());
+    const int spare = Browser->contentsRect().height() - int(std::ceil(document->size().height()));
     if (spare <= 1)
         return;
     format.setTopMargin(margin + spare / 2);
@@ -468,7 +528,8 @@ int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent)
     const QByteArray& key = request.DontShowKey;
     if (!key.isEmpty() && config != nullptr && config->HasMessageAnswer(key))
         return config->GetMessageAnswer(key);
-    std::vector<TAppMsgDlgBtn> kinds = request.Buttons;
+    // One order everywhere, the desktop's; a lab that asks for the reverse gets it reversed.
+    std::vector<TAppMsgDlgBtn> kinds = InfoBoxPlatformOrder(request.Buttons);
     app.ArrangeDialogButtons(kinds);
     TFormInfoBox box(parent);
     box.Prepare(app, request, kinds);

@@ -66,6 +66,10 @@ std::optional<TInfoBoxButtonDef> InfoBoxButtonDef(TAppMsgDlgBtn kind);
 std::vector<TInfoBoxButtonDef> InfoBoxButtonDefs(const std::vector<TAppMsgDlgBtn>& arrangedKinds,
                                                  const std::vector<TCustomButtonRec>& customButtons);
 
+// The kinds in the order the desktop's dialogs give buttons of their roles (QDialogButtonBox's
+// layout for the style in use): Yes and OK accept, No declines, Cancel and Close reject.
+std::vector<TAppMsgDlgBtn> InfoBoxPlatformOrder(const std::vector<TAppMsgDlgBtn>& kinds);
+
 // The left edges of the buttons on a panel of `clientWidth` by the placement mode ("center",
 // "left", "rightmiddle", anything else right), compared without case.
 std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& widths, const QString& mode,
@@ -130,6 +134,7 @@ private:
     void PlaceBottom(const TWOCApp& app);
     // A message shorter than its area stands in the middle of it, not above an empty band.
     void CentreText();
+    void FitHeightToText();
 };
 
 // Shows the message and returns the answer (a stored answer unshown).

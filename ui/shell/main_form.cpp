@@ -562,7 +562,7 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
         return true;
     case kReloadNavigationMessage:
         if (QWidget* page = Page("TImportXNFFileFrame"))
-            SendWOCMessage(page, kPageRefreshMessage, 0);
+            SendWOCMessage(page, kReloadNavigationMessage, 0);
         if (QWidget* page = Page("TFrameBrowser"))
             SendWOCMessage(page, kPageRefreshMessage, 0);
         return true;

@@ -1,0 +1,88 @@
+"""Every text the customer reads on the pages and dialogs that scripts/screenshots reaches, checked
+in the built program on a copy of the demo data under an X server (with_xvfb.py). The steps are
+those of the screenshots (scripts/screenshot_steps.txt), without the pictures; after each step the
+test socket lists the texts the shown windows show, and a text fails when it
+
+  - still holds a placeholder: "???" (a price or value not known), "{" (a tag not expanded),
+    "%1" or "%s" (a format not filled);
+  - holds a German word of a short list in the English demo;
+  - is cut by its own label or button.
+
+  render_texts_test.py --program PATH --source-root DIR [--xclick PATH] [--steps FILE] [--only PNG,...]
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+import screenshots as shots  # noqa: E402
+
+PLACEHOLDERS = ("???", "{", "%1", "%s")
+GERMAN = re.compile(r"(?<!\w)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen)(?!\w)")
+
+
+def faults_of(entry):
+    text = entry.get("text", "")
+    faults = ["holds " + p for p in PLACEHOLDERS if p in text]
+    faults += ["German word " + m.group(1) for m in GERMAN.finditer(text)]
+    if entry.get("clipped"):
+        faults.append("cut by its control")
+    return faults
+
+
+def run(args, work):
+    steps = shots.read_steps(args.steps)
+    if args.only:
+        wanted = set(args.only.split(","))
+        unknown = wanted - {step[0] for step in steps}
+        if unknown:
+            raise h.HarnessError("no step " + ", ".join(sorted(unknown)))
+    folder = h.prepare_program(args.program, args.source_root, work)
+    home = h.prepare_home(work)
+    socket_path = os.path.join(work, "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    failures = []
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
+        click = None
+        for png, step, wait, _shot, after in steps:
+            if click is None and "click:" in step + after:
+                click = h.clicker(args.xclick)
+            shots.perform(client, click, step, process, (folder, home, socket_path))
+            if wait != "-":
+                client.wait_visible(wait, 60, process)
+            shots.wait_idle(client, process, 120)
+            time.sleep(0.3)  # the page's first paint places what it lays out while painting
+            if not args.only or png in wanted:
+                seen = set()
+                for entry in client.request(cmd="texts")["texts"]:
+                    key = (entry.get("window"), entry.get("name"), entry.get("text"))
+                    if key in seen:
+                        continue
+                    seen.add(key)
+                    for fault in faults_of(entry):
+                        failures.append("%s: %s/%s (%s) %r: %s" % (png, entry.get("window"), entry.get("name"),
+                                                                  entry.get("class"), entry.get("text")[:120], fault))
+            shots.perform(client, click, after, process, (folder, home, socket_path))
+        client.close()
+    finally:
+        h.stop_program(process)
+    for failure in failures:
+        print(failure, flush=True)
+    if failures:
+        raise h.HarnessError("%d texts fail" % len(failures))
+
+
+def add_arguments(parser):
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--steps", default=os.path.join(root, "scripts", "screenshot_steps.txt"))
+    parser.add_argument("--only", help="check only these steps (PNG names, comma-separated); all run")
+
+
+if __name__ == "__main__":
+    sys.exit(h.test_main(run, add_arguments, prefix="woc-texts-"))
