@@ -72,7 +72,7 @@ QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QS
 {
     if (!showFolder.isEmpty() && !file.isEmpty() && !file.contains(u'/') && !file.contains(u'\\')
         && !file.startsWith(u'{') && file != QLatin1String(".") && file != QLatin1String(".."))
-        return showFolder.endsWith(u'/') ? showFolder + file : showFolder + u'/' + file;
+        return showFolder.endsWith(u'/') ? QString(showFolder + file) : QString(showFolder + u'/' + file);
     const struct {
         const char* placeholder;
         const QString& folder;
