@@ -8,10 +8,12 @@ the prints page then counts the three prints in its price line. Back in the orga
 tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
 refreshes the tree; the three photos, dragged from the picture view onto the new folder, move there.
 In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, then Del, whose question is
-answered with the keyboard: the photos go to the user's trash (made where the desktop's rules put
+answered Yes: the photos go to the user's trash (made where the desktop's rules put
 it, never in the program's folder), and the status counts the photos left.
 
   organizer_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
 import os
 import re
 import shutil
@@ -188,10 +190,9 @@ def run(args, work):
         key("ctrl+a")
         key("ctrl+c")
         key("Delete")
-        # The question whether to move them to the trash: Yes with the keyboard.
-        h.wait_until(lambda: [w for w in client.request(cmd="windows")["windows"]
-                              if w["visible"] and w["name"] != "MainForm"], 30, "the trash question", process)
-        key("Return")
+        # The question whether to move them to the trash: Yes.
+        h.wait_until(lambda: (client.find("FormInfoBox") or {}).get("visible"), 30, "the trash question", process)
+        h.click_control(client, click, "FormInfoBox/YesButton")
         trash = os.path.join(home, "data", "Trash", "files")
         h.wait_until(lambda: os.path.isdir(trash) and sorted(os.listdir(trash)) == sorted(PHOTOS), 30,
                      "the photos in the user's trash", process)
