@@ -2,7 +2,9 @@
 
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_watcher.h"
+#include "app/core/language_texts.h"
 #include "controls/base/ec_control.h"
+#include "controls/dragdrop/drag_controller.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
 #include "foundation/files/shell_verbs.h"
@@ -22,6 +24,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -265,7 +268,8 @@ TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(
             ReportHandlerException("TWOCShellTreeView");
         }
     });
-    NewFolderName = MakeNewFolderName(QStringLiteral("Neuer Ordner"));
+    // The default name in the program's language; the texts are keyed by the original name.
+    NewFolderName = MakeNewFolderName(TranslateText("Neuer Ordner"));
     SelectionBlocked = BlockSelectionOnCreate;
 }
 
@@ -491,21 +495,22 @@ void TWOCShellTreeView::RunFolderCommand(int code)
             editItem(node, 0);
             break;
         case 6: {
-            NewFolderPath = FreeNewFolderPath(folderPath, NewFolderName);
             NewFolderParentPath = folderPath;
-            NewFolderPending = true;
-            if (!QDir().mkdir(NewFolderPath)) {
-                // Nothing will arrive: leave the pending state now, so the next change refreshes,
-                // and tell the user.
+            NewFolderPath = CreateNewFolder(node);
+            if (NewFolderPath.isEmpty()) {
+                // Nothing will arrive: the next change refreshes as any other; tell the user.
                 NewFolderPending = false;
                 try {
-                    throw std::runtime_error(
-                        QStringLiteral("Creating the folder %1 failed").arg(NewFolderPath).toStdString());
+                    throw std::runtime_error(QStringLiteral("Creating the folder %1 failed")
+                                                 .arg(FreeNewFolderPath(folderPath, NewFolderName))
+                                                 .toStdString());
                 } catch (...) {
                     ReportHandlerException("TWOCShellTreeView");
                 }
                 return;
             }
+            // The tree re-reads the parent when the change arrives and opens the name's editor.
+            NewFolderPending = true;
             QCoreApplication::postEvent(this, new QEvent(kFoldersChangedEvent));
             break;
         }
@@ -603,8 +608,69 @@ bool TWOCShellTreeView::DropDataAt(QTreeWidgetItem* node, const QMimeData* data,
 void TWOCShellTreeView::SetDragBehaviour(uint8_t behaviour)
 {
     DragBehaviour = behaviour;
-    setAcceptDrops((behaviour & (dbAcceptIDataObject | dbAcceptPhotoFileDragObject)) != 0);
-    setDragEnabled((behaviour & (dbStartIDataObject | dbStartPhotoFileDragObject)) != 0);
+    setAcceptDrops((behaviour & dbAcceptIDataObject) != 0);
+    viewport()->setAcceptDrops((behaviour & dbAcceptIDataObject) != 0);
+    // The system's drag only for dbStartIDataObject; the program's own drag starts at the press.
+    setDragEnabled((behaviour & dbStartIDataObject) != 0);
+}
+
+void TWOCShellTreeView::mousePressEvent(QMouseEvent* e)
+{
+    TModCustomShellTreeView::mousePressEvent(e);
+    try {
+        if (e->button() != Qt::LeftButton || (DragBehaviour & dbStartPhotoFileDragObject) == 0
+            || (DragBehaviour & dbStartIDataObject) != 0 || itemAt(e->position().toPoint()) == nullptr)
+            return;
+        // The press has selected the folder; it leaves once the mouse moves the drag distance.
+        std::unique_ptr<QMimeData> data = SelectedFolderDragData();
+        const auto* folder = dynamic_cast<const TPhotoFileMimeData*>(data.get());
+        if (folder == nullptr)
+            return;
+        auto object = std::make_unique<TPhotoFileDragObject>(this);
+        object->Data = folder->GetDataObject();
+        TDragController::Instance().BeginDrag(std::move(object), e->globalPosition().toPoint(), false);
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+void TWOCShellTreeView::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
+{
+    accept = false;
+    try {
+        if (state == TDragState::Leave) {
+            ExpandTimer.stop();
+            Candidate = QPersistentModelIndex();
+            return;
+        }
+        const QPoint at = viewport()->mapFrom(this, pos);
+        QTreeWidgetItem* node = itemAt(at);
+        DragOverNode(node, at);
+        const auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+        if ((DragBehaviour & (dbAcceptPhotoFileDragObject | dbAcceptIDataObject)) == 0 || photos == nullptr
+            || !photos->Data || NodeItem(node) == nullptr)
+            return;
+        int transferKind = 0;
+        accept = CanDropPhotoFiles(NodeItem(node)->GetPathName(), photos->Data.get(), transferKind);
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
+}
+
+void TWOCShellTreeView::DragDrop(TDragObject* source, const QPoint& pos)
+{
+    ExpandTimer.stop();
+    Candidate = QPersistentModelIndex();
+    try {
+        const auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+        QTreeWidgetItem* node = itemAt(viewport()->mapFrom(this, pos));
+        if ((DragBehaviour & (dbAcceptPhotoFileDragObject | dbAcceptIDataObject)) == 0 || photos == nullptr
+            || !photos->Data || node == nullptr)
+            return;
+        DropPhotoFiles(node, *photos->Data, source->GetShiftState());
+    } catch (...) {
+        ReportHandlerException("TWOCShellTreeView");
+    }
 }
 
 std::unique_ptr<QMimeData> TWOCShellTreeView::SelectedFolderDragData() const

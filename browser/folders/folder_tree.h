@@ -8,6 +8,7 @@
 
 #include "browser/folders/folder_watcher.h"
 #include "browser/folders/shell_tree_view.h"
+#include "foundation/ui/drag_object.h"
 
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
@@ -79,7 +80,7 @@ private:
     bool Retry = false;
 };
 
-class TWOCShellTreeView : public shellctrls::TModCustomShellTreeView {
+class TWOCShellTreeView : public shellctrls::TModCustomShellTreeView, public IDragTarget {
     Q_OBJECT
 
 public:
@@ -115,9 +116,16 @@ public:
     Qt::DropAction DropEffectAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys) const;
     // Carries a drop on the node out; false when refused.
     bool DropDataAt(QTreeWidgetItem* node, const QMimeData* data, Qt::KeyboardModifiers keys);
-    // TDragBehaviourKind bits; accepting drops follows them.
+    // TDragBehaviourKind bits. Drops of other programs (and of the program's views that drag
+    // through the system) are taken with dbAcceptIDataObject; the program's own photo drags
+    // with either accepting kind. A press and move on a folder drags it out: through the system
+    // with dbStartIDataObject, else to the program's own controls with dbStartPhotoFileDragObject.
     void SetDragBehaviour(uint8_t behaviour);
     uint8_t DragBehaviour = 0;
+
+    // ---- IDragTarget: the program's own photo drags (the drag controller's road)
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+    void DragDrop(TDragObject* source, const QPoint& pos) override;
 
     // The page's popup menu items that the tree drives (each click runs its folder command;
     // Refresh runs RefreshFolders). A context menu opened on a node enables them for it.
@@ -180,6 +188,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void mousePressEvent(QMouseEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -1,6 +1,6 @@
 #include "browser/folders/shell_folder_item.h"
-#include "app/core/language_texts.h"
 
+#include "app/core/language_texts.h"
 #include "foundation/files/shell_verbs.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/server/directory_server.h"
@@ -355,9 +355,10 @@ void InvokeContextMenu(QWidget* control, TShellFolder* item, int x, int y)
     const QList<QByteArray> verbs = ContextMenuVerbs(*item);
     if (verbs.isEmpty())
         return;
+    // The captions in the program's language.
     static const std::array<std::pair<const char*, const char*>, 6> kCaptions = {{
-        {"open", "Öffnen"}, {"copy", "Kopieren"}, {"cut", "Ausschneiden"},
-        {"paste", "Einfügen"}, {"delete", "Löschen"}, {"rename", "Umbenennen"},
+        {"open", "Open"}, {"copy", "Copy"}, {"cut", "Cut"},
+        {"paste", "Paste"}, {"delete", "Delete"}, {"rename", "Rename"},
     }};
     QMenu menu(control);
     for (const QByteArray& verb : verbs) {

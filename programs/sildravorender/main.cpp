@@ -5,8 +5,9 @@
 // play-order file from "files/" under its working folder, replies 1529 when both are there,
 // 1527 without the style file and 1528 on any other failure, and ends with the channel.
 //
-// Usage: sildravorender --channel NAME [--data FOLDER]
-// (FOLDER: the lab's data folder, where the show's "{Data}" pictures lie)
+// Usage: sildravorender --channel NAME [--data FOLDER] [--show FOLDER]
+// (--data: the lab's data folder, where the show's "{Data}" pictures lie; --show: the saved
+// show's folder, where the pictures it names without a folder lie)
 
 #include "programs/sildravorender/play_order.h"
 #include "ui/products/renderer_frames.h"
@@ -53,7 +54,9 @@ bool ReadSmallFile(const QString& name, QByteArray& bytes)
 
 class TRenderer : public QObject {
 public:
-    TRenderer(const QString& channel, const QString& dataFolder) : m_dataFolder(dataFolder)
+    TRenderer(const QString& channel, const QString& dataFolder, const QString& showFolder)
+        : m_dataFolder(dataFolder)
+        , m_showFolder(showFolder)
     {
         connect(&m_socket, &QLocalSocket::readyRead, this, [this] { Read(); });
         connect(&m_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
@@ -166,7 +169,8 @@ private:
                              m_order.MenuTexts.join(u'\n'));
         } else {
             QImageReader reader(
-                ExpandSlidePath(m_order.Slides[index - 1], m_dataFolder, QCoreApplication::applicationDirPath()));
+                ExpandSlidePath(m_order.Slides[index - 1], m_dataFolder, QCoreApplication::applicationDirPath(),
+                                m_showFolder));
             reader.setAutoTransform(true);
             const QSize source = reader.size();
             if (source.isValid() && !source.isEmpty())
@@ -214,6 +218,7 @@ private:
     }
 
     QString m_dataFolder;
+    QString m_showFolder;
     QLocalSocket m_socket;
     QByteArray m_buffer;
     QTimer m_timer;
@@ -237,11 +242,13 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype at = arguments.indexOf(QStringLiteral("--channel"));
     if (at < 0 || at + 1 >= arguments.size()) {
-        std::fputs("usage: sildravorender --channel NAME [--data FOLDER]\n", stderr);
+        std::fputs("usage: sildravorender --channel NAME [--data FOLDER] [--show FOLDER]\n", stderr);
         return 2;
     }
     const qsizetype data = arguments.indexOf(QStringLiteral("--data"));
     const QString dataFolder = data >= 0 && data + 1 < arguments.size() ? arguments[data + 1] : QString();
-    woc::render::TRenderer renderer(arguments[at + 1], dataFolder);
+    const qsizetype show = arguments.indexOf(QStringLiteral("--show"));
+    const QString showFolder = show >= 0 && show + 1 < arguments.size() ? arguments[show + 1] : QString();
+    woc::render::TRenderer renderer(arguments[at + 1], dataFolder, showFolder);
     return QGuiApplication::exec();
 }

@@ -67,8 +67,12 @@ bool ReadRenderStyle(const QByteArray& text, TRenderStyle& style)
     return false;
 }
 
-QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder)
+QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder,
+                        const QString& showFolder)
 {
+    if (!showFolder.isEmpty() && !file.isEmpty() && !file.contains(u'/') && !file.contains(u'\\')
+        && !file.startsWith(u'{') && file != QLatin1String(".") && file != QLatin1String(".."))
+        return showFolder.endsWith(u'/') ? QString(showFolder + file) : QString(showFolder + u'/' + file);
     const struct {
         const char* placeholder;
         const QString& folder;

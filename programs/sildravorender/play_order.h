@@ -26,7 +26,10 @@ bool ReadRenderStyle(const QByteArray& text, TRenderStyle& style);
 
 // A slide's file as the client stores it: pictures of the lab's data folder and of the program's
 // folder start with "{Data}" or "{App}" (followed by "/" or "\"); those are taken from the
-// given folders (an empty folder leaves the name as it is). Other names stay.
-QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder);
+// given folders (an empty folder leaves the name as it is). A bare name (no folder in it) is a
+// picture lying beside the saved show, taken from the show's folder when one is given. Other
+// names stay.
+QString ExpandSlidePath(const QString& file, const QString& dataFolder, const QString& programFolder,
+                        const QString& showFolder = QString());
 
 } // namespace woc::render

@@ -5,6 +5,7 @@
 #include "browser/folders/folder_watcher.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/folders/tree_view_server.h"
+#include "controls/dragdrop/drag_controller.h"
 
 #include "foundation/files/registry.h"
 #include "foundation/files/shell_operations.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -569,6 +571,84 @@ TEST_F(FolderTreeTest, TheSelectedFolderLeavesAsTheProgramsFolderDataAndAsAUrl)
     EXPECT_EQ(Tree.DropEffectAt(Tree.currentItem(), data.get(), Qt::NoModifier), Qt::IgnoreAction);
     EXPECT_EQ(Tree.DropEffectAt(Folder(1), data.get(), Qt::NoModifier), Qt::MoveAction);
     EXPECT_EQ(MakeFolderDragData(Path("missing")), nullptr);
+}
+
+TEST_F(FolderTreeTest, TheProgramsOwnPhotoDragsAreTakenAsTheDragBehaviourSays)
+{
+    Tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+    QFile photo(Path("b/p.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    TPhotoFileDragObject photos(nullptr);
+    photos.Data = std::make_shared<TPhotoFileDataObject>();
+    photos.Data->AddFile(Path("b/p.jpg"), Path("b/p.jpg"), QString(), 0, 0);
+    TPhotoFileDragObject folder(nullptr);
+    folder.Data = std::make_shared<TPhotoFileDataObject>();
+    folder.Data->AddFile(Path("a"), Path("a"), QString(), 0, 0);
+    folder.Data->SetIsFolder(true);
+    // The drag controller gives places in the tree's own coordinates.
+    const auto at = [this](QTreeWidgetItem* node) {
+        return node != nullptr ? Tree.viewport()->mapTo(&Tree, Tree.visualItemRect(node).center())
+                               : QPoint(10, Tree.height() - 10);
+    };
+    struct Case {
+        const char* name;
+        uint8_t behaviour;
+        TPhotoFileDragObject* drag;
+        int node; // -1: beside the folders
+        bool accept;
+    };
+    const Case cases[] = {
+        {"no behaviour", 0, &photos, 0, false},
+        {"only starting", dbStartPhotoFileDragObject | dbStartIDataObject, &photos, 0, false},
+        {"photo drags", dbAcceptPhotoFileDragObject, &photos, 0, true},
+        {"system drops", dbAcceptIDataObject, &photos, 0, true},
+        {"beside the folders", dbAcceptPhotoFileDragObject, &photos, -1, false},
+        {"a folder onto itself", dbAcceptPhotoFileDragObject, &folder, 0, false},
+        {"a folder elsewhere", dbAcceptPhotoFileDragObject, &folder, 1, true},
+    };
+    for (const Case& c : cases) {
+        Tree.SetDragBehaviour(c.behaviour);
+        bool accept = !c.accept;
+        Tree.DragOver(c.drag, at(c.node < 0 ? nullptr : Folder(c.node)), TDragState::Move, accept);
+        EXPECT_EQ(accept, c.accept) << c.name;
+    }
+    // Dropped on a: the photo moves there (the same file system).
+    Tree.SetDragBehaviour(dbAcceptPhotoFileDragObject);
+    Tree.DragDrop(&photos, at(Folder(0)));
+    EXPECT_TRUE(QFileInfo::exists(Path("a/p.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Path("b/p.jpg")));
+}
+
+TEST_F(FolderTreeTest, APressOnAFolderStartsTheDragTheBehaviourNames)
+{
+    Tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+    TDragController& controller = TDragController::Instance();
+    const QPoint onA = Tree.visualItemRect(Folder(0)).center();
+
+    // To the program's own controls: the pressed folder, as the program's folder data.
+    Tree.SetDragBehaviour(dbStartPhotoFileDragObject);
+    EXPECT_FALSE(Tree.dragEnabled());
+    QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, onA);
+    ASSERT_TRUE(controller.IsActive());
+    const auto* object = dynamic_cast<TPhotoFileDragObject*>(controller.GetDragObject());
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->Data, nullptr);
+    EXPECT_TRUE(object->Data->IsFolder);
+    EXPECT_EQ(object->Data->FileNames, QStringList{Path("a")});
+    controller.CancelDrag();
+    QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, onA);
+
+    // Through the system instead: the controller is not asked; neither without a behaviour.
+    for (const uint8_t behaviour : {uint8_t(dbStartIDataObject | dbStartPhotoFileDragObject), uint8_t(0)}) {
+        Tree.SetDragBehaviour(behaviour);
+        EXPECT_EQ(Tree.dragEnabled(), behaviour != 0);
+        QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, onA);
+        EXPECT_FALSE(controller.IsActive()) << int(behaviour);
+        QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, onA);
+    }
 }
 
 TEST(TreeViewServerTest, TheFolderStoredAtTheEndIsReadAtTheNextStart)

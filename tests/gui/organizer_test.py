@@ -1,13 +1,15 @@
 """The photo organizer of the built program under an X server (with_xvfb.py), with real X input only.
 
 The customer's home holds a folder of three photos (JPEG files laid out here) that the folder tree shows
-on opening (the folder the customer had open last time). Right after the start the organizer is
-opened from the navigation bar, the photos are selected (a click into the picture view, Ctrl+A)
-and "Add to print order" is pressed as the first thing after the start: the prints page then
-counts the three prints in its price line. Back in the organizer the picture view's keys act:
-Ctrl+A and Ctrl+C, then Del, whose question is answered with the keyboard: the photos go to the
-user's trash (made where the desktop's rules put it, never in the program's folder), and the
-status counts the photos left.
+on opening (the folder the customer had open last time, stored as the tree's path of captions). Right
+after the start the organizer is opened from the navigation bar, the photos are selected (a click
+into the picture view, Ctrl+A) and "Add to print order" is pressed as the first thing after the start:
+the prints page then counts the three prints in its price line. Back in the organizer the folder
+tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
+refreshes the tree; the three photos, dragged from the picture view onto the new folder, move there.
+In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, then Del, whose question is
+answered Yes: the photos go to the user's trash (made where the desktop's rules put
+it, never in the program's folder), and the status counts the photos left.
 
   organizer_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -66,6 +68,55 @@ def photo_count(client):
     return int(match.group(1)) if match else None
 
 
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
+
+
+def drag(start, end, steps=16):
+    """Presses at start, moves to end in steps (as a hand does) and releases there."""
+    xdotool("mousemove", "--sync", start[0], start[1])
+    xdotool("mousedown", "1")
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i // steps
+        y = start[1] + (end[1] - start[1]) * i // steps
+        xdotool("mousemove", "--sync", x, y)
+    xdotool("mouseup", "1")
+
+
+def centre(box):
+    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
+
+
+def tree_node(client, caption):
+    """The organizer tree's row of that caption, as the screen shows it, or None."""
+    tree = client.find("FrameOrganizing/TreeView")
+    for node in (tree or {}).get("nodes", []):
+        if node["text"] == caption:
+            return node
+    return None
+
+
+def menu_entry(client, caption):
+    menu = client.find("TreeViewPopupMenu")
+    for item in (menu or {}).get("items", []) if menu and menu["visible"] else []:
+        if item["text"] == caption:
+            return item
+    return None
+
+
+def tree_menu_choose(client, click, process, node_caption, entry_caption):
+    """A right click on the folder opens the tree's menu; a click on the entry runs it."""
+    node = tree_node(client, node_caption)
+    check(node is not None, "no folder %s in the tree" % node_caption)
+    xdotool("mousemove", "--sync", *centre(node))
+    xdotool("click", "3")
+    h.wait_until(lambda: menu_entry(client, entry_caption) is not None, 30,
+                 "the tree's menu with %s" % entry_caption, process)
+    entry = menu_entry(client, entry_caption)
+    check(entry["enabled"], "%s is disabled in the tree's menu" % entry_caption)
+    click(*centre(entry))
+
+
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
@@ -73,7 +124,10 @@ def run(args, work):
     make_photos(photos, args.source_root)
     # The folder the customer had open in the folder tree last time.
     with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
-        registry.write("DemoLab\\PhotoOrder\\LastTreeViewPath=%s\n" % photos)
+        # The captions from the folder up to the desktop, as the tree stores them (the home
+        # folder shows under the desktop by its name).
+        registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
+                       % os.path.basename(home))
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -99,18 +153,46 @@ def run(args, work):
         h.wait_until(lambda: (text_of(client, "PriceLabel") or "").startswith("Sum: 3 "), 60,
                      "three prints in the price line (it reads %r)" % text_of(client, "PriceLabel"), process)
 
-        # Back in the organizer: Ctrl+A, Ctrl+C, Del.
+        # Back in the organizer: the tree's menu makes a new folder, named at once.
         h.click_control(client, click, "XNFAction_Organizing")
         client.wait_visible("FrameOrganizing", 60, process)
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos again", process)
+        tree_menu_choose(client, click, process, "Holiday", "New folder")
+        h.wait_until(lambda: os.path.isdir(os.path.join(photos, "New folder")), 30, "the new folder", process)
+        h.wait_until(lambda: tree_node(client, "New folder") is not None, 30, "the new folder in the tree", process)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "50", "Album")
+        key("Return")
+        album = os.path.join(photos, "Album")
+        h.wait_until(lambda: os.path.isdir(album), 30, "the new folder named Album", process)
+        # Refresh from the same menu; a folder made outside shows up.
+        os.mkdir(os.path.join(photos, "Outside"))
+        tree_menu_choose(client, click, process, "Holiday", "Refresh")
+        h.wait_until(lambda: tree_node(client, "Outside") is not None and tree_node(client, "Album") is not None, 30,
+                     "the refreshed tree", process)
+
+        # The three photos dragged from the picture view onto the new folder move there.
+        click(*centre(tree_node(client, "Holiday")))
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos before the drag", process)
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+a")
+        cells = client.find("ImageViewer")["cells"]
+        check(len(cells) == 3 and all(c["selected"] for c in cells), "the photos are not all selected: %s" % cells)
+        drag(centre(cells[0]), centre(tree_node(client, "Album")))
+        h.wait_until(lambda: sorted(os.listdir(album)) == sorted(PHOTOS), 30, "the photos in Album", process)
+        check(not any(os.path.exists(os.path.join(photos, name)) for name in PHOTOS), "a photo stayed behind")
+
+        # In the new folder: Ctrl+A, Ctrl+C, Del.
+        photos = album
+        click(*centre(tree_node(client, "Album")))
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in Album", process)
         click_into(client, click, "ImageViewer", 20, 20)
         key("ctrl+a")
         key("ctrl+c")
         key("Delete")
-        # The question whether to move them to the trash: Yes with the keyboard.
-        h.wait_until(lambda: [w for w in client.request(cmd="windows")["windows"]
-                              if w["visible"] and w["name"] != "MainForm"], 30, "the trash question", process)
-        key("Return")
+        # The question whether to move them to the trash: Yes.
+        h.wait_until(lambda: (client.find("FormInfoBox") or {}).get("visible"), 30, "the trash question", process)
+        h.click_control(client, click, "FormInfoBox/YesButton")
         trash = os.path.join(home, "data", "Trash", "files")
         h.wait_until(lambda: os.path.isdir(trash) and sorted(os.listdir(trash)) == sorted(PHOTOS), 30,
                      "the photos in the user's trash", process)

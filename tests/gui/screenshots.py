@@ -64,6 +64,16 @@ def perform(client, click, step, process, program=None):
     elif kind == "click":
         client.wait_visible(rest, 30, process)
         h.click_control(client, click, rest)
+    elif kind == "rightclick":
+        # On a tree: its selected folder (else its first); on anything else: its middle.
+        client.wait_visible(rest, 30, process)
+        control = client.find(rest)
+        nodes = [n for n in control.get("nodes", []) if n["selected"]] or control.get("nodes", [])
+        box = nodes[0] if nodes else control
+        subprocess.run(["xdotool", "mousemove", "--sync", str(box["x"] + box["width"] // 2),
+                        str(box["y"] + box["height"] // 2), "click", "3"], check=True, timeout=60)
+    elif kind == "key":
+        subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
     else:
         raise h.HarnessError("unknown step " + step)
 

@@ -9,6 +9,7 @@
 #include "foundation/files/install_config.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/ui/file_usage_db.h"
+#include "imaging/server/photo_file_data.h"
 #include "model/documents/dvd_show_document.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -80,6 +81,41 @@ TEST_F(DVDContentEditorTest, DroppedFilesBecomePicturesOfPageAndViewTwiceWhenDro
     EXPECT_EQ(Show.ImageCount, 2);
     EXPECT_EQ(CountLabel.WideCaption(), "2 pictures");
     EXPECT_EQ(TimeLabel.WideCaption(), Show.GetRunningTimeText());
+}
+
+TEST_F(DVDContentEditorTest, PhotosDraggedFromAnotherViewJoinTheShowAndNothingElseIsTaken)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png");
+    QWidget otherView;
+    const auto drag = [](QWidget* from, const QStringList& files, bool folder) {
+        auto object = std::make_unique<TPhotoFileDragObject>(from);
+        object->Data = std::make_shared<TPhotoFileDataObject>();
+        for (const QString& file : files)
+            object->Data->AddFile(file, file, QString(), 0, 0);
+        object->Data->SetIsFolder(folder);
+        return object;
+    };
+    struct Case {
+        const char* name;
+        std::unique_ptr<TPhotoFileDragObject> object;
+        bool accept;
+    };
+    Case cases[] = {
+        {"photos of another view", drag(&otherView, {a, b}, false), true},
+        {"no photos", drag(&otherView, {}, false), false},
+        {"a folder", drag(&otherView, {TempPath("")}, true), false},
+        {"the show's own view", drag(Frame->ContentImageView, {a}, false), false},
+    };
+    for (Case& c : cases) {
+        bool accept = !c.accept;
+        Frame->DragOver(c.object.get(), QPoint(5, 5), TDragState::Enter, accept);
+        EXPECT_EQ(accept, c.accept) << c.name;
+        Frame->DragDrop(c.object.get(), QPoint(5, 5));
+    }
+    // Only the accepted drop added its photos, at the end, in order.
+    EXPECT_EQ(Editor->ViewFiles(), (QStringList{a, b}));
+    EXPECT_EQ(PageFiles(), (QStringList{a, b}));
+    EXPECT_EQ(CountLabel.WideCaption(), "2 pictures");
 }
 
 TEST_F(DVDContentEditorTest, DeletingAndReorderingInTheViewReachThePageAndTheTexts)

@@ -274,6 +274,30 @@ TEST(RendererPlayOrderTest, SlidePathsOfTheDataAndProgramFoldersAreResolved)
     }
 }
 
+// A show names the pictures lying beside it without a folder; the renderer runs elsewhere.
+TEST(RendererPlayOrderTest, BareSlideNamesLieInTheShowsFolder)
+{
+    const struct {
+        const char* stored;
+        const char* show;
+        const char* expected;
+    } cases[] = {
+        {"File_001.jpg", "/home/u/Shows", "/home/u/Shows/File_001.jpg"},
+        {"File_001.jpg", "/home/u/Shows/", "/home/u/Shows/File_001.jpg"},
+        {"File_001.jpg", "", "File_001.jpg"},
+        {"sub/File_001.jpg", "/home/u/Shows", "sub/File_001.jpg"},
+        {"..", "/home/u/Shows", ".."},
+        {"/pics/a.jpg", "/home/u/Shows", "/pics/a.jpg"},
+        {"{Data}/a.jpg", "/home/u/Shows", "/lab/Data/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(render::ExpandSlidePath(QString::fromUtf8(c.stored), QStringLiteral("/lab/Data"),
+                                          QStringLiteral("/opt/photoorder"), QString::fromUtf8(c.show)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(RendererPlayOrderTest, StyleTimesOutsideTheirRangeKeepTheDefaults)
 {
     const struct {

@@ -17,6 +17,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
 #include "controls/base/ec_text_controls.h"
+#include "controls/dragdrop/drag_objects.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
@@ -258,9 +259,13 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     KeywordMasterLabel = label(KeywordEditor, "KeywordMasterLabel", "KeywordList", "x");
     KeywordCountMasterLabel = label(KeywordEditor, "KeywordCountMasterLabel", "Standard", "(%d)");
     const QByteArray smallButton = PickStyle("button", "Bottom_Blank", "Grey");
-    KeywordAddMasterButton = button(KeywordEditor, "KeywordAddMasterButton", smallButton, "+");
+    // The row's + and - are 16-pixel pictures: the caption buttons' skins are larger than a row.
+    const QByteArray iconButton = PickStyle("button", "Icon", "Grey");
+    KeywordAddMasterButton = button(KeywordEditor, "KeywordAddMasterButton", iconButton, "+");
+    KeywordAddMasterButton->SetIndivImageID("Increase");
     KeywordAddMasterButton->setToolTip(TranslateText("Insert keyword for all marked pictures"));
-    KeywordRemoveMasterButton = button(KeywordEditor, "KeywordRemoveMasterButton", smallButton, "-");
+    KeywordRemoveMasterButton = button(KeywordEditor, "KeywordRemoveMasterButton", iconButton, "-");
+    KeywordRemoveMasterButton->SetIndivImageID("Decrease");
     KeywordRemoveMasterButton->setToolTip(TranslateText("Delete keyword for all marked pictures"));
     const int editorWidth = pageRect.width() - 8;
     SetBounds(KeywordMasterLabel, QRect(2, 2, editorWidth - 80, 16));
@@ -302,6 +307,29 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TreeView->setTextElideMode(Qt::ElideNone);
+    // Photos and folders dropped on a folder go there; a folder can be dragged out; a drag
+    // resting on a folder opens it.
+    TreeView->SetDragBehaviour(dbAcceptIDataObject | dbStartIDataObject);
+    TreeView->SetAutoExpandNodesOnDragOver(true);
+    TreeViewPopupMenu = new QMenu(this);
+    TreeViewPopupMenu->setObjectName(QStringLiteral("TreeViewPopupMenu"));
+    const auto treeItem = [this](const char* name, const char* caption) {
+        QAction* action = TreeViewPopupMenu->addAction(TranslateText(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    TreeView->MenuItemCut = treeItem("TreeCutMenuItem", "Cut");
+    TreeView->MenuItemCopy = treeItem("TreeCopyMenuItem", "Copy");
+    TreeView->MenuItemPaste = treeItem("TreePasteMenuItem", "Paste");
+    TreeViewPopupMenu->addSeparator();
+    TreeView->MenuItemCreateFolder = treeItem("TreeCreateFolderMenuItem", "New folder");
+    TreeView->MenuItemRename = treeItem("TreeRenameMenuItem", "Rename");
+    TreeView->MenuItemDelete = treeItem("TreeDeleteMenuItem", "Delete");
+    TreeViewPopupMenu->addSeparator();
+    TreeView->MenuItemImportImages = treeItem("TreeImportImagesMenuItem", "Import pictures...");
+    TreeView->MenuItemRefresh = treeItem("TreeRefreshMenuItem", "Refresh");
+    TreeView->SetPopupMenu(TreeViewPopupMenu);
+    TreeView->ConnectMenuItems();
     ImageViewPanel = panel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel = panel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel->hide();
@@ -312,6 +340,9 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     ImportImageView->hide();
     TreeView->SetImageView(ImageViewer);
     for (TECImageView* view : {ImageViewer, ImportImageView}) {
+        // Pictures leave by drag (onto a folder of the tree, into other programs) and arrive.
+        view->SetDragBehaviour(dbAcceptPhotoFileDragObject | dbStartPhotoFileDragObject | dbAcceptIDataObject
+                               | dbStartIDataObject);
         view->SetKeywordsNeeded(true);
         view->SortedDragDropObjects = true;
         view->OnSelectionChanged = [this](TImageView*) {
@@ -381,6 +412,8 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
         BindButton(SelAllButton, module->SelectAllKeywordsAction);
         BindButton(SelNoneButton, module->SelectNoKeywordAction);
         BindButton(NewKeywordButton, module->NewKeywordAction);
+        // A keyword made empties its box (after the module took the text), ready for the next.
+        connect(module->NewKeywordAction, &QAction::triggered, NewKeywordEdit, [this] { NewKeywordEdit->clear(); });
     }
     ShowKeywordPage(false);
     Arrange();
@@ -565,9 +598,11 @@ void TFrameOrganizing::RebuildKeywordRows()
         row.Label->SetStyle(master.Label->Style());
         row.Count->SetStyle(master.Count->Style());
         row.Add->SetStyle(master.Add->Style());
+        row.Add->SetIndivImageID(master.Add->IndivImageID());
         row.Add->SetCaption(master.Add->Caption());
         row.Add->setToolTip(master.Add->toolTip());
         row.Remove->SetStyle(master.Remove->Style());
+        row.Remove->SetIndivImageID(master.Remove->IndivImageID());
         row.Remove->SetCaption(master.Remove->Caption());
         row.Remove->setToolTip(master.Remove->toolTip());
         const int dy = kKeywordRowStep * index;

@@ -97,6 +97,9 @@ public:
     TECButton* GroupingButton = nullptr;
     TECCheckBox* RecursiveSearchCheckBox = nullptr;
     TWOCShellTreeView* TreeView = nullptr;
+    // The tree's own menu: Cut, Copy, Paste, New folder, Rename, Delete, Import pictures...,
+    // Refresh, driven by the tree (its items are the tree's MenuItem... entries).
+    QMenu* TreeViewPopupMenu = nullptr;
     TECPanel* ImageViewPanel = nullptr;
     TECPanel* InfoBarPlaceholderPanel = nullptr;
     TECImageView* ImageViewer = nullptr;

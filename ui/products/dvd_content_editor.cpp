@@ -4,12 +4,14 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "browser/folders/ec_image_view.h"
+#include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/photo_file_data.h"
 #include "model/documents/dvd_show_document.h"
 #include "ui/shell/shell_styles.h"
 
@@ -295,6 +297,36 @@ void TDVDContentFrame::ConnectEditor()
 {
     if (auto* editor = dynamic_cast<TDVDContentEditor*>(Editor())) {
         editor->View = ContentImageView;
+    }
+}
+
+namespace {
+
+// The photos of a drag from another of the program's views; none for anything else.
+const TPhotoFileDataObject* DraggedPhotos(TDragObject* source, const QWidget* ownView)
+{
+    const auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+    if (photos == nullptr || !photos->Data || photos->Data->IsFolder || photos->Data->FileNames.isEmpty()
+        || photos->GetControl() == ownView)
+        return nullptr;
+    return photos->Data.get();
+}
+
+} // namespace
+
+void TDVDContentFrame::DragOver(TDragObject* source, const QPoint& /*pos*/, TDragState state, bool& accept)
+{
+    accept = state != TDragState::Leave && DraggedPhotos(source, ContentImageView) != nullptr;
+}
+
+void TDVDContentFrame::DragDrop(TDragObject* source, const QPoint& /*pos*/)
+{
+    try {
+        const TPhotoFileDataObject* photos = DraggedPhotos(source, ContentImageView);
+        if (auto* editor = dynamic_cast<TDVDContentEditor*>(Editor()); editor != nullptr && photos != nullptr)
+            editor->AddPictureFiles(photos->FileNames);
+    } catch (...) {
+        ReportHandlerException("TDVDContentFrame");
     }
 }
 

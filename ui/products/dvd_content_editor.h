@@ -8,6 +8,7 @@
 
 #include "editor/photobook/dvd_content_data.h"
 #include "editor/photobook/page_editor.h"
+#include "foundation/ui/drag_object.h"
 
 #include <QObject>
 #include <QStringList>
@@ -76,8 +77,9 @@ private:
     bool m_reporting = false;
 };
 
-// The editor's frame: the picture view.
-class TDVDContentFrame : public TPageEditorFrame {
+// The editor's frame: the picture view. Photos dragged from the program's picture views onto it
+// join the show at its end.
+class TDVDContentFrame : public TPageEditorFrame, public IDragTarget {
 public:
     explicit TDVDContentFrame(QWidget* owner);
 
@@ -85,6 +87,10 @@ public:
 
     void upButtonClick();
     void downButtonClick();
+
+    // Only the program's photo drags from another view; the drop adds their files.
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override;
+    void DragDrop(TDragObject* source, const QPoint& pos) override;
 
 protected:
     void ConnectEditor() override;

@@ -61,6 +61,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
+#include <QMenu>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -457,6 +458,15 @@ void TFramePhotoBook::BuildPicturePage()
     QWidget* page = m_contentPages[size_t(pbbPictures)];
     MyPicTreeView = new TWOCShellTreeView(page);
     MyPicTreeView->setObjectName(QStringLiteral("MyPicTreeView"));
+    // A photo dragged across the tree opens the folder it rests on; no menu of the desktop.
+    MyPicTreeView->SetAutoExpandNodesOnDragOver(true);
+    MyPicTreeView->AutoContextMenus = false;
+    auto* treeMenu = new QMenu(this);
+    treeMenu->setObjectName(QStringLiteral("TreeViewPopupMenu"));
+    MyPicTreeView->MenuItemRefresh = treeMenu->addAction(TranslateText("Refresh"));
+    MyPicTreeView->MenuItemRefresh->setObjectName(QStringLiteral("RefreshMenu"));
+    MyPicTreeView->SetPopupMenu(treeMenu);
+    MyPicTreeView->ConnectMenuItems();
     SetBounds(MyPicTreeView, QRect(0, 0, page->width(), 220));
     SetAlign(MyPicTreeView, alTop);
     auto* splitter = new TECSplitter(page);

@@ -84,7 +84,7 @@ void TFramePhotoBook::InstallEditorHooks()
     // Another page (the wizard, the organizing page) had the application's folder tree.
     hooks.AttachPictureTree = [this](TPhotoBookBase&) {
         if (TWOCApp* app = GetWOCApp())
-            app->RegisterTreeView(MyPicTreeView, false);
+            app->RegisterTreeView(MyPicTreeView, true);
     };
     // The accepted picture formats changed with the product data.
     hooks.ApplyImageFormatSet = [this](TPhotoBookBase&) {

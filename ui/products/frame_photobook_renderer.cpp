@@ -123,6 +123,8 @@ void TFramePhotoBook::StartSlideShowRenderer()
         const QString dataFolder = ExpandPathMacros(QStringLiteral("{Data}"));
         if (dataFolder != QLatin1String("{Data}"))
             arguments << QStringLiteral("--data") << LocalPath(dataFolder);
+        // Pictures lying beside the saved show are named there without a folder.
+        arguments << QStringLiteral("--show") << QFileInfo(show->SavedFileName).absolutePath();
         m_rendererProcess->setArguments(arguments);
         m_rendererProcess->setWorkingDirectory(folder);
         m_rendererProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);

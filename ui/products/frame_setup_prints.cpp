@@ -28,6 +28,7 @@
 #include "browser/folders/folder_tree.h"
 #include "browser/grid/image_info.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/photo_file_data.h"
 #include "app/order/cart_handling.h"
 #include "app/order/order_interface.h"
 #include "controls/base/ec_button.h"
@@ -274,6 +275,28 @@ void TFrameSetupPrints::BuildControls()
                                                 const QMimeData* data) {
         Guarded("TFrameSetupPrints.VirtualScrollBoxSystemFileDrop", [&] { DropFiles(data); });
     };
+    // The box takes picture files and the folder dragged from the tree (its pictures).
+    VirtualScrollBox->SetDragBehaviour(dbAcceptIDataObject);
+    VirtualScrollBox->OnSystemFileDragOver = [this](QObject*, Qt::KeyboardModifiers, const QPoint&,
+                                                    Qt::DropAction& effect, const QMimeData* data) {
+        Guarded("TFrameSetupPrints.OrderScrollBoxDragOver", [&] {
+            if (const auto own = GetDroppedObject(data); own && own->IsFolder) {
+                effect = Qt::CopyAction;
+                return;
+            }
+            TWOCApp* app = App();
+            const QStringList formats =
+                app != nullptr ? QString::fromUtf8(app->GetImageFormatSet()).split(u',', Qt::SkipEmptyParts) : QStringList();
+            for (const QString& name : GetDroppedFileNames(data)) {
+                const QFileInfo info(name);
+                for (const QString& extension : formats)
+                    if (info.isFile() && info.fileName().endsWith(extension.trimmed(), Qt::CaseInsensitive)) {
+                        effect = Qt::CopyAction;
+                        return;
+                    }
+            }
+        });
+    };
     if (TWOCApp* app = App())
         VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
 
@@ -335,6 +358,10 @@ void TFrameSetupPrints::BuildSourceSide()
     // rotation bar's place above.
     TreeView = new TWOCShellTreeView(FileViewPage);
     TreeView->setObjectName(QStringLiteral("TreeView"));
+    // The selected folder is dragged into the prints box; a drag resting on a folder opens it.
+    TreeView->SetDragBehaviour(dbStartPhotoFileDragObject);
+    TreeView->SetAutoExpandNodesOnDragOver(true);
+    TreeView->AutoContextMenus = false;
     SetBounds(TreeView, QRect(0, 0, kTreeWidth, 300));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(FileViewPage);
@@ -753,6 +780,11 @@ void TFrameSetupPrints::AddFiles(QStringList files)
 
 void TFrameSetupPrints::DropFiles(const QMimeData* data)
 {
+    // A folder dragged from the tree: the pictures of the folder selected there.
+    if (const auto own = GetDroppedObject(data); own && own->IsFolder) {
+        AddFolderActionExecute();
+        return;
+    }
     if (data == nullptr || !data->hasUrls())
         return;
     QStringList files;

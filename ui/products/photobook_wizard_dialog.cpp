@@ -276,7 +276,7 @@ TPhotobookWizard3::~TPhotobookWizard3()
         app->SetActiveImageView(nullptr);
     // The page below serves the folder tree again.
     if (TWOCApp* app = GetWOCApp(); app && m_formerTree && app->IsRegisteredTreeView(TreeView))
-        app->RegisterTreeView(m_formerTree, false);
+        app->RegisterTreeView(m_formerTree, true);
     // The layouts' thumbnails belong to the editor's book: the view lets go of them first.
     LayoutImageView->Detach();
     // The worker ends before the display it reports to.
@@ -397,6 +397,7 @@ void TPhotobookWizard3::BuildPhotosTab()
     TreeView = new TWOCShellTreeView(browser);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers); // folder names cannot be edited here
+    TreeView->AutoContextMenus = false;
     SetBounds(TreeView, QRect(0, 0, 170, browser->height()));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(browser);

@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -553,6 +554,47 @@ QJsonArray ImageViewCells(const TImageView& view)
     return cells;
 }
 
+// The rows a tree shows, in order, with their place on the screen: a test points at a folder.
+QJsonArray TreeNodes(const QTreeWidget& tree)
+{
+    QJsonArray nodes;
+    for (QTreeWidgetItem* item = tree.topLevelItem(0); item != nullptr && nodes.size() < kMaxGuiTestCells;
+         item = tree.itemBelow(item)) {
+        const QRect rect = tree.visualItemRect(item);
+        if (!rect.isValid() || !tree.viewport()->rect().intersects(rect))
+            continue;
+        const QPoint origin = tree.viewport()->mapToGlobal(rect.topLeft());
+        nodes.append(QJsonObject{{QStringLiteral("text"), item->text(0)},
+                                 {QStringLiteral("x"), origin.x()},
+                                 {QStringLiteral("y"), origin.y()},
+                                 {QStringLiteral("width"), rect.width()},
+                                 {QStringLiteral("height"), rect.height()},
+                                 {QStringLiteral("expanded"), item->isExpanded()},
+                                 {QStringLiteral("selected"), item == tree.currentItem()}});
+    }
+    return nodes;
+}
+
+// The entries of an open menu with their places on the screen.
+QJsonArray MenuItems(const QMenu& menu)
+{
+    QJsonArray items;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QRect rect = menu.actionGeometry(action);
+        const QPoint origin = menu.mapToGlobal(rect.topLeft());
+        items.append(QJsonObject{{QStringLiteral("text"), action->text()},
+                                 {QStringLiteral("name"), action->objectName()},
+                                 {QStringLiteral("x"), origin.x()},
+                                 {QStringLiteral("y"), origin.y()},
+                                 {QStringLiteral("width"), rect.width()},
+                                 {QStringLiteral("height"), rect.height()},
+                                 {QStringLiteral("enabled"), action->isEnabled()}});
+    }
+    return items;
+}
+
 } // namespace
 
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
@@ -576,7 +618,10 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
         description.insert(QStringLiteral("rows"), tree->topLevelItemCount());
         description.insert(QStringLiteral("header"), tree->isHeaderHidden() ? 0 : tree->header()->height());
+        description.insert(QStringLiteral("nodes"), TreeNodes(*tree));
     }
+    if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        description.insert(QStringLiteral("items"), MenuItems(*menu));
     if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget))
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
     if (const auto* view = dynamic_cast<const TImageView*>(widget))
