@@ -863,6 +863,9 @@ void TAppStartup::OfferStartupUpdate()
     }
     const int mode = d->Parts.GetCustomUpdateAtStartupMode ? d->Parts.GetCustomUpdateAtStartupMode() : 0;
     bool start = mode == 2;
+    // The update the customer asked for tells its outcome, also that nothing was new; the one
+    // that runs at every start does so quietly.
+    uint32_t flags = 64;
     if (mode == 1) {
         app.RegConfig->DeleteMessageAnswer(kStartupUpdateKey);
         const int answer = app.ShowMessageDialog(kStartupUpdateQuestion, mlLeft, mkConfirmation,
@@ -871,9 +874,10 @@ void TAppStartup::OfferStartupUpdate()
         start = answer == kMrYes;
         if (app.RegConfig->HasMessageAnswer(kStartupUpdateKey) && d->Parts.SetCustomUpdateAtStartupMode)
             d->Parts.SetCustomUpdateAtStartupMode(start ? 2 : 0);
+        flags = 0;
     }
     if (start && d->Parts.StartUpdate)
-        d->Parts.StartUpdate(64, true);
+        d->Parts.StartUpdate(flags, true);
 }
 
 void TAppStartup::Shutdown()

@@ -39,6 +39,7 @@ class QComboBox;
 namespace woc {
 
 class IOrderInterface;
+class TOrderTotals;
 class TRegionalSettings;
 class TWOCApp;
 struct TProtocolFeatures;
@@ -256,6 +257,10 @@ public:
     bool UploadRunning = false;
     std::unique_ptr<TWOCOrderResume> Resume;
     QStringList PaymentTypeCodes;
+    // The order sums the customer was last shown (the cart page and the overview remember them):
+    // the overview announces a change of prices that happened in between, for instance when the
+    // lab's current prices arrived with the login.
+    const std::unique_ptr<TOrderTotals> ShownTotals;
     // The page that gets the messages of next steps 121 and 125 and of cancelled order data:
     // the main window's current page unless set (nullptr: unset again).
     void SetSecondPageWindow(QObject* page) { m_secondPageWindow = page; }

@@ -18,6 +18,7 @@
 #include "foundation/xml/stored_data.h"
 #include "tests/common/test_util.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -74,7 +75,12 @@ public:
     void SetCancelCompletion(TOrderCompletion) override {}
     int ThreadCount() const override { return 0; }
     TWOCError GetLastError() const override { return {}; }
-    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion c) override { Add("UserLogin", c); }
+    QByteArrayList LoginStoreIds; // the store id each login was given
+    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray& externalBranchId, TOrderCompletion c) override
+    {
+        LoginStoreIds << externalBranchId;
+        Add("UserLogin", c);
+    }
     void UserRegistration(TWOCUser&, TOrderCompletion c) override { Add("UserRegistration", c); }
     void UpdateUserData(TWOCUser&, TOrderCompletion c) override { Add("UpdateUserData", c); }
     void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion c) override { Add("GetUserSecurityQuestion", c); }
@@ -310,6 +316,20 @@ public:
 };
 
 } // namespace
+
+TEST_F(OrderWorkflowTest, TheLoginGetsTheChosenStoresExternalBranchId)
+{
+    // The login looks the store up by its external branch id: a location id finds no store, and
+    // after a pickup order every later login of the run failed.
+    flow->Login(osOrderData);
+    TWOCPickupStore store;
+    store.locationID = "L100";
+    store.externalBranchID = "F-0815";
+    flow->SetStoreLocation(store);
+    flow->Login(osOrderData);
+    flow->LoginForAccountUpdate([](TWOCError&) {});
+    EXPECT_EQ(oi.LoginStoreIds, (QByteArrayList{"-1", "F-0815", "F-0815"}));
+}
 
 TEST_F(OrderWorkflowTest, CompletionsLeadToTheirNextOperationOrPage)
 {

@@ -633,6 +633,9 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
                                     m_product != nullptr && m_product->Uniformat);
     UpdatePriceDisplay();
     app->CartChangedCallback = [this] { UpdatePriceDisplay(); };
+    // F1 on this page shows the product's help topic.
+    if (m_product != nullptr)
+        setProperty("HelpContext", m_product->HelpId);
 
     if (!m_templateTaken) {
         m_cartCaptionTemplate = PrintCartLabel->WideCaption();

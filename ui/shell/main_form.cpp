@@ -213,6 +213,13 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         StatusLine->SetStyle("Standard");
         StatusLine->hide();
     }
+    // F1 shows the help about the page shown.
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("HelpAction"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { m_app.ExecuteAction(kActHelp, QString()); });
+    addAction(help);
 
     TProgressArbiter::THooks hooks;
     hooks.Clock = options.Clock ? options.Clock : std::function<int64_t()>(SystemTicks);
