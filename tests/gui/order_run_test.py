@@ -8,11 +8,13 @@ order_road_test.py.
 On the way:
 - the cart's pencil of the prints row opens the prints page; F1 there opens the help on the
   prints topic; the cart button leads back;
-- the first order, at the preselected store: the overview of the unchanged cart shows no notice
-  of changed prices, offers "Edit user account" (the lab keeps no separate account data), and
-  its Back leads the logged-in customer to the login page; the order then completes;
+- the first order, at a store of the lab's list: the overview of the unchanged cart shows no
+  notice of changed prices and offers "Edit user account" (the lab keeps no separate account
+  data); its Back leads to the store search (the store is chosen from a list, so it may be
+  chosen again); the order then completes;
 - the second order of the run, by mail: the login succeeds (it asked the lab for the store of the
-  first order by a wrong id before); while a file is on its way the customer cancels the upload
+  first order by a wrong id before); the overview's Back leads the logged-in customer to the
+  login page, not to an address form; while a file is on its way the customer cancels the upload
   and answers "Yes": the upload stops, the lab has no finished second order, and the program
   shows the cart again.
 """
@@ -107,13 +109,11 @@ def first_order(client, click, type_text, lab, process):
     check(PRICE_NOTICE not in summary, "a price notice on an unchanged cart: %r" % summary)
     check(visible(client, "FrameOrderOverview/ShippingProfileButton"), "no Edit user account")
 
-    # Back: a logged-in customer of a lab without separate account data goes to the login page.
+    # Back: the store was chosen from the lab's list, so Back offers that choice again.
     h.click_control(client, click, "FrameOrderOverview/OrderInfoBackButton")
-    h.wait_until(lambda: visible(client, "FrameLogin") and not visible(client, "FrameOrderOverview"), 60,
-                 "the login page after Back", process)
-    check(not visible(client, "FrameEditDeliveryInfo"), "the address form after Back")
-    # The store is chosen: the login leads to the overview again.
-    seen = ["FrameOrderMain", "FrameStoreSearch"]
+    h.wait_until(lambda: visible(client, "FrameStoreSearch") and not visible(client, "FrameOrderOverview"), 60,
+                 "the store search after Back", process)
+    seen = ["FrameOrderMain", "FrameLogin"]
     to_overview(client, click, type_text, process, seen)
     summary = text_of(client, "FrameOrderOverview/ConfirmHTMLView")
     check(PRICE_NOTICE not in summary, "a price notice on the second overview: %r" % summary)
@@ -143,6 +143,14 @@ def second_order_cancelled(client, click, type_text, lab, process):
     seen = ["FrameOrderMain", "FrameStoreSearch"]
     to_overview(client, click, type_text, process, seen)
 
+    # Back: a logged-in customer of a lab without separate account data goes to the login page.
+    h.click_control(client, click, "FrameOrderOverview/OrderInfoBackButton")
+    h.wait_until(lambda: visible(client, "FrameLogin") and not visible(client, "FrameOrderOverview"), 60,
+                 "the login page after Back", process)
+    check(not visible(client, "FrameEditDeliveryInfo"), "the address form after Back")
+    seen = ["FrameOrderMain", "FrameStoreSearch"]
+    to_overview(client, click, type_text, process, seen)
+
     # The files wait at the lab: the customer sees the upload and cancels while one is on its way.
     post(lab, "/wipe/control/upload_gate?open=0")
     before = uploads(lab)
@@ -150,6 +158,7 @@ def second_order_cancelled(client, click, type_text, lab, process):
     client.wait_visible("UploadFrame", 120, process)
     h.wait_until(lambda: visible(client, "CancelUploadButton") and client.find("CancelUploadButton")["enabled"],
                  60, "the upload's Cancel", process)
+    h.wait_until(lambda: lab.get("/wipe/control/upload_gate").strip() == "1", 120, "a file on its way", process)
     h.click_control(client, click, "CancelUploadButton")
     client.wait_visible("FormInfoBox", 60, process)
     # The file on its way arrives while the question is open; the rest must wait for the answer.

@@ -314,6 +314,8 @@ TEST_F(WIPEOnlineOrderTest, TheCancelQuestionHoldsTheUploadAndYesLeavesNoFinishe
     });
     // The upload page's Cancel button calls the upload's cancel from its progress record.
     ASSERT_TRUE(test::WaitUntil([] { return bool(GetUploadProgressData().OnCancel); }, 60000));
+    // The customer cancels while the first file is on its way, not before it left.
+    ASSERT_TRUE(test::WaitUntil([] { return Get("/wipe/control/upload_gate").trimmed() == "1"; }, 60000));
     bool held = false;
     qsizetype uploadsAtAnswer = -1;
     m_wipe.OnConfirmCancel = [&](int32_t) {

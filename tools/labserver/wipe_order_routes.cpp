@@ -12,6 +12,7 @@
 //   POST /wipe/control/payment?statuses=203,203,0   body: the message; the next status answers
 //   POST /wipe/control/resume_extra                 body: a name the next resume answer lists first
 //   POST /wipe/control/upload_gate?open=0|1         0: uploads wait at the lab until it is 1 again
+//   GET  /wipe/control/upload_gate                  the number of uploads waiting at the gate now
 //   GET  /wipe/control/uploads                      "<session> <FileName> <bytes>" a line
 //   GET  /wipe/control/orders                       "<session> <order id> <positions> <files> <received>"
 //                                                   a line: the order id once finished, the declared
@@ -311,12 +312,22 @@ public:
     bool PassUploadGate()
     {
         std::unique_lock guard(m_gateLock);
+        ++m_gateWaiting;
         while (!m_gateOpen) {
-            if (m_server.Stopping())
+            if (m_server.Stopping()) {
+                --m_gateWaiting;
                 return false;
+            }
             m_gateChanged.wait_for(guard, std::chrono::milliseconds(100));
         }
+        --m_gateWaiting;
         return true;
+    }
+    // Uploads that arrived and wait for the gate: a test knows a file is on its way.
+    int WaitingAtGate()
+    {
+        std::lock_guard guard(m_gateLock);
+        return m_gateOpen ? 0 : m_gateWaiting;
     }
     std::string Uploads() const
     {
@@ -374,6 +385,7 @@ private:
     std::mutex m_gateLock;
     std::condition_variable m_gateChanged;
     bool m_gateOpen = true;
+    int m_gateWaiting = 0;
 };
 
 // The host the client reached the server under (for addresses in answers).
@@ -437,6 +449,9 @@ void RegisterWIPEOrderRoutes(TLabServer& server)
     http.Post("/wipe/control/upload_gate", [side](const httplib::Request& request, httplib::Response& response) {
         side->SetUploadGate(!request.has_param("open") || request.get_param_value("open") != "0");
         response.set_content("ok", "text/plain");
+    });
+    http.Get("/wipe/control/upload_gate", [side](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::to_string(side->WaitingAtGate()), "text/plain");
     });
     http.Get("/wipe/control/uploads", [side](const httplib::Request&, httplib::Response& response) {
         response.set_content(side->Uploads(), "text/plain");
