@@ -897,6 +897,8 @@ void TAppStartup::Shutdown()
     }
     if (app.RegConfig != nullptr)
         app.RegConfig->SaveViewSettings();
+    // Read while the registry is there: the temporary order files go at the very end.
+    const QString interruptedOrder = d->Workflow != nullptr ? d->Workflow->InterruptedOrderFolder() : QString();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
         app.Cart->DeleteCartFiles(false);
     // The main window goes before the objects its pages reach, and the hints shown beside it.
@@ -926,7 +928,7 @@ void TAppStartup::Shutdown()
     // The order interface's workers filled the workflow's records: it goes after them, and the
     // catalogues its host kept with it.
     if (d->Workflow != nullptr)
-        d->Workflow->CleanTempOrderFiles();
+        d->Workflow->CleanTempOrderFiles(interruptedOrder);
     app.OrderWorkflow = nullptr;
     if (d->RegistrationFieldsInstalled) {
         SetRequiredRegistrationFieldsSource({});

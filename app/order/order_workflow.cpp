@@ -564,7 +564,7 @@ void TOrderWorkflow::CancelCompleted(TWOCError& error)
 
 // ---- Order preparation ----
 
-void TOrderWorkflow::PrepareOrder(const QString& folder)
+void TOrderWorkflow::PrepareOrder(const QString& folder, TPreparation purpose)
 {
     if (ShippingCharges.empty())
         FetchShippingCharges();
@@ -581,7 +581,7 @@ void TOrderWorkflow::PrepareOrder(const QString& folder)
     Order.Cart = m_app.Cart.get();
     Order.OrderValue = m_host.CalcOrderTotal();
     Order.ItemCount = m_host.CartItemCount();
-    if (m_app.RegConfig)
+    if (m_app.RegConfig && purpose == TPreparation::Order)
         m_app.RegConfig->SaveLastTmpOrderDir(Order.OrderFolder);
     Order.ShippingCharges.DeliveryType = Order.DeliveryType;
     if (Order.ShippingCharges.DeliveryType == dtUndefined && !ShippingCharges.empty())

@@ -184,7 +184,11 @@ public:
     void CancelCompleted(TWOCError& error);
 
     // ---- Order preparation ----
-    void PrepareOrder(const QString& folder);
+    // An order's folder is named in the registry for a resume at the next start; a cart
+    // calculation prepares the order too, but must not make it forget the folder of an upload
+    // that broke off.
+    enum class TPreparation { Order, Calculation };
+    void PrepareOrder(const QString& folder, TPreparation purpose = TPreparation::Order);
     void PrepareOrderFiles(const QString& folder);
     // The host's release of the image caches, before order files are made.
     void ReleaseImageCaches();
@@ -204,11 +208,16 @@ public:
     void ApplyProxySettings();
     bool CheckInternetConnection(bool silent);
     void OfferResume();
+    // The folder the registry names for the last order when it holds a resume file (an upload
+    // that broke off), else empty.
+    QString InterruptedOrderFolder() const;
     void ResumeOrder();
     bool IsAutoDisconnect();
     void SetAutoDisconnect(bool on);
     void HangUpModem();
-    void CleanTempOrderFiles();
+    // Deletes the temporary order files except `keptFolder` (the folder of a broken-off upload,
+    // InterruptedOrderFolder, asked while the registry is still there).
+    void CleanTempOrderFiles(const QString& keptFolder);
 
     // ---- Store location ----
     void ReadShopIni();

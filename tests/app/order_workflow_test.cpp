@@ -895,16 +895,49 @@ TEST_F(OrderWorkflowTest, TemporaryOrderFilesAreCleanedUnlessTheDebugSwitchKeeps
     };
     make();
     test::LoadDebugConfigText(m_dir.path(), "GDIP_ShowTmpFolderNoUpload=1\n");
-    flow->CleanTempOrderFiles();
+    flow->CleanTempOrderFiles(QString());
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("WOC12.dec")));
     EXPECT_TRUE(QDir(temp + QStringLiteral("tmp_order_20260101000000")).exists());
 
     test::LoadDebugConfigText(m_dir.path(), "GDIP_ShowTmpFolderNoUpload=0\n");
-    flow->CleanTempOrderFiles();
+    flow->CleanTempOrderFiles(QString());
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("WOC12.dec")));
     EXPECT_FALSE(QDir(temp + QStringLiteral("tmp_order_20260101000000")).exists());
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("other.dat")));
     test::LoadDebugConfigText(m_dir.path(), "");
+}
+
+// An upload that broke off leaves its folder with the resume file; the cart is calculated again
+// when the customer returns to the overview, and the program is closed: the next start must
+// still find the folder, named in the registry, with its files.
+TEST_F(OrderWorkflowTest, TheFolderOfABrokenUploadSurvivesCartCalculationsAndTheEnd)
+{
+    const QString temp = GetTempFolder();
+    flow->PrepareOrder(QString());
+    const QString interrupted = flow->Order.OrderFolder;
+    ASSERT_TRUE(QDir().mkpath(interrupted));
+    {
+        QFile resume(interrupted + QLatin1Char('/') + QLatin1String(kResumeFileName));
+        ASSERT_TRUE(resume.open(QIODevice::WriteOnly));
+    }
+    const QString other = temp + QStringLiteral("tmp_order_20250101000000");
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/x")));
+
+    SetAppClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30, 0)); });
+    flow->PrepareOrder(QString(), TOrderWorkflow::TPreparation::Calculation);
+    EXPECT_NE(flow->Order.OrderFolder, interrupted);
+    EXPECT_EQ(Utf8ToWide(app.RegConfig->GetElement("LastTmpOrderDir", {})), interrupted);
+    EXPECT_EQ(flow->InterruptedOrderFolder(), QDir::cleanPath(interrupted));
+
+    flow->CleanTempOrderFiles(flow->InterruptedOrderFolder());
+    EXPECT_TRUE(QFile::exists(interrupted + QLatin1Char('/') + QLatin1String(kResumeFileName)));
+    EXPECT_FALSE(QDir(other).exists());
+
+    // A new order names its own folder: the old one is no longer kept.
+    flow->PrepareOrder(QString());
+    EXPECT_EQ(flow->InterruptedOrderFolder(), QString());
+    flow->CleanTempOrderFiles(flow->InterruptedOrderFolder());
+    EXPECT_FALSE(QDir(interrupted).exists());
 }
 
 TEST_F(OrderWorkflowTest, CancellingARunningUploadEndsTheOrder)
