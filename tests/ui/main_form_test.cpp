@@ -345,6 +345,25 @@ TEST_F(MainFormTest, CloseIsRefusedWhileAnUploadRuns)
     EXPECT_TRUE(form->close());
 }
 
+// The program ends when its main window closes, even while another window of it is still
+// counted as open (a page's question or progress left behind kept the process alive, hidden).
+TEST_F(MainFormTest, ClosingTheMainWindowEndsTheMessageLoop)
+{
+    form->show();
+    QWidget leftBehind;
+    leftBehind.show();
+    int code = -1;
+    QTimer::singleShot(0, form.get(), [&] { EXPECT_TRUE(form->close()); });
+    // Without the end the loop would run on: a generous bound ends it as a failure.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    bound.start(120000);
+    code = QCoreApplication::exec();
+    EXPECT_EQ(code, 0) << "the loop did not end with the main window";
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(MainFormTest, ApplicationMessagesGoToThePageOrTheBox)
 {
     TErrorMsgParams params;

@@ -497,6 +497,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
         m_app.RegConfig->SaveFormPlacement(this);
     m_app.LeavePage();
     TUnicodeForm::closeEvent(event);
+    // The message loop runs until this window closes, whatever other window is still counted as
+    // open (a page's save dialog or progress left behind would keep a hidden process alive,
+    // and the next start would only hand its arguments to it).
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }
 
 bool TMainForm::event(QEvent* event)
