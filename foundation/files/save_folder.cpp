@@ -39,6 +39,4 @@ void RememberSaveFolder(const QString& savedFile)
         LastFolder() = folder;
 }
 
-void ForgetSaveFolder() { LastFolder().clear(); }
-
 } // namespace woc

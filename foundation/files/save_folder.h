@@ -11,7 +11,5 @@ namespace woc {
 QString SaveDialogStartPath(const QString& fileName);
 // Notes the folder of a file the customer chose to save into.
 void RememberSaveFolder(const QString& savedFile);
-// Forgets the folder noted (tests).
-void ForgetSaveFolder();
 
 } // namespace woc

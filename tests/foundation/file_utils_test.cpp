@@ -604,7 +604,11 @@ TEST(SaveFolderTest, TheDialogStartsInTheDocumentsThenInTheLastFolderUsed)
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    ForgetSaveFolder();
+    // Whatever was noted before is gone.
+    const QString gone = home.filePath(QStringLiteral("gone/old.psc"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(gone).absolutePath()));
+    RememberSaveFolder(gone);
+    ASSERT_TRUE(QDir(QFileInfo(gone).absolutePath()).removeRecursively());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(QDir().mkpath(documents));
     EXPECT_EQ(SaveDialogStartPath(QStringLiteral("Shopping cart.psc")), QDir(documents).filePath("Shopping cart.psc"));
@@ -620,7 +624,6 @@ TEST(SaveFolderTest, TheDialogStartsInTheDocumentsThenInTheLastFolderUsed)
     // The last folder removed meanwhile: back to the documents.
     ASSERT_TRUE(QDir(QFileInfo(chosen).absolutePath()).removeRecursively());
     EXPECT_EQ(SaveDialogStartPath(QStringLiteral("x.psc")), QDir(documents).filePath("x.psc"));
-    ForgetSaveFolder();
     qputenv("HOME", oldHome);
     if (!oldConfig.isEmpty())
         qputenv("XDG_CONFIG_HOME", oldConfig);
