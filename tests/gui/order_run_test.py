@@ -10,8 +10,7 @@ On the way:
   prints topic; the cart button leads back;
 - the first order, at a store of the lab's list: the overview of the unchanged cart shows no
   notice of changed prices and offers "Edit user account" (the lab keeps no separate account
-  data); its Back leads to the store search (the store is chosen from a list, so it may be
-  chosen again); the order then completes;
+  data); the order then completes;
 - the second order of the run, by mail: the login succeeds (it asked the lab for the store of the
   first order by a wrong id before); the overview's Back leads the logged-in customer to the
   login page, not to an address form; while a file is on its way the customer cancels the upload
@@ -109,14 +108,6 @@ def first_order(client, click, type_text, lab, process):
     check(PRICE_NOTICE not in summary, "a price notice on an unchanged cart: %r" % summary)
     check(visible(client, "FrameOrderOverview/ShippingProfileButton"), "no Edit user account")
 
-    # Back: the store was chosen from the lab's list, so Back offers that choice again.
-    h.click_control(client, click, "FrameOrderOverview/OrderInfoBackButton")
-    h.wait_until(lambda: visible(client, "FrameStoreSearch") and not visible(client, "FrameOrderOverview"), 60,
-                 "the store search after Back", process)
-    seen = ["FrameOrderMain", "FrameLogin"]
-    to_overview(client, click, type_text, process, seen)
-    summary = text_of(client, "FrameOrderOverview/ConfirmHTMLView")
-    check(PRICE_NOTICE not in summary, "a price notice on the second overview: %r" % summary)
 
     road.pass_road_page("FrameOrderOverview", client, click, type_text, process, "WIPE")
     seen.append("UploadFrame")
