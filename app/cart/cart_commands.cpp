@@ -6,6 +6,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/save_folder.h"
 #include "foundation/messages/progress.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -42,10 +43,11 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(defaultExtension);
         dialog.setOption(QFileDialog::DontConfirmOverwrite); // the command asks itself
-        dialog.selectFile(fileName);
+        dialog.selectFile(SaveDialogStartPath(fileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         fileName = dialog.selectedFiles().constFirst();
+        RememberSaveFolder(fileName);
         return true;
     }
 };
@@ -239,6 +241,7 @@ void InstallProductSaveFileDialog()
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return false;
         fileName = dialog->selectedFiles().constFirst();
+        RememberSaveFolder(fileName);
         return true;
     });
 }

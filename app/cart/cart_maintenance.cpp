@@ -117,17 +117,20 @@ bool TCart::OpenProductFile(const QString& fileName)
 void TCart::OpenCartItem(TCartItemData* item, TProductItem* product)
 {
     TWOCApp* app = GetWOCApp();
-    if (!item || !app)
+    if (!app)
         return;
-    if (!product)
+    if (!product && item)
         product = item->Product;
     if (!product)
         return;
     switch (product->EditKind) {
     case ekPrints:
+        // A prints line of the cart stands for the product, not for one item: it has none.
         app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()));
         break;
     case ekProducts:
+        if (!item)
+            break;
         m_itemToShow = item;
         app->ExecuteAction(kActViewGroup, QString::fromUtf8(product->GetFullId()) + QStringLiteral(" GoToCartItem"));
         break;

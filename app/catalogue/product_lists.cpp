@@ -3,6 +3,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "foundation/files/save_folder.h"
 #include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
 
@@ -94,7 +95,7 @@ std::unique_ptr<QFileDialog> CreateProductSaveDialog(const TProductItem* product
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilters(proposal.Filter.split(QStringLiteral(";;")));
     dialog->setDefaultSuffix(proposal.DefaultExtension);
-    dialog->selectFile(proposal.FileName);
+    dialog->selectFile(SaveDialogStartPath(proposal.FileName));
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     return dialog;
 }

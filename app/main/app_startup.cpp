@@ -865,6 +865,9 @@ void TAppStartup::OfferStartupUpdate()
     }
     const int mode = d->Parts.GetCustomUpdateAtStartupMode ? d->Parts.GetCustomUpdateAtStartupMode() : 0;
     bool start = mode == 2;
+    // The update the customer asked for tells its outcome, also that nothing was new; the one
+    // that runs at every start does so quietly.
+    uint32_t flags = 64;
     if (mode == 1) {
         app.RegConfig->DeleteMessageAnswer(kStartupUpdateKey);
         const int answer = app.ShowMessageDialog(kStartupUpdateQuestion, mlLeft, mkConfirmation,
@@ -873,9 +876,10 @@ void TAppStartup::OfferStartupUpdate()
         start = answer == kMrYes;
         if (app.RegConfig->HasMessageAnswer(kStartupUpdateKey) && d->Parts.SetCustomUpdateAtStartupMode)
             d->Parts.SetCustomUpdateAtStartupMode(start ? 2 : 0);
+        flags = 0;
     }
     if (start && d->Parts.StartUpdate)
-        d->Parts.StartUpdate(64, true);
+        d->Parts.StartUpdate(flags, true);
 }
 
 void TAppStartup::Shutdown()
@@ -895,6 +899,8 @@ void TAppStartup::Shutdown()
     }
     if (app.RegConfig != nullptr)
         app.RegConfig->SaveViewSettings();
+    // Read while the registry is there: the temporary order files go at the very end.
+    const QString interruptedOrder = d->Workflow != nullptr ? d->Workflow->InterruptedOrderFolder() : QString();
     if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
         app.Cart->DeleteCartFiles(false);
     // The main window goes before the objects its pages reach, and the hints shown beside it.
@@ -924,7 +930,7 @@ void TAppStartup::Shutdown()
     // The order interface's workers filled the workflow's records: it goes after them, and the
     // catalogues its host kept with it.
     if (d->Workflow != nullptr)
-        d->Workflow->CleanTempOrderFiles();
+        d->Workflow->CleanTempOrderFiles(interruptedOrder);
     app.OrderWorkflow = nullptr;
     if (d->RegistrationFieldsInstalled) {
         SetRequiredRegistrationFieldsSource({});

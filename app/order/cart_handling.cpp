@@ -253,7 +253,7 @@ void TCartHandling::RecalculateCart(bool live)
 {
     if (!m_app.OrderWorkflow)
         return;
-    m_app.OrderWorkflow->PrepareOrder(QString());
+    m_app.OrderWorkflow->PrepareOrder(QString(), TOrderWorkflow::TPreparation::Calculation);
     if (!m_app.OrderInterface)
         return;
     if (m_app.MainWindowReady && live)

@@ -102,16 +102,27 @@ bool TOrderWorkflow::CheckInternetConnection(bool silent)
     return ok;
 }
 
-void TOrderWorkflow::OfferResume()
+QString TOrderWorkflow::InterruptedOrderFolder() const
 {
-    if (!Interface() || !Features().OrderResume || !m_app.RegConfig)
-        return;
+    if (!m_app.RegConfig)
+        return QString();
     const QString folderText = Utf8ToWide(m_app.RegConfig->GetElement("LastTmpOrderDir", QByteArray())).trimmed();
     if (folderText.isEmpty())
+        return QString();
+    const QString folder = QDir::cleanPath(folderText);
+    if (!QDir(folder).exists() || !QFile::exists(folder + QLatin1Char('/') + QLatin1String(kResumeFileName)))
+        return QString();
+    return folder;
+}
+
+void TOrderWorkflow::OfferResume()
+{
+    if (!Interface() || !Features().OrderResume)
         return;
-    const QString folder = QDir::cleanPath(folderText) + QLatin1Char('/');
-    if (!QDir(folder).exists() || !QFile::exists(folder + QLatin1String(kResumeFileName)))
+    const QString interrupted = InterruptedOrderFolder();
+    if (interrupted.isEmpty())
         return;
+    const QString folder = interrupted + QLatin1Char('/');
     try {
         Resume = std::make_unique<TWOCOrderResume>(TWOCOrderResume::CreateFromFolder(folder));
     } catch (const EIncompatibleResumeFile&) {
@@ -177,7 +188,7 @@ void TOrderWorkflow::HangUpModem()
     HangUpModemConnections();
 }
 
-void TOrderWorkflow::CleanTempOrderFiles()
+void TOrderWorkflow::CleanTempOrderFiles(const QString& keptFolder)
 {
     if (IsShowTmpFolderNoUpload())
         return;
@@ -186,7 +197,14 @@ void TOrderWorkflow::CleanTempOrderFiles()
         // else's files.
         const QString folder = GetTempFolder();
         DeleteMatchingEntries(folder, QStringLiteral("WOC*.dec"), kFaAnyFile);
-        DeleteMatchingEntries(folder, QStringLiteral("tmp_order_*"), kFaAnyFile);
+        // The folder of an upload that broke off stays with its resume file: the next start
+        // offers to go on with it.
+        const QString kept = keptFolder.isEmpty() ? QString() : QDir::cleanPath(keptFolder);
+        const QStringList orders = QDir(folder).entryList({QStringLiteral("tmp_order_*")},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : orders)
+            if (QDir::cleanPath(folder + name) != kept)
+                DeleteMatchingEntries(folder, name, kFaAnyFile);
     } catch (...) {
         // left-overs stay until the next run
     }

@@ -237,13 +237,14 @@ void TOrderWorkflow::TakeOfferedStore()
 
 QByteArray TOrderWorkflow::BuildShippingInfoHtml(bool withBilling)
 {
-    TECResourceManager& resources = GetResourceManager();
+    TECResourceManager& resources = m_app.Resources ? *m_app.Resources : GetResourceManager();
     const QString name = QLatin1String(kShippingInfoTemplate);
-    if (!resources.ResourceExists(name))
-        return QByteArray();
-    const QString htmlTemplate = ExpandTextTags(Utf8ToWide(resources.GetResourceBytes(name)), ttFile);
+    const QString htmlTemplate = resources.ResourceExists(name)
+                                     ? ExpandTextTags(Utf8ToWide(resources.GetResourceBytes(name)), ttFile)
+                                     : QString();
+    // A lab without its own template still shows where the order goes: the plain address table.
     if (htmlTemplate.trimmed().isEmpty())
-        return QByteArray();
+        return BuildAddressHtml(withBilling);
     TShippingInfoSource source{&User, Order.ShippingCharges.DeliveryType, &Order.PickupStore,
                                Features().BillingAddress, withBilling};
     return WideToUtf8(FillShippingInfoTemplate(htmlTemplate, source));

@@ -8,6 +8,7 @@
 #include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_totals.h"
 #include "app/order/price_list_types.h"
 #include "app/order/regional_settings.h"
 #include "app/order/store_location.h"
@@ -100,7 +101,8 @@ bool HasRequiredOrderFields(const TWOCUser& user, const TWOCOrder& order, uint32
     return !(mask & (1u << 7)) || Filled(order.Coupon.Code);
 }
 
-TOrderWorkflow::TOrderWorkflow(TWOCApp& app, IOrderWorkflowHost& host) : m_app(app), m_host(host)
+TOrderWorkflow::TOrderWorkflow(TWOCApp& app, IOrderWorkflowHost& host)
+    : ShownTotals(std::make_unique<TOrderTotals>(app)), m_app(app), m_host(host)
 {
     StoreLocation.locationID = "-1";
     StoreLocation.externalBranchID = "-1";
@@ -177,7 +179,7 @@ void TOrderWorkflow::Login(int32_t next)
     auto completion = Begin(osLogin, step);
     m_accountUpdateLogin = false;
     if (IOrderInterface* oi = Interface())
-        oi->UserLogin(User, PickupStores, StoreLocation.locationID, completion);
+        oi->UserLogin(User, PickupStores, StoreLocation.externalBranchID, completion);
 }
 
 void TOrderWorkflow::Register()
@@ -315,7 +317,7 @@ void TOrderWorkflow::LoginForAccountUpdate(std::function<void(TWOCError&)> compl
 {
     m_accountUpdateLogin = true;
     if (IOrderInterface* oi = Interface())
-        oi->UserLogin(User, PickupStores, StoreLocation.locationID, std::move(completion));
+        oi->UserLogin(User, PickupStores, StoreLocation.externalBranchID, std::move(completion));
 }
 
 void TOrderWorkflow::StartUpdateLogin()
@@ -565,7 +567,7 @@ void TOrderWorkflow::CancelCompleted(TWOCError& error)
 
 // ---- Order preparation ----
 
-void TOrderWorkflow::PrepareOrder(const QString& folder)
+void TOrderWorkflow::PrepareOrder(const QString& folder, TPreparation purpose)
 {
     if (ShippingCharges.empty())
         FetchShippingCharges();
@@ -582,7 +584,7 @@ void TOrderWorkflow::PrepareOrder(const QString& folder)
     Order.Cart = m_app.Cart.get();
     Order.OrderValue = m_host.CalcOrderTotal();
     Order.ItemCount = m_host.CartItemCount();
-    if (m_app.RegConfig)
+    if (m_app.RegConfig && purpose == TPreparation::Order)
         m_app.RegConfig->SaveLastTmpOrderDir(Order.OrderFolder);
     Order.ShippingCharges.DeliveryType = Order.DeliveryType;
     if (Order.ShippingCharges.DeliveryType == dtUndefined && !ShippingCharges.empty())

@@ -39,6 +39,7 @@ class QComboBox;
 namespace woc {
 
 class IOrderInterface;
+class TOrderTotals;
 class TRegionalSettings;
 class TWOCApp;
 struct TProtocolFeatures;
@@ -183,7 +184,11 @@ public:
     void CancelCompleted(TWOCError& error);
 
     // ---- Order preparation ----
-    void PrepareOrder(const QString& folder);
+    // An order's folder is named in the registry for a resume at the next start; a cart
+    // calculation prepares the order too, but must not make it forget the folder of an upload
+    // that broke off.
+    enum class TPreparation { Order, Calculation };
+    void PrepareOrder(const QString& folder, TPreparation purpose = TPreparation::Order);
     void PrepareOrderFiles(const QString& folder);
     // The host's release of the image caches, before order files are made.
     void ReleaseImageCaches();
@@ -203,11 +208,16 @@ public:
     void ApplyProxySettings();
     bool CheckInternetConnection(bool silent);
     void OfferResume();
+    // The folder the registry names for the last order when it holds a resume file (an upload
+    // that broke off), else empty.
+    QString InterruptedOrderFolder() const;
     void ResumeOrder();
     bool IsAutoDisconnect();
     void SetAutoDisconnect(bool on);
     void HangUpModem();
-    void CleanTempOrderFiles();
+    // Deletes the temporary order files except `keptFolder` (the folder of a broken-off upload,
+    // InterruptedOrderFolder, asked while the registry is still there).
+    void CleanTempOrderFiles(const QString& keptFolder);
 
     // ---- Store location ----
     void ReadShopIni();
@@ -256,6 +266,10 @@ public:
     bool UploadRunning = false;
     std::unique_ptr<TWOCOrderResume> Resume;
     QStringList PaymentTypeCodes;
+    // The order sums the customer was last shown (the cart page and the overview remember them):
+    // the overview announces a change of prices that happened in between, for instance when the
+    // lab's current prices arrived with the login.
+    const std::unique_ptr<TOrderTotals> ShownTotals;
     // The page that gets the messages of next steps 121 and 125 and of cancelled order data:
     // the main window's current page unless set (nullptr: unset again).
     void SetSecondPageWindow(QObject* page) { m_secondPageWindow = page; }

@@ -2,6 +2,7 @@
 
 #include "app/core/woc_app.h"
 #include "browser/devices/device_monitor.h"
+#include "foundation/files/save_folder.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/handover.h"
@@ -57,9 +58,11 @@ QString DefaultAskIsoPath()
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("iso"));
-        dialog.selectFile(QStringLiteral("Photos.iso"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        dialog.selectFile(SaveDialogStartPath(QStringLiteral("Photos.iso")));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             path = dialog.selectedFiles().constFirst();
+            RememberSaveFolder(path);
+        }
     };
     // The order thread writes; the dialog belongs to the main thread.
     QCoreApplication* app = QCoreApplication::instance();

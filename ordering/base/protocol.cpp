@@ -77,6 +77,44 @@ void TProtocol::TakeAbortRequest()
     if (host && host->TakeAbortRequest())
         Aborted.store(true);
 }
+
+void TProtocol::AskToCancelTransfer()
+{
+    // Released however the question ends: a held worker must never wait for good.
+    ChangeTransferHold(+1);
+    try {
+        if (OnConfirmCancel)
+            OnConfirmCancel(0);
+    } catch (...) {
+        ChangeTransferHold(-1);
+        throw;
+    }
+    ChangeTransferHold(-1);
+}
+
+void TProtocol::ChangeTransferHold(int delta)
+{
+    {
+        std::lock_guard lock(m_holdLock);
+        m_holdCount += delta;
+    }
+    m_holdChanged.notify_all();
+}
+
+void TProtocol::WaitWhileTransfersHeld()
+{
+    std::unique_lock lock(m_holdLock);
+    ++m_heldWorkers;
+    m_holdChanged.wait(lock, [this] { return m_holdCount == 0; });
+    --m_heldWorkers;
+}
+
+int TProtocol::HeldTransfers() const
+{
+    std::lock_guard lock(m_holdLock);
+    return m_heldWorkers;
+}
+
 double TProtocol::GetPaymentFee(uint8_t, double) { Abstract(); }
 int32_t TProtocol::CalculateOrderSequences(TWOCOrder&, bool) { Abstract(); }
 void TProtocol::ResetCoupon(TWOCCoupon&) { Abstract(); }

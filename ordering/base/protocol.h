@@ -22,9 +22,11 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace woc {
@@ -90,6 +92,16 @@ public:
     // Takes the application's one-shot abort request over into Aborted and clears the request;
     // the protocols' IsAborted calls it, so Aborted stays set until the next worker starts.
     void TakeAbortRequest();
+
+    // The upload's cancel button: while the customer is asked whether to end the connection,
+    // the upload holds before its next file and before the order is finished, so that "Yes"
+    // finds the order incomplete and "No" lets it go on. Called in the main thread; the
+    // question runs in between (OnConfirmCancel).
+    void AskToCancelTransfer();
+    // Worker side of the hold: returns when no question is open (at once when none is).
+    void WaitWhileTransfersHeld();
+    // The workers waiting in the hold now.
+    int HeldTransfers() const;
 
     // ---- Operations, in the order of the protocols' table ----
     virtual void Initialize(const TXMLDocument* exchangeSettings);
@@ -160,6 +172,11 @@ public:
 private:
     const ISettingsSource* m_settings;
     IProtocolHost* m_host;
+    void ChangeTransferHold(int delta);
+    mutable std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    int m_holdCount = 0;   // open cancel questions
+    int m_heldWorkers = 0; // workers waiting for the answer
 };
 
 // ---- The registry ----

@@ -387,10 +387,7 @@ void TWIPE::Upload(TWOCOrder& order)
         RunTagged("WIPE.TWIPE.Upload", [&] {
             PrepareResume(order);
             PostAppProgress(kAppProgressHide, {}, {}, -1);
-            const TNotifyEvent onCancel = [this](QObject*) {
-                if (OnConfirmCancel)
-                    OnConfirmCancel(0);
-            };
+            const TNotifyEvent onCancel = [this](QObject*) { AskToCancelTransfer(); };
             TUploadProgressData progress;
             progress.FilesDone = static_cast<uint32_t>(std::max(0, Resume->TotalQuantity));
             progress.FileNumber = static_cast<uint32_t>(std::max(0, Resume->DoneQuantity));
@@ -401,6 +398,10 @@ void TWIPE::Upload(TWOCOrder& order)
             TWIPEUploadctrlInfo list;
             uint32_t fileNumber = 0;
             while (FetchMissingFiles(list) && !IsAborted()) {
+                // A cancel question holds the upload here until it is answered.
+                WaitWhileTransfersHeld();
+                if (IsAborted())
+                    break;
                 const std::shared_ptr<wipe::TFile> file = list.NextFile();
                 if (!file)
                     break;
@@ -431,6 +432,8 @@ void TWIPE::Upload(TWOCOrder& order)
                     ++Resume->DoneQuantity;
                 Resume->Save();
             }
+            // Asked during the last file: the order is finished only after the answer.
+            WaitWhileTransfersHeld();
         });
     } catch (...) {
         transport->ResetTransferProgress();

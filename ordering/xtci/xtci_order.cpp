@@ -271,15 +271,16 @@ void TXTCI::Upload(TWOCOrder& order)
         progress.CallerCount1 = static_cast<uint32_t>(Resume->TotalQuantity);
         progress.FilesDone = static_cast<uint32_t>(Resume->TotalQuantity);
         progress.FileNumber = static_cast<uint32_t>(Resume->DoneQuantity);
-        progress.OnCancel = [this](QObject*) {
-            if (OnConfirmCancel)
-                OnConfirmCancel(0);
-        };
+        progress.OnCancel = [this](QObject*) { AskToCancelTransfer(); };
         PostUploadProgress(kUploadProgressStart, progress);
         transport->SetUploadCancelHandler(progress.OnCancel);
 
         TXTCIUploadctrlResponseInfo info;
         while (!IsAborted() && UploadControl(info)) {
+            // A cancel question holds the upload here until it is answered.
+            WaitWhileTransfersHeld();
+            if (IsAborted())
+                break;
             TWOCUploadInfo upload;
             upload.URL = CheckedUploadURL(info.UploadURL, XtciConfig->UseSSL);
             upload.FileName = CheckedUploadFile(order.OrderFolder, info.FileName);
@@ -303,6 +304,8 @@ void TXTCI::Upload(TWOCOrder& order)
             ++Resume->DoneQuantity;
             Resume->Save();
         }
+        // Asked during the last file: the order is finished only after the answer.
+        WaitWhileTransfersHeld();
         PostUploadProgress(kUploadProgressEnd, progress);
     } catch (...) {
         PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});

@@ -623,7 +623,7 @@ TEST_F(AppStartupTest, TheStartupUpdateFollowsItsModeAndTheAnswer)
     } cases[] = {
         {"none", 0, kMrYes, {}},
         {"always", 2, kMrNo, {64}},
-        {"ask, yes", 1, kMrYes, {64}},
+        {"ask, yes", 1, kMrYes, {0}}, // asked for: it tells its outcome
         {"ask, no", 1, kMrNo, {}},
     };
     for (const auto& c : cases) {

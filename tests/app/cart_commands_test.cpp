@@ -517,6 +517,15 @@ TEST_F(CartCommandsTest, OpeningItemsGoesToTheirPagesOrReportsAMissingBook)
     ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(calls[0].startsWith(QStringLiteral("4:Prints.10"))) << calls[0].toStdString();
     EXPECT_TRUE(calls[1].contains(QStringLiteral("GoToCartItem"))) << calls[1].toStdString();
+    // A prints line of the cart page names the product without an item: its page opens all
+    // the same; a line of another product without an item opens nothing.
+    calls.clear();
+    cart.OpenCartItem(nullptr, print->Product);
+    cart.OpenCartItem(nullptr, card->Product);
+    cart.OpenCartItem(nullptr, nullptr);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("4:Prints.10"))) << calls[0].toStdString();
+    calls.clear();
 
     // A book whose file went away: one error naming it, escaped, and nothing opened.
     std::unique_ptr<TCartItemData> ref = cart.CreatePhotoBookRefItem(
@@ -529,7 +538,7 @@ TEST_F(CartCommandsTest, OpeningItemsGoesToTheirPagesOrReportsAMissingBook)
     EXPECT_EQ(m_app->Asked[0].Params.Kind, mkError);
     EXPECT_TRUE(m_app->Asked[0].Text.contains(QStringLiteral("Tom &amp; &lt;b&gt;Trip.pbf")));
     EXPECT_FALSE(m_app->Asked[0].Text.contains(QStringLiteral("<b>")));
-    EXPECT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls.isEmpty());
     m_app->App.ActionCallback = {};
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/xml/stored_data.h"
 #include "tests/common/test_util.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -74,7 +75,12 @@ public:
     void SetCancelCompletion(TOrderCompletion) override {}
     int ThreadCount() const override { return 0; }
     TWOCError GetLastError() const override { return {}; }
-    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray&, TOrderCompletion c) override { Add("UserLogin", c); }
+    QByteArrayList LoginStoreIds; // the store id each login was given
+    void UserLogin(TWOCUser&, TWOCPickupStoreList&, const QByteArray& externalBranchId, TOrderCompletion c) override
+    {
+        LoginStoreIds << externalBranchId;
+        Add("UserLogin", c);
+    }
     void UserRegistration(TWOCUser&, TOrderCompletion c) override { Add("UserRegistration", c); }
     void UpdateUserData(TWOCUser&, TOrderCompletion c) override { Add("UpdateUserData", c); }
     void GetUserSecurityQuestion(TWOCUser&, TOrderCompletion c) override { Add("GetUserSecurityQuestion", c); }
@@ -310,6 +316,20 @@ public:
 };
 
 } // namespace
+
+TEST_F(OrderWorkflowTest, TheLoginGetsTheChosenStoresExternalBranchId)
+{
+    // The login looks the store up by its external branch id: a location id finds no store, and
+    // after a pickup order every later login of the run failed.
+    flow->Login(osOrderData);
+    TWOCPickupStore store;
+    store.locationID = "L100";
+    store.externalBranchID = "F-0815";
+    flow->SetStoreLocation(store);
+    flow->Login(osOrderData);
+    flow->LoginForAccountUpdate([](TWOCError&) {});
+    EXPECT_EQ(oi.LoginStoreIds, (QByteArrayList{"-1", "F-0815", "F-0815"}));
+}
 
 TEST_F(OrderWorkflowTest, CompletionsLeadToTheirNextOperationOrPage)
 {
@@ -897,16 +917,49 @@ TEST_F(OrderWorkflowTest, TemporaryOrderFilesAreCleanedUnlessTheDebugSwitchKeeps
     };
     make();
     test::LoadDebugConfigText(m_dir.path(), "GDIP_ShowTmpFolderNoUpload=1\n");
-    flow->CleanTempOrderFiles();
+    flow->CleanTempOrderFiles(QString());
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("WOC12.dec")));
     EXPECT_TRUE(QDir(temp + QStringLiteral("tmp_order_20260101000000")).exists());
 
     test::LoadDebugConfigText(m_dir.path(), "GDIP_ShowTmpFolderNoUpload=0\n");
-    flow->CleanTempOrderFiles();
+    flow->CleanTempOrderFiles(QString());
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("WOC12.dec")));
     EXPECT_FALSE(QDir(temp + QStringLiteral("tmp_order_20260101000000")).exists());
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("other.dat")));
     test::LoadDebugConfigText(m_dir.path(), "");
+}
+
+// An upload that broke off leaves its folder with the resume file; the cart is calculated again
+// when the customer returns to the overview, and the program is closed: the next start must
+// still find the folder, named in the registry, with its files.
+TEST_F(OrderWorkflowTest, TheFolderOfABrokenUploadSurvivesCartCalculationsAndTheEnd)
+{
+    const QString temp = GetTempFolder();
+    flow->PrepareOrder(QString());
+    const QString interrupted = flow->Order.OrderFolder;
+    ASSERT_TRUE(QDir().mkpath(interrupted));
+    {
+        QFile resume(interrupted + QLatin1Char('/') + QLatin1String(kResumeFileName));
+        ASSERT_TRUE(resume.open(QIODevice::WriteOnly));
+    }
+    const QString other = temp + QStringLiteral("tmp_order_20250101000000");
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/x")));
+
+    SetAppClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30, 0)); });
+    flow->PrepareOrder(QString(), TOrderWorkflow::TPreparation::Calculation);
+    EXPECT_NE(flow->Order.OrderFolder, interrupted);
+    EXPECT_EQ(Utf8ToWide(app.RegConfig->GetElement("LastTmpOrderDir", {})), interrupted);
+    EXPECT_EQ(flow->InterruptedOrderFolder(), QDir::cleanPath(interrupted));
+
+    flow->CleanTempOrderFiles(flow->InterruptedOrderFolder());
+    EXPECT_TRUE(QFile::exists(interrupted + QLatin1Char('/') + QLatin1String(kResumeFileName)));
+    EXPECT_FALSE(QDir(other).exists());
+
+    // A new order names its own folder: the old one is no longer kept.
+    flow->PrepareOrder(QString());
+    EXPECT_EQ(flow->InterruptedOrderFolder(), QString());
+    flow->CleanTempOrderFiles(flow->InterruptedOrderFolder());
+    EXPECT_FALSE(QDir(interrupted).exists());
 }
 
 TEST_F(OrderWorkflowTest, CancellingARunningUploadEndsTheOrder)

@@ -1,6 +1,7 @@
 #include "foundation/files/ansi_text_stream.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/files/save_folder.h"
 #include "foundation/log/program_folders.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -590,4 +592,39 @@ TEST(AnsiTextStream, LineEnds)
         EXPECT_EQ(lines, c.lines) << c.data.left(40).constData();
         EXPECT_TRUE(reader.Eof());
     }
+}
+
+// Save dialogs start in the customer's documents folder, then where the customer saved last;
+// a name that brings its own folder keeps it.
+TEST(SaveFolderTest, TheDialogStartsInTheDocumentsThenInTheLastFolderUsed)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // A home of the test's own: its documents folder is made here, not in the customer's.
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    // Whatever was noted before is gone.
+    const QString gone = home.filePath(QStringLiteral("gone/old.psc"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(gone).absolutePath()));
+    RememberSaveFolder(gone);
+    ASSERT_TRUE(QDir(QFileInfo(gone).absolutePath()).removeRecursively());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(SaveDialogStartPath(QStringLiteral("Shopping cart.psc")), QDir(documents).filePath("Shopping cart.psc"));
+    EXPECT_EQ(SaveDialogStartPath(QString()), documents);
+
+    const QString chosen = home.filePath(QStringLiteral("carts/mine.psc"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chosen).absolutePath()));
+    RememberSaveFolder(chosen);
+    EXPECT_EQ(SaveDialogStartPath(QStringLiteral("Photos.iso")), home.filePath(QStringLiteral("carts/Photos.iso")));
+    const QString own = home.filePath(QStringLiteral("book.pbf"));
+    EXPECT_EQ(SaveDialogStartPath(own), own);
+
+    // The last folder removed meanwhile: back to the documents.
+    ASSERT_TRUE(QDir(QFileInfo(chosen).absolutePath()).removeRecursively());
+    EXPECT_EQ(SaveDialogStartPath(QStringLiteral("x.psc")), QDir(documents).filePath("x.psc"));
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty())
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }

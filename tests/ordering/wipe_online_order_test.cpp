@@ -12,6 +12,7 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/net/ina.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -293,6 +294,47 @@ TEST_F(WIPEOnlineOrderTest, ACancelWhileThePaymentPageWaitsEndsTheOrderWithCodeF
     ASSERT_FALSE(m_mainWindow.Messages.empty());
     EXPECT_EQ(m_mainWindow.Messages.back().first, 0);
     EXPECT_FALSE(Actions().contains("finishOrder"));
+}
+
+TEST_F(WIPEOnlineOrderTest, TheCancelQuestionHoldsTheUploadAndYesLeavesNoFinishedOrder)
+{
+    AddPrints(3);
+    LogIn();
+    PostUploadProgress(kUploadProgressEnd, {}); // no record of an earlier upload
+    // The first file waits at the lab until the question is open.
+    Control("/wipe/control/upload_gate?open=0");
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            m_wipe.CreateOnlineOrder(m_order);
+        } catch (const EWOCException&) {
+            // an aborted order may end with its code; what counts is what the lab has
+        }
+        done = true;
+    });
+    // The upload page's Cancel button calls the upload's cancel from its progress record.
+    ASSERT_TRUE(test::WaitUntil([] { return bool(GetUploadProgressData().OnCancel); }, 60000));
+    // The customer cancels while the first file is on its way, not before it left.
+    ASSERT_TRUE(test::WaitUntil([] { return Get("/wipe/control/upload_gate").trimmed() == "1"; }, 60000));
+    bool held = false;
+    qsizetype uploadsAtAnswer = -1;
+    m_wipe.OnConfirmCancel = [&](int32_t) {
+        // While the customer reads the question the file on its way arrives; then the upload
+        // waits for the answer instead of going on behind the question.
+        Control("/wipe/control/upload_gate?open=1");
+        held = test::WaitUntil([&] { return m_wipe.HeldTransfers() == 1; }, 60000);
+        uploadsAtAnswer = Get("/wipe/control/uploads").count('\n');
+        m_wipe.Aborted.store(true); // "Yes": the order interface cancels everything
+    };
+    GetUploadProgressData().OnCancel(nullptr);
+    const bool ended = test::WaitUntil([&] { return done.load(); }, 60000);
+    test::JoinServing(worker, [&] { return done.load(); });
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(uploadsAtAnswer, 1);
+    EXPECT_EQ(Get("/wipe/control/uploads").count('\n'), uploadsAtAnswer) << "nothing was sent after the answer";
+    EXPECT_FALSE(Actions().contains("finishOrder"));
+    EXPECT_TRUE(m_order.OrderIdList.isEmpty());
 }
 
 TEST_F(WIPEOnlineOrderTest, AListedNameOutsideTheOrderFailsBeforeAnythingIsSent)

@@ -220,9 +220,9 @@ TEST_P(DemoLabRoadTest, TheOverviewOffersTheServersMethodsOfPaymentForTheDeliver
 INSTANTIATE_TEST_SUITE_P(
     BothProtocols, DemoLabRoadTest,
     ::testing::Values(TSide{"WIPE", kWIPEProtocolNumber, "5", {"Fotostudio am Dom", "Foto Ehrenfeld"},
-                            {"Kreditkarte", "Rechnung", "Nachnahme"}, {}},
+                            {"Credit card", "Invoice", "Cash on delivery"}, {}},
                       TSide{"XTCI", kXTCIProtocolNumber, "2009", {"Foto Hafen", "Foto Alster"},
-                            {"Kreditkarte", "Lastschrift", "Rechnung"}, {}}),
+                            {"Credit card", "Debit", "Invoice"}, {}}),
     [](const ::testing::TestParamInfo<TSide>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -3,6 +3,8 @@
 // pictures" taking the whole folder, and the sum below the prints.
 #include "ui/products/frame_setup_prints.h"
 
+#include "foundation/ui/file_usage_db.h"
+
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
 #include "app/cart/print_items.h"
@@ -49,6 +51,7 @@
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace woc::test {
 namespace {
@@ -232,6 +235,34 @@ TEST_F(FrameSetupPrintsTest, EntryModesRebuildTheBoxOnlyWhenTheCartChangedAndMod
     EXPECT_EQ(Box().ElementCount(), 0);
     EXPECT_EQ(App.Cart->Count(), 2);
     EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+}
+
+// After the settings dialog (entry mode 4) and on a normal entry the picture list follows the
+// accepted formats; the "picture used" marks count this product's prints.
+TEST_F(FrameSetupPrintsTest, EnteringFollowsTheAcceptedFormatsAndCountsThisProductsUse)
+{
+    GetFileUsageDB()->SetCurrentGroup("Photobook.A4");
+    App.Settings.SetValue("img_format_set_standard", ".jpg");
+    Enter(0);
+    EXPECT_EQ(GetFileUsageDB()->CurrentGroup(), Find("Prints")->GetFullId());
+    Photos({"1.jpg", "2.png", "3.tif"});
+    Page->SelectFolder(m_files.path());
+    TImageViewEx& view = *Page->ThumbImageView;
+    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 1; }, 60000));
+    const struct {
+        int32_t Mode;
+        const char* Formats;
+        int Shown;
+    } cases[] = {{4, ".jpg,.png", 2}, {0, ".jpg,.png,.tif", 3}, {2, ".jpg", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        App.Settings.SetValue("img_format_set_standard", c.Formats);
+        Enter(c.Mode);
+        EXPECT_EQ(view.FormatSet(), QString::fromLatin1(c.Formats));
+        EXPECT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == c.Shown; }, 60000))
+            << view.GetImageCount();
+    }
+    GetFileUsageDB()->ClearCurrentGroup();
 }
 
 TEST_F(FrameSetupPrintsTest, AnEntryAfterAnUpdateFillsManyPrintsWithoutProgress)
@@ -634,6 +665,30 @@ TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreview
     Page->ActionAddPicturesExecute();
     EXPECT_EQ(Factory->Files, QStringList{shown[1]});
     EXPECT_EQ(App.Cart->Count(), 1);
+}
+
+// The customer turns the mouse wheel over the pictures: the view scrolls down and back up.
+TEST_F(FrameSetupPrintsTest, TheMouseWheelScrollsThePictures)
+{
+    Enter(0);
+    QStringList names;
+    for (int i = 0; i < 60; ++i)
+        names << QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    Photos(names);
+    Page->SelectFolder(m_files.path());
+    TImageViewEx& view = *Page->ThumbImageView;
+    ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 60; }, 60000));
+    ASSERT_EQ(view.VertOffset(), 0);
+    const QPointF inside(view.width() / 2.0, view.height() / 2.0);
+    const auto turn = [&](int notches) {
+        QWheelEvent wheel(inside, view.mapToGlobal(inside), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &wheel);
+    };
+    turn(-2); // towards the customer: down the list
+    EXPECT_GT(view.VertOffset(), 0);
+    turn(2);
+    EXPECT_EQ(view.VertOffset(), 0);
 }
 
 // The shipped texts hold "order" (the order folder's name) and are looked up without case: the

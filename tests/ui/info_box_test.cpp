@@ -452,5 +452,46 @@ TEST_F(InfoBoxTest, AnEmptySkinPictureTheWarningBoxNeedsIsToldOnceByOneBox)
     EXPECT_EQ(told.size(), 1);
 }
 
+TEST_F(InfoBoxTest, EveryButtonStandsInsideABoxAskedNarrowerThanItsButtons)
+{
+    // The closing question with an unsaved cart asks with three buttons at 266 pixels.
+    struct TCase {
+        const char* Name;
+        std::vector<B> Buttons;
+        int Width;
+        QByteArray DontShowKey;
+    } cases[] = {
+        {"save, do not save, cancel", {B::bSave, B::bNotSave, B::bCancel}, 266, {}},
+        {"the same with a check box", {B::bSave, B::bNotSave, B::bCancel}, 266, "UnsavedCartQuestion"},
+        {"one button in a wide box", {B::bOK}, 500, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInfoBoxRequest request;
+        request.Text = "Save the cart before closing?";
+        request.Kind = mkConfirmation;
+        request.Buttons = c.Buttons;
+        request.Width = c.Width;
+        request.DontShowKey = c.DontShowKey;
+        Show(request, [&](TFormInfoBox& box) {
+            QApplication::processEvents();
+            ASSERT_EQ(box.Buttons.size(), c.Buttons.size());
+            int previousRight = -1;
+            for (const TECButton* button : box.Buttons) {
+                SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_TRUE(button->isVisible());
+                EXPECT_GE(button->x(), 10);
+                EXPECT_LE(button->geometry().right(), box.BottomPanel->width() - 1);
+                EXPECT_GT(button->x(), previousRight); // side by side, none on another
+                previousRight = button->geometry().right();
+            }
+            if (c.Buttons.size() == 1)
+                EXPECT_EQ(box.width(), c.Width); // a box wide enough keeps its width
+            box.done(kMrCancel);
+        });
+    }
+}
+
 } // namespace
 } // namespace woc::test
+

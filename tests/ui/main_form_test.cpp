@@ -345,6 +345,25 @@ TEST_F(MainFormTest, CloseIsRefusedWhileAnUploadRuns)
     EXPECT_TRUE(form->close());
 }
 
+// The program ends when its main window closes, even while another window of it is still
+// counted as open (a page's question or progress left behind kept the process alive, hidden).
+TEST_F(MainFormTest, ClosingTheMainWindowEndsTheMessageLoop)
+{
+    form->show();
+    QWidget leftBehind;
+    leftBehind.show();
+    int code = -1;
+    QTimer::singleShot(0, form.get(), [&] { EXPECT_TRUE(form->close()); });
+    // Without the end the loop would run on: a generous bound ends it as a failure.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    bound.start(120000);
+    code = QCoreApplication::exec();
+    EXPECT_EQ(code, 0) << "the loop did not end with the main window";
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(MainFormTest, ApplicationMessagesGoToThePageOrTheBox)
 {
     TErrorMsgParams params;
@@ -544,6 +563,84 @@ TEST_F(MainFormTest, TheTourFollowsOnlyTheFirstImportOfTheRun)
     form.reset();
     app.RegConfig.reset();
     SetRegistryFileNameForTests({});
+}
+
+TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
+{
+    // The workflow asks for "Close" when the lab has answered: the new password is on its way,
+    // the changed account data are taken.
+    const struct {
+        const char* Class;
+        const char* Name;
+        int32_t Action;
+    } cases[] = {
+        {"TForgotPwdFrame", "ForgotPwdFrame", kActForgottenPassword},
+        {"TEditUserDataFrame", "EditUserDataFrame", kActEditUserData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        bool closedByAction = false;
+        bool opened = false;
+        ShellFrameClasses().Set(c.Class, [&](QWidget* parent) {
+            auto* frame = new QWidget(parent);
+            frame->setObjectName(QString::fromLatin1(c.Name));
+            QTimer::singleShot(0, frame, [&, frame] {
+                auto* dialog = qobject_cast<QDialog*>(frame->window());
+                opened = dialog != nullptr && dialog->isVisible();
+                Dispatch(c.Action, {QStringLiteral("close")});
+                closedByAction = dialog != nullptr && !dialog->isVisible();
+                if (dialog != nullptr && dialog->isVisible())
+                    dialog->reject(); // the test goes on either way
+            });
+            return frame;
+        });
+        InLoop([&] { return Dispatch(c.Action, {QStringLiteral("Open")}); });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(closedByAction);
+        ShellFrameClasses().Remove(c.Class);
+    }
+}
+
+TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageShown)
+{
+    int shownTopic = -2;
+    ShellFrameClasses().Set("THelpFrame", [&](QWidget* parent) {
+        shownTopic = ShellValues().HelpTopic;
+        return new QWidget(parent);
+    });
+    QWidget* page = PageOf("TImportXNFFileFrame");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(app.CurrentPage, page);
+    const struct {
+        const char* Name;
+        QVariant PageContext; // invalid: the page declares none
+        QStringList Arguments;
+        int Topic;
+    } cases[] = {
+        {"the page's context", 12, {}, 12},
+        {"a topic given wins", 12, {QStringLiteral("7")}, 7},
+        {"a page without context: the start of the help", QVariant(), {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        page->setProperty("HelpContext", c.PageContext);
+        shownTopic = -2;
+        Dispatch(kActHelp, c.Arguments);
+        EXPECT_EQ(shownTopic, c.Topic);
+    }
+    // F1 in a dialog: the context of the page the dialog holds.
+    page->setProperty("HelpContext", 12);
+    QDialog dialog(form.get());
+    auto* inner = new QWidget(&dialog);
+    inner->setProperty("HelpContext", 8);
+    shownTopic = -2;
+    QTimer::singleShot(0, &dialog, [&] {
+        Dispatch(kActHelp, {});
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(shownTopic, 8);
+    ShellFrameClasses().Remove("THelpFrame");
 }
 
 TEST_F(MainFormTest, ShellQuestionsAndMenuHintsGoThroughTheMainWindow)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTest>
+
 namespace woc {
 namespace {
 
@@ -125,6 +128,32 @@ TEST_F(OnlineUpdateDialogTest, OneRowIsExpandedAtATime)
     EXPECT_FALSE(rows[3]->Row.Expanded);
     dialog.ToggleRow(rows[1]);
     EXPECT_FALSE(rows[1]->Row.Expanded) << "a header never changes";
+}
+
+TEST_F(OnlineUpdateDialogTest, AClickOnTheTitlePictureOrSizeExpandsTheRowOnce)
+{
+    TUpdateGroupList list;
+    FillList(list);
+    TOnlineUpdateDialog dialog;
+    dialog.ShowList(&list);
+    dialog.show();
+    const auto& rows = dialog.Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    TFrameItemUpdate* row = rows[2];
+    const struct {
+        const char* Name;
+        QWidget* Target;
+    } targets[] = {{"title", row->UpdateTitelLabel}, {"picture", row->UpdateImage}, {"size", row->UpdateSizeLabel}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.Name);
+        ASSERT_FALSE(row->Row.Expanded);
+        // The label lies over the row's panel: the click reaches both unless it is taken once.
+        QTest::mouseClick(t.Target, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(row->Row.Expanded);
+        EXPECT_FALSE(row->UpdateDetailsLabel->isHidden());
+        QTest::mouseClick(t.Target, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_FALSE(row->Row.Expanded);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/pages/frame_order_main.h"
 #include "ui/pages/order_main_rules.h"
 #include "ui/pages/order_row_widget.h"
+#include "ui/pages/overview_page.h"
 
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
@@ -15,6 +16,7 @@
 #include "app/order/order_workflow.h"
 #include "app/quiet_workflow_host.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/errors/woc_error.h"
@@ -403,6 +405,57 @@ TEST_F(OrderMainPageTest, RowsShowTheCartAndARefreshKeepsThem)
     Snapshot(page, "order_main");
 }
 
+TEST_F(OrderMainPageTest, ThePencilOfAPrintsRowOpensThePrintsPage)
+{
+    AddItem("Prints.10", 2, 0.19f, true);
+    TFrameOrderMain page;
+    page.resize(900, 680);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_EQ(page.SummaryInfos().Count(), 1);
+    OrderRowWidget* prints = page.Row(0);
+    ASSERT_FALSE(prints->SetupButton->isHidden());
+    Actions.clear();
+    prints->SetupButton->Click();
+    EXPECT_EQ(Actions, (QList<int32_t>{kActViewGroup}));
+}
+
+TEST_F(OrderMainPageTest, TheJpeg2000InformationButtonShowsItsWholeCaptionInsideThePanel)
+{
+    TFrameOrderMain page;
+    page.resize(900, 680);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    const TECButton* info = page.JPG2000InfoButton;
+    EXPECT_EQ(info->Caption(), QByteArray("Information"));
+    EXPECT_GE(info->width(), info->Look().MinWidth) << "the caption and icon fit";
+    EXPECT_TRUE(info->rect().contains(info->Look().CaptionRect)) << "the caption is not cut";
+    const QRect inPanel(info->mapTo(page.BackgroundPanel, QPoint(0, 0)), info->size());
+    EXPECT_TRUE(page.BackgroundPanel->rect().contains(inPanel));
+    EXPECT_FALSE(inPanel.intersects(page.JPG2000CheckBox->geometry()));
+    EXPECT_FALSE(inPanel.intersects(page.JPG2000Label->geometry()));
+}
+
+TEST_F(OrderMainPageTest, TheOverviewAnnouncesOnlyAPriceThatChangedSinceTheCartShowedIt)
+{
+    TCartItemData* card = AddItem("Cards.Folded", 1, 2.5f, false);
+    Workflow->Order.OnlineOrder = true;
+    TFrameOrderMain cart;
+    cart.resize(900, 680);
+    SendWOCMessage(&cart, kPageRefreshMessage, 0);
+    TFrameOrderOverview overview;
+    const auto noticeOnEntry = [&] {
+        SendWOCMessage(&overview, kPageRefreshMessage, 0);
+        return overview.ConfirmHTMLView->toPlainText().contains(QStringLiteral("Due to price changes"));
+    };
+    EXPECT_FALSE(noticeOnEntry()) << "the first overview of an unchanged cart";
+    EXPECT_FALSE(noticeOnEntry()) << "entered again";
+    card->UnitPrice = 3.1f; // the lab's current prices came with the login
+    EXPECT_TRUE(noticeOnEntry()) << "a price changed after the cart page showed the total";
+    EXPECT_FALSE(noticeOnEntry()) << "told once";
+    card->UnitPrice = 3.5f;
+    SendWOCMessage(&cart, kPageRefreshMessage, 0); // back to the cart: the customer sees the new total
+    EXPECT_FALSE(noticeOnEntry());
+}
+
 TEST_F(OrderMainPageTest, TheCartIsPricedUnderTheChosenChannelAndASingleMethodIsTheOrders)
 {
     AddItem("Cards.Folded", 1, 2.5f, false);
@@ -545,6 +598,16 @@ namespace woc::test {
 namespace {
 
 class OrderMainTextsTest : public UiTest {};
+
+// The customer meets one name for the base fee on the cart page, the overview and the
+// confirmation.
+TEST_F(OrderMainTextsTest, TheDemoTextsNameTheBaseFeeAsTheCartPageDoes)
+{
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    EXPECT_EQ(TranslateText("Cost of editing:"), TranslateText("Handling fee:"));
+    EXPECT_EQ(TranslateText("Cost of editing:"), QStringLiteral("Handling fee:"));
+    ClearLanguageTexts();
+}
 
 // The lab ships the page's optional texts as one blank each: present, so a translation can fill
 // them, and blank, so the page shows nothing of them.

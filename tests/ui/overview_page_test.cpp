@@ -1,6 +1,7 @@
 #include "ui/pages/overview_page.h"
 
 #include "app/cart/cart.h"
+#include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -173,6 +174,62 @@ TEST_F(OverviewPageTest, WithoutAChoiceTheMethodOfPaymentIsNamedAndTheBoxesClose
         EXPECT_GT(page->ErrorLabel->y(), shownBottom);
         EXPECT_GT(page->SellingTermsCheckBox->y(), page->ErrorLabel->geometry().bottom());
         EXPECT_GT(page->SaveInOnlineAlbumCheckbox->y(), page->SellingTermsCheckBox->geometry().bottom());
+    }
+}
+
+TEST_F(OverviewPageTest, SeparateAccountDataDecideTheAccountButtonAndWhereBackLeads)
+{
+    // Both protocols report a separate billing address: that is not what decides here.
+    struct TCase {
+        const char* Name;
+        bool SeparateAccountData;
+        bool DummyAccount;
+        bool ButtonShown;
+        const char* BackAction;
+    } cases[] = {
+        {"a lab with the customer's own account", false, false, true, "13"},
+        {"a lab with separate account data", true, false, false, "42"},
+        {"the dummy account", false, true, true, "42"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Orders->Features = {};
+        Orders->Features.BillingAddress = true;
+        Orders->Features.AlternativeLoginName = c.SeparateAccountData;
+        Set("login_with_dummyaccount", c.DummyAccount ? "1" : "0");
+        Enter();
+        EXPECT_EQ(page->ShippingProfileButton->isVisibleTo(page.get()), c.ButtonShown);
+        Actions.clear();
+        page->OrderInfoBackButtonClick();
+        EXPECT_EQ(Actions, QStringList{QString::fromLatin1(c.BackAction)});
+    }
+}
+
+TEST_F(OverviewPageTest, TheDeliveryInformationShowsTheSeparateAddressOnlyForAKindThatAllowsIt)
+{
+    Orders->Features.BillingAddress = true;
+    Orders->ShippingAddressKinds = {1}; // only the credit card takes a separate address
+    TWOCUserAddress billing;
+    billing.FirstName = "Anna";
+    billing.LastName = "Berg";
+    billing.City = "Koeln";
+    TWOCUserAddress shipping = billing;
+    shipping.City = "Bonn";
+    User().Addresses = {billing, shipping};
+    User().SeparateShippingAddress = true;
+    Enter();
+    ASSERT_EQ(page->PaymentTypeCombo->count(), 2);
+    const struct {
+        int Index;
+        bool Separate;
+    } cases[] = {{0, true}, {1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        page->PaymentTypeCombo->setCurrentIndex(c.Index);
+        page->PaymentTypeComboChange();
+        const QString html = page->DeliveryHTMLViewer->toPlainText();
+        EXPECT_TRUE(html.contains(QStringLiteral("Koeln")));
+        EXPECT_EQ(html.contains(QStringLiteral("Bonn")), c.Separate);
     }
 }
 

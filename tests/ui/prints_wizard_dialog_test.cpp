@@ -19,7 +19,9 @@
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 
 namespace woc::test {
 namespace {
@@ -151,6 +153,99 @@ TEST_F(PrintsWizardDialogTest, TheCropArrowsWorkOnlyWhileThePictureIsCut)
     for (TECButton* b : arrows())
         enabled += !b->isHidden() && b->isEnabled();
     EXPECT_EQ(enabled, 2);
+}
+
+// The customer drags the crop zone with the mouse: the move cursor shows over the zone while the
+// picture is cut, the zone follows the pointer as far as the picture reaches, and a moved zone
+// belongs to this picture alone.
+TEST_F(PrintsWizardDialogTest, TheCropZoneIsDraggedWithTheMouse)
+{
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    TPrintsWizardBase& wizard = GetPrintsWizardBase();
+    ASSERT_TRUE(Dialog->StretchAndCropRadio->isChecked());
+    const TCropLayout start = wizard.CropLayout();
+    // A 4:3 photo on a 3:2 format: the zone is a band across the picture, moving up and down.
+    ASSERT_EQ(start.Zone.Left, 0);
+    ASSERT_EQ(start.Zone.Right, start.Bitmap.width());
+    ASSERT_GT(start.Zone.Top, 5);
+    QLabel* preview = Dialog->PreviewImage;
+    const QPoint offset = wizard.PreviewOffset();
+    const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), preview->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(preview, &event);
+    };
+    const QPoint middle = offset + QPoint(start.Bitmap.width() / 2, (start.Zone.Top + start.Zone.Bottom) / 2);
+    send(QEvent::MouseMove, middle, Qt::NoButton);
+    EXPECT_EQ(preview->cursor().shape(), Qt::SizeAllCursor);
+    send(QEvent::MouseMove, offset + QPoint(start.Bitmap.width() / 2, start.Zone.Top / 2), Qt::NoButton);
+    EXPECT_EQ(preview->cursor().shape(), Qt::ArrowCursor) << "above the zone";
+    EXPECT_EQ(wizard.CropLayout().Zone, start.Zone) << "a move without the button";
+
+    send(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    send(QEvent::MouseMove, middle + QPoint(7, -3), Qt::LeftButton);
+    TCropZone up3 = start.Zone;
+    up3.Top -= 3;
+    up3.Bottom -= 3;
+    EXPECT_EQ(wizard.CropLayout().Zone, up3) << "sideways there is no room";
+    EXPECT_FALSE(Dialog->ApplyToSimilarCheckbox->isEnabled());
+    // On up to the edge, where the zone stops.
+    for (int y = middle.y() - 3; y >= middle.y() - start.Zone.Top - 10; --y)
+        send(QEvent::MouseMove, QPoint(middle.x(), y), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(middle.x(), middle.y() - start.Zone.Top - 10), Qt::NoButton);
+    EXPECT_EQ(wizard.CropLayout().Zone.Top, 0);
+    EXPECT_EQ(wizard.CropLayout().Zone.Bottom - wizard.CropLayout().Zone.Top, start.Zone.Bottom - start.Zone.Top);
+    EXPECT_FALSE(Dialog->CropButton_Up->isEnabled());
+    EXPECT_TRUE(Dialog->CropButton_Down->isEnabled());
+
+    // White borders keep the whole picture: nothing to drag.
+    Dialog->KeepWhiteBordersRadio->setChecked(true);
+    ASSERT_FALSE(Dialog->StretchAndCropRadio->isChecked());
+    const TCropZone kept = wizard.CropLayout().Zone;
+    const QPoint inZone = offset + QPoint(start.Bitmap.width() / 2, (kept.Top + kept.Bottom) / 2);
+    send(QEvent::MouseMove, inZone, Qt::NoButton);
+    EXPECT_EQ(preview->cursor().shape(), Qt::ArrowCursor);
+    send(QEvent::MouseButtonPress, inZone, Qt::LeftButton);
+    send(QEvent::MouseMove, inZone + QPoint(0, 4), Qt::LeftButton);
+    EXPECT_EQ(wizard.CropLayout().Zone, kept);
+}
+
+// A photo the customer moved in its frame keeps the part it shows: the crop zone starts there,
+// not in the middle.
+TEST_F(PrintsWizardDialogTest, TheCropZoneStartsOnThePartOfThePhotoTheFrameShows)
+{
+    TPhotoDef& photo = *First->GetFirstPictureDef()->Photo;
+    ASSERT_GT(photo.VSize, First->GetFirstPictureDef()->VSize);
+    photo.VCenter = photo.VSize / 2; // the photo's top edge on the frame's top edge
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    EXPECT_EQ(GetPrintsWizardBase().CropLayout().Zone.Top, 0);
+    ASSERT_TRUE(Dialog->StartWizard(Second)); // left centred
+    const TCropLayout centred = GetPrintsWizardBase().CropLayout();
+    EXPECT_NEAR(centred.Zone.Top, centred.Bitmap.height() - centred.Zone.Bottom, 1);
+}
+
+// The list tells its entries apart by the lab's colours and marks each entry's problems.
+TEST_F(PrintsWizardDialogTest, TheListColoursTheEntriesAndMarksTheirProblems)
+{
+    App.Settings.SetValue("pwiz_thumbcolor_selected", "255");      // red, as blue-green-red
+    App.Settings.SetValue("pwiz_thumbcolor_similar", "65280");     // green
+    App.Settings.SetValue("pwiz_thumbcolor_normal", "16711680");   // blue
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    const TPrintsWizardBase& wizard = GetPrintsWizardBase();
+    ASSERT_EQ(Dialog->ProblemsListBox->count(), 3);
+    EXPECT_EQ(wizard.EntryColor(0), QColor(255, 0, 0)) << "the selected entry";
+    EXPECT_EQ(wizard.EntryColor(1), QColor(0, 255, 0)) << "a similar one";
+    EXPECT_EQ(wizard.EntryColor(2), QColor(0, 0, 255)) << "another";
+    EXPECT_FALSE(wizard.FormatProblemIcon().isNull());
+    EXPECT_FALSE(wizard.QualityProblemIcon().isNull());
+    // Drawn: the selected entry's background and the format icon at its thumbnail's left.
+    Dialog->show();
+    QCoreApplication::processEvents();
+    const QImage shot = Snapshot(*Dialog->ProblemsListBox, QStringLiteral("prints_wizard_list"));
+    const QRect first = Dialog->ProblemsListBox->visualItemRect(Dialog->ProblemsListBox->item(0));
+    ASSERT_FALSE(first.isEmpty());
+    const QPoint corner = Dialog->ProblemsListBox->viewport()->mapTo(Dialog->ProblemsListBox, first.bottomRight());
+    EXPECT_EQ(QColor(shot.pixel(corner - QPoint(1, 1))), QColor(255, 0, 0));
 }
 
 TEST_F(PrintsWizardDialogTest, ApplyWithSimilarWritesThemBackUncropped)

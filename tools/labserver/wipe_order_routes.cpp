@@ -11,6 +11,8 @@
 //   POST /wipe/payment/<session>/pay                settles the payment of the session's order
 //   POST /wipe/control/payment?statuses=203,203,0   body: the message; the next status answers
 //   POST /wipe/control/resume_extra                 body: a name the next resume answer lists first
+//   POST /wipe/control/upload_gate?open=0|1         0: uploads wait at the lab until it is 1 again
+//   GET  /wipe/control/upload_gate                  the number of uploads waiting at the gate now
 //   GET  /wipe/control/uploads                      "<session> <FileName> <bytes>" a line
 //   GET  /wipe/control/orders                       "<session> <order id> <positions> <files> <received>"
 //                                                   a line: the order id once finished, the declared
@@ -24,6 +26,8 @@
 #include "wipe_actions.h"
 #include "wipe_wire.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -90,6 +94,7 @@ public:
         m_statusMessage.clear();
         m_resumeExtra.clear();
         m_uploads.clear();
+        SetUploadGate(true);
     }
 
     std::string StartOrder(const TWireNode& order, const std::string& sessionID, const std::string& customer,
@@ -233,6 +238,10 @@ public:
         const std::string sessionID = request.get_file_value("WIPESession").content;
         const std::string name = request.get_file_value("FileName").content;
         const std::string content = request.get_file_value("filename").content;
+        if (!PassUploadGate()) {
+            response.status = 503;
+            return;
+        }
         std::lock_guard guard(m_lock);
         const auto order = m_orders.find(sessionID);
         if (order == m_orders.end())
@@ -290,6 +299,36 @@ public:
         std::lock_guard guard(m_lock);
         m_resumeExtra = name;
     }
+    // A closed gate holds every upload until it opens (or the server stops): a test can act
+    // while a file is on its way.
+    void SetUploadGate(bool open)
+    {
+        {
+            std::lock_guard guard(m_gateLock);
+            m_gateOpen = open;
+        }
+        m_gateChanged.notify_all();
+    }
+    bool PassUploadGate()
+    {
+        std::unique_lock guard(m_gateLock);
+        ++m_gateWaiting;
+        while (!m_gateOpen) {
+            if (m_server.Stopping()) {
+                --m_gateWaiting;
+                return false;
+            }
+            m_gateChanged.wait_for(guard, std::chrono::milliseconds(100));
+        }
+        --m_gateWaiting;
+        return true;
+    }
+    // Uploads that arrived and wait for the gate: a test knows a file is on its way.
+    int WaitingAtGate()
+    {
+        std::lock_guard guard(m_gateLock);
+        return m_gateOpen ? 0 : m_gateWaiting;
+    }
     std::string Uploads() const
     {
         std::lock_guard guard(m_lock);
@@ -343,6 +382,10 @@ private:
     std::string m_resumeExtra;
     std::string m_uploads;
     int m_orderCount = 0;
+    std::mutex m_gateLock;
+    std::condition_variable m_gateChanged;
+    bool m_gateOpen = true;
+    int m_gateWaiting = 0;
 };
 
 // The host the client reached the server under (for addresses in answers).
@@ -402,6 +445,13 @@ void RegisterWIPEOrderRoutes(TLabServer& server)
     http.Post("/wipe/control/resume_extra", [side](const httplib::Request& request, httplib::Response& response) {
         side->SetResumeExtra(request.body);
         response.set_content("ok", "text/plain");
+    });
+    http.Post("/wipe/control/upload_gate", [side](const httplib::Request& request, httplib::Response& response) {
+        side->SetUploadGate(!request.has_param("open") || request.get_param_value("open") != "0");
+        response.set_content("ok", "text/plain");
+    });
+    http.Get("/wipe/control/upload_gate", [side](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::to_string(side->WaitingAtGate()), "text/plain");
     });
     http.Get("/wipe/control/uploads", [side](const httplib::Request&, httplib::Response& response) {
         response.set_content(side->Uploads(), "text/plain");

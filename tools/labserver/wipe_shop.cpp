@@ -111,14 +111,14 @@ struct TDemoPayment {
 const std::vector<TDemoPayment>& Payments()
 {
     static const std::vector<TDemoPayment> payments = {
-        {"wipe", 3, 1, "Kreditkarte", true, {}},
-        {"wipe", 3, 3, "Kreditkarte", true, {}},
-        {"wipe", 3, 4, "Kreditkarte", true, {}},
-        {"wipe", 2, 1, "Rechnung", false, {0, 150, 10000, 0}},
-        {"wipe", 2, 3, "Rechnung", false, {0, 150, 10000, 0}},
-        {"wipe", 6, 1, "Nachnahme", true, {0, 500}},
-        {"wipe", 1, 2, "Bezahlung in der Filiale", false, {}},
-        {"wipe_cd", 1, 2, "Bezahlung in der Filiale", false, {}},
+        {"wipe", 3, 1, "Credit card", true, {}},
+        {"wipe", 3, 3, "Credit card", true, {}},
+        {"wipe", 3, 4, "Credit card", true, {}},
+        {"wipe", 2, 1, "Invoice", false, {0, 150, 10000, 0}},
+        {"wipe", 2, 3, "Invoice", false, {0, 150, 10000, 0}},
+        {"wipe", 6, 1, "Cash on delivery", true, {0, 500}},
+        {"wipe", 1, 2, "Payment at pickup", false, {}},
+        {"wipe_cd", 1, 2, "Payment at pickup", false, {}},
     };
     return payments;
 }

@@ -721,10 +721,10 @@ void RegisterXtciRoutes(TLabServer& server)
             content = "<location>" + Tag("loc_id", "99") + Tag("name", "Versand Hamburg") + Tag("customer_id", side->MailOrderCustomer)
                       + "</location>";
         } else if (root == "paymentinfo_request") {
-            content = "<paymentlist><payment>" + Tag("id", "1") + Tag("name", "Kreditkarte") + "</payment><payment>"
-                      + Tag("id", "2") + Tag("name", "Lastschrift") + "</payment><payment>" + Tag("id", "3")
-                      + Tag("name", "Rechnung") + "</payment><payment>" + Tag("id", "0")
-                      + Tag("name", "Bezahlung in der Filiale") + "</payment></paymentlist>";
+            content = "<paymentlist><payment>" + Tag("id", "1") + Tag("name", "Credit card") + "</payment><payment>"
+                      + Tag("id", "2") + Tag("name", "Debit") + "</payment><payment>" + Tag("id", "3")
+                      + Tag("name", "Invoice") + "</payment><payment>" + Tag("id", "0")
+                      + Tag("name", "Payment at pickup") + "</payment></paymentlist>";
         } else if (root == "creditcards_request") {
             content = "<card>" + Tag("brand", "1") + Tag("display_string", "VISA") + "</card><card>"
                       + Tag("brand", "2") + Tag("display_string", "Mastercard") + "</card>";

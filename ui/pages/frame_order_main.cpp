@@ -107,6 +107,16 @@ void Guarded(const char* where, F&& handler)
     }
 }
 
+// The total this page shows is the one the overview compares with: the order workflow
+// remembers it, so that a price the lab changed before the overview is announced there.
+void CalcShownTotal(TWOCApp& app, float& total, bool& valid)
+{
+    if (app.OrderWorkflow)
+        app.OrderWorkflow->ShownTotals->CalcOrderTotal(total, true, false, true, &valid);
+    else
+        TOrderTotals(app).CalcOrderTotal(total, true, false, false, &valid);
+}
+
 } // namespace
 
 TFrameOrderMain::TFrameOrderMain(QWidget* parent) : QWidget(parent)
@@ -191,9 +201,11 @@ void TFrameOrderMain::BuildControls()
     JPG2000CheckBox->SetStyle("Standard");
     JPG2000CheckBox->setText(Tr("Transfer pictures as JPEG 2000"));
     SetBounds(JPG2000CheckBox, QRect(400, 104, 296, 22));
-    JPG2000InfoButton = MakeButton(p, "JPG2000InfoButton", QRect(right - 40, 98, 40, 32),
+    // The information button sits beside the hint, wide enough for its icon and caption.
+    constexpr int infoWidth = 120;
+    JPG2000InfoButton = MakeButton(p, "JPG2000InfoButton", QRect(right - infoWidth, 132, infoWidth, 32),
                                    PickStyle("button", "NavIcon", "Grey"), "Information", "Help");
-    JPG2000Label = MakeLabel(p, "JPG2000Label", QRect(424, 132, 272, 36), small,
+    JPG2000Label = MakeLabel(p, "JPG2000Label", QRect(424, 132, right - infoWidth - 8 - 424, 40), small,
                              "Smaller files, shorter transfer; the pictures keep their quality.");
     JPG2000Label->WordWrap = true;
 
@@ -612,7 +624,7 @@ void TFrameOrderMain::RefreshOrderTable()
     // A total that cannot be had shows "???" and the order cannot go on.
     float total = 0;
     bool valid = false;
-    TOrderTotals(*app).CalcOrderTotal(total, true, false, false, &valid);
+    CalcShownTotal(*app, total, valid);
     SumPriceLabel->SetWideCaption(valid ? FormatPrice(true, false, total) : QStringLiteral("???"));
     NextButton->setEnabled(cart != nullptr && !cart->IsEmpty() && !m_nextBlocked && valid);
 }
@@ -731,7 +743,7 @@ void TFrameOrderMain::UpdateTotals()
     HandlingFeeTitleLabel->setVisible(shown.HandlingFeeShown);
     float total = 0;
     bool valid = false;
-    totals.CalcOrderTotal(total, true, false, false, &valid);
+    CalcShownTotal(*app, total, valid);
     SumPriceLabel->SetWideCaption(valid ? FormatPrice(true, false, total) : QStringLiteral("???"));
     if (!valid)
         NextButton->setEnabled(false);

@@ -119,8 +119,12 @@ void TFrameItemUpdate::resizeEvent(QResizeEvent* event)
 
 bool TFrameItemUpdate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && OnToggle)
+    // One click toggles once: the release is taken here, else a label would pass it on to the
+    // panel beneath, whose filter would toggle the row back.
+    if (event->type() == QEvent::MouseButtonRelease && OnToggle) {
         Guarded("TFrameItemUpdate.Click", [this] { OnToggle(); });
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -10,6 +10,7 @@
 #include "app/order/cart_handling.h"
 #include "app/order/order_confirmation.h"
 #include "app/order/order_interface.h"
+#include "app/order/order_totals.h"
 #include "app/order/order_workflow.h"
 #include "app/order/price_list_types.h"
 #include "controls/base/ec_button.h"
@@ -19,6 +20,7 @@
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -234,7 +236,6 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
 
     TWOCApp* app = GetWOCApp();
     if (app) {
-        m_totals = std::make_unique<TOrderTotals>(*app);
         if (app->GetBoolSetting("remember_payment_type", false) && app->RegConfig)
             m_rememberedKind = uint8_t(std::clamp(app->RegConfig->GetIntValue("LastPaymentType", 0), 0, 255));
     }
@@ -330,7 +331,8 @@ void TFrameOrderOverview::Refresh()
     const int left = app->GetIntSetting(order.OnlineOrder ? "online_order_profile_left" : "online_cd_order_profile_left",
                                         profile.left());
     SetBounds(ShippingProfileButton, QRect(left, profile.top(), profile.width(), profile.height()));
-    ShippingProfileButton->setVisible(!features.BillingAddress);
+    // A lab that keeps separate account data edits it on its own pages, not through this button.
+    ShippingProfileButton->setVisible(!features.AlternativeLoginName);
 
     const bool defaultCvc = app->GetIntSetting("CCDefaultCVC", 0) != 0;
     for (QWidget* cvc : {static_cast<QWidget*>(CVCLabel), static_cast<QWidget*>(CVCNumberEdit),
@@ -352,8 +354,10 @@ void TFrameOrderOverview::Refresh()
     }
 
     float total = 0;
-    if (m_totals && app->Cart && app->OrderInterface)
-        m_pricesChanged = m_totals->CalcOrderTotal(total, true, true, true);
+    // Compared with the sums the customer saw last (the cart page or this page before): a
+    // change means the lab's prices moved in between.
+    if (app->Cart && app->OrderInterface)
+        m_pricesChanged = flow->ShownTotals->CalcOrderTotal(total, true, true, true);
     ShowSummary(true);
     ErrorLabel->hide();
 
@@ -468,8 +472,7 @@ void TFrameOrderOverview::ShowSummary(bool withTotal)
     if (!app || !app->Cart || !app->OrderInterface || !Workflow())
         return;
     float total = 0;
-    if (m_totals)
-        m_totals->CalcOrderTotal(total, true, true, !withTotal);
+    Workflow()->ShownTotals->CalcOrderTotal(total, true, true, !withTotal);
     QByteArray html;
     TOrderConfirmation(*app).BuildOrderSummaryHtml(m_pricesChanged, false, false, html);
     ConfirmHTMLView->setHtml(Utf8ToWide(html));
@@ -482,7 +485,16 @@ void TFrameOrderOverview::ShowDeliveryInfo()
     TWOCApp* app = GetWOCApp();
     if (!flow || !app || !app->OrderInterface)
         return;
-    DeliveryHTMLViewer->setHtml(Utf8ToWide(flow->BuildShippingInfoHtml(Features().BillingAddress)));
+    // The protocol answers per payment kind whether the order may go to a separate address.
+    // Before a kind is chosen it may know none: the delivery information then shows no
+    // separate address, and the page still shows.
+    bool separateAddress = false;
+    try {
+        separateAddress = flow->SupportsShippingAddress(static_cast<TDeliveryType>(GetChosenPaymentKind()));
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Order overview: no separate address for this payment kind: ") + e.what());
+    }
+    DeliveryHTMLViewer->setHtml(Utf8ToWide(flow->BuildShippingInfoHtml(separateAddress)));
 }
 
 void TFrameOrderOverview::RememberPaymentKind()
@@ -512,7 +524,7 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
     const bool panel = PaymentPanel->isVisibleTo(this);
     TPaymentKindInput kind;
     kind.FreeOrderFeature = Features().FreeOrderPayment;
-    kind.Total = m_totals ? m_totals->LastOrderTotal() : 0;
+    kind.Total = flow->ShownTotals->LastOrderTotal();
     kind.ListHasFreeKind = std::any_of(flow->PaymentInfos.begin(), flow->PaymentInfos.end(),
                                        [](const TWOCPaymentInfo& info) { return info.PaymentType == kPaymentFreeOrder; });
     kind.PaymentPanelShown = panel;
@@ -598,7 +610,7 @@ void TFrameOrderOverview::OrderInfoBackButtonClick()
     RememberPaymentKind();
     if (flow->Order.ShippingCharges.DeliveryType == dtPickupAtStore && flow->IsStoreChoiceNeeded())
         app->ExecuteAction(kActStoreSearch, QString());
-    else if (Features().BillingAddress || app->GetBoolSetting("login_with_dummyaccount", false))
+    else if (Features().AlternativeLoginName || app->GetBoolSetting("login_with_dummyaccount", false))
         app->ExecuteAction(kActDeliveryData, QString());
     else
         app->ExecuteAction(kActLogin, QString());

@@ -4,7 +4,6 @@
 // offer. "Confirm order" starts the online order, Next the CD order. Card number and CVC are
 // masked while their boxes have no focus; the text itself is never replaced. Main thread.
 
-#include "app/order/order_totals.h"
 #include "ui/shell/page_registry.h"
 
 #include <QString>
@@ -112,7 +111,6 @@ private:
 
     uint8_t m_rememberedKind = 0;
     bool m_pricesChanged = false;
-    std::unique_ptr<TOrderTotals> m_totals;
 };
 
 } // namespace woc

@@ -132,6 +132,7 @@ void TImportXNFFileFrame::Enter()
         titleStyle = viewer->property("PageTitleStyle").toByteArray();
         m_helpContext = viewer->property("PageHelpId").toInt();
     }
+    setProperty("HelpContext", m_helpContext); // what F1 on this page shows
     TitleLabel->SetWideCaption(title);
     if (!titleStyle.isEmpty()) {
         TitlePanel->SetStyle(PickStyle("panel", titleStyle, TitlePanel->Style()));

@@ -44,6 +44,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/ui/file_usage_db.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "model/elements/picture_def.h"
@@ -378,7 +379,8 @@ void TFrameSetupPrints::BuildSourceSide()
     InfoBarPlaceholderPanel->SetStyle(PickStyle("panel", "OrderRow", "PopupFrame"));
     SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, 300, 0));
     SetAlign(InfoBarPlaceholderPanel, alTop);
-    ThumbImageView = new TImageViewEx(ImageViewPanel);
+    // The styled grid: it scrolls by the mouse wheel like every other picture view.
+    ThumbImageView = new TECImageView(ImageViewPanel);
     ThumbImageView->setObjectName(QStringLiteral("ThumbImageView"));
     SetAlign(ThumbImageView, alClient);
     TreeView->SetImageView(ThumbImageView);
@@ -658,8 +660,15 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
     const int formats = m_product != nullptr && m_product->HasChildList() ? m_product->Children->GetCount() : 0;
     m_layoutMode = PrintsLayoutMode(app->GetBoolSetting("hide_controls_if_one_format", false), formats,
                                     m_product != nullptr && m_product->Uniformat);
+    // The "picture used" marks of the thumbnails count the prints of this product, not the
+    // pictures of the product edited before.
+    if (TFileUsageDB* usage = GetFileUsageDB())
+        usage->SetCurrentGroup(m_product != nullptr ? m_product->GetFullId() : QByteArray());
     UpdatePriceDisplay();
     app->CartChangedCallback = [this] { UpdatePriceDisplay(); };
+    // F1 on this page shows the product's help topic.
+    if (m_product != nullptr)
+        setProperty("HelpContext", m_product->HelpId);
 
     if (!m_templateTaken) {
         m_cartCaptionTemplate = PrintCartLabel->WideCaption();
@@ -672,24 +681,33 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
                                            : FormatWide(m_cartCaptionTemplate, {plural.isEmpty() ? m_product->DisplayName : plural}));
     }
 
+    // The pictures to choose from follow the accepted formats, which the settings may have
+    // changed meanwhile.
+    const auto reloadPictures = [this, app] {
+        const QString formats = QString::fromUtf8(app->GetImageFormatSet());
+        if (ThumbImageView->FormatSet() != formats)
+            ThumbImageView->SetFormatSet(formats); // reloads the folder itself
+        else
+            ThumbImageView->ReloadFolder(false);
+    };
     switch (entryMode) {
     case 1:
         VirtualScrollBox->ClearElements();
         break;
     case 4:
-        VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+        reloadPictures();
         break;
     case 5:
         TCartHandling(*app).RecalculateCart(true);
         break;
     default:
-        VirtualScrollBox->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+        reloadPictures();
         TCartHandling(*app).RecalculateCart(true);
         FillPrintsBox(entryMode == 3);
         if (entryMode == 9)
             m_prints->RefitAllPrints();
         OptionPanels->EnterPage(app->GetBoolSetting("prints_cart_include_orderpanel", false),
-                                app->GetBoolSetting("prints_cart_include_formatandquantitypanel", true), m_layoutMode);
+                                app->GetBoolSetting("prints_cart_include_formatandquantitypanel", false), m_layoutMode);
         PlaceRightSide();
         break;
     }

@@ -19,6 +19,7 @@
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -26,11 +27,15 @@
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/render/area_render.h"
 
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <memory>
@@ -84,6 +89,58 @@ QString DisplayName(const TProductItem* product)
 void SetRadioCaption(TECRadioButton* radio, const QString& text)
 {
     radio->SetCaption(WideToUtf8(text));
+}
+
+// Entries the problem list shows side by side.
+constexpr int kProblemColumns = 7;
+
+// An entry of the problem list: its background tells selected, similar or normal; the
+// thumbnail sits in the middle, the format-problem icon at its left, the quality-problem icon at
+// its right.
+class TProblemEntryDelegate : public QStyledItemDelegate {
+public:
+    TProblemEntryDelegate(const TPrintsWizardBase& wizard, QListWidget* list)
+        : QStyledItemDelegate(list), m_wizard(wizard), m_list(list)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        const QSize area = m_list->viewport()->size();
+        return QSize(std::max(1, area.width() / kProblemColumns), std::max(1, area.height()));
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->fillRect(option.rect, m_wizard.EntryColor(row));
+        const TPrintsProblemList& problems = m_wizard.Problems();
+        if (row >= 0 && row < int(problems.size())) {
+            const TPrintsProblem& problem = *problems[size_t(row)];
+            const QImage& thumb = problem.Thumbnail();
+            const QPoint at(option.rect.left() + (option.rect.width() - thumb.width()) / 2,
+                            option.rect.top() + (option.rect.height() - thumb.height()) / 2);
+            if (!thumb.isNull())
+                painter->drawImage(at, thumb);
+            const QImage& format = m_wizard.FormatProblemIcon();
+            if (problem.HasRatioProblem() && !format.isNull())
+                painter->drawImage(QPoint(at.x() - format.width(), option.rect.top()), format);
+            const QImage& quality = m_wizard.QualityProblemIcon();
+            if (problem.HasQualityProblem() && !quality.isNull())
+                painter->drawImage(QPoint(at.x() + thumb.width(), option.rect.top()), quality);
+        }
+        painter->restore();
+    }
+
+private:
+    const TPrintsWizardBase& m_wizard;
+    QListWidget* m_list;
+};
+
+QColor SettingColor(const TWOCApp* app, const char* key, uint32_t fallback)
+{
+    const QColor color = SkinColor(uint32_t(app ? app->GetIntSetting(key, int32_t(fallback)) : int32_t(fallback)));
+    return color.isValid() ? color : SkinColor(fallback);
 }
 
 } // namespace
@@ -337,6 +394,10 @@ void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
     connect(d->ApplyToSimilarCheckbox, &QAbstractButton::toggled, this, [this](bool checked) {
         Guarded("TPrintsWizardBase.SimilarClick", [this, checked] { UpdateSimilar(checked ? m_current : nullptr); });
     });
+    d->ProblemsListBox->setItemDelegate(new TProblemEntryDelegate(*this, d->ProblemsListBox));
+    d->ProblemsListBox->setUniformItemSizes(true);
+    d->PreviewImage->setMouseTracking(true);
+    d->PreviewImage->installEventFilter(this);
     connect(d->ProblemsListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         Guarded("TPrintsWizardBase.ProblemClick", [this, row] {
             if (!m_updating && row >= 0 && row < int(m_problems.size()))
@@ -347,8 +408,11 @@ void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
 
 void TPrintsWizardBase::Reset()
 {
-    if (m_dialog)
+    if (m_dialog) {
         m_dialog->disconnect(this);
+        m_dialog->PreviewImage->removeEventFilter(this);
+    }
+    m_previewBitmap = QImage();
     for (QObject* child : m_dialog ? m_dialog->findChildren<QObject*>() : QList<QObject*>())
         child->disconnect(this);
     m_dialog = nullptr;
@@ -363,6 +427,8 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
     m_current = nullptr;
     m_similar.clear();
     m_problems.clear();
+    m_previewBitmap = QImage();
+    ReadColors();
     if (const TWOCApp* app = GetWOCApp())
         m_smallerFormatQuality = float(ReadFloatSetting(app->Settings, "pwiz_smaller_format_quality", 0.5));
     if (cart) {
@@ -388,6 +454,7 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
             return false;
         }
     }
+    LoadProblemIcons();
     FillList();
     for (const auto& p : m_problems) {
         if (p->CartPrint() == print) {
@@ -404,12 +471,15 @@ void TPrintsWizardBase::FillList()
     if (!m_dialog)
         return;
     m_updating = true;
-    m_dialog->ProblemsListBox->clear();
-    for (const auto& p : m_problems) {
-        auto* entry = new QListWidgetItem(m_dialog->ProblemsListBox);
-        if (!p->Thumbnail().isNull())
-            entry->setIcon(QIcon(QPixmap::fromImage(p->Thumbnail())));
-    }
+    QListWidget& list = *m_dialog->ProblemsListBox;
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, m_colors.Normal);
+    list.setPalette(palette);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.clear();
+    // The delegate draws each entry from its problem.
+    for (size_t i = 0; i < m_problems.size(); ++i)
+        new QListWidgetItem(&list);
     m_updating = false;
 }
 
@@ -418,6 +488,7 @@ void TPrintsWizardBase::ShowProblem(TPrintsProblem* problem)
     if (!problem || problem == m_current || !m_dialog)
         return;
     m_current = problem;
+    m_previewBitmap = QImage();
     const auto at = std::find_if(m_problems.begin(), m_problems.end(), [&](const auto& p) { return p.get() == problem; });
     const int row = int(at - m_problems.begin());
     m_updating = true;
@@ -502,9 +573,48 @@ void TPrintsWizardBase::UpdateSimilar(TPrintsProblem* problem)
                 m_similar.push_back(p.get());
         }
     }
-    if (m_dialog)
+    if (m_dialog) {
         m_dialog->ApplyToSimilarCheckbox->SetCaption(WideToUtf8(
             FormatWide(TranslateText("Apply changes to all similar issues (%d)"), {int(m_similar.size())})));
+        m_dialog->ProblemsListBox->viewport()->update();
+    }
+}
+
+QColor TPrintsWizardBase::EntryColor(int row) const
+{
+    if (m_dialog && row == m_dialog->ProblemsListBox->currentRow())
+        return m_colors.Selected;
+    if (row >= 0 && row < int(m_problems.size())
+        && std::find(m_similar.begin(), m_similar.end(), m_problems[size_t(row)].get()) != m_similar.end())
+        return m_colors.Similar;
+    return m_colors.Normal;
+}
+
+void TPrintsWizardBase::ReadColors()
+{
+    const TWOCApp* app = GetWOCApp();
+    m_colors.Selected = SettingColor(app, "pwiz_thumbcolor_selected", 0xE2B498);
+    m_colors.Normal = SettingColor(app, "pwiz_thumbcolor_normal", 0xEDECEC);
+    m_colors.Similar = SettingColor(app, "pwiz_thumbcolor_similar", 0xEDECEC);
+    m_colors.ThumbBackground =
+        uint32_t(app ? app->GetIntSetting("print_item_thumb_background_color", int32_t(0x1FFFFFFF)) : 0x1FFFFFFF);
+    m_colors.CutArea = uint32_t(app ? app->GetIntSetting("pw_cutarea_color", int32_t(0x60000000)) : 0x60000000);
+}
+
+void TPrintsWizardBase::LoadProblemIcons()
+{
+    if (m_iconsLoaded)
+        return;
+    m_iconsLoaded = true;
+    // A design without the icons shows the thumbnails alone.
+    try {
+        const TWOCApp* app = GetWOCApp();
+        TECResourceManager& resources = app && app->Resources ? *app->Resources : GetResourceManager();
+        m_qualityIcon = resources.GetGPBitmap(QStringLiteral("images/optimizer_icon_quality-problem.png"));
+        m_formatIcon = resources.GetGPBitmap(QStringLiteral("images/optimizer_icon_format-problem.png"));
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Prints wizard: problem icons not loaded: ") + e.what());
+    }
 }
 
 void TPrintsWizardBase::RefreshDisplay()
@@ -609,23 +719,87 @@ void TPrintsWizardBase::InitCropZone()
     m_crop = {};
     if (!m_current || !m_dialog)
         return;
-    const TPictureDef* frame = m_current->CartPrint()->GetFirstPictureDef();
+    TPictureDef* frame = m_current->CartPrint()->GetFirstPictureDef();
     if (!frame || !frame->Photo || frame->Photo->HSize <= 0 || frame->Photo->VSize <= 0)
         return;
     const TPhotoDef& photo = *frame->Photo;
-    // The item's layout centres the photo on its frame.
-    const double left = std::max(0.0, (photo.HSize - frame->HSize) / 2 / photo.HSize * photo.PixelWidth);
-    const double top = std::max(0.0, (photo.VSize - frame->VSize) / 2 / photo.VSize * photo.PixelHeight);
-    m_crop = woc::InitCropZone(photo.PixelWidth, photo.PixelHeight, left, top, m_dialog->PreviewImage->width(),
-                               m_dialog->PreviewImage->height());
+    if (photo.PixelWidth <= 0 || photo.PixelHeight <= 0)
+        return;
+    // The part of the photo its frame shows, wherever the customer moved it.
+    const QRect visible = CalculatePhotoCopyRect(frame, photo.PixelWidth, photo.PixelHeight, 6);
+    m_crop = woc::InitCropZone(photo.PixelWidth, photo.PixelHeight, visible.left(), visible.top(),
+                               m_dialog->PreviewImage->width(), m_dialog->PreviewImage->height());
 }
 
 void TPrintsWizardBase::MoveCrop(int dx, int dy)
 {
     if (!m_dialog || !m_current)
         return;
-    if (!MoveCropZone(m_crop.Zone, dx, dy, m_crop.Bitmap, m_crop.Zone))
+    m_savedZone = m_crop.Zone;
+    if (!MoveCropZone(m_savedZone, dx, dy, m_crop.Bitmap, m_crop.Zone))
         return;
+    ShowCropMoved();
+}
+
+QPoint TPrintsWizardBase::PreviewOffset() const
+{
+    if (!m_dialog)
+        return {};
+    // The preview control centres the bitmap.
+    const QRect contents = m_dialog->PreviewImage->contentsRect();
+    return contents.topLeft() + QPoint((contents.width() - m_crop.Bitmap.width()) / 2,
+                                       (contents.height() - m_crop.Bitmap.height()) / 2);
+}
+
+void TPrintsWizardBase::PreviewMouseDown(const QPoint& at)
+{
+    m_mouseDown = at;
+    m_savedZone = m_crop.Zone;
+}
+
+void TPrintsWizardBase::PreviewMouseMove(const QPoint& at, Qt::MouseButtons buttons)
+{
+    if (!m_dialog)
+        return;
+    QLabel& preview = *m_dialog->PreviewImage;
+    const QPoint offset = PreviewOffset();
+    const QRect zone = QRect(QPoint(m_crop.Zone.Left, m_crop.Zone.Top),
+                             QPoint(m_crop.Zone.Right - 1, m_crop.Zone.Bottom - 1))
+                           .translated(offset);
+    if (!m_current || !m_dialog->StretchAndCropRadio->isChecked() || !zone.contains(at)) {
+        preview.unsetCursor();
+        return;
+    }
+    preview.setCursor(Qt::SizeAllCursor);
+    if (!(buttons & Qt::LeftButton))
+        return;
+    // The zone follows the pointer from where it was pressed, as far as the picture reaches.
+    TCropZone moved = m_savedZone;
+    MoveCropZone(m_savedZone, at.x() - m_mouseDown.x(), at.y() - m_mouseDown.y(), m_crop.Bitmap, moved);
+    if (moved == m_crop.Zone)
+        return;
+    m_crop.Zone = moved;
+    ShowCropMoved();
+}
+
+bool TPrintsWizardBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_dialog && watched == m_dialog->PreviewImage) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            Guarded("TPrintsWizardBase.PreviewMouseDown", [&] { PreviewMouseDown(at); });
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            const Qt::MouseButtons buttons = mouse->buttons();
+            Guarded("TPrintsWizardBase.PreviewMouseMove", [&] { PreviewMouseMove(at, buttons); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TPrintsWizardBase::ShowCropMoved()
+{
     // A moved zone belongs to this picture only.
     m_dialog->ApplyToSimilarCheckbox->setEnabled(false);
     const TCropMoves moves = PossibleCropMoves(m_crop.Zone, m_crop.Bitmap);
@@ -642,16 +816,20 @@ void TPrintsWizardBase::UpdatePreview()
         return;
     QImage image;
     if (m_current->HasRatioProblem() && m_current->GetRatioChoice() == rcCrop) {
-        QImageReader reader(m_current->CartPrint()->GetPictureFileName());
         if (m_crop.Bitmap.isValid() && !m_crop.Bitmap.isEmpty()) {
-            reader.setScaledSize(m_crop.Bitmap);
-            image = reader.read().convertToFormat(QImage::Format_RGB32);
+            // Read once per problem: the zone is redrawn on every move of the mouse.
+            if (m_previewBitmap.isNull() || m_previewBitmap.size() != m_crop.Bitmap) {
+                QImageReader reader(m_current->CartPrint()->GetPictureFileName());
+                reader.setScaledSize(m_crop.Bitmap);
+                m_previewBitmap = reader.read().convertToFormat(QImage::Format_RGB32);
+            }
+            image = m_previewBitmap.copy();
             if (!image.isNull())
-                DrawCropOverlay(image, m_crop.Zone, 0x60000000);
+                DrawCropOverlay(image, m_crop.Zone, m_colors.CutArea);
         }
     } else {
         TPrintCartItemData& copy = *m_current->WorkingCopy();
-        if (copy.DrawPreview(QRect(QPoint(), m_dialog->PreviewImage->size()), 0x1FFFFFFF, true, true))
+        if (copy.DrawPreview(QRect(QPoint(), m_dialog->PreviewImage->size()), m_colors.ThumbBackground, true, true))
             image = copy.PreviewBitmap;
     }
     m_dialog->PreviewImage->setPixmap(QPixmap::fromImage(image));

@@ -17,6 +17,9 @@
 
 #include "controls/base/unicode_form.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
@@ -111,6 +114,29 @@ public:
     void RefreshDisplay();
     void MoveCrop(int dx, int dy);
     const TCropLayout& CropLayout() const { return m_crop; }
+    // The preview's mouse (points in the preview control): a press remembers the point and the
+    // zone; a move shows the move cursor over the zone while the picture is cut, and with the
+    // left button held drags the zone along.
+    void PreviewMouseDown(const QPoint& at);
+    void PreviewMouseMove(const QPoint& at, Qt::MouseButtons buttons);
+    // Where the preview control shows the bitmap's top left corner.
+    QPoint PreviewOffset() const;
+
+    // The colours of the problem list's entries and of the preview, from the settings.
+    struct TColors {
+        QColor Selected, Normal, Similar;
+        uint32_t ThumbBackground = 0x1FFFFFFF; // as the print item draws it
+        uint32_t CutArea = 0x60000000;         // 0xAARRGGBB
+    };
+    const TColors& Colors() const { return m_colors; }
+    // The entry's background: selected, similar or normal.
+    QColor EntryColor(int row) const;
+    // The problem icons beside an entry's thumbnail (loaded once).
+    const QImage& FormatProblemIcon() const { return m_formatIcon; }
+    const QImage& QualityProblemIcon() const { return m_qualityIcon; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyChoicesToCopy(TPrintsProblem& problem);
@@ -128,7 +154,18 @@ private:
     TPrintsProblem* m_current = nullptr;
     TCart* m_cart = nullptr;
     TAnalysisProgress m_progress;
+    void ReadColors();
+    void LoadProblemIcons();
+    void ShowCropMoved();
+
     TCropLayout m_crop;
+    TCropZone m_savedZone;
+    QPoint m_mouseDown;
+    TColors m_colors;
+    QImage m_previewBitmap; // the problem's picture fitted into the preview, kept while it is shown
+    QImage m_formatIcon;
+    QImage m_qualityIcon;
+    bool m_iconsLoaded = false;
     float m_smallerFormatQuality = 0.5f;
     bool m_updating = false;
 };

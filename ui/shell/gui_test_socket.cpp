@@ -53,6 +53,7 @@
 #include <QTextBrowser>
 #include <QHeaderView>
 #include <QTimer>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -95,6 +96,9 @@ QString WidgetText(const QWidget* widget)
         return edit->text();
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->currentText();
+    // A text view (the HTML views of the order pages): what it shows, as plain text.
+    if (const auto* view = qobject_cast<const QTextEdit*>(widget))
+        return view->toPlainText();
     // A list: its current row's first column.
     if (const auto* tree = qobject_cast<const QTreeWidget*>(widget))
         return tree->currentItem() ? tree->currentItem()->text(0) : QString();

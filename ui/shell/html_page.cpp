@@ -122,6 +122,7 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QWidget(parent)
 void TFrameBrowser::ShowFile(const QByteArray& fileName)
 {
     m_helpContext = HtmlHelpContext();
+    setProperty("HelpContext", m_helpContext); // what F1 on this page shows
     const QString path = ExpandedPath(Utf8ToWide(fileName));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -432,8 +432,7 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
     ApplyFormLayout(this, 1);
     // A new caption sizes the header to it; the header spans the box again.
     SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
-    if (!request.DontShowKey.isEmpty())
-        WidenForCheckBox(app);
+    WidenForBottom(app, !request.DontShowKey.isEmpty());
     if (!request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
         FitHeightToText();
     PlaceBottom(app);
@@ -476,14 +475,17 @@ void TFormInfoBox::CentreText()
     root->setFrameFormat(format);
 }
 
-void TFormInfoBox::WidenForCheckBox(const TWOCApp& app)
+void TFormInfoBox::WidenForBottom(const TWOCApp& app, bool withCheckBox)
 {
-    // The check box's caption is cut where the buttons begin; a box too narrow for both grows
-    // (up to the screen) so the caption stays readable.
+    // Every button must stand inside the box, and the check box's caption is cut where the
+    // buttons begin: a box too narrow for them grows (up to the screen). A caller's small width
+    // (a question with three buttons asked at 266 pixels) would put the first buttons outside.
     Realign(this);
     Realign(BackgroundPanel);
     const int space = app.GetIntSetting("info_box_buttons_space", 10);
-    int needed = 10 + CheckBox->sizeHint().width() + 10 + app.GetIntSetting("info_box_buttons_offset", 10);
+    int needed = 10 + app.GetIntSetting("info_box_buttons_offset", 10);
+    if (withCheckBox)
+        needed += CheckBox->sizeHint().width() + 10;
     for (const TECButton* button : Buttons)
         needed += button->width() + space;
     const int missing = needed - BottomPanel->width();

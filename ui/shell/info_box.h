@@ -130,7 +130,7 @@ public:
 
 private:
     void LoadText(const TInfoBoxRequest& request);
-    void WidenForCheckBox(const TWOCApp& app);
+    void WidenForBottom(const TWOCApp& app, bool withCheckBox);
     void PlaceBottom(const TWOCApp& app);
     // A message shorter than its area stands in the middle of it, not above an empty band.
     void CentreText();

@@ -213,6 +213,13 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         StatusLine->SetStyle("Standard");
         StatusLine->hide();
     }
+    // F1 shows the help about the page shown.
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("HelpAction"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { m_app.ExecuteAction(kActHelp, QString()); });
+    addAction(help);
 
     TProgressArbiter::THooks hooks;
     hooks.Clock = options.Clock ? options.Clock : std::function<int64_t()>(SystemTicks);
@@ -490,6 +497,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
         m_app.RegConfig->SaveFormPlacement(this);
     m_app.LeavePage();
     TUnicodeForm::closeEvent(event);
+    // The message loop runs until this window closes, whatever other window is still counted as
+    // open (a page's save dialog or progress left behind would keep a hidden process alive,
+    // and the next start would only hand its arguments to it).
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }
 
 bool TMainForm::event(QEvent* event)

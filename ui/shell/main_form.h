@@ -170,6 +170,8 @@ private:
     void OpenPhotobook(const QStringList& arguments);
     void OpenDocument(int32_t action, const QStringList& arguments);
     void ShowHelp(const QStringList& arguments);
+    // The help context of the open modal dialog, else of the current page; -1 when none.
+    int CurrentHelpContext() const;
     bool ShowOrderMain(const QStringList& arguments);
     void ShowOrderOverview(const QStringList& arguments);
     void StartImageImport();

@@ -83,7 +83,42 @@ int ToIntDef(const QString& text, int def)
     return ok ? value : def;
 }
 
+// Closes with OK the open dialog that holds the named page. The workflow asks for it when the
+// lab has answered; the dialog need not be the active window then (a notice may be on top).
+void CloseDialogHolding(const QString& pageName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog && dialog->isVisible() && dialog->findChild<QWidget*>(pageName))
+            dialog->done(1);
+}
+
+// The help context a page or dialog declares (its "HelpContext" property), the widget's own or
+// that of the first page inside it; -1 when none does.
+int HelpContextIn(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return -1;
+    if (const QVariant own = widget->property("HelpContext"); own.isValid())
+        return own.toInt();
+    for (const QWidget* inner : widget->findChildren<QWidget*>())
+        if (const QVariant context = inner->property("HelpContext"); context.isValid())
+            return context.toInt();
+    return -1;
+}
+
 } // namespace
+
+// Help asked for without a topic (F1, a help button without number) is about what the customer
+// looks at: the open modal dialog, else the page shown.
+int TMainForm::CurrentHelpContext() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != m_helpDialog.data())
+        if (const int context = HelpContextIn(modal); context >= 0)
+            return context;
+    return HelpContextIn(m_app.CurrentPage);
+}
 
 bool TMainForm::DispatchAction(int32_t action, const QStringList& arguments)
 {
@@ -261,6 +296,8 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
     case kActForgottenPassword:
         if (Is(first, "Open"))
             ShowNamedFrame("TForgotPwdFrame", 2);
+        else if (Is(first, "Close"))
+            CloseDialogHolding(QStringLiteral("ForgotPwdFrame")); // the lab has sent the new password
         return true;
     case kActSellingTerms:
         ShowNamedFrame("TSellingTermsFrame", 2);
@@ -272,10 +309,7 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
         if (Is(first, "Open")) {
             ShowNamedFrame("TEditUserDataFrame", 2);
         } else if (Is(first, "Close")) {
-            // The server took the changed data: the dialog holding the page closes with OK.
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                dialog && dialog->findChild<QWidget*>(QStringLiteral("EditUserDataFrame")))
-                dialog->done(1);
+            CloseDialogHolding(QStringLiteral("EditUserDataFrame")); // the server took the changed data
         }
         return true;
     case kActPicturePreviewOpen:
@@ -525,7 +559,7 @@ void TMainForm::ShowHelp(const QStringList& args)
         oldBounds = m_helpDialog->geometry();
         delete m_helpDialog.data();
     }
-    ShellValues().HelpTopic = args.isEmpty() ? -1 : args.value(0).toInt();
+    ShellValues().HelpTopic = args.isEmpty() ? CurrentHelpContext() : args.value(0).toInt();
     const auto maker = ShellFrameClasses().Find("THelpFrame");
     if (!maker) {
         NotAvailable("THelpFrame", kActHelp);
