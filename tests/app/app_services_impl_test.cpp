@@ -153,7 +153,7 @@ TEST(AppServicesTest, StoringTheEditedBookRefreshesItsCartItem)
         services.StoreEditedPhotobook();
         const bool stored = c.itemPages != 24;
         EXPECT_EQ(item.GetProduct()->GetFullId(), QByteArray(c.product));
-        EXPECT_EQ(item.GetPageCount(), c.itemPages);
+        EXPECT_EQ(item.PageCount, c.itemPages);
         EXPECT_EQ(item.DocumentFileName, stored ? active.DocumentFile : QStringLiteral("old.pbf"));
         EXPECT_EQ(cart.App.CartModified, stored);
         if (c.bookItem)
