@@ -1,8 +1,13 @@
 #include "app/main/app_services_impl.h"
 
+#include "app/cart/photo_book_ref_item.h"
+#include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_services.h"
+#include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
+
+#include <QFileInfo>
 
 namespace woc {
 
@@ -70,8 +75,28 @@ void TAppServices::MakeActiveProduct(TCartItemData* item, bool newDocument)
 
 void TAppServices::StoreEditedPhotobook()
 {
-    if (Hooks.StoreEditedPhotobook)
-        Hooks.StoreEditedPhotobook();
+    const TActiveProductInfo& active = ActiveProductInfo();
+    auto* item = dynamic_cast<TPhotoBookRefCartItemData*>(active.CartItem);
+    if (item == nullptr || active.NewDocument || active.DocumentFile.isEmpty() || !QFileInfo::exists(active.DocumentFile))
+        return;
+    item->DocumentFileName = active.DocumentFile;
+    item->BookPageCount = active.PageCount;
+    item->SetPageCount(active.PageCount);
+    // The page count picks the book's variant; the variant its price.
+    if (item->Product != nullptr)
+        item->SetProduct(FindBookProductForPageCount(*item->Product, active.PageCount));
+    if (IPriceSource* prices = GetPriceSource(); prices != nullptr && item->Product != nullptr) {
+        // The order interface may raise: the price stays until the cart's own calculation.
+        try {
+            const TPriceListEntries list = prices->GetPriceList(item->Product);
+            if (!list.empty())
+                item->UnitPrice = list.front().Price;
+        } catch (const std::exception&) {
+        }
+    }
+    // The preview is drawn again from the saved file.
+    item->PreviewBitmap = QImage();
+    m_app.CartModified = true;
 }
 
 bool TAppServices::IsEditedInPhotobookEditor(const TCartItemData* item) const

@@ -28,7 +28,6 @@ public:
         std::function<void(const QByteArray& fullId)> NewActiveProduct;
         std::function<void(const QString& fileName, bool newDocument)> SetActiveProductFile;
         std::function<void(TCartItemData* item, bool newDocument)> MakeActiveProduct;
-        std::function<void()> StoreEditedPhotobook;
         std::function<bool(const TCartItemData* item)> IsEditedInPhotobookEditor;
         std::function<int32_t()> CurrentImageViewNumber;
         std::function<void()> StartOrganizing;

@@ -104,8 +104,8 @@ bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested,
     auto keepCurrentSize = [&] {
         if (links.SelectSizeForPageCount)
             links.SelectSizeForPageCount();
-        if (base.Hooks.RefreshPriceDisplay)
-            base.Hooks.RefreshPriceDisplay(base);
+        if (IPhotoBookPage* page = base.Page())
+            page->UpdatePriceDisplay();
     };
     if (newCount < document.GetPageCount()) {
         const TShrinkCheck check = CheckShrink(document, newCount, size.MaxPageCount);
@@ -262,8 +262,8 @@ void TBookPageActions::ApplySelectedSize()
         const TPhotobookSize size = *sizes->GetItem(index);
         ResizeBook(m_base, size, -1, m_links);
     }
-    if (m_base.Hooks.RefreshPriceDisplay)
-        m_base.Hooks.RefreshPriceDisplay(m_base);
+    if (IPhotoBookPage* page = m_base.Page())
+        page->UpdatePriceDisplay();
 }
 
 bool TBookPageActions::EnsureRoomForNewPage(bool ask)

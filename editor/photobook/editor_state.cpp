@@ -197,8 +197,7 @@ void TPhotoBookBase::SetCurrentPageIndex(int32_t index)
 {
     if (index == FCurrentPageIndex)
         return;
-    if (Hooks.StopAllCalculations)
-        Hooks.StopAllCalculations();
+    StopLayoutCalculations();
     if (m_thumbs && FCurrentPageIndex >= 0 && FCurrentPageIndex < m_thumbs->Count())
         m_thumbs->ClearStateImage(FCurrentPageIndex);
     FCurrentPageIndex = index;
@@ -286,8 +285,8 @@ void TPhotoBookBase::RestoreEditingContext(TUndoBuffer* /*buffer*/, TEditingCont
     }
     if (auto* bookContext = dynamic_cast<TPhotoBookEditingContext*>(context)) {
         if (IsPhotoBook()) {
-            if (Hooks.RefreshPriceDisplay)
-                Hooks.RefreshPriceDisplay(*this);
+            if (m_page != nullptr)
+                m_page->UpdatePriceDisplay();
         } else if (bookContext->Product) {
             SetCurrentProduct(bookContext->Product);
         }
@@ -323,8 +322,7 @@ void TPhotoBookBase::EndDocumentChange(bool rebuildThumbs)
     if (FCurrentPageIndex >= pages)
         SetCurrentPageIndex(pages - 1);
     m_thumbs->Select(FCurrentPageIndex);
-    if (Hooks.UpdateAllPageThumbStates)
-        Hooks.UpdateAllPageThumbStates(*this);
+    UpdateAllPageThumbStates();
 }
 
 void TPhotoBookBase::FinishDocumentChange()

@@ -356,13 +356,13 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
                        [insertAtPopup] { insertAtPopup(TEditorAction::ActionPictureAreaInsertFromPopup, 1); });
 
     // ---- The picture views of the page ----
-    for (const auto& [handler, hook] :
-         {std::pair{"ActionSelectAllThumbsExecute", &THooks::SelectAllPictures},
-          std::pair{"ActionRefreshThumbsExecute", &THooks::RefreshPictures},
-          std::pair{"ActionRefreshFileSystemViewsExecute", &THooks::RefreshFolderTree}})
-        actions.SetHandler(handler, [this, hook = hook] {
-            if (Hooks.*hook)
-                (Hooks.*hook)(*this);
+    for (const auto& [handler, step] :
+         {std::pair{"ActionSelectAllThumbsExecute", &IPhotoBookPage::SelectAllPictures},
+          std::pair{"ActionRefreshThumbsExecute", &IPhotoBookPage::RefreshPictures},
+          std::pair{"ActionRefreshFileSystemViewsExecute", &IPhotoBookPage::RefreshFolderTree}})
+        actions.SetHandler(handler, [this, step = step] {
+            if (m_page != nullptr)
+                (m_page->*step)();
         });
 }
 

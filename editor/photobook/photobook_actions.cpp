@@ -142,8 +142,8 @@ void TPhotoBookBase::UpdateActions()
                 def->OstrevoEnabled = false;
     if (effects.SyncOstrevoDropDown && OstrevoDropDownButton != nullptr)
         OstrevoDropDownButton->setEnabled(actions.Action(TEditorAction::ActionToggleOstrevoMode)->isEnabled());
-    if (Hooks.ActionEffects)
-        Hooks.ActionEffects(*this, effects);
+    if (m_page != nullptr)
+        m_page->ApplyActionEffects(effects);
 
     // The states that follow the undo buffer and the mode, not the snapshot.
     TActionStates states = actions.States();
@@ -190,8 +190,8 @@ void TPhotoBookBase::BindActions()
     actions.SetHandler("ActionSaveAsExecute", guarded("Saving as", [this] { SavePhotoBookAs(false, {}); }));
     actions.SetHandler("ActionSaveAsReducedExecute", guarded("Saving reduced", [this] { SavePhotoBookAs(true, {}); }));
     actions.SetHandler("ActionGraphicEditExecute", guarded("Editing", [this] {
-                           if (Hooks.EditElement)
-                               Hooks.EditElement(*this);
+                           if (m_page != nullptr)
+                               m_page->EditCurrentElement();
                        }));
     actions.SetHandler("ActionUndoExecute", guarded("Undo", [this] { ActionUndoExecute(); }));
     actions.SetHandler("ActionRedoExecute", guarded("Redo", [this] { ActionRedoExecute(); }));

@@ -42,9 +42,9 @@ void TPhotoBookBase::ActivateEditor()
     TWOCApp* app = GetWOCApp();
     TActiveProductInfo& active = ActiveProductInfo();
     if (!FFirstShow) {
-        if (IsPhotoBook() && !(Hooks.ProductWizardRuns && Hooks.ProductWizardRuns())) {
-            if (Hooks.AttachPictureTree)
-                Hooks.AttachPictureTree(*this);
+        if (IsPhotoBook() && !ProductWizardRuns()) {
+            if (m_page != nullptr)
+                m_page->AttachPictureTree();
             RestartAutoSaveTimer();
         }
         return;
@@ -64,7 +64,7 @@ void TPhotoBookBase::ActivateEditor()
     wizard.AutostartSetting = FWizardAutoStart;
     wizard.NewBook = active.NewDocument;
     wizard.ProductSupportsWizard = active.Product && active.Product->SupportsPhotobookWizard;
-    wizard.WizardDone = Hooks.BookWizardDone && Hooks.BookWizardDone(*this);
+    wizard.WizardDone = BookWizardDone();
     wizard.WizardCanChangeFormat = app ? app->WizardCanChangeFormat : true;
     wizard.ShowPhotobookWizard = ShowPhotobookWizard();
     if (WizardStartsByItself(wizard)) {
@@ -103,8 +103,8 @@ void TPhotoBookBase::ClearEditor(bool frameBound)
         m_thumbs->Rebuild(true);
     SetCurrentPageIndex(0);
     Init(frameBound, true);
-    if (IsPhotoBook() && Hooks.UpdateZoomList)
-        Hooks.UpdateZoomList(*this);
+    if (IsPhotoBook() && m_page != nullptr)
+        m_page->UpdateZoomList();
 }
 
 bool TPhotoBookBase::QueryLeaveAllowed()

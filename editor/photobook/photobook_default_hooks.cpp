@@ -1,5 +1,6 @@
-// The controller's own handlers for the work that needs nothing of the page: a creator (the photo
-// book page, a test) may put others in their place.
+// The controller's own answers for the work that needs nothing of the page: the layout library,
+// the layout cache, the save question, the products module's cart item, the cover backgrounds,
+// the picture preview and the transfer actions. A test editor overrides them.
 #include "editor/photobook/photobook_editor.h"
 
 #include "app/cart/cart_item_data.h"
@@ -28,67 +29,98 @@ namespace woc {
 void TPhotoBookBase::InstallDefaultHooks()
 {
     Hooks.LayoutLibraryVersion = [] { return QuillmarGetVersion(); };
-    Hooks.StopAllCalculations = [] { QuillmarStopAllCalculations(); };
-    // The cache knows layouts by their objects: those of a document going away must not answer
-    // for the next one's.
-    Hooks.ClearLayoutCache = [] { ClearLayoutCacheIfMade(); };
-    // The save question: leaving the page (0) or going to the cart (1); its "not saved" answer
-    // (2) is the one that cancels.
-    Hooks.AskSaveChanges = [](TPhotoBookBase& editor, int mode) { return editor.SaveChanges(mode == 1); };
-    Hooks.TakeProductCartItem = [](TPhotoBookBase&) {
-        return ProductPanel().TakeCartItem(ActiveProductInfo().CartItem);
-    };
-    // A designed product's cart document prints with its product's photo properties; a calendar
-    // draws its grids for the product's months.
-    Hooks.CartDocumentBound = [](TPhotoBookBase& editor) {
-        if (!editor.FDocument)
-            return;
-        if (const TProductItem* product = ActiveProductInfo().Product)
-            editor.FDocument->SetPhotoProductProperties(MakePhotoProductProperties(*product, 2));
-        if (auto* calendar = dynamic_cast<TCalendarDocument*>(editor.FDocument.get()))
-            calendar->RebuildCalendarGrids();
-    };
-    Hooks.BookWizardDone = [](TPhotoBookBase& editor) {
-        return editor.m_wizardRan && editor.GetPhotoBookDef() != nullptr;
-    };
-    // The product wizards run as modal windows: while one is open the folder tree stays with it.
-    Hooks.ProductWizardRuns = [] { return IsModalDialogOpen(); };
-    Hooks.SyncCoverInnerBackgrounds = [](TPhotoBookBase& editor) {
-        if (editor.FDocument)
-            SyncCoverInnerBackgrounds(*editor.FDocument, editor.IsCoverEditable());
-    };
-    // The large picture preview: Alt and a click open it on the picture source's picture; any
-    // change of the page closes it.
-    Hooks.OpenPreview = [](TPhotoBookBase&, QObject* pictureSource) {
-        if (TWOCApp* app = GetWOCApp(); app != nullptr && pictureSource != nullptr)
-            app->ShowPicturePreview(pictureSource, true);
-    };
-    Hooks.ClosePreview = [](TPhotoBookBase&) {
-        if (TWOCApp* app = GetWOCApp())
-            app->HidePicturePreview();
-    };
-    Hooks.UpdateTransferActionVisibility = [](TPhotoBookBase& editor) {
-        TEditorActions& actions = editor.Actions();
-        TActionStates states = actions.States();
-        UpdateTransferActionVisibility(editor.MakeSnapshot(), states);
-        actions.ApplyStates(states);
-    };
-    // The tool panel shows the page for the element the user works on.
-    Hooks.FollowCurrentElement = [](TPhotoBookBase& editor) { editor.UpdateToolPanels(); };
-    // A new book's cover: its automatic texts take today's date and its backgrounds cover it.
-    Hooks.PrepareCover = [](TPhotoBookBase&, TPhotoBookDef& book) {
-        TPageDef* cover = book.Pages.GetItem(0);
-        TPrintDef* area = cover != nullptr && cover->IsCover ? cover->PrintDefs.GetItem(0) : nullptr;
-        if (area == nullptr)
-            return;
-        area->UpdateAutoTexts(QDate::currentDate());
-        cover->FitBackgroundPhotos();
-    };
-    // The picture source is a browser view: its selection as file names.
-    Hooks.SelectedPictureFiles = [](TPhotoBookBase& editor) -> QStringList {
-        auto* view = dynamic_cast<IImageViewEx*>(editor.FPictureSource);
-        return view != nullptr ? view->GetFileNames(false) : QStringList();
-    };
+}
+
+void TPhotoBookBase::StopLayoutCalculations()
+{
+    QuillmarStopAllCalculations();
+}
+
+// The cache knows layouts by their objects: those of a document going away must not answer for
+// the next one's.
+void TPhotoBookBase::ForgetCachedLayouts()
+{
+    ClearLayoutCacheIfMade();
+}
+
+// The save question: leaving the page (0) or going to the cart (1); its "not saved" answer (2)
+// is the one that cancels.
+int TPhotoBookBase::AskSaveChanges(int mode)
+{
+    return SaveChanges(mode == 1);
+}
+
+std::unique_ptr<TCartItemData> TPhotoBookBase::TakeProductCartItem()
+{
+    return ProductPanel().TakeCartItem(ActiveProductInfo().CartItem);
+}
+
+// A designed product's cart document prints with its product's photo properties; a calendar
+// draws its grids for the product's months.
+void TPhotoBookBase::CartDocumentBound()
+{
+    if (!FDocument)
+        return;
+    if (const TProductItem* product = ActiveProductInfo().Product)
+        FDocument->SetPhotoProductProperties(MakePhotoProductProperties(*product, 2));
+    if (auto* calendar = dynamic_cast<TCalendarDocument*>(FDocument.get()))
+        calendar->RebuildCalendarGrids();
+}
+
+bool TPhotoBookBase::BookWizardDone()
+{
+    return m_wizardRan && GetPhotoBookDef() != nullptr;
+}
+
+// The product wizards run as modal windows: while one is open the folder tree stays with it.
+bool TPhotoBookBase::ProductWizardRuns()
+{
+    return IsModalDialogOpen();
+}
+
+void TPhotoBookBase::MatchCoverInnerBackgrounds()
+{
+    if (FDocument)
+        SyncCoverInnerBackgrounds(*FDocument, IsCoverEditable());
+}
+
+// The large picture preview: Alt and a click open it on the picture source's picture; any change
+// of the page closes it.
+void TPhotoBookBase::OpenPicturePreview(QObject* pictureSource)
+{
+    if (TWOCApp* app = GetWOCApp(); app != nullptr && pictureSource != nullptr)
+        app->ShowPicturePreview(pictureSource, true);
+}
+
+void TPhotoBookBase::ClosePicturePreview()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->HidePicturePreview();
+}
+
+void TPhotoBookBase::RefreshTransferActionVisibility()
+{
+    TEditorActions& actions = Actions();
+    TActionStates states = actions.States();
+    UpdateTransferActionVisibility(MakeSnapshot(), states);
+    actions.ApplyStates(states);
+}
+
+void TPhotoBookBase::PrepareCover(TPhotoBookDef& book)
+{
+    TPageDef* cover = book.Pages.GetItem(0);
+    TPrintDef* area = cover != nullptr && cover->IsCover ? cover->PrintDefs.GetItem(0) : nullptr;
+    if (area == nullptr)
+        return;
+    area->UpdateAutoTexts(QDate::currentDate());
+    cover->FitBackgroundPhotos();
+}
+
+// The picture source is a browser view: its selection as file names.
+QStringList TPhotoBookBase::SelectedPictureFiles()
+{
+    auto* view = dynamic_cast<IImageViewEx*>(FPictureSource);
+    return view != nullptr ? view->GetFileNames(false) : QStringList();
 }
 
 } // namespace woc

@@ -184,8 +184,7 @@ void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, 
                                       bool& accept)
 {
     accept = false;
-    if (Hooks.ClosePreview)
-        Hooks.ClosePreview(*this);
+    ClosePicturePreview();
     const TDropKind kind = DropKindOf(source);
     if (kind == TDropKind::Decoration) {
         // A decoration goes onto the frame under the pointer when the frame takes a mask.
@@ -278,8 +277,7 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
         designer->FreeStateBefore();
         designer->setFocus();
     } else {
-        if (Hooks.ClosePreview)
-            Hooks.ClosePreview(*this);
+        ClosePicturePreview();
         TOperationTarget target;
         target.Designer = designer;
         target.Buffer = FUndoBuffer.get();
@@ -485,8 +483,8 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
         }
         if (ProductDesigner != nullptr)
             ProductDesigner->FreeStateBefore();
-        if (changed && Hooks.UpdatePageThumbState)
-            Hooks.UpdatePageThumbState(*this, itemIndex);
+        if (changed)
+            UpdatePageThumbState(itemIndex);
     } else if (kind == TDropKind::Page) {
         // The page the drag carries, wherever it is now; one no longer in the book moves nothing.
         const TPageDef* moved = static_cast<TPageDragObject*>(source)->Page;

@@ -131,17 +131,6 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     FCopyPasteContent = BoolSetting("pb_copypaste_content", false);
     FOwnPicturesAsBackgrounds = BoolSetting("pb_ownpictures_asbackgrounds", false);
 
-    // The controller's own handlers; a creator may put others in their place.
-    Hooks.LoadDocument = [](TPhotoBookBase& editor) { editor.LoadDocument(); };
-    Hooks.LoadPhotoBookSettings = [](TPhotoBookBase& editor) { return editor.LoadPhotoBookSettings(); };
-    Hooks.LoadCoverBackgrounds = [](TPhotoBookBase& editor) { editor.LoadCoverBackgrounds(); };
-    Hooks.SetupView = [](TPhotoBookBase& editor) { editor.SetupView(); };
-    Hooks.DisconnectViews = [](TPhotoBookBase& editor) { editor.DisconnectViews(); };
-    Hooks.UpdateAllPageThumbStates = [](TPhotoBookBase& editor) { editor.UpdateAllPageThumbStates(); };
-    Hooks.UpdatePageThumbState = [](TPhotoBookBase& editor, int index) { editor.UpdatePageThumbState(index); };
-    Hooks.ForwardedMessage = [](TPhotoBookBase& editor, TWOCMessage& message) {
-        return editor.HandlePageMessage(message);
-    };
     InstallDefaultHooks();
 
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
@@ -180,10 +169,8 @@ TPhotoBookBase::~TPhotoBookBase()
 {
     TFileUsageDB* usage = GetFileUsageDB();
     usage->StartMultiUpdate();
-    if (Hooks.StopAllCalculations)
-        Hooks.StopAllCalculations();
-    if (Hooks.DisconnectViews)
-        Hooks.DisconnectViews(*this);
+    StopLayoutCalculations();
+    DisconnectViews();
     m_pageEditors.clear();
     FPageEditor = nullptr;
     FUndoBuffer.reset();
@@ -198,7 +185,6 @@ TPhotoBookBase::~TPhotoBookBase()
     if (m_installedIn != nullptr && GetWOCApp() == m_installedIn && m_installedIn->PhotoBookEditor == this) {
         m_installedIn->PhotoBookEditor = nullptr;
         if (auto* services = dynamic_cast<TAppServices*>(m_installedIn->Services)) {
-            services->Hooks.StoreEditedPhotobook = nullptr;
             services->Hooks.IsEditedInPhotobookEditor = nullptr;
         }
     }
@@ -235,8 +221,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
     try {
         if (TWOCApp* app = GetWOCApp())
             app->LoadVPStyles(true);
-        if (loadDocument && Hooks.LoadDocument)
-            Hooks.LoadDocument(*this);
+        if (loadDocument)
+            LoadDocument();
         ApplyDesignerStyle();
         FPictureFitting = BoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
         if (IsDesignedProduct() && active.Product && active.Product->IsCalendarDocument())
@@ -248,8 +234,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
             active.SyncWithDocument(*FDocument);
         if (BoolSetting("deactivate_file_usage_support", true))
             GetFileUsageDB()->SetEnabled(false);
-        if (loadDocument && Hooks.LoadPhotoBookSettings)
-            oldPageCount = Hooks.LoadPhotoBookSettings(*this);
+        if (loadDocument)
+            oldPageCount = LoadPhotoBookSettings();
         if (TPhotoBookDef* book = GetPhotoBookDef()) {
             // The book's automatic layouts come from its product's folder.
             if (const QString database = GetQuillmarLayoutDatabase(); loadDocument && !database.isEmpty())
@@ -272,8 +258,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         if (FDocument)
             ExchangeOldShapes(FDocument.get());
         FFirstShow = true;
-        if (showView && Hooks.SetupView)
-            Hooks.SetupView(*this);
+        if (showView)
+            SetupView();
         FInitialized = true;
     } catch (...) {
         finish();
@@ -485,10 +471,6 @@ void TPhotoBookBase::InstallInApplication(TWOCApp& app)
     m_installedIn = &app;
     app.PhotoBookEditor = this;
     if (auto* services = dynamic_cast<TAppServices*>(app.Services)) {
-        services->Hooks.StoreEditedPhotobook = [this] {
-            if (Hooks.StoreEditedPhotobook)
-                Hooks.StoreEditedPhotobook(*this);
-        };
         services->Hooks.IsEditedInPhotobookEditor = [this](const TCartItemData* item) {
             return FInitialized && item != nullptr && ActiveProductInfo().CartItem == item;
         };
@@ -601,7 +583,7 @@ bool TPhotoBookBase::event(QEvent* e)
             case kGoToCartQueryMessage:
             case kPageCreatedMessage:
             case kPhotoFileChangedMessage:
-                if (Hooks.ForwardedMessage && Hooks.ForwardedMessage(*this, *message))
+                if (HandlePageMessage(*message))
                     return true;
                 break;
             default:

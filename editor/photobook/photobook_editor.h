@@ -10,7 +10,8 @@
 // application's photo book editor (TWOCApp::PhotoBookEditor and the editor hooks of its
 // services). Every control reference may be none: a controller made outside the photo book page
 // has no views. What later work supplies (loading the document, reading the definition files,
-// setting up the views, the size list) comes in through Hooks; an empty hook does nothing.
+// setting up the views, the size list) comes in through Hooks; an empty hook does nothing. What
+// the page shows and asks comes from the page (IPhotoBookPage, SetPage).
 //
 // Main thread.
 
@@ -21,6 +22,7 @@
 #include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
 #include "editor/photobook/pb_definitions.h"
+#include "editor/photobook/photobook_page.h"
 #include "editor/photobook/quillmar_alternatives.h"
 #include "foundation/ui/drag_object.h"
 
@@ -156,7 +158,8 @@ public:
     // Makes FDocument for the active product: a copy of a print item's document, a designed
     // product's cart document or file, else the document file. Raises code 1 tagged "PPLFD" when
     // there is no document; any failure is shown ("Opening the file %s failed.") and raised again.
-    void LoadDocument();
+    // Virtual, as the other steps of binding below: a test editor puts its own in.
+    virtual void LoadDocument();
     // Saves into the active product's document file; a new, unnamed or internal file (unless
     // `forceInPlace`) goes through SavePhotoBookAs. A failed or refused save leaves FModified set.
     void SavePhotoBook(bool reduced, bool forceInPlace);
@@ -169,7 +172,7 @@ public:
     void NotifySaved();
     // The photo book page's messages (1126, 1128, 1147, 1162, 1182): runs the handler, which
     // sets the message's result; false for other messages.
-    bool HandlePageMessage(TWOCMessage& message);
+    virtual bool HandlePageMessage(TWOCMessage& message);
     // The photo book page's messages, each setting the message's result.
     void QueryLeave(TWOCMessage& message);
     void DocumentSaved(TWOCMessage& message);
@@ -181,9 +184,37 @@ public:
     void PrepareNewBookCover();
 
     // The handlers that need only the controller and the services below the page: the layout
-    // library, the layout cache, the save question, the products module's cart item, the cover
-    // backgrounds, the picture preview and the transfer actions (photobook_default_hooks.cpp).
+    // library's version (photobook_default_hooks.cpp).
     void InstallDefaultHooks();
+
+    // ---- What the controller takes from the application (photobook_default_hooks.cpp) ----
+    // Virtual: a test editor answers in their place.
+    // Stops the layout library's running calculations.
+    virtual void StopLayoutCalculations();
+    // The layout cache forgets the layouts of the document going away.
+    virtual void ForgetCachedLayouts();
+    // The save-changes question (mode 0 leaving the page, 1 going to the cart); 2 cancels.
+    virtual int AskSaveChanges(int mode);
+    // The products module's cart item for the edited product, none when it is not valid.
+    virtual std::unique_ptr<TCartItemData> TakeProductCartItem();
+    // A designed product's cart document was bound: its product's photo properties, a
+    // calendar's grids.
+    virtual void CartDocumentBound();
+    // The cover pages take the first page's inner cover background.
+    virtual void MatchCoverInnerBackgrounds();
+    // A new book's cover: its automatic texts take today's date, its backgrounds cover it.
+    virtual void PrepareCover(TPhotoBookDef& book);
+    // The large picture preview on the picture source's picture; closing it.
+    virtual void OpenPicturePreview(QObject* pictureSource);
+    virtual void ClosePicturePreview();
+    // The picture source's (FPictureSource) selected pictures as file names in view order.
+    virtual QStringList SelectedPictureFiles();
+    // Whether the edited book was made by the wizard (it then never starts by itself).
+    virtual bool BookWizardDone();
+    // Whether a product wizard runs now.
+    virtual bool ProductWizardRuns();
+    // The transfer actions' visibility follows the reloaded product.
+    virtual void RefreshTransferActionVisibility();
 
     // ---- Actions (photobook_actions.cpp) ----
     // The enabling rules' view of the editor now.
@@ -214,6 +245,10 @@ public:
     // 0 saved (or nothing left unsaved), 1 changes discarded, 2 cancelled or not saved. In silent
     // mode nothing is asked and the answer is Yes.
     int SaveChanges(bool forCart);
+    // A designed product without a file of its own, going to the cart: the edited document is
+    // the cart item's (a multi-page document is copied into it), the item draws its preview
+    // again and nothing is left to save. Nothing without a cart item.
+    void StoreDocumentInCartItem();
     // Home printing: a book without any photo gets a warning; a changed or new book is saved
     // first; a saved book goes to the application's direct printing.
     void ActionHomePrintExecute();
@@ -308,12 +343,13 @@ public:
     // cover layouts, the page-count limits, binding and overlay pictures, fonts; a photo book is
     // also checked against its product's template (problems are shown, never raised). Returns
     // the page count the book had before its page-count check (-1 for other documents).
-    int LoadPhotoBookSettings();
+    virtual int LoadPhotoBookSettings();
     // Each rebuilds one list from its file (FLayoutsFile, FCoverLayoutsFile, FCoverBkgndsFile);
     // a missing file leaves the list empty.
     void LoadLayouts();
-    void LoadCoverLayouts();
-    void LoadCoverBackgrounds();
+    // Virtual: a test editor counts the re-reads instead.
+    virtual void LoadCoverLayouts();
+    virtual void LoadCoverBackgrounds();
     // PBFonts.dat of the data folder, then the installed fonts.
     void LoadFonts();
     // The fonts texts may use: the installed ones for a product that transfers only part of its
@@ -422,9 +458,9 @@ public:
 
     // ---- View set-up and designer events (photobook_views.cpp) ----
     // Configures the views the photo book page handed over (each may be none) and connects them.
-    void SetupView();
+    virtual void SetupView();
     void ConnectEvents();
-    void DisconnectViews();
+    virtual void DisconnectViews();
     // Edits the area when it is the designer's selected one, then ends the designer's capture.
     void DesignerDblClick(IDesignerArea* area);
     void DesignerSelect();
@@ -433,8 +469,8 @@ public:
     // A page thumbnail was selected: its page becomes current and is shown.
     void PageThumbSelect(int index, double zoom, bool selected);
     // The problem marks and hints of the page thumbnails (all, or one valid index).
-    void UpdateAllPageThumbStates();
-    void UpdatePageThumbState(int index);
+    virtual void UpdateAllPageThumbStates();
+    virtual void UpdatePageThumbState(int index);
     // The caption under a page thumbnail.
     QString PageThumbCaption(int index) const;
     // The placeholder of an empty text frame (left as it is outside a double cover page).
@@ -531,7 +567,7 @@ public:
     void TransferLayoutToFollowingPages(const TPrintDef& layout, int firstIndex);
 
     // ---- The application's view ----
-    // Becomes the application's photo book editor and answers its two editor hooks.
+    // Becomes the application's photo book editor and answers whether it edits a cart item.
     void InstallInApplication(TWOCApp& app);
 
     // IPhotoBookEditor (the book generation)
@@ -554,59 +590,23 @@ public:
     void SetPageThumbsLink(std::unique_ptr<IEditorPageThumbs> link) { m_thumbs = std::move(link); }
     IEditorDesigner* DesignerLink() const { return m_designer.get(); }
     IEditorPageThumbs* PageThumbsLink() const { return m_thumbs.get(); }
+    // The page that shows the controller (not owned; nullptr: none, nothing is shown).
+    void SetPage(IPhotoBookPage* page) { m_page = page; }
+    IPhotoBookPage* Page() const { return m_page; }
 
     struct THooks {
         // The layout library's version (major.minor, -1 when it cannot be loaded).
         std::function<double()> LayoutLibraryVersion;
-        // Loads the active product's document into FDocument.
-        std::function<void(TPhotoBookBase&)> LoadDocument;
-        // Reads the product's definition files; returns the page count the book had before its
-        // page-count check.
-        std::function<int(TPhotoBookBase&)> LoadPhotoBookSettings;
-        std::function<void(TPhotoBookBase&)> SetupView;
-        std::function<void(TPhotoBookBase&)> DisconnectViews;
         std::function<void(TPhotoBookBase&)> UpdateUndoRedoActions;
         std::function<void(TPhotoBookBase&)> AutoSave;
-        std::function<void(TPhotoBookBase&)> UpdateAllPageThumbStates;
-        std::function<void(TPhotoBookBase&)> RefreshPriceDisplay;
-        // Stops the layout library's running calculations.
-        std::function<void()> StopAllCalculations;
-        // Stores the edited book into its cart item.
-        std::function<void(TPhotoBookBase&)> StoreEditedPhotobook;
-        // The photo book page's messages it forwards (may the page be left, put the product into
-        // the cart before the cart page, a page editor was made, a photo file changed): the
-        // handler sets the message's result; true when it took the message.
-        std::function<bool(TPhotoBookBase&, TWOCMessage& message)> ForwardedMessage;
-        // The save-changes question (mode 0 leaving the page, 1 going to the cart); 2 cancels.
-        // Unset: nothing is asked and nothing cancels.
-        std::function<int(TPhotoBookBase&, int mode)> AskSaveChanges;
-        std::function<void(TPhotoBookBase&)> UpdateProductCaption;
-        // The products module's cart item for the edited product, none when it is not valid.
-        std::function<std::unique_ptr<TCartItemData>(TPhotoBookBase&)> TakeProductCartItem;
-        // The products module refreshes its controls (a page of another document was made).
-        std::function<void(TPhotoBookBase&)> RefreshProductControls;
-        // A designed product's cart document was bound (fixed layouts, photo properties, the cart
-        // item's product, calendar grids).
-        std::function<void(TPhotoBookBase&)> CartDocumentBound;
-        // The cover pages take the first page's inner cover background.
-        std::function<void(TPhotoBookBase&)> SyncCoverInnerBackgrounds;
-        std::function<void()> ClearLayoutCache;
-        // A book's cover preparation (its first print area's, for a new book).
-        std::function<void(TPhotoBookBase&, TPhotoBookDef& book)> PrepareCover;
         // The decoration view's one selected decoration, none without exactly one.
         std::function<const TPictureMask*(TPhotoBookBase&)> SelectedDeco;
         // Handlers the views run (empty: nothing happens).
-        std::function<void(TPhotoBookBase&)> EditElement;
-        std::function<void(TPhotoBookBase&)> FollowCurrentElement;
         std::function<void(TPhotoBookBase&)> UpdateClipboardActions;
-        std::function<void(TPhotoBookBase&)> ClosePreview;
-        std::function<void(TPhotoBookBase&, QObject* pictureSource)> OpenPreview;
-        std::function<void(TPhotoBookBase&, int pageIndex)> UpdatePageThumbState;
         std::function<void(TPhotoBookBase&)> SyncLinkedPictures;
         // The cover colour view: the selected colour's index (-1 none), reading the colours again,
         // selecting one alone.
         std::function<int(TPhotoBookBase&)> SelectedCoverColor;
-        std::function<void(TPhotoBookBase&)> LoadCoverBackgrounds;
         std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
         // The layout view and the cover layout view select their entry `index` alone.
         std::function<void(TPhotoBookBase&, int index)> SelectLayout;
@@ -616,29 +616,13 @@ public:
         // The background view's selected pictures as file names in view order; a selected
         // picture that is no file gives an empty name.
         std::function<QStringList(TPhotoBookBase&)> SelectedBackgroundFiles;
-        // The picture source's (FPictureSource) selected pictures, as SelectedBackgroundFiles.
-        std::function<QStringList(TPhotoBookBase&)> SelectedPictureFiles;
         // The cover layout view's selected cover layouts (pages of FCoverLayouts).
         std::function<std::vector<TPageDef*>(TPhotoBookBase&)> SelectedCoverLayouts;
-        // Reads the cover layouts again into FCoverLayouts and shows them.
-        std::function<void(TPhotoBookBase&)> LoadCoverLayouts;
-        // Whether the edited book was made by the wizard (it then never starts by itself).
-        std::function<bool(TPhotoBookBase&)> BookWizardDone;
         // The first activation's view filling: the layouts and backgrounds after their filter
         // choice, the cover layouts, and the picture views' multiple selection (`multiSelect`).
         std::function<void(TPhotoBookBase&, bool multiSelect)> FillActivatedViews;
-        // A later activation attaches the picture tree to the application's folder tree again.
-        std::function<void(TPhotoBookBase&)> AttachPictureTree;
-        // Whether a product wizard runs now.
-        std::function<bool()> ProductWizardRuns;
         // Empties the layout, cover layout, cover colour and decoration views.
         std::function<void(TPhotoBookBase&)> ClearViewImages;
-        // The zoom list follows the bound product.
-        std::function<void(TPhotoBookBase&)> UpdateZoomList;
-        // The image format set is applied again and the page repainted.
-        std::function<void(TPhotoBookBase&)> ApplyImageFormatSet;
-        // The transfer actions' visibility follows the reloaded product.
-        std::function<void(TPhotoBookBase&)> UpdateTransferActionVisibility;
         // The page's views the filters fill: the background pictures with the cell size, the
         // decoration preview pages (scrolled to the top).
         std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
@@ -649,19 +633,6 @@ public:
         // of the pages' first print areas); an empty list empties the view.
         std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverColors;
         std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverLayouts;
-        // Shows the page in the designer at the zoom.
-        std::function<void(TPhotoBookBase&, int pageIndex, double zoom)> ShowPage;
-        // The picture views of the photo book page: the picture source selects all its pictures,
-        // the picture source scans its folder again, the folder tree reads its selected folder
-        // again (the views live above the editor; empty: nothing happens).
-        std::function<void(TPhotoBookBase&)> SelectAllPictures;
-        std::function<void(TPhotoBookBase&)> RefreshPictures;
-        std::function<void(TPhotoBookBase&)> RefreshFolderTree;
-        // The rules' effects that need later units (the size combo, the tool tabs, the picture
-        // source's captions).
-        std::function<void(TPhotoBookBase&, const TActionUpdateEffects& effects)> ActionEffects;
-        // The save dialog of the debug rendering: the chosen JPEG file, empty when cancelled.
-        std::function<QString(TPhotoBookBase&)> AskRenderFileName;
     } Hooks;
 
     // ---- State (the fields the photo book page and later units read and set) ----
@@ -795,6 +766,7 @@ private:
     void DropPageEditors();
 
     std::unique_ptr<IEditorDesigner> m_designer;
+    IPhotoBookPage* m_page = nullptr;
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;

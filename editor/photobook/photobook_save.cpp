@@ -171,10 +171,8 @@ void TPhotoBookBase::LoadDocument()
 {
     TActiveProductInfo& active = ActiveProductInfo();
     try {
-        if (Hooks.StopAllCalculations)
-            Hooks.StopAllCalculations();
-        if (Hooks.ClearLayoutCache)
-            Hooks.ClearLayoutCache();
+        StopLayoutCalculations();
+        ForgetCachedLayouts();
         DropPageEditors();
         // Saving the old page may have asked a question, and a file opened meanwhile made
         // another product the active one: the product is read after it.
@@ -208,8 +206,7 @@ void TPhotoBookBase::LoadDocument()
             if (!FDocument)
                 throw EWOCException::CreateCode(kErrorGeneral, "PPLFD", {}, active.DocumentFile);
             BeginDocumentChange();
-            if (Hooks.CartDocumentBound)
-                Hooks.CartDocumentBound(*this);
+            CartDocumentBound();
             if (product)
                 FDocument->DefaultImageOptimization = product->DefaultBackendImageOptimization;
         } else {
@@ -220,8 +217,8 @@ void TPhotoBookBase::LoadDocument()
                 throw EWOCException::CreateCode(kErrorGeneral, "PPLFD", {}, active.DocumentFile);
             if (FDocument->PrintReady)
                 ShowDialog(Text(kOptimizedWarning), mkWarning, {TAppMsgDlgBtn::bOK});
-            if (!IsCoverEditable() && Hooks.SyncCoverInnerBackgrounds)
-                Hooks.SyncCoverInnerBackgrounds(*this);
+            if (!IsCoverEditable())
+                MatchCoverInnerBackgrounds();
             TPhotoBookDef* book = GetPhotoBookDef();
             if (!active.NewDocument && book != nullptr
                 && QString::fromUtf8(active.ProductId).compare(QLatin1String(kRepairedProductId), Qt::CaseInsensitive) == 0) {
@@ -301,8 +298,12 @@ void TPhotoBookBase::SavePhotoBook(bool reduced, bool forceInPlace)
                     item->DocumentFileName = file;
                     if (item->OriginalFileName.isEmpty())
                         item->OriginalFileName = file;
-                    if (photoBook)
+                    if (photoBook) {
+                        // The cart item takes the saved book's page count from the record.
+                        if (const TPhotoBookDef* book = GetPhotoBookDef())
+                            active.SetPageCount(book->GetPageCount());
                         NotifySaved();
+                    }
                 }
                 if (active.OriginalFileName.isEmpty())
                     active.OriginalFileName = file;
@@ -375,8 +376,8 @@ bool TPhotoBookBase::SavePhotoBookAs(bool reduced, const QString& fileName)
                 active.NewDocument = oldNew;
                 active.SetTemporaryDocument(oldInternal);
             }
-            if (Hooks.UpdateProductCaption)
-                Hooks.UpdateProductCaption(*this);
+            if (m_page != nullptr)
+                m_page->UpdateProductCaption();
             break;
         }
     } catch (...) {
@@ -418,7 +419,7 @@ void TPhotoBookBase::QueryLeave(TWOCMessage& message)
         return;
     if ((IsPhotoBook() || IsMultiPageProduct()) && !FModified && FDocument && !FDocument->HasNoPhotos(false, true))
         return;
-    if (FModified && FAskToSave && Hooks.AskSaveChanges && Hooks.AskSaveChanges(*this, 0) == kAnswerCancel)
+    if (FModified && FAskToSave && AskSaveChanges(0) == kAnswerCancel)
         message.Result = 1;
     FAskToSave = true;
 }
@@ -437,7 +438,7 @@ bool TPhotoBookBase::AddBaseProductToCart()
             return true;
         }
     }
-    std::unique_ptr<TCartItemData> item = Hooks.TakeProductCartItem ? Hooks.TakeProductCartItem(*this) : nullptr;
+    std::unique_ptr<TCartItemData> item = TakeProductCartItem();
     if (!item || app == nullptr || !app->Cart)
         return false;
     item->TemporaryDocument = active.TemporaryDocument;
@@ -448,7 +449,7 @@ bool TPhotoBookBase::AddBaseProductToCart()
 void TPhotoBookBase::PutIntoCart(TWOCMessage& message)
 {
     TActiveProductInfo& active = ActiveProductInfo();
-    const bool cancelled = FModified && Hooks.AskSaveChanges && Hooks.AskSaveChanges(*this, 1) == kAnswerCancel;
+    const bool cancelled = FModified && AskSaveChanges(1) == kAnswerCancel;
     const bool multiPage = IsMultiPageProduct();
     if (active.NewDocument && multiPage && !FModified && active.CartItem != nullptr)
         active.CartItem->MarkForRemoval();
@@ -487,20 +488,20 @@ void TPhotoBookBase::PutIntoCart(TWOCMessage& message)
 void TPhotoBookBase::PageCreated(TWOCMessage& message)
 {
     message.Result = 0;
-    if (!IsPhotoBook() && Hooks.RefreshProductControls)
-        Hooks.RefreshProductControls(*this);
+    if (!IsPhotoBook() && m_page != nullptr)
+        m_page->RefreshProductControls();
 }
 
 void TPhotoBookBase::ActionINTERNALQSRenderToBitmapExecute()
 {
-    if (!IsDebugMode() || IsPhotoBook() || !FDocument || !Hooks.AskRenderFileName)
+    if (!IsDebugMode() || IsPhotoBook() || !FDocument || m_page == nullptr)
         return;
     TPageDef* page = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPageDef() : nullptr;
     if (page == nullptr)
         page = FDocument->Pages.GetItem(FCurrentPageIndex);
     if (page == nullptr || page->PrintDefs.Count() == 0)
         return;
-    const QString chosen = Hooks.AskRenderFileName(*this);
+    const QString chosen = m_page->AskRenderFileName();
     if (chosen.isEmpty())
         return;
     const TProductItem* product = ActiveProductInfo().Product;
@@ -527,17 +528,17 @@ void TPhotoBookBase::PrepareNewBookCover()
     if (IsDebugMode() && !ActiveProductInfo().NewDocument)
         throw EWOCException::CreateCode(kErrorGeneral, "BP20.PBB.EPBC");
     TPhotoBookDef* book = GetPhotoBookDef();
-    if (book == nullptr || !Hooks.PrepareCover)
+    if (book == nullptr)
         return;
     if (!FDesignerAttached || !DesignerLink()) {
-        Hooks.PrepareCover(*this, *book);
+        PrepareCover(*book);
         return;
     }
     if (!BeginDocumentChange())
         return;
     FChangeLocked = true;
     try {
-        Hooks.PrepareCover(*this, *book);
+        PrepareCover(*book);
     } catch (...) {
         FChangeLocked = false;
         FinishDocumentChange();

@@ -94,8 +94,7 @@ int TPhotoBookBase::SaveChanges(bool forCart)
                      {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo, TAppMsgDlgBtn::bCancel});
     if (answer == kMrYes) {
         if (noFile && forCart) {
-            if (Hooks.StoreEditedPhotobook)
-                Hooks.StoreEditedPhotobook(*this);
+            StoreDocumentInCartItem();
         } else if (active.NewDocument && silent) {
             saveNewSilently();
         } else {
@@ -138,14 +137,14 @@ bool TPhotoBookBase::ProductDataChanged(QObject* productPage, int reloadKind, bo
         if (productPage)
             PostWOCMessage(productPage, kEditedProductRemovedMessage);
     }
-    if (reloadKind == 4 && Hooks.ApplyImageFormatSet)
-        Hooks.ApplyImageFormatSet(*this);
-    if (Hooks.RefreshPriceDisplay)
-        Hooks.RefreshPriceDisplay(*this);
+    if (m_page != nullptr) {
+        if (reloadKind == 4)
+            m_page->ApplyImageFormatSet();
+        m_page->UpdatePriceDisplay();
+    }
     if (FPageEditor)
         FPageEditor->Activate(TPageEditor::kActivateRefresh);
-    if (Hooks.UpdateTransferActionVisibility)
-        Hooks.UpdateTransferActionVisibility(*this);
+    RefreshTransferActionVisibility();
     if (FDocument && FDocument->RendererVersion != 2) {
         FDocument->RendererVersion = 2;
         FModified = true;
@@ -177,6 +176,20 @@ void TPhotoBookBase::ActionHomePrintExecute()
         return;
     const double dotsPerMM = active.Product ? active.Product->GetDotsPerMM() : 0;
     app->ShowDirectPrintDialog(active.DocumentFile, FCurrentPageIndex, dotsPerMM);
+}
+
+void TPhotoBookBase::StoreDocumentInCartItem()
+{
+    TCartItemData* item = ActiveProductInfo().CartItem;
+    if (item == nullptr)
+        return;
+    // A designed product edits its cart item's own document; another one is copied over.
+    if (!IsDesignedProduct() && FDocument && item->Document && item->Document.get() != FDocument.get())
+        item->Document->Assign(FDocument.get(), 0);
+    item->RenderPreview();
+    if (TWOCApp* app = GetWOCApp())
+        app->CartModified = true;
+    FModified = false;
 }
 
 } // namespace woc

@@ -119,8 +119,7 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
             pictureA->Photo->Assign(pictureB->Photo.get(), 0);
         // The cover colours follow the cover picture; the user's choice stays selected.
         const int selected = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
-        if (Hooks.LoadCoverBackgrounds)
-            Hooks.LoadCoverBackgrounds(*this);
+        LoadCoverBackgrounds();
         if (selected >= 0 && Hooks.SelectCoverColor)
             Hooks.SelectCoverColor(*this, selected);
     }

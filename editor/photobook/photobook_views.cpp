@@ -190,8 +190,7 @@ void TPhotoBookBase::SetupView()
         strip->SetAreaDefs(&m_pageAreas);
         if (!PageThumbsLink())
             SetPageThumbsLink(MakeEditorPageThumbs(strip));
-        if (Hooks.UpdateAllPageThumbStates)
-            Hooks.UpdateAllPageThumbStates(*this);
+        UpdateAllPageThumbStates();
         if (strip->count() > 0) {
             // The first item takes the focus, not the selection: nothing is shown yet.
             const QSignalBlocker quiet(strip);
@@ -369,8 +368,8 @@ void TPhotoBookBase::DesignerDblClick(IDesignerArea* area)
 {
     if (area == nullptr || ProductDesigner == nullptr || ProductDesigner->GetSelectedArea() != area)
         return;
-    if (Hooks.EditElement)
-        Hooks.EditElement(*this);
+    if (m_page != nullptr)
+        m_page->EditCurrentElement();
     // The modal editor took the release of the double click's press: the area that holds the
     // mouse gets one now, so the designer ends its capture.
     QWidget* target = nullptr;
@@ -387,8 +386,8 @@ void TPhotoBookBase::DesignerDblClick(IDesignerArea* area)
 
 void TPhotoBookBase::DesignerSelect()
 {
-    if (Hooks.FollowCurrentElement)
-        Hooks.FollowCurrentElement(*this);
+    // The tool panel shows the page for the element the user works on.
+    UpdateToolPanels();
     if (Hooks.UpdateClipboardActions)
         Hooks.UpdateClipboardActions(*this);
     SyncLayoutFilter();
@@ -400,16 +399,14 @@ void TPhotoBookBase::DesignerChange(QObject* sender)
     if (IsPhotoBook() && sender == ProductDesigner && Hooks.SyncLinkedPictures)
         Hooks.SyncLinkedPictures(*this);
     DesignerSelect();
-    if (Hooks.ClosePreview)
-        Hooks.ClosePreview(*this);
-    if (Hooks.UpdatePageThumbState)
-        Hooks.UpdatePageThumbState(*this, FCurrentPageIndex);
+    ClosePicturePreview();
+    UpdatePageThumbState(FCurrentPageIndex);
 }
 
 void TPhotoBookBase::PictureViewMouseDown(QObject*, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    if (button == Qt::LeftButton && modifiers == Qt::AltModifier && Hooks.OpenPreview)
-        Hooks.OpenPreview(*this, FPictureSource);
+    if (button == Qt::LeftButton && modifiers == Qt::AltModifier)
+        OpenPicturePreview(FPictureSource);
 }
 
 // ---- The tool panel ----
@@ -482,10 +479,10 @@ void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
             GetShownPageLook(IsPhotoBook(), calendar, IsCoverEditable(), index == 0, !FCutAreaLegend.isNull());
         ProductDesigner->FooterHeight = look.FooterHeight;
     }
-    if (Hooks.ShowPage)
-        Hooks.ShowPage(*this, index, zoom);
-    if (Hooks.RefreshProductControls)
-        Hooks.RefreshProductControls(*this);
+    if (m_page != nullptr) {
+        m_page->ShowEditorPage(index);
+        m_page->RefreshProductControls();
+    }
     if (PageThumbView != nullptr && previous >= 0 && previous < PageThumbView->count() && previous != index)
         PageThumbView->RefreshItem(previous, false);
 }

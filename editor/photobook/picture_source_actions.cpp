@@ -92,8 +92,7 @@ void TPhotoBookBase::BindPictureSourceActions(TEditorActions& actions)
     actions.SetHandler("ActionInsertAllPicturesExecute",
                        guarded("Adding all pictures", [this] { InsertViewPictures(false); }));
     actions.SetHandler("ActionTVShowPreviewExecute", guarded("Opening the preview", [this] {
-                           if (Hooks.OpenPreview)
-                               Hooks.OpenPreview(*this, FPictureSource);
+                           OpenPicturePreview(FPictureSource);
                        }));
     actions.SetHandler("ActionCartExecute", guarded("Going to the cart", [] {
                            if (TWOCApp* app = GetWOCApp())

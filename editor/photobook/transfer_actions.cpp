@@ -113,7 +113,7 @@ void TPhotoBookBase::BindTransferActions(TEditorActions& actions)
         return Hooks.SelectedBackgroundFiles ? Hooks.SelectedBackgroundFiles(*this) : QStringList();
     };
     const auto pictures = [this] {
-        return Hooks.SelectedPictureFiles ? Hooks.SelectedPictureFiles(*this) : QStringList();
+        return SelectedPictureFiles();
     };
     bind("ActionTransferLayoutExecute", [this] { TransferLayoutToCurrentArea(); });
     bind("ActionTransferLayoutToAllExecute", [this] { TransferLayoutToAllPages(); });
@@ -185,15 +185,13 @@ std::unique_ptr<TCoverLayoutDragObject> TPhotoBookBase::CoverLayoutStartDrag()
 
 void TPhotoBookBase::CoverBackgroundViewEndDrag()
 {
-    if (Hooks.LoadCoverLayouts)
-        Hooks.LoadCoverLayouts(*this);
+    LoadCoverLayouts();
     EndDocumentChange(true);
 }
 
 void TPhotoBookBase::CoverLayoutViewEndDrag()
 {
-    if (Hooks.LoadCoverBackgrounds)
-        Hooks.LoadCoverBackgrounds(*this);
+    LoadCoverBackgrounds();
 }
 
 void TPhotoBookBase::TransferLayoutToCurrentArea()

@@ -1,5 +1,8 @@
 #include "app/main/app_services_impl.h"
 
+#include "app/cart/photo_book_ref_item.h"
+#include "app/catalogue/active_product.h"
+#include "cart_support.h"
 #include "app/catalogue/catalogue_pages.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_services.h"
@@ -7,6 +10,9 @@
 #include "foundation/xml/xml_doc.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace woc {
 namespace {
@@ -81,6 +87,79 @@ TEST(AppServicesTest, OperationsWithoutTheirHookRefuseOrDoNothing)
     EXPECT_TRUE(services.CheckCartCompatibility("Books.A4"));
     services.StartUpdate(64);
     EXPECT_EQ(calls, (std::vector<QByteArray>{"check Books.A4", "update 64"}));
+}
+
+const QByteArray kBookCatalogue = R"(<productsdef version="1.0">
+  <group id="Books" edit="books" dispname="Photo books"><subgroup name="Format" defchild="Square"/>
+    <product id="Square" dispname="Square book">
+      <subgroup name="Pages" defchild="P24"/>
+      <item id="P24" dispname="Square book, 24 to 60 pages"/>
+      <item id="P62" dispname="Square book, 62 to 100 pages"/>
+    </product>
+  </group>
+</productsdef>)";
+
+const QByteArray kBookArticles = R"(<xchgdef>
+  <xchg id="Books.Square.P24" type="xtci" min_pages="24" max_pages="60"/>
+  <xchg id="Books.Square.P62" type="xtci" min_pages="62" max_pages="100"/>
+</xchgdef>)";
+
+// A saved book in the cart takes the file, the page count and the variant for that count, so
+// the cart shows them at once; a new book, a missing file or another kind of item stay as they
+// are.
+TEST(AppServicesTest, StoringTheEditedBookRefreshesItsCartItem)
+{
+    test::TCartTestApp cart(kBookCatalogue, kBookArticles);
+    TAppServices services(cart.App);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("book.pbf"));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.close();
+    struct Case {
+        const char* what;
+        int pages;
+        bool newDocument;
+        bool fileExists;
+        bool bookItem;
+        const char* product;
+        int itemPages;
+    };
+    const Case cases[] = {
+        {"more pages take the next variant", 80, false, true, true, "Books.Square.P62", 80},
+        {"fewer pages the first", 30, false, true, true, "Books.Square.P24", 30},
+        {"a new book is not in the cart yet", 80, true, true, true, "Books.Square.P24", 24},
+        {"no saved file", 80, false, false, true, "Books.Square.P24", 24},
+        {"no book item", 80, false, true, false, "Books.Square.P24", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPhotoBookRefCartItemData book;
+        TCartItemData other;
+        TCartItemData& item = c.bookItem ? static_cast<TCartItemData&>(book) : other;
+        item.SetProduct(cart.Find("Books.Square.P24"));
+        item.DocumentFileName = QStringLiteral("old.pbf");
+        book.BookPageCount = 24;
+        item.SetPageCount(24);
+        TActiveProductInfo& active = ActiveProductInfo();
+        active.Clear();
+        active.CartItem = &item;
+        active.DocumentFile = c.fileExists ? file : dir.filePath(QStringLiteral("gone.pbf"));
+        active.NewDocument = c.newDocument;
+        active.PageCount = c.pages;
+        cart.App.CartModified = false;
+
+        services.StoreEditedPhotobook();
+        const bool stored = c.itemPages != 24;
+        EXPECT_EQ(item.GetProduct()->GetFullId(), QByteArray(c.product));
+        EXPECT_EQ(item.PageCount, c.itemPages);
+        EXPECT_EQ(item.DocumentFileName, stored ? active.DocumentFile : QStringLiteral("old.pbf"));
+        EXPECT_EQ(cart.App.CartModified, stored);
+        if (c.bookItem)
+            EXPECT_EQ(book.BookPageCount, c.itemPages);
+        active.Clear();
+    }
 }
 
 } // namespace

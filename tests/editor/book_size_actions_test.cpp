@@ -5,6 +5,7 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
+#include "fake_photobook_page.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
 #include "model/documents/photo_book_def.h"
@@ -53,7 +54,7 @@ protected:
         App.Resources = &m_resources;
         Editor = std::make_unique<TPhotoBookBase>();
         Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
-        Editor->Hooks.RefreshPriceDisplay = [this](TPhotoBookBase&) { ++PriceRefreshes; };
+        Editor->SetPage(&Page);
         Links.SelectSizeForPageCount = [this] { ++Reselections; };
         Links.Geometry = [](const TPhotobookSize&, TBookSizeGeometry&) { return true; };
     }
@@ -99,7 +100,8 @@ protected:
     std::vector<TAskedDialog> Asked;
     std::unique_ptr<TPhotoBookBase> Editor;
     TBookSizeLinks Links;
-    int PriceRefreshes = 0;
+    test::TFakePhotoBookPage Page;
+    int PriceRefreshes() const { return Page.Count(QStringLiteral("price")); }
     int Reselections = 0;
 };
 
@@ -112,7 +114,7 @@ TEST_F(BookSizeActionsTest, ARefusedShrinkKeepsTheBookAndPutsTheSizeBack)
     EXPECT_FALSE(ResizeBook(*Editor, size, -1, Links));
     EXPECT_EQ(Pages(), 30);
     EXPECT_EQ(Reselections, 1);
-    EXPECT_EQ(PriceRefreshes, 1);
+    EXPECT_EQ(PriceRefreshes(), 1);
     EXPECT_TRUE(Asked.empty());
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
 }

@@ -4,6 +4,8 @@
 // page, and the text size stepped along the font's size list; each is one undo step.
 #include "editor/photobook/photobook_editor.h"
 
+#include "fake_photobook_page.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
@@ -601,15 +603,14 @@ TEST_F(PageActionsTest, DebugRenderingWritesEachPrintAreaOfThePage)
         else
             ResetDebugConfig();
         QTemporaryDir out;
-        int asked = 0;
         Designer.SetPageDef(nullptr);
         Bind(c.PhotoBook ? Book(std::make_unique<TPhotoBookDef>()) : Book(std::make_unique<TMultiPageDef>()), c.Page);
-        Editor->Hooks.AskRenderFileName = [&](TPhotoBookBase&) {
-            ++asked;
-            return out.filePath(QStringLiteral("page.jpg"));
-        };
+        test::TFakePhotoBookPage page;
+        page.RenderFileName = out.filePath(QStringLiteral("page.jpg"));
+        Editor->SetPage(&page);
         Editor->ActionINTERNALQSRenderToBitmapExecute();
-        EXPECT_EQ(asked, c.Files.isEmpty() ? 0 : 1);
+        Editor->SetPage(nullptr);
+        EXPECT_EQ(page.Count(QStringLiteral("render file")), c.Files.isEmpty() ? 0 : 1);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), c.Files);
         for (const QString& file : c.Files) {
             // Without a product the page comes out at 10 dots per millimetre of the area.
@@ -622,10 +623,13 @@ TEST_F(PageActionsTest, DebugRenderingWritesEachPrintAreaOfThePage)
     // A cancelled dialog writes nothing.
     LoadDebugConfig(debug.fileName());
     QTemporaryDir out;
-    Editor->Hooks.AskRenderFileName = [](TPhotoBookBase&) { return QString(); };
+    test::TFakePhotoBookPage cancelling;
+    Editor->SetPage(&cancelling);
     Designer.SetPageDef(nullptr);
     Bind(Book(std::make_unique<TMultiPageDef>()), 1);
     Editor->ActionINTERNALQSRenderToBitmapExecute();
+    Editor->SetPage(nullptr);
+    EXPECT_EQ(cancelling.Count(QStringLiteral("render file")), 1);
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
     ResetDebugConfig();
 }

@@ -5,6 +5,8 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
+#include "fake_photobook_page.h"
+#include "scripted_editor.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
@@ -77,7 +79,7 @@ protected:
             return true;
         };
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TScriptedEditor>();
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -93,7 +95,9 @@ protected:
         Editor->Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) {
             Recorder.Calls << QStringLiteral("views %1").arg(multiSelect ? 1 : 0);
         };
-        Editor->Hooks.AttachPictureTree = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("tree"); };
+        // Of the page's work only what a test names is recorded beside the other calls.
+        Page.Only = QStringList{QStringLiteral("tree")};
+        Editor->SetPage(&Page);
 
         m_productXml = TXMLDocument::Parse("<product id=\"BOOK\" name=\"Book\"/>");
         m_product = std::make_unique<TProductItem>(nullptr, 1, m_productXml->DocumentElement());
@@ -113,7 +117,8 @@ protected:
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
     TRecorder Recorder;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    TFakePhotoBookPage Page{&Recorder.Calls};
+    std::unique_ptr<TScriptedEditor> Editor;
 
 private:
     QTemporaryDir m_program;
@@ -210,7 +215,7 @@ TEST_F(PhotoBookActivationTest, LeavingIsAllowedUnlessTheSaveQuestionIsCancelled
 {
     Editor->SetModified(true);
     int answer = 0;
-    Editor->Hooks.AskSaveChanges = [&](TPhotoBookBase&, int) { return answer; };
+    Editor->OnAskSaveChanges = [&](int) { return answer; };
     EXPECT_TRUE(Editor->QueryLeaveAllowed());
     answer = 2;
     EXPECT_FALSE(Editor->QueryLeaveAllowed());
@@ -220,9 +225,9 @@ TEST_F(PhotoBookActivationTest, ClearingEmptiesTheViewsAndBindsTheProductAgain)
 {
     Editor->Hooks.LayoutLibraryVersion = [] { return 2.0; };
     Editor->Hooks.ClearViewImages = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("clear views"); };
-    Editor->Hooks.LoadDocument = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("load"); };
-    Editor->Hooks.SetupView = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("setup"); };
-    Editor->Hooks.UpdateZoomList = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("zoom"); };
+    Editor->OnLoadDocument = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("load"); };
+    Editor->OnSetupView = [this] { Recorder.Calls << QStringLiteral("setup"); };
+    Page.Only << QStringLiteral("zoom");
     Editor->SetCurrentPageIndex(2);
     Editor->ClearEditor(false);
     EXPECT_EQ(Editor->GetCurrentPageIndex(), 0);
@@ -245,10 +250,9 @@ TEST_F(PhotoBookActivationTest, AReloadedCatalogueClearsABoundEditorAndRefreshes
         return [this, name](TPhotoBookBase&) { Recorder.Calls << QString::fromLatin1(name); };
     };
     Editor->Hooks.ClearViewImages = record("clear views");
-    Editor->Hooks.LoadDocument = record("load");
-    Editor->Hooks.ApplyImageFormatSet = record("formats");
-    Editor->Hooks.RefreshPriceDisplay = record("price");
-    Editor->Hooks.UpdateTransferActionVisibility = record("transfer");
+    Editor->OnLoadDocument = record("load");
+    Page.Only << QStringLiteral("formats") << QStringLiteral("price");
+    Editor->OnTransferVisibility = record("transfer");
     const QRegularExpression steps(QStringLiteral("^(clear views|load|formats|price|transfer)$"));
     struct TCase {
         const char* name;

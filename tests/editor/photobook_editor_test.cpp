@@ -4,6 +4,8 @@
 // view of the editor.
 #include "editor/photobook/photobook_editor.h"
 
+#include "scripted_editor.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
@@ -52,9 +54,9 @@ protected:
     }
 
     // A controller whose layout library reports `version`.
-    std::unique_ptr<TPhotoBookBase> MakeEditor(double version = 1.40)
+    std::unique_ptr<TScriptedEditor> MakeEditor(double version = 1.40)
     {
-        auto editor = std::make_unique<TPhotoBookBase>();
+        auto editor = std::make_unique<TScriptedEditor>();
         editor->Hooks.LayoutLibraryVersion = [version] { return version; };
         return editor;
     }
@@ -67,7 +69,7 @@ protected:
         return document.Pages.GetItem(document.InsertPage(std::move(page), -1));
     }
 
-    std::unique_ptr<TPhotoBookBase> Editor() { return MakeEditor(); }
+    std::unique_ptr<TScriptedEditor> Editor() { return MakeEditor(); }
     QString DataFolder() const { return m_program.filePath(QStringLiteral("Data")); }
 
     TWOCApp App;
@@ -168,7 +170,7 @@ TEST_F(PhotoBookEditorTest, TheLayoutLibraryMustBeAtLeastVersion136)
         SCOPED_TRACE(c.Version);
         auto editor = MakeEditor(c.Version);
         bool loaded = false;
-        editor->Hooks.LoadDocument = [&](TPhotoBookBase&) { loaded = true; };
+        editor->OnLoadDocument = [&](TPhotoBookBase&) { loaded = true; };
         if (c.Detail == nullptr) {
             editor->Init(false, true);
             EXPECT_TRUE(editor->FInitialized);
@@ -290,13 +292,13 @@ TEST_F(PhotoBookEditorTest, ABookWhosePageCountChangedOnLoadingIsAnnounced)
         Asked.clear();
         ActiveProductInfo().NewDocument = c.NewDocument;
         auto editor = MakeEditor();
-        editor->Hooks.LoadDocument = [&](TPhotoBookBase& e) {
+        editor->OnLoadDocument = [&](TPhotoBookBase& e) {
             auto book = std::make_unique<TPhotoBookDef>();
             for (int i = 0; i < 4; ++i)
                 AddPage(*book, 100, 100);
             e.FDocument = std::move(book);
         };
-        editor->Hooks.LoadPhotoBookSettings = [&](TPhotoBookBase&) { return c.OldCount; };
+        editor->OnLoadSettings = [&] { return c.OldCount; };
         editor->Init(false, true);
         if (c.Expected == nullptr) {
             EXPECT_TRUE(Asked.empty());
@@ -315,7 +317,7 @@ TEST_F(PhotoBookEditorTest, ForwardedPageMessagesCarryTheHandlersResult)
     auto editor = MakeEditor();
     EXPECT_EQ(SendWOCMessage(editor.get(), kCanLeavePageMessage, 1, 0), 0); // no handler: no objection
     QList<int> seen;
-    editor->Hooks.ForwardedMessage = [&](TPhotoBookBase&, TWOCMessage& message) {
+    editor->OnPageMessage = [&](TWOCMessage& message) {
         seen << message.Msg();
         if (message.Msg() == kPageCreatedMessage)
             return false;
@@ -330,7 +332,7 @@ TEST_F(PhotoBookEditorTest, ForwardedPageMessagesCarryTheHandlersResult)
     EXPECT_EQ(seen, QList<int>({kCanLeavePageMessage, kGoToCartQueryMessage, kPhotoFileChangedMessage,
                                 kPageCreatedMessage}));
     // A failing handler is reported, not passed into the event loop.
-    editor->Hooks.ForwardedMessage = [](TPhotoBookBase&, TWOCMessage&) -> bool { throw std::runtime_error("gone"); };
+    editor->OnPageMessage = [](TWOCMessage&) -> bool { throw std::runtime_error("gone"); };
     EXPECT_NO_THROW(SendWOCMessage(editor.get(), kCanLeavePageMessage, 1, 0));
 }
 
@@ -431,16 +433,12 @@ TEST_F(PhotoBookEditorTest, OnceInstalledTheApplicationReachesTheEditor)
 {
     TAppServices services(App);
     App.Services = &services;
-    int stored = 0;
     int someItem = 0;
     auto* item = reinterpret_cast<TCartItemData*>(&someItem);
     {
         auto editor = MakeEditor();
         editor->InstallInApplication(App);
         EXPECT_EQ(App.PhotoBookEditor, editor.get());
-        editor->Hooks.StoreEditedPhotobook = [&](TPhotoBookBase&) { ++stored; };
-        services.StoreEditedPhotobook();
-        EXPECT_EQ(stored, 1);
 
         ActiveProductInfo().CartItem = item;
         EXPECT_FALSE(services.IsEditedInPhotobookEditor(item)); // nothing bound yet
@@ -451,8 +449,6 @@ TEST_F(PhotoBookEditorTest, OnceInstalledTheApplicationReachesTheEditor)
         EXPECT_FALSE(services.IsEditedInPhotobookEditor(item));
     }
     EXPECT_EQ(App.PhotoBookEditor, nullptr);
-    services.StoreEditedPhotobook();
-    EXPECT_EQ(stored, 1);
     App.Services = nullptr;
 }
 

@@ -4,6 +4,8 @@
 // double page.
 #include "editor/photobook/photobook_editor.h"
 
+#include "scripted_editor.h"
+
 #include "app/cart/cart.h"
 #include "app/cart/cart_commands.h"
 #include "app/cart/cart_item_data.h"
@@ -38,6 +40,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <tuple>
 
 namespace woc::test {
 namespace {
@@ -119,7 +123,7 @@ protected:
             DialogAnswers.erase(DialogAnswers.begin());
             return !fileName.isEmpty();
         });
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TScriptedEditor>();
         Editor->Hooks.LayoutLibraryVersion = [] { return 1.40; };
         auto book = std::make_unique<TPhotoBookDef>();
         AddPrintArea(*AddPage(*book, 200, 100), 100, 200, 4);
@@ -163,7 +167,7 @@ protected:
     std::vector<TAskedDialog> Asked;
     std::vector<QString> DialogAnswers;
     int DialogRuns = 0;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TScriptedEditor> Editor;
 
 private:
     QTemporaryDir m_program;
@@ -404,7 +408,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
         Editor->FModified = c.Modified;
         Editor->FAskToSave = c.AskToSave;
         std::vector<int> modes;
-        Editor->Hooks.AskSaveChanges = [&](TPhotoBookBase&, int mode) {
+        Editor->OnAskSaveChanges = [&](int mode) {
             modes.push_back(mode);
             return c.Answer;
         };
@@ -423,7 +427,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
     Editor->FModified = true;
     Editor->FAskToSave = true;
     bool asked = false;
-    Editor->Hooks.AskSaveChanges = [&](TPhotoBookBase&, int) {
+    Editor->OnAskSaveChanges = [&](int) {
         asked = true;
         return 2;
     };
@@ -452,7 +456,7 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
         SCOPED_TRACE(c.Name);
         Editor->FModified = c.Modified;
         Editor->FAskToSave = true;
-        Editor->Hooks.AskSaveChanges = [&](TPhotoBookBase&, int mode) {
+        Editor->OnAskSaveChanges = [&](int mode) {
             EXPECT_EQ(mode, 1);
             return c.Answer;
         };
@@ -465,10 +469,10 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     Editor->FDocument = std::make_unique<TMultiPageDef>();
     Editor->FModified = false;
     ActiveProductInfo().TemporaryDocument = true;
-    Editor->Hooks.TakeProductCartItem = [](TPhotoBookBase&) -> std::unique_ptr<TCartItemData> { return nullptr; };
+    Editor->OnTakeCartItem = []() -> std::unique_ptr<TCartItemData> { return nullptr; };
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 1); // not valid
     EXPECT_EQ(App.Cart->Count(), 0);
-    Editor->Hooks.TakeProductCartItem = [](TPhotoBookBase&) -> std::unique_ptr<TCartItemData> {
+    Editor->OnTakeCartItem = []() -> std::unique_ptr<TCartItemData> {
         return std::make_unique<TPhotoBookRefCartItemData>();
     };
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 0);
@@ -481,7 +485,7 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     // (no file) passes only once the lab lets every error through.
     ActiveProductInfo().CartItem = App.Cart->GetItem(0);
     ActiveProductInfo().TemporaryDocument = false;
-    Editor->Hooks.TakeProductCartItem = [](TPhotoBookBase&) -> std::unique_ptr<TCartItemData> {
+    Editor->OnTakeCartItem = []() -> std::unique_ptr<TCartItemData> {
         ADD_FAILURE() << "the item in the cart was asked for again";
         return nullptr;
     };
@@ -497,24 +501,38 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     ActiveProductInfo().CartItem = nullptr;
 }
 
-TEST_F(PhotoBookSaveTest, OnlyTheSavedMarkerRefreshesTheBooksCartItem)
+TEST_F(PhotoBookSaveTest, TheSavedMarkerGivesTheBooksCartItemItsFileAndPageCount)
 {
     TAppServices services(App);
     App.Services = &services;
     Editor->InstallInApplication(App);
-    int stored = 0;
-    Editor->Hooks.StoreEditedPhotobook = [&](TPhotoBookBase&) { ++stored; };
-    for (const auto& [marker, expected] : {std::pair{intptr_t(kPhotoBookSavedMarker), 1}, std::pair{intptr_t(1), 1}}) {
+    const QString file = Target(QStringLiteral("book.pbf"));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.close();
+    TPhotoBookRefCartItemData item;
+    item.DocumentFileName = QStringLiteral("old.pbf");
+    item.BookPageCount = 24;
+    TActiveProductInfo& active = ActiveProductInfo();
+    active.CartItem = &item;
+    active.DocumentFile = file;
+    active.PageCount = 28;
+    // Another parameter is no save; the saved marker refreshes the item.
+    for (const auto& [marker, pages, name] :
+         {std::tuple{intptr_t(1), 24, QStringLiteral("old.pbf")}, std::tuple{intptr_t(kPhotoBookSavedMarker), 28, file}}) {
         SCOPED_TRACE(marker);
         SendWOCMessage(Editor.get(), kPhotoBookSavedMessage, marker, 0);
-        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(item.BookPageCount, pages);
+        EXPECT_EQ(item.DocumentFileName, name);
     }
+    EXPECT_EQ(item.GetPageCount(), 28);
     // The cart hears of every save into a cart item.
     int cartChanged = 0;
     App.CartChangedCallback = [&] { ++cartChanged; };
     Editor->NotifySaved();
     EXPECT_EQ(cartChanged, 1);
     EXPECT_TRUE(App.CartModified);
+    active.CartItem = nullptr;
     Editor.reset();
     App.Services = nullptr;
 }

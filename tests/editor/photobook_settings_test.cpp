@@ -3,6 +3,8 @@
 // product's sizes, the unsupported-font message, and a bind of the demo book.
 #include "editor/photobook/photobook_editor.h"
 
+#include "scripted_editor.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/app_catalogue.h"
 #include "app/catalogue/product_item.h"
@@ -126,14 +128,14 @@ protected:
     // The editor bound to a fresh book of `Pages` pages.
     std::unique_ptr<TPhotoBookBase> Bind()
     {
-        auto editor = std::make_unique<TPhotoBookBase>();
+        auto editor = std::make_unique<TScriptedEditor>();
         editor->Hooks.LayoutLibraryVersion = [] { return 1.40; };
         editor->FontInstalled = [](const QString& family) { return family == QLatin1String("Known"); };
         editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>&, const QString& font) {
             Substituted << font;
             return QString(); // the user chose none
         };
-        editor->Hooks.LoadDocument = [this](TPhotoBookBase& e) {
+        editor->OnLoadDocument = [this](TPhotoBookBase& e) {
             auto book = std::make_unique<TPhotoBookDef>();
             book->ProductId = "Books.Square";
             for (int i = 0; i < book->PageCountToEntryCount(Pages); ++i) {

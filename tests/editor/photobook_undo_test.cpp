@@ -27,6 +27,17 @@ struct TRecorder {
     QStringList Calls;
 };
 
+// The editor whose cover colour list is re-read as the test says (the test has no colour file).
+class TColourReadingEditor : public TPhotoBookBase {
+public:
+    void LoadCoverBackgrounds() override
+    {
+        if (ReadColours)
+            ReadColours();
+    }
+    std::function<void()> ReadColours;
+};
+
 class TFakeDesigner : public IEditorDesigner {
 public:
     explicit TFakeDesigner(TRecorder& r) : m_r(r) {}
@@ -102,7 +113,7 @@ protected:
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TColourReadingEditor>();
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -153,7 +164,7 @@ protected:
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
     TRecorder Recorder;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TColourReadingEditor> Editor;
 
 private:
     QTemporaryDir m_program;
@@ -197,7 +208,7 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
     Frame(0)->Photo->File = QStringLiteral("/photos/cover.jpg");
     int selected = 2;
     Editor->Hooks.SelectedCoverColor = [&](TPhotoBookBase&) { return selected; };
-    Editor->Hooks.LoadCoverBackgrounds = [&](TPhotoBookBase&) {
+    Editor->ReadColours = [&] {
         Recorder.Calls << QStringLiteral("load colours");
         selected = -1; // re-reading loses the selection
     };

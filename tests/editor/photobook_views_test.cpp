@@ -3,6 +3,9 @@
 // texts, and re-reading a changed photo file.
 #include "editor/photobook/photobook_editor.h"
 
+#include "fake_photobook_page.h"
+#include "scripted_editor.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
@@ -58,7 +61,7 @@ protected:
         InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TScriptedEditor>();
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 2; ++p) {
             auto page = std::make_unique<TPageDef>(book.get());
@@ -98,7 +101,7 @@ protected:
 
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TScriptedEditor> Editor;
 
 private:
     QTemporaryDir m_program;
@@ -196,8 +199,9 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     designer.show();
     Editor->ProductDesigner = &designer;
     Editor->SetupView();
-    int edited = 0;
-    Editor->Hooks.EditElement = [&](TPhotoBookBase&) { ++edited; };
+    TFakePhotoBookPage shownOn;
+    Editor->SetPage(&shownOn);
+    const auto edited = [&shownOn] { return shownOn.Count(QStringLiteral("edit element")); };
     designer.SetPageDef(Editor->FDocument->Pages.GetItem(1));
     TPrintArea* print = designer.GetPageArea()->PrintAreas()[0].get();
     IDesignerArea* first = print->PictureAreas()[0].get();
@@ -206,16 +210,16 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     ASSERT_EQ(designer.GetSelectedArea(), first);
 
     designer.OnDblClick(second);
-    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(edited(), 0);
     designer.OnDblClick(nullptr);
-    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(edited(), 0);
     designer.OnDblClick(first);
-    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(edited(), 1);
     QCoreApplication::processEvents(); // the release that ends the capture reaches the designer
 
     // A change marks the book modified and refreshes the current page's mark.
     QList<int> refreshed;
-    Editor->Hooks.UpdatePageThumbState = [&](TPhotoBookBase&, int page) { refreshed << page; };
+    Editor->OnPageThumbState = [&](int page) { refreshed << page; };
     Editor->FModified = false;
     Editor->FCurrentPageIndex = 1;
     designer.OnChange(&designer);
@@ -225,6 +229,7 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     Editor->DisconnectViews();
     EXPECT_EQ(designer.GetCurrentPageDef(), nullptr);
     Editor->ProductDesigner = nullptr;
+    Editor->SetPage(nullptr);
 }
 
 TEST_F(PhotoBookViewsTest, EmptyTextsOfADoubleCoverPageAskForATitleFirst)

@@ -53,6 +53,17 @@ TPrintDef* AddArea(TPageDef* page, double centre, double width, int32_t tag)
 
 // A photo book of five double pages of 400 x 200 mm: the cover and pages 1, 3 and 4 with one
 // area over the spread, page 2 with a left and a right half. The designer shows pages offscreen.
+// The editor with its list re-reads counted instead of read from files the test has not.
+class TCountingEditor : public TPhotoBookBase {
+public:
+    void LoadCoverLayouts() override { ++CoverLayoutReloads; }
+    void LoadCoverBackgrounds() override { ++CoverColourReloads; }
+    QStringList SelectedPictureFiles() override { return PictureFiles; }
+    QStringList PictureFiles;
+    int CoverLayoutReloads = 0;
+    int CoverColourReloads = 0;
+};
+
 class TransferActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +79,7 @@ protected:
         App.Resources = &m_resources;
         ActiveProductInfo().Clear();
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TCountingEditor>();
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 5; ++p) {
             auto page = std::make_unique<TPageDef>(book.get());
@@ -152,7 +163,7 @@ protected:
     }
 
     TWOCApp App;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TCountingEditor> Editor;
     TProductDesigner Designer;
 
 private:
@@ -175,9 +186,7 @@ TEST_F(TransferActionsTest, ABackgroundForAllPagesLeavesTheCoverAndIsOneStep)
         Editor->Hooks.SelectedBackgroundFiles = [&](TPhotoBookBase&) {
             return c.FromPictures ? QStringList() : QStringList{stock, Picture("other.png")};
         };
-        Editor->Hooks.SelectedPictureFiles = [&](TPhotoBookBase&) {
-            return c.FromPictures ? QStringList{stock} : QStringList();
-        };
+        Editor->PictureFiles = c.FromPictures ? QStringList{stock} : QStringList();
         ASSERT_TRUE(Run(c.Handler));
         EXPECT_EQ(Background(Print(0)), "cover.png") << "the cover keeps its own";
         for (int p = 1; p < 5; ++p)
@@ -379,8 +388,7 @@ TEST_F(TransferActionsTest, ACoverLayoutIsOneStepAndTheCoverColoursAreReadAgain)
         AddFrame(layout, x);
     std::vector<TPageDef*> selected;
     Editor->Hooks.SelectedCoverLayouts = [&](TPhotoBookBase&) { return selected; };
-    int reloads = 0;
-    Editor->Hooks.LoadCoverBackgrounds = [&](TPhotoBookBase&) { ++reloads; };
+    const int& reloads = Editor->CoverColourReloads;
     ShowPage(0);
 
     ASSERT_TRUE(Run("ActionTransferCoverLayoutExecute"));
@@ -415,8 +423,7 @@ TEST_F(TransferActionsTest, ACoverColourChangesTheCoverAndItsInnerPagesAsOneStep
                                      false);
     int selected = -1;
     Editor->Hooks.SelectedCoverColor = [&](TPhotoBookBase&) { return selected; };
-    int reloads = 0;
-    Editor->Hooks.LoadCoverLayouts = [&](TPhotoBookBase&) { ++reloads; };
+    const int& reloads = Editor->CoverLayoutReloads;
     ShowPage(1);
 
     ASSERT_TRUE(Run("ActionTransferCoverColorExecute"));

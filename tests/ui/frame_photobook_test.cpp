@@ -165,6 +165,7 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
     {
         auto page = MakePage(BookInside());
         EXPECT_EQ(page->Editor(), &shared);
+        EXPECT_EQ(shared.Page(), page.get());
         EXPECT_EQ(shared.FScrollBox, page->ScrollBox);
         // The photos tab's picture view is the one the controller inserts from.
         ASSERT_NE(page->MyPicImageView, nullptr);
@@ -172,10 +173,48 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
+    EXPECT_EQ(shared.Page(), nullptr) << "the controller would ask a freed page";
     EXPECT_EQ(shared.MyPicImageView, nullptr);
     EXPECT_EQ(shared.FScrollBox, nullptr);
     EXPECT_EQ(shared.FFrame, nullptr);
     EXPECT_FALSE(shared.OnSubstituteFont) << "the font question would reach a freed page";
+}
+
+// The controller with its cover list re-reads counted (the test has no definition files).
+class TCoverCountingEditor : public TPhotoBookBase {
+public:
+    void LoadCoverLayouts() override { Calls << QStringLiteral("cover layouts"); }
+    void LoadCoverBackgrounds() override { Calls << QStringLiteral("cover colours"); }
+    QStringList Calls;
+};
+
+// A cover colour dropped from its view gives the cover layouts that suit it, a cover layout the
+// colours; a drag that ends nowhere reads nothing again.
+TEST_F(FramePhotoBookTest, ADropFromACoverViewReadsTheOtherCoverListAgain)
+{
+    TCoverCountingEditor editor; // made first: the page takes it
+    auto page = MakePage(BookInside());
+    ASSERT_EQ(page->Editor(), &editor);
+    QWidget target;
+    struct TCase {
+        const char* what;
+        TECImageView* view;
+        QWidget* target;
+        QStringList expected;
+    };
+    const TCase cases[] = {
+        {"a cover colour dropped", page->CoverBkImageView, &target, {QStringLiteral("cover layouts")}},
+        {"a cover layout dropped", page->CoverLayoutImageView, &target, {QStringLiteral("cover colours")}},
+        {"a colour drag cancelled", page->CoverBkImageView, nullptr, {}},
+        {"a layout drag cancelled", page->CoverLayoutImageView, nullptr, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.Calls.clear();
+        IDragSource* source = c.view;
+        source->EndDrag(c.target, QPoint());
+        EXPECT_EQ(editor.Calls, c.expected);
+    }
 }
 
 TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
@@ -227,19 +266,19 @@ TEST_F(FramePhotoBookTest, ThePageBindsTheDebugActionsAndAppliesTheRulesEffects)
 
     auto page = MakePage(BookInside());
     TPhotoBookBase* editor = page->Editor();
-    ASSERT_TRUE(editor->Hooks.ActionEffects);
+    ASSERT_EQ(editor->Page(), page.get());
     QComboBox sizes;
     sizes.addItems({QStringLiteral("24 pages"), QStringLiteral("48 pages"), QStringLiteral("96 pages")});
     editor->PageCountSelectCB = &sizes;
     TActionUpdateEffects effects;
     effects.SelectSizeIndex = 1;
     effects.RunSelectionCaptions = true;
-    editor->Hooks.ActionEffects(*editor, effects);
+    editor->Page()->ApplyActionEffects(effects);
     EXPECT_EQ(sizes.currentIndex(), 1);
     EXPECT_EQ(editor->Actions().Action(TEditorAction::ActionAddPictures)->text(),
               App.TranslateSourceCaption("Add photos"));
     effects.SelectSizeIndex = 3;
-    editor->Hooks.ActionEffects(*editor, effects);
+    editor->Page()->ApplyActionEffects(effects);
     EXPECT_EQ(sizes.currentIndex(), 1) << "no such size";
     editor->PageCountSelectCB = nullptr;
 }
@@ -1169,8 +1208,8 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     ASSERT_NE(def, nullptr);
     def->GrowTo(def->Pages.Count() + 2);
     ASSERT_GT(editor->FDocument->GetPageCount(), pages);
-    ASSERT_TRUE(editor->Hooks.RefreshPriceDisplay);
-    editor->Hooks.RefreshPriceDisplay(*editor);
+    ASSERT_EQ(editor->Page(), &page);
+    editor->Page()->UpdatePriceDisplay();
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
 
     // Save as: the title follows the new file.

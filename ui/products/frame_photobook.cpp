@@ -358,25 +358,6 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     // The controller shows the footer of the product kind when it sets up its view.
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
-    m_editor->Hooks.ShowPage = [this](TPhotoBookBase&, int index, double) { ShowEditorPage(index); };
-    // The picture view and folder tree the editor's picture actions act on.
-    m_editor->Hooks.SelectAllPictures = [](TPhotoBookBase& editor) {
-        if (auto* view = dynamic_cast<TImageViewEx*>(editor.FPictureSource))
-            view->SelectAll();
-    };
-    m_editor->Hooks.RefreshPictures = [](TPhotoBookBase& editor) {
-        if (auto* view = dynamic_cast<TImageViewEx*>(editor.FPictureSource))
-            view->ReloadFolder(true);
-    };
-    m_editor->Hooks.RefreshFolderTree = [this](TPhotoBookBase&) {
-        if (MyPicTreeView != nullptr)
-            MyPicTreeView->RefreshFolders();
-    };
-    m_editor->Hooks.EditElement = [this](TPhotoBookBase& editor) {
-        if (IEditorDesigner* designer = editor.DesignerLink())
-            if (TGraphicDef* element = designer->CurrentElementDef())
-                EditText(element, false);
-    };
     m_zoom = TZoomMachine::CreateForDesigner(
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
         [this] { return m_editor->GetPageHeightPixels(); }, ZoomCB);
@@ -614,12 +595,7 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->MyPicImageView = nullptr;
         if (m_editor->FPictureSource == MyPicImageView)
             m_editor->FPictureSource = nullptr;
-        m_editor->Hooks.ShowPage = nullptr;
-        m_editor->Hooks.EditElement = nullptr;
         m_editor->Hooks.FillActivatedViews = nullptr;
-        m_editor->Hooks.SelectAllPictures = nullptr;
-        m_editor->Hooks.RefreshPictures = nullptr;
-        m_editor->Hooks.RefreshFolderTree = nullptr;
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
         ForgetEditorHooks();
@@ -643,8 +619,8 @@ void TFramePhotoBook::EnterPage(int)
     if (rebind) {
         // The designer and the page strip let go of the old document's pages (the strip's worker
         // still renders them) before the load frees them.
-        if (m_editor->FDocument && m_editor->Hooks.DisconnectViews)
-            m_editor->Hooks.DisconnectViews(*m_editor);
+        if (m_editor->FDocument)
+            m_editor->DisconnectViews();
         // Bound only once the document loaded: a failed load is tried again on the next entry.
         // The load names the product the document belongs to, so the state is taken after it.
         m_bound.reset();

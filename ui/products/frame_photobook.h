@@ -8,6 +8,7 @@
 // What later work supplies (the controller's view set-up, the previews, the DVD frames) comes in
 // through the hooks below; tests replace them. Main thread.
 
+#include "editor/photobook/photobook_page.h"
 #include "ui/products/photobook_page_rules.h"
 #include "ui/products/renderer_hand_off.h"
 
@@ -63,7 +64,7 @@ struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
 
-class TFramePhotoBook : public QWidget {
+class TFramePhotoBook : public QWidget, public IPhotoBookPage {
 public:
     // Takes the current photo book controller, or makes one it then owns.
     explicit TFramePhotoBook(QWidget* parent = nullptr);
@@ -79,7 +80,7 @@ public:
     // The rows of the product's choices, one per level below the product; none for another.
     void ShowProductChoices(TProductItem* product);
     // Shows the page of the bound document in the designer (or its page editor).
-    void ShowEditorPage(int index);
+    void ShowEditorPage(int index) override;
     void PreviousPageButtonClick();
     void NextPageButtonClick();
     // Size changes: the zoom list is rebuilt for the scroll box's new size.
@@ -88,10 +89,24 @@ public:
 
     // The title: the product's name, and the document's file after " - " (cut to the label's
     // width) unless the document is new, has no file or lives in an internal one.
-    void UpdateProductCaption();
+    void UpdateProductCaption() override;
     // The price label: the product's name and the price of the book's variant for its page count
     // (another product's first price); hidden while no price is known.
-    void UpdatePriceDisplay();
+    void UpdatePriceDisplay() override;
+
+    // ---- What the controller asks of the page (frame_photobook_hooks.cpp) ----
+    void SelectAllPictures() override;
+    void RefreshPictures() override;
+    void RefreshFolderTree() override;
+    void EditCurrentElement() override;
+    void UpdateZoomList() override;
+    void AttachPictureTree() override;
+    void ApplyImageFormatSet() override;
+    void RefreshProductControls() override;
+    // The add action's caption, the next book size, the tool page for the current element.
+    void ApplyActionEffects(const TActionUpdateEffects& effects) override;
+    // The save dialog of the debug rendering (JPEG files); empty when cancelled.
+    QString AskRenderFileName() override;
 
     // ---- Tabs ----
     int CurrentTab() const { return m_currentTab; }
@@ -245,15 +260,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The controller's handlers that need the page's controls (frame_photobook_hooks.cpp), and
-    // their removal when the controller outlives the page.
+    // The page hands itself to the controller (frame_photobook_hooks.cpp), and takes itself back
+    // when the controller outlives the page.
     void InstallEditorHooks();
     void ForgetEditorHooks();
-    // What the action rules leave to the page: the add action's caption, the next book size, the
-    // tool page for the current element.
-    void ApplyActionEffects(TPhotoBookBase& editor, const TActionUpdateEffects& effects);
-    // The save dialog of the debug rendering (JPEG files); empty when cancelled.
-    QString AskRenderFileName();
     std::unique_ptr<IAutoSaveDocument> m_autoSave;
     // Stops and ends the renderer of an earlier start.
     void EndRenderer();

@@ -1,6 +1,7 @@
-// The photo book page's part of the editor controller's work: the title, the price, the zoom
-// list, the folder tree, the picture formats, the product's choices and the auto-save question's
-// document.
+// The photo book page's part of the editor controller's work (what the controller asks of its
+// page): the title, the price, the zoom list, the picture views and folder tree, the picture
+// formats, the product's choices, the text dialog of the current element and the auto-save
+// question's document.
 #include "ui/products/frame_photobook.h"
 
 #include "app/catalogue/active_product.h"
@@ -76,37 +77,7 @@ void TFramePhotoBook::InstallEditorHooks()
 {
     m_autoSave = std::make_unique<TEditorAutoSave>(*m_editor);
     SetAutoSaveDocument(m_autoSave.get());
-    TPhotoBookBase::THooks& hooks = m_editor->Hooks;
-    hooks.UpdateProductCaption = [this](TPhotoBookBase&) { UpdateProductCaption(); };
-    hooks.RefreshPriceDisplay = [this](TPhotoBookBase&) { UpdatePriceDisplay(); };
-    // A rebound photo book may have pages of another size.
-    hooks.UpdateZoomList = [this](TPhotoBookBase&) { m_zoom->UpdateZoomList(true); };
-    // Another page (the wizard, the organizing page) had the application's folder tree.
-    hooks.AttachPictureTree = [this](TPhotoBookBase&) {
-        if (TWOCApp* app = GetWOCApp())
-            app->RegisterTreeView(MyPicTreeView, true);
-    };
-    // The accepted picture formats changed with the product data.
-    hooks.ApplyImageFormatSet = [this](TPhotoBookBase&) {
-        const TWOCApp* app = GetWOCApp();
-        if (app == nullptr)
-            return;
-        const QString formats = QString::fromLatin1(app->GetImageFormatSet());
-        MyPicImageView->SetFormatSet(formats);
-        PageThumbView->SetFormatSet(formats);
-        ProductDesigner->SetAcceptedFileExtensions(formats);
-        MyPicImageView->update();
-        PageThumbView->viewport()->update();
-    };
-    // A designed product's choices follow the page shown (a page may name another variant).
-    hooks.RefreshProductControls = [this](TPhotoBookBase& editor) {
-        if (!editor.IsPhotoBook())
-            ShowProductChoices(editor.FDocument ? ActiveProductInfo().Product : nullptr);
-    };
-    hooks.ActionEffects = [this](TPhotoBookBase& editor, const TActionUpdateEffects& effects) {
-        ApplyActionEffects(editor, effects);
-    };
-    hooks.AskRenderFileName = [this](TPhotoBookBase&) { return AskRenderFileName(); };
+    m_editor->SetPage(this);
     // The debug actions show in debug mode only; the page sets them once as it binds.
     TEditorActions& actions = m_editor->Actions();
     TActionStates states = actions.States();
@@ -114,8 +85,68 @@ void TFramePhotoBook::InstallEditorHooks()
     actions.ApplyStates(states);
 }
 
-void TFramePhotoBook::ApplyActionEffects(TPhotoBookBase& editor, const TActionUpdateEffects& effects)
+// A rebound photo book may have pages of another size.
+void TFramePhotoBook::UpdateZoomList()
 {
+    m_zoom->UpdateZoomList(true);
+}
+
+// Another page (the wizard, the organizing page) had the application's folder tree.
+void TFramePhotoBook::AttachPictureTree()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->RegisterTreeView(MyPicTreeView, true);
+}
+
+void TFramePhotoBook::ApplyImageFormatSet()
+{
+    const TWOCApp* app = GetWOCApp();
+    if (app == nullptr)
+        return;
+    const QString formats = QString::fromLatin1(app->GetImageFormatSet());
+    MyPicImageView->SetFormatSet(formats);
+    PageThumbView->SetFormatSet(formats);
+    ProductDesigner->SetAcceptedFileExtensions(formats);
+    MyPicImageView->update();
+    PageThumbView->viewport()->update();
+}
+
+// A designed product's choices follow the page shown (a page may name another variant).
+void TFramePhotoBook::RefreshProductControls()
+{
+    if (!m_editor->IsPhotoBook())
+        ShowProductChoices(m_editor->FDocument ? ActiveProductInfo().Product : nullptr);
+}
+
+// The picture view and folder tree the editor's picture actions act on.
+void TFramePhotoBook::SelectAllPictures()
+{
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+        view->SelectAll();
+}
+
+void TFramePhotoBook::RefreshPictures()
+{
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+        view->ReloadFolder(true);
+}
+
+void TFramePhotoBook::RefreshFolderTree()
+{
+    if (MyPicTreeView != nullptr)
+        MyPicTreeView->RefreshFolders();
+}
+
+void TFramePhotoBook::EditCurrentElement()
+{
+    if (IEditorDesigner* designer = m_editor->DesignerLink())
+        if (TGraphicDef* element = designer->CurrentElementDef())
+            EditText(element, false);
+}
+
+void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)
+{
+    TPhotoBookBase& editor = *m_editor;
     // The add action names what the picture source holds; its enabled state stays the rules'.
     if (effects.RunSelectionCaptions)
         if (const TWOCApp* app = GetWOCApp())
@@ -149,15 +180,8 @@ QString TFramePhotoBook::AskRenderFileName()
 
 void TFramePhotoBook::ForgetEditorHooks()
 {
-    TPhotoBookBase::THooks& hooks = m_editor->Hooks;
-    hooks.UpdateProductCaption = nullptr;
-    hooks.RefreshPriceDisplay = nullptr;
-    hooks.UpdateZoomList = nullptr;
-    hooks.AttachPictureTree = nullptr;
-    hooks.ApplyImageFormatSet = nullptr;
-    hooks.RefreshProductControls = nullptr;
-    hooks.ActionEffects = nullptr;
-    hooks.AskRenderFileName = nullptr;
+    if (m_editor->Page() == this)
+        m_editor->SetPage(nullptr);
 }
 
 void TFramePhotoBook::UpdateProductCaption()

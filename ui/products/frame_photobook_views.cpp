@@ -71,6 +71,23 @@ public:
             }
     }
 
+    // The editor's step after a drop of this view's template (none: nothing more happens).
+    QPointer<TPhotoBookBase> Editor;
+    void (TPhotoBookBase::*AfterDrop)() = nullptr;
+
+    void EndDrag(QWidget* target, const QPoint& pos) override
+    {
+        TECImageView::EndDrag(target, pos);
+        // A cancelled or refused drag changed nothing.
+        if (target == nullptr || Editor.isNull() || AfterDrop == nullptr)
+            return;
+        try {
+            (Editor.data()->*AfterDrop)();
+        } catch (...) {
+            ReportHandlerException("TFramePhotoBook.TemplateViewEndDrag");
+        }
+    }
+
     void StartImageDrag() override
     {
         // One drag at a time: the moves before the drag distance is reached come here as well.
@@ -456,6 +473,11 @@ void TFramePhotoBook::BindTemplateViews()
     editor.BKImageView = BKImageView;
     editor.CoverBkImageView = CoverBkImageView;
     editor.CoverLayoutImageView = CoverLayoutImageView;
+    // A colour dropped on the cover changes the cover layouts on offer, a cover layout the colours.
+    AsTemplateView(CoverBkImageView)->Editor = m_editor;
+    AsTemplateView(CoverBkImageView)->AfterDrop = &TPhotoBookBase::CoverBackgroundViewEndDrag;
+    AsTemplateView(CoverLayoutImageView)->Editor = m_editor;
+    AsTemplateView(CoverLayoutImageView)->AfterDrop = &TPhotoBookBase::CoverLayoutViewEndDrag;
     editor.LayoutImageView = LayoutImageView;
     editor.DecoImageView = DecoImageView;
     editor.BackGndDropDownButton = BackGndDropDownButton;

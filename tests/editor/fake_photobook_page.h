@@ -1,0 +1,51 @@
+#pragma once
+// The photo book page as the editor tests stand it in: every request of the controller is
+// written into a call list (the test's own, to see the order among its other records; with
+// `Only` given, just those calls), and the render file question answers the name the test gives.
+
+#include "editor/photobook/photobook_page.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace woc::test {
+
+class TFakePhotoBookPage : public IPhotoBookPage {
+    QStringList m_own;
+
+public:
+    explicit TFakePhotoBookPage(QStringList* calls = nullptr) : Calls(calls != nullptr ? *calls : m_own) {}
+
+    void ShowEditorPage(int pageIndex) override { Record(QStringLiteral("show page %1").arg(pageIndex)); }
+    void SelectAllPictures() override { Record(QStringLiteral("select all pictures")); }
+    void RefreshPictures() override { Record(QStringLiteral("refresh pictures")); }
+    void RefreshFolderTree() override { Record(QStringLiteral("refresh tree")); }
+    void EditCurrentElement() override { Record(QStringLiteral("edit element")); }
+    void UpdateProductCaption() override { Record(QStringLiteral("caption")); }
+    void UpdatePriceDisplay() override { Record(QStringLiteral("price")); }
+    void UpdateZoomList() override { Record(QStringLiteral("zoom")); }
+    void AttachPictureTree() override { Record(QStringLiteral("tree")); }
+    void ApplyImageFormatSet() override { Record(QStringLiteral("formats")); }
+    void RefreshProductControls() override { Record(QStringLiteral("product controls")); }
+    void ApplyActionEffects(const TActionUpdateEffects&) override { Record(QStringLiteral("action effects")); }
+    QString AskRenderFileName() override
+    {
+        Record(QStringLiteral("render file"));
+        return RenderFileName;
+    }
+
+    int Count(const QString& call) const { return int(Calls.count(call)); }
+
+    QStringList& Calls;
+    QStringList Only;
+    QString RenderFileName;
+
+private:
+    void Record(const QString& call)
+    {
+        if (Only.isEmpty() || Only.contains(call))
+            Calls << call;
+    }
+};
+
+} // namespace woc::test
