@@ -615,6 +615,7 @@ bool TECResourceManager::ReloadDesign()
 {
     IStyleRegistry* registry = GetStyleRegistry();
     const bool cleared = registry && registry->ClearStyleLists();
+    m_designUnreadable = false;
     bool lowRootsHadDesign = false;
     for (int root : {rrProgram, rrResources, rrResourcesLanguage}) {
         if (LoadDesignConfig(m_designFile, root))
@@ -629,10 +630,25 @@ bool TECResourceManager::ReloadDesign()
         if (dataRootsHadDesign)
             m_dataDesignFound = true;
     }
+    // A design that could not be read leaves the controls without any style: every button a
+    // black box without a caption. The built-in look stands in; the lab's style names then find
+    // the default styles, which is no error to prompt about.
+    bool builtIn = false;
+    if (m_designUnreadable && registry && registry->StyleCount() == 0 && !m_builtInDesign.isEmpty()) {
+        try {
+            QBuffer text;
+            text.setData(m_builtInDesign);
+            text.open(QIODevice::ReadOnly);
+            const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(&text);
+            builtIn = document && ReadDesignDocument(*document);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The built-in design could not be read: ") + e.what());
+        }
+    }
     // Whatever was read or cleared changes the design: controls must drop cleared styles.
-    if (cleared || lowRootsHadDesign || dataRootsHadDesign) {
+    if (cleared || lowRootsHadDesign || dataRootsHadDesign || builtIn) {
         if (registry)
-            registry->SetStylesLoaded(registry->StyleCount() > 0);
+            registry->SetStylesLoaded(!builtIn && registry->StyleCount() > 0);
         BroadcastDesignChanged();
     }
     for (int root : kFormsOrder) {
@@ -653,13 +669,17 @@ bool TECResourceManager::LoadDesignConfig(const QString& name, int root)
             return false;
         document = ReadXMLDocument(stream.get());
     } catch (const std::exception& e) {
+        m_designUnreadable = true;
         ReportDesignError("Parse error in design config file %s from %s. Message: %s",
                           {name, Root(root), ErrorText(e)});
         return false;
     }
-    if (!document)
-        return false;
-    const TXMLNode top = document->DocumentElement();
+    return document && ReadDesignDocument(*document);
+}
+
+bool TECResourceManager::ReadDesignDocument(const TXMLDocument& document)
+{
+    const TXMLNode top = document.DocumentElement();
     if (top.IsNull())
         return false;
     ConvertHTMLColorsInTree(top);

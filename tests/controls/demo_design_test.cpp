@@ -2,6 +2,9 @@
 // every style the program asks for is there.
 #include "style_sheet_fixture.h"
 
+#include "controls/styles/builtin_design.h"
+#include "controls/styles/skin_styles.h"
+
 #include <QFile>
 
 namespace woc::test {
@@ -43,6 +46,43 @@ TEST_F(DemoDesignTest, TheDemoDesignHoldsEveryStyleTheProgramAsksFor)
         SCOPED_TRACE(kind.toStdString());
         EXPECT_FALSE(Registry.StyleNames(kind)->isEmpty());
     }
+}
+
+// A Design.dat that does not parse: the prompt about it, then the built-in look for every
+// button the lab's names ask for, without a prompt for each missing name; a readable design
+// afterwards is the lab's look again.
+TEST_F(DemoDesignTest, AnUnreadableDesignGivesWayToTheBuiltInLook)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    WriteFile(project.filePath(QStringLiteral("Data/Design.dat")), "<?xml version=\"1.0\"?><design><button style=\"Green\"");
+    TECResourceManager manager;
+    manager.SetProjectDirectory(project.path());
+    manager.SetDataFolder(QStringLiteral("Data"));
+    manager.SetDesignFile(QStringLiteral("Design.dat"));
+    manager.SetBuiltInDesign(kBuiltInDesign);
+    manager.ReloadDesign();
+
+    EXPECT_TRUE(manager.DesignUnreadable());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked[0].Text.startsWith(QStringLiteral("Parse error in design config file"))) << Asked[0].Text.toStdString();
+    EXPECT_FALSE(Registry.StylesLoaded());
+    for (const char* name : {"Green", "NavIcon", "Standard"}) {
+        SCOPED_TRACE(name);
+        const auto* button = dynamic_cast<const TButtonStyle*>(Registry.GetStyleData("button", name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Color, 0xEBE7E4u); // "#E4E7EB": a light face, not the black of no style
+    }
+    EXPECT_EQ(Asked.size(), 1u) << AskedTexts().join('\n').toStdString();
+
+    WriteFile(project.filePath(QStringLiteral("Data/Design.dat")),
+              "<design><button style=\"Green\" color=\"#00FF00\"/></design>");
+    manager.ReloadDesign();
+    EXPECT_FALSE(manager.DesignUnreadable());
+    EXPECT_TRUE(Registry.StylesLoaded());
+    const auto* green = dynamic_cast<const TButtonStyle*>(Registry.GetStyleData("button", "Green"));
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->Color, 0x00FF00u);
 }
 
 } // namespace
