@@ -172,7 +172,9 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
 
 QString DamagedFileReason(const std::exception& e)
 {
-    if (const auto* own = dynamic_cast<const EWOCException*>(&e); own && !own->Error().Detail.trimmed().isEmpty())
+    // The program's own exception without a detail has only its code and tag to say: the
+    // report then gives its general reason.
+    if (const auto* own = dynamic_cast<const EWOCException*>(&e))
         return Utf8ToWide(own->Error().Detail).trimmed();
     return Utf8ToWide(QByteArray(e.what())).trimmed();
 }

@@ -54,7 +54,7 @@ bool SaveCartWithDialog(TCart& cart);
 // itself stays unchanged.
 void ReportDamagedFile(const QString& what, const QString& fileName, const QString& reason);
 // What is wrong with a file, from the exception its reader raised: the detail of a program
-// exception (the reader's own words), else the exception's message.
+// exception (the reader's own words; empty when it has none), else the exception's message.
 QString DamagedFileReason(const std::exception& e);
 // "<file>.damaged", or "<file>.damaged<n>" with the first n that is free.
 QString DamagedFileAsideName(const QString& fileName);
