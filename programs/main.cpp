@@ -53,6 +53,7 @@
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/threads/program_end.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
@@ -164,7 +165,7 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
     });
     TECResourceManager& resources = GetResourceManager();
     // A lab design that cannot be read gives way to the program's own plain look.
-    resources.SetBuiltInDesign(kBuiltInDesign);
+    SetBuiltInDesign(kBuiltInDesign);
     resources.SetDesignMode(false);
     resources.ResolveRoots();
 

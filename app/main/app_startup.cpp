@@ -28,6 +28,7 @@
 #include "app/order/registration_fields.h"
 #include "app/order/regional_settings.h"
 #include "app/order/store_location.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -255,7 +256,7 @@ TStartupOutcome TAppStartup::Run()
     if (!modes.PriceUpdateMode)
         MakeMainWindow();
     // Said once, now that the dialog service is there: the log has the reader's words.
-    if (d->Resources.DesignUnreadable())
+    if (DesignUnreadable())
         app.ShowMessageDialogW(LanguageTextOrKey(kDesignUnreadableText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[3]));

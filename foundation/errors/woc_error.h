@@ -126,8 +126,7 @@ bool HasWOCError(const TWOCError& error);
 // Message texts
 
 // The formatted user message of a record (marked UTF-8 or plain bytes). For codes 600 to 613
-// the record's detail is replaced by the detail with the system report; the message shows the
-// detail without it (the report window and the log carry the report).
+// the record's detail is replaced by the detail with the system report.
 QByteArray FormatWOCError(TWOCError& error, bool appendDetails);
 // The base message alone (no details appended), of a copy of the record.
 QByteArray GetWOCErrorText(const TWOCError& error);

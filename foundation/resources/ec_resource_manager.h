@@ -40,7 +40,6 @@
 namespace woc {
 
 class TResourceArchive;
-class TXMLDocument;
 
 // "Resource %s not found." with the name as the caller gave it.
 class EResourceNotFoundException : public std::runtime_error {
@@ -194,16 +193,7 @@ public:
     // ---- Design ----
     // Reads the design configuration and the form layouts; true when a Forms.dat was found.
     // Exceptions of the style classes and a Forms.dat that does not parse reach the caller.
-    // A design file that does not parse is reported as a design error and left out; when no
-    // root then gave any style, the built-in look is read instead (SetBuiltInDesign) and styles
-    // count as not loaded, so the lookup of the lab's style names falls back to the kinds'
-    // default styles without a prompt for each.
     bool ReloadDesign();
-    // The design text of the built-in look: default styles (an empty style name) in the design
-    // file's format.
-    void SetBuiltInDesign(const QByteArray& design) { m_builtInDesign = design; }
-    // Whether the last ReloadDesign met a design file it could not read.
-    bool DesignUnreadable() const { return m_designUnreadable; }
     bool HasStyle(const QByteArray& kind, const QByteArray& styleName) const;
     // The translation callback of the application (text key in, wide text out).
     std::function<QString(const QByteArray&)> OnTranslate;
@@ -221,14 +211,11 @@ private:
     void OpenArchives();
     QString FindInRoot(const QString& normalised, int root);
     bool LoadDesignConfig(const QString& name, int root);
-    bool ReadDesignDocument(const TXMLDocument& document);
     bool LoadFormConfig(int root);
     void BroadcastDesignChanged();
     void ShowWarning(const QByteArray& format, const QString& name);
 
     bool m_dataDesignFound = false;
-    bool m_designUnreadable = false;
-    QByteArray m_builtInDesign;
     QString m_designFile;
     QByteArray m_devFolderRegKey;
     QByteArray m_dataFolderRegKey;

@@ -4,6 +4,7 @@
 
 #include "controls/styles/builtin_design.h"
 #include "controls/styles/skin_styles.h"
+#include "foundation/resources/design_fallback.h"
 
 #include <QFile>
 
@@ -60,10 +61,10 @@ TEST_F(DemoDesignTest, AnUnreadableDesignGivesWayToTheBuiltInLook)
     manager.SetProjectDirectory(project.path());
     manager.SetDataFolder(QStringLiteral("Data"));
     manager.SetDesignFile(QStringLiteral("Design.dat"));
-    manager.SetBuiltInDesign(kBuiltInDesign);
+    SetBuiltInDesign(kBuiltInDesign);
     manager.ReloadDesign();
 
-    EXPECT_TRUE(manager.DesignUnreadable());
+    EXPECT_TRUE(DesignUnreadable());
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_TRUE(Asked[0].Text.startsWith(QStringLiteral("Parse error in design config file"))) << Asked[0].Text.toStdString();
     EXPECT_FALSE(Registry.StylesLoaded());
@@ -78,7 +79,8 @@ TEST_F(DemoDesignTest, AnUnreadableDesignGivesWayToTheBuiltInLook)
     WriteFile(project.filePath(QStringLiteral("Data/Design.dat")),
               "<design><button style=\"Green\" color=\"#00FF00\"/></design>");
     manager.ReloadDesign();
-    EXPECT_FALSE(manager.DesignUnreadable());
+    SetBuiltInDesign({});
+    EXPECT_FALSE(DesignUnreadable());
     EXPECT_TRUE(Registry.StylesLoaded());
     const auto* green = dynamic_cast<const TButtonStyle*>(Registry.GetStyleData("button", "Green"));
     ASSERT_NE(green, nullptr);
