@@ -147,7 +147,7 @@ TEST(DamagedPictures, JpegScanDataCountsOnlyTheCodedBytes)
 {
     // Segments before and between the scans, stuffed zeros, restarts, fill bytes and what
     // follows the end marker.
-    const QByteArray seg = QByteArray::fromHex("FFFE0006414243");          // a comment
+    const QByteArray seg = QByteArray::fromHex("FFFE0005414243");          // a comment
     const QByteArray sos = QByteArray::fromHex("FFDA0008010100003F00");    // a scan header
     const QByteArray scan1 = QByteArray::fromHex("0102FF0003FFD00405");     // 9 bytes
     const QByteArray scan2 = QByteArray::fromHex("AABB");                   // 2 bytes
