@@ -40,6 +40,7 @@
 #include "controls/base/form_config.h"
 #include "controls/designer/runtime_form_designer.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/styles/builtin_design.h"
 #include "controls/styles/design_error_prompt.h"
 #include "controls/styles/style_kinds.h"
 #include "controls/styles/style_registry.h"
@@ -52,6 +53,7 @@
 #include "foundation/log/log.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/threads/program_end.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
@@ -162,6 +164,8 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
             LogWide(text);
     });
     TECResourceManager& resources = GetResourceManager();
+    // A lab design that cannot be read gives way to the program's own plain look.
+    SetBuiltInDesign(kBuiltInDesign);
     resources.SetDesignMode(false);
     resources.ResolveRoots();
 

@@ -5,9 +5,11 @@
 #include "app/catalogue/product_lists.h"
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/save_folder.h"
 #include "foundation/messages/progress.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 
@@ -168,6 +170,15 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
         ReportDamagedFile(LanguageTextOrKey("cart"), name, QString());
     }
     return result;
+}
+
+QString DamagedFileReason(const std::exception& e)
+{
+    // The program's own exception without a detail has only its code and tag to say: the
+    // report then gives its general reason.
+    if (const auto* own = dynamic_cast<const EWOCException*>(&e))
+        return Utf8ToWide(own->Error().Detail).trimmed();
+    return Utf8ToWide(QByteArray(e.what())).trimmed();
 }
 
 QString DamagedFileAsideName(const QString& fileName)

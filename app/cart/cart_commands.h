@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -52,6 +53,9 @@ bool SaveCartWithDialog(TCart& cart);
 // (DamagedFileAsideName), so a later save cannot overwrite what may still be rescued. The file
 // itself stays unchanged.
 void ReportDamagedFile(const QString& what, const QString& fileName, const QString& reason);
+// What is wrong with a file, from the exception its reader raised: the detail of a program
+// exception (the reader's own words; empty when it has none), else the exception's message.
+QString DamagedFileReason(const std::exception& e);
 // "<file>.damaged", or "<file>.damaged<n>" with the first n that is free.
 QString DamagedFileAsideName(const QString& fileName);
 // 0 all kept, 1 declined, 2 nothing to ask, 3 keeping one failed, 4 cancelled.

@@ -28,6 +28,7 @@
 #include "app/order/registration_fields.h"
 #include "app/order/regional_settings.h"
 #include "app/order/store_location.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
@@ -254,6 +255,9 @@ TStartupOutcome TAppStartup::Run()
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[2]));
     if (!modes.PriceUpdateMode)
         MakeMainWindow();
+    // Said once, now that the dialog service is there: the log has the reader's words.
+    if (DesignUnreadable())
+        app.ShowMessageDialogW(LanguageTextOrKey(kDesignUnreadableText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
 
     ShowStartupStep(QString::fromLatin1(kStartupStepTexts[3]));
     app.BuildActionTable();
@@ -499,8 +503,8 @@ void TAppStartup::CheckFileAssociations()
 }
 
 // The demo lab's design (styles and form layouts) once the settings are known; from now on
-// every change of the roots reads it again. A design that cannot be read is logged: the
-// controls then fall back to their default styles.
+// every change of the roots reads it again. A design that cannot be read is logged, the built-in
+// look stands in, and the customer is told once the main window is there.
 void TAppStartup::LoadDesign()
 {
     TECResourceManager& resources = d->Resources;

@@ -125,6 +125,9 @@ inline constexpr char kTrustedCertificatesFile[] = "TrustedCertificates.pem";
 
 // The report log's line after the design was read at start, followed by the number of styles.
 inline constexpr char kDesignStylesLogLine[] = "Design styles read: ";
+// What the customer is told once at start when the lab's design could not be read.
+inline constexpr char kDesignUnreadableText[] =
+    "The lab's design could not be read. The program shows its built-in look.";
 
 // `web_protocol`: "WIPE" 5, "XTCI" 0, "MerloWIPE" 6, compared exactly; anything else keeps the
 // default.

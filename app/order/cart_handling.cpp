@@ -429,8 +429,14 @@ void TCartHandling::OpenPhotobookWithDialog(const std::function<bool(QString& fi
     QString fileName;
     if (!chooseFile || !chooseFile(fileName))
         return;
-    const TProductIdResult result = GetProductID(fileName, TXMLNode());
-    if (CanAddProduct(result.Infos.ProductId))
+    QByteArray productId;
+    try {
+        productId = GetProductID(fileName, TXMLNode()).Infos.ProductId;
+    } catch (const std::exception& e) {
+        ReportDamagedFile(LanguageTextOrKey("photo book"), fileName, DamagedFileReason(e));
+        return;
+    }
+    if (CanAddProduct(productId))
         m_app.OpenPhotobookFile(fileName, false);
 }
 

@@ -103,6 +103,9 @@ int XNFActionCount();
 inline constexpr int kMaxXNFActionNameLength = 64;
 QString XNFActionObjectName(const QByteArray& actionText);
 
+// What the customer is told about a lab page that cannot be read or built.
+inline constexpr char kUnreadablePageText[] = "The lab's page could not be read.";
+
 // ---- Tables ----------------------------------------------------------------------------------
 
 // The cells of one table. The names of the two spacings are swapped the way the shipped files

@@ -1,7 +1,9 @@
 #include "controls/xnf/xnf_page.h"
 
+#include "app/core/language_texts.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/xnf/xnf_viewer.h"
+#include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
@@ -9,6 +11,7 @@
 #include "foundation/xml/xml_dom.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 
@@ -44,6 +47,26 @@ int ClampSize(qint64 value)
 QRect ClampRect(const QRect& rect)
 {
     return QRect(ClampToInt(rect.x()), ClampToInt(rect.y()), ClampSize(rect.width()), ClampSize(rect.height()));
+}
+
+// A page element may be this many screens wide and high, and lie as far out: a styled control
+// paints its skin at its own size, and an element of 32767 x 32767 asked for 4 GB when the page
+// was shown.
+constexpr int kScreensPerElement = 4;
+
+int ElementExtentLimit(const QWidget* viewer)
+{
+    const QScreen* screen = viewer && viewer->screen() ? viewer->screen() : QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(1920, 1200);
+    return kScreensPerElement * std::max({size.width(), size.height(), 1024});
+}
+
+// What the customer reads about a lab page that cannot be read or built: the parser's or the
+// builder's own words go to the log.
+[[noreturn]] void RefusePage(const QString& fileName, const QByteArray& why)
+{
+    LogMessage("The page " + WideToUtf8(fileName) + " was refused: " + why);
+    throw EXNFError(WideToUtf8(LanguageTextOrKey(kUnreadablePageText)));
 }
 
 QByteArray AttributeBytes(const TXMLNode& element, const char* name)
@@ -107,7 +130,13 @@ void TXNFPage::Load()
         html->show();
         return;
     }
-    const std::unique_ptr<TXMLDocument> document = ReadXMLDocumentFromFile(path);
+    std::unique_ptr<TXMLDocument> document;
+    try {
+        document = ReadXMLDocumentFromFile(path);
+    } catch (const std::exception& e) {
+        // The reader's text (libxml2's "Excessive depth in document ...") is not for the customer.
+        RefusePage(m_fileName, e.what());
+    }
     const TXMLNode root = document ? document->DocumentElement() : TXMLNode();
     if (root.IsNull())
         throw EXNFError("The page file " + WideToUtf8(m_fileName) + " holds no page.");
@@ -214,8 +243,12 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
         if (!currentTable)
             throw EXNFError("no table element defined before tr element");
         ++currentTable->Rows;
-        if (HasXNFAttribute(e, "rowheight"))
-            currentTable->SetRowHeight(currentTable->Rows - 1, XNFInt(e, "rowheight", 0));
+        if (HasXNFAttribute(e, "rowheight")) {
+            const int height = XNFInt(e, "rowheight", 0);
+            if (height > ElementExtentLimit(m_viewer))
+                RefusePage(m_fileName, "the row height " + QByteArray::number(height) + " exceeds the limit");
+            currentTable->SetRowHeight(currentTable->Rows - 1, height);
+        }
         currentTable->CurrentColumn = 0;
         // The row makes nothing: its cells go into the table area.
         childParent = parent;
@@ -356,6 +389,15 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
 
 void TXNFPage::ApplyCommonAttributes(const TXMLNode& e, QWidget* control)
 {
+    const int limit = ElementExtentLimit(m_viewer);
+    for (const char* name : {"left", "top", "width", "height"}) {
+        if (!HasXNFAttribute(e, name))
+            continue;
+        const int value = Value(e, name, 0);
+        if (value > limit || value < -limit)
+            RefusePage(m_fileName, QByteArray("the ") + name + " " + QByteArray::number(value) + " of a <"
+                                       + e.NodeName() + "> exceeds " + QByteArray::number(limit));
+    }
     QRect bounds = control->geometry();
     bounds.moveLeft(Value(e, "left", bounds.x()));
     bounds.moveTop(Value(e, "top", bounds.y()));

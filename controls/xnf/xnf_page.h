@@ -7,7 +7,9 @@
 // containers; any other element (and what is below it) creates nothing. A file whose name ends
 // in "html" or "htm" is shown as an HTML page instead.
 //
-// Failures of reading or building raise (the XML reader's exception, EXNFError). Main thread.
+// Failures of reading or building raise EXNFError. A file the XML reader refuses (damaged, nested
+// too deeply) and an element placed or sized beyond a few screens raise it with
+// kUnreadablePageText, the reader's words going to the log. Main thread.
 
 #include "controls/xnf/xnf_controls.h"
 #include "controls/xnf/xnf_format.h"

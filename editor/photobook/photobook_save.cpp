@@ -232,8 +232,17 @@ void TPhotoBookBase::LoadDocument()
         }
         if (active.NewDocument && FDocument)
             FDocument->CreatedByVersion = GetAppInfo().FileVersion;
-    } catch (const std::exception&) {
-        ShowDialog(Text(kOpenFailed, active.DocumentFile), mkWarning, {TAppMsgDlgBtn::bOK});
+    } catch (const std::exception& e) {
+        // A file that is there but cannot be read is named with what is wrong with it, and may be
+        // kept aside before a save replaces it; a missing one only fails to open.
+        if (QFileInfo(active.DocumentFile).isFile()) {
+            const TDocumentClass cls = active.Product ? active.Product->GetDocumentClass() : TDocumentClass::None;
+            const bool book = cls == TDocumentClass::PhotoBookDef
+                              || (cls == TDocumentClass::None && !active.IsProductCartItem());
+            ReportDamagedFile(LanguageTextOrKey(book ? "photo book" : "product"), active.DocumentFile,
+                              DamagedFileReason(e));
+        } else
+            ShowDialog(Text(kOpenFailed, active.DocumentFile), mkWarning, {TAppMsgDlgBtn::bOK});
         throw;
     }
 }

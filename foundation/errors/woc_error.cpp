@@ -275,6 +275,40 @@ void StoreLastError(const TWOCError& error)
     g_lastError = error;
 }
 
+bool HasSystemReport(int32_t code)
+{
+    return code >= kErrorResizeFailed && code <= kErrorResolutionChange;
+}
+
+// The detail a customer is shown: the system report (code, tag, then the system's name,
+// processor, memory, swap and graphics-object lines around the detail) is for the support, who
+// get it from the report window and the log, not for the message.
+QByteArray DetailWithoutSystemReport(const QByteArray& detail)
+{
+    if (!detail.startsWith("Code=") || !detail.toLower().contains("swapdatei"))
+        return detail;
+    const QList<QByteArray> lines = detail.split('\n');
+    constexpr qsizetype kHead = 2;  // code, tag
+    constexpr qsizetype kTail = 5;  // system, processor, memory, swap, graphics objects
+    if (lines.size() < kHead + kTail + 1)
+        return {};
+    QByteArray kept;
+    for (qsizetype i = kHead; i < lines.size() - kTail; ++i) {
+        if (i > kHead)
+            kept += '\n';
+        kept += lines[i];
+    }
+    return kept.endsWith('\r') ? kept.chopped(1) : kept;
+}
+
+// The formatted text, and the system report of an image error on a line of its own.
+void LogError(const QByteArray& text, const TWOCError& formatted)
+{
+    LogMessage(text);
+    if (HasSystemReport(formatted.Code))
+        LogMessage(formatted.Detail);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -293,16 +327,17 @@ QByteArray FormatWOCError(TWOCError& error, bool appendDetails)
 {
     bool detailUsed = false;
     const QString base = BaseMessage(error, detailUsed);
-    if (error.Code >= kErrorResizeFailed && error.Code <= kErrorResolutionChange) {
+    const QByteArray shownDetail = DetailWithoutSystemReport(error.Detail);
+    if (HasSystemReport(error.Code)) {
         error.Detail = AppendSystemReport(error.Code, error.SourceTag, error.Detail);
         // The report form shows the latest report.
         SetGDIErrorInfoText(Utf8ToWide(error.Detail));
     }
     TVarRecArray parts{base};
     if (appendDetails) {
-        if (!error.Detail.isEmpty() && !detailUsed) {
+        if (!shownDetail.isEmpty() && !detailUsed) {
             parts.emplace_back(" (");
-            parts.emplace_back(error.Detail);
+            parts.emplace_back(shownDetail);
             parts.emplace_back(")");
         }
         if (!error.WideDetail.isEmpty()) {
@@ -440,7 +475,8 @@ TWOCError SetLastWOCError(int32_t code, const QByteArray& sourceTag, const QByte
 {
     TWOCError error = MakeWOCError(code, sourceTag, detail, wideDetail);
     StoreLastError(error);
-    LogMessage(FormatWOCError(error, appendDetails));
+    const QByteArray text = FormatWOCError(error, appendDetails);
+    LogError(text, error);
     return error;
 }
 
@@ -480,7 +516,7 @@ EWOCException::EWOCException(const TWOCError& error, bool appendDetails) : m_err
 {
     m_message = FormatWOCError(m_error, appendDetails);
     StoreLastError(m_error);
-    LogMessage(m_message);
+    LogError(m_message, m_error);
 }
 
 EWOCException EWOCException::CreateCode(int32_t code, const QByteArray& sourceTag, const QByteArray& detail,

@@ -5,6 +5,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/resources/design_services.h"
 #include "foundation/resources/resource_archive.h"
 #include "foundation/text/utf8_text.h"
@@ -611,10 +612,32 @@ QString TECResourceManager::TranslateText(const QByteArray& text) const
     return Utf8ToWide(text);
 }
 
+namespace {
+
+// The built-in look, and whether the last design reload met a design file it could not read.
+QByteArray g_builtInDesign;
+bool g_designUnreadable = false;
+
+} // namespace
+
+void SetBuiltInDesign(const QByteArray& design)
+{
+    g_builtInDesign = design;
+}
+
+bool DesignUnreadable()
+{
+    return g_designUnreadable;
+}
+
+// The styles and the resource manager's settings of a design document; true when it held any.
+static bool ReadDesignTree(const TXMLDocument& document);
+
 bool TECResourceManager::ReloadDesign()
 {
     IStyleRegistry* registry = GetStyleRegistry();
     const bool cleared = registry && registry->ClearStyleLists();
+    g_designUnreadable = false;
     bool lowRootsHadDesign = false;
     for (int root : {rrProgram, rrResources, rrResourcesLanguage}) {
         if (LoadDesignConfig(m_designFile, root))
@@ -629,10 +652,25 @@ bool TECResourceManager::ReloadDesign()
         if (dataRootsHadDesign)
             m_dataDesignFound = true;
     }
+    // A design that could not be read leaves the controls without any style: every button a
+    // black box without a caption. The built-in look stands in; the lab's style names then find
+    // the default styles, which is no error to prompt about.
+    bool builtIn = false;
+    if (g_designUnreadable && registry && registry->StyleCount() == 0 && !g_builtInDesign.isEmpty()) {
+        try {
+            QBuffer text;
+            text.setData(g_builtInDesign);
+            text.open(QIODevice::ReadOnly);
+            const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(&text);
+            builtIn = document && ReadDesignTree(*document);
+        } catch (const std::exception& e) {
+            LogMessage(QByteArray("The built-in design could not be read: ") + e.what());
+        }
+    }
     // Whatever was read or cleared changes the design: controls must drop cleared styles.
-    if (cleared || lowRootsHadDesign || dataRootsHadDesign) {
+    if (cleared || lowRootsHadDesign || dataRootsHadDesign || builtIn) {
         if (registry)
-            registry->SetStylesLoaded(registry->StyleCount() > 0);
+            registry->SetStylesLoaded(!builtIn && registry->StyleCount() > 0);
         BroadcastDesignChanged();
     }
     for (int root : kFormsOrder) {
@@ -653,13 +691,17 @@ bool TECResourceManager::LoadDesignConfig(const QString& name, int root)
             return false;
         document = ReadXMLDocument(stream.get());
     } catch (const std::exception& e) {
+        g_designUnreadable = true;
         ReportDesignError("Parse error in design config file %s from %s. Message: %s",
                           {name, Root(root), ErrorText(e)});
         return false;
     }
-    if (!document)
-        return false;
-    const TXMLNode top = document->DocumentElement();
+    return document && ReadDesignTree(*document);
+}
+
+static bool ReadDesignTree(const TXMLDocument& document)
+{
+    const TXMLNode top = document.DocumentElement();
     if (top.IsNull())
         return false;
     ConvertHTMLColorsInTree(top);

@@ -1,5 +1,6 @@
-// JPEG headers and the reduced-size decoder; the full-size decode for small pictures and for
-// pictures above the decode cap (which must be refused before anything is allocated).
+// JPEG headers, the scan-data length rule and the reduced-size decoder; the full-size decode for
+// small pictures and for pictures above the decode cap or whose data cannot fill them (which must
+// be refused before anything is allocated).
 #include "fuzz/fuzz_target.h"
 
 #include "imaging/formats/jpeg_decoder.h"
@@ -24,8 +25,14 @@ WOC_FUZZ_TARGET(jpeg_reduced)
     buffer.open(QIODevice::ReadOnly);
     woc::TJpegInfo info;
     const bool hasHeader = woc::ReadJpegInfo(buffer, info);
+    const qint64 scanBytes = woc::JpegScanDataBytes(bytes);
+    if (scanBytes < 0 || scanBytes > bytes.size())
+        std::abort(); // counted bytes the data does not have
     (void)woc::DecodeJpeg(bytes, 160, 120);
-    if (hasHeader) {
+    if (hasHeader && !woc::JpegDataCanFill(bytes, info)) {
+        if (!woc::DecodeJpeg(bytes).isNull())
+            std::abort(); // the data rule let a picture through
+    } else if (hasHeader) {
         const qint64 pixels = qint64(info.Width) * info.Height;
         if (pixels <= kFuzzFullDecodePixels) {
             (void)woc::DecodeJpeg(bytes);

@@ -14,6 +14,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -73,7 +75,104 @@ QImage DecodeWithQt(const QByteArray& data, int minWidth, int minHeight)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The blocks of all components from the frame header's component list; left at 0 when the list
+// is cut short or holds a sampling factor outside 1..4.
+void ReadJpegBlocks(QIODevice& device, TJpegInfo& info)
+{
+    struct TSampling {
+        int H;
+        int V;
+    };
+    std::vector<TSampling> sampling;
+    int maxH = 1;
+    int maxV = 1;
+    for (int i = 0; i < info.Components; ++i) {
+        uchar id;
+        uchar factors;
+        uchar table;
+        if (!ReadByte(device, id) || !ReadByte(device, factors) || !ReadByte(device, table))
+            return;
+        const TSampling s{factors >> 4, factors & 0x0F};
+        if (s.H < 1 || s.H > 4 || s.V < 1 || s.V > 4)
+            return;
+        maxH = std::max(maxH, s.H);
+        maxV = std::max(maxV, s.V);
+        sampling.push_back(s);
+    }
+    const auto ceilDiv = [](qint64 a, qint64 b) { return (a + b - 1) / b; };
+    qint64 blocks = 0;
+    for (const TSampling& s : sampling)
+        blocks += ceilDiv(ceilDiv(qint64(info.Width) * s.H, maxH), 8) * ceilDiv(ceilDiv(qint64(info.Height) * s.V, maxV), 8);
+    info.Blocks = blocks;
+}
+
+// The frame header read from the data, for the checks before a decoder allocates: false when the
+// header declares more than kMaxDecodePixels or more than the scan data can hold.
+bool FrameFitsData(const QByteArray& data)
+{
+    QBuffer header;
+    header.setData(data);
+    header.open(QIODevice::ReadOnly);
+    TJpegInfo info;
+    if (!ReadJpegInfo(header, info))
+        return true; // no frame header: the decoder itself refuses the stream
+    return IsDecodablePictureSize(info.Width, info.Height) && JpegDataCanFill(data, info);
+}
+
 } // namespace
+
+qint64 JpegScanDataBytes(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    const auto isRestart = [](uchar m) { return m >= 0xD0 && m <= 0xD7; };
+    qint64 total = 0;
+    qsizetype i = 2; // behind the start marker
+    while (i + 1 < n) {
+        if (p[i] != 0xFF || p[i + 1] == 0xFF) {
+            ++i; // stray or fill bytes between segments
+            continue;
+        }
+        const uchar marker = p[i + 1];
+        i += 2;
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue; // markers without a segment
+        if (i + 1 >= n)
+            break;
+        const int length = (int(p[i]) << 8) | p[i + 1];
+        if (length < 2)
+            break;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // The scan data runs to the next marker that is neither a stuffed zero nor a restart.
+        const qsizetype start = std::min(i, n);
+        qsizetype end = start;
+        for (;;) {
+            const void* ff = end < n ? std::memchr(p + end, 0xFF, size_t(n - end)) : nullptr;
+            if (!ff) {
+                end = n;
+                break;
+            }
+            end = static_cast<const uchar*>(ff) - p;
+            if (end + 1 >= n || (p[end + 1] != 0x00 && !isRestart(p[end + 1])))
+                break;
+            end += 2;
+        }
+        total += end - start;
+        i = end;
+    }
+    return total;
+}
+
+bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info)
+{
+    if (info.Arithmetic || info.Blocks <= 0)
+        return true;
+    return JpegScanDataBytes(data) * 8 >= info.Blocks;
+}
 
 bool ReadJpegInfo(QIODevice& device, TJpegInfo& info)
 {
@@ -107,7 +206,11 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info)
                 || !ReadByte(device, components))
                 return false;
             info.Components = components;
-            return info.Width > 0 && info.Height > 0 && components > 0;
+            if (info.Width <= 0 || info.Height <= 0 || components <= 0)
+                return false;
+            info.Arithmetic = marker >= 0xC9;
+            ReadJpegBlocks(device, info);
+            return true;
         }
         if (!device.skip(length - 2))
             return false;
@@ -153,14 +256,8 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
     if (!LooksLikeJpeg(data))
         return {};
     // The frame header decides before any decoder allocates for it.
-    {
-        QBuffer header;
-        header.setData(data);
-        header.open(QIODevice::ReadOnly);
-        TJpegInfo info;
-        if (ReadJpegInfo(header, info) && !IsDecodablePictureSize(info.Width, info.Height))
-            return {};
-    }
+    if (!FrameFitsData(data))
+        return {};
     TDecompressor handle(tjInitDecompress());
     if (!handle)
         return {};
@@ -303,15 +400,9 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     rgb32 = QImage();
     if (!LooksLikeJpeg(data))
         return false;
-    {
-        // The frame header decides before any decoder allocates for it.
-        QBuffer header;
-        header.setData(data);
-        header.open(QIODevice::ReadOnly);
-        TJpegInfo info;
-        if (ReadJpegInfo(header, info) && !IsDecodablePictureSize(info.Width, info.Height))
-            return false;
-    }
+    // The frame header decides before any decoder allocates for it.
+    if (!FrameFitsData(data))
+        return false;
     TRowDecoder decoder;
     if (!StartRowDecode(decoder, data))
         return false;

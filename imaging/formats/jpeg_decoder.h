@@ -26,11 +26,24 @@ struct TJpegInfo {
     int Width = 0;
     int Height = 0;
     int Components = 0;   // 1 grey, 3 colour, 4 CMYK/YCCK
+    // Filled when the frame header holds every component's sampling factors (1..4 each).
+    bool Arithmetic = false;   // arithmetic instead of Huffman entropy coding
+    qint64 Blocks = 0;         // 8x8 blocks of all components together
 };
 
 // Walks the markers up to the frame header. False when the data is not a JPEG stream or ends
 // before the frame header. The device's position is left behind the header.
 bool ReadJpegInfo(QIODevice& device, TJpegInfo& info);
+
+// The bytes of the entropy-coded scan data before the end marker (marker segments between the
+// scans are not counted).
+qint64 JpegScanDataBytes(const QByteArray& data);
+// False when the scan data is too short to hold the picture the frame header declares: every
+// block of every component is coded with at least one bit in Huffman-coded pictures (its DC
+// value), so a few hundred bytes cannot be a 17000x17000 picture, while the decoder would spend
+// seconds and, for a progressive picture, gigabytes of coefficients on it. Arithmetic-coded
+// pictures can code a flat block below one bit and are not judged.
+bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info);
 
 // True when the data starts like a JPEG stream (FF D8 FF).
 bool LooksLikeJpeg(const QByteArray& start);
@@ -39,8 +52,9 @@ bool LooksLikeJpeg(const QByteArray& start);
 // at least minWidth x minHeight; 0 asks for the full size. Null when the data cannot be decoded.
 // A stream with recoverable damage decodes as far as it goes. CMYK pictures, which the fast
 // decoder cannot turn into RGB, are decoded by Qt's JPEG reader. A frame above kMaxDecodePixels
-// gives null before anything is allocated, whatever size is asked for; a reduced decode
-// allocates the reduced picture only.
+// gives null before anything is allocated, whatever size is asked for, and so does a stream whose
+// scan data ends long before the declared size (JpegDataCanFill); a reduced decode allocates the
+// reduced picture only.
 QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
 // As DecodeJpeg, decoded straight into `format` (32-bit RGB, 32-bit ARGB or 24-bit RGB; other
 // formats are converted from 32-bit RGB): the same pixels as converting DecodeJpeg's result,

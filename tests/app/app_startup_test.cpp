@@ -17,6 +17,7 @@
 #include "catalogue_support.h"
 #include "common/test_util.h"
 #include "fake_order_interface.h"
+#include "foundation/resources/design_fallback.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
@@ -231,6 +232,7 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_FALSE(app.WarningMark.isNull());
     EXPECT_EQ(app.ClientID.size(), 38);
     EXPECT_EQ(GetSmartHintAnchor(), startup.MainWindow());
+    EXPECT_FALSE(DesignUnreadable());
     // Order pictures are written at the lab's JPEG quality (the demo asks for 92, not the default).
     EXPECT_EQ(GetOrderFilesJpgQuality(), 92);
     SetOrderFilesJpgQuality(90);
@@ -268,6 +270,16 @@ TEST_F(AppStartupTest, ANormalStartShowsTheStepsInOrderAndHandsTheMainWindowItsF
     EXPECT_EQ(app.Products, nullptr);
     EXPECT_EQ(app.OrderInterface, nullptr);
     EXPECT_EQ(app.OrderWorkflow, nullptr);
+}
+
+TEST_F(AppStartupTest, ADamagedDesignIsToldOnceWhenTheMainWindowIsThere)
+{
+    Write(QStringLiteral("Data/Design.dat"), "<?xml version=\"1.0\"?><design><button style=\"Green\"");
+    TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
+    ASSERT_EQ(startup.Run(), TStartupOutcome::Run);
+    EXPECT_TRUE(DesignUnreadable());
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), QByteArray(kDesignUnreadableText)), 1);
+    startup.Shutdown();
 }
 
 TEST_F(AppStartupTest, TheEndEmptiesTheEditorCachesFirst)

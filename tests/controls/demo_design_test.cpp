@@ -1,7 +1,10 @@
 // The demo lab's Design.dat read through the registry as the program reads it: no prompt, and
 // every style the program asks for is there.
-#include "controls/styles/skin_styles.h"
 #include "style_sheet_fixture.h"
+
+#include "controls/styles/builtin_design.h"
+#include "controls/styles/skin_styles.h"
+#include "foundation/resources/design_fallback.h"
 
 #include <QFile>
 
@@ -76,6 +79,44 @@ TEST_F(DemoDesignTest, ADisabledLabelKeepsItsFontAndOnlyDims)
         EXPECT_EQ(dimmed.GetStyle(), font.GetStyle());
         EXPECT_NE(dimmed.GetColor(), font.GetColor());
     }
+}
+
+// A Design.dat that does not parse: the prompt about it, then the built-in look for every
+// button the lab's names ask for, without a prompt for each missing name; a readable design
+// afterwards is the lab's look again.
+TEST_F(DemoDesignTest, AnUnreadableDesignGivesWayToTheBuiltInLook)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    WriteFile(project.filePath(QStringLiteral("Data/Design.dat")), "<?xml version=\"1.0\"?><design><button style=\"Green\"");
+    TECResourceManager manager;
+    manager.SetProjectDirectory(project.path());
+    manager.SetDataFolder(QStringLiteral("Data"));
+    manager.SetDesignFile(QStringLiteral("Design.dat"));
+    SetBuiltInDesign(kBuiltInDesign);
+    manager.ReloadDesign();
+
+    EXPECT_TRUE(DesignUnreadable());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked[0].Text.startsWith(QStringLiteral("Parse error in design config file"))) << Asked[0].Text.toStdString();
+    EXPECT_FALSE(Registry.StylesLoaded());
+    for (const char* name : {"Green", "NavIcon", "Standard"}) {
+        SCOPED_TRACE(name);
+        const auto* button = dynamic_cast<const TButtonStyle*>(Registry.GetStyleData("button", name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Color, 0xEBE7E4u); // "#E4E7EB": a light face, not the black of no style
+    }
+    EXPECT_EQ(Asked.size(), 1u) << AskedTexts().join('\n').toStdString();
+
+    WriteFile(project.filePath(QStringLiteral("Data/Design.dat")),
+              "<design><button style=\"Green\" color=\"#00FF00\"/></design>");
+    manager.ReloadDesign();
+    SetBuiltInDesign({});
+    EXPECT_FALSE(DesignUnreadable());
+    EXPECT_TRUE(Registry.StylesLoaded());
+    const auto* green = dynamic_cast<const TButtonStyle*>(Registry.GetStyleData("button", "Green"));
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->Color, 0x00FF00u);
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace woc::test {
 namespace {
@@ -95,6 +98,48 @@ TEST_F(XnfTest, TableElementsOutOfPlaceRaise)
             EXPECT_STREQ(e.what(), c.message);
         }
         // A page that failed leaves nothing behind in the viewer.
+        EXPECT_TRUE(Viewer->PageContainer()->findChildren<TECXNFPanel*>().isEmpty());
+    }
+}
+
+TEST_F(XnfTest, AnUnreadablePageOrAGiantElementIsRefusedInOneSentence)
+{
+    const int screens = 4 * std::max({Viewer->screen()->size().width(), Viewer->screen()->size().height(), 1024});
+    QByteArray deep = "<page>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<panel>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</panel>";
+    deep += "</page>";
+    struct Case {
+        const char* name;
+        QByteArray page;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nested beyond the reader's depth", deep, true},
+        {"not XML at all", "<page><panel", true},
+        {"a panel 2147483647 wide", "<page><panel width='2147483647' height='2147483647'/></page>", true},
+        {"a text far out", "<page><text left='2147483647' top='5'>x</text></page>", true},
+        {"a row taller than the limit", "<page><table cols='1'><tr rowheight='99999999'><td/></tr></table></page>", true},
+        {"a panel a screen wider than its limit",
+         "<page><panel width='" + QByteArray::number(screens + 1) + "' height='10'/></page>", true},
+        {"a panel at the limit", "<page><panel width='" + QByteArray::number(screens) + "' height='10'/></page>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(DataPath("Big.xnf"), c.page);
+        Asked.clear();
+        // The viewer reports what it could not show through the dialog service.
+        Viewer->SetXNFFile(QStringLiteral("{Data}\\Big.xnf"));
+        if (!c.refused) {
+            EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
+            ASSERT_NE(Viewer->ShownPage(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_TRUE(Asked[0].Text.endsWith(QLatin1String(kUnreadablePageText))) << Asked[0].Text.toStdString();
+        EXPECT_FALSE(Asked[0].Text.contains(QLatin1String("depth"), Qt::CaseInsensitive));
         EXPECT_TRUE(Viewer->PageContainer()->findChildren<TECXNFPanel*>().isEmpty());
     }
 }

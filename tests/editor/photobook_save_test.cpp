@@ -377,6 +377,36 @@ TEST_F(PhotoBookSaveTest, AMissingDocumentIsReportedAndRaised)
     EXPECT_EQ(Asked[0].Text, "Opening the file " + Target("Gone.pbf") + " failed.");
 }
 
+TEST_F(PhotoBookSaveTest, ADamagedBookNamesItsFileAndItsFaultAndMayBeKeptAside)
+{
+    // Cut short in the middle of an element: the reader's words reach the customer.
+    const QByteArray damaged("<?xml version=\"1.0\"?><photobook_def><page width=\"200\"");
+    for (const int answer : {kMrNo, kMrYes}) {
+        SCOPED_TRACE(answer);
+        const QString file = Target(QStringLiteral("Damaged.pbf"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged);
+        }
+        Answers({answer});
+        ActiveProductInfo().DocumentFile = file;
+        EXPECT_THROW(Editor->LoadDocument(), std::exception);
+        ASSERT_EQ(Asked.size(), 1u);
+        const QString text = Asked[0].Text;
+        const QString head = QStringLiteral("The photo book \"%1\" could not be loaded (").arg(file);
+        EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
+        EXPECT_GT(text.indexOf(QStringLiteral(")."), head.size()), head.size() + 1) << "a reason is given";
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Keep a copy of the damaged file as \"Damaged.pbf.damaged\"? The file "
+                                                 "itself stays unchanged.")))
+            << text.toStdString();
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), damaged);
+        EXPECT_EQ(QFileInfo::exists(file + QStringLiteral(".damaged")), answer == kMrYes);
+    }
+}
+
 // ---- The photo book page's questions ----
 
 TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)

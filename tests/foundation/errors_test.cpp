@@ -130,14 +130,29 @@ TEST_F(ErrorsTest, ImageErrorsGetOneSystemReport)
     EXPECT_TRUE(lines[5].contains(QRegularExpression(QStringLiteral("^RAM:\\d+MB/\\d+MB Belegt: \\d+%$"))));
     EXPECT_TRUE(lines[6].contains(QRegularExpression(QStringLiteral("^Swapdatei:\\d+MB/\\d+MB$"))));
     EXPECT_EQ(lines[7], QStringLiteral("GDIObjs=0"));
-    EXPECT_EQ(text, base + QStringLiteral(" (") + Utf8ToWide(e.Detail) + QStringLiteral(") @BC.PFSBMC.GBSCM"));
+    // The customer reads the detail; the report is for the support, in the report window.
+    EXPECT_EQ(text, base + QStringLiteral(" (orig) @BC.PFSBMC.GBSCM"));
     EXPECT_EQ(GetGDIErrorInfoText(), Utf8ToWide(e.Detail));
 
-    // 603 also gets the report, after its base text (the wide detail).
+    // 603 gets the report too, and shows none of it.
     TWOCError e603 = MakeWOCError(603, "T", {}, QStringLiteral("x"));
-    const QString text603 = Utf8ToWide(FormatWOCError(e603, true));
-    EXPECT_TRUE(text603.startsWith(QStringLiteral("x (Code=603\r\nT\r\n\r\n"))) << text603.toStdString();
-    EXPECT_TRUE(text603.endsWith(QStringLiteral("GDIObjs=0) [x] @T")));
+    EXPECT_EQ(Utf8ToWide(FormatWOCError(e603, true)), QStringLiteral("x [x] @T"));
+    EXPECT_TRUE(e603.Detail.startsWith("Code=603\r\nT\r\n\r\n"));
+
+    // A record formatted again (an exception raised anew under another tag) keeps one report and
+    // still shows only its detail, also one of several lines.
+    for (const QByteArray& detail : {QByteArray("orig"), QByteArray("line one\r\nline two")}) {
+        SCOPED_TRACE(detail.toStdString());
+        TWOCError first = MakeWOCError(600, "A", detail, QStringLiteral("p.jpg"));
+        (void)FormatWOCError(first, true);
+        TWOCError again = MakeWOCError(600, "B", first.Detail, QStringLiteral("p.jpg"));
+        const QString shown = Utf8ToWide(FormatWOCError(again, true));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(" (") + Utf8ToWide(detail) + QStringLiteral(") [p.jpg] @B")))
+            << shown.toStdString();
+        for (const char* report : {"Code=", "CPU:", "RAM:", "Swapdatei", "GDIObjs"})
+            EXPECT_FALSE(shown.contains(QLatin1String(report))) << report;
+        EXPECT_EQ(again.Detail.count("Swapdatei"), 1);
+    }
 
     // Formatting again, or a detail that already holds a report in any case, adds none.
     const QByteArray once = e.Detail;
@@ -209,7 +224,10 @@ TEST_F(ErrorsTest, LastErrorAndLog)
     const TWOCError last = GetLastWOCError();
     EXPECT_EQ(last.Code, 605);
     EXPECT_EQ(last.Detail, "orig"); // the stored copy has no report
-    EXPECT_TRUE(ReportLog().contains("Das Bild konnte nicht korrekt gespeichert werden. (Code=605"));
+    // The log has the customer's text and, for the support, the report.
+    EXPECT_TRUE(ReportLog().contains("Das Bild konnte nicht korrekt gespeichert werden. (orig) [w] @IU.Save"));
+    EXPECT_TRUE(ReportLog().contains("Code=605"));
+    EXPECT_TRUE(ReportLog().contains("Swapdatei:"));
     ClearLastWOCError();
     EXPECT_EQ(GetLastWOCError().Code, 0);
     EXPECT_TRUE(GetLastWOCError().Detail.isEmpty());

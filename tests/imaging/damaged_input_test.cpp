@@ -64,6 +64,114 @@ TEST(DamagedPictures, JpegFramesAboveTheCapAreRefusedAtEverySize)
     }
 }
 
+TEST(DamagedPictures, JpegDataEndingLongBeforeItsDeclaredSizeIsRefusedEarly)
+{
+    // 17000 x 17000 under the cap, in a few hundred bytes: the progressive one cost 23 s and
+    // 1.7 GB of coefficients for a thumbnail, the grey baseline one half a second of grey.
+    for (const char* name : {"jpeg-289mp-progressive-263b.jpg", "jpeg-289mp-grey-259b.jpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray data = Fixture(name);
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        TJpegInfo info;
+        ASSERT_TRUE(ReadJpegInfo(buffer, info));
+        EXPECT_EQ(QSize(info.Width, info.Height), QSize(17000, 17000));
+        EXPECT_TRUE(IsDecodablePictureSize(info.Width, info.Height));
+        EXPECT_EQ(info.Blocks, qint64(info.Components) * 2125 * 2125);
+        EXPECT_FALSE(JpegDataCanFill(data, info));
+        EXPECT_TRUE(DecodeJpeg(data, 160, 120).isNull());
+        EXPECT_TRUE(DecodeJpeg(data).isNull());
+        QImage rgb24;
+        QImage rgb32;
+        EXPECT_FALSE(DecodeJpegPair(data, rgb24, rgb32));
+        // The thumbnail gives none; the preview and the full picture answer with the picture error.
+        TBitmapWrapper wrapper(FixtureFile(name), false);
+        EXPECT_TRUE(wrapper.GetThumbnail(160, 120).isNull());
+        EXPECT_EQ(WrapperErrorCode(FixtureFile(name), false, true), 603);
+        EXPECT_EQ(WrapperErrorCode(FixtureFile(name), false, false), 603);
+    }
+}
+
+TEST(DamagedPictures, JpegDataRuleKeepsFlatAndCutShortPictures)
+{
+    // The rule's floor is one bit per block: a flat picture written with optimized tables comes
+    // nearest to it and must still decode, in every way Qt's writer can write it.
+    QImage flat(3000, 2000, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QImage noisy(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 7 + y * 13) & 0xFF, (x * y) & 0xFF, (x ^ y) & 0xFF));
+    struct Case {
+        const char* name;
+        const QImage& picture;
+        bool grey;
+        bool progressive;
+        bool optimized;
+        double kept;   // share of the file kept
+    };
+    const Case cases[] = {
+        {"flat baseline", flat, false, false, false, 1.0},
+        {"flat baseline optimized", flat, false, false, true, 1.0},
+        {"flat progressive optimized", flat, false, true, true, 1.0},
+        {"flat grey progressive optimized", flat, true, true, true, 1.0},
+        {"photo cut to half", noisy, false, false, false, 0.5},
+        {"progressive photo cut to half", noisy, false, true, false, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data;
+        {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(75);
+            writer.setProgressiveScanWrite(c.progressive);
+            writer.setOptimizedWrite(c.optimized);
+            ASSERT_TRUE(writer.write(c.grey ? c.picture.convertToFormat(QImage::Format_Grayscale8) : c.picture));
+        }
+        data.truncate(qsizetype(data.size() * c.kept));
+        QBuffer header;
+        header.setData(data);
+        header.open(QIODevice::ReadOnly);
+        TJpegInfo info;
+        ASSERT_TRUE(ReadJpegInfo(header, info));
+        EXPECT_GT(info.Blocks, 0);
+        EXPECT_TRUE(JpegDataCanFill(data, info)) << JpegScanDataBytes(data) << " bytes for " << info.Blocks;
+        EXPECT_EQ(DecodeJpeg(data, 160, 120).size(), JpegScaledSize(info.Width, info.Height, 160, 120));
+    }
+}
+
+TEST(DamagedPictures, JpegScanDataCountsOnlyTheCodedBytes)
+{
+    // Segments before and between the scans, stuffed zeros, restarts, fill bytes and what
+    // follows the end marker.
+    const QByteArray seg = QByteArray::fromHex("FFFE0005414243");          // a comment
+    const QByteArray sos = QByteArray::fromHex("FFDA0008010100003F00");    // a scan header
+    const QByteArray scan1 = QByteArray::fromHex("0102FF0003FFD00405");     // 9 bytes
+    const QByteArray scan2 = QByteArray::fromHex("AABB");                   // 2 bytes
+    const QByteArray soi = QByteArray::fromHex("FFD8");
+    const QByteArray eoi = QByteArray::fromHex("FFD9");
+    struct Case {
+        const char* name;
+        QByteArray data;
+        qint64 bytes;
+    };
+    const Case cases[] = {
+        {"one scan", soi + seg + sos + scan1 + eoi, 9},
+        {"two scans, a segment and fill bytes between", soi + sos + scan1 + QByteArray::fromHex("FFFF") + seg + sos + scan2 + eoi, 11},
+        {"bytes after the end", soi + sos + scan2 + eoi + sos + scan1, 2},
+        {"cut inside the scan", soi + sos + scan1.left(4), 4},
+        {"cut inside the scan header", soi + sos.left(6), 0},
+        {"no scan", soi + seg + eoi, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JpegScanDataBytes(c.data), c.bytes);
+    }
+}
+
 TEST(DamagedPictures, PcxHeaderLargerThanItsDataIsRefusedBeforeAllocating)
 {
     const QByteArray data = Fixture("pcx-huge-dimensions.pcx");

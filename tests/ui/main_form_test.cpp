@@ -31,6 +31,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -83,7 +84,12 @@ public:
     bool CheckProductAllowed(const QByteArray& key) override { return !key.isEmpty(); }
     bool IsProductAllowed(const QByteArray&) override { return false; }
     TShellProductType ProductType(const QByteArray&) override { return ptPrints; }
-    QByteArray DocumentProductId(const QString&) override { return "Book_A4"; }
+    // Reads the file as the program does when ReadDocuments is set.
+    bool ReadDocuments = false;
+    QByteArray DocumentProductId(const QString& file) override
+    {
+        return ReadDocuments ? TMainFormHost::DocumentProductId(file) : QByteArray("Book_A4");
+    }
     bool CatalogueHolds(const QByteArray&) override { return true; }
     QString EditedDocumentFile() override { return EditedFile; }
     void AddAndEditPhotobookRef(const QString& file) override { Calls << "AddAndEditPhotobookRef " + file; }
@@ -413,6 +419,25 @@ TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
     EXPECT_EQ(SendWOCMessage(form.get(), CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data)), 1);
     EXPECT_EQ(received, (QStringList{QString::number(kActOpenPhotobook), book, QStringLiteral("CmdLineCall")}));
     EXPECT_TRUE(host->Calls.contains("AddAndEditPhotobookRef " + book));
+}
+
+TEST_F(MainFormTest, ADamagedPhotoBookNamesItsFileAndItsFaultInsteadOfNothing)
+{
+    const QString book = folder.filePath(QStringLiteral("Damaged.pbf"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><photobook_def><page");
+    }
+    host->ReadDocuments = true;
+    asked.clear();
+    Dispatch(kActOpenPhotobook, {book});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Text.startsWith(QStringLiteral("The photo book \"%1\" could not be loaded (").arg(book)))
+        << asked[0].Text.toStdString();
+    EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.pbf.damaged\"?")));
+    EXPECT_FALSE(host->Calls.contains("OpenPhotobookFile " + book));
+    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".damaged"))); // the answer was Cancel
 }
 
 TEST_F(MainFormTest, UpdateNoticesAnswerTheWaitingWorker)

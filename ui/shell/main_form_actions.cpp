@@ -1,6 +1,7 @@
 // The main window's action dispatcher: the frame every action runs in, and the cases.
 #include "ui/shell/main_form.h"
 
+#include "app/cart/cart_commands.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
@@ -495,7 +496,14 @@ void TMainForm::OpenPhotobook(const QStringList& args)
     }
     if (!QFileInfo(first).isFile())
         return;
-    const QByteArray product = m_host->DocumentProductId(first);
+    QByteArray product;
+    try {
+        product = m_host->DocumentProductId(first);
+    } catch (const std::exception& e) {
+        // A damaged book names itself and what is wrong; the file stays as it is.
+        ReportDamagedFile(LanguageTextOrKey("photo book"), first, DamagedFileReason(e));
+        return;
+    }
     if (!m_host->CheckProductAllowed(product))
         return;
     if (Is(args.value(1), "CmdLineCall")) {
