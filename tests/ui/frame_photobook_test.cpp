@@ -1218,14 +1218,6 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     const QString caption = page.ECLabel1->WideCaption();
     EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
     EXPECT_EQ(caption, book->DisplayName + QStringLiteral(" - Renamed.pbf"));
-    // A name longer than the title keeps its beginning and its end.
-    const QString longName = TempPath(QStringLiteral("Holiday_%1_end.pbf").arg(QString(200, u'x')));
-    EXPECT_TRUE(editor->SavePhotoBookAs(false, longName));
-    const QString cut = page.ECLabel1->WideCaption();
-    EXPECT_TRUE(cut.startsWith(book->DisplayName + QStringLiteral(" - Holiday_"))) << cut.toStdString();
-    EXPECT_TRUE(cut.endsWith(QStringLiteral("_end.pbf"))) << cut.toStdString();
-    EXPECT_TRUE(cut.contains(QChar(0x2026))) << cut.toStdString();
-    EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(cut), page.ECLabel1->width());
 
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;

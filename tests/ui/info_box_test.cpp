@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLayout>
+
+#include <algorithm>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -281,23 +283,33 @@ TEST_F(InfoBoxTest, TheApplicationsDialogsAndTheCustomButtonDialogGoThroughTheBo
     QWidget main;
     InstallInfoBox(&main);
     std::vector<QString> names;
+    // The desktop orders the buttons; the test presses the one it names, else the first.
+    QString press;
     auto record = [&](TFormInfoBox& box) {
         names.clear();
-        for (TECButton* b : box.Buttons)
+        TECButton* pressed = box.Buttons.front();
+        for (TECButton* b : box.Buttons) {
             names.push_back(b->objectName());
-        box.Buttons.front()->Click();
+            if (b->objectName() == press)
+                pressed = b;
+        }
+        pressed->Click();
     };
+    press = QStringLiteral("YesToAllButton");
     OnNextModal([&](QWidget* modal) { record(*qobject_cast<TFormInfoBox*>(modal)); });
     EXPECT_EQ(App.ShowMessageDialog("Folder import", mlLeft, mkConfirmation, {B::bYesToAll, B::bYes, B::bNo}, 0, 0),
               10);
-    EXPECT_EQ(names, (std::vector<QString>{"YesToAllButton", "YesButton", "NoButton"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<QString>{"NoButton", "YesButton", "YesToAllButton"}));
+    press = QStringLiteral("CustomButton_0");
 
     OnNextModal([&](QWidget* modal) { record(*qobject_cast<TFormInfoBox*>(modal)); });
     TCustomButtonDlgArgs args;
     args.DlgType = mkWarning;
     args.Buttons = {B::bCancel};
     EXPECT_EQ(ShowCustomButtonDlg(nullptr, "Which one?", args, {{"Keep", 300}}), 300);
-    EXPECT_EQ(names, (std::vector<QString>{"CustomButton_0", "CancelButton"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<QString>{"CancelButton", "CustomButton_0"}));
     SetCustomButtonDlgHandler({}, nullptr);
 }
 

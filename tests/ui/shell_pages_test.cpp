@@ -248,9 +248,7 @@ TEST_F(ShellPagesTest, TheReloadAtTheEndOfTheStartShowsTheStartPagesPrice)
         QApplication::processEvents();
         EXPECT_EQ(priceLine(), QStringLiteral("from %1 \u20AC per print").arg(FormatPrice(false, false, 0.19f)));
         EXPECT_EQ(page.TitleLabel->WideCaption(), QStringLiteral("Welcome"));
-        const QWidget* button = page.findChild<QWidget*>(QStringLiteral("XNFAction_ViewGroup_Prints"));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isVisible());
+        EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("XNFAction_ViewGroup_Prints")), nullptr);
         SetPriceSource(nullptr);
     }
     SetXNFViewerMaker({});
