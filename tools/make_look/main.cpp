@@ -678,6 +678,67 @@ constexpr int kShadowTop = 2;
 constexpr int kShadowBottom = 6;
 constexpr int kOverlayEdge = 2 * kGrid;
 
+// The icons of the navigation bar's places, 16 pixels, one picture per button state in the
+// colour of that state (white on the pressed bar button of the place shown).
+TPicture NavigationIcon(const std::string& name, const char* state, const char* colour)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Nav\\" + name + "_" + state + ".png";
+    picture.Width = 4 * kGrid;
+    picture.Height = 4 * kGrid;
+    picture.Draw = [name, colour](QPainter& p, QSize) {
+        const QColor ink = C(colour);
+        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (name == "Home") {
+            p.drawPolyline(QPolygonF({QPointF(1.5, 8), QPointF(8, 2), QPointF(14.5, 8)}));
+            p.drawPolyline(QPolygonF({QPointF(3.75, 6.5), QPointF(3.75, 14.25), QPointF(12.25, 14.25), QPointF(12.25, 6.5)}));
+            p.drawRect(QRectF(6.75, 10, 2.5, 4.25));
+        } else if (name == "Prints") {
+            p.drawRect(QRectF(4.75, 1.75, 9.5, 8));
+            p.setBrush(C(P.Surface));
+            p.drawRect(QRectF(1.75, 5.75, 9.5, 8.5));
+            p.drawPolyline(QPolygonF({QPointF(2.5, 13), QPointF(5.5, 9.5), QPointF(7.5, 11.5), QPointF(8.75, 10.25),
+                                      QPointF(10.5, 12.5)}));
+        } else if (name == "PhotoBook") {
+            QPainterPath book;
+            book.moveTo(8, 4);
+            book.cubicTo(6, 2.5, 3.5, 2.5, 1.5, 3.25);
+            book.lineTo(1.5, 13.5);
+            book.cubicTo(3.5, 12.75, 6, 12.75, 8, 14.25);
+            book.cubicTo(10, 12.75, 12.5, 12.75, 14.5, 13.5);
+            book.lineTo(14.5, 3.25);
+            book.cubicTo(12.5, 2.5, 10, 2.5, 8, 4);
+            book.lineTo(8, 14.25);
+            p.drawPath(book);
+        } else if (name == "Organize") {
+            p.drawPolygon(QPolygonF({QPointF(1.5, 3.25), QPointF(6, 3.25), QPointF(7.5, 5), QPointF(14.5, 5),
+                                     QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
+            p.drawLine(QPointF(1.5, 7.25), QPointF(14.5, 7.25));
+        } else if (name == "Prices") {
+            p.drawPolygon(QPolygonF({QPointF(8.5, 1.75), QPointF(14.25, 1.75), QPointF(14.25, 7.5), QPointF(7.5, 14.25),
+                                     QPointF(1.75, 8.5)}));
+            p.drawEllipse(QPointF(11.25, 4.75), 1.1, 1.1);
+        } else if (name == "Order") {
+            p.drawPolyline(QPolygonF({QPointF(1, 2.25), QPointF(3.25, 2.25), QPointF(5, 10.25), QPointF(13, 10.25),
+                                      QPointF(14.5, 4.75), QPointF(4, 4.75)}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawEllipse(QPointF(6, 13.25), 1.4, 1.4);
+            p.drawEllipse(QPointF(12, 13.25), 1.4, 1.4);
+        } else if (name == "Settings") {
+            p.drawEllipse(QPointF(8, 8), 2.25, 2.25);
+            for (int i = 0; i < 8; ++i) {
+                const qreal a = i * M_PI / 4;
+                p.drawLine(QPointF(8 + 4.5 * std::cos(a), 8 + 4.5 * std::sin(a)),
+                           QPointF(8 + 6.5 * std::cos(a), 8 + 6.5 * std::sin(a)));
+            }
+            p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+        }
+    };
+    return picture;
+}
+
 TLookPart XnfPages()
 {
     TLookPart part;
@@ -685,8 +746,17 @@ TLookPart XnfPages()
     part.Styles = {
         {"font", "ProductTitle", {{"master", "Standard"}, {"bold", "true"}, {"color", P.TextStrong}}},
         {"label", "ProductTitle", {{"transparent", "true"}, {"align", "left"}, {"font", "ProductTitle"}}},
-        // The buttons of the navigation bar: plain, all of one width so the bar has even gaps.
-        {"button", "NavButton", {{"master", "Grey"}, {"minimum_width", N(26 * kGrid)}}},
+        // The buttons of the navigation bar: plain, all of one width so the bar has even gaps,
+        // each with the icon of its place; the place shown is the one solid accent button.
+        {"button",
+         "NavButton",
+         {{"master", "Grey"},
+          {"image_id_mask", "Skins\\Buttons\\%s\\Nav.png"},
+          {"minimum_width", N(30 * kGrid)},
+          {"indiv_path", "Skins\\Nav\\%s_%s.png"},
+          {"indiv_image_usage", "iconleft"},
+          {"fill_space", "center"},
+          {"font_down", "ButtonText"}}},
         // A light strip with a hairline below, as high as the bar (83 pixels).
         {"panel",
          "AppNavigation",
@@ -734,6 +804,21 @@ TLookPart XnfPages()
           {"over_link_color", P.AccentPressed},
           {"visited_link_color", P.Accent}}},
     };
+    const TButtonColours navigation[] = {
+        {P.Surface, P.Line},          // Up
+        {P.Surface, P.Accent},        // Focus
+        {P.Window, P.LineStrong},     // High
+        {P.Raised, P.LineStrong},     // Press
+        {P.Accent, P.AccentPressed},  // Down: the place shown
+        {P.Window, P.LineSoft},       // Dis
+    };
+    const char* const inks[] = {P.Text, P.Accent, P.Accent, P.AccentPressed, P.TextOnAccent, P.TextDisabled};
+    for (int i = 0; i < 6; ++i) {
+        const std::string state = kButtonStates[i];
+        part.Pictures.push_back(ButtonPicture("Nav", kButtonStates[i], navigation[i], state == "Focus", state == "Press"));
+        for (const char* icon : {"Home", "Prints", "PhotoBook", "Organize", "Prices", "Order", "Settings"})
+            part.Pictures.push_back(NavigationIcon(icon, kButtonStates[i], inks[i]));
+    }
     part.Pictures.push_back({"Skins\\Panels\\Navigation.png", kGrid, kGrid, [](QPainter& p, QSize s) {
                                  p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Header));
                                  p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.Line));
