@@ -739,6 +739,121 @@ TPicture NavigationIcon(const std::string& name, const char* state, const char* 
     return picture;
 }
 
+// The start page's product pictures, one per product card: small drawings of a print, a photo
+// book, a calendar and a canvas, each showing the demo photos' landscape (sky, sun and hill).
+constexpr int kStartPictureWidth = 22 * kGrid;
+constexpr int kStartPictureHeight = 18 * kGrid;
+
+void Landscape(QPainter& p, const QRectF& r)
+{
+    p.save();
+    p.setClipRect(r);
+    p.setPen(Qt::NoPen);
+    p.fillRect(r, QColor("#8EC5E8"));
+    p.setBrush(QColor("#F6C945"));
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.3), r.height() * 0.14, r.height() * 0.14);
+    QPainterPath hill;
+    hill.moveTo(r.left(), r.top() + r.height() * 0.68);
+    hill.cubicTo(r.left() + r.width() * 0.35, r.top() + r.height() * 0.45, r.left() + r.width() * 0.6,
+                 r.top() + r.height() * 0.8, r.right(), r.top() + r.height() * 0.6);
+    hill.lineTo(r.right(), r.bottom());
+    hill.lineTo(r.left(), r.bottom());
+    hill.closeSubpath();
+    p.setBrush(QColor("#5B9B4A"));
+    p.drawPath(hill);
+    p.restore();
+}
+
+// A white photo print with a border and a soft edge, turned by the angle (degrees).
+void Print(QPainter& p, const QPointF& centre, qreal width, qreal height, qreal angle)
+{
+    p.save();
+    p.translate(centre);
+    p.rotate(angle);
+    const QRectF paper(-width / 2, -height / 2, width, height);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 30));
+    p.drawRect(paper.translated(1, 1.5));
+    p.setPen(QPen(C(P.Line), 1));
+    p.setBrush(C(P.Surface));
+    p.drawRect(paper);
+    Landscape(p, paper.adjusted(3, 3, -3, -3));
+    p.restore();
+}
+
+TPicture StartPicture(const std::string& name, std::function<void(QPainter&, qreal, qreal)> draw)
+{
+    return {"Skins\\Start\\" + name + ".png", kStartPictureWidth, kStartPictureHeight,
+            [draw](QPainter& p, QSize s) { draw(p, qreal(s.width()), qreal(s.height())); }};
+}
+
+std::vector<TPicture> StartPictures()
+{
+    std::vector<TPicture> pictures;
+    pictures.push_back(StartPicture("Prints", [](QPainter& p, qreal w, qreal h) {
+        Print(p, QPointF(w * 0.42, h * 0.5), 50, 38, -8);
+        Print(p, QPointF(w * 0.6, h * 0.52), 50, 38, 6);
+    }));
+    pictures.push_back(StartPicture("PhotoBook", [](QPainter& p, qreal w, qreal h) {
+        // An open book: two pages on a dark cover, a photo on each page.
+        const QRectF cover(w * 0.06, h * 0.16, w * 0.88, h * 0.7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRoundedRect(cover.translated(1, 2), 3, 3);
+        p.setBrush(C(P.AccentPressed));
+        p.drawRoundedRect(cover, 3, 3);
+        const QRectF left(cover.left() + 3, cover.top() + 3, cover.width() / 2 - 4, cover.height() - 6);
+        const QRectF right(cover.center().x() + 1, cover.top() + 3, cover.width() / 2 - 4, cover.height() - 6);
+        for (const QRectF& page : {left, right}) {
+            p.setPen(QPen(C(P.Line), 1));
+            p.setBrush(C(P.Surface));
+            p.drawRect(page);
+        }
+        Landscape(p, left.adjusted(5, 6, -5, -12));
+        Landscape(p, right.adjusted(5, 6, -5, -12));
+        p.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        p.drawLine(QPointF(cover.center().x(), cover.top() + 3), QPointF(cover.center().x(), cover.bottom() - 3));
+    }));
+    pictures.push_back(StartPicture("Calendar", [](QPainter& p, qreal w, qreal h) {
+        // A wall calendar: a photo above the month's grid, held by a spiral.
+        const QRectF sheet(w * 0.24, h * 0.1, w * 0.52, h * 0.84);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRect(sheet.translated(1, 2));
+        p.setPen(QPen(C(P.Line), 1));
+        p.setBrush(C(P.Surface));
+        p.drawRect(sheet);
+        Landscape(p, QRectF(sheet.left() + 4, sheet.top() + 6, sheet.width() - 8, sheet.height() * 0.48));
+        p.setPen(Qt::NoPen);
+        p.setBrush(C(P.LineStrong));
+        const qreal top = sheet.top() + sheet.height() * 0.62;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 6; ++column)
+                p.drawRect(QRectF(sheet.left() + 5 + column * (sheet.width() - 10) / 6, top + row * 5, 3.5, 2.5));
+        p.setPen(QPen(C(P.TextMuted), 1.25));
+        for (int ring = 0; ring < 5; ++ring) {
+            const qreal x = sheet.left() + 6 + ring * (sheet.width() - 12) / 4;
+            p.drawLine(QPointF(x, sheet.top() - 2), QPointF(x, sheet.top() + 3));
+        }
+    }));
+    pictures.push_back(StartPicture("WallPicture", [](QPainter& p, qreal w, qreal h) {
+        // A canvas on its stretcher, seen slightly from the side: the picture wraps its edge.
+        const QRectF front(w * 0.14, h * 0.12, w * 0.66, h * 0.72);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 35));
+        p.drawRect(front.translated(3, 3));
+        QPolygonF side({front.topRight(), front.topRight() + QPointF(6, 3), front.bottomRight() + QPointF(6, -1),
+                        front.bottomRight()});
+        p.setBrush(QColor("#4A7F3C"));
+        p.drawPolygon(side);
+        Landscape(p, front);
+        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(front);
+    }));
+    return pictures;
+}
+
 TLookPart XnfPages()
 {
     TLookPart part;
@@ -819,6 +934,8 @@ TLookPart XnfPages()
         for (const char* icon : {"Home", "Prints", "PhotoBook", "Organize", "Prices", "Order", "Settings"})
             part.Pictures.push_back(NavigationIcon(icon, kButtonStates[i], inks[i]));
     }
+    for (TPicture& picture : StartPictures())
+        part.Pictures.push_back(std::move(picture));
     part.Pictures.push_back({"Skins\\Panels\\Navigation.png", kGrid, kGrid, [](QPainter& p, QSize s) {
                                  p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Header));
                                  p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.Line));
