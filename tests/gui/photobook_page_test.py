@@ -3,12 +3,14 @@
 the designer with the page strip below; the next-page button, clicked with real X input, shows
 the next page; the preview, the full-screen 3D window of the book's scene, opens and a click closes
 it on the same page, with no message in the way; the demo calendar handed over next replaces the
-book; no sanitizer report.
+book, and a copy of the book with a 200-character file name shows its name cut in the middle in the
+heading; no sanitizer report.
 
   photobook_page_test.py --program PATH --source-root DIR [--xclick PATH]
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
@@ -75,6 +77,19 @@ def run(args, work):
         h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
                      "the calendar in the page", process)
         check(text_of(client, "PageNameLabel") not in ("", None), "the calendar's first page has no name")
+
+        # A book whose file name is far longer than the heading: the heading keeps the product,
+        # the name's beginning and its end, cut in the middle, and fits its label.
+        long_name = "Holiday_%s_end.pbf" % ("x" * 200)
+        shutil.copy2(os.path.join(folder, "Data", "Documents", "DemoPhotoBook.pbf"),
+                     os.path.join(folder, "Data", "Documents", long_name))
+        open_demo_document(folder, home, socket_path, long_name)
+        h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Photo book A4 landscape - Holiday_"), 180,
+                     "the long-named book in the page", process)
+        title = text_of(client, "ECLabel1")
+        check(title.endswith("_end.pbf") and "\u2026" in title, "the heading is not cut in the middle: %r" % title)
+        headings = [t for t in client.request(cmd="texts")["texts"] if t.get("name") == "ECLabel1" and t.get("text") == title]
+        check(headings and not any(t.get("clipped") for t in headings), "the heading %r is cut by its label" % title)
         client.close()
     finally:
         errors = h.stop_program(process)
