@@ -6,6 +6,12 @@ home, configuration and temporary folder of the run's own, so nothing of the use
 written. Through the program's test socket (one JSON object per line) the caller finds controls
 by object name, lists windows, photographs them and has action numbers run; clicks are real X
 input, by xdotool when it is installed, else by the project's woc_xclick.
+
+The rule for every GUI test and screenshot step: the socket only finds things (object names,
+places, texts, state) and waits for the program. Whatever a customer does goes through real X
+input: clicks, keys, typing, drags (xdotool mousedown, a stepwise mousemove, mouseup), the file
+dialog typed into. An "action:" or "sample:" shortcut stays only where no button, menu or key
+reaches the place yet or where the demo data cannot make the state; its line says why.
 """
 
 import argparse

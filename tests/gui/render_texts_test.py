@@ -8,6 +8,10 @@ test socket lists the texts the shown windows show, and a text fails when it
   - holds a German word of a short list in the English demo;
   - is cut by its own label or button.
 
+A text the program fills in after the page shows is waited for (the start page's "from" price
+comes with the reload at the end of the start; the start page's product group button must be
+shown then too: the first step waits for it).
+
   render_texts_test.py --program PATH --source-root DIR [--xclick PATH] [--steps FILE] [--only PNG,...]
 """
 
@@ -33,6 +37,19 @@ def faults_of(entry):
     return faults
 
 
+def shown_faults(client, png):
+    faults, seen = [], set()
+    for entry in client.request(cmd="texts")["texts"]:
+        key = (entry.get("window"), entry.get("name"), entry.get("text"))
+        if key in seen:
+            continue
+        seen.add(key)
+        for fault in faults_of(entry):
+            faults.append("%s: %s/%s (%s) %r: %s" % (png, entry.get("window"), entry.get("name"), entry.get("class"),
+                                                     entry.get("text")[:120], fault))
+    return faults
+
+
 def run(args, work):
     steps = shots.read_steps(args.steps)
     if args.only:
@@ -51,23 +68,26 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
         click = None
         for png, step, wait, _shot, after in steps:
-            if click is None and "click:" in step + after:
+            if click is None and "click" in step + after:
                 click = h.clicker(args.xclick)
             shots.perform(client, click, step, process, (folder, home, socket_path))
             if wait != "-":
                 client.wait_visible(wait, 60, process)
-            shots.wait_idle(client, process, 120)
+            shots.wait_idle(client, process, 120, wait)
             time.sleep(0.3)  # the page's first paint places what it lays out while painting
             if not args.only or png in wanted:
-                seen = set()
-                for entry in client.request(cmd="texts")["texts"]:
-                    key = (entry.get("window"), entry.get("name"), entry.get("text"))
-                    if key in seen:
-                        continue
-                    seen.add(key)
-                    for fault in faults_of(entry):
-                        failures.append("%s: %s/%s (%s) %r: %s" % (png, entry.get("window"), entry.get("name"),
-                                                                  entry.get("class"), entry.get("text")[:120], fault))
+                found = []
+
+                def settled():
+                    found[:] = shown_faults(client, png)
+                    return not found
+
+                # A text the program fills in after the page shows (the start page's prices
+                # after the start's reload) is waited for; what is still wrong then fails.
+                try:
+                    h.wait_until(settled, 30, "the texts of " + png, process)
+                except h.HarnessError:
+                    failures.extend(found)
             shots.perform(client, click, after, process, (folder, home, socket_path))
         client.close()
     finally:

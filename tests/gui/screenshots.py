@@ -15,6 +15,9 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
+# The room a scroll bar may take at a tree's right and bottom edges.
+SCROLL_BAR = 20
+
 
 def read_steps(path):
     steps = []
@@ -65,22 +68,53 @@ def perform(client, click, step, process, program=None):
         client.wait_visible(rest, 30, process)
         h.click_control(client, click, rest)
     elif kind == "rightclick":
-        # On a tree: its selected folder (else its first); on anything else: its middle.
+        # On a tree: its selected folder (else its first) where the row lies wholly inside the
+        # tree, clear of its scroll bars; the row's part the tree shows is clicked (a row of a
+        # tree scrolled sideways reaches past its right edge). On anything else: its middle.
         client.wait_visible(rest, 30, process)
         control = client.find(rest)
-        nodes = [n for n in control.get("nodes", []) if n["selected"]] or control.get("nodes", [])
-        box = nodes[0] if nodes else control
-        subprocess.run(["xdotool", "mousemove", "--sync", str(box["x"] + box["width"] // 2),
-                        str(box["y"] + box["height"] // 2), "click", "3"], check=True, timeout=60)
+        left, top = control["x"], control["y"]
+        right, bottom = left + control["width"] - SCROLL_BAR, top + control["height"] - SCROLL_BAR
+
+        def whole(n):
+            return n["y"] >= top and n["y"] + n["height"] <= bottom and max(n["x"], left) < right
+
+        # A selected folder cut by the bottom edge is scrolled into view with the mouse wheel.
+        for _ in range(10):
+            selected = [n for n in control.get("nodes", []) if n["selected"]]
+            if not selected or whole(selected[0]) or selected[0]["y"] < top:
+                break
+            subprocess.run(["xdotool", "mousemove", "--sync", str((left + right) // 2), str((top + bottom) // 2),
+                            "click", "5"], check=True, timeout=60)
+            h.wait_until(lambda: client.find(rest)["nodes"] != control["nodes"], 10, "the tree to scroll", process)
+            control = client.find(rest)
+        shown = [n for n in control.get("nodes", []) if whole(n)]
+        nodes = [n for n in shown if n["selected"]] or shown
+        if nodes:
+            x = (max(nodes[0]["x"], left) + min(nodes[0]["x"] + nodes[0]["width"], right)) // 2
+            y = nodes[0]["y"] + nodes[0]["height"] // 2
+        else:
+            x, y = left + control["width"] // 2, top + control["height"] // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "3"], check=True, timeout=60)
+    elif kind == "clickat":
+        # A real click at a point of a control, given from its top left corner: an entry of a
+        # list whose entries the socket does not tell (the wizard's page layouts).
+        name, dx, dy = rest.rsplit(":", 2)
+        control = client.wait_visible(name, 30, process)
+        click(control["x"] + int(dx), control["y"] + int(dy))
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
     else:
         raise h.HarnessError("unknown step " + step)
 
 
-def wait_idle(client, process, timeout=60):
+def wait_idle(client, process, timeout=60, wait="-"):
     """Waits until the program reads no folder, makes no rows and loads no pictures, twice in a
-    row: a thumbnail that has just been loaded is painted by an event after the answer."""
+    row: a thumbnail that has just been loaded is painted by an event after the answer. Then,
+    unless the step waits for it or for a message asked under it, for the progress window
+    ("Editor is loading", ...) to go, for a while: a page photographed under it shows its heading
+    and prices from before the load; a window that keeps it open (the prints wizard's check)
+    is photographed with it."""
     calm = [0]
 
     def idle():
@@ -88,6 +122,18 @@ def wait_idle(client, process, timeout=60):
         return calm[0] >= 2
 
     h.wait_until(idle, timeout, "the program to become idle", process)
+    if wait.split("/")[0] in ("ProgressForm", "FormInfoBox"):
+        return
+
+    def loaded():
+        progress = client.find("ProgressForm")
+        return not (progress and progress["visible"])
+
+    try:
+        h.wait_until(loaded, 20, "the progress window to go", process)
+    except h.HarnessError:
+        if process.poll() is not None:
+            raise
 
 
 def main():
@@ -116,12 +162,12 @@ def main():
             click = None
             for png, step, wait, shot, after in steps:
                 try:
-                    if click is None and "click:" in step + after:
+                    if click is None and "click" in step + after:
                         click = h.clicker(args.xclick)
                     perform(client, click, step, process, (folder, home, socket_path))
                     if wait != "-":
                         client.wait_visible(wait, 30, process)
-                    wait_idle(client, process)
+                    wait_idle(client, process, wait=wait)
                     time.sleep(0.3)  # let the page finish its first paint
                     path = os.path.join(out, png + ".png")
                     if shot == "screen":
