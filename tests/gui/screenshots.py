@@ -23,7 +23,7 @@ def read_steps(path):
     steps = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
-            line = line.strip()
+            line = line.split(" #", 1)[0].strip()  # the reason a line gives for its step
             if not line or line.startswith("#"):
                 continue
             columns = line.split()
