@@ -692,6 +692,9 @@ void TMainForm::OnUploadProgress(int code)
             SendWOCMessage(page, kUploadProgressMessage, code);
         ButtonPanel->setEnabled(false);
         m_uploadRunning = true;
+        // The order workflow asks it before a Yes to "terminate the connection?" cancels.
+        if (m_app.OrderWorkflow != nullptr)
+            m_app.OrderWorkflow->UploadRunning = true;
         break;
     case kUploadProgressUpdate:
         if (upload)
@@ -699,6 +702,8 @@ void TMainForm::OnUploadProgress(int code)
         break;
     case kUploadProgressEnd: {
         m_uploadRunning = false;
+        if (m_app.OrderWorkflow != nullptr)
+            m_app.OrderWorkflow->UploadRunning = false;
         const bool wasCurrent = upload && m_app.CurrentPage == upload.data();
         if (upload) {
             SendWOCMessage(upload, kUploadProgressMessage, code);
