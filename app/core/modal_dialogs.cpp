@@ -168,6 +168,10 @@ int ShowFrameInDialog(const TDialogFactory& makeDialog, const TFrameFactory& mak
     frame->move(dialog->contentsRect().topLeft());
     if (layoutMode == 3) {
         new TDialogFitter(dialog.get(), frame);
+    } else if (!sizeable) {
+        // The window manager honours no Windows hint: a size of its own keeps the dialog fixed.
+        dialog->setFixedSize(frame->size());
+        frame->setProperty("Align", QStringLiteral("alClient"));
     } else {
         dialog->resize(frame->size());
         // The form geometry keeps the frame filling the dialog.

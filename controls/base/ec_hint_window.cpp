@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace woc {
 
 namespace {
@@ -22,6 +24,12 @@ QPointer<TECHintWindow>& HintWindowRef()
     return window;
 }
 
+// Hints stay three times as long as the toolkit's own pause for a text of that length.
+int HintHidePause(const QString& text)
+{
+    return 3 * (10000 + 40 * int(std::max<qsizetype>(0, text.size() - 100)));
+}
+
 int TextHeight(const QFontMetrics& metrics, const QString& text)
 {
     const QString normalised = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -33,8 +41,8 @@ public:
     using QObject::QObject;
 
 protected:
-    // A tool tip set from a byte string is shown decoded; Qt shows every other one as usual, and
-    // hides it as usual when the pointer moves on.
+    // A tool tip set from a byte string is shown decoded; every tip stays the tripled pause and
+    // hides as usual when the pointer moves on.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::ToolTip)
@@ -45,10 +53,11 @@ protected:
         // No exception may leave the event dispatch.
         try {
             const QString text = widget->toolTip();
+            if (text.isEmpty())
+                return false; // the widget's own tips (an item view's rows)
             const QString shown = ToolTipDisplayText(text);
-            if (shown == text)
-                return false;
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget);
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget, QRect(),
+                               HintHidePause(shown));
             return true;
         } catch (...) {
             return false;

@@ -31,6 +31,10 @@ check = road.check
 text_of = road.text_of
 
 PRINTS_TOPIC = "Ordering prints"
+# The cart's controls, named below their page: the pages of the first order stay made, with
+# controls of the same names.
+CART_NEXT = "FrameOrderMain/NextButton"
+CART_DELIVERY = "FrameOrderMain/ShippingCombo"
 PRICE_NOTICE = "Due to price changes"
 
 
@@ -73,7 +77,7 @@ def pencil_and_help(client, click, process):
     h.wait_until(lambda: not visible(client, "HelpFrame"), 30, "the help to close", process)
     h.click_control(client, click, "FrameSetupPrints/CartButton")
     client.wait_visible("FrameOrderMain", 60, process)
-    h.wait_until(lambda: client.find("NextButton")["enabled"], 120, "an enabled Next on the cart", process)
+    h.wait_until(lambda: client.find(CART_NEXT)["enabled"], 120, "an enabled Next on the cart", process)
 
 
 def answer_box(client, click, process, button):
@@ -97,9 +101,9 @@ def to_overview(client, click, type_text, process, seen):
 
 
 def first_order(client, click, type_text, lab, process):
-    check(text_of(client, "ShippingCombo") == road.PRESELECTED_DELIVERY,
-          "the delivery preselected: %r" % text_of(client, "ShippingCombo"))
-    h.click_control(client, click, "NextButton")
+    check(text_of(client, CART_DELIVERY) == road.PRESELECTED_DELIVERY,
+          "the delivery preselected: %r" % text_of(client, CART_DELIVERY))
+    h.click_control(client, click, CART_NEXT)
     h.wait_until(lambda: not visible(client, "FrameOrderMain"), 120, "the cart to give way", process)
     seen = ["FrameOrderMain"]
     to_overview(client, click, type_text, process, seen)
@@ -116,19 +120,19 @@ def first_order(client, click, type_text, lab, process):
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
     print("first order", number, flush=True)
     check(finished_orders(lab) == 1, "the lab finished %d orders" % finished_orders(lab))
-    h.click_control(client, click, "OKButton")
+    h.click_control(client, click, "FrameOrderConfirmation/OKButton")
     client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
 
 
 def second_order_cancelled(client, click, type_text, lab, process):
     h.click_control(client, click, "XNFAction_OrderMain")
     client.wait_visible("FrameOrderMain", 60, process)
-    h.wait_until(lambda: client.find("NextButton")["enabled"], 120, "an enabled Next on the cart", process)
+    h.wait_until(lambda: client.find(CART_NEXT)["enabled"], 120, "an enabled Next on the cart", process)
     # Mail, the entry above the pickup: the open list by keyboard.
-    h.click_control(client, click, "ShippingCombo")
+    h.click_control(client, click, CART_DELIVERY)
     subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True, timeout=60)
-    h.wait_until(lambda: text_of(client, "ShippingCombo") == "Mail", 30, "mail chosen", process)
-    h.click_control(client, click, "NextButton")
+    h.wait_until(lambda: text_of(client, CART_DELIVERY) == "Mail", 30, "mail chosen", process)
+    h.click_control(client, click, CART_NEXT)
     h.wait_until(lambda: not visible(client, "FrameOrderMain"), 120, "the cart to give way", process)
     # The first order's store search may stay shown beneath: a mail order does not pass it.
     seen = ["FrameOrderMain", "FrameStoreSearch"]

@@ -57,6 +57,13 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "PriceLabel") != before, 60, "the price line to change", process)
         after = text_of(client, "PriceLabel")
         check(after.startswith("Sum: "), "the price line reads %r" % after)
+
+        # "Manage basket" opens the cart's menu; Escape closes it.
+        h.click_control(client, click, "FrameSetupPrints/CartMenuButton")
+        h.wait_until(lambda: (client.find("CartMenu") or {}).get("visible") and client.find("CartMenu").get("items"),
+                     30, "the cart's menu", process)
+        subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=60)
+        h.wait_until(lambda: not (client.find("CartMenu") or {}).get("visible"), 30, "the cart's menu to close", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
         client.close()

@@ -50,6 +50,7 @@ TEST(UserDataChecks, TheFirstFailingCheckInOrderGivesTheMessage)
     const auto country = Rules("<rules><zip minlength='4' error_message='zip rule'/></rules>");
     const auto deliveryCountry = Rules("<rules><zip minlength='5' error_message='delivery zip rule'/></rules>");
     const auto account = Rules("<rules><password minlength='8' error_message='password rule'/></rules>");
+    const auto loginRules = Rules("<rules><loginname regexp='^[a-z@.]+$' error_message='login rule'/></rules>");
     const QString missing = QStringLiteral("* These fields need to be completed.");
     struct Case {
         const char* what;
@@ -79,6 +80,18 @@ TEST(UserDataChecks, TheFirstFailingCheckInOrderGivesTheMessage)
         {"a shown e-mail without a rule must look like an address",
          [](TUserDataInput& i) { i.EmailShown = true; i.Email = "ann@example"; }, nullptr,
          QString::fromUtf8(GetErrorCodeText(113))},
+        // The same account check as the registration's.
+        {"a login name typed in the e-mail box with a bracket, as on the registration",
+         [](TUserDataInput& i) { i.EmailShown = i.EmailIsLoginName = true; i.Email = "ann(x)@example.com"; }, nullptr,
+         QString::fromUtf8(GetErrorCodeText(113))},
+        {"an e-mail address is no login name: the pattern refuses the bracket",
+         [](TUserDataInput& i) { i.EmailShown = true; i.Email = "ann(x)@example.com"; }, nullptr,
+         QString::fromUtf8(GetErrorCodeText(113))},
+        {"the lab's login rule on a login name typed in the e-mail box",
+         [](TUserDataInput& i) { i.EmailShown = i.EmailIsLoginName = true; i.Email = "Ann@example.com"; },
+         loginRules.get(), "login rule"},
+        {"no login rule where the page sets no login name",
+         [](TUserDataInput& i) { i.EmailShown = true; i.Email = "Ann@example.com"; }, loginRules.get(), {}},
         {"privacy shown, not ticked", [](TUserDataInput& i) { i.PrivacyShown = true; }, nullptr,
          QString::fromLatin1(kPrivacyNotConfirmedText)},
         {"the delivery country's rules last",

@@ -6,6 +6,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
+#include "app/order/account_input.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
@@ -37,8 +38,6 @@ namespace woc {
 
 namespace {
 
-constexpr int kErrorInvalidEmail = 113;
-constexpr int kErrorInvalidLogin = 221;
 constexpr int kErrorRegistrationRefused = 109;
 
 // Bits of the required-fields mask, counted from 1.
@@ -59,24 +58,14 @@ bool BoolSetting(const char* name, bool def)
     return app ? app->GetBoolSetting(name, def) : def;
 }
 
-QString ErrorText(int32_t code)
-{
-    return Utf8ToWide(GetErrorCodeText(code));
-}
-
 bool Shown(const QWidget* w)
 {
     return w != nullptr && !w->isHidden();
 }
 
-// A rule check: true when the value passes; the rule's message otherwise.
-bool Passes(const QByteArray& value, const TFieldValidationParams* rule, QString& error)
+QString ErrorText(int32_t code)
 {
-    QByteArray message;
-    if (ValidateFieldValue(value, rule, message))
-        return true;
-    error = Utf8ToWide(message);
-    return false;
+    return Utf8ToWide(GetErrorCodeText(code));
 }
 
 const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
@@ -108,36 +97,27 @@ QByteArray ComposeStreet(const QByteArray& street, const QByteArray& houseNumber
 QString CheckRegistrationInput(const TRegistrationInput& in, const TValidatableFieldsList* countryRules,
                                const TValidatableFieldsList* accountRules)
 {
-    QString error;
-    if (in.ZipShown && !Passes(in.Zip, Rule(countryRules, vfZip), error))
+    TAddressRuleInput address;
+    address.Zip = in.Zip;
+    address.Phone = in.Phone;
+    address.Street = in.Street;
+    address.ZipShown = in.ZipShown;
+    address.PhoneShown = in.PhoneShown;
+    address.StreetShown = in.StreetShown;
+    if (QString error = CheckAddressRules(address, countryRules); !error.isEmpty())
         return error;
-    if (in.PhoneShown && !Passes(in.Phone, Rule(countryRules, vfPhone), error))
+    // The new account's login name is its own box's or else the e-mail address.
+    TAccountRuleInput account;
+    account.SeparateLoginName = in.SeparateLoginName;
+    account.SetsLoginName = in.SeparateLoginName || in.EmailShown;
+    account.LoginName = in.SeparateLoginName ? in.Login : in.Email;
+    account.Password = in.Password;
+    account.Email = in.Email;
+    account.PasswordShown = in.PasswordShown;
+    account.EmailShown = in.EmailShown;
+    account.MinPasswordLength = in.MinPasswordLength;
+    if (QString error = CheckAccountRules(account, accountRules); !error.isEmpty())
         return error;
-    if (in.StreetShown && !Passes(in.Street, Rule(countryRules, vfStreet), error))
-        return error;
-    const TFieldValidationParams* emailRule = Rule(accountRules, vfEmail);
-    if (accountRules) {
-        const TFieldValidationParams* loginRule = Rule(accountRules, vfLoginName);
-        if (in.SeparateLoginName) {
-            if (!Passes(in.Login, loginRule, error))
-                return error;
-        } else if (in.EmailShown && !Passes(in.Email, loginRule, error)) {
-            return error;
-        }
-        if (in.PasswordShown && !Passes(in.Password, Rule(accountRules, vfPassword), error))
-            return error;
-        if (emailRule && in.EmailShown && !Passes(in.Email, emailRule, error))
-            return error;
-    } else {
-        // The length counts the program's byte text, as the server does.
-        if (in.Password.size() < in.MinPasswordLength)
-            return LanguageTextOrKey(kPasswordTooShortText).arg(in.MinPasswordLength);
-        const QByteArray& name = in.SeparateLoginName ? in.Login : in.Email;
-        if (name.contains('(') || name.contains(')') || name.contains('\\'))
-            return ErrorText(in.SeparateLoginName ? kErrorInvalidLogin : kErrorInvalidEmail);
-    }
-    if (!emailRule && !IsValidEmail(in.Email))
-        return ErrorText(kErrorInvalidEmail);
     if (in.EmailConfirmShown && in.EmailConfirm != in.Email)
         return LanguageTextOrKey(kEmailConfirmMismatchText);
     if (in.Password != in.PasswordConfirm)

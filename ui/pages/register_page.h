@@ -28,7 +28,6 @@ inline constexpr char kMissingFieldsText[] = "Please provide the following infor
 inline constexpr char kEmailConfirmMismatchText[] = "The email address does not match the confirmation entry.";
 inline constexpr char kPasswordMismatchText[] = "Password does not agree with confirmation.";
 inline constexpr char kPrivacyNotConfirmedText[] = "You need to confirm the privacy statement in order to proceed.";
-inline constexpr char kPasswordTooShortText[] = "The password must be at least %1 characters long.";
 inline constexpr char kEmailPasteText[] =
     "Please enter your email address manually to ensure it was typed right and you don't copy any mistakes that "
     "might have been made.";
@@ -53,8 +52,8 @@ struct TRegistrationInput {
     bool SeparateLoginName = false;
     int32_t MinPasswordLength = 0;
 };
-// The country's rules (zip, phone, street), the account rules or their fallbacks, the e-mail
-// pattern, the two confirmations and the privacy statement, in that order; the first failure's
+// The account input check (the country's rules, the account rules or their fallbacks, the
+// e-mail pattern), then the two confirmations and the privacy statement, in that order; the first failure's
 // message, empty when everything passes.
 QString CheckRegistrationInput(const TRegistrationInput& input, const TValidatableFieldsList* countryRules,
                                const TValidatableFieldsList* accountRules);

@@ -6,6 +6,7 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
+#include "app/order/account_input.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
@@ -35,8 +36,6 @@ namespace woc {
 
 namespace {
 
-constexpr int kErrorInvalidEmail = 113;
-
 constexpr uint32_t Bit(int n)
 {
     return 1u << (n - 1);
@@ -59,21 +58,16 @@ const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t 
     return rules ? rules->FindByField(kind) : nullptr;
 }
 
-bool Fails(const QByteArray& value, const TFieldValidationParams* rule, QString& error)
+TAddressRuleInput AddressRules(const TUserAddressInput& a)
 {
-    QByteArray message;
-    if (ValidateFieldValue(value, rule, message))
-        return false;
-    error = Utf8ToWide(message);
-    return true;
-}
-
-// The country's rules on the shown zip, phone and street boxes, in that order.
-bool FailsCountryRules(const TUserAddressInput& a, const TValidatableFieldsList* rules, QString& error)
-{
-    return (a.ZipShown && Fails(a.Zip, Rule(rules, vfZip), error)) ||
-           (a.PhoneShown && Fails(a.Phone, Rule(rules, vfPhone), error)) ||
-           (a.StreetShown && Fails(a.Street, Rule(rules, vfStreet), error));
+    TAddressRuleInput r;
+    r.Zip = a.Zip;
+    r.Phone = a.Phone;
+    r.Street = a.Street;
+    r.ZipShown = a.ZipShown;
+    r.PhoneShown = a.PhoneShown;
+    r.StreetShown = a.StreetShown;
+    return r;
 }
 
 } // namespace
@@ -118,27 +112,23 @@ QString CheckUserDataInput(const TUserDataInput& in, const TValidatableFieldsLis
         return LanguageTextOrKey(kUserDataMissingText);
     if (in.DeliveryTicked && HasMissingUserFields(in, true))
         return LanguageTextOrKey(kShippingAddressText) + QStringLiteral(": ") + LanguageTextOrKey(kUserDataMissingText);
-    QString error;
-    if (FailsCountryRules(in.Billing, billingCountryRules, error))
+    if (QString error = CheckAddressRules(AddressRules(in.Billing), billingCountryRules); !error.isEmpty())
         return error;
-    bool emailRuleApplied = false;
-    if (accountRules) {
-        if (in.PasswordShown && Fails(in.Password, Rule(accountRules, vfPassword), error))
-            return error;
-        if (const TFieldValidationParams* emailRule = Rule(accountRules, vfEmail)) {
-            emailRuleApplied = true;
-            if (in.EmailShown && Fails(in.Email, emailRule, error))
-                return error;
-        }
-    } else if (in.Password.size() < in.MinPasswordLength) {
-        return LanguageTextOrKey(kPasswordTooShortText).arg(in.MinPasswordLength);
-    }
-    if (in.EmailShown && !emailRuleApplied && !IsValidEmail(in.Email))
-        return Utf8ToWide(GetErrorCodeText(kErrorInvalidEmail));
+    // The e-mail box holds the login name under a dummy account, the e-mail address otherwise.
+    TAccountRuleInput account;
+    account.SetsLoginName = in.EmailShown && in.EmailIsLoginName;
+    account.LoginName = in.Email;
+    account.Password = in.Password;
+    account.Email = in.Email;
+    account.PasswordShown = in.PasswordShown;
+    account.EmailShown = in.EmailShown;
+    account.MinPasswordLength = in.MinPasswordLength;
+    if (QString error = CheckAccountRules(account, accountRules); !error.isEmpty())
+        return error;
     if (in.PrivacyShown && !in.PrivacyTicked)
         return LanguageTextOrKey(kPrivacyNotConfirmedText);
-    if (in.DeliveryTicked && FailsCountryRules(in.Delivery, deliveryCountryRules, error))
-        return error;
+    if (in.DeliveryTicked)
+        return CheckAddressRules(AddressRules(in.Delivery), deliveryCountryRules);
     return {};
 }
 
@@ -679,6 +669,8 @@ void TEditUserDataFrame::OKButtonClick()
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
+    in.EmailIsLoginName =
+        !BoolSetting("use_separate_login_name", false) && BoolSetting("login_with_dummyaccount", false);
     const QString error =
         CheckUserDataInput(in, CountryRules(Billing.Country), CountryRules(Shipping.Country), AccountRules());
     if (!error.isEmpty()) {

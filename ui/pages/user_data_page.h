@@ -45,6 +45,7 @@ struct TUserDataInput {
     bool DeliveryTicked = false;
     QByteArray Email, Password, Confirm, Question, Answer;
     bool EmailShown = false, PasswordShown = true, ConfirmShown = true;
+    bool EmailIsLoginName = false; // the e-mail box sets the login name (a dummy account)
     bool AskQuestion = false; // the lab keeps a security question and the program asks it
     bool PrivacyShown = false, PrivacyTicked = false;
     int32_t MinPasswordLength = 0;

@@ -362,6 +362,8 @@ void TFrameItemPrints::ApplyControlChange(QWidget* control)
     RefreshPart(-2);
     if (TFileUsageDB* usage = GetFileUsageDB())
         usage->InvalidateUsage();
+    // Another format has its own order count rules (a format sold in pairs, a maximum).
+    UpdateQuantityButtons();
     if (m_noticeWindow)
         PostWOCMessage(m_noticeWindow, kPaperTypeCheckMessage, reinterpret_cast<intptr_t>(m_item->GetProduct()));
 }

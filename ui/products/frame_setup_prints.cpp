@@ -318,6 +318,8 @@ void TFrameSetupPrints::BuildControls()
     AddPicturesButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); });
     };
+    // The cart's own menu (load, save, empty), as on the cart page.
+    CartMenuButton = MakeButton(OrderPanel, "CartMenuButton", PickStyle("button", "Grey", "Standard"), "Manage basket");
     CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Arrow-right", "Green"), "Order");
     CartButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.CartButtonClick", [this] { CartButtonClick(); });
@@ -567,10 +569,12 @@ void TFrameSetupPrints::PlaceRightSide()
     SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, orderTop - panels - 48 - kEdge)));
     SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, kOrderPanelHeight));
     const int pw = OrderPanel->width();
-    SetBounds(PriceLabel, QRect(kEdge, 10, pw - 170, 22));
-    SetBounds(PriceLabelEx, QRect(kEdge, 10, pw - 170, 22));
-    SetBounds(PocketInfoLabel, QRect(kEdge, 34, (pw - 170) / 2, 20));
-    SetBounds(PocketStatusLabel, QRect(kEdge + (pw - 170) / 2, 34, (pw - 170) / 2, 20));
+    const int menuWidth = 130, texts = std::max(0, pw - 170 - menuWidth - kEdge);
+    SetBounds(PriceLabel, QRect(kEdge, 10, texts, 22));
+    SetBounds(PriceLabelEx, QRect(kEdge, 10, texts, 22));
+    SetBounds(PocketInfoLabel, QRect(kEdge, 34, texts / 2, 20));
+    SetBounds(PocketStatusLabel, QRect(kEdge + texts / 2, 34, texts / 2, 20));
+    SetBounds(CartMenuButton, QRect(pw - 160 - 2 * kEdge - menuWidth, 16, menuWidth, 32));
     SetBounds(CartButton, QRect(pw - 160 - kEdge, 16, 160, 32));
 }
 
@@ -666,6 +670,9 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
         usage->SetCurrentGroup(m_product != nullptr ? m_product->GetFullId() : QByteArray());
     UpdatePriceDisplay();
     app->CartChangedCallback = [this] { UpdatePriceDisplay(); };
+    // A loaded cart replaces the cart and its menu.
+    if (app->Cart)
+        CartMenuButton->SetPopupMenu(app->Cart->GetCartMenu());
     // F1 on this page shows the product's help topic.
     if (m_product != nullptr)
         setProperty("HelpContext", m_product->HelpId);

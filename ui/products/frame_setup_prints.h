@@ -140,6 +140,7 @@ public:
     TECLabel* PocketInfoLabel = nullptr;
     TECLabel* PocketStatusLabel = nullptr;
     TECButton* AddPicturesButton = nullptr;
+    TECButton* CartMenuButton = nullptr;
     TECButton* CartButton = nullptr;
     // The folder whose pictures "Add pictures" takes.
     QString SelectedFolder;

@@ -31,6 +31,7 @@
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/info_box.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/shell_styles.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -43,6 +44,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace woc {
@@ -194,12 +196,12 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         TFormBuildGuard building(this);
         ButtonPanel = new TECPanel(this);
         ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-        ButtonPanel->SetStyle("Box");
+        ButtonPanel->SetStyle(PickStyle("panel", "AppNavigation", "Box"));
         SetBounds(ButtonPanel, QRect(0, 0, 800, 83));
         SetAlign(ButtonPanel, alTop);
         MainFrame = new TECPanel(this);
         MainFrame->setObjectName(QStringLiteral("MainFrame"));
-        MainFrame->SetStyle("Standard");
+        MainFrame->SetStyle(PickStyle("panel", "AppBackground", "Standard"));
         SetAlign(MainFrame, alClient);
         XNFNavigation = MakeXNFViewer(ButtonPanel);
         if (QWidget* bar = XNFNavigation->Widget()) {
@@ -300,8 +302,16 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
             }
         });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        if (state != Qt::ApplicationActive) {
+            // The tour is modal: while it is open its dialog stays above the program's windows,
+            // so the customer who comes back does not meet a main window that takes no input.
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            if (std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+                    return w->isVisible() && w->inherits("woc::TAppTourForm");
+                }))
+                BringModalDialogToFront(true);
             return;
+        }
         if (m_pendingImport)
             DispatchAction(kActDeviceImport, {});
         ApplyWideCaption();
@@ -692,6 +702,9 @@ void TMainForm::OnUploadProgress(int code)
             SendWOCMessage(page, kUploadProgressMessage, code);
         ButtonPanel->setEnabled(false);
         m_uploadRunning = true;
+        // The order workflow asks it before a Yes to "terminate the connection?" cancels.
+        if (m_app.OrderWorkflow != nullptr)
+            m_app.OrderWorkflow->UploadRunning = true;
         break;
     case kUploadProgressUpdate:
         if (upload)
@@ -699,6 +712,8 @@ void TMainForm::OnUploadProgress(int code)
         break;
     case kUploadProgressEnd: {
         m_uploadRunning = false;
+        if (m_app.OrderWorkflow != nullptr)
+            m_app.OrderWorkflow->UploadRunning = false;
         const bool wasCurrent = upload && m_app.CurrentPage == upload.data();
         if (upload) {
             SendWOCMessage(upload, kUploadProgressMessage, code);
