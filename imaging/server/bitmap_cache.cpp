@@ -1260,6 +1260,13 @@ TPreloadFSBMThread::~TPreloadFSBMThread()
 
 int TPreloadFSBMThread::BatchFiles() const
 {
+    // Side by side only in a cache with a source: its bitmaps are thumbnails, made from the
+    // file's own thumbnail or shrunk from the source's bitmap, cheap and small. The loads of the
+    // others decode the picture: several at a time would take the cores from the thumbnails of
+    // the screen (their buddy waits for them only before a load starts) and multiply the memory
+    // of the decodes in flight.
+    if (Cache->GetSourceCache() == nullptr)
+        return 1;
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxBatchFiles);
 }
 

@@ -10,9 +10,10 @@
 // highest). Before it decodes, the thread asks the requester whether the bitmap is still wanted
 // (message 9260, a call into the main thread that the thread waits for) and, once the bitmap is
 // in the cache, tells it so (message 9261, posted without waiting). The running thread takes
-// the files of a batch (one per core) in one call into the main thread, where the requesters are
-// asked, and loads them side by side on helper threads. The threads of two chained caches are
-// buddies: the one whose work in hand has the lower priority waits for the other.
+// the files of a batch in one call into the main thread, where the requesters are asked; the
+// thumbnail cache (the one with a source) loads one file per core side by side on helper
+// threads. The threads of two chained caches are buddies: the one whose work in hand has the
+// lower priority waits for the other.
 //
 // Bitmaps are handed out as QImage values: a caller's copy stays valid when the cache trims the
 // entry meanwhile, from whatever thread. Locks are taken in the order: a cache's Lock, its
@@ -474,7 +475,8 @@ protected:
     bool SameWork(const TPreloadEntry& a, const TPreloadEntry& b) const override;
     void Demote(TPreloadEntry& request) override;
     QString RequestFileName(const TPreloadEntry& request) const override;
-    // One file per core, at most kMaxBatchFiles.
+    // In a cache with a source (the thumbnails): one file per core, at most kMaxBatchFiles; in
+    // the others one, as their loads decode the picture.
     int BatchFiles() const override;
 
 private:

@@ -878,21 +878,31 @@ TEST_F(PreloadQueueTest, RunningThreadLoadsAndPostsReady)
     ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == 2; }, 20000));
     EXPECT_TRUE(cache.Contains(b, 96));
 
-    // A folder's worth, taken in batches and loaded on several threads: each told once.
+}
+
+TEST_F(PreloadQueueTest, RunningThumbnailThreadLoadsAFolderInBatchesAndTellsEachOnce)
+{
+    // A cache with a source (the thumbnails) takes batches of files and loads them side by side.
+    test::TWatchdog watchdog(std::chrono::seconds(90));
+    TPreloadFSBMCache source(384, 1 << 30, false);
+    TPreloadFSBMCache cache(96, 1 << 30);
+    cache.SetSourceCache(&source);
+    TFakeRequester view;
     std::vector<QString> many;
     for (int i = 0; i < 24; ++i) {
         many.push_back(Picture(QStringLiteral("m%1.png").arg(i), 200, 150));
         cache.Enqueue(many.back(), &view, 96, i % 2 == 0 ? 0 : 3, 100 + i, 3);
     }
-    ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == 2 + many.size(); }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == many.size(); }, 60000));
     std::vector<intptr_t> told;
-    for (size_t i = 2; i < view.Ready.size(); ++i)
-        told.push_back(view.Ready[i].Param);
+    for (const auto& notice : view.Ready)
+        told.push_back(notice.Param);
     std::sort(told.begin(), told.end());
     for (size_t i = 0; i < many.size(); ++i) {
         EXPECT_EQ(told[i], intptr_t(100 + i));
         EXPECT_TRUE(cache.Contains(many[i], 96)) << i;
     }
+    EXPECT_EQ(source.Count(), 0);
 }
 
 // --- two threads on one cache ------------------------------------------------------------------
