@@ -1,6 +1,6 @@
-// JPEG headers, the scan-data length rule and the reduced-size decoder; the full-size decode for
-// small pictures and for pictures above the decode cap or whose data cannot fill them (which must
-// be refused before anything is allocated).
+// JPEG headers (with the EXIF thumbnail), the scan-data length rule and the reduced-size decoder;
+// the full-size decode for small pictures and for pictures above the decode cap or whose data
+// cannot fill them (which must be refused before anything is allocated).
 #include "fuzz/fuzz_target.h"
 
 #include "imaging/formats/jpeg_decoder.h"
@@ -25,6 +25,20 @@ WOC_FUZZ_TARGET(jpeg_reduced)
     buffer.open(QIODevice::ReadOnly);
     woc::TJpegInfo info;
     const bool hasHeader = woc::ReadJpegInfo(buffer, info);
+    // The header walk that also reads the EXIF thumbnail finds the same header; the thumbnail is
+    // a piece of the input. The bytes as an EXIF block of their own reach every directory path.
+    {
+        QBuffer again(&bytes);
+        again.open(QIODevice::ReadOnly);
+        woc::TJpegInfo withThumbnail;
+        QByteArray thumbnail;
+        if (woc::ReadJpegInfo(again, withThumbnail, &thumbnail) != hasHeader
+            || (hasHeader && (withThumbnail.Width != info.Width || withThumbnail.Height != info.Height)))
+            std::abort();
+        if (thumbnail.size() > bytes.size() || woc::ExifJpegThumbnail(bytes).size() > bytes.size())
+            std::abort();
+        (void)woc::DecodeJpeg(thumbnail);
+    }
     const qint64 scanBytes = woc::JpegScanDataBytes(bytes);
     if (scanBytes < 0 || scanBytes > bytes.size())
         std::abort(); // counted bytes the data does not have

@@ -224,6 +224,7 @@ void TBitmapWrapper::ResetSource()
     m_fromData = false;
     m_data.clear();
     m_type = lftUnknown;
+    m_exifThumbnail.clear();
     m_size = QSize();
     m_pixelFormat = GPPixelFormatUndefined;
 }
@@ -253,7 +254,7 @@ TGPStatus TBitmapWrapper::OpenPlatform()
         return TGPStatus::UnknownImageFormat;
     if (m_type == lftJPEG) {
         TJpegInfo info;
-        if (!ReadJpegInfo(*device, info))
+        if (!ReadJpegInfo(*device, info, &m_exifThumbnail))
             return TGPStatus::OutOfMemory;
         m_size = QSize(info.Width, info.Height);
         m_pixelFormat = info.Components == 1 ? GPPixelFormat8bppIndexed
@@ -388,14 +389,26 @@ QImage TBitmapWrapper::GetThumbnail(int width, int height)
                         Qt::SmoothTransformation);
     }
     if (m_type == lftJPEG) {
-        for (const TPropertyItem& item : ReadPropertyItems()) {
-            if (item.Id != PropertyTagThumbnailData)
-                continue;
-            const QImage embedded = DecodeJpeg(item.Value);
-            // Cameras store one thumbnail size for every aspect ratio, letterboxed: a thumbnail
-            // of another shape would come out stretched.
-            if (!embedded.isNull() && SameShapeInBox(embedded.size(), width, height))
-                return ScaledTo(embedded, width, height, Qt::SmoothTransformation);
+        // Cameras store one thumbnail size for every aspect ratio, letterboxed: a thumbnail of
+        // another shape would come out stretched.
+        const auto fitting = [&](const QByteArray& thumbnail) {
+            const QImage embedded = DecodeJpeg(thumbnail);
+            return !embedded.isNull() && SameShapeInBox(embedded.size(), width, height)
+                ? ScaledTo(embedded, width, height, Qt::SmoothTransformation)
+                : QImage();
+        };
+        // The thumbnail the header walk found; only without one are the file's EXIF data read
+        // whole (they may lie where the walk does not look).
+        if (!m_exifThumbnail.isEmpty()) {
+            if (QImage thumbnail = fitting(m_exifThumbnail); !thumbnail.isNull())
+                return thumbnail;
+        } else {
+            for (const TPropertyItem& item : ReadPropertyItems()) {
+                if (item.Id != PropertyTagThumbnailData)
+                    continue;
+                if (QImage thumbnail = fitting(item.Value); !thumbnail.isNull())
+                    return thumbnail;
+            }
         }
         const QImage reduced = Normalized(DecodeJpeg(FileData(), width, height));
         return ScaledTo(reduced, width, height, Qt::SmoothTransformation);

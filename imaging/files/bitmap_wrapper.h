@@ -103,6 +103,8 @@ private:
     TGPPixelFormat m_pixelFormat = GPPixelFormatUndefined;
     QImage m_image;
     mutable std::optional<TPropertyItemList> m_propertyItems;
+    // A JPEG's EXIF thumbnail, read with its header (empty when the walk found none).
+    QByteArray m_exifThumbnail;
 };
 
 } // namespace woc

@@ -174,9 +174,53 @@ bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info)
     return JpegScanDataBytes(data) * 8 >= info.Blocks;
 }
 
-bool ReadJpegInfo(QIODevice& device, TJpegInfo& info)
+QByteArray ExifJpegThumbnail(const QByteArray& tiff)
+{
+    const auto* p = reinterpret_cast<const uchar*>(tiff.constData());
+    const qint64 n = tiff.size();
+    if (n < 8 || p[0] != p[1] || (p[0] != 'I' && p[0] != 'M'))
+        return {};
+    const bool little = p[0] == 'I';
+    // Offsets count from the block's start; a value that does not fit reads as 0.
+    const auto u16 = [&](qint64 at) -> quint32 {
+        if (at < 0 || at + 2 > n)
+            return 0;
+        return little ? quint32(p[at]) | quint32(p[at + 1]) << 8 : quint32(p[at]) << 8 | quint32(p[at + 1]);
+    };
+    const auto u32 = [&](qint64 at) -> quint32 {
+        if (at < 0 || at + 4 > n)
+            return 0;
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    const qint64 first = u32(4);
+    if (first < 8 || first + 2 > n)
+        return {};
+    const qint64 second = u32(first + 2 + 12 * qint64(u16(first)));
+    if (second < 8 || second == first || second + 2 > n)
+        return {};
+    qint64 offset = 0;
+    qint64 length = 0;
+    const qint64 entries = u16(second);
+    for (qint64 e = 0; e < entries && second + 2 + 12 * (e + 1) <= n; ++e) {
+        const qint64 entry = second + 2 + 12 * e;
+        const quint32 tag = u16(entry);
+        if (tag != 0x0201 && tag != 0x0202)
+            continue;
+        const quint32 type = u16(entry + 2);
+        const qint64 value = type == 3 ? u16(entry + 8) : type == 4 ? u32(entry + 8) : 0;
+        (tag == 0x0201 ? offset : length) = value;
+    }
+    if (offset <= 0 || length <= 0 || offset + length > n)
+        return {};
+    return tiff.mid(offset, length);
+}
+
+bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
 {
     info = TJpegInfo{};
+    bool exifSeen = exifThumbnail == nullptr;
+    if (exifThumbnail)
+        exifThumbnail->clear();
     uchar first;
     uchar second;
     if (!ReadByte(device, first) || !ReadByte(device, second) || first != 0xFF || second != 0xD8)
@@ -211,6 +255,16 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info)
             info.Arithmetic = marker >= 0xC9;
             ReadJpegBlocks(device, info);
             return true;
+        }
+        if (marker == 0xE1 && !exifSeen && length >= 2 + 6 + 8) {
+            const QByteArray segment = device.read(length - 2);
+            if (segment.size() != length - 2)
+                return false;
+            if (segment.startsWith(QByteArrayView("Exif\0\0", 6))) {
+                exifSeen = true;
+                *exifThumbnail = ExifJpegThumbnail(segment.mid(6));
+            }
+            continue;
         }
         if (!device.skip(length - 2))
             return false;

@@ -32,8 +32,15 @@ struct TJpegInfo {
 };
 
 // Walks the markers up to the frame header. False when the data is not a JPEG stream or ends
-// before the frame header. The device's position is left behind the header.
-bool ReadJpegInfo(QIODevice& device, TJpegInfo& info);
+// before the frame header. The device's position is left behind the header. With
+// `exifThumbnail`, the JPEG thumbnail of the first EXIF segment on the way is read into it as
+// well (ExifJpegThumbnail; empty when there is none).
+bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail = nullptr);
+
+// The JPEG thumbnail of an EXIF block (the TIFF structure behind "Exif\0\0"): the bytes that the
+// second directory's JPEGInterchangeFormat and JPEGInterchangeFormatLength point at. Empty when
+// there is no second directory, no such pair, or the bytes lie outside the block.
+QByteArray ExifJpegThumbnail(const QByteArray& tiff);
 
 // The bytes of the entropy-coded scan data before the end marker (marker segments between the
 // scans are not counted).

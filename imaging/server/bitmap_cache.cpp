@@ -11,6 +11,7 @@
 #include "imaging/formats/jpeg_decoder.h"
 #include "imaging/server/file_stamp.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -18,8 +19,11 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace woc {
 
@@ -106,10 +110,17 @@ void TCacheEntry::SetPackedBitmap(const QImage& bitmap)
     QByteArray packed;
     if (!bitmap.isNull())
         packed = EncodeJpeg(bitmap.convertToFormat(QImage::Format_RGB32), kPackedQuality);
-    // A packed file that does not decode to the same size would hand out another picture.
+    // A packed file that does not decode to the same size would hand out another picture (the
+    // decoder gives the size its frame header names).
     const int64_t plainBytes = static_cast<int64_t>(bitmap.width()) * 3 * bitmap.height();
-    if (packed.isEmpty() || packed.size() >= plainBytes
-        || DecodeJpeg(packed, 0, 0, QImage::Format_RGB888).size() != bitmap.size()) {
+    const auto packedSize = [&packed] {
+        QBuffer buffer(&packed);
+        TJpegInfo info;
+        if (!buffer.open(QIODevice::ReadOnly) || !ReadJpegInfo(buffer, info))
+            return QSize();
+        return QSize(info.Width, info.Height);
+    };
+    if (packed.isEmpty() || packed.size() >= plainBytes || packedSize() != bitmap.size()) {
         SetBitmap(bitmap);
         return;
     }
@@ -858,10 +869,13 @@ void TPreloadThread::ClearQueues()
     for (auto& queue : Queues)
         queue.clear();
     QueuedNames.clear();
+    QueuedWithRequester = 0;
 }
 
 void TPreloadThread::CountQueued(const TPreloadEntry& request, int delta)
 {
+    if (request.HasRequester())
+        QueuedWithRequester += delta;
     const QString name = RequestFileName(request);
     auto it = QueuedNames.try_emplace(name, 0).first;
     it->second += delta;
@@ -883,6 +897,7 @@ bool TPreloadThread::InRemovedFolder(const TPreloadEntry& request) const
 void TPreloadThread::RecountQueued()
 {
     QueuedNames.clear();
+    QueuedWithRequester = 0;
     for (const auto& queue : Queues)
         for (const auto& request : queue)
             CountQueued(*request, 1);
@@ -932,20 +947,8 @@ QString TPreloadThread::RequestFileName(const TPreloadEntry&) const
     return {};
 }
 
-void TPreloadThread::TakeNextWork()
+bool TPreloadThread::TakeOneFile(uint8_t& takenPriority)
 {
-    if (Terminated() || AppTerminating())
-        return;
-    {
-        std::lock_guard guard(QueueLock);
-        Work.clear();
-        RemovedMeanwhile.clear();
-    }
-    {
-        std::lock_guard guard(m_wakeLock);
-        m_wakePending = false; // requests that come after this look at the queues are seen next time
-    }
-
     // However this ends (nothing wanted, an error while asking), nothing is being taken after.
     struct TTakingEnd {
         TPreloadThread& Thread;
@@ -974,6 +977,7 @@ void TPreloadThread::TakeNextWork()
             }
             if (IsStillWanted(*request)) {
                 taken = std::move(request);
+                takenPriority = static_cast<uint8_t>(priority);
                 break;
             }
             if (priority == kPriorityCount - 1) {
@@ -988,7 +992,7 @@ void TPreloadThread::TakeNextWork()
         }
     }
     if (!taken)
-        return;
+        return false;
 
     // Gather the other requests of the same file: one per requester.
     std::vector<const void*> requesters;
@@ -1058,15 +1062,46 @@ void TPreloadThread::TakeNextWork()
                                    }),
                     batch.end());
         RemovedMeanwhile.clear();
-        Work = std::move(batch);
+        // Into the work in hand before the lock is let go: it never looks idle meanwhile, and a
+        // folder removed from now on finds these requests there.
+        const bool any = !batch.empty();
+        for (auto& request : batch)
+            Work.push_back(std::move(request));
         Taking = false;
-        if (!Work.empty())
-            return;
+        if (any)
+            return true;
     }
     // All of it went with its folder: the next request, else the thread would sleep on a queue
     // that still holds work.
-    TakeNextWork();
+    return TakeOneFile(takenPriority);
 }
+
+void TPreloadThread::TakeNextWork(int files)
+{
+    if (Terminated() || AppTerminating())
+        return;
+    {
+        std::lock_guard guard(QueueLock);
+        Work.clear();
+        RemovedMeanwhile.clear();
+    }
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_wakePending = false; // requests that come after this look at the queues are seen next time
+    }
+    int taken = 0;
+    uint8_t highest = 0;
+    for (; taken < std::max(files, 1) && !Terminated() && !AppTerminating(); ++taken) {
+        uint8_t priority = 0;
+        if (!TakeOneFile(priority))
+            break;
+        highest = std::max(highest, priority);
+    }
+    // Looking through the lower queues for the batch's later files lowered it on the way.
+    if (taken > 0)
+        CurrentPriority.store(highest);
+}
+
 
 void TPreloadThread::Execute()
 {
@@ -1074,7 +1109,18 @@ void TPreloadThread::Execute()
         if (AppTerminating())
             break;
         try {
-            TakeNextWork();
+            // Where requesters are to be asked, the batch is taken in the main thread: one call
+            // there for the batch instead of one for each request.
+            bool asking;
+            {
+                std::lock_guard guard(QueueLock);
+                asking = QueuedWithRequester > 0;
+            }
+            const int files = BatchFiles();
+            if (asking)
+                Synchronize([this, files] { TakeNextWork(files); });
+            else
+                TakeNextWork(files);
             bool idle;
             {
                 std::lock_guard guard(QueueLock);
@@ -1101,6 +1147,104 @@ void TPreloadThread::Execute()
 }
 
 // ---------------------------------------------------------------------------------------------
+// TBatchLoaders
+
+class TBatchLoaders {
+public:
+    explicit TBatchLoaders(int helpers)
+    {
+        for (int i = 0; i < helpers; ++i)
+            Helpers.emplace_back([this] { HelperLoop(); });
+    }
+
+    ~TBatchLoaders()
+    {
+        {
+            std::lock_guard guard(Lock);
+            Ending = true;
+        }
+        Start.notify_all();
+        for (auto& helper : Helpers)
+            helper.join();
+    }
+
+    TBatchLoaders(const TBatchLoaders&) = delete;
+    TBatchLoaders& operator=(const TBatchLoaders&) = delete;
+
+    // Calls body(0) .. body(count - 1), on this thread and the helpers; returns when all calls
+    // are done. The first exception of a call is raised here (the other calls still run).
+    void Run(int count, const std::function<void(int)>& body)
+    {
+        {
+            std::lock_guard guard(Lock);
+            Body = &body;
+            Count = count;
+            Next.store(0);
+            Finished = 0;
+            Error = nullptr;
+            ++Round;
+        }
+        Start.notify_all();
+        Take();
+        std::unique_lock guard(Lock);
+        // Every helper takes part in every round, if only to find nothing left: none is still
+        // on its way into this round when the next one begins.
+        Done.wait(guard, [this] { return Finished == Helpers.size(); });
+        Body = nullptr;
+        if (Error)
+            std::rethrow_exception(std::exchange(Error, nullptr));
+    }
+
+private:
+    void HelperLoop()
+    {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock guard(Lock);
+                Start.wait(guard, [&] { return Ending || Round != seen; });
+                if (Ending)
+                    return;
+                seen = Round;
+            }
+            Take();
+            {
+                std::lock_guard guard(Lock);
+                ++Finished;
+            }
+            Done.notify_one();
+        }
+    }
+
+    // Runs calls until none is left.
+    void Take()
+    {
+        for (int i = Next.fetch_add(1); i < Count; i = Next.fetch_add(1)) {
+            try {
+                (*Body)(i);
+            } catch (...) {
+                std::lock_guard guard(Lock);
+                if (!Error)
+                    Error = std::current_exception();
+            }
+        }
+    }
+
+    std::mutex Lock;
+    std::condition_variable Start;
+    std::condition_variable Done;
+    std::vector<std::thread> Helpers;
+    // Set by Run under Lock before a round's helpers are woken, read by them after.
+    const std::function<void(int)>* Body = nullptr;
+    int Count = 0;
+    std::atomic<int> Next{0};
+    size_t Finished = 0;
+    std::exception_ptr Error;
+    uint64_t Round = 0;
+    bool Ending = false;
+};
+
+// ---------------------------------------------------------------------------------------------
 // TPreloadFSBMThread
 
 TPreloadFSBMThread::TPreloadFSBMThread(TPreloadFSBMCache* cache, bool createSuspended)
@@ -1108,21 +1252,48 @@ TPreloadFSBMThread::TPreloadFSBMThread(TPreloadFSBMCache* cache, bool createSusp
 {
 }
 
+TPreloadFSBMThread::~TPreloadFSBMThread()
+{
+    // The helpers go after the thread that hands them work.
+    EndBeforeDestruction();
+}
+
+int TPreloadFSBMThread::BatchFiles() const
+{
+    // Side by side only in a cache with a source: its bitmaps are thumbnails, made from the
+    // file's own thumbnail or shrunk from the source's bitmap, cheap and small. The loads of the
+    // others decode the picture: several at a time would take the cores from the thumbnails of
+    // the screen (their buddy waits for them only before a load starts) and multiply the memory
+    // of the decodes in flight.
+    if (Cache->GetSourceCache() == nullptr)
+        return 1;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxBatchFiles);
+}
+
 void TPreloadFSBMThread::ServeFirst()
 {
-    QString fileName;
-    int32_t size = 0;
+    // The files in hand, each once, at the size of its first request.
+    std::vector<std::pair<QString, int32_t>> loads;
     {
         std::lock_guard guard(QueueLock);
-        if (Work.empty())
-            return;
-        const TPreloadFSBMEntry& first = AsFileRequest(*Work.front());
-        fileName = first.FileName;
-        size = first.Size;
+        for (const auto& request : Work) {
+            const TPreloadFSBMEntry& r = AsFileRequest(*request);
+            if (std::none_of(loads.begin(), loads.end(), [&r](const auto& load) { return load.first == r.FileName; }))
+                loads.emplace_back(r.FileName, r.Size);
+        }
     }
     // Loaded into the cache; the requesters fetch it when they are told (a packed thumbnail is
     // decoded then, for the cells that show it, not here for every picture of the folder).
-    Cache->Load(fileName, size);
+    if (loads.size() == 1) {
+        Cache->Load(loads.front().first, loads.front().second);
+        return;
+    }
+    if (loads.empty())
+        return;
+    if (!Loaders)
+        Loaders = std::make_unique<TBatchLoaders>(BatchFiles() - 1);
+    Loaders->Run(static_cast<int>(loads.size()),
+                 [this, &loads](int i) { Cache->Load(loads[size_t(i)].first, loads[size_t(i)].second); });
 }
 
 void TPreloadFSBMThread::NotifyRequesters()

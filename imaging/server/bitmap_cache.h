@@ -9,9 +9,11 @@
 // Each preload cache owns a thread with four first-in first-out queues (priority 0 lowest to 3
 // highest). Before it decodes, the thread asks the requester whether the bitmap is still wanted
 // (message 9260, a call into the main thread that the thread waits for) and, once the bitmap is
-// in the cache, tells it so (message 9261, posted without waiting). The thread picks its work
-// itself: the main thread only answers the questions. The threads of two chained caches are
-// buddies: the one whose work in hand has the lower priority waits for the other.
+// in the cache, tells it so (message 9261, posted without waiting). The running thread takes
+// the files of a batch in one call into the main thread, where the requesters are asked; the
+// thumbnail cache (the one with a source) loads one file per core side by side on helper
+// threads. The threads of two chained caches are buddies: the one whose work in hand has the
+// lower priority waits for the other.
 //
 // Bitmaps are handed out as QImage values: a caller's copy stays valid when the cache trims the
 // entry meanwhile, from whatever thread. Locks are taken in the order: a cache's Lock, its
@@ -385,7 +387,9 @@ public:
 
     // Steps of the loop, run in the thread; they reach requesters only in the main thread
     // (public so that tests can drive them from the main thread with the thread not running).
-    void TakeNextWork();
+    // TakeNextWork puts the requests of up to `files` files into the work in hand, in the order
+    // of their queues; the work's priority is the highest of them.
+    void TakeNextWork(int files = 1);
     virtual void ServeFirst() = 0;
     virtual void NotifyRequesters() = 0;
 
@@ -400,6 +404,8 @@ protected:
     virtual void Demote(TPreloadEntry& request);
     // Requests that are SameWork have the same file name (the queued-work index relies on it).
     virtual QString RequestFileName(const TPreloadEntry& request) const;
+    // The files the running thread takes into one batch (1 here: ServeFirst loads one).
+    virtual int BatchFiles() const { return 1; }
 
     // The queued-work index: how many queued requests each file name has, so that taking a
     // request looks for its duplicates only when there are any. Need QueueLock held.
@@ -418,11 +424,16 @@ protected:
     bool Taking = false;
     std::array<std::deque<std::unique_ptr<TPreloadEntry>>, kPriorityCount> Queues;
     std::unordered_map<QString, int> QueuedNames; // the queued-work index
+    int QueuedWithRequester = 0;                  // queued requests that have a requester
     // Folders removed while a request was being taken (it was in neither queue nor work then).
     std::vector<QString> RemovedMeanwhile;
     std::atomic<uint8_t> CurrentPriority{3};
 
 private:
+    // Adds the requests of the next file wanted to the work in hand (its first request, then the
+    // other requesters' ones), the priority it was taken from in `priority`; false when no
+    // queued request is wanted.
+    bool TakeOneFile(uint8_t& priority);
     // Blocks until woken, told to end, or `ms` passed.
     void WaitForTurn(int ms);
     // Blocks until a request arrives or the thread is told to end.
@@ -435,12 +446,19 @@ private:
     uint64_t m_nextSerial = 1;
 };
 
+// Runs the loads of a batch side by side: the calling thread and helper threads that wait for
+// the next batch between batches.
+class TBatchLoaders;
+
 class TPreloadFSBMThread : public TPreloadThread {
 public:
     // Named "TPreloadFSBMCache.Create"; see TPreloadFSBMCache for `createSuspended`.
     TPreloadFSBMThread(TPreloadFSBMCache* cache, bool createSuspended);
+    // Waits for the thread, then ends the helpers.
+    ~TPreloadFSBMThread() override;
 
-    // Loads the bitmap of the first request in hand into the cache.
+    // Loads the bitmap of each file in hand into the cache (the size of the file's first
+    // request), the files side by side.
     void ServeFirst() override;
     // Posts 9261 to every requester of the work in hand.
     void NotifyRequesters() override;
@@ -457,11 +475,16 @@ protected:
     bool SameWork(const TPreloadEntry& a, const TPreloadEntry& b) const override;
     void Demote(TPreloadEntry& request) override;
     QString RequestFileName(const TPreloadEntry& request) const override;
+    // In a cache with a source (the thumbnails): one file per core, at most kMaxBatchFiles; in
+    // the others one, as their loads decode the picture.
+    int BatchFiles() const override;
 
 private:
+    static constexpr int kMaxBatchFiles = 8;
     static TPreloadRequestInfo InfoOf(const TPreloadEntry& request);
 
     TPreloadFSBMCache* Cache; // the owner
+    std::unique_ptr<TBatchLoaders> Loaders; // made at the first batch of several files
 };
 
 } // namespace woc

@@ -534,6 +534,58 @@ TEST_F(PreloadQueueTest, EveryRequesterOfTheFileIsToldOnce)
     EXPECT_TRUE(uninterested.Ready.empty());
 }
 
+TEST_F(PreloadQueueTest, ABatchOfSeveralFilesIsTakenByPriorityLoadedSideBySideAndToldOnce)
+{
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png"), d = Picture("d.png");
+    const QString missing = m_dir.filePath("missing.png");
+    TPreloadFSBMCache cache(96, 1 << 30, false);
+    TFakeRequester view, other;
+    view.Wanted = [](intptr_t param, const TPreloadQuery&) { return param != 4; };
+    cache.Enqueue(a, &view, 96, 0, 1, 1);
+    cache.Enqueue(b, &view, 96, 3, 2, 1);
+    cache.Enqueue(missing, &view, 96, 1, 3, 1);
+    cache.Enqueue(c, &view, 96, 1, 4, 1); // not wanted: dropped
+    cache.Enqueue(a, &other, 96, 0, 5, 1);
+    cache.Enqueue(d, &view, 96, 0, 6, 1); // beyond the batch
+
+    TPreloadFSBMThread& thread = Thread(cache);
+    thread.TakeNextWork(3);
+    std::vector<QString> files;
+    for (const auto& request : thread.WorkContents())
+        files.push_back(request.FileName);
+    EXPECT_EQ(files, (std::vector<QString>{b, missing, a, a}));
+    EXPECT_EQ(thread.GetCurrentPriority(), 3); // the batch's highest
+    ASSERT_EQ(thread.QueueLength(0), 1);
+    EXPECT_EQ(thread.QueueContents(0)[0].FileName, d);
+    EXPECT_EQ(thread.QueueLength(1), 0);
+
+    // A file that cannot be read gives no entry and holds up none of the others.
+    thread.ServeFirst();
+    EXPECT_TRUE(cache.Contains(a, 96));
+    EXPECT_TRUE(cache.Contains(b, 96));
+    EXPECT_FALSE(cache.Contains(missing, 96));
+    EXPECT_FALSE(cache.Contains(c, 96));
+    EXPECT_EQ(cache.Count(), 2);
+
+    thread.NotifyRequesters();
+    view.DeliverPosted();
+    other.DeliverPosted();
+    std::vector<intptr_t> told;
+    for (const auto& notice : view.Ready)
+        told.push_back(notice.Param);
+    EXPECT_EQ(told, (std::vector<intptr_t>{2, 3, 1}));
+    ASSERT_EQ(other.Ready.size(), 1u);
+    EXPECT_EQ(other.Ready[0].Param, 5);
+
+    // The next batch: what is left, and a batch again after that.
+    thread.TakeNextWork(3);
+    ASSERT_EQ(thread.WorkCount(), 1);
+    thread.ServeFirst();
+    EXPECT_TRUE(cache.Contains(d, 96));
+    thread.TakeNextWork(3);
+    EXPECT_EQ(thread.WorkCount(), 0);
+}
+
 TEST_F(PreloadQueueTest, UnwantedUrgentRequestIsDemotedAndLowerOnesAreDropped)
 {
     const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
@@ -825,6 +877,32 @@ TEST_F(PreloadQueueTest, RunningThreadLoadsAndPostsReady)
     cache.ResumePreload();
     ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == 2; }, 20000));
     EXPECT_TRUE(cache.Contains(b, 96));
+
+}
+
+TEST_F(PreloadQueueTest, RunningThumbnailThreadLoadsAFolderInBatchesAndTellsEachOnce)
+{
+    // A cache with a source (the thumbnails) takes batches of files and loads them side by side.
+    test::TWatchdog watchdog(std::chrono::seconds(90));
+    TPreloadFSBMCache source(384, 1 << 30, false);
+    TPreloadFSBMCache cache(96, 1 << 30);
+    cache.SetSourceCache(&source);
+    TFakeRequester view;
+    std::vector<QString> many;
+    for (int i = 0; i < 24; ++i) {
+        many.push_back(Picture(QStringLiteral("m%1.png").arg(i), 200, 150));
+        cache.Enqueue(many.back(), &view, 96, i % 2 == 0 ? 0 : 3, 100 + i, 3);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return view.Ready.size() == many.size(); }, 60000));
+    std::vector<intptr_t> told;
+    for (const auto& notice : view.Ready)
+        told.push_back(notice.Param);
+    std::sort(told.begin(), told.end());
+    for (size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(told[i], intptr_t(100 + i));
+        EXPECT_TRUE(cache.Contains(many[i], 96)) << i;
+    }
+    EXPECT_EQ(source.Count(), 0);
 }
 
 // --- two threads on one cache ------------------------------------------------------------------

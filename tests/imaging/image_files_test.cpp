@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -409,6 +411,97 @@ TEST(JpegDecoding, DecodesAtReducedSizeAndReadsTheHeader)
     text.setData("GIF89a....");
     text.open(QIODevice::ReadOnly);
     EXPECT_FALSE(ReadJpegInfo(text, info));
+}
+
+// An EXIF block (TIFF structure) with an empty first directory and a second one of the given
+// entries (tag, type, value), followed by the payload.
+QByteArray ExifBlock(bool little, const std::vector<std::array<quint32, 3>>& entries, const QByteArray& payload,
+                     quint32 secondAt = 14)
+{
+    QByteArray block;
+    const auto put16 = [&](quint32 v) {
+        block.append(char(little ? v & 0xFF : v >> 8 & 0xFF)).append(char(little ? v >> 8 & 0xFF : v & 0xFF));
+    };
+    const auto put32 = [&](quint32 v) {
+        if (little) {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        } else {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        }
+    };
+    block.append(little ? "II" : "MM");
+    put16(42);
+    put32(8);
+    put16(0);        // the first directory: no entries
+    put32(secondAt); // then the second
+    put16(quint32(entries.size()));
+    for (const auto& [tag, type, value] : entries) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        if (type == 3) {
+            put16(value);
+            put16(0);
+        } else {
+            put32(value);
+        }
+    }
+    put32(0);
+    return block + payload;
+}
+
+TEST(JpegDecoding, ExifThumbnailIsTheRangeTheSecondDirectoryNames)
+{
+    const QByteArray payload = "THUMBNAIL";
+    const quint32 at = 14 + 2 + 2 * 12 + 4; // behind the second directory
+    const struct {
+        const char* what;
+        QByteArray block;
+        QByteArray expected;
+    } cases[] = {
+        {"big-endian", ExifBlock(false, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload), payload},
+        {"little-endian, length as a short", ExifBlock(true, {{0x0202, 3, 5}, {0x0201, 4, at}}, payload),
+         payload.left(5)},
+        {"no second directory", ExifBlock(true, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload, 0), {}},
+        {"second directory is the first", ExifBlock(true, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload, 8), {}},
+        {"second directory outside", ExifBlock(true, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload, 5000), {}},
+        {"no length", ExifBlock(true, {{0x0201, 4, at}}, payload), {}},
+        {"runs past the block", ExifBlock(true, {{0x0201, 4, at}, {0x0202, 4, 10}}, payload), {}},
+        {"offset wraps", ExifBlock(true, {{0x0201, 4, 0xFFFFFFF0u}, {0x0202, 4, 0x20}}, payload), {}},
+        {"cut inside the directory", ExifBlock(true, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload).left(30), {}},
+        {"not TIFF", QByteArray("IM*\0\0\0\0\x08", 8) + payload, {}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExifJpegThumbnail(c.block), c.expected);
+    }
+
+    // In a JPEG stream: the first EXIF segment's thumbnail, the header read as without it.
+    const QByteArray jpeg = JpegBytes(Photo(64, 48), 90);
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + ExifBlock(false, {{0x0201, 4, at}, {0x0202, 4, 9}}, payload);
+    QByteArray withExif = jpeg.left(2);
+    withExif.append(char(0xFF)).append(char(0xE1));
+    withExif.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xFF));
+    withExif += app1 + jpeg.mid(2);
+    for (const QByteArray* data : {static_cast<const QByteArray*>(&withExif), &jpeg}) {
+        QBuffer buffer;
+        buffer.setData(*data);
+        buffer.open(QIODevice::ReadOnly);
+        TJpegInfo info;
+        QByteArray thumbnail = "left over";
+        ASSERT_TRUE(ReadJpegInfo(buffer, info, &thumbnail));
+        EXPECT_EQ(info.Width, 64);
+        EXPECT_EQ(thumbnail, data == &withExif ? payload : QByteArray());
+    }
+    QBuffer cut;
+    cut.setData(withExif.left(30));
+    cut.open(QIODevice::ReadOnly);
+    TJpegInfo info;
+    QByteArray thumbnail;
+    EXPECT_FALSE(ReadJpegInfo(cut, info, &thumbnail));
 }
 
 TEST_F(ImageFiles, CmykJpegsAreDecodedThroughQt)
