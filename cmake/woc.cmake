@@ -28,6 +28,18 @@ endfunction()
 # (cmake/unity_groups.py); a target's batches are worked out again at every configure.
 option(WOC_UNITY_BUILD "Compile the project's libraries and tests in batches of sources" OFF)
 # The unity batches and the header checks' launcher are worked out by Python scripts.
+# Version managers (pyenv) put a shell script in front of the interpreter that costs a third of a
+# second of CPU on each of the hundreds of header checks: the build calls the interpreter itself.
+if(NOT DEFINED CACHE{Python3_EXECUTABLE})
+  find_program(WOC_PYTHON_LAUNCHER NAMES python3)
+  if(WOC_PYTHON_LAUNCHER)
+    execute_process(COMMAND "${WOC_PYTHON_LAUNCHER}" -c "import sys; print(sys.executable)"
+      OUTPUT_VARIABLE interpreter OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(status EQUAL 0 AND EXISTS "${interpreter}")
+      set(Python3_EXECUTABLE "${interpreter}" CACHE FILEPATH "The Python interpreter the build runs")
+    endif()
+  endif()
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(woc_unity_build target batch_size)
   if(NOT WOC_UNITY_BUILD)
