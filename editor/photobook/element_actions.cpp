@@ -205,7 +205,7 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
     // the page, or none onto the current frame.
     for (const auto& [handler, mode] : {std::pair{"ActionTransferDecoExecute", 1}, std::pair{"ActionTransferDecoToPageExecute", 3}})
         bind(handler, [this, mode = mode](const TOperationTarget& t) {
-            const TPictureMask* deco = Hooks.SelectedDeco ? Hooks.SelectedDeco(*this) : nullptr;
+            const TPictureMask* deco = m_templateViews != nullptr ? m_templateViews->SelectedDeco() : nullptr;
             if (deco != nullptr && t.Designer != nullptr)
                 TransferDeco(t, deco, mode, true);
         });

@@ -1,5 +1,6 @@
 #include "editor/photobook/element_operations.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/multi_element_information.h"
@@ -8,6 +9,7 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/multi_page_def.h"
 #include "imaging/fonts/woc_font.h"
@@ -271,6 +273,18 @@ bool PictureFileReadyForEditing(TGraphicDef& frame)
                                 {TAppMsgDlgBtn::bOK}, 0, 0);
     frame.Photo->ClearPhoto();
     return false;
+}
+
+int AskLockRotation(TWOCApp& app)
+{
+    constexpr int kAnswerNo = 7;
+    if (app.GetBoolSetting("pb_disable_auto_rotate_pictures_msg", false))
+        return kAnswerNo;
+    return app.ShowMessageDialog("Do you want the rotation to be locked? <br><br>A locked rotation will not be reset "
+                                 "if you add or remove further photos.",
+                                 mlHtml, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0,
+                                 WideToUtf8(TranslateText("Do not show this message anymore.")),
+                                 "AutoRotatePhotosDialogInEditor");
 }
 
 } // namespace woc

@@ -22,6 +22,7 @@ class TGraphicDef;
 class TPrintDef;
 class TProductDesigner;
 class TUndoBuffer;
+class TWOCApp;
 
 // What an operation works on: the designer showing the page, the buffer that records the steps
 // and the maker of the view state stored with every command.
@@ -114,5 +115,10 @@ bool AreaHandlingEmpties(bool fixedLayoutPage, bool onlyLabels, bool labelsAllow
 // ("The file \"%s\" does not exist!") and the frame's photo is removed. True when the frame holds
 // a photo whose file is there.
 bool PictureFileReadyForEditing(TGraphicDef& frame);
+
+// The designer's question after a rotation ended on a multiple of 90 degrees: whether the rotation
+// is locked (the answer, 6 Yes or 7 No; No without asking when `pb_disable_auto_rotate_pictures_msg`
+// is on). The user may turn the question off ("AutoRotatePhotosDialogInEditor").
+int AskLockRotation(TWOCApp& app);
 
 } // namespace woc

@@ -148,7 +148,7 @@ void TPhotoBookBase::UpdateActions()
     // The states that follow the undo buffer and the mode, not the snapshot.
     TActionStates states = actions.States();
     if (FUndoBuffer)
-        UpdateUndoRedoActions(FUndoBuffer->GetPosition(), FUndoBuffer->GetCount(), QStringLiteral("Undo %s"),
+        woc::UpdateUndoRedoActions(FUndoBuffer->GetPosition(), FUndoBuffer->GetCount(), QStringLiteral("Undo %s"),
                               FUndoBuffer->GetUndoCaption(), QStringLiteral("Redo %s"), FUndoBuffer->GetRedoCaption(),
                               states);
     UpdateDebugActions(IsDebugMode(), states);
@@ -198,27 +198,6 @@ void TPhotoBookBase::BindActions()
     actions.SetHandler("ActionHomePrintExecute", guarded("Printing", [this] { ActionHomePrintExecute(); }));
     actions.SetHandler("ActionINTERNALQSRenderToBitmapExecute",
                        guarded("Rendering the page", [this] { ActionINTERNALQSRenderToBitmapExecute(); }));
-    if (!Hooks.SyncLinkedPictures)
-        Hooks.SyncLinkedPictures = [](TPhotoBookBase& editor) { editor.SyncLinkedPictures(editor.GetCurrentPageIndex()); };
-    if (!Hooks.UpdateUndoRedoActions)
-        Hooks.UpdateUndoRedoActions = [](TPhotoBookBase& editor) {
-            TEditorActions& set = editor.Actions();
-            TActionStates states = set.States();
-            const TUndoBuffer* buffer = editor.FUndoBuffer.get();
-            if (buffer == nullptr)
-                return;
-            woc::UpdateUndoRedoActions(buffer->GetPosition(), buffer->GetCount(), QStringLiteral("Undo %s"),
-                                       buffer->GetUndoCaption(), QStringLiteral("Redo %s"), buffer->GetRedoCaption(),
-                                       states);
-            set.ApplyStates(states);
-        };
-    if (!Hooks.UpdateClipboardActions)
-        Hooks.UpdateClipboardActions = [](TPhotoBookBase& editor) {
-            TEditorActions& set = editor.Actions();
-            TActionStates states = set.States();
-            woc::UpdateClipboardActions(editor.MakeSnapshot(), states);
-            set.ApplyStates(states);
-        };
     actions.SetIdleUpdate([this] { UpdateActions(); });
 }
 

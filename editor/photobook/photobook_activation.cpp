@@ -83,8 +83,8 @@ void TPhotoBookBase::ActivateEditor()
     bool multiSelect = false;
     if (FDocument && FCurrentPageIndex >= 0 && FCurrentPageIndex < FDocument->Pages.Count())
         multiSelect = FDocument->Pages.GetItem(FCurrentPageIndex)->CanEditLayout(false);
-    if (Hooks.FillActivatedViews)
-        Hooks.FillActivatedViews(*this, multiSelect);
+    if (m_templateViews != nullptr)
+        m_templateViews->FillActivatedViews(multiSelect);
     LayoutFilterMenuItemClick(-1);
     BkGndFilterMenuItemClick(nullptr);
     if (ProductDesigner)
@@ -94,8 +94,8 @@ void TPhotoBookBase::ActivateEditor()
 
 void TPhotoBookBase::ClearEditor(bool frameBound)
 {
-    if (Hooks.ClearViewImages)
-        Hooks.ClearViewImages(*this);
+    if (m_templateViews != nullptr)
+        m_templateViews->ClearViewImages();
     // The strip shows the list, so an empty list leaves it without pages until the views are
     // set up again.
     m_pageAreas.clear();

@@ -26,9 +26,9 @@
 
 namespace woc {
 
-void TPhotoBookBase::InstallDefaultHooks()
+double TPhotoBookBase::LayoutLibraryVersion() const
 {
-    Hooks.LayoutLibraryVersion = [] { return QuillmarGetVersion(); };
+    return QuillmarGetVersion();
 }
 
 void TPhotoBookBase::StopLayoutCalculations()

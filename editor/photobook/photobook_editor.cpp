@@ -131,8 +131,6 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     FCopyPasteContent = BoolSetting("pb_copypaste_content", false);
     FOwnPicturesAsBackgrounds = BoolSetting("pb_ownpictures_asbackgrounds", false);
 
-    InstallDefaultHooks();
-
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
     FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");
     FUndoBuffer->DefaultUndoCaption = QStringLiteral("last command");
@@ -140,10 +138,7 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
         RestoreEditingContext(buffer, context);
     };
     FUndoBuffer->OnBeforeUndo = [this](TUndoBuffer*) { StoreEditingContext(); };
-    FUndoBuffer->OnChange = [this](TUndoBuffer*) {
-        if (Hooks.UpdateUndoRedoActions)
-            Hooks.UpdateUndoRedoActions(*this);
-    };
+    FUndoBuffer->OnChange = [this](TUndoBuffer*) { UpdateUndoRedoActions(); };
     FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch());
 
     FAutoSaveTimer = new QTimer(this);
@@ -198,7 +193,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
 {
     const QScopedValueRollback loading(m_loadingDocument, m_loadingDocument || loadDocument);
     FSizeListStale = true;
-    const double version = Hooks.LayoutLibraryVersion ? Hooks.LayoutLibraryVersion() : QuillmarGetVersion();
+    const double version = LayoutLibraryVersion();
     if (version < kQuillmarMinVersion - 0.001)
         throw EWOCException::CreateCode(kErrorLayoutLibraryTooOld, "PBBInit", QByteArray::number(version, 'f', 2));
     FDesignerAttached = true;

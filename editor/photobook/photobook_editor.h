@@ -10,8 +10,9 @@
 // application's photo book editor (TWOCApp::PhotoBookEditor and the editor hooks of its
 // services). Every control reference may be none: a controller made outside the photo book page
 // has no views. What later work supplies (loading the document, reading the definition files,
-// setting up the views, the size list) comes in through Hooks; an empty hook does nothing. What
-// the page shows and asks comes from the page (IPhotoBookPage, SetPage).
+// setting up the views, the size list) comes through virtual methods a test editor overrides.
+// What the page shows and asks comes from the page (IPhotoBookPage, SetPage), what its template
+// views show and have selected from them (IEditorTemplateViews, SetTemplateViews).
 //
 // Main thread.
 
@@ -24,6 +25,7 @@
 #include "editor/photobook/pb_definitions.h"
 #include "editor/photobook/photobook_page.h"
 #include "editor/photobook/quillmar_alternatives.h"
+#include "editor/photobook/template_views.h"
 #include "foundation/ui/drag_object.h"
 
 #include <QByteArray>
@@ -183,12 +185,10 @@ public:
     // document that is not new).
     void PrepareNewBookCover();
 
-    // The handlers that need only the controller and the services below the page: the layout
-    // library's version (photobook_default_hooks.cpp).
-    void InstallDefaultHooks();
-
     // ---- What the controller takes from the application (photobook_default_hooks.cpp) ----
     // Virtual: a test editor answers in their place.
+    // The layout library's version (major.minor, -1 when it cannot be loaded).
+    virtual double LayoutLibraryVersion() const;
     // Stops the layout library's running calculations.
     virtual void StopLayoutCalculations();
     // The layout cache forgets the layouts of the document going away.
@@ -239,6 +239,11 @@ public:
     void AutoSaveTimerTick();
     // The last-save time becomes now and the timer runs.
     void RestartAutoSaveTimer();
+    // The application's auto-save (its action 64); virtual: a test editor counts it instead.
+    virtual void AutoSave();
+    // The undo and redo actions follow the undo buffer (its change event); nothing before the
+    // actions are bound.
+    void UpdateUndoRedoActions();
 
     // ---- The save-changes question (photobook_save_changes.cpp) ----
     // Asks whether to save the changes (going to the cart when `forCart`) and saves on Yes:
@@ -321,7 +326,7 @@ public:
     // LayoutFilterLabel show with more than one item.
     void BuildLayoutFilterMenu();
     // Item `index` of the layout menu (-1: the first) is chosen: the layouts of its range are
-    // filtered and shown (Hooks.ShowLayouts). Nothing without the menu.
+    // filtered and shown (IEditorTemplateViews::ShowLayouts). Nothing without the menu.
     void LayoutFilterMenuItemClick(int index);
     // The layouts whose picture count lies in the range and that are not the wizard's own; for
     // the automatic-layout range the library's alternatives for the designer's print area
@@ -465,6 +470,8 @@ public:
     void DesignerDblClick(IDesignerArea* area);
     void DesignerSelect();
     void DesignerChange(QObject* sender);
+    // The clipboard actions follow the designer's selection; nothing before the actions are bound.
+    void UpdateClipboardActions();
     void PictureViewMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // A page thumbnail was selected: its page becomes current and is shown.
     void PageThumbSelect(int index, double zoom, bool selected);
@@ -524,7 +531,7 @@ public:
     // ---- Layout, background and cover transfer (transfer_actions.cpp) ----
     // The actions build the drag object a drag out of the view would carry and drop it through
     // DesignerDragDrop, so an action and a drag give the same result. Each does nothing without
-    // a designer or without a fitting selection in its view (Hooks.Selected...).
+    // a designer or without a fitting selection in its view (IEditorTemplateViews::Selected...).
     void BindTransferActions(TEditorActions& actions);
     // The drag objects a drag out of the side views carries, none without a fitting selection:
     // the first of the view's selected pictures when it is a file, the one selected layout, the
@@ -594,46 +601,9 @@ public:
     void SetPage(IPhotoBookPage* page) { m_page = page; }
     IPhotoBookPage* Page() const { return m_page; }
 
-    struct THooks {
-        // The layout library's version (major.minor, -1 when it cannot be loaded).
-        std::function<double()> LayoutLibraryVersion;
-        std::function<void(TPhotoBookBase&)> UpdateUndoRedoActions;
-        std::function<void(TPhotoBookBase&)> AutoSave;
-        // The decoration view's one selected decoration, none without exactly one.
-        std::function<const TPictureMask*(TPhotoBookBase&)> SelectedDeco;
-        // Handlers the views run (empty: nothing happens).
-        std::function<void(TPhotoBookBase&)> UpdateClipboardActions;
-        std::function<void(TPhotoBookBase&)> SyncLinkedPictures;
-        // The cover colour view: the selected colour's index (-1 none), reading the colours again,
-        // selecting one alone.
-        std::function<int(TPhotoBookBase&)> SelectedCoverColor;
-        std::function<void(TPhotoBookBase&, int index)> SelectCoverColor;
-        // The layout view and the cover layout view select their entry `index` alone.
-        std::function<void(TPhotoBookBase&, int index)> SelectLayout;
-        std::function<void(TPhotoBookBase&, int index)> SelectCoverLayout;
-        // The layout view's selected layouts (each thumbnail's layout), in view order.
-        std::function<std::vector<TPrintDef*>(TPhotoBookBase&)> SelectedLayouts;
-        // The background view's selected pictures as file names in view order; a selected
-        // picture that is no file gives an empty name.
-        std::function<QStringList(TPhotoBookBase&)> SelectedBackgroundFiles;
-        // The cover layout view's selected cover layouts (pages of FCoverLayouts).
-        std::function<std::vector<TPageDef*>(TPhotoBookBase&)> SelectedCoverLayouts;
-        // The first activation's view filling: the layouts and backgrounds after their filter
-        // choice, the cover layouts, and the picture views' multiple selection (`multiSelect`).
-        std::function<void(TPhotoBookBase&, bool multiSelect)> FillActivatedViews;
-        // Empties the layout, cover layout, cover colour and decoration views.
-        std::function<void(TPhotoBookBase&)> ClearViewImages;
-        // The page's views the filters fill: the background pictures with the cell size, the
-        // decoration preview pages (scrolled to the top).
-        std::function<void(TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight)> ShowBackgrounds;
-        std::function<void(TPhotoBookBase&, const std::vector<TPageDef*>& pages)> ShowDecoPreviews;
-        // The layout view shows the filtered layouts (as layout thumbnails).
-        std::function<void(TPhotoBookBase&, const std::vector<TPrintDef*>& layouts)> ShowLayouts;
-        // The cover colour and cover layout views show the reloaded lists (as layout thumbnails
-        // of the pages' first print areas); an empty list empties the view.
-        std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverColors;
-        std::function<void(TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers)> ShowCoverLayouts;
-    } Hooks;
+    // The page's template views (not owned; nullptr: none, nothing is shown or selected).
+    void SetTemplateViews(IEditorTemplateViews* views) { m_templateViews = views; }
+    IEditorTemplateViews* TemplateViews() const { return m_templateViews; }
 
     // ---- State (the fields the photo book page and later units read and set) ----
     std::unique_ptr<TMultiPageDef> FDocument;
@@ -723,7 +693,6 @@ public:
     QString FEmptyPictureFile;
     QString FEmptyTextFile;
     uint32_t FDecoThumbColor = 8355711;
-    std::function<void(int)> OnViewReady;
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
@@ -767,6 +736,7 @@ private:
 
     std::unique_ptr<IEditorDesigner> m_designer;
     IPhotoBookPage* m_page = nullptr;
+    IEditorTemplateViews* m_templateViews = nullptr;
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;

@@ -109,8 +109,8 @@ void TPhotoBookBase::LayoutFilterMenuItemClick(int index)
     const TLayoutFilterRange range = tag >= 0 && tag < int(ranges.size()) ? ranges[size_t(tag)]
                                                                            : TLayoutFilterRange{-1, -1};
     FilterLayouts(range.Minimum, range.Maximum);
-    if (Hooks.ShowLayouts)
-        Hooks.ShowLayouts(*this, m_filteredLayouts);
+    if (m_templateViews != nullptr)
+        m_templateViews->ShowLayouts(m_filteredLayouts);
 }
 
 void TPhotoBookBase::FilterLayouts(int minimum, int maximum)
@@ -262,11 +262,11 @@ void TPhotoBookBase::FillDecoView(const QString& groupName, bool allGroups)
         frame->SetPictureMask(mask.get());
         FDecoPages.push_back(std::move(page));
     }
-    if (Hooks.ShowDecoPreviews) {
+    if (m_templateViews != nullptr) {
         std::vector<TPageDef*> pages;
         for (const auto& page : FDecoPages)
             pages.push_back(page.get());
-        Hooks.ShowDecoPreviews(*this, pages);
+        m_templateViews->ShowDecoPreviews(pages);
     }
 }
 
@@ -333,8 +333,8 @@ void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)
     } else {
         files = BackgroundFilesForItem(ExpandPathMacros(kBackgroundRoot), FBackgroundFolders, item->data().toInt());
     }
-    if (Hooks.ShowBackgrounds)
-        Hooks.ShowBackgrounds(*this, files, width, height);
+    if (m_templateViews != nullptr)
+        m_templateViews->ShowBackgrounds(files, width, height);
 }
 
 } // namespace woc

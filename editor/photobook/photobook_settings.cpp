@@ -327,8 +327,8 @@ void TPhotoBookBase::LoadCoverBackgrounds()
             FFreeCover = true;
         }
     }
-    if (Hooks.ShowCoverColors)
-        Hooks.ShowCoverColors(*this, FCoverBackgrounds);
+    if (m_templateViews != nullptr)
+        m_templateViews->ShowCoverColors(FCoverBackgrounds);
 }
 
 void TPhotoBookBase::LoadCoverLayouts()
@@ -336,8 +336,8 @@ void TPhotoBookBase::LoadCoverLayouts()
     FCoverLayouts.clear();
     if (!FDocument || FDocument->Pages.Count() == 0 || FCoverLayoutsFile.isEmpty()
         || !QFileInfo(FCoverLayoutsFile).isFile()) {
-        if (Hooks.ShowCoverLayouts)
-            Hooks.ShowCoverLayouts(*this, FCoverLayouts);
+        if (m_templateViews != nullptr)
+            m_templateViews->ShowCoverLayouts(FCoverLayouts);
         return;
     }
     const TMirroring mirroring = BookMirroring(*FDocument);
@@ -372,8 +372,8 @@ void TPhotoBookBase::LoadCoverLayouts()
     }
     if (firstArea != nullptr)
         firstArea->FreeCutRects();
-    if (Hooks.ShowCoverLayouts)
-        Hooks.ShowCoverLayouts(*this, FCoverLayouts);
+    if (m_templateViews != nullptr)
+        m_templateViews->ShowCoverLayouts(FCoverLayouts);
 }
 
 // ---- Fonts and pictures ----

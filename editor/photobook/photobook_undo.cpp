@@ -1,5 +1,5 @@
 // Undo and redo as the user sees them (inside the document-change bracket, with the linked
-// pictures kept in step) and the auto-save tick.
+// pictures kept in step, the undo and redo actions following the buffer) and the auto-save tick.
 #include "editor/photobook/photobook_editor.h"
 
 #include "app/core/app_clock.h"
@@ -8,6 +8,8 @@
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_action_rules.h"
+#include "editor/photobook/editor_actions.h"
 #include "foundation/log/log.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
@@ -118,10 +120,10 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
         if (HoldsPhoto(pictureB))
             pictureA->Photo->Assign(pictureB->Photo.get(), 0);
         // The cover colours follow the cover picture; the user's choice stays selected.
-        const int selected = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
+        const int selected = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
         LoadCoverBackgrounds();
-        if (selected >= 0 && Hooks.SelectCoverColor)
-            Hooks.SelectCoverColor(*this, selected);
+        if (selected >= 0 && m_templateViews != nullptr)
+            m_templateViews->SelectCoverColor(selected);
     }
 }
 
@@ -143,10 +145,7 @@ void TPhotoBookBase::AutoSaveTimerTick()
         return;
     FAutoSaveTimer->stop();
     try {
-        if (Hooks.AutoSave)
-            Hooks.AutoSave(*this);
-        else if (app)
-            app->ExecuteAction(kActionAutoSave, QString());
+        AutoSave();
     } catch (...) {
         RestartAutoSaveTimer();
         throw;
@@ -158,6 +157,24 @@ void TPhotoBookBase::RestartAutoSaveTimer()
 {
     FLastSaveTime = double(AppNow().toMSecsSinceEpoch());
     FAutoSaveTimer->start();
+}
+
+void TPhotoBookBase::AutoSave()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->ExecuteAction(kActionAutoSave, QString());
+}
+
+void TPhotoBookBase::UpdateUndoRedoActions()
+{
+    // The controller's creation runs the buffer's change event before any action exists.
+    if (m_actions == nullptr || !FUndoBuffer)
+        return;
+    TActionStates states = m_actions->States();
+    woc::UpdateUndoRedoActions(FUndoBuffer->GetPosition(), FUndoBuffer->GetCount(), QStringLiteral("Undo %s"),
+                               FUndoBuffer->GetUndoCaption(), QStringLiteral("Redo %s"),
+                               FUndoBuffer->GetRedoCaption(), states);
+    m_actions->ApplyStates(states);
 }
 
 } // namespace woc

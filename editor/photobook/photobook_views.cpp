@@ -15,7 +15,10 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
+#include "editor/photobook/element_operations.h"
+#include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/page_thumbs.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -240,8 +243,6 @@ void TPhotoBookBase::SetupView()
     actions.ApplyStates(states);
     BindActions();
 
-    if (OnViewReady)
-        OnViewReady(0);
 
     FPictureSource = MyPicImageView;
 }
@@ -280,6 +281,28 @@ void TPhotoBookBase::ConnectEvents()
         };
         designer->UpdateSmartPreviewOnKeyPress = [this](TPrintDef* target, TPhotoFileList* photos) {
             Guarded("the layout proposals", [&] { UpdateSmartPreview(target, photos); });
+        };
+        // The designer's questions, each answered by the application's message dialog (No when
+        // it cannot ask). Elements of another page are refused with a warning only where a
+        // document has several pages at once beside each other.
+        const auto ask = [this](const char* what, int (*question)(TWOCApp&)) {
+            return [this, what, question] {
+                int answer = kMrNo;
+                Guarded(what, [&] {
+                    if (TWOCApp* app = GetWOCApp())
+                        answer = question(*app);
+                });
+                return answer;
+            };
+        };
+        designer->ElementAddedDialogCallBack = nullptr;
+        if (IsPhotoBook() || IsMultiPageDesignedProduct())
+            designer->ElementAddedDialogCallBack = ask("the element of another page", &WarnAreaNotOnSamePrintArea);
+        designer->ElementsOutOfBoundsDialogCallBack = ask("the element outside the page", &ConfirmDropOutsidePage);
+        designer->AutoRotatePhotosDialogCallBack = ask("the rotation question", &AskLockRotation);
+        designer->DragOutModeProvider = [] {
+            const TWOCApp* app = GetWOCApp();
+            return app != nullptr ? GetElementResetMode(*app) : 1;
         };
     }
     if (TAreaThumbView* strip = PageThumbView) {
@@ -388,16 +411,24 @@ void TPhotoBookBase::DesignerSelect()
 {
     // The tool panel shows the page for the element the user works on.
     UpdateToolPanels();
-    if (Hooks.UpdateClipboardActions)
-        Hooks.UpdateClipboardActions(*this);
+    UpdateClipboardActions();
     SyncLayoutFilter();
+}
+
+void TPhotoBookBase::UpdateClipboardActions()
+{
+    if (m_actions == nullptr)
+        return;
+    TActionStates states = m_actions->States();
+    woc::UpdateClipboardActions(MakeSnapshot(), states);
+    m_actions->ApplyStates(states);
 }
 
 void TPhotoBookBase::DesignerChange(QObject* sender)
 {
     FModified = true;
-    if (IsPhotoBook() && sender == ProductDesigner && Hooks.SyncLinkedPictures)
-        Hooks.SyncLinkedPictures(*this);
+    if (IsPhotoBook() && sender == ProductDesigner)
+        SyncLinkedPictures(FCurrentPageIndex);
     DesignerSelect();
     ClosePicturePreview();
     UpdatePageThumbState(FCurrentPageIndex);

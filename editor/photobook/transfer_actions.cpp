@@ -110,7 +110,7 @@ void TPhotoBookBase::BindTransferActions(TEditorActions& actions)
         });
     };
     const auto backgrounds = [this] {
-        return Hooks.SelectedBackgroundFiles ? Hooks.SelectedBackgroundFiles(*this) : QStringList();
+        return m_templateViews != nullptr ? m_templateViews->SelectedBackgroundFiles() : QStringList();
     };
     const auto pictures = [this] {
         return SelectedPictureFiles();
@@ -153,7 +153,7 @@ std::unique_ptr<TBackGndFileDragObject> TPhotoBookBase::BackgroundStartDrag(QWid
 
 std::unique_ptr<TLayoutDragObject> TPhotoBookBase::LayoutStartDrag()
 {
-    TPrintDef* layout = Hooks.SelectedLayouts ? OneOf(Hooks.SelectedLayouts(*this)) : nullptr;
+    TPrintDef* layout = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedLayouts()) : nullptr;
     if (layout == nullptr)
         return nullptr;
     auto drag = std::make_unique<TLayoutDragObject>(LayoutImageView);
@@ -163,7 +163,7 @@ std::unique_ptr<TLayoutDragObject> TPhotoBookBase::LayoutStartDrag()
 
 std::unique_ptr<TCoverBkgndDragObject> TPhotoBookBase::CoverBackgroundStartDrag()
 {
-    const int index = Hooks.SelectedCoverColor ? Hooks.SelectedCoverColor(*this) : -1;
+    const int index = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
     if (index < 0 || size_t(index) >= FCoverBackgrounds.size() || !FCoverBackgrounds[size_t(index)])
         return nullptr;
     auto drag = std::make_unique<TCoverBkgndDragObject>(CoverBkImageView);
@@ -174,7 +174,7 @@ std::unique_ptr<TCoverBkgndDragObject> TPhotoBookBase::CoverBackgroundStartDrag(
 
 std::unique_ptr<TCoverLayoutDragObject> TPhotoBookBase::CoverLayoutStartDrag()
 {
-    TPageDef* cover = Hooks.SelectedCoverLayouts ? OneOf(Hooks.SelectedCoverLayouts(*this)) : nullptr;
+    TPageDef* cover = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedCoverLayouts()) : nullptr;
     if (cover == nullptr || cover->PrintDefs.Count() == 0)
         return nullptr;
     auto drag = std::make_unique<TCoverLayoutDragObject>(CoverLayoutImageView);
@@ -216,7 +216,7 @@ void TPhotoBookBase::TransferLayoutToCurrentArea()
 
 void TPhotoBookBase::TransferLayoutToAllPages()
 {
-    TPrintDef* layout = Hooks.SelectedLayouts ? OneOf(Hooks.SelectedLayouts(*this)) : nullptr;
+    TPrintDef* layout = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedLayouts()) : nullptr;
     if (layout == nullptr || !FDocument)
         return;
     TWOCApp* app = GetWOCApp();
@@ -275,7 +275,7 @@ void TPhotoBookBase::AssignBackgroundToArea(int areaIndex)
     if (page == nullptr || page->PrintAreas().empty())
         return;
     const std::unique_ptr<TBackGndFileDragObject> drag = BackgroundStartDrag(
-        BKImageView, Hooks.SelectedBackgroundFiles ? Hooks.SelectedBackgroundFiles(*this) : QStringList());
+        BKImageView, m_templateViews != nullptr ? m_templateViews->SelectedBackgroundFiles() : QStringList());
     if (!drag)
         return;
     const auto& areas = page->PrintAreas();
@@ -447,8 +447,8 @@ void TPhotoBookBase::CycleLayout(TPrintDef* printArea, int step, bool applyDirec
         if (cover) {
             if (const TPrintDef* layout = FCoverLayouts[size_t(next)]->PrintDefs.GetItem(0))
                 DropCoverLayoutOnCover(*layout);
-            if (Hooks.SelectCoverLayout)
-                Hooks.SelectCoverLayout(*this, next);
+            if (m_templateViews != nullptr)
+                m_templateViews->SelectCoverLayout(next);
         } else {
             const TPrintDef* layout = m_filteredLayouts[size_t(next)];
             if (layout->LayoutIndex >= 0 && applyDirect) {
@@ -460,8 +460,8 @@ void TPhotoBookBase::CycleLayout(TPrintDef* printArea, int step, bool applyDirec
                     FDocument.get(), layout->LayoutIndex < 0, printArea->IsLeftPage(), layout, printArea, page,
                     TLayoutTransferCommand::tmAdopt, nullptr, FUndoBuffer.get(), CreateEditingContext()));
             }
-            if (Hooks.SelectLayout)
-                Hooks.SelectLayout(*this, next);
+            if (m_templateViews != nullptr)
+                m_templateViews->SelectLayout(next);
         }
     } catch (...) {
         designer->EndRefreshSuspend();

@@ -3,6 +3,8 @@
 // text rule, the picture moves and the layer actions as one step each.
 #include "editor/photobook/photobook_editor.h"
 
+#include "fake_template_views.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
@@ -211,7 +213,9 @@ TEST_F(ElementActionsTest, DecorationsComeFromTheDecorationViewAndLeaveTheCurren
     Run(TEditorAction::ActionTransferDeco);
     EXPECT_EQ(Buffer().GetCount(), 0) << "no decoration selected in its view";
 
-    Editor->Hooks.SelectedDeco = [&](TPhotoBookBase&) { return &deco; };
+    test::TFakeTemplateViews views;
+    views.Deco = &deco;
+    Editor->SetTemplateViews(&views);
     Run(TEditorAction::ActionTransferDeco);
     ASSERT_EQ(Buffer().GetCount(), 1);
     EXPECT_EQ(Print()->PictureDefs.GetItem(0)->PictureMask, nullptr);

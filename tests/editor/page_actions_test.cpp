@@ -5,6 +5,7 @@
 #include "editor/photobook/photobook_editor.h"
 
 #include "fake_photobook_page.h"
+#include "fake_template_views.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
@@ -523,10 +524,10 @@ TEST_F(PageActionsTest, AnAreaLeftWithOnePhotoGetsAFixedLayoutAsUndoSteps)
 TEST_F(PageActionsTest, CyclingLayoutsWrapsAroundTheListOfThePage)
 {
     Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
-    std::vector<int> chosen;
-    std::vector<int> chosenCovers;
-    Editor->Hooks.SelectLayout = [&](TPhotoBookBase&, int index) { chosen.push_back(index); };
-    Editor->Hooks.SelectCoverLayout = [&](TPhotoBookBase&, int index) { chosenCovers.push_back(index); };
+    test::TFakeTemplateViews views;
+    Editor->SetTemplateViews(&views);
+    const std::vector<int>& chosen = views.LayoutSelections;
+    const std::vector<int>& chosenCovers = views.CoverLayoutSelections;
     for (const int number : {10, 11, 12}) {
         auto layout = std::make_unique<TPrintDef>(nullptr);
         Place(layout.get(), 100, 100, 200, 200);

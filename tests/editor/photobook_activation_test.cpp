@@ -6,6 +6,7 @@
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "fake_photobook_page.h"
+#include "fake_template_views.h"
 #include "scripted_editor.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -92,9 +93,8 @@ protected:
         Editor->FDesignerAttached = true;
         Editor->SetDesignerLink(std::make_unique<TFakeDesigner>(Recorder));
         Editor->SetPageThumbsLink(std::make_unique<TFakeThumbs>(Recorder, 3));
-        Editor->Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) {
-            Recorder.Calls << QStringLiteral("views %1").arg(multiSelect ? 1 : 0);
-        };
+        Views.Only = QStringList{QStringLiteral("views 0"), QStringLiteral("views 1"), QStringLiteral("clear views")};
+        Editor->SetTemplateViews(&Views);
         // Of the page's work only what a test names is recorded beside the other calls.
         Page.Only = QStringList{QStringLiteral("tree")};
         Editor->SetPage(&Page);
@@ -118,6 +118,7 @@ protected:
     std::vector<TAskedDialog> Asked;
     TRecorder Recorder;
     TFakePhotoBookPage Page{&Recorder.Calls};
+    TFakeTemplateViews Views{&Recorder.Calls};
     std::unique_ptr<TScriptedEditor> Editor;
 
 private:
@@ -223,8 +224,7 @@ TEST_F(PhotoBookActivationTest, LeavingIsAllowedUnlessTheSaveQuestionIsCancelled
 
 TEST_F(PhotoBookActivationTest, ClearingEmptiesTheViewsAndBindsTheProductAgain)
 {
-    Editor->Hooks.LayoutLibraryVersion = [] { return 2.0; };
-    Editor->Hooks.ClearViewImages = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("clear views"); };
+    Editor->Version = 2.0;
     Editor->OnLoadDocument = [this](TPhotoBookBase&) { Recorder.Calls << QStringLiteral("load"); };
     Editor->OnSetupView = [this] { Recorder.Calls << QStringLiteral("setup"); };
     Page.Only << QStringLiteral("zoom");
@@ -245,11 +245,10 @@ TEST_F(PhotoBookActivationTest, AReloadedCatalogueClearsABoundEditorAndRefreshes
 {
     ActiveProductInfo().ProductId.clear();
     ActiveProductInfo().Product = nullptr;
-    Editor->Hooks.LayoutLibraryVersion = [] { return 2.0; };
+    Editor->Version = 2.0;
     const auto record = [this](const char* name) {
         return [this, name](TPhotoBookBase&) { Recorder.Calls << QString::fromLatin1(name); };
     };
-    Editor->Hooks.ClearViewImages = record("clear views");
     Editor->OnLoadDocument = record("load");
     Page.Only << QStringLiteral("formats") << QStringLiteral("price");
     Editor->OnTransferVisibility = record("transfer");

@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<TScriptedEditor> MakeEditor(double version = 1.40)
     {
         auto editor = std::make_unique<TScriptedEditor>();
-        editor->Hooks.LayoutLibraryVersion = [version] { return version; };
+        editor->Version = version;
         return editor;
     }
 

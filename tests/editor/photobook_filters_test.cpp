@@ -1,5 +1,5 @@
 // The filter menus of the background and decoration views as the editor builds and applies
-// them: the menus are never shown, the views are the page's hooks.
+// them: the menus are never shown, the views are fakes of the page's template views.
 #include "app/catalogue/active_product.h"
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
@@ -8,6 +8,7 @@
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/photobook/photobook_editor.h"
+#include "fake_template_views.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -56,14 +57,7 @@ protected:
         Editor->SetCurrentPageIndex(0);
         Editor->DecoDropDownButton = &DecoButton;
         Editor->BackGndDropDownButton = &BackgroundButton;
-        Editor->Hooks.ShowDecoPreviews = [this](TPhotoBookBase&, const std::vector<TPageDef*>& pages) {
-            Previews = pages;
-            ++PreviewFills;
-        };
-        Editor->Hooks.ShowBackgrounds = [this](TPhotoBookBase&, const QStringList& files, int w, int h) {
-            Backgrounds = files;
-            CellSize = QSize(w, h);
-        };
+        Editor->SetTemplateViews(&Views);
         ActiveProductInfo().ProductId = "Photobooks.A4";
     }
     void TearDown() override
@@ -105,10 +99,7 @@ protected:
     std::unique_ptr<TPhotoBookBase> Editor;
     TECButton DecoButton;
     TECButton BackgroundButton;
-    std::vector<TPageDef*> Previews;
-    int PreviewFills = 0;
-    QStringList Backgrounds;
-    QSize CellSize;
+    TFakeTemplateViews Views;
 
 private:
     QTemporaryDir m_program;
@@ -127,13 +118,13 @@ TEST_F(PhotoBookFiltersTest, TheDecorationMenuOffersTheGroupsOfTheMasksThatApply
               (QStringList{QStringLiteral("All effects"), QStringLiteral("Frames"), QStringLiteral("Vintage")}));
     EXPECT_EQ(DecoButton.PopupMenu(), Editor->DecoFilterMenu());
     EXPECT_EQ(Utf8ToWide(DecoButton.Caption()), QStringLiteral("All effects"));
-    EXPECT_EQ(Previews.size(), 3u) << "all effects: every mask that applies";
+    EXPECT_EQ(Views.DecoPreviews.size(), 3u) << "all effects: every mask that applies";
 
     // Choosing a group fills the view with its masks; a rebuild keeps it.
     Editor->DecoFilterMenuItemClick(Editor->DecoFilterMenu()->actions().at(2));
     EXPECT_EQ(Editor->GetDecoFilterText(), QStringLiteral("Vintage"));
-    ASSERT_EQ(Previews.size(), 1u);
-    EXPECT_EQ(Previews[0]->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->PictureMask->Id, QStringLiteral("Round"));
+    ASSERT_EQ(Views.DecoPreviews.size(), 1u);
+    EXPECT_EQ(Views.DecoPreviews[0]->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->PictureMask->Id, QStringLiteral("Round"));
     Editor->BuildDecoFilterMenu();
     EXPECT_EQ(Editor->GetDecoFilterText(), QStringLiteral("Vintage"));
     EXPECT_TRUE(Editor->DecoFilterMenu()->actions().at(2)->isChecked());
@@ -151,8 +142,8 @@ TEST_F(PhotoBookFiltersTest, ADecorationPreviewIsTheMaskOnTheEmptyPhotoInTheDefa
 {
     AddMask(QStringLiteral("Oval"), {QStringLiteral("Frames")});
     Editor->FillDecoView(QStringLiteral("Frames"), false);
-    ASSERT_EQ(Previews.size(), 1u);
-    const TPageDef* page = Previews[0];
+    ASSERT_EQ(Views.DecoPreviews.size(), 1u);
+    const TPageDef* page = Views.DecoPreviews[0];
     EXPECT_DOUBLE_EQ(page->HSize, 104);
     EXPECT_NEAR(page->VSize, 69.33, 0.01);
     const TPrintDef* area = page->PrintDefs.GetItem(0);
@@ -166,9 +157,9 @@ TEST_F(PhotoBookFiltersTest, ADecorationPreviewIsTheMaskOnTheEmptyPhotoInTheDefa
 
     // Without a current page nothing is filled.
     Editor->SetCurrentPageIndex(-1);
-    const int fills = PreviewFills;
+    const int fills = Views.DecoFills;
     Editor->FillDecoView(QString(), true);
-    EXPECT_EQ(PreviewFills, fills);
+    EXPECT_EQ(Views.DecoFills, fills);
 }
 
 TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllScansSubfolders)
@@ -185,7 +176,7 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
 
     const auto names = [this] {
         QStringList list;
-        for (const QString& file : Backgrounds)
+        for (const QString& file : Views.Backgrounds)
             list << QFileInfo(file).fileName();
         return list;
     };
@@ -196,14 +187,14 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(1));
     EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
     // The cells take the page thumbnails' proportions.
-    EXPECT_EQ(CellSize.width(), Editor->FBackgroundCellWidth);
-    EXPECT_EQ(CellSize.height(), Editor->FBackgroundCellWidth * Editor->FThumbHeight / Editor->CalcThumbWidth());
+    EXPECT_EQ(Views.CellSize.width(), Editor->FBackgroundCellWidth);
+    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->FThumbHeight / Editor->CalcThumbWidth());
 
     // Without a bound view the choice is only shown.
-    Backgrounds.clear();
+    Views.Backgrounds.clear();
     Editor->BKImageView = nullptr;
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(2));
-    EXPECT_TRUE(Backgrounds.isEmpty());
+    EXPECT_TRUE(Views.Backgrounds.isEmpty());
     EXPECT_EQ(Utf8ToWide(BackgroundButton.Caption()), QStringLiteral("Summer"));
 }
 
@@ -222,10 +213,7 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
     const TPrintDef* three = layout(3, false);
     layout(3, true);
     const TPrintDef* twelve = layout(12, false);
-    std::vector<std::vector<const TPrintDef*>> shown;
-    Editor->Hooks.ShowLayouts = [&](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
-        shown.emplace_back(layouts.begin(), layouts.end());
-    };
+    const std::vector<std::vector<const TPrintDef*>>& shown = Views.ShownLayouts;
 
     // Without the page's button there is no menu, and choosing shows nothing.
     Editor->BuildLayoutFilterMenu();

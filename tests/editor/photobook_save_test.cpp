@@ -124,7 +124,7 @@ protected:
             return !fileName.isEmpty();
         });
         Editor = std::make_unique<TScriptedEditor>();
-        Editor->Hooks.LayoutLibraryVersion = [] { return 1.40; };
+        Editor->Version = 1.40;
         auto book = std::make_unique<TPhotoBookDef>();
         AddPrintArea(*AddPage(*book, 200, 100), 100, 200, 4);
         Editor->FDocument = std::move(book);

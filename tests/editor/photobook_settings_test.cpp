@@ -3,6 +3,7 @@
 // product's sizes, the unsupported-font message, and a bind of the demo book.
 #include "editor/photobook/photobook_editor.h"
 
+#include "fake_template_views.h"
 #include "scripted_editor.h"
 
 #include "app/catalogue/active_product.h"
@@ -129,7 +130,7 @@ protected:
     std::unique_ptr<TPhotoBookBase> Bind()
     {
         auto editor = std::make_unique<TScriptedEditor>();
-        editor->Hooks.LayoutLibraryVersion = [] { return 1.40; };
+        editor->Version = 1.40;
         editor->FontInstalled = [](const QString& family) { return family == QLatin1String("Known"); };
         editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>&, const QString& font) {
             Substituted << font;
@@ -162,12 +163,7 @@ protected:
             e.FDocument = std::move(book);
         };
         Shown.clear();
-        editor->Hooks.ShowCoverColors = [this](TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers) {
-            Shown << QStringLiteral("colours %1").arg(covers.size());
-        };
-        editor->Hooks.ShowCoverLayouts = [this](TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers) {
-            Shown << QStringLiteral("cover layouts %1").arg(covers.size());
-        };
+        editor->SetTemplateViews(&Views);
         editor->Init(false, true);
         return editor;
     }
@@ -183,6 +179,7 @@ protected:
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
     QStringList Shown;
+    TFakeTemplateViews Views{&Shown};
     QStringList Substituted;
     int Pages = 24;
     QByteArray LabelFont = "Known";
@@ -215,19 +212,17 @@ TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
     // A layout view that shows a filter's choice follows a new bind with the new layouts.
     TECButton filterButton;
     editor->LayoutFilterDropDownButton = &filterButton;
-    std::vector<const TPrintDef*> shown;
-    editor->Hooks.ShowLayouts = [&](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
-        shown.assign(layouts.begin(), layouts.end());
-    };
+    const std::vector<std::vector<const TPrintDef*>>& shown = Views.ShownLayouts;
     editor->BuildLayoutFilterMenu();
     editor->LayoutFilterMenuItemClick(-1);
-    EXPECT_EQ(shown.size(), 3u);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().size(), 3u);
     const QRegularExpression twoAndThree(QStringLiteral(R"(\s*<print_def[^>]*layout_id="[23]"[^>]*/>)"));
     WriteFile("Layouts.pbl", QString(kLayouts).remove(twoAndThree));
     editor->Init(false, true);
     EXPECT_EQ(LayoutIds(*editor), QList<int>({1}));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], editor->FLayouts[0].get());
+    ASSERT_EQ(shown.back().size(), 1u);
+    EXPECT_EQ(shown.back()[0], editor->FLayouts[0].get());
     EXPECT_EQ(editor->FilteredLayouts(), std::vector<TPrintDef*>{editor->FLayouts[0].get()});
 
     // Without static layouts no page layout is read, whatever files exist.
@@ -336,8 +331,8 @@ TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
     ActiveProductInfo().Clear();
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
 
-    TPhotoBookBase editor;
-    editor.Hooks.LayoutLibraryVersion = [] { return 1.40; };
+    TScriptedEditor editor;
+    editor.Version = 1.40;
     editor.Init(false, true);
     ASSERT_TRUE(editor.IsPhotoBook());
     EXPECT_FALSE(editor.FLayouts.empty());

@@ -5,6 +5,7 @@
 #include "common/scripted_dialogs.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/photobook_editor.h"
+#include "fake_template_views.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -27,7 +28,8 @@ struct TRecorder {
     QStringList Calls;
 };
 
-// The editor whose cover colour list is re-read as the test says (the test has no colour file).
+// The editor whose cover colour list is re-read as the test says (the test has no colour file) and
+// whose auto-saves are counted.
 class TColourReadingEditor : public TPhotoBookBase {
 public:
     void LoadCoverBackgrounds() override
@@ -35,7 +37,9 @@ public:
         if (ReadColours)
             ReadColours();
     }
+    void AutoSave() override { ++AutoSaves; }
     std::function<void()> ReadColours;
+    int AutoSaves = 0;
 };
 
 class TFakeDesigner : public IEditorDesigner {
@@ -206,15 +210,12 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
 {
     LinkPictures();
     Frame(0)->Photo->File = QStringLiteral("/photos/cover.jpg");
-    int selected = 2;
-    Editor->Hooks.SelectedCoverColor = [&](TPhotoBookBase&) { return selected; };
+    TFakeTemplateViews views{&Recorder.Calls};
+    views.CoverColor = 2;
+    Editor->SetTemplateViews(&views);
     Editor->ReadColours = [&] {
         Recorder.Calls << QStringLiteral("load colours");
-        selected = -1; // re-reading loses the selection
-    };
-    Editor->Hooks.SelectCoverColor = [&](TPhotoBookBase&, int index) {
-        Recorder.Calls << QStringLiteral("select colour %1").arg(index);
-        selected = index;
+        views.CoverColor = -1; // re-reading loses the selection
     };
     Run(Frame(0), QStringLiteral("/photos/other.jpg"), 0);
     Recorder.Calls.clear();
@@ -224,7 +225,7 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
     EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/cover.jpg"));
     EXPECT_TRUE(Recorder.Calls.contains(QStringLiteral("load colours")));
     EXPECT_TRUE(Recorder.Calls.contains(QStringLiteral("select colour 2")));
-    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(views.CoverColor, 2);
 
     // A change of A reaches B and leaves the cover colours alone.
     Run(Frame(1), QStringLiteral("/photos/inner.jpg"), 1);
@@ -268,8 +269,7 @@ TEST(AutoSaveIntervalTest, RegistryThenSettingThenFifteenMinutes)
 
 TEST_F(PhotoBookUndoTest, AutoSaveTickSavesOnceTheIntervalPassed)
 {
-    int saves = 0;
-    Editor->Hooks.AutoSave = [&](TPhotoBookBase&) { ++saves; };
+    const int& saves = Editor->AutoSaves;
     const QDateTime start = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00"), Qt::ISODate);
     QDateTime now = start;
     SetAppClock([&] { return now; });

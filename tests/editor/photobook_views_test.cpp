@@ -232,6 +232,52 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     Editor->SetPage(nullptr);
 }
 
+// The designer's questions go to the application's message dialog with their keys: an element
+// of another page is refused with a warning, one dropped outside the page goes on Yes, a rotation
+// asks whether it is locked (no question when the setting says so); the element reset mode is
+// the setting's.
+TEST_F(PhotoBookViewsTest, TheDesignersQuestionsAreTheApplicationsDialogs)
+{
+    TProductDesigner designer;
+    Editor->ProductDesigner = &designer;
+    Editor->SetupView();
+    struct TCase {
+        const char* what;
+        const std::function<int()>& callback;
+        int answer;
+        int expected;
+        const char* key;
+    };
+    const TCase cases[] = {
+        {"an element of another page", designer.ElementAddedDialogCallBack, kMrYes, kMrNo, "AreaNotOnSamePrintDefWarning"},
+        {"an element outside the page", designer.ElementsOutOfBoundsDialogCallBack, kMrYes, kMrYes, "ImageOutOfAreaWarning"},
+        {"a rotation", designer.AutoRotatePhotosDialogCallBack, kMrNo, kMrNo, "AutoRotatePhotosDialogInEditor"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Asked.clear();
+        InstallScriptedDialogs(App, Asked, {c.answer});
+        ASSERT_TRUE(c.callback);
+        EXPECT_EQ(c.callback(), c.expected);
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray(c.key));
+    }
+    App.Settings.SetValue("pb_disable_auto_rotate_pictures_msg", "1");
+    Asked.clear();
+    EXPECT_EQ(designer.AutoRotatePhotosDialogCallBack(), kMrNo);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(designer.GetDragOutMode(), 1);
+    App.Settings.SetValue("pb_element_reset_mode", "2");
+    EXPECT_EQ(designer.GetDragOutMode(), 2);
+
+    // A single designed page has no page beside it: no question.
+    Editor->FDocument = std::make_unique<TMultiPageDef>();
+    Editor->ConnectEvents();
+    EXPECT_FALSE(designer.ElementAddedDialogCallBack);
+    Editor->DisconnectViews();
+    Editor->ProductDesigner = nullptr;
+}
+
 TEST_F(PhotoBookViewsTest, EmptyTextsOfADoubleCoverPageAskForATitleFirst)
 {
     struct Case {

@@ -1,8 +1,8 @@
 #pragma once
-// The photo book editor as the tests bind it: a step the test names (loading the document,
-// reading the definition files, setting up the views, a page message, a thumbnail's mark, the
-// save question, the products module's cart item, the transfer actions' visibility) runs in
-// place of the editor's own; the steps it leaves empty are the editor's.
+// The photo book editor as the tests bind it: a step the test names (the layout library's version,
+// loading the document, reading the definition files, setting up the views, a page message, a
+// thumbnail's mark, the save question, the products module's cart item, the transfer actions'
+// visibility) runs in place of the editor's own; the steps it leaves empty are the editor's.
 
 #include "editor/photobook/photobook_editor.h"
 
@@ -10,11 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace woc::test {
 
 class TScriptedEditor : public TPhotoBookBase {
 public:
+    double LayoutLibraryVersion() const override { return Version ? *Version : TPhotoBookBase::LayoutLibraryVersion(); }
     void LoadDocument() override
     {
         if (OnLoadDocument)
@@ -61,6 +63,8 @@ public:
             TPhotoBookBase::RefreshTransferActionVisibility();
     }
 
+    // The layout library's version (unset: the library's own answer).
+    std::optional<double> Version;
     std::function<void(TPhotoBookBase& editor)> OnLoadDocument;
     std::function<int()> OnLoadSettings;
     std::function<void()> OnSetupView;

@@ -1,8 +1,10 @@
-// The photo book editor's transfer actions, run through their handlers with the views' selections
-// set through the hooks: a background for every page, a background for the current element's
+// The photo book editor's transfer actions, run through their handlers with the selections of
+// fake template views: a background for every page, a background for the current element's
 // area, a layout for one side of the shown page, a layout for the following pages after the
 // question, a cover layout and a cover colour (with the inner cover backgrounds that follow it).
 #include "editor/photobook/photobook_editor.h"
+
+#include "fake_template_views.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
@@ -80,6 +82,7 @@ protected:
         ActiveProductInfo().Clear();
 
         Editor = std::make_unique<TCountingEditor>();
+        Editor->SetTemplateViews(&Views);
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 5; ++p) {
             auto page = std::make_unique<TPageDef>(book.get());
@@ -163,6 +166,7 @@ protected:
     }
 
     TWOCApp App;
+    test::TFakeTemplateViews Views;
     std::unique_ptr<TCountingEditor> Editor;
     TProductDesigner Designer;
 
@@ -183,9 +187,7 @@ TEST_F(TransferActionsTest, ABackgroundForAllPagesLeavesTheCoverAndIsOneStep)
     Print(0)->SetBackgroundPhoto(cover);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Handler);
-        Editor->Hooks.SelectedBackgroundFiles = [&](TPhotoBookBase&) {
-            return c.FromPictures ? QStringList() : QStringList{stock, Picture("other.png")};
-        };
+        Views.BackgroundFiles = c.FromPictures ? QStringList() : QStringList{stock, Picture("other.png")};
         Editor->PictureFiles = c.FromPictures ? QStringList{stock} : QStringList();
         ASSERT_TRUE(Run(c.Handler));
         EXPECT_EQ(Background(Print(0)), "cover.png") << "the cover keeps its own";
@@ -203,7 +205,7 @@ TEST_F(TransferActionsTest, ABackgroundForAllPagesLeavesTheCoverAndIsOneStep)
     }
 
     // A selection that is no file does nothing.
-    Editor->Hooks.SelectedBackgroundFiles = [](TPhotoBookBase&) { return QStringList{QString()}; };
+    Views.BackgroundFiles = QStringList{QString()};
     ASSERT_TRUE(Run("ActionTransferBkGndToAllExecute"));
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
 }
@@ -217,8 +219,8 @@ TEST_F(TransferActionsTest, ABackgroundForTheCurrentElementGoesToTheNextAreaWith
     ShowPage(2);
     Designer.SelectArea(Designer.FindArea(frame), false);
     ASSERT_NE(Designer.GetCurrentElement(), nullptr);
-    QStringList selected{stock, Picture("other.png")};
-    Editor->Hooks.SelectedBackgroundFiles = [&](TPhotoBookBase&) { return selected; };
+    QStringList& selected = Views.BackgroundFiles;
+    selected = QStringList{stock, Picture("other.png")};
 
     // Two selected backgrounds: none is meant.
     ASSERT_TRUE(Run("ActionTransferBkGndExecute"));
@@ -241,7 +243,7 @@ TEST_F(TransferActionsTest, ABackgroundForTheCurrentElementGoesToTheNextAreaWith
 TEST_F(TransferActionsTest, ABackgroundForBothSidesIsOneStepPerArea)
 {
     const QString stock = Picture("stock.png");
-    Editor->Hooks.SelectedBackgroundFiles = [&](TPhotoBookBase&) { return QStringList{stock}; };
+    Views.BackgroundFiles = QStringList{stock};
     struct Case {
         const char* Name;
         int Page;
@@ -273,7 +275,7 @@ TEST_F(TransferActionsTest, ALayoutForTheRightSideGoesToTheOnlyAreaOfAPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TPrintDef* layout = Layout(c.Width, c.Tag, {40, 100, 160});
-        Editor->Hooks.SelectedLayouts = [layout](TPhotoBookBase&) { return std::vector<TPrintDef*>{layout}; };
+        Views.Layouts = {layout};
         for (int a = 0; a < Page(c.Page)->PrintDefs.Count(); ++a)
             Print(c.Page, a)->FinishedInFreePageMode = true;
         ShowPage(c.Page);
@@ -301,7 +303,7 @@ TEST_F(TransferActionsTest, ALayoutGoesToTheCurrentPrintArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TPrintDef* layout = Layout(200, c.Tag, {60, 140});
-        Editor->Hooks.SelectedLayouts = [layout](TPhotoBookBase&) { return std::vector<TPrintDef*>{layout}; };
+        Views.Layouts = {layout};
         ShowPage(2);
         Designer.SetCurrentPrintAreaIndex(c.Current);
         ASSERT_TRUE(Run("ActionTransferLayoutExecute"));
@@ -334,7 +336,7 @@ TEST_F(TransferActionsTest, TheBackgroundOfThePopupsPrintAreaIsRemoved)
 TEST_F(TransferActionsTest, ALayoutForTheFollowingPagesAsksAndIsOneStep)
 {
     TPrintDef* layout = Layout(400, 0x4, {100, 300});
-    Editor->Hooks.SelectedLayouts = [layout](TPhotoBookBase&) { return std::vector<TPrintDef*>{layout}; };
+    Views.Layouts = {layout};
     QByteArray asked;
     std::vector<TAppMsgDlgBtn> buttons;
     int answer = kMrCancel;
@@ -374,7 +376,7 @@ TEST_F(TransferActionsTest, ALayoutForTheFollowingPagesAsksAndIsOneStep)
 
     // Without one selected layout nothing is asked.
     asked.clear();
-    Editor->Hooks.SelectedLayouts = [](TPhotoBookBase&) { return std::vector<TPrintDef*>{}; };
+    Views.Layouts.clear();
     ASSERT_TRUE(Run("ActionTransferLayoutToAllExecute"));
     EXPECT_TRUE(asked.isEmpty());
 }
@@ -386,8 +388,7 @@ TEST_F(TransferActionsTest, ACoverLayoutIsOneStepAndTheCoverColoursAreReadAgain)
     TPrintDef* layout = AddArea(coverLayout.get(), 200, 400, 0x4);
     for (double x : {50.0, 200.0, 350.0})
         AddFrame(layout, x);
-    std::vector<TPageDef*> selected;
-    Editor->Hooks.SelectedCoverLayouts = [&](TPhotoBookBase&) { return selected; };
+    std::vector<TPageDef*>& selected = Views.CoverLayouts;
     const int& reloads = Editor->CoverColourReloads;
     ShowPage(0);
 
@@ -421,8 +422,7 @@ TEST_F(TransferActionsTest, ACoverColourChangesTheCoverAndItsInnerPagesAsOneStep
     for (int p : {0, 1, 2, 4})
         Page(p)->Photo->SetPhotoFile(p == 0 ? grey : inner, p == 0 ? grey : inner, false, QString(), paOutsideDefault,
                                      false);
-    int selected = -1;
-    Editor->Hooks.SelectedCoverColor = [&](TPhotoBookBase&) { return selected; };
+    int& selected = Views.CoverColor;
     const int& reloads = Editor->CoverLayoutReloads;
     ShowPage(1);
 

@@ -29,6 +29,7 @@
 #include "imaging/server/image_server.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
+#include "model/layout/quillmar.h"
 #include "model/pages/print_def.h"
 #include "ui/products/frame_pb_preview.h"
 #include "ui/products/pb_auto_save_dialog.h"
@@ -559,9 +560,11 @@ protected:
         App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))).release(),
                                                    [](TProductItemList* l) { delete l; });
         ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+        QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY));
     }
     ~DemoBookPageTest() override
     {
+        QuillmarSetLibraryFile(QString());
         ActiveProductInfo().Clear();
         FreeServers();
         App.Products.reset();
@@ -570,7 +573,6 @@ protected:
     // The page, shown, with the layout library the program loads.
     static void Enter(TFramePhotoBook& page)
     {
-        page.Editor()->Hooks.LayoutLibraryVersion = [] { return 1.40; };
         page.resize(1100, 760);
         page.show();
         SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -1267,7 +1269,7 @@ protected:
         }
         ASSERT_GE(editor->FCoverLayouts.size(), 1u);
         editor->BuildLayoutFilterMenu();
-        editor->Hooks.FillActivatedViews(*editor, false);
+        editor->TemplateViews()->FillActivatedViews(false);
         editor->LayoutFilterMenuItemClick(-1);
         page.RefreshTabs();
     }
@@ -1348,7 +1350,7 @@ TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
     EXPECT_FALSE(page.LayoutImageView->grab().isNull());
     EXPECT_EQ(ShownLayoutIds(page.LayoutImageView), expected);
     // Emptying the views empties them all.
-    editor->Hooks.ClearViewImages(*editor);
+    editor->TemplateViews()->ClearViewImages();
     for (TECImageView* view : {page.LayoutImageView, page.CoverLayoutImageView, page.CoverBkImageView, page.DecoImageView})
         EXPECT_EQ(view->GetImageCount(), 0) << view->objectName().toStdString();
 }
@@ -1421,15 +1423,15 @@ TEST_F(TemplateTabsTest, TheCoverColourViewsSelectionIsTheControllersAndItsDragC
     ASSERT_GE(editor->FCoverBackgrounds.size(), 3u);
     page.CoverBkImageView->ClearSelection();
     page.CoverBkImageView->SelectImage(2, false);
-    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), 2);
-    editor->Hooks.SelectCoverColor(*editor, 1);
+    EXPECT_EQ(editor->TemplateViews()->SelectedCoverColor(), 2);
+    editor->TemplateViews()->SelectCoverColor(1);
     EXPECT_EQ(page.CoverBkImageView->GetSelectedCount(), 1);
-    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), 1);
+    EXPECT_EQ(editor->TemplateViews()->SelectedCoverColor(), 1);
     page.CoverBkImageView->ClearSelection();
-    EXPECT_EQ(editor->Hooks.SelectedCoverColor(*editor), -1);
+    EXPECT_EQ(editor->TemplateViews()->SelectedCoverColor(), -1);
 
     // A drag out of the view carries the chosen colour's background.
-    editor->Hooks.SelectCoverColor(*editor, 1);
+    editor->TemplateViews()->SelectCoverColor(1);
     page.CoverBkImageView->StartImageDrag();
     auto* drag = dynamic_cast<TCoverBkgndDragObject*>(TDragController::Instance().GetDragObject());
     ASSERT_NE(drag, nullptr);
@@ -1529,7 +1531,6 @@ QString FrameFile(TPhotoBookBase& editor, int pageIndex, int printIndex, int fra
 // The page on an inner page of the demo book, on the screen, with its picture view's folder read.
 void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
 {
-    page.Editor()->Hooks.LayoutLibraryVersion = [] { return 1.40; };
     page.show();
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize().boundedTo(QSize(1000, 700))));

@@ -595,7 +595,6 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->MyPicImageView = nullptr;
         if (m_editor->FPictureSource == MyPicImageView)
             m_editor->FPictureSource = nullptr;
-        m_editor->Hooks.FillActivatedViews = nullptr;
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
         ForgetEditorHooks();

@@ -1,7 +1,7 @@
 // The photo book page's template tabs: stock backgrounds, cover colours, cover layouts, page
 // layouts and decorations, each a styled picture grid from whose selected cell the user drags the
-// template onto a page. The controller owns the lists and the filter menus; through its hooks the
-// page shows what they hold. A view shows copies the page owns: the controller frees its lists
+// template onto a page. The controller owns the lists and the filter menus; the views show what
+// they hold and tell the controller what the user selected (IEditorTemplateViews). A view shows copies the page owns: the controller frees its lists
 // whenever it reads them again, and the layout cache keeps a picture per shown layout, keyed by
 // the layout's address, until the page takes it out before freeing the copy.
 #include "ui/products/frame_photobook.h"
@@ -122,7 +122,7 @@ std::unique_ptr<Drag> NewDrag(TTemplateView* view)
 
 } // namespace
 
-struct TFramePhotoBook::TTemplateViews {
+struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
     TFramePhotoBook* Page = nullptr;
     QPointer<TPhotoBookBase> Editor;
     // Each view's own rendering record: the cache reads it while it draws that view's layouts.
@@ -205,7 +205,7 @@ struct TFramePhotoBook::TTemplateViews {
         grid->ScrollTo(0, 0);
     }
 
-    void ShowLayouts(const std::vector<TPrintDef*>& layouts)
+    void ShowLayouts(const std::vector<TPrintDef*>& layouts) override
     {
         ForgetLayouts();
         UpdateLayoutInfo(LayoutInfo);
@@ -272,7 +272,7 @@ struct TFramePhotoBook::TTemplateViews {
         ShowAreas(Page->DecoImageView, FirstPrints(Decos), DecoInfo);
     }
 
-    void ShowBackgrounds(const QStringList& files, int cellWidth, int cellHeight)
+    void ShowBackgrounds(const QStringList& files, int cellWidth, int cellHeight) override
     {
         TTemplateView* grid = AsTemplateView(Page->BKImageView);
         if (cellWidth > 0 && cellHeight > 0) {
@@ -286,14 +286,60 @@ struct TFramePhotoBook::TTemplateViews {
         grid->ScrollTo(0, 0);
     }
 
+    void ShowCoverLayouts(const std::vector<std::unique_ptr<TPageDef>>& covers) override
+    {
+        ShowCoverLayouts(PagesOf(covers));
+    }
+    void ShowCoverColors(const std::vector<std::unique_ptr<TPageDef>>& covers) override
+    {
+        ShowCoverColors(PagesOf(covers));
+    }
+    void ShowDecoPreviews(const std::vector<TPageDef*>& pages) override { ShowDecos(pages); }
+    void FillActivatedViews(bool multiSelect) override { Page->FillActivatedViews(multiSelect); }
+    void ClearViewImages() override
+    {
+        ForgetLayouts();
+        ForgetCoverLayouts();
+        ForgetCoverColors();
+        ForgetDecos();
+    }
+
     // The decoration of the selected preview: the mask on its frame.
-    const TPictureMask* SelectedDeco() const
+    const TPictureMask* SelectedDeco() const override
     {
         const int index = AsTemplateView(Page->DecoImageView)->SelectedIndex();
         const TPrintDef* area = index >= 0 && index < int(Decos.size()) ? FirstPrint(Decos[size_t(index)].get()) : nullptr;
         const TPictureDef* frame = area != nullptr ? area->PictureDefs.GetItem(0) : nullptr;
         return frame != nullptr ? frame->PictureMask.get() : nullptr;
     }
+
+    // What the transfer actions and the drags take: the one selected template of each view.
+    int SelectedCoverColor() const override { return AsTemplateView(Page->CoverBkImageView)->SelectedIndex(); }
+    std::vector<TPrintDef*> SelectedLayouts() const override
+    {
+        const int index = AsTemplateView(Page->LayoutImageView)->SelectedIndex();
+        std::vector<TPrintDef*> layouts;
+        if (index >= 0 && index < int(Layouts.size()))
+            layouts.push_back(Layouts[size_t(index)].get());
+        return layouts;
+    }
+    std::vector<TPageDef*> SelectedCoverLayouts() const override
+    {
+        const int index = AsTemplateView(Page->CoverLayoutImageView)->SelectedIndex();
+        std::vector<TPageDef*> covers;
+        if (index >= 0 && index < int(CoverLayouts.size()))
+            covers.push_back(CoverLayouts[size_t(index)].get());
+        return covers;
+    }
+    QStringList SelectedBackgroundFiles() const override
+    {
+        const TTemplateView* grid = AsTemplateView(Page->BKImageView);
+        const int index = grid->SelectedIndex();
+        return index >= 0 ? QStringList{grid->Keys.at(index)} : QStringList();
+    }
+    void SelectCoverColor(int index) override { AsTemplateView(Page->CoverBkImageView)->SelectIndex(index); }
+    void SelectLayout(int index) override { AsTemplateView(Page->LayoutImageView)->SelectIndex(index); }
+    void SelectCoverLayout(int index) override { AsTemplateView(Page->CoverLayoutImageView)->SelectIndex(index); }
 
     // The controller made by another creator outlives the page: it forgets the page's views.
     void Unbind()
@@ -308,20 +354,8 @@ struct TFramePhotoBook::TTemplateViews {
         editor.LayoutFilterDropDownButton = nullptr;
         editor.DecoDropDownButton = nullptr;
         editor.BackGndDropDownButton = nullptr;
-        editor.Hooks.ShowLayouts = nullptr;
-        editor.Hooks.ShowCoverColors = nullptr;
-        editor.Hooks.ShowCoverLayouts = nullptr;
-        editor.Hooks.ShowBackgrounds = nullptr;
-        editor.Hooks.ShowDecoPreviews = nullptr;
-        editor.Hooks.ClearViewImages = nullptr;
-        editor.Hooks.SelectedDeco = nullptr;
-        editor.Hooks.SelectedCoverColor = nullptr;
-        editor.Hooks.SelectCoverColor = nullptr;
-        editor.Hooks.SelectLayout = nullptr;
-        editor.Hooks.SelectCoverLayout = nullptr;
-        editor.Hooks.SelectedLayouts = nullptr;
-        editor.Hooks.SelectedCoverLayouts = nullptr;
-        editor.Hooks.SelectedBackgroundFiles = nullptr;
+        if (editor.TemplateViews() == this)
+            editor.SetTemplateViews(nullptr);
     }
 };
 
@@ -487,61 +521,7 @@ void TFramePhotoBook::BindTemplateViews()
     editor.DecoDropDownButton = DecoDropDownButton;
     editor.FBackgroundCellWidth = editor.FCellWidth;
 
-    editor.Hooks.ShowLayouts = [this](TPhotoBookBase&, const std::vector<TPrintDef*>& layouts) {
-        m_templates->ShowLayouts(layouts);
-    };
-    editor.Hooks.ShowCoverLayouts = [this](TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers) {
-        m_templates->ShowCoverLayouts(TTemplateViews::PagesOf(covers));
-    };
-    editor.Hooks.ShowCoverColors = [this](TPhotoBookBase&, const std::vector<std::unique_ptr<TPageDef>>& covers) {
-        m_templates->ShowCoverColors(TTemplateViews::PagesOf(covers));
-    };
-    editor.Hooks.ShowDecoPreviews = [this](TPhotoBookBase&, const std::vector<TPageDef*>& pages) {
-        m_templates->ShowDecos(pages);
-    };
-    editor.Hooks.ShowBackgrounds = [this](TPhotoBookBase&, const QStringList& files, int cellWidth, int cellHeight) {
-        m_templates->ShowBackgrounds(files, cellWidth, cellHeight);
-    };
-    editor.Hooks.ClearViewImages = [this](TPhotoBookBase&) {
-        m_templates->ForgetLayouts();
-        m_templates->ForgetCoverLayouts();
-        m_templates->ForgetCoverColors();
-        m_templates->ForgetDecos();
-    };
-    editor.Hooks.SelectedDeco = [this](TPhotoBookBase&) { return m_templates->SelectedDeco(); };
-    editor.Hooks.SelectedCoverColor = [this](TPhotoBookBase&) {
-        return AsTemplateView(CoverBkImageView)->SelectedIndex();
-    };
-    editor.Hooks.SelectCoverColor = [this](TPhotoBookBase&, int index) {
-        AsTemplateView(CoverBkImageView)->SelectIndex(index);
-    };
-    editor.Hooks.SelectLayout = [this](TPhotoBookBase&, int index) {
-        AsTemplateView(LayoutImageView)->SelectIndex(index);
-    };
-    editor.Hooks.SelectCoverLayout = [this](TPhotoBookBase&, int index) {
-        AsTemplateView(CoverLayoutImageView)->SelectIndex(index);
-    };
-    editor.Hooks.FillActivatedViews = [this](TPhotoBookBase&, bool multiSelect) { FillActivatedViews(multiSelect); };
-    // What the transfer actions take: the one selected template of each view.
-    editor.Hooks.SelectedLayouts = [this](TPhotoBookBase&) {
-        const int index = AsTemplateView(LayoutImageView)->SelectedIndex();
-        std::vector<TPrintDef*> layouts;
-        if (index >= 0 && index < int(m_templates->Layouts.size()))
-            layouts.push_back(m_templates->Layouts[size_t(index)].get());
-        return layouts;
-    };
-    editor.Hooks.SelectedCoverLayouts = [this](TPhotoBookBase&) {
-        const int index = AsTemplateView(CoverLayoutImageView)->SelectedIndex();
-        std::vector<TPageDef*> covers;
-        if (index >= 0 && index < int(m_templates->CoverLayouts.size()))
-            covers.push_back(m_templates->CoverLayouts[size_t(index)].get());
-        return covers;
-    };
-    editor.Hooks.SelectedBackgroundFiles = [this](TPhotoBookBase&) {
-        const TTemplateView* grid = AsTemplateView(BKImageView);
-        const int index = grid->SelectedIndex();
-        return index >= 0 ? QStringList{grid->Keys.at(index)} : QStringList();
-    };
+    editor.SetTemplateViews(&views);
 
     // The template cells take the page's proportions (the cover's for the cover views).
     const auto cells = [this](QWidget* view, double pageWidth, double pageHeight) {

@@ -1,0 +1,128 @@
+"""A photo book in the cart follows its saved changes at once, on the built program under an X
+server (with_xvfb.py): the demo photo book handed over by a second start opens on the photo book
+page; the navigation bar's cart puts it into the cart, whose row shows the book's price; the row's
+edit button opens the book again; the page's size box, opened with a click and moved on with the
+keys, gives the book more pages and a new price; going to the cart asks whether to save the
+changed book, and Yes saves it: the cart's row shows the new price at once (the order page's Next,
+which would find the book adjusted, is never pressed). No sanitizer report. The test socket only
+finds controls and reads what they hold.
+
+  photobook_cart_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+
+BOOK_FILE = "DemoPhotoBook.pbf"
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
+
+
+def wait_idle(client, process):
+    h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+
+
+def book_rows(client):
+    """The cart's rows that show the demo book: (row name, price text)."""
+    rows = []
+    for index in range(1, 20):
+        name = "GroupPanel%d" % index
+        row = client.find(name)
+        if row is None:
+            break
+        if row["visible"] and (text_of(client, name + "/ProductNameLabel") or "").startswith("Photo book"):
+            rows.append((name, text_of(client, name + "/PriceLabel")))
+    return rows
+
+
+def page_count_of(path):
+    """The number of pages (page definitions, double pages counted once) of the saved book file."""
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    return len(re.findall(r"<page_def\b", text))
+
+
+def to_cart(client, click):
+    """The navigation bar's cart, as the customer reaches it from every page."""
+    h.click_control(client, click, "XNFAction_OrderMain")
+
+
+def run(args, work):
+    if not shutil.which("xdotool"):
+        raise h.HarnessError("xdotool is needed for the keys")
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    book = os.path.join(folder, "Data", "Documents", BOOK_FILE)
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        # The book on its page, then into the cart by the navigation bar's cart.
+        open_demo_book(folder, home, socket_path)
+        client.wait_visible("FramePhotoBook", 60, process)
+        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+        to_cart(client, click)
+        client.wait_visible("FrameOrderMain", 60, process)
+        h.wait_until(lambda: book_rows(client), 60, "the book's row in the cart", process)
+        rows = book_rows(client)
+        check(len(rows) == 1, "the cart shows the book in %d rows" % len(rows))
+        row, price_before = rows[0]
+        pages_before = page_count_of(book)
+
+        # The row's edit button opens the book again.
+        h.click_control(client, click, row + "/SetupButton")
+        client.wait_visible("FramePhotoBook", 60, process)
+        h.wait_until(lambda: not visible(client, "FrameOrderMain"), 60, "the cart to give way", process)
+        wait_idle(client, process)
+
+        # More pages: the next size of the size box, as the customer picks it.
+        if not visible(client, "PageCountSelectCB"):
+            raise h.HarnessError("the photo book page shows no size box (PageCountSelectCB) to add pages with")
+        page_price = text_of(client, "PriceLabel")
+        h.click_control(client, click, "PageCountSelectCB")
+        xdotool("key", "--delay", "100", "Down", "Return")
+        h.wait_until(lambda: text_of(client, "PriceLabel") != page_price, 60,
+                     "a new price for the bigger book (it reads %r)" % page_price, process)
+        wait_idle(client, process)
+        page_price = text_of(client, "PriceLabel")
+
+        # Back to the cart: the changed book is saved on Yes and its row follows at once.
+        to_cart(client, click)
+        client.wait_visible("FormInfoBox", 60, process)
+        h.click_control(client, click, "FormInfoBox/YesButton")
+        client.wait_visible("FrameOrderMain", 60, process)
+        h.wait_until(lambda: book_rows(client) and book_rows(client)[0][1] != price_before, 60,
+                     "the row's new price (it reads %r)" % (book_rows(client),), process)
+        rows = book_rows(client)
+        check(len(rows) == 1, "the cart shows the book in %d rows" % len(rows))
+        check(rows[0][1] == page_price, "the cart's row reads %r, the page read %r" % (rows[0][1], page_price))
+        pages_after = page_count_of(book)
+        check(pages_after > pages_before, "the saved book has %d pages, before %d" % (pages_after, pages_before))
+        windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
+        check(windows == ["MainForm"], "windows in the way: %s" % windows)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    return h.test_main(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
