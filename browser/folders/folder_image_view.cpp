@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -667,7 +668,17 @@ void TImageViewEx::dragEnterEvent(QDragEnterEvent* e)
 void TImageViewEx::dragMoveEvent(QDragMoveEvent* e)
 {
     try {
+        const QPoint pos = e->position().toPoint();
+        // Near the upper or lower edge the grid scrolls, so a drop can reach pictures out of sight.
+        if ((DragBehaviourValue & dbAcceptIDataObject) != 0)
+            AutoScrollForDrag(pos.x(), pos.y());
         const Qt::DropAction effect = DropEffect(e->mimeData(), e->modifiers());
+        // Pictures moved inside the view: the marker shows where they will land.
+        const auto own = GetDroppedObject(e->mimeData());
+        if (own && own->SourceView == this && (FreePlacing || DragReorder))
+            SetDropTargetAt(pos.x(), pos.y());
+        else
+            ClearDropMarker();
         if (effect == Qt::IgnoreAction) {
             e->ignore();
             return;
@@ -679,9 +690,25 @@ void TImageViewEx::dragMoveEvent(QDragMoveEvent* e)
     }
 }
 
+void TImageViewEx::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    ClearDropMarker();
+    TImageView::dragLeaveEvent(e);
+}
+
+void TImageViewEx::ClearDropMarker()
+{
+    // Off every cell: a point outside the grid would be taken as its nearest cell.
+    if (DropMarkerCell == nullptr)
+        return;
+    DropMarkerCell = nullptr;
+    update();
+}
+
 void TImageViewEx::dropEvent(QDropEvent* e)
 {
     try {
+        ClearDropMarker();
         const Qt::DropAction effect = DropEffect(e->mimeData(), e->modifiers());
         if (DropData(e->mimeData(), e->modifiers(), e->position().toPoint())) {
             e->setDropAction(effect);

@@ -147,8 +147,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
 
 private:
+    void ClearDropMarker();
     void StartFolderScan(bool forceRescan);
     void EndOfScan();
     void TakeSourceImages();

@@ -426,7 +426,9 @@ QRect TImageView::BandRect() const
 
 bool TImageView::AutomaticDragPress(Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (DragMode != dmAutomatic || MouseStateValue == 2 || (shift & kShiftOrCtrl))
+    // Alt with a press is a page's own gesture (the prints page opens the large preview): it goes
+    // on to MouseDown and the page's handler like a press with Shift or Ctrl.
+    if (DragMode != dmAutomatic || MouseStateValue == 2 || (shift & (kShiftOrCtrl | Qt::AltModifier)))
         return false;
     int column = -1;
     int row = -1;

@@ -471,15 +471,14 @@ void TSlideShowForm::SetAutoMode(bool on)
         return;
     AutoModeValue = on;
     if (on) {
-        SavedPanelHeight = BottomPanel->height();
-        BottomPanel->setFixedHeight(0);
+        // Hidden at its own height: squeezed to nothing, the bar's form layer moved its buttons
+        // up and did not put them back when it grew again.
         BottomPanel->hide();
         setCursor(Qt::BlankCursor);
         CursorHidden = true;
         if (AutoPlayInterval > 0)
             AutoPlayTimer->start();
     } else {
-        BottomPanel->setFixedHeight(SavedPanelHeight);
         BottomPanel->show();
         unsetCursor();
         CursorHidden = false;
@@ -597,7 +596,7 @@ void TSlideShowForm::resizeEvent(QResizeEvent* e)
 
 void TSlideShowForm::ArrangePanels()
 {
-    const int panelHeight = BottomPanel->isVisible() || !AutoModeValue ? BottomPanel->height() : 0;
+    const int panelHeight = BottomPanel->height();
     BottomPanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
     if (ControlBar)
         ControlBar->BarWidget()->setGeometry(0, 0, width(), panelHeight);

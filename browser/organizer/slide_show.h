@@ -130,7 +130,6 @@ private:
     int PendingIndexValue = 0;
     bool AutoModeValue = false;
     int AutoPlayInterval = 0;
-    int SavedPanelHeight = 0;
     bool Started = false; // the first slide was shown
     QImage Shown;
     QImage FadeBitmap;

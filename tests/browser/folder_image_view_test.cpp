@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -74,6 +76,8 @@ std::set<QString> Names(const TOrientationFileList& list)
 // application to route it).
 class DropView : public TImageViewEx {
 public:
+    using TImageViewEx::dragLeaveEvent;
+    using TImageViewEx::dragMoveEvent;
     using TImageViewEx::dropEvent;
 };
 
@@ -313,6 +317,51 @@ TEST_F(FolderImageViewTest, DropEffectsFollowKeysFormatsAndTheSource)
     View->SetDragBehaviour(0);
     const auto data = uris({jpg});
     EXPECT_EQ(View->DropEffect(data.get(), Qt::ControlModifier), Qt::IgnoreAction);
+}
+
+// Dragging the view's own pictures over it: the marker stands at the cell under the pointer
+// only while the view places or reorders by drag, and goes when the drag leaves.
+TEST_F(FolderImageViewTest, TheDropMarkerFollowsAnOwnDragAndGoesWhenItLeaves)
+{
+    const QString folder = Folder("own");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        Picture(folder, name);
+    View->SetDragBehaviour(dbAcceptIDataObject | dbStartIDataObject);
+    View->SetFolder(folder);
+    ASSERT_TRUE(Settled(3));
+    auto own = TPhotoFileDataObject::CreateForView(View.get());
+    own->AddFile(View->GetImage(0)->GetName(), View->GetImage(0)->GetName(), QString(), 0, 0);
+    TPhotoFileMimeData data(own);
+    const auto moveTo = [&](const QPoint& at) {
+        QDragMoveEvent event(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        View->dragMoveEvent(&event);
+        return event.isAccepted();
+    };
+    int column = -1;
+    int row = -1;
+    const QPoint inside(20, 20);
+    View->MouseToCell(inside.x(), inside.y(), column, row);
+    TImageInfo* const under = View->GetCellAt(row, column);
+    ASSERT_NE(under, nullptr);
+
+    // Neither placing nor reordering: the view refuses its own pictures and shows no marker.
+    EXPECT_FALSE(moveTo(inside));
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
+
+    View->FreePlacing = true;
+    EXPECT_TRUE(moveTo(inside));
+    EXPECT_EQ(View->GetDropTarget(), under);
+    QDragLeaveEvent leave;
+    View->dragLeaveEvent(&leave);
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
+
+    // Photos of another view never set the marker.
+    auto other = TPhotoFileDataObject::CreateForView(nullptr);
+    other->AddFile(View->GetImage(1)->GetName(), View->GetImage(1)->GetName(), QString(), 0, 0);
+    TPhotoFileMimeData otherData(other);
+    QDragMoveEvent foreign(inside, Qt::CopyAction | Qt::MoveAction, &otherData, Qt::LeftButton, Qt::NoModifier);
+    View->dragMoveEvent(&foreign);
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
 }
 
 TEST_F(FolderImageViewTest, ACtrlDropCopiesIntoTheFolderAndLeavesTheClipboardAlone)

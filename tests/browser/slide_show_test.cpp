@@ -187,6 +187,22 @@ TEST_F(TSlideShowFixture, EscapeStopsAutoPlayFirstAndClosesOnTheSecond)
     EXPECT_FALSE(Form->isVisible());
 }
 
+TEST_F(TSlideShowFixture, AutoPlayHidesTheBarAtItsHeightAndBringsItBackInPlace)
+{
+    // Squeezed to no height while hidden, the bar's own layout moved its buttons out of place.
+    Make(3);
+    Form->BottomPanel->setFixedHeight(40);
+    Form->show();
+    Start();
+    Form->SetAutoPlayInterval(3000);
+    Form->SetAutoMode(true);
+    EXPECT_FALSE(Form->BottomPanel->isVisible());
+    EXPECT_EQ(Form->BottomPanel->height(), 40);
+    Form->SetAutoMode(false);
+    EXPECT_TRUE(Form->BottomPanel->isVisible());
+    EXPECT_EQ(Form->BottomPanel->geometry(), QRect(0, Form->height() - 40, Form->width(), 40));
+}
+
 TEST_F(TSlideShowFixture, AnIntervalOfZeroNeverAdvances)
 {
     Make(3);

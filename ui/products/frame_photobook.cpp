@@ -461,6 +461,8 @@ void TFramePhotoBook::BuildPicturePage()
     // Pressing a photo and moving the mouse drags it onto the pages; a press beside the photos
     // still draws the selection band.
     MyPicImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
+    // Photos already placed in the product carry the used mark; the hint names their pages.
+    MyPicImageView->SetFileUsageMarks(true);
     if (TWOCApp* app = GetWOCApp())
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);

@@ -403,8 +403,15 @@ void TFrameSetupPrints::BuildSourceSide()
     for (TImageViewEx* view : {ThumbImageView, ImportImageView}) {
         if (TWOCApp* app = App())
             view->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
-        view->OnSelectionChanged = [this](TImageView*) {
-            Guarded("TFrameSetupPrints.ThumbImageViewSelectionChanged", [this] { UpdateSelectionControls(); });
+        // The pictures drag into the prints box; pictures already ordered carry the used mark,
+        // and their hint tells the file size and where they are used.
+        view->SetDragBehaviour(dbStartIDataObject);
+        view->SetFileUsageMarks(true);
+        view->OnSelectionChanged = [this, view](TImageView*) {
+            Guarded("TFrameSetupPrints.ThumbImageViewSelectionChanged", [this, view] {
+                UpdateSelectionControls();
+                FollowSelectionInPreview(view);
+            });
         };
         view->OnScanFinished = [this](TImageViewEx*) {
             Guarded("TFrameSetupPrints.ThumbImageViewScanFinished", [this] { UpdateSelectionControls(); });
@@ -623,6 +630,21 @@ void TFrameSetupPrints::ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton b
         return;
     if (TWOCApp* app = App())
         app->ExecuteAction(kActPicturePreviewOpen, file->GetFileName());
+}
+
+void TFrameSetupPrints::FollowSelectionInPreview(TImageViewEx* view)
+{
+    if (view != ThumbImageView)
+        return;
+    TWOCApp* app = App();
+    if (app == nullptr)
+        return;
+    // An open large preview shows the one selected picture; with none or several it closes.
+    const QStringList selected = view->GetFileNames(false);
+    if (selected.size() == 1)
+        app->ExecuteAction(kActPicturePreviewUpdate, selected.first());
+    else
+        app->ExecuteAction(kActPicturePreviewClose, QString());
 }
 
 QString TFrameSetupPrints::GetProductKey() const

@@ -79,6 +79,7 @@ public:
     TImageViewEx* ActiveView() const;
     // A mouse press on a picture view: Alt with the left button previews the picture under it.
     void ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+    void FollowSelectionInPreview(TImageViewEx* view);
     void TreeViewChange();
     void UpdateSelectionControls();
     // The grouping button names the active grouping ("None" without one).

@@ -57,7 +57,8 @@ TPicPreview::TPicPreview(QWidget* parent) : TUnicodeForm(parent, QStringLiteral(
 {
     setObjectName(QStringLiteral("PicPreview"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Preview"));
+    // Through the form's caption: the form sets its caption again when it is shown.
+    SetCaption("Preview");
     setModal(false);
     setMinimumSize(kMinimumSide, kMinimumSide);
     resize(kDesignWidth, kDesignHeight);
@@ -86,6 +87,8 @@ void TPicPreview::ShowPicture(const QString& fileName)
 {
     m_requestSize = size();
     m_fileName = fileName;
+    // Which file the window shows, for the program's test socket.
+    setProperty("ShownFile", fileName);
     PreviewImg->SetPicture(LoadPicture(ExpandPathMacros(fileName)));
     if (isVisible())
         return; // where the user left it

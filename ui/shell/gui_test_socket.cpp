@@ -15,6 +15,7 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/log/log.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -553,7 +554,11 @@ QJsonArray ImageViewCells(const TImageView& view)
                                  {QStringLiteral("width"), cell->CellRect.Right - cell->CellRect.Left},
                                  {QStringLiteral("height"), cell->CellRect.Bottom - cell->CellRect.Top},
                                  {QStringLiteral("selected"), cell->Selected},
-                                 {QStringLiteral("file"), file != nullptr ? file->GetFileName() : QString()}});
+                                 {QStringLiteral("file"), file != nullptr ? file->GetFileName() : QString()},
+                                 {QStringLiteral("dropTarget"), view.GetDropTarget() == cell},
+                                 {QStringLiteral("hint"), view.ShownHint(cell)},
+                                 {QStringLiteral("usedMark"), view.FileUsageMarks() && file != nullptr
+                                                                  && GetFileUsageDB()->IsFileInUse(file->GetFileName())}});
     }
     return cells;
 }
@@ -619,6 +624,8 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("checked"), button->isChecked());
     else if (const QVariant checked = widget->property("Checked"); checked.typeId() == QMetaType::Bool)
         description.insert(QStringLiteral("checked"), checked.toBool()); // a check box beside rich text
+    if (const QVariant shown = widget->property("ShownFile"); shown.isValid())
+        description.insert(QStringLiteral("file"), shown.toString()); // a window showing one picture file
     if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
         description.insert(QStringLiteral("rows"), tree->topLevelItemCount());
         description.insert(QStringLiteral("header"), tree->isHeaderHidden() ? 0 : tree->header()->height());

@@ -1,0 +1,74 @@
+"""The organizer's backup to disc of the built program under an X server (with_xvfb.py), with real X
+input only, on a machine without a disc writer.
+
+The customer's home holds a folder of three photos that the folder tree shows on opening. In the
+organizer "Burn backup on CD" opens the backup page (no "copy device not found" notice): its
+recorder is "Save as an ISO-Image", as on the CD order page. "Write CD" asks where the image goes,
+the path is typed into the save dialog, and the image is written there holding the three photos.
+
+  backup_iso_test.py --program PATH --source-root DIR --isoextract PATH [--xclick PATH]
+"""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+import order_road_test as road  # noqa: E402
+from cd_order_test import ISO_ENTRY, answer_save_dialog, read_image  # noqa: E402
+from organizer_test import PHOTOS, check, make_photos, photo_count, text_of  # noqa: E402
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
+    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
+        registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
+                       % os.path.basename(home))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        client.wait_visible("XNFAction_Organizing", 60, process)
+        h.click_control(client, click, "XNFAction_Organizing")
+        client.wait_visible("FrameOrganizing", 60, process)
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        h.wait_until(lambda: client.find("RecorderButton")["enabled"], 30, "an enabled backup button", process)
+        h.click_control(client, click, "RecorderButton")
+        client.wait_visible("CDBackupFrame", 60, process)
+        check(text_of(client, "RecorderComboBox") == ISO_ENTRY,
+              "the backup's recorder: %r" % text_of(client, "RecorderComboBox"))
+
+        h.wait_until(lambda: client.find("CDBackupFrame/CDBurnButton")["enabled"], 30, "an enabled Write CD",
+                     process)
+        h.click_control(client, click, "CDBackupFrame/CDBurnButton")
+        image = os.path.join(work, "backup.iso")
+        answer_save_dialog(client, click, road.typer(), process, image)
+        h.wait_until(lambda: client.find("CDBackupFrame/CloseButton")["enabled"]
+                     and text_of(client, "CDBackupFrame/CloseButton") == "Close", 120,
+                     "the written backup (the status reads %r)" % text_of(client, "BurnStatusLabel"), process)
+        _, files = read_image(args.isoextract, image, os.path.join(work, "image"))
+        names = sorted(os.path.basename(path) for path in files)
+        check(names == sorted(PHOTOS), "the image holds %s" % names)
+        h.click_control(client, click, "CDBackupFrame/CloseButton")
+        h.wait_until(lambda: not (client.find("CDBackupFrame") or {}).get("visible"), 30, "the closed backup",
+                     process)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    return h.test_main(run, lambda parser: parser.add_argument("--isoextract", required=True))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
