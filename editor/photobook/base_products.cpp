@@ -13,21 +13,31 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/commands/undo_buffer.h"
 #include "editor/designer/product_designer.h"
+#include "editor/photobook/photobook_editor.h"
+#include "foundation/files/path_macros.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/param_declaration.h"
+#include "model/elements/photo_def.h"
 #include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace woc {
@@ -195,9 +205,11 @@ void TBaseProducts::AttachPanel(TECPanel* firstPanel, TECLabel* firstLabel, TECC
     if (designer != nullptr)
         if (const TWOCApp* app = GetWOCApp())
             designer->setProperty("ImageFormats", QString::fromLatin1(app->GetImageFormatSet()));
-    if (firstCombo != nullptr)
+    if (firstCombo != nullptr) {
+        firstCombo->disconnect(this);
         m_firstComboConnection =
-            connect(firstCombo, &QComboBox::activated, this, [this, firstCombo](int) { ProductComboChanged(firstCombo); });
+            connect(firstCombo, &QComboBox::activated, this, [this, firstCombo](int) { ParamComboChanged(firstCombo); });
+    }
     if (quantityCombo != nullptr) {
         // Two digits at most; typed text is filtered, pasted digits pass.
         quantityCombo->setEditable(true);
@@ -213,6 +225,10 @@ void TBaseProducts::DetachPanel()
 {
     disconnect(m_quantityConnection);
     disconnect(m_firstComboConnection);
+    // The first combo box may have changed its handler (start month, a parameter).
+    if (FirstCombo)
+        FirstCombo->disconnect(this);
+    m_paramCombos.clear();
     if (FirstPanel)
         FreeExtraPanels();
     ParamPanels.clear();
@@ -235,7 +251,10 @@ int TBaseProducts::SetParameterPanelCount(int count)
             if (ParamPanels[0])
                 ParamPanels[0]->hide();
         } else if (ParamPanels[last]) {
-            delete ParamPanels[last].data(); // its label and combo box go with it
+            // Its label and combo box go with it, later: the combo box may be the one whose
+            // choice is being handled.
+            ParamPanels[last]->hide();
+            ParamPanels[last]->deleteLater();
         }
         ParamPanels.pop_back();
         ParamLabels.pop_back();
@@ -276,7 +295,7 @@ int TBaseProducts::SetParameterPanelCount(int count)
             SetBounds(combo, FirstCombo->geometry());
             const TECComboBox* previousCombo = ParamCombos.back();
             SetControlTag(combo, (previousCombo ? GetControlTag(previousCombo) : GetControlTag(FirstCombo)) + 1);
-            connect(combo, &QComboBox::activated, this, [this, combo](int) { ProductComboChanged(combo); });
+            connect(combo, &QComboBox::activated, this, [this, combo](int) { ParamComboChanged(combo); });
         }
         panel->show();
         ParamPanels.emplace_back(panel);
@@ -289,8 +308,10 @@ int TBaseProducts::SetParameterPanelCount(int count)
 void TBaseProducts::FreeExtraPanels()
 {
     for (size_t i = 1; i < ParamPanels.size(); ++i)
-        if (ParamPanels[i])
-            delete ParamPanels[i].data();
+        if (ParamPanels[i]) {
+            ParamPanels[i]->hide();
+            ParamPanels[i]->deleteLater();
+        }
     if (!ParamPanels.empty()) {
         ParamPanels.resize(1);
         ParamLabels.resize(1);
@@ -304,6 +325,13 @@ void TBaseProducts::FillProductCombos(TProductItem* product, int level)
 {
     if (product == nullptr)
         return;
+    if (level == 1) {
+        m_startMonthCombo = nullptr;
+        m_paramCombos.clear();
+        // A product of the first level has no variant panels; the parameters' come after them.
+        if (product->Level <= 1)
+            SetParameterPanelCount(0);
+    }
     if (level < product->Level) {
         SetParameterPanelCount(product->Level - 1);
         TProductItem* ancestor = product->GetAtLevel(level);
@@ -342,6 +370,7 @@ void TBaseProducts::FillProductCombos(TProductItem* product, int level)
                 StartMonthTag = GetControlTag(combo);
                 combo->disconnect(this);
                 connect(combo, &QComboBox::activated, this, [this, combo](int) { StartMonthChanged(combo); });
+                m_startMonthCombo = combo;
                 combo->setCurrentIndex(StartMonthIndex - 1);
             }
         }
@@ -350,17 +379,94 @@ void TBaseProducts::FillProductCombos(TProductItem* product, int level)
 
 void TBaseProducts::StartMonthChanged(QComboBox* combo)
 {
-    TProductItem* product = Item ? Item->GetProduct() : nullptr;
-    if (product == nullptr || combo == nullptr || !product->IsCalendar())
+    // The pages change under the designer: the change is bracketed like a product change.
+    if (Editor == nullptr || Item == nullptr || !Editor->BeginDocumentChange())
         return;
-    // The start is written into the catalogue's product, as the calendar pages read it there.
-    const TCalendarStart start =
-        CalendarStartFromChoice(combo->currentIndex(), product->GetCalStartMonth(), product->GetCalStartYear());
-    StartMonthIndex = start.MonthIndex;
-    StartYear = start.Year;
-    const auto [month, year] = CalendarMonthYear(start);
-    product->CalMonth = month;
-    product->CalYear = year;
+    PutEditedDocumentIntoItem();
+    ApplyCalendarStart(combo, true);
+}
+
+void TBaseProducts::ApplyCalendarStart(QComboBox* combo, bool refresh)
+{
+    if (Editor == nullptr || Item == nullptr)
+        return;
+    TProductItem* product = Item->GetProduct();
+    TMultiPageDef* document = Item->Document.get();
+    if (product != nullptr && document != nullptr) {
+        const auto wildCards = MaskWildCards(product);
+        if (product->IsCalendar()) {
+            // The start is written into the catalogue's product, as the calendar pages read it there.
+            if (combo != nullptr && combo == m_startMonthCombo.data()) {
+                const TCalendarStart start = CalendarStartFromChoice(combo->currentIndex(), product->GetCalStartMonth(),
+                                                                     product->GetCalStartYear());
+                StartMonthIndex = start.MonthIndex;
+                StartYear = start.Year;
+                const auto [month, year] = CalendarMonthYear(start);
+                product->CalMonth = month;
+                product->CalYear = year;
+            }
+            if (StartMonthIndex < 1 || StartYear < 1) {
+                StartMonthIndex = product->CalMonth;
+                StartYear = product->CalYear;
+            }
+            // The cover takes the template's cover again, whose picture names the years shown.
+            if (const TPageDef* cover = product->GetFirstConfPage(); cover != nullptr && document->Pages.Count() > 0)
+                document->Pages.GetItem(0)->Assign(cover, 0);
+            QStringList patterns;
+            for (int i = 0; i < document->Pages.Count(); ++i) {
+                const TPageDef* page = document->Pages.GetItem(i);
+                patterns << (page->Photo ? ExpandPathMacros(page->Photo->OriginalFileName) : QString());
+            }
+            const QStringList names = CalendarPageNames(patterns, {StartMonthIndex, StartYear}, wildCards);
+            for (int i = 0; i < document->Pages.Count(); ++i) {
+                if (names[i].isEmpty())
+                    continue;
+                TPageDef* page = document->Pages.GetItem(i);
+                TPrintDef* first = page->PrintDefs.Count() > 0 ? page->PrintDefs.GetItem(0) : nullptr;
+                TPhotoDef* photo = first != nullptr && first->Usage == 100 ? first->Photo.get() : page->Photo.get();
+                // The pattern stays the photo's original name: the next start is named from it.
+                if (photo != nullptr)
+                    photo->SetPhotoFile(names[i], page->Photo->OriginalFileName, false, QString(),
+                                        photo->DeterminePosAlign(), false);
+            }
+        } else {
+            for (int i = 0; i < document->Pages.Count(); ++i) {
+                TPageDef* page = document->Pages.GetItem(i);
+                if (!page->Photo)
+                    continue;
+                QString name = ExpandPathMacros(page->Photo->OriginalFileName);
+                if (name.isEmpty())
+                    continue;
+                for (const auto& [card, id] : wildCards)
+                    name.replace(QString::fromUtf8(card), QString::fromUtf8(id), Qt::CaseInsensitive);
+                page->Photo->SetPhotoFile(name, page->Photo->OriginalFileName, false, QString(),
+                                          page->Photo->DeterminePosAlign(), false);
+            }
+        }
+    }
+    UpdateCartItemProduct(combo, 1);
+    if (refresh) {
+        GiveItemDocumentToEditor();
+        Editor->EndDocumentChange();
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+    }
+}
+
+void TBaseProducts::UpdateCartItemProduct(QComboBox* combo, int level)
+{
+    if (Item == nullptr)
+        return;
+    auto* ec = qobject_cast<TECComboBox*>(combo);
+    TProductItem* node = nullptr;
+    // Only a variant combo box's entries carry products (the start month's carry nothing).
+    if (ec != nullptr && combo != m_startMonthCombo.data() && combo->currentIndex() >= 0)
+        node = reinterpret_cast<TProductItem*>(ec->Items().GetObject(combo->currentIndex()));
+    if (node == nullptr)
+        node = Item->GetProduct();
+    if (node == nullptr)
+        return;
+    FillProductCombos(node, level);
+    FillQuantityCombo(Item->GetProduct(), Item->Quantity);
 }
 
 QStringList TBaseProducts::CalendarPictureNames(const QStringList& patterns) const
@@ -372,6 +478,159 @@ QStringList TBaseProducts::CalendarPictureNames(const QStringList& patterns) con
     if (start.MonthIndex < 1 || start.Year < 1)
         start = {product->CalMonth, product->CalYear};
     return CalendarPageNames(patterns, start, MaskWildCards(product));
+}
+
+// ---- Document parameters ----
+
+TMultiPageDef* TBaseProducts::EditedDocument() const
+{
+    if (Editor != nullptr && Editor->FDocument)
+        return Editor->FDocument.get();
+    return Item != nullptr ? Item->Document.get() : nullptr;
+}
+
+TPageDef* TBaseProducts::ShownPage() const
+{
+    TMultiPageDef* document = EditedDocument();
+    if (document == nullptr)
+        return nullptr;
+    const int index = Editor != nullptr ? std::max(0, Editor->GetCurrentPageIndex()) : 0;
+    return document->IsValidPageIndex(index) ? document->Pages.GetItem(index) : nullptr;
+}
+
+void TBaseProducts::FillParameterCombos(TMultiPageDef* document)
+{
+    m_paramCombos.clear();
+    if (document == nullptr || !document->ParamDeclarations || !FirstPanel)
+        return;
+    std::vector<TParamDeclaration*> visible;
+    for (int i = 0; i < document->ParamDeclarations->Count(); ++i)
+        if (TParamDeclaration* declaration = document->ParamDeclarations->GetItem(i); declaration->IsUIParam)
+            visible.push_back(declaration);
+    if (visible.empty())
+        return;
+    TPageDef* page = ShownPage();
+    // The variant combo boxes keep the first panels.
+    const int first = PanelCount();
+    SetParameterPanelCount(first + int(visible.size()));
+    for (size_t i = 0; i < visible.size(); ++i) {
+        const size_t panel = size_t(first) + i;
+        if (panel >= ParamCombos.size() || !ParamCombos[panel])
+            break;
+        TParamDeclaration* declaration = visible[i];
+        TECComboBox* combo = ParamCombos[panel];
+        TECLabel* label = ParamLabels[panel];
+        const QByteArray& caption = declaration->DisplayName.isEmpty() ? declaration->Name : declaration->DisplayName;
+        if (label != nullptr)
+            label->SetWideCaption(ExpandTextTags(Utf8ToWide(caption), 0) + TranslateText(":"));
+        declaration->Id = int(i) + 1;
+        SetControlTag(combo, int(i) + 1);
+        combo->disconnect(this);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) { ParamComboChanged(combo); });
+        const QString name = Utf8ToWide(declaration->Name);
+        std::unique_ptr<TParamChoiceList> values;
+        QString current;
+        if (declaration->Target == ptCurrentPage) {
+            if (page != nullptr) {
+                values = page->GetParamChoices(name);
+                current = page->GetParamValue(name);
+            }
+        } else {
+            values = document->GetParamChoices(name);
+            document->GetParamValue(name, current);
+        }
+        TParamCombo entry;
+        entry.Combo = combo;
+        entry.Label = label;
+        entry.Name = declaration->Name;
+        entry.Target = declaration->Target;
+        m_paramCombos.push_back(std::move(entry));
+        FillParamCombo(combo, std::move(values), current);
+    }
+    UpdateParamComboBoxes();
+}
+
+void TBaseProducts::RefillParameterCombos()
+{
+    FillParameterCombos(EditedDocument());
+}
+
+void TBaseProducts::UpdateParamComboBoxes()
+{
+    TPageDef* page = ShownPage();
+    for (TParamCombo& entry : m_paramCombos) {
+        if (entry.Target != ptCurrentPage || !entry.Combo)
+            continue;
+        const QString name = Utf8ToWide(entry.Name);
+        std::unique_ptr<TParamChoiceList> values = page != nullptr ? page->GetParamChoices(name) : nullptr;
+        const bool declared = values != nullptr;
+        if (declared)
+            FillParamCombo(entry.Combo, std::move(values), page->GetParamValue(name));
+        else
+            FillParamCombo(entry.Combo, nullptr, QString());
+        entry.Combo->setEnabled(declared);
+        if (entry.Label)
+            entry.Label->setEnabled(declared);
+    }
+}
+
+void TBaseProducts::FillParamCombo(QComboBox* combo, std::unique_ptr<TParamChoiceList> values, const QString& current)
+{
+    auto* ec = qobject_cast<TECComboBox*>(combo);
+    if (ec == nullptr)
+        return;
+    auto found = std::find_if(m_paramCombos.begin(), m_paramCombos.end(),
+                              [combo](const TParamCombo& entry) { return entry.Combo.data() == combo; });
+    QStringList texts;
+    QList<intptr_t> objects;
+    int selected = -1;
+    if (values) {
+        for (int i = 0; i < values->Count(); ++i) {
+            texts << ExpandTextTags(values->GetCaption(i), 0);
+            objects << intptr_t(i);
+            const QByteArray& value = values->GetItem(i).Value;
+            if (selected < 0 && (value.isEmpty() ? values->GetCaption(i) == current : Utf8ToWide(value) == current))
+                selected = i;
+        }
+    }
+    const QSignalBlocker blocker(combo);
+    ec->AssignWideItems(texts, objects);
+    combo->setCurrentIndex(selected);
+    // The entries' choices live as long as the entries.
+    if (found != m_paramCombos.end())
+        found->Choices = std::move(values);
+}
+
+void TBaseProducts::ParamComboChanged(QComboBox* combo)
+{
+    auto found = std::find_if(m_paramCombos.begin(), m_paramCombos.end(),
+                              [combo](const TParamCombo& entry) { return entry.Combo.data() == combo; });
+    const int tag = combo != nullptr ? GetControlTag(combo) : 0;
+    const int index = combo != nullptr ? combo->currentIndex() : -1;
+    if (found == m_paramCombos.end() || tag <= 0 || !found->Choices || index < 0 || index >= found->Choices->Count()) {
+        ProductComboChanged(combo);
+        return;
+    }
+    const TParamComboItemObject& choice = found->Choices->GetItem(index);
+    const QString value = choice.Value.isEmpty() ? found->Choices->GetCaption(index) : Utf8ToWide(choice.Value);
+    TMultiPageDef* document = EditedDocument();
+    if (document == nullptr)
+        return;
+    // The calendar builds its grids again: the designer lets go of the page meanwhile.
+    const bool bracket = Editor != nullptr && Editor->BeginDocumentChange();
+    if (Editor != nullptr && !bracket)
+        return;
+    if (choice.Target == ptCurrentPage) {
+        if (TPageDef* page = ShownPage())
+            page->SetParamValue(tag, value);
+    } else {
+        document->SetParamValue(tag, value);
+    }
+    if (Editor != nullptr) {
+        Editor->SetModified(true);
+        Editor->EndDocumentChange();
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+    }
 }
 
 // ---- Quantity ----
@@ -540,13 +799,76 @@ void TBaseProducts::ProductComboChanged(QComboBox* combo)
     TProductItem* product = TProductItem::ResolveProduct(node, Item->ProductFullId);
     if (product == nullptr)
         return;
+    // The designer lets go of the page the product replaces; the undo steps name elements of
+    // the old pages and go with them.
+    const bool bracket = Editor != nullptr && Editor->BeginDocumentChange();
+    if (Editor != nullptr && !bracket) {
+        // The editor is amid a change of its own: the choice goes back to the item's product.
+        UpdateCartItemProduct(nullptr, 1);
+        return;
+    }
+    if (Editor != nullptr && Editor->FUndoBuffer)
+        Editor->FUndoBuffer->Clear();
+    PutEditedDocumentIntoItem();
     Item->ApplyProduct(product, false, false);
+    // At once: the product may have replaced the item's document, which the editor names.
+    GiveItemDocumentToEditor();
     ActiveProductInfo().InitWithCartItem(Item);
-    FillProductCombos(node, 1);
-    FillQuantityCombo(Item->GetProduct(), Item->Quantity);
+    RefilterBackgrounds();
+    if (Editor != nullptr)
+        ApplyCalendarStart(combo, false);
+    else
+        UpdateCartItemProduct(combo, 1);
+    // The page shows the new product's title and price, and keeps its document: at once, before
+    // the cart's change notice makes it look at the active product again.
+    if (PageControl) {
+        SendWOCMessage(PageControl.data(), kPrintRowRefreshMessage, 1);
+        SendWOCMessage(PageControl.data(), kPrintRowRefreshMessage, 100);
+    }
     if (TWOCApp* app = GetWOCApp())
         TCartHandling(*app).NotifyCartChanged();
     FitDesigner(product, true);
+    if (bracket) {
+        Editor->EndDocumentChange();
+        // The designer shows the new page (its size may differ), and the zoom list follows it.
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+    }
+}
+
+void TBaseProducts::PutEditedDocumentIntoItem()
+{
+    if (Editor == nullptr || !Editor->FDocument || !Item->Document || Editor->FDocument.get() == Item->Document.get())
+        return;
+    Item->Document->Assign(Editor->FDocument.get(), 0);
+}
+
+void TBaseProducts::GiveItemDocumentToEditor()
+{
+    if (Editor == nullptr || !Item || !Item->Document || Editor->FDocument.get() == Item->Document.get())
+        return;
+    if (Editor->FDocumentOwnedByCartItem) {
+        // The product replaced the item's document (a template of several pages): the old one
+        // is gone already, the editor edits the new one.
+        (void)Editor->FDocument.release();
+        Editor->FDocument.reset(Item->Document.get());
+    } else if (Editor->FDocument) {
+        // The editor edits its own copy (read from the file): it takes the changed content.
+        Editor->FDocument->Assign(Item->Document.get(), 0);
+    }
+}
+
+void TBaseProducts::RefilterBackgrounds()
+{
+    if (Editor == nullptr)
+        return;
+    QMenu* menu = Editor->BackgroundFilterMenu();
+    if (menu == nullptr)
+        return;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->isChecked())
+            chosen = action;
+    Editor->BkGndFilterMenuItemClick(chosen);
 }
 
 } // namespace woc

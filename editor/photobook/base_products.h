@@ -33,6 +33,9 @@ class TECComboBox;
 class TECLabel;
 class TECPanel;
 class TMultiPageDef;
+class TPageDef;
+class TParamChoiceList;
+class TParamDeclaration;
 class TPhotoBookBase;
 class TProductCartItemData;
 class TProductDesigner;
@@ -97,13 +100,39 @@ public:
     // The variant combo boxes from `level` down to the product's level, or the start month of a
     // calendar offering "startmonth".
     void FillProductCombos(TProductItem* product, int level);
-    // A start-month choice: the product's CalMonth/CalYear and the chosen start.
+    // A start-month choice: the calendar starts there and its pages take their month pictures.
     void StartMonthChanged(QComboBox* combo);
+    // The calendar's start (from the start-month combo box when it is that one) set on the
+    // product and the month pictures of the item's pages named after it; the mask wild cards of
+    // any product's page pictures replaced; then the chosen variant applied. Only with an editor
+    // attached; `refresh` ends the editor's document change.
+    void ApplyCalendarStart(QComboBox* combo, bool refresh);
+    // The chosen variant (the combo box's entry, else the item's product) fills the combo boxes
+    // from `level` on and the quantity list.
+    void UpdateCartItemProduct(QComboBox* combo, int level);
     TCalendarStart CalendarStart() const { return {StartMonthIndex, StartYear}; }
     // The picture names of the item's calendar pages for the chosen start (the product's own
     // start before a choice), the mask wild cards of the product and its ancestors replaced by
     // their ids.
     QStringList CalendarPictureNames(const QStringList& patterns) const;
+
+    // ---- Document parameters ----
+    // One panel per visible parameter declaration of the document, after the variant panels:
+    // its label the declaration's name, its combo box the values of the document (of the page
+    // shown, for a page's parameter) with the current one selected. The combo box's tag and the
+    // declaration's id are its number from 1.
+    void FillParameterCombos(TMultiPageDef* document);
+    // The parameter combo boxes of the edited document made again (the page shown changed).
+    void RefillParameterCombos();
+    // The combo boxes of the page's parameters follow the page shown: filled and enabled when
+    // the page declares the parameter, else emptied and disabled with their labels.
+    void UpdateParamComboBoxes();
+    // Fills the combo box with the choices (captions expanded as display text), selecting the
+    // one whose value is `current` (none when no choice has it).
+    void FillParamCombo(QComboBox* combo, std::unique_ptr<TParamChoiceList> values, const QString& current);
+    // A parameter choice: the value is set on the edited document (on the page shown, for a
+    // page's parameter) and the editor shows the change. Any other combo box chooses a product.
+    void ParamComboChanged(QComboBox* combo);
 
     // ---- Quantity ----
     void FillQuantityCombo(TProductItem* product, int quantity);
@@ -160,6 +189,24 @@ public:
 
 private:
     void ProductComboChanged(QComboBox* combo);
+    // The item's document holds what the editor edits before the product changes it; the editor
+    // (and its page strip) edit the item's document afterwards.
+    void PutEditedDocumentIntoItem();
+    void GiveItemDocumentToEditor();
+    // The stock backgrounds of the background view filtered again for the item's product.
+    void RefilterBackgrounds();
+    QPointer<QComboBox> m_startMonthCombo;
+    // The parameter combo boxes with their declarations and the choices of their entries.
+    struct TParamCombo {
+        QPointer<TECComboBox> Combo;
+        QPointer<TECLabel> Label;
+        QByteArray Name;
+        int Target = 0;
+        std::unique_ptr<TParamChoiceList> Choices;
+    };
+    std::vector<TParamCombo> m_paramCombos;
+    TMultiPageDef* EditedDocument() const;
+    TPageDef* ShownPage() const;
     QList<int> m_quantities;
     TProductItem* m_quantityProduct = nullptr;
     QMetaObject::Connection m_quantityConnection;

@@ -65,6 +65,7 @@ TWizardSettings TWizardSettings::Read(const TWOCApp& app)
     s.ImmediateWarningIfFull = app.GetBoolSetting("wizard_immediate_warning_if_photobook_is_full", true);
     s.GaugeAdditionalPages = app.GetIntSetting("pb_wizard_gauge_additional_pages", 0);
     s.AllowAddWhenFull = app.GetBoolSetting("pb_wizard_allow_add_when_book_already_full", false);
+    s.AskAboutDuplicates = app.GetBoolSetting("pb_wizard_add_selection_even_if_duplicate", false);
     s.NavigateThroughSubpages = app.GetBoolSetting("pb_wizard_navigate_trough_subpages", false);
     s.DisableOptimizationMessage = app.GetBoolSetting("pb_wizard_disable_optimization_message", false);
     s.ShowIntroPage = app.GetBoolSetting("pb_wizard_show_intro_page", false);

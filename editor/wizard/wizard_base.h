@@ -72,6 +72,8 @@ struct TWizardSettings {
     bool ImmediateWarningIfFull = true;
     int32_t GaugeAdditionalPages = 0;
     bool AllowAddWhenFull = false;
+    // The add buttons ask before adding photos already chosen (else they skip them).
+    bool AskAboutDuplicates = false;
     bool NavigateThroughSubpages = false;
     bool DisableOptimizationMessage = false;
     bool ShowIntroPage = false;

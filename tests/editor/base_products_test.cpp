@@ -15,10 +15,13 @@
 #include "controls/geometry/control_geometry.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/xml/xml_dom.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
+#include "model/elements/param_declaration.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -111,8 +114,10 @@ protected:
         auto document = TXMLDocument::Parse(R"(<productsdef version="1.0">
           <group id="Posters" edit="products"><subgroup name="Kind" defchild="Poster"/>
             <product id="Poster"><subgroup name="Format" defchild="A3"/>
-              <item id="A3" dispname="A3"><subgroup name="Paper" defchild="Matt"/><item id="Matt" dispname="Matt"/><item id="Glossy" dispname="Glossy"/></item>
-              <item id="A2" dispname="A2"><subgroup name="Paper" defchild="Matt"/><item id="Matt" dispname="Matt"/></item>
+              <item id="A3" dispname="A3">
+                <subgroup name="Paper" defchild="Matt"/><item id="Matt" dispname="Matt"/><item id="Glossy" dispname="Glossy"/></item>
+              <item id="A2" dispname="A2">
+                <subgroup name="Paper" defchild="Matt"/><item id="Matt" dispname="Matt"/></item>
             </product>
             <product id="Canvas" mincount="2"/>
           </group>
@@ -183,11 +188,15 @@ TEST_F(ProductPanelTest, ADeeperProductAddsAPanelRightOfTheFirstWithTheNextTag)
     EXPECT_EQ(module.ParamLabels[1]->WideCaption(), QStringLiteral("Paper:"));
 
     // Fewer panels free the extra ones; the first is only hidden; detaching forgets it.
+    // They go once the event loop comes round: a combo box may be freed from its own choice.
     EXPECT_EQ(module.SetParameterPanelCount(0), -1);
     EXPECT_TRUE(First->isHidden());
+    EXPECT_TRUE(second->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Parent.findChild<TECPanel*>(QStringLiteral("CustomizerPanel1")), nullptr);
     module.SetParameterPanelCount(3);
     module.DetachPanel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Parent.findChildren<TECPanel*>().size(), 1);
     EXPECT_EQ(module.PanelCount(), 0);
 }
@@ -251,6 +260,66 @@ TEST_F(ProductPanelTest, StartMonthListSelectsTheProductsMonthAndAChoiceSetsIt)
     Combo->setCurrentIndex(3);
     module.StartMonthChanged(Combo);
     EXPECT_EQ(wall->CalMonth, 1);
+}
+
+// Choosing another format in the first combo box: the item takes the variant below it (the same
+// paper), and the combo boxes show the new choice.
+TEST_F(ProductPanelTest, AFormatChoiceGivesTheItemTheVariantsProductAndPage)
+{
+    TProductItem* matt = Find("Posters.Poster.A3.Matt");
+    ASSERT_NE(matt, nullptr);
+    TBaseProducts module;
+    module.NewProductItem(matt, QString(), false, std::make_unique<TMultiPageDef>());
+    ASSERT_NE(module.Item, nullptr);
+    module.Item->ApplyProduct(matt, false, false);
+    module.AttachPanel(First, Label, Combo, nullptr, nullptr, nullptr);
+    module.FillProductCombos(matt, 1);
+    ASSERT_EQ(Items(Combo), QStringList({"A3", "A2"}));
+
+    Combo->setCurrentIndex(1);
+    Q_EMIT Combo->activated(1);
+    ASSERT_NE(module.Item->GetProduct(), nullptr);
+    EXPECT_EQ(module.Item->GetProduct()->GetFullId(), QByteArray("Posters.Poster.A2.Matt"));
+    EXPECT_EQ(Combo->currentText(), QStringLiteral("A2"));
+    ASSERT_EQ(module.PanelCount(), 2);
+    EXPECT_EQ(Items(module.ParamCombos[1]), QStringList({"Matt"}));
+    module.DetachPanel();
+    ActiveProductInfo().Clear();
+}
+
+// A calendar document's visible parameters each get a panel after the variant panels; a choice
+// sets the value on the document. Hidden parameters get none.
+TEST_F(ProductPanelTest, DocumentParametersGetComboBoxesAndAChoiceSetsTheValue)
+{
+    TProductItem* wall = Find("Calendars.Wall");
+    ASSERT_NE(wall, nullptr);
+    auto document = std::make_unique<TCalendarDocument>();
+    for (const auto& [name, shown] : {std::pair{"GlobalGridStyle", true}, std::pair{"Margin", false}}) {
+        auto declaration = std::make_unique<TParamDeclaration>();
+        declaration->Name = name;
+        declaration->DisplayName = "Grid layout";
+        declaration->IsUIParam = shown;
+        document->ParamDeclarations->Add(std::move(declaration));
+    }
+    TBaseProducts module;
+    module.NewProductItem(wall, QString(), false, std::move(document));
+    ASSERT_NE(module.Item, nullptr);
+    auto* calendar = dynamic_cast<TCalendarDocument*>(module.Item->Document.get());
+    ASSERT_NE(calendar, nullptr);
+    calendar->GlobalGridStyle = "rect_per_day";
+    module.AttachPanel(First, Label, Combo, nullptr, nullptr, nullptr);
+    module.FillParameterCombos(calendar);
+    ASSERT_EQ(module.PanelCount(), 1);
+    EXPECT_EQ(Label->WideCaption(), QStringLiteral("Grid layout:"));
+    EXPECT_EQ(Combo->count(), 2);
+    EXPECT_EQ(Combo->currentIndex(), 0);
+    EXPECT_EQ(GetControlTag(Combo), 1);
+
+    Combo->setCurrentIndex(1);
+    Q_EMIT Combo->activated(1);
+    EXPECT_EQ(calendar->GlobalGridStyle, QByteArray("rect_per_day_two_weeks"));
+    module.DetachPanel();
+    ActiveProductInfo().Clear();
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
+#include "model/elements/param_declaration.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -661,8 +662,11 @@ void TFramePhotoBook::EnterPage(int)
 void TFramePhotoBook::ShowProductChoices(TProductItem* product)
 {
     TBaseProducts& panel = ProductPanel();
-    // Only a product below its product level has choices to offer.
-    if (product == nullptr || product->Level < 2) {
+    // Only a product below its product level, or a document with parameters, has choices to offer.
+    const TMultiPageDef* document = m_editor->FDocument.get();
+    const bool parameters = document != nullptr && document->ParamDeclarations
+                            && document->ParamDeclarations->CountUIParams() > 0;
+    if (product == nullptr || (product->Level < 2 && !parameters)) {
         if (panel.FirstPanel == CustomizerPanel)
             panel.SetParameterPanelCount(0);
         CustomizerPanel->hide();
@@ -671,8 +675,10 @@ void TFramePhotoBook::ShowProductChoices(TProductItem* product)
     if (panel.FirstPanel != CustomizerPanel) {
         panel.DetachPanel();
         panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, nullptr, nullptr, m_editor);
+        panel.PageControl = this;
     }
     panel.FillProductCombos(product, 1);
+    panel.RefillParameterCombos();
 }
 
 void TFramePhotoBook::ShowEditorPage(int index)
@@ -784,6 +790,16 @@ bool TFramePhotoBook::event(QEvent* event)
         case kPageShownMessage:
             RefreshTabs();
             break;
+        case kPrintRowRefreshMessage: {
+            // The product panel changed the bound item's product in place: the page stays bound
+            // to the document it shows (no reload), with the new product's title and price.
+            const TActiveProductInfo& active = ActiveProductInfo();
+            if (m_bound)
+                m_bound = TBoundProduct{active.Product, active.CartItem, active.DocumentFile, active.NewDocument};
+            UpdateProductCaption();
+            UpdatePriceDisplay();
+            break;
+        }
         case kButtonPanelSlidMessage:
             if (m_pagePreview != nullptr && m_pagePreview->isVisible() && m_pagePreview->Closing)
                 HidePreview();

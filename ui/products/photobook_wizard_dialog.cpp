@@ -28,6 +28,8 @@
 #include "foundation/text/date_format.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/ui/file_usage_db.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "imaging/server/meta_data_source.h"
@@ -67,6 +69,9 @@ constexpr int kGap = 8;
 constexpr int kContentHeight = TPhotobookWizard3::kClientHeight - kHeaderHeight - kBottomHeight;
 constexpr int kTabHeight = 330; // the tab pages; the gauge, pages and price lines below them
 
+const char kWizardUsageGroup[] = "Photobook Wizard Selection";
+const char kDuplicatesQuestionText[] = "Some of the photos you want to add have already been added. Should they be "
+                                       "newly added and appear repeated in the photo album?";
 const char kBookFullNoAddText[] = "The maximal size of the photo album has been reached. The photos cannot be added.";
 const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
                               "really want to close the Wizard?";
@@ -282,6 +287,15 @@ TPhotobookWizard3::~TPhotobookWizard3()
     // The worker ends before the display it reports to.
     m_fillInput.reset();
     m_wizard.reset();
+    TFileUsageDB* usage = GetFileUsageDB();
+    usage->SetWizard(nullptr);
+    if (usage->CurrentGroup() == kWizardUsageGroup) {
+        if (m_formerUsageGroup.isEmpty())
+            usage->ClearCurrentGroup();
+        else
+            usage->SetCurrentGroup(m_formerUsageGroup);
+    }
+    usage->InvalidateUsage();
 }
 
 void TPhotobookWizard3::BuildPages()
@@ -315,8 +329,12 @@ void TPhotobookWizard3::BuildPages()
         QString html;
         if (row >= 0 && size_t(row) < m_formatInfoFiles.size()) {
             QFile file(m_formatInfoFiles[size_t(row)]);
+            // The description speaks the program's language; a missing one is named.
             if (file.open(QIODevice::ReadOnly))
-                html = QString::fromUtf8(file.readAll());
+                html = ExpandTextTags(QString::fromUtf8(file.readAll()), 0);
+            else
+                html = LanguageTextOrKey("Info-file not found for %s.")
+                           .replace(QLatin1String("%s"), m_formatNames[size_t(row)].toHtmlEscaped());
         }
         FormatDescriptionHTMLViewer->setHtml(html);
     });
@@ -755,6 +773,12 @@ void TPhotobookWizard3::FormCreate()
         return;
     IWizardHost& host = *this;
     m_wizard = std::make_unique<TWizardBase>(*app, host, BindWizard(), m_force);
+    // The wizard's chosen photos count as used while it is open, under its own group.
+    TFileUsageDB* usage = GetFileUsageDB();
+    m_formerUsageGroup = usage->CurrentGroup();
+    usage->SetWizard(this);
+    usage->SetCurrentGroup(kWizardUsageGroup);
+    usage->InvalidateUsage();
     TFillCountControls fill;
     fill.GaugePlaceholder = GaugePlaceholder;
     fill.FilledPagesTitleLabel = PagesTitleLabel;
@@ -794,7 +818,7 @@ void TPhotobookWizard3::FormCreate()
     };
     auto* titlePause = new QTimer(this);
     titlePause->setSingleShot(true);
-    titlePause->setInterval(300);
+    titlePause->setInterval(100);
     connect(titlePause, &QTimer::timeout, this,
             [this] { Guarded("TPhotobookWizard3.CoverTitle", [this] { UpdateCoverPreview(); }); });
     connect(CoverTextEdit, &QLineEdit::textChanged, titlePause, qOverload<>(&QTimer::start));
@@ -829,6 +853,7 @@ void TPhotobookWizard3::FillFormatList()
 {
     FormatSelector->clear();
     m_formatInfoFiles.clear();
+    m_formatNames.clear();
     TWOCApp* app = GetWOCApp();
     if (!app || !app->Products)
         return;
@@ -844,6 +869,7 @@ void TPhotobookWizard3::FillFormatList()
         const QByteArray id = format->GetFullId();
         FormatSelector->AddOption(QDir(folder).filePath(QStringLiteral("SelectorIcon.png")), format->DisplayName, id);
         m_formatInfoFiles.push_back(ExpandPathMacros(format->InfoFile));
+        m_formatNames.push_back(format->DisplayName);
         if (!current.isEmpty() && current.startsWith(id))
             chosen = i;
     }
@@ -1032,11 +1058,28 @@ void TPhotobookWizard3::AddPictures(bool all)
     }
     TECImageView* from = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
     const QStringList names = from->GetFileNames(all);
+    // Photos already chosen are skipped, unless the customer, asked, wants them twice.
+    const bool ask = m_wizard->Settings().AskAboutDuplicates;
+    bool addDuplicates = false;
+    if (ask && std::any_of(names.begin(), names.end(),
+                           [this](const QString& name) { return m_wizard->Selection.contains(name); })) {
+        TWOCApp* app = GetWOCApp();
+        const int answer = app ? app->ShowMessageDialogW(LanguageTextOrKey(kDuplicatesQuestionText), mlLeft,
+                                                          mkConfirmation,
+                                                          {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo, TAppMsgDlgBtn::bCancel},
+                                                          0, 0)
+                               : kMrNo;
+        if (answer != kMrYes && answer != kMrNo)
+            return;
+        addDuplicates = answer == kMrYes;
+    }
     const uint8_t order = SortAlphabeticallyRB->isChecked() ? TImageListChunk::ByName : TImageListChunk::ByDate;
-    AddWizardPictures(m_wizard->Selection, m_chunks, names, order, false);
+    AddWizardPictures(m_wizard->Selection, m_chunks, names, order, addDuplicates);
     m_wizard->Selection = OrderedSelection();
     ShowSelection();
     UpdateFillCount(m_wizard->Settings().ImmediateWarningIfFull);
+    if (ask)
+        from->ClearSelection();
 }
 
 void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
@@ -1100,6 +1143,8 @@ void TPhotobookWizard3::ShowSelection()
         WideToUtf8(LanguageTextOrKey("%d pictures selected for your photobook").replace(QLatin1String("%d"), QString::number(selection.size()))));
     SelectionCountLabel->SetLabelCaption(
         WideToUtf8(LanguageTextOrKey("%d pictures selected").replace(QLatin1String("%d"), QString::number(selection.size()))));
+    // The photo views mark the chosen photos as used.
+    GetFileUsageDB()->InvalidateUsage();
 }
 
 void TPhotobookWizard3::FillSourceEntries()
@@ -1361,6 +1406,21 @@ bool TPhotobookWizard3::event(QEvent* e)
         return true;
     case kViewGroupingChangedMessage:
         UpdateGroupingCaptions();
+        return true;
+    case kFileUsageUpdateMessage:
+        // The registry rebuilds its index: every chosen photo is used once by the wizard.
+        Guarded("TPhotobookWizard3.FileUsage", [this, e] {
+            TWOCMessage* message = AsWOCMessage(e, kFileUsageUpdateMessage);
+            auto* registry = message ? reinterpret_cast<TFileUsageDB*>(message->WParam) : nullptr;
+            if (!m_wizard || registry == nullptr)
+                return;
+            TFileUsageEntry entry;
+            entry.Group = kWizardUsageGroup;
+            entry.Id = -1;
+            entry.Count = 1;
+            for (const QString& name : m_wizard->Selection)
+                registry->AddUsage(name, entry);
+        });
         return true;
     default:
         break;

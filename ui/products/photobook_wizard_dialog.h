@@ -321,6 +321,8 @@ private:
     QPointer<QWidget> m_lastFocus;
     QPointer<QWidget> m_formerTree; // the folder tree served before the photos page took it
     std::vector<QString> m_formatInfoFiles; // per format list row
+    std::vector<QString> m_formatNames;     // per format list row
+    QByteArray m_formerUsageGroup;          // the registry's group before the wizard's
     TImageListInChunks m_chunks; // the add actions, in order
     QHash<QString, TDateTimeObject> m_dates; // PhotoDate's answers
     // The specific-layout choice: the host's layouts, the areas the view shows (the filter's)

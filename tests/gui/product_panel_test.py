@@ -1,0 +1,132 @@
+"""The product panel of the built program on a copy of the demo data under an X server
+(with_xvfb.py): the demo poster, handed over by a second start, opens in the designer at 40 x 60 cm
+with the lab's price for that size; choosing "30 x 40 cm" in the size combo box with real X input
+(a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in the
+designer and the lab's price for 30 x 40 cm in the footer at once. The demo calendar, handed over
+next, shows its document parameters beside its design choice; another start month picked in the
+"Start month" combo box draws the month page shown anew. No sanitizer report.
+
+  product_panel_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+from photobook_page_test import open_demo_document  # noqa: E402
+
+
+def check(condition, text):
+    if not condition:
+        raise h.HarnessError(text)
+
+
+def text_of(client, name):
+    control = client.find(name)
+    return control.get("text") if control else None
+
+
+def fit_zoom(client):
+    """The zoom the designer shows the page at, in percent, as the zoom box reads it."""
+    text = (text_of(client, "ZoomCB") or "").strip()
+    return int(text[:-1]) if text.endswith("%") and text[:-1].isdigit() else None
+
+
+def keys(*names):
+    xdotool = shutil.which("xdotool")
+    if not xdotool:
+        raise h.HarnessError("xdotool is needed to type keys")
+    subprocess.run([xdotool, "key", "--delay", "100", *names], check=True, timeout=60)
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        open_demo_document(folder, home, socket_path, "DemoPoster.ppd")
+        client.wait_visible("FramePhotoBook", 60, process)
+        client.wait_visible("ProductDesigner", 30, process)
+        client.wait_visible("CustomizerCombo", 60, process)
+        h.wait_until(lambda: text_of(client, "CustomizerCombo") == "40 x 60 cm", 30, "the poster at 40 x 60 cm",
+                     process)
+        h.wait_until(lambda: "19.90" in (text_of(client, "PriceLabel") or ""), 30, "the price of 40 x 60 cm",
+                     process)
+        before = client.find("ProductDesigner")
+        check(before and before["visible"] and before.get("frames"), "no designer shows the poster's photo")
+        zoom = fit_zoom(client)
+        check(zoom is not None, "the zoom box reads %r" % text_of(client, "ZoomCB"))
+
+        # The size list opens on a click; the entry above the 40 x 60 cm one is 30 x 40 cm.
+        h.click_control(client, click, "CustomizerCombo")
+        keys("Up", "Return")
+        h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30, "30 x 40 cm chosen", process)
+        # The lab's price for the new size, without anything else done.
+        h.wait_until(lambda: "14.90" in (text_of(client, "PriceLabel") or ""), 30,
+                     "the price of 30 x 40 cm (the footer reads %r)" % text_of(client, "PriceLabel"), process)
+        # The designer shows the smaller page: it fits the same box at a larger zoom.
+        h.wait_until(lambda: (fit_zoom(client) or 0) > zoom, 30,
+                     "the smaller page fitted (the zoom box reads %r, before %d%%)" % (text_of(client, "ZoomCB"), zoom),
+                     process)
+        check(fit_zoom(client) < 1000, "the zoom box reads %r" % text_of(client, "ZoomCB"))
+
+        calendar_parameter(client, click, folder, home, socket_path, work, process)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def shot(client, work, name):
+    path = os.path.join(work, name + ".png")
+    client.request(cmd="screenshot", name="ProductDesigner", path=path)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def calendar_parameter(client, click, folder, home, socket_path, work, process):
+    open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+    h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
+                 "the calendar in the page", process)
+    # The document's parameters follow the design choice, each a labelled combo box.
+    names = ["CustomizerLabel"] + ["CustomizerLabel%d" % i for i in range(1, 8)]
+
+    def month_combo():
+        labels = [text_of(client, name) for name in names]
+        if "Start month:" not in labels:
+            return None
+        index = labels.index("Start month:")
+        return "CustomizerCombo" + (str(index) if index else "")
+    h.wait_until(month_combo, 60, "the start month's combo box", process)
+    combo = month_combo()
+    labels = [text_of(client, name) for name in names]
+    check("Start year:" in labels and "Grid layout:" in labels, "the parameters' labels: %r" % labels)
+    # The first month page, where the grid shows the month.
+    cover = text_of(client, "PageNameLabel")
+    h.click_control(client, click, "NextPageButton")
+    h.wait_until(lambda: text_of(client, "PageNameLabel") not in (cover, "", None), 30, "the first month", process)
+    month = text_of(client, combo)
+    before = shot(client, work, "before")
+    h.click_control(client, click, combo)
+    keys("Down", "Return")
+    h.wait_until(lambda: text_of(client, combo) not in (month, None), 30,
+                 "another start month than %r" % month, process)
+    h.wait_until(lambda: shot(client, work, "after") != before, 30, "the month page drawn anew", process)
+
+
+def main():
+    return h.test_main(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
