@@ -262,7 +262,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
         const int centreLeft = 312;
-        const int centreWidth = width() - centreLeft - 8;
+        // The tool column on the right, beside the designer and the footer.
+        constexpr int kToolColumnWidth = 148;
+        const int centreWidth = width() - centreLeft - 8 - kToolColumnWidth - 4;
+        BuildToolColumn(width() - 8 - kToolColumnWidth, kToolColumnWidth);
         ECLabel1 = new TECLabel(BackgroundPanel);
         ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
         ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
@@ -316,6 +319,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
         SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
         NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
+        // The book's sizes by page count.
+        PageCountSelectCB = new TECComboBox(FooterPBPage);
+        PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
+        SetBounds(PageCountSelectCB, QRect(176, 6, 150, 24));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
         // A drop-down list, like the preview's: only listed zooms are chosen.
@@ -325,7 +332,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PriceLabel = new TECLabel(FooterPBPage);
         PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
         PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        SetBounds(PriceLabel, QRect(176, 8, centreWidth - 262 - 8 - 176, 22));
+        SetBounds(PriceLabel, QRect(334, 8, centreWidth - 262 - 8 - 334, 22));
         SetAnchors(PriceLabel, akLeft | akTop | akRight);
         PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
@@ -429,6 +436,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             editor->SetFrame(frame);
     };
     InstallEditorHooks();
+    BindToolColumn();
+    // The designer's hint over a text whose end does not fit its frame.
+    ProductDesigner->LabelArea_WarningHint = TranslateText(
+        "Warning: Your text has been cut off. Increase the size of the text box or check your text.");
     AttachEditorKeys(m_editor->Actions(), this, ProductDesigner, MyPicImageView, MyPicTreeView);
 }
 
@@ -455,9 +466,21 @@ void TFramePhotoBook::BuildPicturePage()
     splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
     SetBounds(splitter, QRect(0, 220, page->width(), 4));
     SetAlign(splitter, alTop);
+    // Under the photos the slider that zooms them (the lab may switch it off: active_zoom_slider).
+    auto* zoomPanel = new TECPanel(page);
+    zoomPanel->setObjectName(QStringLiteral("ImageViewZoomPanel"));
+    SetBounds(zoomPanel, QRect(0, page->height() - 26, page->width(), 26));
+    SetAlign(zoomPanel, alBottom);
+    ImageViewZoomSlider = new TECZoomSlider(zoomPanel);
+    ImageViewZoomSlider->setObjectName(QStringLiteral("ImageViewZoomSlider"));
+    ImageViewZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    ImageViewZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    SetBounds(ImageViewZoomSlider, QRect(8, 4, 160, 18));
     MyPicImageView = new TImageViewEx(page);
     MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
     SetAlign(MyPicImageView, alClient);
+    m_pictureZoomTarget = new TECZoomTarget(this, [this](double zoom) { MyPicImageView->SetZoom(zoom); });
+    ImageViewZoomSlider->SetImageViewer(m_pictureZoomTarget);
     // Pressing a photo and moving the mouse drags it onto the pages; a press beside the photos
     // still draws the selection band.
     MyPicImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
@@ -655,6 +678,13 @@ void TFramePhotoBook::EnterPage(int)
     if (m_editor->FDocument)
         m_editor->ActivateEditor();
     UpdatePageControls();
+    // A book's sizes are chosen by page count only under the page-count price model.
+    PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);
+    // The lab may do without the picture view's zoom.
+    const TWOCApp* app = GetWOCApp();
+    const bool zoomOff = app != nullptr && app->Settings.Value("active_zoom_slider") == "0";
+    ImageViewZoomSlider->setVisible(!zoomOff);
+    ImageViewZoomSlider->setEnabled(!zoomOff);
 }
 
 void TFramePhotoBook::ShowProductChoices(TProductItem* product)
@@ -749,6 +779,8 @@ bool TFramePhotoBook::eventFilter(QObject* watched, QEvent* event)
             Guarded("TFramePhotoBook.FrameResize", [this] { FrameResize(); });
         else if (watched == ProductDesigner)
             Guarded("TFramePhotoBook.FitDesignerContent", [this] { FitDesignerContent(); });
+        else if (watched == CartBackground)
+            Guarded("TFramePhotoBook.LayoutToolColumn", [this] { LayoutToolColumn(); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -782,6 +814,11 @@ bool TFramePhotoBook::event(QEvent* event)
             break;
         case kPageShownMessage:
             RefreshTabs();
+            break;
+        case kEditedProductRemovedMessage:
+            // The edited product left the catalogue: the navigation page replaces the editor.
+            if (TWOCApp* app = GetWOCApp())
+                app->ExecuteAction(2, QString());
             break;
         case kButtonPanelSlidMessage:
             if (m_pagePreview != nullptr && m_pagePreview->isVisible() && m_pagePreview->Closing)
