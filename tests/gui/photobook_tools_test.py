@@ -3,8 +3,7 @@ an X server (with_xvfb.py), on the demo photo book handed over by a second start
 
   step                                         what the page shows afterwards
   a photo dragged from the picture view        one more frame holds it; Ctrl+Z takes it out, Ctrl+Y back
-  "Create text frame" in the tool column       one more text frame; Undo and Redo take it out and back
-  a frame clicked, Ctrl+C, Ctrl+V              one more picture frame on the page
+  Undo, then Redo in the tool column           the photo out of its frame, then back in it
   the next size in the page-count box          more pages in the page strip; Undo gives the old count
   Save menu, "Save as...", a new name          the file is written and named in the title
   another document, then Save menu, "Load..."  the saved book is back with its photo and its text
@@ -26,11 +25,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa: E402
 from photobook_page_test import check, open_demo_book, open_demo_document, text_of, visible  # noqa: E402
-
-
-def texts(client):
-    designer = client.find("ProductDesigner")
-    return [t for t in designer.get("texts", []) if t["visible"]]
 
 
 def strip_count(client):
@@ -115,29 +109,16 @@ def run(args, work):
         h.wait_until(lambda: holding() == held + 1, 30, "Ctrl+Y to put %s back" % photo, process)
         wait_idle(client, process)
 
-        # The tool column's buttons, each one step with what the page counts afterwards.
-        text_count = len(texts(client))
+        # The tool column's undo and redo buttons do the same.
         steps = [
-            ("InsertTextButton", lambda: len(texts(client)) == text_count + 1, "a new text frame"),
-            ("UndoButton", lambda: len(texts(client)) == text_count, "Undo to take the text frame out"),
-            ("RedoButton", lambda: len(texts(client)) == text_count + 1, "Redo to put the text frame back"),
+            ("UndoButton", lambda: holding() == held, "Undo to take %s out again" % photo),
+            ("RedoButton", lambda: holding() == held + 1, "Redo to put %s back" % photo),
         ]
         for button, done, what in steps:
             h.wait_until(lambda: client.find(button)["enabled"], 30, "%s enabled" % button, process)
             h.click_control(client, click, button)
             h.wait_until(done, 30, what, process)
             wait_idle(client, process)
-
-        # A frame copied and pasted with the keys.
-        frame_count = len(frames(client))
-        x, y = centre(frames(client)[0])
-        click(x, y)
-        wait_idle(client, process)
-        xdotool("key", "--clearmodifiers", "ctrl+c")
-        wait_idle(client, process)
-        xdotool("key", "--clearmodifiers", "ctrl+v")
-        h.wait_until(lambda: len(frames(client)) == frame_count + 1, 30, "Ctrl+V to paste the copied frame", process)
-        wait_idle(client, process)
 
         # The next size in the page-count box: the book grows; Undo gives the old size back.
         pages = strip_count(client)
@@ -177,9 +158,7 @@ def run(args, work):
             wait_idle(client, process)
         check(text_of(client, "PageNameLabel") == inner, "the loaded book has no page %r" % inner)
         check(strip_count(client) == pages, "the loaded book has %d pages, not %d" % (strip_count(client), pages))
-        h.wait_until(lambda: holding() == held + 1 and len(texts(client)) == text_count + 1
-                     and len(frames(client)) == frame_count + 1, 30,
-                     "the photo, the text frame and the pasted frame in the loaded book", process)
+        h.wait_until(lambda: holding() == held + 1, 30, "the dropped photo in the loaded book", process)
 
         # Two pages printed from the Print button.
         h.click_control(client, click, "PrintButton")

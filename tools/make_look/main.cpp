@@ -1996,7 +1996,24 @@ TLookPart PhotoBookToolsPage()
         p.drawLine(QPointF(s * 0.3, s * 0.3), QPointF(s * 0.7, s * 0.3));
         p.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.72));
     };
-    auto redo = [=](QPainter& p, qreal s) { Arrow(p, s, ink); };
+    // A curved arrow turning back (undo) or on (redo).
+    auto turn = [=](bool back) {
+        return [=](QPainter& p, qreal s) {
+            if (back)
+                p.setTransform(QTransform(-1, 0, 0, 1, s, 0), true);
+            p.setPen(IconPen(ink, s / 9));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath path;
+            path.moveTo(s * 0.2, s * 0.78);
+            path.cubicTo(s * 0.2, s * 0.36, s * 0.5, s * 0.3, s * 0.78, s * 0.34);
+            p.drawPath(path);
+            QPainterPath head;
+            head.moveTo(s * 0.58, s * 0.14);
+            head.lineTo(s * 0.80, s * 0.34);
+            head.lineTo(s * 0.58, s * 0.54);
+            p.drawPath(head);
+        };
+    };
     auto lens = [=](bool plus) {
         return [=](QPainter& p, qreal s) {
             p.setPen(IconPen(ink, s / 10));
@@ -2085,7 +2102,8 @@ TLookPart PhotoBookToolsPage()
         p.drawEllipse(QPointF(s * 0.74, s * 0.82), s / 14, s / 14);
     };
     const std::pair<const char*, TIconDraw> icons[] = {
-        {"PBEdit", pencil},           {"PBInsertText", letter},         {"Redo", redo},
+        {"PBEdit", pencil},           {"PBInsertText", letter},         {"PBUndo", turn(true)},
+        {"PBRedo", turn(false)},
         {"PBZoomIn", lens(true)},     {"PBZoomOut", lens(false)},       {"PBFontBigger", fontSize(true)},
         {"PBFontSmaller", fontSize(false)}, {"PBRemoveObject", bin},    {"PBRemoveEffect", noEffect},
         {"PBAutoLayout", tiles(true)}, {"PBCollage", tiles(false)},     {"PBCart", basket},

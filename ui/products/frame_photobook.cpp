@@ -180,8 +180,8 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
 
 // The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
 // F5 and Ctrl+O in the picture view, F5 in the folder tree. Undo and redo have no key of their
-// own in the editor's table; the page gives them the usual ones, anywhere on the page (a text
-// field keeps its own undo, since it takes those keys first).
+// own in the editor's table; the page gives them the usual ones, anywhere in its window while it
+// shows (a text field keeps its own undo, since it takes those keys first).
 void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer, QWidget* pictures,
                       QWidget* folders)
 {
@@ -193,7 +193,9 @@ void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer,
         auto* shortcut = new QShortcut(page);
         shortcut->setObjectName(actions.Action(action)->objectName() + QStringLiteral("Key"));
         shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // While the page shows, wherever the focus rests in its window (after a drop it may
+        // stay with the picture view or the drag's source); a hidden page takes no key.
+        shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, actions.Action(action), &QAction::trigger);
     };
     bind(TEditorAction::ActionUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -263,7 +265,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
         const int centreLeft = 312;
         // The tool column on the right, beside the designer and the footer.
-        constexpr int kToolColumnWidth = 148;
+        constexpr int kToolColumnWidth = 160;
         const int centreWidth = width() - centreLeft - 8 - kToolColumnWidth - 4;
         BuildToolColumn(width() - 8 - kToolColumnWidth, kToolColumnWidth);
         ECLabel1 = new TECLabel(BackgroundPanel);
@@ -322,18 +324,17 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         // The book's sizes by page count.
         PageCountSelectCB = new TECComboBox(FooterPBPage);
         PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
-        SetBounds(PageCountSelectCB, QRect(176, 6, 150, 24));
+        SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
         // A drop-down list, like the preview's: only listed zooms are chosen.
-        SetBounds(ZoomCB, QRect(centreWidth - 262, 6, 130, 24));
-        SetAnchors(ZoomCB, akRight | akTop);
-        // The price between the page steps and the zoom.
-        PriceLabel = new TECLabel(FooterPBPage);
+        SetBounds(ZoomCB, QRect(300, 6, 124, 24));
+        // The price at the foot of the tool column, over saving, printing and the cart.
+        PriceLabel = new TECLabel(CartBackground);
         PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
         PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        SetBounds(PriceLabel, QRect(334, 8, centreWidth - 262 - 8 - 334, 22));
-        SetAnchors(PriceLabel, akLeft | akTop | akRight);
+        PriceLabel->WordWrap = true;
+        SetBounds(PriceLabel, QRect(4, 0, kToolColumnWidth - 8, 36));
         PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
         PreviewButton->setObjectName(QStringLiteral("PreviewButton"));

@@ -5,6 +5,7 @@
 #include "app/core/language_texts.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
+#include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
@@ -86,9 +87,9 @@ void TFramePhotoBook::BuildToolColumn(int left, int width)
     QWidget* column = CartBackground;
     EditButton = ToolButton(column, "EditButton", "Bottom_Blank", "PBEdit", "Edit...", QRect(kToolGap, 0, inner, kToolButtonHeight));
     InsertTextButton =
-        ToolButton(column, "InsertTextButton", "Bottom_Blank", "PBInsertText", "Create text frame", QRect(kToolGap, 0, inner, kToolButtonHeight));
-    UndoButton = ToolButton(column, "UndoButton", "ImageeditorTool", "Undo", nullptr, QRect(kToolGap, 0, half, kToolButtonHeight));
-    RedoButton = ToolButton(column, "RedoButton", "ImageeditorTool", "Redo", nullptr,
+        ToolButton(column, "InsertTextButton", "Bottom_Blank", "PBInsertText", "Add text", QRect(kToolGap, 0, inner, kToolButtonHeight));
+    UndoButton = ToolButton(column, "UndoButton", "ImageeditorTool", "PBUndo", nullptr, QRect(kToolGap, 0, half, kToolButtonHeight));
+    RedoButton = ToolButton(column, "RedoButton", "ImageeditorTool", "PBRedo", nullptr,
                             QRect(kToolGap + half + kToolGap, 0, half, kToolButtonHeight));
 
     // The object pages: the frame (moved and sized), the photo inside it (moved and zoomed) and
@@ -302,7 +303,8 @@ void TFramePhotoBook::LayoutToolColumn()
 
     // The foot from the bottom up: the cart on the footer's line, printing and saving above.
     int bottom = CartBackground->height() - 2;
-    for (TECButton* foot : {CartButton, PrintButton, SaveMenuButton}) {
+    QWidget* const feet[] = {CartButton, PrintButton, SaveMenuButton, PriceLabel};
+    for (QWidget* foot : feet) {
         if (foot->isHidden())
             continue;
         bottom -= foot->height();
