@@ -4,9 +4,9 @@ an X server (with_xvfb.py), on the demo photo book handed over by a second start
   step                                         what the page shows afterwards
   a photo dragged from the picture view        one more frame holds it; Ctrl+Z takes it out, Ctrl+Y back
   Undo, then Redo in the tool column           the photo out of its frame, then back in it
-  the next size in the page-count box          more pages in the page strip; Undo gives the old count
   Save menu, "Save as...", a new name          the file is written and named in the title
-  another document, then Save menu, "Load..."  the saved book is back with its photo and its text
+  another document, then Save menu, "Load..."  the saved book is back with its pages and its photo
+  the next size in the page-count box          more pages in the page strip; Undo gives the old count
   the Print button, pages 1-2, OK              two printed pages in the PDF files the printer wrote
 
 No sanitizer report. The test socket only finds controls and reads what they hold.
@@ -120,20 +120,8 @@ def run(args, work):
             h.wait_until(done, 30, what, process)
             wait_idle(client, process)
 
-        # The next size in the page-count box: the book grows; Undo gives the old size back.
-        pages = strip_count(client)
-        size = text_of(client, "PageCountSelectCB")
-        h.click_control(client, click, "PageCountSelectCB")
-        xdotool("key", "--delay", "100", "Down", "Return")
-        h.wait_until(lambda: strip_count(client) > pages, 60, "more pages after the next size", process)
-        check(text_of(client, "PageCountSelectCB") != size, "the size box still reads %r" % size)
-        wait_idle(client, process)
-        h.click_control(client, click, "UndoButton")
-        h.wait_until(lambda: strip_count(client) == pages and text_of(client, "PageCountSelectCB") == size, 60,
-                     "Undo to give the book %d pages and %r again" % (pages, size), process)
-        wait_idle(client, process)
-
         # Save as under a new name.
+        pages = strip_count(client)
         saved = os.path.join(work, "MyBook.pbf")
         choose_in_menu(client, click, "SaveMenuButton", "SaveMenu", "Save as...", process)
         answer_file_dialog(client, saved, process)
@@ -158,7 +146,20 @@ def run(args, work):
             wait_idle(client, process)
         check(text_of(client, "PageNameLabel") == inner, "the loaded book has no page %r" % inner)
         check(strip_count(client) == pages, "the loaded book has %d pages, not %d" % (strip_count(client), pages))
+        wait_idle(client, process)
         h.wait_until(lambda: holding() == held + 1, 30, "the dropped photo in the loaded book", process)
+
+        # The next size in the page-count box: the book grows; Undo gives the old size back.
+        size = text_of(client, "PageCountSelectCB")
+        h.click_control(client, click, "PageCountSelectCB")
+        xdotool("key", "--delay", "100", "Down", "Return")
+        h.wait_until(lambda: strip_count(client) > pages, 60, "more pages after the next size", process)
+        check(text_of(client, "PageCountSelectCB") != size, "the size box still reads %r" % size)
+        wait_idle(client, process)
+        h.click_control(client, click, "UndoButton")
+        h.wait_until(lambda: strip_count(client) == pages and text_of(client, "PageCountSelectCB") == size, 60,
+                     "Undo to give the book %d pages and %r again" % (pages, size), process)
+        wait_idle(client, process)
 
         # Two pages printed from the Print button.
         h.click_control(client, click, "PrintButton")
