@@ -285,8 +285,8 @@ void TPhotoBookBase::RestoreEditingContext(TUndoBuffer* /*buffer*/, TEditingCont
     }
     if (auto* bookContext = dynamic_cast<TPhotoBookEditingContext*>(context)) {
         if (IsPhotoBook()) {
-            if (m_page != nullptr)
-                m_page->UpdatePriceDisplay();
+            // Undoing a resize gives the book its former size back in the size box too.
+            SelectSizeForPageCount();
         } else if (bookContext->Product) {
             SetCurrentProduct(bookContext->Product);
         }

@@ -22,6 +22,7 @@
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -29,6 +30,8 @@
 #include "model/pages/print_def.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QWidget>
 
 namespace woc {
@@ -60,18 +63,90 @@ const TSystemEditorClipboard& SystemClipboard()
 }
 
 // The page and automatic-layout action sets live as long as the editor: their handlers name them.
+QComboBox* SizeCombo(const TPhotoBookBase& base)
+{
+    return qobject_cast<QComboBox*>(base.PageCountSelectCB);
+}
+
+// The page actions resize the book through the product's sizes and the page's size combo box.
+TBookSizeLinks SizeLinks(TPhotoBookBase& base)
+{
+    TBookSizeLinks links;
+    links.Sizes = [&base] { return base.GetSizeList(); };
+    links.Geometry = [&base](const TPhotobookSize& size, TBookSizeGeometry& geometry) {
+        return base.GetSizeGeometry(&size, geometry.CoverPageWidth, geometry.SpineTextSize, geometry.SpineWidth,
+                                    geometry.CoverAreaWidth);
+    };
+    links.SelectSizeForPageCount = [&base] { base.SelectSizeForPageCount(); };
+    return links;
+}
+
 class TActionSetHolder : public QObject {
 public:
-    explicit TActionSetHolder(TPhotoBookBase& base) : QObject(&base), Pages(base, TBookSizeLinks()), Ostrevo(base)
+    explicit TActionSetHolder(TPhotoBookBase& base) : QObject(&base), Pages(base, SizeLinks(base)), Ostrevo(base)
     {
         setObjectName(QLatin1String(kName));
+        Pages.SizeIndex = [&base] {
+            const QComboBox* combo = SizeCombo(base);
+            return combo != nullptr ? combo->currentIndex() : -1;
+        };
+        Pages.SelectSizeIndex = [&base](int index) {
+            if (QComboBox* combo = SizeCombo(base); combo != nullptr && index >= 0 && index < combo->count()) {
+                const QSignalBlocker quiet(combo);
+                combo->setCurrentIndex(index);
+            }
+        };
     }
     static constexpr char kName[] = "EditorActionSets";
     TBookPageActions Pages;
     TOstrevoActions Ostrevo;
 };
 
+TActionSetHolder& ActionSets(TPhotoBookBase& base)
+{
+    auto* sets = static_cast<TActionSetHolder*>(
+        base.findChild<QObject*>(QLatin1String(TActionSetHolder::kName), Qt::FindDirectChildrenOnly));
+    return sets != nullptr ? *sets : *new TActionSetHolder(base);
+}
+
 } // namespace
+
+void TPhotoBookBase::FillSizeCombo()
+{
+    QComboBox* combo = SizeCombo(*this);
+    if (combo == nullptr)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    if (!IsPhotoBook()) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    const TPhotobookSizeList* sizes = GetSizeList();
+    const int count = sizes != nullptr ? sizes->Count() : 0;
+    for (int i = 0; i < count; ++i)
+        combo->addItem(sizes->GetItem(i)->Name);
+    combo->setEnabled(count > 1);
+    SelectSizeForPageCount();
+}
+
+void TPhotoBookBase::SelectSizeForPageCount()
+{
+    if (QComboBox* combo = SizeCombo(*this); combo != nullptr && FDocument) {
+        TProductItem* product = ActiveProductInfo().Product;
+        const TProductItem* variant =
+            product != nullptr ? FindBookProductForPageCount(*product, FDocument->GetPageCount()) : nullptr;
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(variant != nullptr ? combo->findText(variant->DisplayName, Qt::MatchExactly) : -1);
+    }
+    if (m_page != nullptr)
+        m_page->UpdatePriceDisplay();
+}
+
+void TPhotoBookBase::ApplySelectedSize()
+{
+    ActionSets(*this).Pages.ApplySelectedSize();
+}
 
 TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
 {
@@ -126,6 +201,13 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     s.BioUiActivated = BoolSetting("backend_img_opt_ui_activated", false);
     s.FontCompatibilityCheck = app && app->FontCompatibilityCheck;
     s.HasOstrevoDropDown = OstrevoDropDownButton != nullptr;
+    if (const QComboBox* sizes = SizeCombo(*this)) {
+        s.SizeComboIndex = sizes->currentIndex();
+        s.SizeComboCount = sizes->count();
+        const TPhotobookSizeList* list = m_sizeList.get();
+        if (list != nullptr && s.SizeComboIndex >= 0 && s.SizeComboIndex < list->Count())
+            s.SelectedSizeMaxPageCount = list->GetItem(s.SizeComboIndex)->MaxPageCount;
+    }
     s.CopiedDouble = FPageCopied;
     s.Clipboard = &SystemClipboard();
     (void)active;
@@ -168,12 +250,9 @@ void TPhotoBookBase::BindActions()
     BindElementActions(actions);
     BindPictureSourceActions(actions);
     // Made once: every view set-up binds the handlers again.
-    auto* sets = static_cast<TActionSetHolder*>(
-        findChild<QObject*>(QLatin1String(TActionSetHolder::kName), Qt::FindDirectChildrenOnly));
-    if (sets == nullptr)
-        sets = new TActionSetHolder(*this);
-    sets->Pages.Install(actions);
-    sets->Ostrevo.Install(actions);
+    TActionSetHolder& sets = ActionSets(*this);
+    sets.Pages.Install(actions);
+    sets.Ostrevo.Install(actions);
     BindTransferActions(actions);
     BindClipboardActions(actions);
     BindPageActions(actions);

@@ -75,6 +75,7 @@ void TPhotoBookBase::ActivateEditor()
     }
 
     FinishDocumentChange();
+    FillSizeCombo();
     if (IsPhotoBook() && (!FWizardAutoStart || !wizard.ShowPhotobookWizard))
         RestartAutoSaveTimer();
     if (FPageEditor)

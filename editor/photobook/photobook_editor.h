@@ -374,6 +374,12 @@ public:
     QString ProductDataFolder() const;
     // The size entries of the book's product (cached until FSizeListStale is set).
     const TPhotobookSizeList* GetSizeList();
+    // The page's size combo box: one item per size, the one of the book's page count selected
+    // (none for other documents); then the price display. Applying resizes the book to the
+    // selected size (the customer's choice in the box).
+    void FillSizeCombo();
+    void SelectSizeForPageCount();
+    void ApplySelectedSize();
     // The definition files and pictures of the bound product.
     QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
         FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;

@@ -153,6 +153,13 @@ void TPhotoBookBase::SetupView()
         designer->BackColor = BgrColor(uint32_t(IntSetting("productdesigner_backcolor", 16777215)));
         designer->LabelArea_WarningPng = FWarningPng;
         designer->UndoBuffer = FUndoBuffer.get();
+        // The designer's questions: elements moved off their page go only after a Yes; an
+        // element of another page of the book does not join the selection.
+        if (app != nullptr) {
+            designer->ElementsOutOfBoundsDialogCallBack = [app] { return ConfirmDropOutsidePage(*app); };
+            if (photoBook)
+                designer->ElementAddedDialogCallBack = [app] { return WarnAreaNotOnSamePrintArea(*app); };
+        }
         // Pictures dragged in from other programs: the picture types the program reads.
         if (app != nullptr)
             designer->SetAcceptedFileExtensions(QString::fromLatin1(app->GetImageFormatSet()));

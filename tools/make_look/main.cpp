@@ -2171,6 +2171,150 @@ void DimDisabledTexts(std::vector<TLookPart>& parts)
         }
 }
 
+// The photo book page's tool column and bottom buttons: a raised column and the icons of its
+// buttons (edit, text frame, redo, move, zoom, font size, delete, effect, layout modes, cart).
+TLookPart PhotoBookToolsPage()
+{
+    TLookPart part;
+    part.Comment = "the photo book page's tool column";
+    part.Styles = {
+        {"panel", "PBToolColumn", {{"color", P.Raised}}},
+        {"panel", "PBObjectPage", {{"color", P.Surface}}},
+    };
+    const QColor ink = C(P.Text), accent = C(P.Accent), red("#C62828");
+    auto pencil = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(s * 0.22, s * 0.78), QPointF(s * 0.74, s * 0.26));
+        p.drawLine(QPointF(s * 0.16, s * 0.84), QPointF(s * 0.26, s * 0.80));
+        p.drawLine(QPointF(s * 0.64, s * 0.18), QPointF(s * 0.82, s * 0.36));
+    };
+    auto letter = [=](QPainter& p, qreal s) {
+        // A "T" in a dashed frame: a new text frame.
+        p.setPen(QPen(ink, s / 14, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        p.setPen(IconPen(ink, s / 9));
+        p.drawLine(QPointF(s * 0.3, s * 0.3), QPointF(s * 0.7, s * 0.3));
+        p.drawLine(QPointF(s * 0.5, s * 0.3), QPointF(s * 0.5, s * 0.72));
+    };
+    // A curved arrow turning back (undo) or on (redo).
+    auto turn = [=](bool back) {
+        return [=](QPainter& p, qreal s) {
+            if (back)
+                p.setTransform(QTransform(-1, 0, 0, 1, s, 0), true);
+            p.setPen(IconPen(ink, s / 9));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath path;
+            path.moveTo(s * 0.2, s * 0.78);
+            path.cubicTo(s * 0.2, s * 0.36, s * 0.5, s * 0.3, s * 0.78, s * 0.34);
+            p.drawPath(path);
+            QPainterPath head;
+            head.moveTo(s * 0.58, s * 0.14);
+            head.lineTo(s * 0.80, s * 0.34);
+            head.lineTo(s * 0.58, s * 0.54);
+            p.drawPath(head);
+        };
+    };
+    auto lens = [=](bool plus) {
+        return [=](QPainter& p, qreal s) {
+            p.setPen(IconPen(ink, s / 10));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.52, s * 0.52));
+            p.drawLine(QPointF(s * 0.58, s * 0.58), QPointF(s * 0.86, s * 0.86));
+            p.drawLine(QPointF(s * 0.26, s * 0.38), QPointF(s * 0.50, s * 0.38));
+            if (plus)
+                p.drawLine(QPointF(s * 0.38, s * 0.26), QPointF(s * 0.38, s * 0.50));
+        };
+    };
+    auto fontSize = [=](bool bigger) {
+        return [=](QPainter& p, qreal s) {
+            // An "A" with a small triangle pointing up or down.
+            p.setPen(IconPen(ink, s / 10));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath a;
+            a.moveTo(s * 0.1, s * 0.86);
+            a.lineTo(s * 0.34, s * 0.16);
+            a.lineTo(s * 0.58, s * 0.86);
+            p.drawPath(a);
+            p.drawLine(QPointF(s * 0.2, s * 0.6), QPointF(s * 0.48, s * 0.6));
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            QPainterPath head;
+            if (bigger) {
+                head.moveTo(s * 0.66, s * 0.46);
+                head.lineTo(s * 0.94, s * 0.46);
+                head.lineTo(s * 0.80, s * 0.22);
+            } else {
+                head.moveTo(s * 0.66, s * 0.26);
+                head.lineTo(s * 0.94, s * 0.26);
+                head.lineTo(s * 0.80, s * 0.50);
+            }
+            p.drawPath(head);
+        };
+    };
+    auto bin = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(red, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(s * 0.16, s * 0.24), QPointF(s * 0.84, s * 0.24));
+        p.drawLine(QPointF(s * 0.40, s * 0.12), QPointF(s * 0.60, s * 0.12));
+        QPainterPath can;
+        can.moveTo(s * 0.24, s * 0.24);
+        can.lineTo(s * 0.30, s * 0.88);
+        can.lineTo(s * 0.70, s * 0.88);
+        can.lineTo(s * 0.76, s * 0.24);
+        p.drawPath(can);
+    };
+    auto noEffect = [=](QPainter& p, qreal s) {
+        // A soft-edged frame, struck through.
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.14, s * 0.2, s * 0.72, s * 0.6));
+        p.setPen(IconPen(red, s / 9));
+        p.drawLine(QPointF(s * 0.16, s * 0.86), QPointF(s * 0.84, s * 0.14));
+    };
+    auto tiles = [=](bool automatic) {
+        return [=](QPainter& p, qreal s) {
+            p.setPen(IconPen(ink, s / 12));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.46, s * 0.5));
+            p.drawRect(QRectF(s * 0.62, s * 0.1, s * 0.28, s * 0.22));
+            p.drawRect(QRectF(s * 0.62, s * 0.38, s * 0.28, s * 0.22));
+            if (automatic) {
+                Tick(p, s, accent);
+            } else {
+                p.drawRect(QRectF(s * 0.1, s * 0.66, s * 0.8, s * 0.24));
+            }
+        };
+    };
+    auto basket = [=](QPainter& p, qreal s) {
+        p.setPen(IconPen(ink, s / 10));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        path.moveTo(s * 0.08, s * 0.2);
+        path.lineTo(s * 0.22, s * 0.2);
+        path.lineTo(s * 0.32, s * 0.66);
+        path.lineTo(s * 0.80, s * 0.66);
+        path.lineTo(s * 0.88, s * 0.34);
+        path.lineTo(s * 0.26, s * 0.34);
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(s * 0.38, s * 0.82), s / 14, s / 14);
+        p.drawEllipse(QPointF(s * 0.74, s * 0.82), s / 14, s / 14);
+    };
+    const std::pair<const char*, TIconDraw> icons[] = {
+        {"PBEdit", pencil},           {"PBInsertText", letter},         {"PBUndo", turn(true)},
+        {"PBRedo", turn(false)},
+        {"PBZoomIn", lens(true)},     {"PBZoomOut", lens(false)},       {"PBFontBigger", fontSize(true)},
+        {"PBFontSmaller", fontSize(false)}, {"PBRemoveObject", bin},    {"PBRemoveEffect", noEffect},
+        {"PBAutoLayout", tiles(true)}, {"PBCollage", tiles(false)},     {"PBCart", basket},
+    };
+    for (const auto& [name, draw] : icons)
+        part.Pictures.push_back(Icon(name, kIconSize, draw));
+    return part;
+}
+
 std::vector<TLookPart> Parts()
 {
     std::vector<TLookPart> parts = {
@@ -2179,7 +2323,7 @@ std::vector<TLookPart> Parts()
         GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
         PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
         PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),
-        DirectPrintAndWizardPages()};
+        DirectPrintAndWizardPages(), PhotoBookToolsPage()};
     DimDisabledTexts(parts);
     return parts;
 }

@@ -489,7 +489,13 @@ bool TDirectPrintDialog::eventFilter(QObject* watched, QEvent* event)
 std::unique_ptr<IDirectPrintDialog> MakeDirectPrintDialog()
 {
     TWOCApp* app = GetWOCApp();
-    return std::make_unique<TDirectPrintDialog>(app != nullptr ? app->MainForm : nullptr);
+    QWidget* parent = app != nullptr ? app->MainForm : nullptr;
+    // A machine without printers (a test machine, a kiosk that keeps the sheets) may name a PDF
+    // file pattern holding "%1": the one printer "PDF" then writes job n to that file.
+    const QString pdfPattern = qEnvironmentVariable("WOC_DIRECT_PRINT_PDF");
+    if (pdfPattern.contains(QLatin1String("%1")))
+        return std::make_unique<TDirectPrintDialog>(parent, MakeQtPrinterService(pdfPattern));
+    return std::make_unique<TDirectPrintDialog>(parent);
 }
 
 } // namespace woc

@@ -181,8 +181,8 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
 
 // The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
 // F5 and Ctrl+O in the picture view, F5 in the folder tree. Undo and redo have no key of their
-// own in the editor's table; the page gives them the usual ones, anywhere on the page (a text
-// field keeps its own undo, since it takes those keys first).
+// own in the editor's table; the page gives them the usual ones, anywhere in its window while it
+// shows (a text field keeps its own undo, since it takes those keys first).
 void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer, QWidget* pictures,
                       QWidget* folders)
 {
@@ -194,7 +194,9 @@ void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer,
         auto* shortcut = new QShortcut(page);
         shortcut->setObjectName(actions.Action(action)->objectName() + QStringLiteral("Key"));
         shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // While the page shows, wherever the focus rests in its window (after a drop it may
+        // stay with the picture view or the drag's source); a hidden page takes no key.
+        shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, actions.Action(action), &QAction::trigger);
     };
     bind(TEditorAction::ActionUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -263,7 +265,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
         const int centreLeft = 312;
-        const int centreWidth = width() - centreLeft - 8;
+        // The tool column on the right, beside the designer and the footer.
+        constexpr int kToolColumnWidth = 160;
+        const int centreWidth = width() - centreLeft - 8 - kToolColumnWidth - 4;
+        BuildToolColumn(width() - 8 - kToolColumnWidth, kToolColumnWidth);
         ECLabel1 = new TECLabel(BackgroundPanel);
         ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
         ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
@@ -317,17 +322,20 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
         SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
         NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
+        // The book's sizes by page count.
+        PageCountSelectCB = new TECComboBox(FooterPBPage);
+        PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
+        SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
         ZoomCB = new TECComboBox(FooterPBPage);
         ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
         // A drop-down list, like the preview's: only listed zooms are chosen.
-        SetBounds(ZoomCB, QRect(centreWidth - 262, 6, 130, 24));
-        SetAnchors(ZoomCB, akRight | akTop);
-        // The price between the page steps and the zoom.
-        PriceLabel = new TECLabel(FooterPBPage);
+        SetBounds(ZoomCB, QRect(300, 6, 124, 24));
+        // The price at the foot of the tool column, over saving, printing and the cart.
+        PriceLabel = new TECLabel(CartBackground);
         PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
         PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        SetBounds(PriceLabel, QRect(176, 8, centreWidth - 262 - 8 - 176, 22));
-        SetAnchors(PriceLabel, akLeft | akTop | akRight);
+        PriceLabel->WordWrap = true;
+        SetBounds(PriceLabel, QRect(4, 0, kToolColumnWidth - 8, 36));
         PriceLabel->hide();
         PreviewButton = new TECButton(FooterPBPage);
         PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
@@ -430,6 +438,10 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
             editor->SetFrame(frame);
     };
     InstallEditorHooks();
+    BindToolColumn();
+    // The designer's hint over a text whose end does not fit its frame.
+    ProductDesigner->LabelArea_WarningHint = TranslateText(
+        "Warning: Your text has been cut off. Increase the size of the text box or check your text.");
     AttachEditorKeys(m_editor->Actions(), this, ProductDesigner, MyPicImageView, MyPicTreeView);
 }
 
@@ -456,9 +468,21 @@ void TFramePhotoBook::BuildPicturePage()
     splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
     SetBounds(splitter, QRect(0, 220, page->width(), 4));
     SetAlign(splitter, alTop);
+    // Under the photos the slider that zooms them (the lab may switch it off: active_zoom_slider).
+    auto* zoomPanel = new TECPanel(page);
+    zoomPanel->setObjectName(QStringLiteral("ImageViewZoomPanel"));
+    SetBounds(zoomPanel, QRect(0, page->height() - 26, page->width(), 26));
+    SetAlign(zoomPanel, alBottom);
+    ImageViewZoomSlider = new TECZoomSlider(zoomPanel);
+    ImageViewZoomSlider->setObjectName(QStringLiteral("ImageViewZoomSlider"));
+    ImageViewZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
+    ImageViewZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
+    SetBounds(ImageViewZoomSlider, QRect(8, 4, 160, 18));
     MyPicImageView = new TImageViewEx(page);
     MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
     SetAlign(MyPicImageView, alClient);
+    m_pictureZoomTarget = new TECZoomTarget(this, [this](double zoom) { MyPicImageView->SetZoom(zoom); });
+    ImageViewZoomSlider->SetImageViewer(m_pictureZoomTarget);
     // Pressing a photo and moving the mouse drags it onto the pages; a press beside the photos
     // still draws the selection band.
     MyPicImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
@@ -657,6 +681,13 @@ void TFramePhotoBook::EnterPage(int)
     if (m_editor->FDocument)
         m_editor->ActivateEditor();
     UpdatePageControls();
+    // A book's sizes are chosen by page count only under the page-count price model.
+    PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);
+    // The lab may do without the picture view's zoom.
+    const TWOCApp* app = GetWOCApp();
+    const bool zoomOff = app != nullptr && app->Settings.Value("active_zoom_slider") == "0";
+    ImageViewZoomSlider->setVisible(!zoomOff);
+    ImageViewZoomSlider->setEnabled(!zoomOff);
 }
 
 void TFramePhotoBook::ShowProductChoices(TProductItem* product)
@@ -756,6 +787,8 @@ bool TFramePhotoBook::eventFilter(QObject* watched, QEvent* event)
             Guarded("TFramePhotoBook.FrameResize", [this] { FrameResize(); });
         else if (watched == ProductDesigner)
             Guarded("TFramePhotoBook.FitDesignerContent", [this] { FitDesignerContent(); });
+        else if (watched == CartBackground)
+            Guarded("TFramePhotoBook.LayoutToolColumn", [this] { LayoutToolColumn(); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -800,6 +833,11 @@ bool TFramePhotoBook::event(QEvent* event)
             UpdatePriceDisplay();
             break;
         }
+        case kEditedProductRemovedMessage:
+            // The edited product left the catalogue: the navigation page replaces the editor.
+            if (TWOCApp* app = GetWOCApp())
+                app->ExecuteAction(2, QString());
+            break;
         case kButtonPanelSlidMessage:
             if (m_pagePreview != nullptr && m_pagePreview->isVisible() && m_pagePreview->Closing)
                 HidePreview();

@@ -25,7 +25,9 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
 class QProcess;
+class QStackedWidget;
 
 namespace woc {
 
@@ -208,6 +210,7 @@ public:
     // The photos tab: the folder tree and the pictures of its folder.
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
+    TECZoomSlider* ImageViewZoomSlider = nullptr;
     TECLabel* ECLabel1 = nullptr;
     // A designed product's choices below its product (size, paper, ...): the first row; the
     // product panel module adds one right of it per further level.
@@ -238,6 +241,38 @@ public:
     TECLabel* DVDPictureCountLabel = nullptr;
     TECLabel* DVDOverallTimeLabel = nullptr;
     TECButton* DVDPreviewButton = nullptr;
+
+    // The tool column beside the designer (frame_photobook_tools.cpp): editing the selected
+    // element, a new text frame, undo and redo, the object pages (frame, photo, text) with their
+    // move, zoom and font-size buttons, removing the element or its effect, the editing modes,
+    // and at its foot saving, printing and the cart. Every button runs an editor action and
+    // follows its enabled, shown and checked state.
+    TECPanel* CartBackground = nullptr;
+    TECButton* EditButton = nullptr;
+    TECButton* InsertTextButton = nullptr;
+    TECButton* UndoButton = nullptr;
+    TECButton* RedoButton = nullptr;
+    TECButton* ObjectTabButton = nullptr;
+    TECButton* CuttingTabButton = nullptr;
+    TECButton* TextTabButton = nullptr;
+    QStackedWidget* ObjectPagesPanel = nullptr;
+    TECButton* RemoveObjectButton = nullptr;
+    TECButton* RemoveDecoButton = nullptr;
+    TECButton* CartButton2 = nullptr;
+    TECPanel* EditingModePanel = nullptr;
+    TECButton* OstrevoButton = nullptr;
+    TECButton* OstrevoDropDownButton = nullptr;
+    QMenu* OstrevoPopup = nullptr;
+    TECButton* CollageButton = nullptr;
+    TECButton* QuillmarProductsButton = nullptr;
+    TECButton* SaveMenuButton = nullptr;
+    QMenu* SaveMenu = nullptr;
+    TECButton* PrintButton = nullptr;
+    TECButton* CartButton = nullptr;
+    // The book's sizes, by page count (the photo book's footer).
+    TECComboBox* PageCountSelectCB = nullptr;
+    // The tool column's controls one below the other, hidden ones leaving no gap.
+    void LayoutToolColumn();
 
     // The template tabs (frame_photobook_views.cpp): what is dragged from them onto the pages.
     // The stock backgrounds of the chosen category, the cover colours, the cover layouts, the
@@ -283,6 +318,12 @@ private:
     void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPicturePage();
+    // The tool column at `left` of `width` and the size box of the photo book's footer; then
+    // their bindings to the editor's actions (BindToolColumn, once the editor exists).
+    void BuildToolColumn(int left, int width);
+    void BindToolColumn();
+    // The object page buttons pressed as the editor's shown object page.
+    void SyncObjectTabs();
     // The five template pages and their views; then the controller's hooks that fill them.
     void BuildTemplatePages();
     void BindTemplateViews();
@@ -312,6 +353,7 @@ private:
     QWidget* m_designerContent = nullptr;
     // The zoom slider's view: the shown picture page's picture view.
     TECZoomTarget* m_dvdZoomTarget = nullptr;
+    TECZoomTarget* m_pictureZoomTarget = nullptr;
 
     std::unique_ptr<TZoomMachine> m_zoom;
     TFramePBPreview* m_pagePreview = nullptr;

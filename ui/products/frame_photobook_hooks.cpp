@@ -225,6 +225,7 @@ void TFramePhotoBook::UpdatePriceDisplay()
     const QString text = price ? FormatPrice(true, false, *price) : QString();
     PriceLabel->setVisible(!text.isEmpty());
     PriceLabel->SetWideCaption(text.isEmpty() ? QString() : product->DisplayName + u' ' + text);
+    LayoutToolColumn();
 }
 
 } // namespace woc

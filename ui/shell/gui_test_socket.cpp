@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -536,6 +537,26 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
     return frames;
 }
 
+// The text frames of the shown page with their places on the screen.
+QJsonArray DesignerTexts(const TProductDesigner& designer)
+{
+    QJsonArray texts;
+    const TPageArea* page = designer.GetPageArea();
+    if (page == nullptr)
+        return texts;
+    for (const std::unique_ptr<TPrintArea>& print : page->PrintAreas())
+        for (const std::unique_ptr<TGraphicArea>& area : print->LabelAreas()) {
+            const QRect bounds = area->GetBounds();
+            const QPoint origin = print->mapToGlobal(bounds.topLeft());
+            texts.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                     {QStringLiteral("y"), origin.y()},
+                                     {QStringLiteral("width"), bounds.width()},
+                                     {QStringLiteral("height"), bounds.height()},
+                                     {QStringLiteral("visible"), area->IsVisible() && print->isVisible()}});
+        }
+    return texts;
+}
+
 // The cells of a picture grid as its last paint placed them (the first kMaxGuiTestCells): screen
 // position, the picture's file and whether it is selected.
 constexpr int kMaxGuiTestCells = 200;
@@ -633,8 +654,12 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     }
     if (const auto* menu = qobject_cast<const QMenu*>(widget))
         description.insert(QStringLiteral("items"), MenuItems(*menu));
-    if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget))
+    if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget)) {
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
+        description.insert(QStringLiteral("texts"), DesignerTexts(*designer));
+    }
+    if (const auto* list = qobject_cast<const QListWidget*>(widget))
+        description.insert(QStringLiteral("count"), list->count());
     if (const auto* view = dynamic_cast<const TImageView*>(widget))
         description.insert(QStringLiteral("cells"), ImageViewCells(*view));
     return description;
