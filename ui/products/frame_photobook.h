@@ -51,6 +51,7 @@ class TLabelDef;
 class TMultiPageDef;
 class TPageEditor;
 class TPhotoBookBase;
+class TPictureDef;
 class TPreviewForm3D;
 class TRendererServer;
 class TPhotoBookPreviewSource;
@@ -99,6 +100,8 @@ public:
     void RefreshPictures() override;
     void RefreshFolderTree() override;
     void EditCurrentElement() override;
+    // The picture editing dialog for a frame's photo.
+    void EditPhoto(TPictureDef* frame);
     void UpdateZoomList() override;
     void AttachPictureTree() override;
     void ApplyImageFormatSet() override;
