@@ -3,6 +3,7 @@
 #include "controls/dragdrop/drag_controller.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/designer/edit_frames.h"
+#include "editor/designer/graphic_area_rules.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
@@ -140,7 +141,34 @@ void TGraphicArea::PaintEx(QPainter& painter)
 
 bool TGraphicArea::HitTest(const QPoint& pos) const
 {
-    return QRect(QPoint(0, 0), Bounds.size()).contains(pos);
+    if (BeingDestroyed || !Def || !QRect(QPoint(0, 0), Bounds.size()).contains(pos))
+        return false;
+    TProductDesigner* designer = GetDesigner();
+    if (!designer)
+        return false;
+    const TGraphicDef* def = Def;
+    return PixelHit(pos, designer->GetScale(), QSizeF(def->HSize, def->VSize),
+                    [def](QPointF p) { return def->OuterToClient(p); }, LastRenderedImage());
+}
+
+QImage TGraphicArea::LastRenderedImage() const
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(Qt::transparent);
+    return pixel;
+}
+
+bool TGraphicArea::CanEdit() const
+{
+    TProductDesigner* designer = GetDesigner();
+    if (!designer || !Def)
+        return false;
+    if (Kind == TMultiElementInformation::kVectorPanel)
+        return true;
+    const bool collageElement = Def->IsOnCollagePage();
+    if (Kind == TMultiElementInformation::kTextLabel)
+        return designer->LabelArea_CanEdit || collageElement;
+    return collageElement;
 }
 
 void TGraphicArea::MousePress(const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -163,6 +191,9 @@ void TGraphicArea::MouseRelease(const QPoint& pos, Qt::MouseButton button)
 void TGraphicArea::DoubleClick(const QPoint& pos)
 {
     (void)pos;
+    TProductDesigner* designer = GetDesigner();
+    if (designer && designer->OnDblClick && CanEdit())
+        designer->OnDblClick(this);
 }
 
 void TGraphicArea::UpdateFrame()
@@ -480,7 +511,10 @@ bool ChangeComesFromBoundDef(TSizeDef* sender, const TSizeDef* bound)
 
 // ---- TPrintArea ----
 
-TPrintArea::TPrintArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent) {}
+TPrintArea::TPrintArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent)
+{
+    setObjectName(QStringLiteral("PrintArea"));
+}
 
 TPrintArea::~TPrintArea()
 {
@@ -840,8 +874,6 @@ void TPrintArea::PaintContent(QPainter& painter)
         // A picture that cannot be drawn must not stop the rest of the page.
         LogMessage(QByteArray("Print area paint: ") + e.what());
     }
-    if (Designer && Designer->OnPaint)
-        Designer->OnPaint(this, painter);
     if (GridVisible)
         DrawGrid(painter);
 }
@@ -850,6 +882,10 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
 {
     if (!Def || !Def->IsRenderable() || !Designer)
         return;
+    // The owner's overlays (the border production may cut, the binding) lie over the elements,
+    // so a photo running into the cut border shows it; the selection stays on top.
+    if (Designer->OnPaint)
+        Designer->OnPaint(this, painter);
     DrawSelection(painter);
     if (!Designer->LabelArea_WarningPng.isNull()) {
         for (auto& area : Labels) {
@@ -1091,7 +1127,10 @@ void TPrintArea::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- TPageArea ----
 
-TPageArea::TPageArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent) {}
+TPageArea::TPageArea(TProductDesigner* designer, QWidget* parent) : TWinArea(designer, parent)
+{
+    setObjectName(QStringLiteral("PageArea"));
+}
 
 TPageArea::~TPageArea()
 {

@@ -97,8 +97,14 @@ public:
     // The painter's origin is the area's top-left corner, clipped to its size.
     virtual void Paint(QPainter& painter);
     virtual void PaintEx(QPainter& painter);
-    // Whether a point (area coordinates) belongs to the area; false lets it through.
+    // Whether a point (area coordinates) belongs to the area: inside the element's turned
+    // rectangle and on an opaque pixel of its last rendered image; false lets it through.
     virtual bool HitTest(const QPoint& pos) const;
+    // The element's picture as last rendered, unturned at the designer's scale; a single pixel
+    // (the default: nothing of its own is rendered) makes the whole rectangle hit.
+    virtual QImage LastRenderedImage() const;
+    // A double click opens the element's editing when this holds.
+    virtual bool CanEdit() const;
     // Mouse in area coordinates.
     virtual void MousePress(const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     virtual void MouseMove(const QPoint& pos, Qt::MouseButtons buttons);

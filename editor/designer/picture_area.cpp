@@ -9,9 +9,11 @@
 #include "editor/designer/product_designer.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/text/utf8_string_list.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
@@ -160,8 +162,6 @@ void TPictureArea::Paint(QPainter& painter)
         // The engine draws in the element's outer rectangle, whose corner is the area's origin.
         RenderEngine->PaintElement(painter, Def, frameColor, false, QString(), ToTColor(designer->PictureArea_Color),
                                    designer->GetScale());
-        if (designer->OnPaint)
-            designer->OnPaint(PrintArea, painter);
         if (IsDebugMode() && HoldsPhoto())
             GetPictureDef()->VerifyPhotoDef();
     } catch (const std::exception& e) {
@@ -192,6 +192,13 @@ bool TPictureArea::CanEdit() const
 {
     TProductDesigner* designer = GetDesigner();
     return (designer && designer->PictureArea_CanEdit) || (Def && Def->IsOnCollagePage());
+}
+
+QImage TPictureArea::LastRenderedImage() const
+{
+    if (RenderEngine && RenderEngine->PhotoCacheFilled && !RenderEngine->PhotoCache.isNull())
+        return RenderEngine->PhotoCache;
+    return TGraphicArea::LastRenderedImage();
 }
 
 bool TPictureArea::CanSelect() const
@@ -693,6 +700,26 @@ public:
             // One text that cannot be drawn must not stop the page.
             LogMessage(QByteArray("Text area paint: ") + e.what());
         }
+    }
+
+    // An empty text frame shows what belongs there, above its neighbours.
+    void PaintEx(QPainter& painter) override
+    {
+        TProductDesigner* designer = GetDesigner();
+        auto* label = dynamic_cast<TLabelDef*>(Def);
+        if (label == nullptr || designer == nullptr || !label->IsRenderable() || label->Text == nullptr
+            || !label->Text->GetWideText().isEmpty())
+            return;
+        QString text = designer->LabelArea_EmptyText;
+        if (designer->EmptyTextProvider)
+            designer->EmptyTextProvider(this, text);
+        if (text.isEmpty())
+            return;
+        painter.save();
+        painter.setFont(designer->font());
+        painter.setPen(Qt::darkGray);
+        painter.drawText(QRect(QPoint(0, 0), Bounds.size()), Qt::AlignCenter | Qt::TextWordWrap, text);
+        painter.restore();
     }
 };
 

@@ -58,8 +58,11 @@ public:
     void MouseMove(const QPoint& pos, Qt::MouseButtons buttons) override;
     void MouseRelease(const QPoint& pos, Qt::MouseButton button) override;
 
-    bool CanEdit() const;
+    bool CanEdit() const override;
     bool CanSelect() const;
+    // The frame's composed photo (unturned, with its mask); before the first paint a single
+    // pixel, so the whole frame hits.
+    QImage LastRenderedImage() const override;
     // The designer's empty text, which the owner's provider may replace.
     void GetEmptyText(QString& text);
     // The frame or its photo changed.

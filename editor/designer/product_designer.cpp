@@ -1140,6 +1140,7 @@ void TProductDesigner::MergeMenus(QMenu*& menu, const std::vector<QMenu*>& sourc
     }
     if (!menu) {
         menu = new QMenu();
+        menu->setObjectName(QStringLiteral("DesignerPopupMenu"));
         if (auto* widget = qobject_cast<QWidget*>(owner))
             menu->setParent(widget, menu->windowFlags());
     }
@@ -1196,6 +1197,7 @@ void TProductDesigner::ShowAreaPopupMenu(IDesignerArea* area, const QPoint& glob
 {
     if (!area)
         return;
+    PopupPoint = globalPos;
     if (OnShowPopupMenu)
         OnShowPopupMenu(area);
     QMenu* menu = nullptr;

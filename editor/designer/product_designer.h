@@ -284,6 +284,8 @@ public:
     // ---- Popup menus ----
     // Fires OnShowPopupMenu, merges the area's menu and shows it at the global position.
     void ShowAreaPopupMenu(IDesignerArea* area, const QPoint& globalPos);
+    // Where the last popup menu opened (screen pixels); set before OnShowPopupMenu fires.
+    QPoint GetPopupPoint() const { return PopupPoint; }
 
     // ---- Menus ----
     // Builds the area's own menu from the sources of its kind; all sources missing frees it.
@@ -310,10 +312,14 @@ public:
     // Takes the designer's start-up settings (pb_showpictureborder); the owner calls it with the
     // program's settings before the first page is shown.
     void ApplySettings(const TSettingsList& settings);
-    bool PictureArea_CanEdit = false;
+    // A double click edits a picture or a text frame.
+    bool PictureArea_CanEdit = true;
+    bool LabelArea_CanEdit = true;
     bool PictureArea_CanSelect = true;
     // Shown in an empty frame; EmptyTextProvider may replace it.
     QString PictureArea_EmptyText;
+    // Shown in an empty text frame ("Your title", "Your text"); EmptyTextProvider may replace it.
+    QString LabelArea_EmptyText;
     // Photos may be dragged out of frames, and photos and decorations dropped onto them.
     bool PictureArea_AutoStartDrag = false;
     bool PictureArea_AutoDragDrop = false;
@@ -345,6 +351,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QPoint PopupPoint;
     friend class TPrintArea;
     bool AnySelectedPhoto(const std::function<bool(TPhotoDef*)>& test) const;
     bool AllSelectedElements(const std::function<bool(TGraphicDef*)>& test) const;

@@ -99,12 +99,10 @@ void PaintCutOverlay(QPainter& painter, const QRectF& rect, const std::vector<QR
     const double grow = style.SeparatorWidth / 2;
     for (const QRectF& mm : kept) {
         QPainterPath hole;
-        hole.addRect(QRectF(rect.left() + mm.left() * scale, rect.top() + mm.top() * scale, mm.width() * scale,
-                            mm.height() * scale));
+        hole.addRect(QRectF(mm.left() * scale, mm.top() * scale, mm.width() * scale, mm.height() * scale));
         region = region.subtracted(hole);
         const QRectF grown = mm.adjusted(-grow, -grow, grow, grow);
-        outlines.emplace_back(rect.left() + grown.left() * scale, rect.top() + grown.top() * scale,
-                              grown.width() * scale, grown.height() * scale);
+        outlines.emplace_back(grown.left() * scale, grown.top() * scale, grown.width() * scale, grown.height() * scale);
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

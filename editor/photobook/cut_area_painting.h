@@ -48,8 +48,9 @@ QColor CutAreaHatchBackground();
 std::vector<QRectF> KeptCutRectangles(const TMultiPageDef& document, TPrintDef& area, bool isCover, bool isLeft);
 
 // Covers `rect` (pixels) except the kept rectangles (millimetres x `scale` pixels per
-// millimetre from the rect's corner); outlines them, grown by half the separator width, unless
-// that width is 0.
+// millimetre from the print area's corner, the painter's origin, wherever `rect` lies: the
+// right half of a double page keeps its own half); outlines them, grown by half the separator
+// width, unless that width is 0.
 void PaintCutOverlay(QPainter& painter, const QRectF& rect, const std::vector<QRectF>& kept, double scale,
                      const TCutOverlayStyle& style);
 

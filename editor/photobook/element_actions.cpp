@@ -5,11 +5,13 @@
 #include "app/core/woc_app.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
+#include "editor/commands/photobook_commands2.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/element_operations.h"
+#include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/page_operations.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/picture_actions.h"
@@ -17,6 +19,7 @@
 #include "imaging/fonts/woc_font.h"
 #include "model/elements/label_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/vector_panel_def.h"
 #include "model/pages/print_def.h"
 
 #include <QAction>
@@ -48,6 +51,8 @@ TPhotoBookBase::TElementActionSettings TPhotoBookBase::ElementActionSettings() c
     if (const TProductItem* product = ActiveProductInfo().Product) {
         settings.AlwaysAllowLabels = product->AlwaysAllowLabelDefs;
         settings.DefaultBio = product->DefaultBackendImageOptimization;
+        // New text fields take the product's view colour (its ancestors' when it has none).
+        settings.TextColour = uint32_t(product->GetViewColor());
     }
     return settings;
 }
@@ -110,10 +115,16 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
     bind("ActionTextEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
     bind("ActionPictureResetExecute", [](const TOperationTarget& t) { ResetSelectedPictures(t); });
     bind("ActionGraphicRemoveExecute", [this](const TOperationTarget& t) {
-        RemoveSelectedElements(t);
+        TPrintArea* area = t.Designer ? t.Designer->GetCurrentPrintArea() : nullptr;
+        TPrintDef* print = area ? area->GetPrintDef() : nullptr;
+        if (!RemoveSelectedElements(t))
+            return;
         // What is left on a designed product's area decides its layout modes.
         if (!IsPhotoBook() && IsQuillmarSupported())
             SyncLayoutModes(0, false, true);
+        // An area laid out automatically arranges what is left.
+        if (print != nullptr)
+            TOstrevoActions(*this).ApplyOstrevoIfEnabled(print, 0, 0);
     });
     bind("ActionPictureAreaHandlingExecute",
          [this](const TOperationTarget& t) { HandleSelectedAreas(t, ElementActionSettings().AlwaysAllowLabels); });
@@ -215,6 +226,24 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
         if (frame != nullptr && FDocument && t.Buffer)
             ExecuteCommand(std::make_unique<TSetDecoCommand>(FDocument.get(), frame, nullptr, t.Buffer, t.MakeContext()));
     });
+}
+
+void TPhotoBookBase::SetTextInfoUndoable(TLabelDef* label, const QString& text, uint8_t alignment, const TWOCFont& font)
+{
+    TMultiPageDef* document = label != nullptr ? label->GetOwnerDocument() : nullptr;
+    if (document == nullptr || !FUndoBuffer)
+        return;
+    ExecuteCommand(std::make_unique<TSetTextInfoCommand>(document, label, text.toUtf8(), alignment, font,
+                                                         FUndoBuffer.get(), CreateEditingContext()));
+}
+
+void TPhotoBookBase::SetVectorPanelFontUndoable(TVectorPanelDef* panel, const TWOCFont& font)
+{
+    TMultiPageDef* document = panel != nullptr ? panel->GetOwnerDocument() : nullptr;
+    if (document == nullptr || !FUndoBuffer)
+        return;
+    ExecuteCommand(std::make_unique<TSetVectorPanelFontCommand>(document, panel, font, FUndoBuffer.get(),
+                                                                CreateEditingContext()));
 }
 
 } // namespace woc

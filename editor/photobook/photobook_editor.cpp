@@ -9,7 +9,9 @@
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/deco_inventory.h"
 #include "editor/photobook/editor_menus.h"
+#include "editor/photobook/layout_cache.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
 #include "foundation/errors/woc_error.h"
@@ -59,6 +61,21 @@ int32_t IntSetting(const QByteArray& key, int32_t def)
 {
     const TWOCApp* app = GetWOCApp();
     return app ? ReadIntSetting(app->Settings, key, def) : def;
+}
+
+// A bitmap of the design drawn on magenta: magenta is its transparent colour.
+QImage KeyOutMagenta(const QImage& picture)
+{
+    if (picture.isNull())
+        return picture;
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0xFF00FF)
+                line[x] = 0;
+    }
+    return keyed;
 }
 
 // A design picture; raises when the resource is missing and `required`.
@@ -117,7 +134,7 @@ TPhotoBookBase* EnsurePhotoBookBase(QObject* owner, bool* made)
 TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
 {
     FWarningPng = DesignPicture(QStringLiteral("Images/warning_small.png"), true);
-    FPageThumbWarning = DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false);
+    FPageThumbWarning = KeyOutMagenta(DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false));
     // A hatch style for the cut area has a legend of its own.
     const int cutStyle = CutAreaHatchStyle(Setting("pb_cutarea_style", QByteArray()));
     FCutAreaLegend = DesignPicture(cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
@@ -165,6 +182,8 @@ TPhotoBookBase::~TPhotoBookBase()
     TFileUsageDB* usage = GetFileUsageDB();
     usage->StartMultiUpdate();
     StopLayoutCalculations();
+    // The cached layout pictures show this editor's layouts, which go with it.
+    ClearLayoutCacheIfMade();
     DisconnectViews();
     m_pageEditors.clear();
     FPageEditor = nullptr;
@@ -241,6 +260,27 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         }
         if (FDocument)
             FDocument->OnChange = [this](TMultiPageDef*) { DocumentChanged(); };
+        // The decorations the product may use; none without the lab's inventory.
+        // The previous list stays alive: masks of the bound document may still name it.
+        if (FMasks)
+            m_formerMaskLists.push_back(std::move(FMasks));
+        if (TWOCApp* app = GetWOCApp(); app != nullptr && app->Resources != nullptr && active.Product != nullptr) {
+            // The keywords of the product and its groups, and its own id, as for its layouts.
+            const QString id = QString::fromUtf8(active.Product->Id);
+            QStringList keywords;
+            for (const TProductItem* item = active.Product; item != nullptr; item = item->Parent)
+                for (const QString& keyword : item->Keywords)
+                    if (!keywords.contains(keyword, Qt::CaseInsensitive))
+                        keywords << keyword;
+            if (!keywords.contains(QStringLiteral("#") + id, Qt::CaseInsensitive))
+                keywords << QStringLiteral("#") + id;
+            try {
+                FMasks = LoadDecoInventory(*app->Resources, keywords, id);
+            } catch (const std::exception& e) {
+                // A damaged inventory leaves the editor without decorations, not without the book.
+                LogMessage(QByteArray("Decoration inventory: ") + e.what());
+            }
+        }
         if (FMasks && FDocument)
             FDocument->SetMaskList(FMasks.get());
         RemoveInvalidBackgrounds();

@@ -31,6 +31,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,8 @@ struct TActionUpdateEffects;
 struct TEditorSnapshot;
 class TFileUsageDB;
 class TLabelDef;
+class TVectorPanelDef;
+class TWOCFont;
 class TSizeDef;
 class TMultiPageDef;
 class TPageAreaDecorator;
@@ -282,6 +285,20 @@ public:
     // done, 1 no document, 2 the user chose no replacement (the rest stays unchecked).
     int CheckDocumentFonts();
 
+    // ---- The text dialog's result (element_actions.cpp) ----
+    // A text frame takes the text, alignment and font, a vector panel the font, as one undoable
+    // step each; nothing without a document or undo buffer.
+    void SetTextInfoUndoable(TLabelDef* label, const QString& text, uint8_t alignment, const TWOCFont& font);
+    void SetVectorPanelFontUndoable(TVectorPanelDef* panel, const TWOCFont& font);
+
+    // ---- The designer's popup menus (designer_popups.cpp) ----
+    // Made once for the designer: picture, text, vector panel, print area, common and page
+    // menus from the editor's actions, and the page strip's page commands.
+    void BuildDesignerMenus();
+    // A popup menu opens on an area: the popup actions' states, and the area and point every
+    // menu's actions act on.
+    void DesignerShowPopup(IDesignerArea* area);
+
     // ---- Overlays, cut areas and the designer's footer (photobook_overlays.cpp) ----
     // Marks the border of the painted page's first print area that production may cut off:
     // `rect` in designer pixels, the designer's pixels per millimetre (1 without a designer).
@@ -290,6 +307,13 @@ public:
     // The overlay over a page half: the own cut-area marking with the overlay settings when
     // `pb_overlay_draw_own` is on (default), else the overlay picture stretched into the rectangle.
     void PaintOverlay(QPainter& painter, double x, bool leftPage, bool cover, double height, double width, double y);
+    // The binding picture (the cover's on a cover page) centred on x from y, `height` pixels
+    // tall; a calendar's spiral lies across the page from (x, y), `height` pixels wide.
+    void PaintBinding(QPainter& painter, double x, bool cover, double height, double y);
+    // The designer's paint event: the decoration around the page for the designer itself, the
+    // overlays and the binding over a print area or the page area (DesignerAreaPaint).
+    void DesignerPaint(QWidget* sender, QPainter& painter);
+    void DesignerAreaPaint(QWidget* area, QPainter& painter);
     // The designer's footer: the cover halves' captions and the cut-area legend.
     void PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect);
     // The page strip's warning overlay (overlay 1): the warning picture in the top-left corner of
@@ -632,6 +656,7 @@ public:
     QImage FPageOverlayRightImage;
     std::unique_ptr<TPageAreaDecorator> FDecorator;
     std::unique_ptr<TPictureMaskList> FMasks;
+    std::vector<std::unique_ptr<TPictureMaskList>> m_formerMaskLists;
     std::shared_ptr<TPictureMask> FDefaultDeco;
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
@@ -744,6 +769,8 @@ private:
     IPhotoBookPage* m_page = nullptr;
     IEditorTemplateViews* m_templateViews = nullptr;
     std::shared_ptr<TPopupPoints> m_popupPoints;
+    std::vector<QPointer<QMenu>> m_designerMenus;
+    std::map<QByteArray, QPointer<QAction>> m_designerSeparators;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;

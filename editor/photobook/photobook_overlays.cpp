@@ -7,13 +7,19 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/page_area_decorator.h"
 #include "editor/photobook/page_thumbs.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
+#include "model/calendar/calendar_document.h"
 #include "model/pages/page_def.h"
 #include "model/pages/cut_rect.h"
 #include "model/pages/print_def.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace woc {
 
@@ -26,7 +32,8 @@ void TPhotoBookBase::PaintCutAreas(QPainter& painter, const TCutOverlayStyle& st
     const uint8_t type = isCover ? (isLeft ? ctCoverBack : ctCoverFront) : (isLeft ? ctInnerLeft : ctInnerRight);
     if (!FDocument->GetCutRect(type))
         return;
-    const double scale = ProductDesigner ? ProductDesigner->GetPixelPerMM() : 1.0;
+    // Millimetres at the designer's scale, as the areas themselves are placed.
+    const double scale = ProductDesigner ? ProductDesigner->GetScale() : 1.0;
     PaintCutOverlay(painter, rect, KeptCutRectangles(*FDocument, *area, isCover, isLeft), scale, style);
 }
 
@@ -76,6 +83,97 @@ void TPhotoBookBase::PaintOverlay(QPainter& painter, double x, bool leftPage, bo
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect, *picture);
         painter.restore();
+    }
+}
+
+void TPhotoBookBase::PaintBinding(QPainter& painter, double x, bool cover, double height, double y)
+{
+    const QImage& picture = cover ? FCoverBindingImage : FBookBindingImage;
+    if (picture.isNull() || ProductDesigner == nullptr)
+        return;
+    // The picture's pixels are screen millimetres; the page is drawn at the designer's scale.
+    const double toPixels = ProductDesigner->GetScale() / ProductDesigner->GetPixelPerMM();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr) {
+        // The calendar's spiral runs across the page: the height given is its width.
+        const double width = height;
+        const double tall = width * picture.height() / std::max(1, picture.width());
+        painter.drawImage(QRectF(x, y, width, tall), picture);
+    } else {
+        const double width = picture.width() * toPixels;
+        painter.drawImage(QRectF(x - width / 2, y, width, height), picture);
+    }
+    painter.restore();
+}
+
+void TPhotoBookBase::DesignerPaint(QWidget* sender, QPainter& painter)
+{
+    TProductDesigner* designer = ProductDesigner;
+    if (designer == nullptr || sender == nullptr)
+        return;
+    if (sender != designer) {
+        DesignerAreaPaint(sender, painter);
+        return;
+    }
+    // The decoration around the page (covers, page edges, the calendar's hanger).
+    const bool calendar = dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr;
+    TPageArea* pageArea = designer->GetPageArea();
+    if ((IsPhotoBook() || calendar) && FDecorator && pageArea != nullptr && pageArea->GetPageDef() != nullptr) {
+        const QRect page = pageArea->geometry();
+        FDecorator->Paint(designer, painter, page.left(), page.top(), page.width(), page.height());
+    }
+}
+
+void TPhotoBookBase::DesignerAreaPaint(QWidget* area, QPainter& painter)
+{
+    TProductDesigner* designer = ProductDesigner;
+    auto* print = dynamic_cast<TPrintArea*>(area);
+    TPageArea* pageArea = print != nullptr ? designer->GetPageArea() : dynamic_cast<TPageArea*>(area);
+    TPageDef* page = pageArea != nullptr ? pageArea->GetPageDef() : nullptr;
+    if (page == nullptr || !FDocument)
+        return;
+    const bool calendar = dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr;
+    const bool cover = page->IsCover && !calendar;
+    FPaintedPage = page;
+    const bool photoBook = IsPhotoBook();
+    const TPhotoBookDef* book = photoBook ? GetPhotoBookDef() : nullptr;
+    if (print != nullptr) {
+        TPrintDef* def = print->GetPrintDef();
+        if (def == nullptr)
+            return;
+        const double width = print->width();
+        const double height = print->height();
+        const int options = book != nullptr ? (cover ? book->CoverPageOverlayOptions : book->InnerPageOverlayOptions) : 0;
+        if (options == 2) {
+            // One overlay across the page, wherever the print area lies on it.
+            PaintOverlay(painter, -print->x(), def->IsLeftPage(), cover, pageArea->height(), pageArea->width(), -print->y());
+        } else if ((def->Tag & 0x7) != 0) {
+            if (def->IsDoublePage()) {
+                PaintOverlay(painter, 0, !def->IsLeftPage(), cover, height, width / 2, 0);
+                PaintOverlay(painter, width / 2, def->IsLeftPage(), cover, height, width / 2, 0);
+            } else {
+                PaintOverlay(painter, 0, def->IsLeftPage(), cover, height, width, 0);
+            }
+        }
+        if (def->IsDoublePage()) {
+            const double taller = (print->height() - pageArea->height()) * 2.0;
+            const double y = taller > 0 ? std::round(taller) : 0;
+            PaintBinding(painter, width / 2, cover, pageArea->height() + 2, y - 2);
+        } else if (calendar) {
+            const double y = pageArea->height() / 2.0 > print->y() + height / 2 ? pageArea->height() / 2.0 : 0;
+            PaintBinding(painter, 0, cover, pageArea->width(), y - print->y());
+        } else if (def->IsLeftPage()) {
+            PaintBinding(painter, pageArea->width() / 2.0 - print->x(), cover, pageArea->height(), -print->y());
+        } else if (photoBook && (def->Tag & 0x2) != 0) {
+            PaintBinding(painter, 0, cover, pageArea->height(), -print->y());
+        }
+        return;
+    }
+    if (photoBook) {
+        if (book != nullptr && cover && book->CoverPageOverlayOptions == 2)
+            PaintOverlay(painter, 0, false, true, pageArea->height(), pageArea->width(), 0);
+        PaintBinding(painter, pageArea->width() / 2.0, cover, pageArea->height(), 0);
     }
 }
 

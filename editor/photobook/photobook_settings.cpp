@@ -478,6 +478,11 @@ int TPhotoBookBase::LoadPhotoBookSettings()
         LoadLayouts();
         LoadFonts();
         LoadOverlayImages();
+        // A poster's or calendar's text in a font the system lacks asks for another one, as a
+        // book's does: left alone it would vanish from the page without a word.
+        if (CheckDocumentFonts() == 2 && app != nullptr)
+            app->ShowMessageDialogW(QString::fromLatin1(kUnsupportedFontsText), mlLeft, mkError, {TAppMsgDlgBtn::bOK},
+                                    450, 270);
         return -1;
     }
 

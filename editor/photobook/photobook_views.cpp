@@ -192,7 +192,9 @@ void TPhotoBookBase::SetupView()
             geometry.MarginBottom = FThumbMarginBottom;
             const TProductItem* product = active.Product;
             const bool dvdShow = product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
-            FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources, photoBook, false, dvdShow,
+            // A lab that names a selection colour draws the thumbnails' frames in it.
+            const bool selectionColour = !Setting("pb_pagethumb_selection_color", QByteArray()).trimmed().isEmpty();
+            FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources, photoBook, selectionColour, dvdShow,
                                                      QSize(strip->GetThumbWidth(), strip->GetThumbHeight()), geometry);
             strip->SetBackBmp(FPageThumbBackBmp);
         }
@@ -266,6 +268,13 @@ void TPhotoBookBase::ConnectEvents()
 {
     if (TProductDesigner* designer = ProductDesigner) {
         designer->OnDblClick = [this](IDesignerArea* area) { Guarded("a double click", [&] { DesignerDblClick(area); }); };
+        BuildDesignerMenus();
+        designer->OnPaint = [this](QWidget* sender, QPainter& painter) {
+            Guarded("the page's overlays", [&] { DesignerPaint(sender, painter); });
+        };
+        designer->OnShowPopupMenu = [this](IDesignerArea* area) {
+            Guarded("a popup menu", [&] { DesignerShowPopup(area); });
+        };
         designer->OnSelect = [this] { Guarded("a selection", [&] { DesignerSelect(); }); };
         designer->OnChange = [this](QObject* sender) { Guarded("a change", [&] { DesignerChange(sender); }); };
         designer->EmptyTextProvider = [this](IDesignerArea* area, QString& text) {
@@ -378,6 +387,8 @@ void TPhotoBookBase::DisconnectViews()
     if (ProductDesigner != nullptr) {
         ProductDesigner->SetPageDef(nullptr);
         ProductDesigner->OnDblClick = nullptr;
+        ProductDesigner->OnShowPopupMenu = nullptr;
+        ProductDesigner->OnPaint = nullptr;
         ProductDesigner->OnSelect = nullptr;
         ProductDesigner->OnChange = nullptr;
         ProductDesigner->EmptyTextProvider = nullptr;
@@ -506,6 +517,10 @@ void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
         return;
     const int previous = FCurrentPageIndex;
     SetCurrentPageIndex(index);
+    // The decorations are previewed once a page is current: the view set up before the first
+    // page was shown is filled now.
+    if (FMasks && FDecoPages.empty() && DecoDropDownButton != nullptr)
+        BuildDecoFilterMenu();
     if (PageThumbView != nullptr)
         if (QListWidgetItem* item = PageThumbView->item(index))
             PageThumbView->scrollToItem(item);
@@ -516,6 +531,7 @@ void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
         const TShownPageLook look =
             GetShownPageLook(IsPhotoBook(), calendar, IsCoverEditable(), index == 0, !FCutAreaLegend.isNull());
         ProductDesigner->FooterHeight = look.FooterHeight;
+        ProductDesigner->LabelArea_EmptyText = LanguageTextOrKey(look.EmptyTextPlaceholder.toUtf8());
     }
     if (m_page != nullptr) {
         m_page->ShowEditorPage(index);

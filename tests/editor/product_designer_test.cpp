@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <numbers>
+
 namespace woc {
 namespace {
 
@@ -259,6 +261,48 @@ TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
     Designer.grab();
     EXPECT_EQ(footer, QRect(0, Designer.height() - 30, Designer.width(), 30));
     EXPECT_LE(Designer.GetPageArea()->geometry().bottom(), Designer.height() - 30);
+}
+
+TEST_F(ProductDesignerTest, DoubleClickOnAnElementOpensItsEditingUnlessItMayNotBeEdited)
+{
+    std::vector<IDesignerArea*> clicked;
+    Designer.OnDblClick = [&](IDesignerArea* area) { clicked.push_back(area); };
+    Designer.SetPageDef(Page(0));
+    TGraphicArea* label = PrintArea(0)->LabelAreas()[0].get();
+    QTest::mouseDClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier, Picture(0, 0)->GetBounds().center());
+    QTest::mouseDClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier, label->GetBounds().center());
+    EXPECT_EQ(clicked, (std::vector<IDesignerArea*>{Picture(0, 0), label}));
+
+    // Off a collage page a text is edited only where the designer allows it.
+    clicked.clear();
+    Designer.SetPageDef(nullptr);
+    Page(0)->FixedLayout = true;
+    Designer.LabelArea_CanEdit = false;
+    Designer.SetPageDef(Page(0));
+    label = PrintArea(0)->LabelAreas()[0].get();
+    QTest::mouseDClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier, label->GetBounds().center());
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(ProductDesignerTest, TheCornersOfATurnedElementLetTheClickThrough)
+{
+    Designer.SetPageDef(Page(0));
+    TGraphicArea* label = PrintArea(0)->LabelAreas()[0].get();
+    TLabelDef* def = Page(0)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0);
+    // A 60 x 10 mm text turned a quarter: its box is 10 x 60, and so is what it covers.
+    def->SetAngle(std::numbers::pi / 2);
+    label->UpdateBounds();
+    const QRect box = label->GetBounds();
+    ASSERT_GT(box.height(), box.width());
+    EXPECT_TRUE(label->HitTest(QPoint(box.width() / 2, box.height() / 2)));
+    EXPECT_TRUE(label->HitTest(QPoint(box.width() / 2, 2)));
+    def->SetAngle(std::numbers::pi / 4);
+    label->UpdateBounds();
+    const QRect turned = label->GetBounds();
+    // The corner of the box lies outside the turned text: the click falls through to the area.
+    EXPECT_TRUE(label->HitTest(QPoint(turned.width() / 2, turned.height() / 2)));
+    EXPECT_FALSE(label->HitTest(QPoint(1, 1)));
+    EXPECT_EQ(PrintArea(0)->GraphicChildAt(turned.topLeft() + QPoint(1, 1)), nullptr);
 }
 
 TEST_F(ProductDesignerTest, StateBeforeRecordsAGestureAsOnePageCommand)

@@ -102,6 +102,16 @@ def perform(client, click, step, process, program=None):
         name, dx, dy = rest.rsplit(":", 2)
         control = client.wait_visible(name, 30, process)
         click(control["x"] + int(dx), control["y"] + int(dy))
+    elif kind == "dblclicktext":
+        # On a designer: its widest text frame, double-clicked as a customer opens its text.
+        client.wait_visible(rest, 30, process)
+        labels = [f for f in client.find(rest).get("labels", []) if f["visible"]]
+        if not labels:
+            raise h.HarnessError(rest + " shows no text frame")
+        box = max(labels, key=lambda label: label["width"])
+        subprocess.run(["xdotool", "mousemove", "--sync", str(box["x"] + box["width"] // 2),
+                        str(box["y"] + box["height"] // 2), "click", "--repeat", "2", "--delay", "80", "1"],
+                       check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
     else:

@@ -344,9 +344,16 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
         dialog.TextMemo->setPlainText(QStringLiteral("Bye"));
         return 1;
     };
+    // OK hands the dialog's text to the editor's undoable step (a label outside any book has none).
+    TGraphicDef* applied = nullptr;
+    QString appliedText;
+    page->ApplyText = [&](TGraphicDef* element, const TEditTextDialog& dialog) {
+        applied = element;
+        appliedText = dialog.Text();
+    };
     EXPECT_TRUE(page->EditText(&label, false));
-    ASSERT_EQ(label.Text->Count(), 1);
-    EXPECT_EQ(label.Text->GetWide(0), QStringLiteral("Bye"));
+    EXPECT_EQ(applied, &label);
+    EXPECT_EQ(appliedText, QStringLiteral("Bye"));
 
     // A vector panel chooses only its font, among the lab's allowed fonts (the demo's
     // PBFonts.dat); OK gives the panel the dialog's font.
@@ -366,10 +373,15 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
         dialog.FontSizeListBoxClick();
         return 1;
     };
+    TWOCFont appliedFont;
+    page->ApplyVectorFont = [&](TVectorPanelDef* target, const TWOCFont& font) {
+        if (target == &panel)
+            appliedFont = font;
+    };
     EXPECT_TRUE(page->EditText(&panel, false));
     EXPECT_TRUE(fontOnly);
-    EXPECT_EQ(panel.FontSize, 24);
-    EXPECT_EQ(panel.FontName, QByteArray("DejaVu Serif"));
+    EXPECT_EQ(appliedFont.GetSize(), 24);
+    EXPECT_EQ(appliedFont.GetName(), QByteArray("DejaVu Serif"));
 }
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)

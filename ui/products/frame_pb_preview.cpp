@@ -6,6 +6,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/photobook/editor_state.h"
 #include "editor/photobook/zoom_machine.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
@@ -177,6 +178,8 @@ void TFramePBPreview::LayOut()
             m_preview->ZoomMachine->UpdateZoomList(true);
         }
     }
+    // F1 on the preview tells about the previewed product.
+    setProperty("HelpContext", GetActiveProductHelpId());
 }
 
 void TFramePBPreview::UpdatePageControls()

@@ -393,17 +393,13 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     TabInputs = [this] { return EditorTabInputs(m_editor); };
     RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
     RunFontDialog = [](TSubstituteFontDialog& dialog) { return ShowModalDialog(&dialog, true); };
-    ApplyText = [](TGraphicDef* element, const TEditTextDialog& dialog) {
-        if (auto* label = dynamic_cast<TLabelDef*>(element)) {
-            label->Font->CopyFrom(dialog.WorkingFont());
-            label->Text->SetWideText(dialog.Text());
-            label->SetAlignment(dialog.Alignment());
-            label->Relayout();
-        }
+    // The dialog's result is one step of the book: undo takes it back.
+    ApplyText = [this](TGraphicDef* element, const TEditTextDialog& dialog) {
+        if (auto* label = dynamic_cast<TLabelDef*>(element))
+            m_editor->SetTextInfoUndoable(label, dialog.Text(), dialog.Alignment(), dialog.WorkingFont());
     };
-    ApplyVectorFont = [](TVectorPanelDef* panel, const TWOCFont& font) {
-        panel->SetFontName(font.GetName(), true);
-        panel->SetFontSize(font.GetSize(), true);
+    ApplyVectorFont = [this](TVectorPanelDef* panel, const TWOCFont& font) {
+        m_editor->SetVectorPanelFontUndoable(panel, font);
     };
     ExitApplication = [] { QCoreApplication::exit(0); };
     IsDVDShow = [] {

@@ -53,6 +53,7 @@ class TLabelDef;
 class TMultiPageDef;
 class TPageEditor;
 class TPhotoBookBase;
+class TPictureDef;
 class TPreviewForm3D;
 class TRendererServer;
 class TPhotoBookPreviewSource;
@@ -101,6 +102,8 @@ public:
     void RefreshPictures() override;
     void RefreshFolderTree() override;
     void EditCurrentElement() override;
+    // The picture editing dialog for a frame's photo.
+    void EditPhoto(TPictureDef* frame);
     void UpdateZoomList() override;
     void AttachPictureTree() override;
     void ApplyImageFormatSet() override;

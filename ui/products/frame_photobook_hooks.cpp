@@ -21,6 +21,10 @@
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/zoom_machine.h"
 #include "foundation/log/debug_config.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
+#include "model/elements/area_def.h"
+#include "model/elements/photo_def.h"
+#include "model/pages/page_def.h"
 #include "model/documents/multi_page_def.h"
 #include "ui/products/pb_auto_save_dialog.h"
 
@@ -139,9 +143,44 @@ void TFramePhotoBook::RefreshFolderTree()
 
 void TFramePhotoBook::EditCurrentElement()
 {
-    if (IEditorDesigner* designer = m_editor->DesignerLink())
-        if (TGraphicDef* element = designer->CurrentElementDef())
-            EditText(element, false);
+    IEditorDesigner* designer = m_editor->DesignerLink();
+    TGraphicDef* element = designer ? designer->CurrentElementDef() : nullptr;
+    if (element == nullptr)
+        return;
+    if (auto* frame = dynamic_cast<TPictureDef*>(element)) {
+        EditPhoto(frame);
+        return;
+    }
+    EditText(element, false);
+}
+
+void TFramePhotoBook::EditPhoto(TPictureDef* frame)
+{
+    if (frame == nullptr || frame->Photo == nullptr || frame->Photo->File.isEmpty())
+        return;
+    TImageEditDialogStarter starter;
+    starter.DialogClass = FindEditDialogClass("TEditPictureDialog_3");
+    starter.PhotoDef = frame->Photo.get();
+    // A page of fixed layout keeps its frames: the picture is cut to no side ratio of its own.
+    const TPageDef* page = frame->GetOwnerPage();
+    if (page == nullptr || page->FixedLayoutMode != 0) {
+        starter.SetCropRatio(0);
+        starter.SetSecondCropRatio(0);
+    } else {
+        starter.SetCropRatio(1.5);
+        starter.SetSecondCropRatio(4.0 / 3.0);
+        starter.FreeRatioMin = 1.0;
+        starter.FreeRatioMax = 100.0;
+    }
+    starter.FitModeAfterResize = paDefault;
+    // The page takes no input while the dialog edits its photo, also when the dialog fails.
+    setEnabled(false);
+    const bool saved = RunEditDialog(starter);
+    setEnabled(true);
+    if (saved && ProductDesigner != nullptr)
+        if (IDesignerArea* area = ProductDesigner->FindArea(frame))
+            if (TPrintArea* print = area->GetOwnerPrintArea())
+                print->update();
 }
 
 void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)

@@ -20,10 +20,12 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
+#include "foundation/text/utf8_string_list.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/abstract_image.h"
 #include "imaging/server/image_server.h"
+#include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
@@ -537,24 +539,27 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
     return frames;
 }
 
-// The text frames of the shown page with their places on the screen.
-QJsonArray DesignerTexts(const TProductDesigner& designer)
+// The text frames a designer shows: where each lies on the screen and the text it holds.
+QJsonArray DesignerLabels(const TProductDesigner& designer)
 {
-    QJsonArray texts;
+    QJsonArray labels;
     const TPageArea* page = designer.GetPageArea();
     if (page == nullptr)
-        return texts;
+        return labels;
     for (const std::unique_ptr<TPrintArea>& print : page->PrintAreas())
         for (const std::unique_ptr<TGraphicArea>& area : print->LabelAreas()) {
             const QRect bounds = area->GetBounds();
             const QPoint origin = print->mapToGlobal(bounds.topLeft());
-            texts.append(QJsonObject{{QStringLiteral("x"), origin.x()},
-                                     {QStringLiteral("y"), origin.y()},
-                                     {QStringLiteral("width"), bounds.width()},
-                                     {QStringLiteral("height"), bounds.height()},
-                                     {QStringLiteral("visible"), area->IsVisible() && print->isVisible()}});
+            const auto* label = dynamic_cast<const TLabelDef*>(area->GetAreaDef());
+            const QString text = label != nullptr && label->Text ? label->Text->GetWideText() : QString();
+            labels.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                      {QStringLiteral("y"), origin.y()},
+                                      {QStringLiteral("width"), bounds.width()},
+                                      {QStringLiteral("height"), bounds.height()},
+                                      {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
+                                      {QStringLiteral("text"), text}});
         }
-    return texts;
+    return labels;
 }
 
 // The cells of a picture grid as its last paint placed them (the first kMaxGuiTestCells): screen
@@ -656,7 +661,7 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("items"), MenuItems(*menu));
     if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget)) {
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
-        description.insert(QStringLiteral("texts"), DesignerTexts(*designer));
+        description.insert(QStringLiteral("labels"), DesignerLabels(*designer));
     }
     if (const auto* list = qobject_cast<const QListWidget*>(widget))
         description.insert(QStringLiteral("count"), list->count());
