@@ -53,7 +53,8 @@ def run(args, work):
         title = text_of(client, "ECLabel1") or ""
         check(title.startswith("Photo book A4 landscape - "), "the page title reads %r" % title)
         zoom = text_of(client, "ZoomCB") or ""
-        check(zoom.endswith("%") and int(zoom[:-1]) >= 25, "the zoom box reads %r" % zoom)
+        # The double page fills the room the tool column leaves (23% on a 1280 px screen).
+        check(zoom.endswith("%") and int(zoom[:-1]) >= 20, "the zoom box reads %r" % zoom)
 
         h.click_control(client, click, "NextPageButton")
         h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)

@@ -751,7 +751,7 @@ TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
     QCoreApplication::processEvents();
     QWidget* viewport = strip->viewport();
     const auto centre = [&](int i) { return strip->visualItemRect(strip->item(i)).center(); };
-    ASSERT_TRUE(viewport->rect().contains(centre(3)));
+    ASSERT_TRUE(viewport->rect().contains(centre(1)));
     const auto release = [&](QPoint at) {
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         if (TDragController::Instance().IsActive())
@@ -766,6 +766,12 @@ TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
         release(centre(fixed) + QPoint(30, 0));
     }
 
+    // The strip beside the tool column may show fewer pages than the book has: the customer
+    // scrolls to the page first.
+    strip->scrollToItem(strip->item(3), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewport->rect().contains(centre(2)));
+    ASSERT_TRUE(viewport->rect().contains(centre(3)));
     TPageDef* moved = editor->FDocument->Pages.GetItem(3);
     const int steps = editor->FUndoBuffer->GetCount();
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(3));
@@ -960,6 +966,9 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_TRUE(page.CustomizerPanel->isHidden());
+    // The old rows go when the event loop comes round (a row's own combo may still be handling
+    // the choice that removed them).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page.findChild<TECPanel*>(QStringLiteral("CustomizerPanel1")), nullptr);
     // The book's page strip takes its place below the designer again.
     EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
@@ -1213,8 +1222,12 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_FALSE(page.PriceLabel->isHidden());
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 19.5f));
-    EXPECT_LE(QFontMetrics(page.PriceLabel->TextFont()).horizontalAdvance(page.PriceLabel->WideCaption()),
-              page.PriceLabel->width());
+    // The label over the tool column's foot wraps its words: the text fits in its box.
+    const QRect needed = QFontMetrics(page.PriceLabel->TextFont())
+                             .boundingRect(QRect(0, 0, page.PriceLabel->width(), 10000), Qt::TextWordWrap,
+                                           page.PriceLabel->WideCaption());
+    EXPECT_LE(needed.width(), page.PriceLabel->width());
+    EXPECT_LE(needed.height(), page.PriceLabel->height());
     Snapshot(page, QStringLiteral("photobook_page_price"));
 
     // What the size choice and undo run after the page count changed.
