@@ -27,6 +27,15 @@ from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa
 from photobook_page_test import check, open_demo_book, open_demo_document, text_of, visible  # noqa: E402
 
 
+def content(path):
+    """The bytes of a picture file, None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def strip_count(client):
     return client.find("PageThumbView")["count"]
 
@@ -96,9 +105,12 @@ def run(args, work):
         cells = [c for c in client.find("MyPicImageView")["cells"] if os.path.basename(c["file"]) != before]
         check(cells, "the picture view has no photo that the frame does not show already")
         photo = os.path.basename(cells[0]["file"])
+        dropped = content(cells[0]["file"])
+        check(dropped, "the picture view's %s cannot be read" % photo)
 
+        # Known by content: a saved book keeps its pictures in its own folder under numbered names.
         def holding():
-            return sum(os.path.basename(f["file"]) == photo for f in frames(client))
+            return sum(content(f["file"]) == dropped for f in frames(client))
         held = holding()
         drag(centre(cells[0]), centre(frames(client)[0]))
         h.wait_until(lambda: holding() == held + 1, 30, "%s in a frame of the page" % photo, process)

@@ -1570,7 +1570,8 @@ void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
 }
 
 // A photo pressed in the page's picture view and dragged onto a frame of the page goes into the
-// frames of its area as one undo step; Ctrl+Z in the page takes it out again and Ctrl+Y puts it back.
+// frames of its area as one undo step; Ctrl+Z in the page takes it out again and Ctrl+Y puts it back,
+// and the book saved then keeps it.
 TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysUndoAndRedoIt)
 {
     TFramePhotoBook page;
@@ -1630,6 +1631,35 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
     ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }, 10000));
     QTest::keyClick(page.ProductDesigner, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(holding(), held + 1);
+
+    // The book saved after the redo and read back holds the photo, as the page showed it. The
+    // saved book keeps its pictures in its own folder under numbered names: the photo is known
+    // by its content there.
+    const QString saved = TempPath(QStringLiteral("Redone.pbf"));
+    const TDataFileKey key;
+    ASSERT_TRUE(editor->SavePhotoBookAs(false, saved));
+    const std::unique_ptr<TMultiPageDef> loaded =
+        LoadMultiPageDef(saved, TXMLNode(), TDocumentClass::PhotoBookDef, 0, 0.8f, false);
+    ASSERT_TRUE(loaded);
+    const auto content = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray dropped = content(all[cell]);
+    ASSERT_FALSE(dropped.isEmpty());
+    const TPageDef* reread = loaded->Pages.GetItem(pageIndex);
+    ASSERT_NE(reread, nullptr);
+    int inFile = 0;
+    for (int p = 0; p < reread->PrintDefs.Count(); ++p)
+        for (int f = 0; f < reread->PrintDefs.GetItem(p)->PictureDefs.Count(); ++f) {
+            const TPictureDef* frame = reread->PrintDefs.GetItem(p)->PictureDefs.GetItem(f);
+            if (frame->Photo && !frame->Photo->File.isEmpty()) {
+                EXPECT_TRUE(frame->Photo->File.startsWith(TempPath(QStringLiteral("Redone-files/"))))
+                    << frame->Photo->File.toStdString();
+                inFile += content(frame->Photo->File) == dropped;
+            }
+        }
+    EXPECT_EQ(inFile, held + 1);
 }
 
 // The editor's keys are the page's: each action with a key acts in its own view of the page, and
