@@ -62,6 +62,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
+#include <QStackedWidget>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -618,6 +619,23 @@ TFramePhotoBook::~TFramePhotoBook()
             m_editor->MyPicImageView = nullptr;
         if (m_editor->FPictureSource == MyPicImageView)
             m_editor->FPictureSource = nullptr;
+        // The tool column's and the footer's controls go with the page too (the editor's idle
+        // update reads the size box).
+        const auto forget = [this](auto*& control) {
+            if (control != nullptr && isAncestorOf(control))
+                control = nullptr;
+        };
+        forget(m_editor->PageCountSelectCB);
+        forget(m_editor->OstrevoDropDownButton);
+        forget(m_editor->FooterPBPage);
+        forget(m_editor->FooterDVDPage);
+        forget(m_editor->ObjectPagesPanel);
+        forget(m_editor->ObjectPage);
+        forget(m_editor->CuttingPage);
+        forget(m_editor->TextPage);
+        forget(m_editor->ObjectTabButton);
+        forget(m_editor->CuttingTabButton);
+        forget(m_editor->TextTabButton);
         m_editor->OnSubstituteFont = nullptr;
         m_editor->OnPageEditorCreated = nullptr;
         ForgetEditorHooks();
