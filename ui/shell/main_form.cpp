@@ -270,12 +270,7 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         if (!options.NoNavigation && QFileInfo(navigation).isFile())
             XNFNavigation->SetXNFFile(QStringLiteral("{Data}\\Navigation.xnf"));
     }
-    const int32_t minHeight = m_app.GetIntSetting("min_constraints_height", 0);
-    const int32_t minWidth = m_app.GetIntSetting("min_constraints_width", 0);
-    if (minHeight > 0)
-        setMinimumHeight(minHeight);
-    if (minWidth > 0)
-        setMinimumWidth(minWidth);
+    m_app.ApplyMinConstraints(*this);
     SetMainPanel(MainFrame);
     if (IsDebugMode()) {
         // The renderer may paint on a worker; the caption changes on this thread.
