@@ -567,8 +567,14 @@ void TImageView::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift
         // The pictures come from the snapshot; only the band moved.
         update();
     } else if (!DragStarted && DragMode == dmAutomatic && (buttons & Qt::LeftButton) && Selection.Count() > 0) {
-        if (std::abs(x - PressPoint.x()) > kDragStartDistance || std::abs(y - PressPoint.y()) > kDragStartDistance)
+        if (std::abs(x - PressPoint.x()) > kDragStartDistance || std::abs(y - PressPoint.y()) > kDragStartDistance) {
             StartImageDrag();
+            // This move counts for the drag too: in a busy program it may be the quick drag's
+            // only one before the release, and the drag would end before it started.
+            TDragController& drags = TDragController::Instance();
+            if (drags.IsActive() && drags.GetDragObject() != nullptr && drags.GetDragObject()->GetControl() == this)
+                drags.PointerAt(mapToGlobal(QPoint(x, y)));
+        }
     }
     if (OnMouseMove)
         OnMouseMove(this, shift, x, y);

@@ -160,6 +160,20 @@ void TDragController::CancelDrag(QWidget* captureTo)
         captureTo->grabMouse();
 }
 
+bool TDragController::PointerAt(const QPoint& globalPos)
+{
+    if (!m_active)
+        return false;
+    if (!m_dragging) {
+        if ((globalPos - m_start).manhattanLength() < m_threshold)
+            return false;
+        StartDragging(globalPos);
+        return true;
+    }
+    DragTo(globalPos);
+    return true;
+}
+
 void TDragController::Relay(TDragMessage::TKind kind, int key)
 {
     const uint64_t generation = m_generation;
@@ -183,14 +197,7 @@ bool TDragController::HandleEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint globalPos = mouse->globalPosition().toPoint();
         m_object->SetShiftState(mouse->modifiers());
-        if (!m_dragging) {
-            if ((globalPos - m_start).manhattanLength() < m_threshold)
-                return false;
-            StartDragging(globalPos);
-            return true;
-        }
-        DragTo(globalPos);
-        return true;
+        return PointerAt(globalPos);
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {

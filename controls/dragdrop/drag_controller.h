@@ -41,6 +41,11 @@ public:
                    int threshold = -1);
     // Ends the drag without a drop; `captureTo` then gets the mouse capture.
     void CancelDrag(QWidget* captureTo = nullptr);
+    // The pointer, with the button held, is at `globalPos` in a move the controller did not see:
+    // the one that made a control begin the drag. A busy program gets a quick drag's moves as one
+    // (the window system merges them), so that move may be the last before the release. False
+    // while the drag waits for its threshold or none runs.
+    bool PointerAt(const QPoint& globalPos);
 
     // A drag has begun (it may still wait for the threshold).
     bool IsActive() const { return m_active; }

@@ -227,6 +227,20 @@ TEST_F(ImageViewInputTest, AutomaticDragKeepsTheSelectionAndStartsPastFivePixels
     }
 }
 
+TEST_F(ImageViewInputTest, OneMovePastBothDragDistancesRunsTheDrag)
+{
+    // A busy program gets a quick drag's moves merged into one before the release: that move
+    // alone must carry the drag past the platform's distance too.
+    view.DragMode = TImageView::dmAutomatic;
+    const QPoint press = Picture(4);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(&view, press + QPoint(QApplication::startDragDistance() + 20, 0));
+    EXPECT_TRUE(view.IsDragStarted());
+    EXPECT_TRUE(TDragController::Instance().IsDragging());
+    TDragController::Instance().CancelDrag();
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, press);
+}
+
 TEST_F(ImageViewInputTest, KeysMoveTheCurrentCellAndSelect)
 {
     struct KeyPress {

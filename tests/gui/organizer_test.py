@@ -176,8 +176,10 @@ def run(args, work):
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos before the drag", process)
         click_into(client, click, "ImageViewer", 20, 20)
         key("ctrl+a")
+        # The keys reach a busy program later than the socket's next question.
+        h.wait_until(lambda: (lambda cells: len(cells) == 3 and all(c["selected"] for c in cells))(
+            client.find("ImageViewer")["cells"]), 30, "the three photos selected by Ctrl+A", process)
         cells = client.find("ImageViewer")["cells"]
-        check(len(cells) == 3 and all(c["selected"] for c in cells), "the photos are not all selected: %s" % cells)
         drag(centre(cells[0]), centre(tree_node(client, "Album")))
         h.wait_until(lambda: sorted(os.listdir(album)) == sorted(PHOTOS), 30, "the photos in Album", process)
         check(not any(os.path.exists(os.path.join(photos, name)) for name in PHOTOS), "a photo stayed behind")

@@ -109,7 +109,8 @@ def open_demo_document(folder, home, socket_path, name):
                               env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     try:
-        second.wait(60)
+        # A whole start of the sanitizer build: minutes on a loaded machine.
+        second.wait(180)
     except subprocess.TimeoutExpired:
         second.kill()
         second.wait()
