@@ -8,8 +8,9 @@
 //     written plainly, and written as the program writes a file (synced, then renamed);
 //   - the Gaussian blur (sigma 10) on all cores beside one core, with the peak memory it adds and
 //     a hash of its result (to compare the pixels of two builds), each beside libvips's
-//     vips_gaussblur of the same picture at the same sigma in float precision, on as many
-//     threads, written out as 8-bit pixels (when the bench was built with libvips).
+//     vips_gaussblur of the same picture at the same sigma in float precision (the blur's own),
+//     on as many threads, written out as 8-bit pixels, and of its integer and approximate
+//     precisions for comparison (when the bench was built with libvips).
 // The former way of the load and the save (full-size copies drawn into cleared bitmaps) is
 // repeated step by step beside them. Each figure is the best of the rounds. One line a measure.
 //
@@ -46,6 +47,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -215,12 +217,14 @@ std::vector<uint8_t> g_blurred;
 
 #ifdef WOC_BENCH_VIPS
 // libvips's blur of the same pixels, computed whole into memory (its operation cache is off).
+VipsPrecision g_referencePrecision = VIPS_PRECISION_FLOAT;
+
 [[gnu::noinline]] bool MeasureBlurReference()
 {
     VipsImage* in = vips_image_new_from_memory(g_rgb.data(), g_rgb.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
     VipsImage* blurred = nullptr;
     VipsImage* bytes = nullptr;
-    bool done = in && vips_gaussblur(in, &blurred, 10.0, "precision", VIPS_PRECISION_FLOAT, nullptr) == 0
+    bool done = in && vips_gaussblur(in, &blurred, 10.0, "precision", g_referencePrecision, nullptr) == 0
         && vips_cast_uchar(blurred, &bytes, nullptr) == 0;
     size_t size = 0;
     void* memory = done ? vips_image_write_to_memory(bytes, &size) : nullptr;
@@ -363,14 +367,26 @@ int main(int argc, char** argv)
     long long peakAll = 0;
     const long long picture = static_cast<long long>(g_rgb.size());
     const int threads = woc::RgbKernelThreads();
+#ifdef WOC_BENCH_VIPS
+    // Float first: the precision the blur computes in; then libvips's own default for 8-bit
+    // pictures (integer) and its box approximation, for comparison.
+    const VipsPrecision precisions[] = {VIPS_PRECISION_FLOAT, VIPS_PRECISION_INTEGER, VIPS_PRECISION_APPROXIMATE};
+    double otherAll[3] = {1e9, 1e9, 1e9};
+    double otherOne[3] = {1e9, 1e9, 1e9};
+#endif
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
         woc::RgbSetKernelThreads(1);
         blurOne = std::min(blurOne, Best(1, MeasureBlur));
 #ifdef WOC_BENCH_VIPS
-        vips_concurrency_set(1);
-        referenceOne = std::min(referenceOne, Best(1, MeasureBlurReference));
-        vips_concurrency_set(threads);
-        referenceAll = std::min(referenceAll, Best(1, MeasureBlurReference));
+        for (size_t p = 0; p < std::size(precisions); ++p) {
+            g_referencePrecision = precisions[p];
+            vips_concurrency_set(1);
+            otherOne[p] = std::min(otherOne[p], Best(1, MeasureBlurReference));
+            vips_concurrency_set(threads);
+            otherAll[p] = std::min(otherAll[p], Best(1, MeasureBlurReference));
+        }
+        referenceOne = otherOne[0];
+        referenceAll = otherAll[0];
 #endif
         woc::RgbSetKernelThreads(0);
         const long long before = CurrentRss();
@@ -392,6 +408,10 @@ int main(int argc, char** argv)
                 "ratio %.2f; one thread %.1f ms, vips %.1f ms: ratio %.2f\n",
                 threads, blurAll * 1e3, referenceAll * 1e3, blurAll / referenceAll, blurOne * 1e3,
                 referenceOne * 1e3, blurOne / referenceOne);
+    std::printf("  vips_gaussblur in integer precision (its default for 8-bit pictures): %.1f ms, ratio %.2f; one "
+                "thread %.1f ms, ratio %.2f; approximate: %.1f ms, ratio %.2f; one thread %.1f ms, ratio %.2f\n",
+                otherAll[1] * 1e3, blurAll / otherAll[1], otherOne[1] * 1e3, blurOne / otherOne[1], otherAll[2] * 1e3,
+                blurAll / otherAll[2], otherOne[2] * 1e3, blurOne / otherOne[2]);
 #else
     std::printf("Gaussian blur: no libvips in this build, no reference\n");
 #endif
