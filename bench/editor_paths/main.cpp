@@ -6,14 +6,24 @@
 //   - JPEG save at quality 90 beside libjpeg-turbo's encode of the same pixels at quality 90 with
 //     the accurate DCT (cjpeg's default, and the one the save uses: the same work, the same file),
 //     written plainly, and written as the program writes a file (synced, then renamed);
-//   - the Gaussian blur (sigma 10) on all cores beside one core, with the peak memory it adds.
+//   - the Gaussian blur (sigma 10) on all cores beside one core, with the peak memory it adds and
+//     a hash of its result (to compare the pixels of two builds), each beside libvips's
+//     vips_gaussblur of the same picture at the same sigma in float precision (the blur's own),
+//     on as many threads, written out as 8-bit pixels, and of its integer and approximate
+//     precisions for comparison (when the bench was built with libvips).
 // The former way of the load and the save (full-size copies drawn into cleared bitmaps) is
 // repeated step by step beside them. Each figure is the best of the rounds. One line a measure.
 //
 //   bench_editor_paths [rounds]                   (default 5)
 //   bench_editor_paths --once <measure>           one run of one measure, for instruction
 //        counters such as valgrind --tool=callgrind --toggle-collect='*Measure*'; measures:
-//        load, load-converted, load-former, load-reference, save, save-former, save-reference, blur
+//        load, load-converted, load-former, load-reference, save, save-former, save-reference, blur,
+//        blur-reference
+
+// libvips first: its GLib headers use names that Qt's keywords would replace.
+#ifdef WOC_BENCH_VIPS
+#include <vips/vips.h>
+#endif
 
 #include "imaging/files/bitmap_wrapper.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -37,6 +47,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -204,6 +215,36 @@ std::vector<uint8_t> g_blurred;
                                      10.0, woc::RgbAllChannels);
 }
 
+#ifdef WOC_BENCH_VIPS
+// libvips's blur of the same pixels, computed whole into memory (its operation cache is off).
+VipsPrecision g_referencePrecision = VIPS_PRECISION_FLOAT;
+
+[[gnu::noinline]] bool MeasureBlurReference()
+{
+    VipsImage* in = vips_image_new_from_memory(g_rgb.data(), g_rgb.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* blurred = nullptr;
+    VipsImage* bytes = nullptr;
+    bool done = in && vips_gaussblur(in, &blurred, 10.0, "precision", g_referencePrecision, nullptr) == 0
+        && vips_cast_uchar(blurred, &bytes, nullptr) == 0;
+    size_t size = 0;
+    void* memory = done ? vips_image_write_to_memory(bytes, &size) : nullptr;
+    done = memory && size == g_rgb.size();
+    g_free(memory);
+    for (VipsImage* image : {in, blurred, bytes})
+        if (image)
+            g_object_unref(image);
+    return done;
+}
+#endif
+
+unsigned long long Hash(const std::vector<uint8_t>& bytes)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
 double CpuSeconds()
 {
     timespec now{};
@@ -234,6 +275,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+#ifdef WOC_BENCH_VIPS
+    if (VIPS_INIT(argv[0]) != 0)
+        return 1;
+    vips_cache_set_max(0);
+#endif
     const bool once = argc > 2 && std::strcmp(argv[1], "--once") == 0;
     const std::string only = once ? argv[2] : std::string();
     const int rounds = once ? 1 : (argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
@@ -277,6 +323,10 @@ int main(int argc, char** argv)
             return MeasureSaveReference() ? 0 : 2;
         if (only == "blur")
             return MeasureBlur() ? 0 : 2;
+#ifdef WOC_BENCH_VIPS
+        if (only == "blur-reference")
+            return MeasureBlurReference() ? 0 : 2;
+#endif
         std::fprintf(stderr, "unknown measure %s\n", only.c_str());
         return 1;
     }
@@ -313,11 +363,31 @@ int main(int argc, char** argv)
                 saveReferenceAtomic * 1e3, save / saveReferenceAtomic);
 
     double blurAll = 1e9, blurOne = 1e9, blurCpu = 0;
+    double referenceAll = 1e9, referenceOne = 1e9;
     long long peakAll = 0;
     const long long picture = static_cast<long long>(g_rgb.size());
+    const int threads = woc::RgbKernelThreads();
+#ifdef WOC_BENCH_VIPS
+    // Float first: the precision the blur computes in; then libvips's own default for 8-bit
+    // pictures (integer) and its box approximation, for comparison.
+    const VipsPrecision precisions[] = {VIPS_PRECISION_FLOAT, VIPS_PRECISION_INTEGER, VIPS_PRECISION_APPROXIMATE};
+    double otherAll[3] = {1e9, 1e9, 1e9};
+    double otherOne[3] = {1e9, 1e9, 1e9};
+#endif
     for (int round = 0; round < std::max(1, rounds / 2); ++round) {
         woc::RgbSetKernelThreads(1);
         blurOne = std::min(blurOne, Best(1, MeasureBlur));
+#ifdef WOC_BENCH_VIPS
+        for (size_t p = 0; p < std::size(precisions); ++p) {
+            g_referencePrecision = precisions[p];
+            vips_concurrency_set(1);
+            otherOne[p] = std::min(otherOne[p], Best(1, MeasureBlurReference));
+            vips_concurrency_set(threads);
+            otherAll[p] = std::min(otherAll[p], Best(1, MeasureBlurReference));
+        }
+        referenceOne = otherOne[0];
+        referenceAll = otherAll[0];
+#endif
         woc::RgbSetKernelThreads(0);
         const long long before = CurrentRss();
         ResetPeakRss();
@@ -330,8 +400,20 @@ int main(int argc, char** argv)
         peakAll = std::max(peakAll, PeakRss() - before);
     }
     std::printf("Gaussian blur sigma 10: %.1f ms on %d threads (%.1f cores busy), %.1f ms on one: %.2fx; adds %.0f "
-                "MB at its peak (%.1f pictures of %.0f MB)\n",
-                blurAll * 1e3, woc::RgbKernelThreads(), blurCpu / blurAll, blurOne * 1e3, blurOne / blurAll,
-                double(peakAll) / 1e6, double(peakAll) / double(picture), double(picture) / 1e6);
+                "MB at its peak (%.1f pictures of %.0f MB); result hash %016llx\n",
+                blurAll * 1e3, threads, blurCpu / blurAll, blurOne * 1e3, blurOne / blurAll,
+                double(peakAll) / 1e6, double(peakAll) / double(picture), double(picture) / 1e6, Hash(g_blurred));
+#ifdef WOC_BENCH_VIPS
+    std::printf("Gaussian blur sigma 10 beside vips_gaussblur (float precision): %d threads %.1f ms, vips %.1f ms: "
+                "ratio %.2f; one thread %.1f ms, vips %.1f ms: ratio %.2f\n",
+                threads, blurAll * 1e3, referenceAll * 1e3, blurAll / referenceAll, blurOne * 1e3,
+                referenceOne * 1e3, blurOne / referenceOne);
+    std::printf("  vips_gaussblur in integer precision (its default for 8-bit pictures): %.1f ms, ratio %.2f; one "
+                "thread %.1f ms, ratio %.2f; approximate: %.1f ms, ratio %.2f; one thread %.1f ms, ratio %.2f\n",
+                otherAll[1] * 1e3, blurAll / otherAll[1], otherOne[1] * 1e3, blurOne / otherOne[1], otherAll[2] * 1e3,
+                blurAll / otherAll[2], otherOne[2] * 1e3, blurOne / otherOne[2]);
+#else
+    std::printf("Gaussian blur: no libvips in this build, no reference\n");
+#endif
     return 0;
 }

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+
 namespace woc {
 
 namespace {
@@ -62,6 +64,51 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes)
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
+}
+
+// Bytes written between two starts of the disk's write-back while a picture is encoded.
+constexpr qint64 kWriteBackStep = qint64(1) << 20;
+
+// The opaque 32-bit picture encoded straight into the file (EncodeJpegTo), the whole file or
+// nothing as above. A `durable` file is on the disk when this returns (its one sync): the
+// disk's write-back of each finished megabyte starts while the rest is encoded, so that the
+// sync waits only for the last piece. Other files (temporary ones the program reads back at
+// once) are written without a sync. False, with nothing written, when the encoder does not take
+// the picture or the write fails.
+bool EncodeJpegIntoFile(const QImage& image, int quality, const QString& fileName, bool durable)
+{
+    if (!durable) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = EncodeJpegTo(image, quality, [&file](const char* data, qsizetype size) {
+            return file.write(data, size) == size;
+        });
+        if (!written || !file.flush()) {
+            file.close();
+            file.remove();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    qint64 written = 0;
+    qint64 handedToDisk = 0;
+    const bool encoded = EncodeJpegTo(image, quality, [&](const char* data, qsizetype size) {
+        if (file.write(data, size) != size)
+            return false;
+        written += size;
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (written - handedToDisk >= kWriteBackStep && file.flush()) {
+            ::sync_file_range(file.handle(), handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+            handedToDisk = written;
+        }
+#endif
+        return true;
+    });
+    return encoded && file.commit(); // the temporary file goes unless committed
 }
 
 // The copy that is written: the bitmap itself (with its items) at its own size, else a resized
@@ -117,8 +164,12 @@ void CopyItems(const TPropertyItemList& items, int sourceWidth, int sourceHeight
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-bool TImageUtilsGDIPlus::SaveAsJPG(const TGPBitmap& bitmap, const QString& fileName, int quality, bool checkStatus,
-                                   int width, int height)
+namespace {
+
+// SaveAsJPG; a file that is not `durable` (a temporary one the program reads back at once) is
+// written without a sync.
+bool SaveJpeg(const TGPBitmap& bitmap, const QString& fileName, int quality, bool checkStatus, int width, int height,
+              bool durable)
 {
     const QByteArray tag = "SaveAsJPG";
     DebugCall(4, kErrorSaveImage, tag);
@@ -128,6 +179,9 @@ bool TImageUtilsGDIPlus::SaveAsJPG(const TGPBitmap& bitmap, const QString& fileN
         return false;
     if (!QImageWriter::supportedImageFormats().contains("jpeg"))
         Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
+    // Without items to embed, an opaque 32-bit picture goes straight from the encoder into the file.
+    if (copy.PropertyItems.empty() && EncodeJpegIntoFile(copy.Image, quality, fileName, durable))
+        return true;
     QByteArray bytes = EncodeImage(copy.Image, "jpeg", quality);
     if (bytes.isEmpty())
         return false;
@@ -140,7 +194,19 @@ bool TImageUtilsGDIPlus::SaveAsJPG(const TGPBitmap& bitmap, const QString& fileN
                         + QStringLiteral("): ") + fileName);
         }
     }
-    return WriteFileAtomically(fileName, bytes);
+    if (durable)
+        return WriteFileAtomically(fileName, bytes);
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush();
+}
+
+} // namespace
+
+bool TImageUtilsGDIPlus::SaveAsJPG(const TGPBitmap& bitmap, const QString& fileName, int quality, bool checkStatus,
+                                   int width, int height)
+{
+    return SaveJpeg(bitmap, fileName, quality, checkStatus, width, height, true);
 }
 
 bool TImageUtilsGDIPlus::SaveAsBMP(const TGPBitmap& bitmap, const QString& fileName, bool checkStatus, int width,
@@ -179,7 +245,8 @@ void TImageUtilsGDIPlus::SaveAsJPG2000(const TGPBitmap& bitmap, const QString& f
         Raise(kErrorSaveImage, "SaveAsJPG2000", "Error creating the temporary file", temporary.fileTemplate());
     const QString jpeg = temporary.fileName();
     temporary.close();
-    SaveAsJPG(bitmap, jpeg, 90, checkStatus, 0, 0);
+    // Read back by the converter at once: no sync.
+    SaveJpeg(bitmap, jpeg, 90, checkStatus, 0, 0, false);
     ConvertToJPG2000(jpeg, fileName, JPG2000RateFor(bitmap.Width(), bitmap.Height(), rate));
 }
 

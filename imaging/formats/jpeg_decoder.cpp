@@ -11,9 +11,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include <memory>
@@ -380,9 +382,9 @@ struct TRowDecoder {
     }
 };
 
-// Reads the header and starts a full-size decode into R, G, B bytes; false on any failure and
-// for pictures that are not decoded into RGB here.
-bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data)
+// Reads the header and starts a full-size decode into pixels of `space`; false on any failure
+// and for pictures that are not decoded into RGB here.
+bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data, J_COLOR_SPACE space)
 {
     decoder.Info.err = jpeg_std_error(&decoder.Error.Manager);
     decoder.Error.Manager.error_exit = JpegErrorExit;
@@ -397,36 +399,71 @@ bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data)
     if (decoder.Info.jpeg_color_space == JCS_CMYK || decoder.Info.jpeg_color_space == JCS_YCCK
         || !IsDecodablePictureSize(int(decoder.Info.image_width), int(decoder.Info.image_height)))
         return false;
-    decoder.Info.out_color_space = JCS_RGB;
+    decoder.Info.out_color_space = space;
     jpeg_start_decompress(&decoder.Info);
     return true;
 }
 
-void Rgb24RowTo32(const uchar* in, QRgb* out, int width)
+void Rgb32RowTo24(const QRgb* in, uchar* out, int width)
 {
-    for (int x = 0; x < width; ++x, in += 3)
-        out[x] = 0xFF000000u | (uint(in[0]) << 16) | (uint(in[1]) << 8) | uint(in[2]);
+    for (int x = 0; x < width; ++x, out += 3) {
+        const QRgb pixel = in[x];
+        out[0] = uchar(qRed(pixel));
+        out[1] = uchar(qGreen(pixel));
+        out[2] = uchar(qBlue(pixel));
+    }
 }
 
-bool ReadRows(TRowDecoder& decoder, QImage& rgb24, QImage& rgb32)
+// Rows of the 32-bit picture the decoder has finished, for the thread that makes the 24-bit
+// rows from them; -1 when the decode failed.
+struct TRowProgress {
+    std::atomic<int> Done{0};
+
+    void Publish(int rows)
+    {
+        Done.store(rows, std::memory_order_release);
+        Done.notify_one();
+    }
+};
+
+bool ReadRows(TRowDecoder& decoder, QImage& rgb32, TRowProgress& progress)
 {
     if (setjmp(decoder.Error.Jump) != 0)
         return false;
     jpeg_decompress_struct& info = decoder.Info;
-    const int width = rgb32.width();
     while (info.output_scanline < info.output_height) {
         const int first = int(info.output_scanline);
         JSAMPROW rows[16];
         const int wanted = std::min<int>(16, int(info.output_height) - first);
         for (int i = 0; i < wanted; ++i)
-            rows[i] = rgb24.scanLine(first + i);
+            rows[i] = rgb32.scanLine(first + i);
         const int read = int(jpeg_read_scanlines(&info, rows, JDIMENSION(wanted)));
         if (read <= 0)
             return false;
-        for (int i = 0; i < read; ++i)
-            Rgb24RowTo32(rgb24.constScanLine(first + i), reinterpret_cast<QRgb*>(rgb32.scanLine(first + i)), width);
+        progress.Publish(first + read);
     }
     jpeg_finish_decompress(&info);
+    return true;
+}
+
+// Makes the 24-bit rows from the 32-bit ones as the decoder finishes them; false when the decode
+// failed.
+bool FollowRows(const QImage& rgb32, QImage& rgb24, TRowProgress& progress)
+{
+    const int width = rgb32.width();
+    const int height = rgb32.height();
+    int made = 0;
+    while (made < height) {
+        int done = progress.Done.load(std::memory_order_acquire);
+        while (done == made) {
+            progress.Done.wait(done, std::memory_order_acquire);
+            done = progress.Done.load(std::memory_order_acquire);
+        }
+        if (done < 0)
+            return false;
+        for (; made < done; ++made)
+            Rgb32RowTo24(reinterpret_cast<const QRgb*>(rgb32.constScanLine(made)), rgb24.scanLine(made), width);
+    }
     return true;
 }
 
@@ -458,7 +495,9 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     if (!FrameFitsData(data))
         return false;
     TRowDecoder decoder;
-    if (!StartRowDecode(decoder, data))
+    // The decoder writes 32-bit words (0xFFRRGGBB in memory order) as the full decode does.
+    const J_COLOR_SPACE words = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    if (!StartRowDecode(decoder, data, words))
         return false;
     const QSize size(int(decoder.Info.output_width), int(decoder.Info.output_height));
     QImage wide(size, QImage::Format_RGB32);
@@ -469,58 +508,157 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     const bool helped = wide.sizeInBytes() >= (qsizetype(4) << 20);
     uchar* wideBits = wide.bits();
     const qsizetype wideBytes = wide.sizeInBytes();
-    std::thread helper;
+    std::thread prefault;
+    std::thread follower;
+    TRowProgress progress;
+    bool followed = true;
     if (helped) {
         try {
-            helper = std::thread([wideBits, wideBytes] { Prefault(wideBits, wideBytes); });
+            prefault = std::thread([wideBits, wideBytes] { Prefault(wideBits, wideBytes); });
+            follower = std::thread([&] { followed = FollowRows(wide, narrow, progress); });
         } catch (const std::system_error&) {
         }
     }
-    const bool read = ReadRows(decoder, narrow, wide);
-    if (helper.joinable())
-        helper.join();
+    const bool read = ReadRows(decoder, wide, progress);
     if (!read)
+        progress.Publish(-1);
+    if (follower.joinable())
+        follower.join();
+    else if (read)
+        followed = FollowRows(wide, narrow, progress);
+    if (prefault.joinable())
+        prefault.join();
+    if (!read || !followed)
         return false;
     rgb24 = std::move(narrow);
     rgb32 = std::move(wide);
     return true;
 }
 
-QByteArray EncodeJpeg(const QImage& image, int quality)
+namespace {
+
+// The encoder's output goes to the sink a piece at a time, so that no buffer of the whole file
+// (nor a worst-case one) is made.
+constexpr size_t kEncodePiece = size_t(256) << 10;
+
+struct TEncodeTarget {
+    jpeg_destination_mgr Manager{};
+    JOCTET* Buffer = nullptr;
+    const TJpegSink* Sink = nullptr;
+};
+
+void StartTarget(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TEncodeTarget*>(info->dest);
+    target->Manager.next_output_byte = target->Buffer;
+    target->Manager.free_in_buffer = kEncodePiece;
+}
+
+boolean PassFullPiece(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TEncodeTarget*>(info->dest);
+    if (!(*target->Sink)(reinterpret_cast<const char*>(target->Buffer), qsizetype(kEncodePiece)))
+        ERREXIT(info, JERR_FILE_WRITE);
+    StartTarget(info);
+    return TRUE;
+}
+
+void PassLastPiece(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TEncodeTarget*>(info->dest);
+    const size_t used = kEncodePiece - target->Manager.free_in_buffer;
+    if (used > 0 && !(*target->Sink)(reinterpret_cast<const char*>(target->Buffer), qsizetype(used)))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
+struct TRowEncoder {
+    jpeg_compress_struct Info{};
+    TJpegError Error{};
+    bool Created = false;
+
+    TRowEncoder(const TRowEncoder&) = delete;
+    TRowEncoder& operator=(const TRowEncoder&) = delete;
+    TRowEncoder() = default;
+    ~TRowEncoder()
+    {
+        if (Created)
+            jpeg_destroy_compress(&Info);
+    }
+};
+
+// libjpeg-turbo's compress call with the settings of 4:2:0, the accurate DCT and the standard
+// tables at `quality` (what tjCompress2 sets for them), plus the JFIF density in dots per inch.
+bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image, int quality)
+{
+    encoder.Info.err = jpeg_std_error(&encoder.Error.Manager);
+    encoder.Error.Manager.error_exit = JpegErrorExit;
+    encoder.Error.Manager.output_message = JpegOutputMessage;
+    if (setjmp(encoder.Error.Jump) != 0)
+        return false;
+    jpeg_create_compress(&encoder.Info);
+    encoder.Created = true;
+    jpeg_compress_struct& info = encoder.Info;
+    target.Manager.init_destination = StartTarget;
+    target.Manager.empty_output_buffer = PassFullPiece;
+    target.Manager.term_destination = PassLastPiece;
+    info.dest = &target.Manager;
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
+    info.in_color_space = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    info.input_components = 4;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.dct_method = JDCT_ISLOW;
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    const auto density = [](int dotsPerMeter) { return UINT16(qRound(dotsPerMeter * 0.0254)); };
+    info.density_unit = 1; // dots per inch
+    info.X_density = density(image.dotsPerMeterX());
+    info.Y_density = density(image.dotsPerMeterY());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[16];
+        const int first = int(info.next_scanline);
+        const int count = std::min<int>(16, int(info.image_height) - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(image.constScanLine(first + i));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(count));
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink)
 {
     if (image.isNull() || image.format() != QImage::Format_RGB32 || quality < 1 || quality > 100
         || !image.textKeys().isEmpty() || image.colorSpace().isValid())
-        return {};
-    struct TCompressorDeleter {
-        void operator()(void* handle) const
-        {
-            if (handle)
-                tjDestroy(handle);
-        }
-    };
-    const std::unique_ptr<void, TCompressorDeleter> handle(tjInitCompress());
-    if (!handle)
-        return {};
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
-    const int pixelFormat = (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) ? TJPF_BGRX : TJPF_XRGB;
-    const int result = tjCompress2(handle.get(), image.constBits(), image.width(), int(image.bytesPerLine()),
-                                   image.height(), pixelFormat, &jpeg, &size, TJSAMP_420, quality,
-                                   TJFLAG_ACCURATEDCT);
+        return false;
+    std::unique_ptr<JOCTET[]> buffer(new (std::nothrow) JOCTET[kEncodePiece]);
+    if (!buffer)
+        return false;
+    TEncodeTarget target;
+    target.Buffer = buffer.get();
+    target.Sink = &sink;
+    TRowEncoder encoder;
+    return WriteRows(encoder, target, image, quality);
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality)
+{
     QByteArray bytes;
-    if (result == 0 && jpeg)
-        bytes = QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
-    // The JFIF header: SOI, APP0 of 16 bytes, "JFIF\0", version, then units and densities.
-    static const char kHead[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF";
-    if (bytes.size() < 20 || !bytes.startsWith(QByteArray(kHead, 11)) || bytes[10] != '\0')
-        return {};
-    const auto density = [](int dotsPerMeter) { return quint16(qRound(dotsPerMeter * 0.0254)); };
-    bytes[13] = 1; // dots per inch
-    qToBigEndian(density(image.dotsPerMeterX()), bytes.data() + 14);
-    qToBigEndian(density(image.dotsPerMeterY()), bytes.data() + 16);
-    return bytes;
+    const bool encoded = EncodeJpegTo(image, quality, [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return encoded ? bytes : QByteArray();
 }
 
 } // namespace woc

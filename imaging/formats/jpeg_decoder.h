@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <functional>
+
 class QIODevice;
 
 namespace woc {
@@ -69,11 +71,11 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
 QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::Format format);
 // The full-size picture decoded once into both a 24-bit RGB and a 32-bit RGB image (what the
 // photo editor keeps side by side): the same pixels as DecodeJpeg in each format. The decoder
-// writes the 24-bit rows; each 32-bit row is made from its 24-bit row while that is still in
-// the cache, and the 32-bit image's memory is faulted in on a helper thread meanwhile (a fresh
-// page costs more than the decode of its pixels). False, with both images null, when the data
-// is no JPEG this decoder turns into RGB (CMYK among them) or cannot be decoded; the caller
-// then takes the general path, which reports the failure.
+// writes the 32-bit rows as the full decode does; for big pictures one helper thread faults in
+// the 32-bit image's memory ahead of it (a fresh page costs more than the decode of its pixels)
+// and another makes the 24-bit rows from the rows it has finished. False, with both images null,
+// when the data is no JPEG this decoder turns into RGB (CMYK among them) or cannot be decoded;
+// the caller then takes the general path, which reports the failure.
 bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32);
 
 // The picture as a baseline JPEG file (4:2:0, accurate DCT, standard tables at `quality`
@@ -82,6 +84,13 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32);
 // the file Qt writes, without its row-by-row conversion. Only for an opaque 32-bit RGB picture
 // without text or colour space; empty otherwise or on failure (the caller then uses Qt's writer).
 QByteArray EncodeJpeg(const QImage& image, int quality);
+
+// Receives an encoded file a piece at a time, in order; false stops the encode.
+using TJpegSink = std::function<bool(const char* data, qsizetype size)>;
+// As EncodeJpeg, the file's bytes handed to `sink` as the encoder makes them (the whole file is
+// never held). False when the picture is not one EncodeJpeg takes, on failure, or when the sink
+// refused a piece.
+bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink);
 
 // The size DecodeJpeg gives for a picture of width x height and the asked minimum size.
 QSize JpegScaledSize(int width, int height, int minWidth, int minHeight);

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace woc {
 
 namespace {
@@ -482,6 +484,31 @@ std::array<int32_t, 3> BoxRadii(double sigma)
     return radii;
 }
 
+// The loops that divide: built for AVX2 as well and chosen by the processor at run time. Without
+// FMA in the set, each value is computed with the same operations in the same order either way.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define WOC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define WOC_VECTOR_CLONES
+#endif
+
+WOC_VECTOR_CLONES void DivideValues(double* __restrict values, size_t count, double by)
+{
+    for (size_t i = 0; i < count; ++i)
+        values[i] /= by;
+}
+
+// One step of a running box sum down a strip: the mean of the window into `out`, then the
+// window moved on by a row.
+WOC_VECTOR_CLONES void StepBoxSums(float* __restrict out, double* __restrict sum, const float* __restrict add,
+                                   const float* __restrict drop, size_t count, double by)
+{
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<float>(sum[i] / by);
+        sum[i] += static_cast<double>(add[i]) - drop[i];
+    }
+}
+
 // The three horizontal box passes of one row in place, each over a copy extended by its edge
 // pixels; `line` and `padded` are scratch.
 void BoxBlurRow(float* row, int32_t width, const std::array<int32_t, 3>& radii, const bool (&channel)[3],
@@ -504,14 +531,17 @@ void BoxBlurRow(float* row, int32_t width, const std::array<int32_t, 3>& radii, 
         for (int32_t k = 0; k < 2 * r + 1; ++k)
             for (int c = 0; c < 3; ++c)
                 sum[c] += padded[static_cast<size_t>(k) * 3 + c];
+        // The running sums first (one chain a channel), then the divisions, which need not wait
+        // for each other.
         for (int32_t x = 0; x < width; ++x) {
             const double* add = padded.data() + static_cast<size_t>(x + 2 * r + 1) * 3;
             const double* drop = padded.data() + static_cast<size_t>(x) * 3;
             for (int c = 0; c < 3; ++c) {
-                line[static_cast<size_t>(x) * 3 + c] = sum[c] / count;
+                line[static_cast<size_t>(x) * 3 + c] = sum[c];
                 sum[c] += add[c] - drop[c];
             }
         }
+        DivideValues(line.data(), rowValues, count);
     }
     for (size_t i = 0; i < rowValues; i += 3)
         for (int c = 0; c < 3; ++c)
@@ -598,12 +628,29 @@ void GaussianBlurFloat(TFloatPicture& picture, double sigma, uint32_t mask, TPro
 
 namespace {
 
+// Faults in the pages of a fresh buffer with one call (Linux 5.14 and later; a no-op elsewhere):
+// far cheaper than a fault at the first touch of each page, which threads pay one at a time.
+void Prefault(void* data, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 // Rows of a pass kept only while a later pass needs them: row y lives in slot y mod Count.
 class TRowRing {
 public:
     TRowRing(int32_t count, size_t stride)
         : m_values(static_cast<size_t>(count) * stride), m_stride(stride), m_count(count)
     {
+        Prefault(m_values.data(), m_values.size() * sizeof(float));
     }
     float* Row(int32_t y) { return m_values.data() + static_cast<size_t>(y % m_count) * m_stride; }
 
@@ -625,6 +672,7 @@ public:
     {
         for (auto& sum : m_sums)
             sum.resize(stride);
+        m_final.resize(stride);
     }
 
     // Makes the rows of the last pass up to `last` (in order, each once) and hands each to
@@ -672,11 +720,7 @@ private:
         if (pass == 2)
             last.resize(m_stride);
         float* out = pass == 2 ? last.data() : m_rings[static_cast<size_t>(pass)].Row(y);
-        const double count = 2.0 * r + 1.0;
-        for (size_t i = 0; i < m_stride; ++i) {
-            out[i] = static_cast<float>(sum[i] / count);
-            sum[i] += static_cast<double>(add[i]) - drop[i];
-        }
+        StepBoxSums(out, sum.data(), add, drop, m_stride, 2.0 * r + 1.0);
         ++m_next[pass];
     }
 
@@ -702,11 +746,25 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
     const int32_t height = source.Height;
     const size_t rowValues = static_cast<size_t>(width) * 3;
     const size_t rowBytes = rowValues;
-    // The result is made apart and copied out only when it is complete.
-    TRawBuffer<uint8_t> result(rowBytes * static_cast<size_t>(height));
+    // The result is made apart and copied out only when it is complete, unless it cannot be stopped
+    // half-way and the output does not overlap the source.
+    const auto lastByte = [&](const uint8_t* bits, int32_t rowSize) {
+        return reinterpret_cast<uintptr_t>(bits) + static_cast<size_t>(height - 1) * static_cast<size_t>(rowSize)
+            + rowBytes;
+    };
+    const bool apart = lastByte(output, outputRowSize) <= reinterpret_cast<uintptr_t>(source.Bits)
+        || lastByte(source.Bits, source.RowSize) <= reinterpret_cast<uintptr_t>(output);
+    const bool direct = apart && !(progress && progress->MayCancel()) && sigma > 0.0;
+    TRawBuffer<uint8_t> result(direct ? 0 : rowBytes * static_cast<size_t>(height));
+    if (!direct)
+        Prefault(result.data(), result.size());
+    uint8_t* const target = direct ? output : result.data();
+    const size_t targetRowSize = direct ? static_cast<size_t>(outputRowSize) : rowBytes;
     const bool channel[3] = {(mask & RgbChannelRed) != 0, (mask & RgbChannelGreen) != 0,
                              (mask & RgbChannelBlue) != 0};
     const auto copyOut = [&] {
+        if (direct)
+            return;
         ParallelFor(height, 16, [&](int32_t begin, int32_t end) {
             for (int32_t y = begin; y < end; ++y)
                 std::memcpy(output + static_cast<size_t>(y) * static_cast<size_t>(outputRowSize),
@@ -715,9 +773,15 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
     };
     // A value of the result: the blurred value for the channels asked for, the source's own
     // otherwise (what rounding its float copy gives).
+    const bool allChannels = channel[0] && channel[1] && channel[2];
     const auto store = [&](int32_t y, size_t begin, const float* values, size_t count) {
         const uint8_t* in = source.Row(y) + begin;
-        uint8_t* out = result.data() + static_cast<size_t>(y) * rowBytes + begin;
+        uint8_t* out = target + static_cast<size_t>(y) * targetRowSize + begin;
+        if (allChannels) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = ClampByte(values[i]);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
             out[i] = channel[(begin + i) % 3] ? ClampByte(values[i]) : in[i];
     };
@@ -737,9 +801,9 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
     const std::vector<float> weights = boxes ? std::vector<float>() : ExactWeights(sigma, width, height);
     // The rows of the horizontal pass an output row reaches below itself.
     const int32_t lag = boxes ? radii[0] + radii[1] + radii[2] + 3 : static_cast<int32_t>(weights.size()) / 2;
-    // The horizontal pass's rows, kept while a vertical pass may read them: a band and the reach
-    // of the vertical passes above and below it.
-    const int32_t ringRows = std::min(height, BlurBandRows + 2 * lag + 4);
+    // The horizontal pass's rows, kept while a vertical pass may read them: two bands (the one the
+    // vertical passes make and the next) and the reach of the vertical passes above and below.
+    const int32_t ringRows = std::min(height, 2 * BlurBandRows + 2 * lag + 4);
     TRowRing horizontal(ringRows, rowValues);
 
     // Strips of at most StripValues values, as many as a whole number of rounds over the threads
@@ -755,53 +819,67 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
         for (int32_t s = 0; s < strips; ++s)
             columns.push_back(std::make_unique<TBoxColumnStream>(radii, height, stripEnd(s) - stripBegin(s)));
 
-    int32_t horizontalDone = 0;
-    for (int32_t first = 0; first < height; first += BlurBandRows) {
-        const int32_t last = std::min(height, first + BlurBandRows) - 1;
-        // Horizontal pass of the rows this band's output reaches; rows apart.
-        const int32_t needed = std::min(height - 1, last + lag);
-        const int32_t count = needed - horizontalDone + 1;
-        if (count > 0) {
-            const int32_t base = horizontalDone;
-            ParallelFor(count, RowGrain, [&](int32_t begin, int32_t end) {
-                std::vector<float> floatLine;
-                std::vector<float> floatPadded;
-                std::vector<double> line;
-                std::vector<double> padded;
-                for (int32_t y = base + begin; y < base + end; ++y) {
-                    const uint8_t* in = source.Row(y);
-                    float* row = horizontal.Row(y);
-                    for (size_t i = 0; i < rowValues; ++i)
-                        row[i] = in[i];
-                    if (boxes)
-                        BoxBlurRow(row, width, radii, channel, line, padded);
-                    else
-                        ExactBlurRow(row, width, weights, channel, floatLine, floatPadded);
-                }
-            }, progress, count);
-            horizontalDone = needed + 1;
+    // Horizontal pass of rows `from` .. `to` (at most RowGrain of them).
+    const auto horizontalRows = [&](int32_t from, int32_t to) {
+        std::vector<float> floatLine;
+        std::vector<float> floatPadded;
+        std::vector<double> line;
+        std::vector<double> padded;
+        for (int32_t y = from; y <= to; ++y) {
+            const uint8_t* in = source.Row(y);
+            float* row = horizontal.Row(y);
+            for (size_t i = 0; i < rowValues; ++i)
+                row[i] = in[i];
+            if (boxes)
+                BoxBlurRow(row, width, radii, channel, line, padded);
+            else
+                ExactBlurRow(row, width, weights, channel, floatLine, floatPadded);
         }
-        // Vertical passes of the band's rows, on strips of columns.
-        const int64_t steps = (boxes ? 3 : 1) * static_cast<int64_t>(last - first + 1);
-        ParallelFor(strips, 1, [&](int32_t s0, int32_t s1) {
+    };
+    // Vertical passes of one strip of columns for the rows first .. last.
+    const auto verticalStrip = [&](int32_t s, int32_t first, int32_t last, std::vector<float>& acc) {
+        const size_t begin = stripBegin(s);
+        const size_t stride = stripEnd(s) - begin;
+        const auto input = [&](int32_t y) -> const float* { return horizontal.Row(y) + begin; };
+        if (boxes) {
+            columns[static_cast<size_t>(s)]->RunTo(last, input, [&](int32_t y, const float* values) {
+                store(y, begin, values, stride);
+            });
+            return;
+        }
+        acc.resize(stride);
+        for (int32_t y = first; y <= last; ++y) {
+            ExactBlurColumnRow(acc.data(), stride, y, height, weights, input);
+            store(y, begin, acc.data(), stride);
+        }
+    };
+    const auto bandLast = [&](int32_t first) { return std::min(height, first + BlurBandRows) - 1; };
+    const auto rowsNeeded = [&](int32_t first) { return std::min(height - 1, bandLast(first) + lag); };
+
+    // The first band's horizontal rows; then each step makes the vertical passes of one band and,
+    // beside them, the horizontal rows of the next band (the ring holds both), so that the threads
+    // meet once a band.
+    int32_t horizontalDone = rowsNeeded(0) + 1;
+    ParallelFor(horizontalDone, RowGrain, [&](int32_t begin, int32_t end) { horizontalRows(begin, end - 1); },
+                progress, horizontalDone);
+    for (int32_t first = 0; first < height; first += BlurBandRows) {
+        const int32_t last = bandLast(first);
+        const int32_t next = first + BlurBandRows;
+        const int32_t needed = next < height ? rowsNeeded(next) : height - 1;
+        const int32_t base = horizontalDone;
+        const int32_t count = std::max(0, needed - base + 1);
+        const int32_t blocks = (count + RowGrain - 1) / RowGrain;
+        const int64_t steps = count + (boxes ? 3 : 1) * static_cast<int64_t>(last - first + 1);
+        ParallelFor(blocks + strips, 1, [&](int32_t i0, int32_t i1) {
             std::vector<float> acc;
-            for (int32_t s = s0; s < s1; ++s) {
-                const size_t begin = stripBegin(s);
-                const size_t stride = stripEnd(s) - begin;
-                const auto input = [&](int32_t y) -> const float* { return horizontal.Row(y) + begin; };
-                if (boxes) {
-                    columns[static_cast<size_t>(s)]->RunTo(last, input, [&](int32_t y, const float* values) {
-                        store(y, begin, values, stride);
-                    });
-                    continue;
-                }
-                acc.resize(stride);
-                for (int32_t y = first; y <= last; ++y) {
-                    ExactBlurColumnRow(acc.data(), stride, y, height, weights, input);
-                    store(y, begin, acc.data(), stride);
-                }
+            for (int32_t i = i0; i < i1; ++i) {
+                if (i < blocks)
+                    horizontalRows(base + i * RowGrain, std::min(needed, base + (i + 1) * RowGrain - 1));
+                else
+                    verticalStrip(i - blocks, first, last, acc);
             }
         }, progress, steps);
+        horizontalDone = std::max(horizontalDone, needed + 1);
     }
     copyOut();
 }

@@ -123,6 +123,8 @@ class TProgressCounter {
 public:
     TProgressCounter(const TRgbProgressProc& proc, int64_t total);
     void Step(int64_t count = 1);
+    // True when a step may cancel the call (a callback is there to answer).
+    bool MayCancel() const { return static_cast<bool>(m_proc); }
 
 private:
     const TRgbProgressProc& m_proc;
@@ -150,7 +152,9 @@ inline uint8_t ClampByte(double value)
         return 0;
     if (value >= 255.0)
         return 255;
-    return static_cast<uint8_t>(std::nearbyint(value));
+    // Rounded as nearbyint does (to nearest, ties to even), without its library call: adding 2^52
+    // leaves no fraction bits.
+    return static_cast<uint8_t>((value + 0x1p52) - 0x1p52);
 }
 
 inline double Luma(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
@@ -177,7 +181,9 @@ int64_t GaussianBlurSteps(int32_t height, double sigma);
 // The same blur of a 24-bit picture into 24-bit output (rows of width x 3 bytes): the values
 // ToFloat, GaussianBlurFloat and ClampByte give, made in bands of rows, so that the working
 // memory is one 24-bit result and a few rows of floats instead of a float copy of the picture.
-// The output is written only once the result is complete, and may be the source's own buffer.
+// The output is written only once the result is complete, and may be the source's own buffer;
+// when nothing can stop the blur half-way (no progress callback, which could cancel it) and the
+// output lies apart from the source, the result is made straight in the output.
 void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputRowSize, double sigma,
                      uint32_t mask, TProgressCounter* progress);
 

@@ -17,7 +17,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace woc {
 namespace {
@@ -293,6 +296,41 @@ TEST_F(Saving, JpegFilesAreByteForByteWhatQtsWriterMakes)
     QFile dpi(Path("dpi.jpg"));
     ASSERT_TRUE(dpi.open(QIODevice::ReadOnly));
     EXPECT_EQ(dpi.readAll(), qtWriter(highRes, 95));
+}
+
+TEST_F(Saving, AJpegSaveThatFailsHalfWayLeavesTheFileThatWasThere)
+{
+    // The encoder writes into the file as it goes; a write refused after the first pieces (the
+    // file size limit stands in for a full disk) must leave the old picture whole and no
+    // temporary file behind.
+    QImage noise(1200, 900, QImage::Format_RGB32);
+    quint32 state = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    const QString file = Path("kept.jpg");
+    ASSERT_TRUE(m_utils.SaveBitmapAsJPG(Photo(40, 30), file, 90, 0, 0));
+    const QByteArray before = [&] {
+        QFile old(file);
+        return old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = 600 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved = m_utils.SaveBitmapAsJPG(noise, file, 95, 0, 0);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"kept.jpg*"}, QDir::Files | QDir::Hidden), QStringList{"kept.jpg"});
 }
 
 TEST_F(Saving, BmpIs24Bit)

@@ -395,6 +395,17 @@ TEST(PixelLibrary, TheBlurInBandsGivesThePixelsOfTheBlurOfTheWholeFloatPicture)
             ASSERT_TRUE(RgbGaussianBlurImage(out.data(), c.Width, c.Height, 3, rowSize, out.data(), rowSize, c.Sigma,
                                              c.Mask));
             EXPECT_EQ(out, expected) << threads << " threads";
+            // Into a buffer of its own (made there straight away), with rows wider than the pixels.
+            const int32_t apartRow = rowSize + 5;
+            std::vector<uint8_t> apart(static_cast<size_t>(apartRow) * c.Height, 0x5A);
+            ASSERT_TRUE(RgbGaussianBlurImage(input.data(), c.Width, c.Height, 3, rowSize, apart.data(), apartRow,
+                                             c.Sigma, c.Mask));
+            for (int32_t y = 0; y < c.Height; ++y) {
+                const auto row = apart.begin() + static_cast<ptrdiff_t>(y) * apartRow;
+                ASSERT_TRUE(std::equal(row, row + rowSize, expected.begin() + static_cast<ptrdiff_t>(y) * rowSize))
+                    << threads << " threads, apart, row " << y;
+                ASSERT_TRUE(std::all_of(row + rowSize, row + apartRow, [](uint8_t b) { return b == 0x5A; }));
+            }
         }
     }
 }
