@@ -39,6 +39,9 @@ QWidget* TWOCApp::ShowPage(QWidget* hostPanel, QPointer<QWidget>& page, int32_t 
             *leaveRefused = true;
         return nullptr;
     }
+    // The page entered may make itself the current page (the overview does, so that the order's
+    // messages reach it): the page shown before is the one to leave and hide.
+    const QPointer<QWidget> shownBefore = CurrentPage;
     const bool created = page.isNull();
     if (created) {
         page = makePage(hostPanel);
@@ -56,10 +59,10 @@ QWidget* TWOCApp::ShowPage(QWidget* hostPanel, QPointer<QWidget>& page, int32_t 
     }
     page->show();
     page->raise();
-    if (page.data() != CurrentPage) {
-        if (checkLeave)
-            LeavePage();
-        PreviousPage = CurrentPage;
+    if (page.data() != shownBefore.data()) {
+        if (checkLeave && shownBefore != nullptr && !shownBefore->objectName().isEmpty())
+            SendWOCMessage(shownBefore, kLeavePageMessage);
+        PreviousPage = shownBefore;
     }
     CurrentPage = page;
     if (page->window()->isVisible()) {

@@ -165,6 +165,8 @@ public:
     void StartCDOrder(uint8_t mode, const QString& folder);
     void StartOfflineOrder(uint8_t mode, const QString& folder);
     void WriteOrderToFolder(const QString& folder);
+    // The folder the in-house production page chose for the next in-house order (empty: none).
+    QString InhouseOutputFolder;
     void RequestSecurityQuestion(const QByteArray& login);
     void RequestNewPassword(const QByteArray& answer);
     void FindStores(TWOCPickupStoreList& list, const QByteArray& zipCode, const QByteArray& locationId,

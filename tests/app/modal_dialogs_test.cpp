@@ -28,6 +28,8 @@ public:
     }
     intptr_t AppMessageAnswer = 0;
     int AppMessages = 0;
+    // Entered, the page makes itself the application's current page (as the order overview does).
+    TWOCApp* CurrentOnEntry = nullptr;
 
 protected:
     bool event(QEvent* e) override
@@ -35,6 +37,8 @@ protected:
         if (TWOCMessage* m = AsWOCMessage(e)) {
             if (m_log)
                 m_log->push_back(m->Msg());
+            if (m->Msg() == kPageRefreshMessage && CurrentOnEntry != nullptr)
+                CurrentOnEntry->CurrentPage = this;
             if (m->Msg() == kAppMessageDlgMessage) {
                 ++AppMessages;
                 m->Result = AppMessageAnswer;
@@ -195,6 +199,30 @@ TEST_F(ModalDialogsTest, ShowPageSendsItsMessagesInOrder)
     app.ShowPage(&host, page, 4, true, make);
     QCoreApplication::sendPostedEvents(shown);
     EXPECT_EQ(newLog, (std::vector<int>{kPageRefreshMessage, kPageShownMessage}));
+    app.CurrentPage = nullptr;
+    app.PreviousPage = nullptr;
+}
+
+TEST_F(ModalDialogsTest, ShowPageLeavesAndHidesThePageBeforeAPageThatMakesItselfCurrent)
+{
+    std::vector<int> oldLog;
+    QWidget host;
+    host.resize(200, 100);
+    TRecordingPage oldPage(&host, &oldLog);
+    oldPage.show();
+    app.CurrentPage = &oldPage;
+
+    QPointer<QWidget> page;
+    app.ShowPage(&host, page, 0, true, [&](QWidget* parent) {
+        auto* made = new TRecordingPage(parent);
+        made->CurrentOnEntry = &app;
+        return made;
+    });
+    ASSERT_TRUE(page);
+    EXPECT_EQ(app.CurrentPage, page.data());
+    EXPECT_EQ(app.PreviousPage, &oldPage);
+    EXPECT_EQ(oldLog, (std::vector<int>{kCanLeavePageMessage, kLeavePageMessage}));
+    EXPECT_TRUE(oldPage.isHidden());
     app.CurrentPage = nullptr;
     app.PreviousPage = nullptr;
 }

@@ -10,7 +10,8 @@ On the way:
   prints topic; the cart button leads back;
 - the first order, at a store of the lab's list: the overview of the unchanged cart shows no
   notice of changed prices and offers "Edit user account" (the lab keeps no separate account
-  data); the order then completes;
+  data); its Back leads to the store search, whose Next leads to the overview again; the order
+  then completes;
 - the second order of the run, by mail: the login succeeds (it asked the lab for the store of the
   first order by a wrong id before); the overview's Back leads the logged-in customer to the
   login page, not to an address form; while a file is on its way the customer cancels the upload
@@ -112,6 +113,16 @@ def first_order(client, click, type_text, lab, process):
     check(PRICE_NOTICE not in summary, "a price notice on an unchanged cart: %r" % summary)
     check(visible(client, "FrameOrderOverview/ShippingProfileButton"), "no Edit user account")
 
+    # Back on a pickup order leads to the store search, whose Next (the chosen store kept)
+    # leads to the overview again.
+    h.click_control(client, click, "FrameOrderOverview/OrderInfoBackButton")
+    h.wait_until(lambda: visible(client, "FrameStoreSearch") and not visible(client, "FrameOrderOverview"), 60,
+                 "the store search after Back", process)
+    h.wait_until(lambda: client.find("FrameStoreSearch/NextButton")["enabled"], 30, "the chosen store kept", process)
+    h.click_control(client, click, "FrameStoreSearch/NextButton")
+    h.wait_until(lambda: visible(client, "FrameOrderOverview") and not visible(client, "FrameStoreSearch"), 60,
+                 "the overview after the store search", process)
+    h.wait_until(lambda: text_of(client, "FrameOrderOverview/ConfirmHTMLView"), 60, "the order summary", process)
 
     road.pass_road_page("FrameOrderOverview", client, click, type_text, process, "WIPE")
     seen.append("UploadFrame")

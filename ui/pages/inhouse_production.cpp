@@ -2,6 +2,7 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "app/order/order_workflow.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -51,6 +52,9 @@ bool EndsWithSeparator(const QString& path)
 void SetInhouseOutputFolder(const QString& folder)
 {
     OutputSlot() = folder;
+    // The main window writes the order there once the dialog closed with OK.
+    if (TWOCApp* app = GetWOCApp(); app != nullptr && app->OrderWorkflow != nullptr)
+        app->OrderWorkflow->InhouseOutputFolder = folder;
 }
 
 QString InhouseOutputFolder()

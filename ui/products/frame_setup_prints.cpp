@@ -308,11 +308,10 @@ void TFrameSetupPrints::BuildControls()
     const QByteArray price = PickStyle("label", "OrderTotal", "BG01_Text_Bold");
     PriceLabel = MakeLabel(OrderPanel, "PriceLabel", price);
     PriceLabelEx = MakeLabel(OrderPanel, "PriceLabelEx", price);
-    PocketInfoLabel = MakeLabel(OrderPanel, "PocketInfoLabel", PickStyle("label", "OrderText", "Standard"));
-    PocketStatusLabel = MakeLabel(OrderPanel, "PocketStatusLabel", PickStyle("label", "OrderText", "Standard"));
+    // The pack's texts stand in the pack panel among the option panels.
+    PocketInfoLabel = OptionPanels->PocketInfoLabel;
+    PocketStatusLabel = OptionPanels->PocketStatusLabel;
     PriceLabelEx->hide();
-    PocketInfoLabel->hide();
-    PocketStatusLabel->hide();
     AddPicturesButton = MakeButton(SelectionContent, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
                                    "Add pictures");
     AddPicturesButton->OnClick = [this](QObject*) {
@@ -579,8 +578,6 @@ void TFrameSetupPrints::PlaceRightSide()
     const int menuWidth = 130, texts = std::max(0, pw - 170 - menuWidth - kEdge);
     SetBounds(PriceLabel, QRect(kEdge, 10, texts, 22));
     SetBounds(PriceLabelEx, QRect(kEdge, 10, texts, 22));
-    SetBounds(PocketInfoLabel, QRect(kEdge, 34, texts / 2, 20));
-    SetBounds(PocketStatusLabel, QRect(kEdge + texts / 2, 34, texts / 2, 20));
     SetBounds(CartMenuButton, QRect(pw - 160 - 2 * kEdge - menuWidth, 16, menuWidth, 32));
     SetBounds(CartButton, QRect(pw - 160 - kEdge, 16, 160, 32));
 }
@@ -890,7 +887,6 @@ void TFrameSetupPrints::UpdatePriceDisplay()
     PriceLabel->setVisible(!pack);
     PriceLabelEx->setVisible(pack);
     PocketInfoLabel->setVisible(pack);
-    PocketStatusLabel->setVisible(pack);
     if (pack) {
         const int selected = app->Cart->GetPocketCount();
         TPackPrice packPrice;
@@ -900,9 +896,7 @@ void TFrameSetupPrints::UpdatePriceDisplay()
         }
         PriceLabelEx->SetWideCaption(FormatWide(TranslateText("Price for %d-pack %s"),
                                                 {packPrice.PackSize, FormatPrice(true, false, packPrice.PackPrice)}));
-        const TPackTexts texts = PackTexts(packPrice.PackSize, selected);
-        PocketInfoLabel->SetWideCaption(texts.Info);
-        PocketStatusLabel->SetWideCaption(texts.Status);
+        OptionPanels->ShowPackState(packPrice.PackSize, selected);
         return;
     }
     const int quantity = app->Cart->GetGroupQuantity(m_product, true);

@@ -1,6 +1,7 @@
 #include "ui/products/prints_option_panels.h"
 
 #include "ui/pages/small_dialogs.h"
+#include "ui/products/prints_page_rules.h"
 #include "ui/products/prints_panel_rules.h"
 #include "ui/shell/shell_styles.h"
 
@@ -21,6 +22,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "controls/lists/photobook_gauge.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -38,6 +40,7 @@ constexpr int kPanelWidth = 440;
 constexpr int kPanelHeight = 30;
 constexpr int kBulkPanelHeight = 36;
 constexpr int kSeparatorHeight = 2;
+constexpr int kPackPanelHeight = 64;
 constexpr int kQuantityMaxLength = 3;
 constexpr int kIndexCaptionMaxLength = 60;
 constexpr int kIndexInfoWidth = 400;
@@ -208,6 +211,21 @@ void TPrintsOptionPanels::BuildControls()
         MakeButton(FormatAndQuantityPanel, "DeleteAllItemsOfThisGroupButton", "Remove all", QRect(8, 30, 90, 22));
     DeleteAllItemsOfThisGroupButton->setToolTip(TranslateText("Remove all items"));
     DeleteAllItemsOfThisGroupButton->hide();
+
+    NimbrelPanel = MakePanel("NimbrelPanel", kNimbrelPanelTag, kPackPanelHeight);
+    ProductNameLabel = MakeLabel(NimbrelPanel, "ProductNameLabel", nullptr, QRect(8, 6, 90, 18));
+    ProductNameLabel->SetStyle(PickStyle("label", "PrintRowTextBold", "BG01_Text_Bold"));
+    PocketInfoLabel = MakeLabel(NimbrelPanel, "PocketInfoLabel", nullptr, QRect(100, 6, 220, 18));
+    PocketStatusLabel = MakeLabel(NimbrelPanel, "PocketStatusLabel", nullptr, QRect(326, 6, 106, 18));
+    PocketGauge = new TPhotobookGauge(NimbrelPanel);
+    PocketGauge->setObjectName(QStringLiteral("PocketGauge"));
+    PocketGauge->SetStyle("Standard");
+    // A pack has one price: no price labels above the bar, the counts below it.
+    PocketGauge->SetShowPriceLabels(false);
+    PocketGauge->SetShowLegendText(false);
+    PocketGauge->SetMinValue(0);
+    SetBounds(PocketGauge, QRect(8, 26, kPanelWidth - 16, kPackPanelHeight - 26 - kSeparatorHeight - 2));
+    NimbrelPanel->hide();
 
     ImageDVDPanel = MakePanel("ImageDVDPanel", kImageDVDPanelTag, kPanelHeight);
     OrderImageDVDCheckbox =
@@ -389,6 +407,30 @@ void TPrintsOptionPanels::resizeEvent(QResizeEvent* event)
             }
         }
     }
+}
+
+// ---- Pack ----
+
+void TPrintsOptionPanels::ShowPackState(int packSize, int selected)
+{
+    const TPackTexts texts = PackTexts(packSize, selected);
+    ProductNameLabel->SetWideCaption(texts.ProductName);
+    PocketInfoLabel->SetWideCaption(texts.Info);
+    if (packSize == 0) {
+        PocketStatusLabel->SetWideCaption(QString());
+        return;
+    }
+    PocketGauge->ClearPriceMarks();
+    if (packSize != m_lastPackSize)
+        PocketGauge->SetMaxValue(packSize);
+    PocketGauge->AddPriceMark(PocketGauge->GetMinValue(), 0);
+    PocketGauge->AddPriceMark(PocketGauge->GetMaxValue(), 0);
+    PocketGauge->SetPosition2(selected);
+    const int maximum = PocketGauge->GetMaxValue();
+    PocketStatusLabel->SetWideCaption(selected > maximum
+                                          ? FormatWide(TranslateText("%d + %d selected"), {maximum, selected - maximum})
+                                          : FormatWide(TranslateText("%d/%d selected"), {selected, maximum}));
+    m_lastPackSize = packSize;
 }
 
 // ---- Bulk quantity and format ----

@@ -31,6 +31,7 @@ class TECPanel;
 class TECRadioButton;
 class TFixedManagedCartItemData;
 class TPaperTypeList;
+class TPhotobookGauge;
 class TProductItem;
 
 // What the panels need of the page that holds them.
@@ -106,6 +107,10 @@ public:
 
     int PaperTypeCount() const;
 
+    // The pack panel for `selected` pack prints in packs of `packSize` (0: no pack known): the
+    // pack's name, the gauge filled to the prints chosen, what is still to choose.
+    void ShowPackState(int packSize, int selected);
+
     // ---- Controls ----
     TECPanel* KandrosaPanel = nullptr;
     TECCheckBox* KandrosaAddPrintsCheckBox = nullptr;
@@ -132,6 +137,12 @@ public:
     TECComboBox* ApplyFormatCombo = nullptr;
     TECButton* ApplyButton = nullptr;
     TECButton* DeleteAllItemsOfThisGroupButton = nullptr;
+    // The pack panel: shown for a group of one format when the format controls are hidden.
+    TECPanel* NimbrelPanel = nullptr;
+    TECLabel* ProductNameLabel = nullptr;
+    TPhotobookGauge* PocketGauge = nullptr;
+    TECLabel* PocketInfoLabel = nullptr;
+    TECLabel* PocketStatusLabel = nullptr;
     TECPanel* ImageDVDPanel = nullptr;
     TECCheckBox* OrderImageDVDCheckbox = nullptr;
     TECButton* ImageDVDSettingsButton = nullptr;
@@ -153,6 +164,7 @@ private:
     bool m_paperTypesEnabled = false;
     bool m_inHandler = false;
     bool m_loadingIndexPrint = false;
+    int m_lastPackSize = 0;
 };
 
 } // namespace woc

@@ -207,8 +207,7 @@ void TMainFormHost::EmptyCart()
 
 QString TMainFormHost::InhouseOutputFolder()
 {
-    Missing("InhouseOutputFolder");
-    return {};
+    return m_app.OrderWorkflow != nullptr ? m_app.OrderWorkflow->InhouseOutputFolder : QString();
 }
 
 void TMainFormHost::WriteOrderToFolder(const QString& folder)
