@@ -226,6 +226,8 @@ void TOrderWorkflow::UpdateUserData()
 void TOrderWorkflow::StartOnlineOrder()
 {
     auto completion = Begin(osOnlineOrder, osOrderConfirmation);
+    // A file reported missing belongs to an earlier order.
+    m_app.SetMissingFileReported(false);
     if (!Interface() || !CheckInternetConnection(false))
         return; // the check has told the customer why
     m_host.ReleaseImageCaches();
@@ -237,6 +239,7 @@ void TOrderWorkflow::StartOnlineOrder()
 void TOrderWorkflow::StartCDOrder(uint8_t mode, const QString& folder)
 {
     auto completion = Begin(osCDOrder, osCDOrderDone);
+    m_app.SetMissingFileReported(false);
     CDOrderMode = mode;
     Order.OnlineOrder = false;
     StartWithOrderFiles(folder, std::move(completion), [this, mode](IOrderInterface& oi, TOrderCompletion done) {
@@ -247,6 +250,7 @@ void TOrderWorkflow::StartCDOrder(uint8_t mode, const QString& folder)
 void TOrderWorkflow::StartOfflineOrder(uint8_t mode, const QString& folder)
 {
     auto completion = Begin(osOfflineOrder, osCDOrderDone);
+    m_app.SetMissingFileReported(false);
     CDOrderMode = mode;
     Order.OnlineOrder = false;
     StartWithOrderFiles(folder, std::move(completion), [this, mode](IOrderInterface& oi, TOrderCompletion done) {

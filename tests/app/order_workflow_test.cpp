@@ -520,6 +520,22 @@ TEST_F(OrderWorkflowTest, CDOrdersClearTheirOrderFilesMarkWhenTheyEnd)
     EXPECT_EQ(actions.count(QStringLiteral("16()")), 2);
 }
 
+TEST_F(OrderWorkflowTest, EachOrderForgetsTheMissingFileOfTheOrderBefore)
+{
+    // Only a missing file of this order may mean that its disc was taken out of the drive.
+    const std::function<void()> starts[] = {
+        [this] { flow->StartCDOrder(0, m_dir.path()); },
+        [this] { flow->StartOfflineOrder(0, m_dir.path()); },
+        [this] { flow->StartOnlineOrder(); },
+    };
+    for (const auto& start : starts) {
+        app.SetMissingFileReported(true);
+        start();
+        EXPECT_FALSE(app.MissingFileReported);
+        oi.Complete(0);
+    }
+}
+
 TEST_F(OrderWorkflowTest, ACDOrderThatNeverStartsLeavesNoOrderFilesMark)
 {
     struct Case {
