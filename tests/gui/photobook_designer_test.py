@@ -1,7 +1,8 @@
 """The photo book designer with real mouse and keys, on the built program under an X server
 (with_xvfb.py): the demo book handed over by a second start opens on its cover; a double click on
 the cover's title opens the text dialog and the typed text reaches the page;
-a right click on a photo opens the page's menu and "Rotate Right" turns the photo; the border that
+a right click on a photo opens the page's menu and "Rotate Right" turns the photo, which is drawn
+again in its turned frame; the border that
 production may cut is marked and the binding is drawn (pixels of a screenshot); the "Effects" tab
 shows the demo decorations; a poster in a font the system lacks asks for another font; no
 sanitizer report. The test socket only finds controls and reads
@@ -96,6 +97,31 @@ def region(pixels, box, inset=2):
             for row in pixels[box["y"] + inset:box["y"] + box["height"] - inset]]
 
 
+def clipped(box, outer):
+    """The part of a screen rectangle inside another."""
+    x, y = max(box["x"], outer["x"]), max(box["y"], outer["y"])
+    right = min(box["x"] + box["width"], outer["x"] + outer["width"])
+    bottom = min(box["y"] + box["height"], outer["y"] + outer["height"])
+    return {"x": x, "y": y, "width": max(0, right - x), "height": max(0, bottom - y)}
+
+
+def shows_colours_of(pixels, original):
+    """Whether nearly every pixel has one of the original picture's frequent colours (coarsely
+    told): a turned or cropped photo does, the empty frame's stand-in does not."""
+    def counts(rows):
+        found = {}
+        for row in rows:
+            for p in row:
+                key = (p[0] // 32, p[1] // 32, p[2] // 32)
+                found[key] = found.get(key, 0) + 1
+        return found
+    before = counts(original)
+    frequent = {k for k, n in before.items() if n * 100 >= sum(before.values())}
+    after = counts(pixels)
+    total = sum(after.values())
+    return total > 0 and sum(n for k, n in after.items() if k in frequent) >= 0.8 * total
+
+
 def open_menu_entry(client, click, process, entry):
     menu = client.wait_visible("DesignerPopupMenu", 30, process)
     items = [i for i in menu.get("items", []) if i["name"] == entry]
@@ -164,8 +190,18 @@ def run(args, work):
         xdotool("click", "3")
         open_menu_entry(client, click, process, "ActionPictureRotateRight")
         wait_idle(client, process)
-        h.wait_until(lambda: region(screenshot(client, work, "turned"), photo) != unturned, 30,
-                     "the photo to turn", process)
+
+        # The frame's sides swap, and it shows the turned picture again (not the empty frame's
+        # stand-in while the turned file loads).
+        def turned_frame():
+            shown = [f for f in designer_items(client, "frames") if f["file"] and f["file"] != photo["file"]
+                     and abs(centre(f)[0] - centre(photo)[0]) < 20]
+            return shown[0] if shown else None
+        h.wait_until(turned_frame, 30, "the turned photo's frame", process)
+        # The turned frame may reach beyond the page, which clips it.
+        shown = clipped(turned_frame(), client.find("PageArea"))
+        h.wait_until(lambda: shows_colours_of(region(screenshot(client, work, "turned"), shown), unturned),
+                     30, "the turned photo drawn in its frame", process)
 
         # The border production may cut is marked across the cover (a forward diagonal hatch in
         # the demo lab).
