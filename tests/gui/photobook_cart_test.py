@@ -109,7 +109,8 @@ def run(args, work):
                      "the row's new price (it reads %r)" % (book_rows(client),), process)
         rows = book_rows(client)
         check(len(rows) == 1, "the cart shows the book in %d rows" % len(rows))
-        check(rows[0][1] == page_price, "the cart's row reads %r, the page read %r" % (rows[0][1], page_price))
+        # The page names the product before the price.
+        check(page_price.endswith(" " + rows[0][1]), "the cart's row reads %r, the page read %r" % (rows[0][1], page_price))
         pages_after = page_count_of(book)
         check(pages_after > pages_before, "the saved book has %d pages, before %d" % (pages_after, pages_before))
         windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]

@@ -2,7 +2,8 @@
 (with_xvfb.py): the demo book handed over by a second start opens on its cover; a double click on
 the cover's title opens the text dialog and the typed text reaches the page;
 a right click on a photo opens the page's menu and "Rotate Right" turns the photo, which is drawn
-again in its turned frame; the border that
+again in its turned frame; "Add text" on the left page of a double page makes a text frame that a
+double click fills; the border that
 production may cut is marked and the binding is drawn (pixels of a screenshot); the "Effects" tab
 shows the demo decorations; a poster in a font the system lacks asks for another font; no
 sanitizer report. The test socket only finds controls and reads
@@ -202,6 +203,35 @@ def run(args, work):
         shown = clipped(turned_frame(), client.find("PageArea"))
         h.wait_until(lambda: shows_colours_of(region(screenshot(client, work, "turned"), shown), unturned),
                      30, "the turned photo drawn in its frame", process)
+
+        # A text box of one's own: on the left page of a double page (the right page and the
+        # cover keep their sides' texts) "Add text" puts an empty text frame there, and a double
+        # click on it opens the text dialog for its text.
+        h.click_control(client, click, "NextPageButton")
+        h.wait_until(lambda: text_of(client, "PageNameLabel") == "4 + 5", 30, "the double page 4 + 5", process)
+        wait_idle(client, process)
+        page = client.find("PageArea")
+        xdotool("mousemove", "--sync", page["x"] + page["width"] // 4, page["y"] + 4)
+        xdotool("click", "1")
+        h.wait_until(lambda: client.find("InsertTextButton")["enabled"], 30, "Add text enabled on the left page",
+                     process)
+        before = designer_items(client, "labels")
+        h.click_control(client, click, "InsertTextButton")
+        h.wait_until(lambda: len(designer_items(client, "labels")) == len(before) + 1, 30, "the new text frame",
+                     process)
+        added = [label for label in designer_items(client, "labels") if label not in before]
+        check(added and not added[0]["text"].strip(), "the new text frame is not empty: %s" % added)
+        check(added[0]["x"] + added[0]["width"] <= page["x"] + page["width"] // 2 + 2,
+              "the new text frame lies beyond the left page: %s" % added)
+        xdotool("mousemove", "--sync", *centre(added[0]))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        client.wait_visible("EditTextDialog", 30, process)
+        h.click_control(client, click, "EditTextDialog/TextMemo")
+        xdotool("type", "--delay", "40", "Our first day")
+        h.click_control(client, click, "EditTextDialog/OKButton")
+        h.wait_until(lambda: not visible(client, "EditTextDialog"), 30, "the text dialog to close", process)
+        h.wait_until(lambda: any(label["text"].strip() == "Our first day" for label in designer_items(client, "labels")),
+                     30, "the typed text in the new text frame", process)
 
         # The border production may cut is marked across the cover (a forward diagonal hatch in
         # the demo lab).
