@@ -139,6 +139,22 @@ void TGraphicArea::PaintEx(QPainter& painter)
     (void)painter;
 }
 
+void TGraphicArea::PaintContent(QPainter& painter)
+{
+    TProductDesigner* designer = GetDesigner();
+    if (designer == nullptr)
+        return;
+    QString text;
+    GetEmptyText(text);
+    if (text.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(designer->font());
+    painter.setPen(Qt::darkGray);
+    painter.drawText(QRect(QPoint(0, 0), Bounds.size()), Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.restore();
+}
+
 bool TGraphicArea::HitTest(const QPoint& pos) const
 {
     if (BeingDestroyed || !Def || !QRect(QPoint(0, 0), Bounds.size()).contains(pos))
@@ -582,6 +598,15 @@ void TPrintArea::DefChanged(bool contentChanged)
         SetVectorPanel(panel);
     TWinArea::DefChanged(contentChanged);
     UpdateQualityHint();
+}
+
+void TPrintArea::PreloadReady(intptr_t requesterParam, int32_t requesterTag)
+{
+    // Until they hear of it they keep what they composed while the picture was missing: the
+    // image server's placeholder or a thumbnail, under the same key as the picture itself.
+    for (const auto& area : Pictures)
+        area->PictureArrived();
+    TWinArea::PreloadReady(requesterParam, requesterTag);
 }
 
 void TPrintArea::UpdateQualityHint()

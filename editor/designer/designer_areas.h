@@ -97,6 +97,11 @@ public:
     // The painter's origin is the area's top-left corner, clipped to its size.
     virtual void Paint(QPainter& painter);
     virtual void PaintEx(QPainter& painter);
+    // What an empty element shows in its place; none by default.
+    virtual void GetEmptyText(QString& text) { (void)text; }
+    // A picture the area's engine asked for arrived (its print area was told): the engine's
+    // caches are built again from it at the next paint.
+    virtual void PictureArrived() {}
     // Whether a point (area coordinates) belongs to the area: inside the element's turned
     // rectangle and on an opaque pixel of its last rendered image; false lets it through.
     virtual bool HitTest(const QPoint& pos) const;
@@ -139,6 +144,9 @@ public:
     virtual void DefChanged(bool contentChanged);
 
 protected:
+    // The placeholder of an empty element (GetEmptyText), centred in the area in the designer's
+    // font; nothing when there is no text.
+    void PaintContent(QPainter& painter);
     // The common press, move and release of element areas: selection, hover, and the move of
     // the selection once the pointer travelled far enough from the press.
     void PressWithFrame(const QPoint& pos, Qt::MouseButton button);
@@ -270,6 +278,9 @@ public:
     bool CanSelect() const override;
     void UpdateLayout() override;
     void DefChanged(bool contentChanged) override;
+    // The picture frames' engines ask with the print area as their message window: a picture
+    // that arrived is news to them too, not only to the print area's own engine.
+    void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
 
     // Frees the element areas, binds the definition, makes an area per element and hooks the
     // definition's list events.

@@ -175,15 +175,7 @@ void TPictureArea::PaintEx(QPainter& painter)
     TProductDesigner* designer = GetDesigner();
     if (!Def || !designer || !Def->IsRenderable() || HoldsPhoto())
         return;
-    QString text;
-    GetEmptyText(text);
-    if (text.isEmpty())
-        return;
-    painter.save();
-    painter.setFont(designer->font());
-    painter.setPen(Qt::darkGray);
-    painter.drawText(QRect(QPoint(0, 0), Bounds.size()), Qt::AlignCenter | Qt::TextWordWrap, text);
-    painter.restore();
+    PaintContent(painter);
 }
 
 // ---- Queries ----
@@ -215,6 +207,12 @@ void TPictureArea::GetEmptyText(QString& text)
     text = designer->PictureArea_EmptyText;
     if (designer->EmptyTextProvider)
         designer->EmptyTextProvider(this, text);
+}
+
+void TPictureArea::PictureArrived()
+{
+    if (AliveToken)
+        RenderEngine->SetCacheValid(false);
 }
 
 void TPictureArea::DefChanged(bool contentChanged)
@@ -710,16 +708,17 @@ public:
         if (label == nullptr || designer == nullptr || !label->IsRenderable() || label->Text == nullptr
             || !label->Text->GetWideText().isEmpty())
             return;
-        QString text = designer->LabelArea_EmptyText;
+        PaintContent(painter);
+    }
+
+    void GetEmptyText(QString& text) override
+    {
+        TProductDesigner* designer = GetDesigner();
+        if (designer == nullptr || Kind == TMultiElementInformation::kVectorPanel)
+            return;
+        text = designer->LabelArea_EmptyText;
         if (designer->EmptyTextProvider)
             designer->EmptyTextProvider(this, text);
-        if (text.isEmpty())
-            return;
-        painter.save();
-        painter.setFont(designer->font());
-        painter.setPen(Qt::darkGray);
-        painter.drawText(QRect(QPoint(0, 0), Bounds.size()), Qt::AlignCenter | Qt::TextWordWrap, text);
-        painter.restore();
     }
 };
 

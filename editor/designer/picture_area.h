@@ -64,7 +64,9 @@ public:
     // pixel, so the whole frame hits.
     QImage LastRenderedImage() const override;
     // The designer's empty text, which the owner's provider may replace.
-    void GetEmptyText(QString& text);
+    void GetEmptyText(QString& text) override;
+    // The picture arrived that the engine composed a stand-in for.
+    void PictureArrived() override;
     // The frame or its photo changed.
     void DefChanged(bool contentChanged) override;
 

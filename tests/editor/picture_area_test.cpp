@@ -4,11 +4,14 @@
 // refused over a fixed_layout page, and the layout preview's live exchange by identifier.
 #include "picture_page_fixture.h"
 
+#include "common/test_util.h"
 #include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/designer_commands.h"
+#include "foundation/files/path_macros.h"
 #include "imaging/server/photo_file_data.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cmath>
@@ -273,6 +276,32 @@ TEST_F(PicturePageTest, QualityHintOnlyForAFilledFrameAndEmptyTextFromTheOwner)
     EXPECT_FALSE(Area(0, 1)->IsHintShown());
     EXPECT_TRUE(Area(0, 1)->GetQualityIcon().isNull());
     SetCheckPrintQuality({});
+}
+
+// The frames ask the image server in the background, with their print area as the window that
+// hears of the arrival: until then they show the server's stand-in, afterwards the picture.
+TEST_F(PicturePageTest, APictureLoadedInTheBackgroundReplacesTheStandInOfItsFrame)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("Data/Images/PhotoBook"));
+    QImage standIn(200, 150, QImage::Format_RGB32);
+    standIn.fill(Qt::magenta);
+    ASSERT_TRUE(standIn.save(Dir.filePath("Data/Images/PhotoBook/EmptyPhoto.jpg")));
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), Dir.filePath("Data"));
+    FreeServers(); // the next server reads the stand-in
+    ASSERT_FALSE(GetImageServer()->GetPlaceholder().isNull());
+
+    Designer.IsDrawPrintAreaMarkerEnabled = false;
+    Fill(0, 1, "a.png");
+    Designer.SetPageDef(Page());
+    const auto centre = [this] { return PrintArea(0)->grab().toImage().pixelColor(Area(0, 1)->GetBounds().center()); };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    };
+    EXPECT_TRUE(near(centre(), Qt::magenta)) << "the stand-in before the picture is loaded";
+    EXPECT_TRUE(test::WaitUntil([&] { return near(centre(), Qt::darkGreen); }, 30000)) << "the picture once loaded";
+    ClearPathMacros();
 }
 
 // ---- The layout preview's live exchange ----

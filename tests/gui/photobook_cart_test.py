@@ -11,7 +11,6 @@ finds controls and reads what they hold.
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -45,11 +44,10 @@ def book_rows(client):
     return rows
 
 
-def page_count_of(path):
-    """The number of pages (page definitions, double pages counted once) of the saved book file."""
+def content_of(path):
+    """The bytes of the saved book (kept scrambled: only compared)."""
     with open(path, "rb") as f:
-        text = f.read().decode("utf-8", "replace")
-    return len(re.findall(r"<page_def\b", text))
+        return f.read()
 
 
 def to_cart(client, click):
@@ -81,7 +79,7 @@ def run(args, work):
         rows = book_rows(client)
         check(len(rows) == 1, "the cart shows the book in %d rows" % len(rows))
         row, price_before = rows[0]
-        pages_before = page_count_of(book)
+        saved_before = content_of(book)
 
         # The row's edit button opens the book again.
         h.click_control(client, click, row + "/SetupButton")
@@ -109,9 +107,10 @@ def run(args, work):
                      "the row's new price (it reads %r)" % (book_rows(client),), process)
         rows = book_rows(client)
         check(len(rows) == 1, "the cart shows the book in %d rows" % len(rows))
-        check(rows[0][1] == page_price, "the cart's row reads %r, the page read %r" % (rows[0][1], page_price))
-        pages_after = page_count_of(book)
-        check(pages_after > pages_before, "the saved book has %d pages, before %d" % (pages_after, pages_before))
+        # The page names the product before the price.
+        check(page_price.endswith(" " + rows[0][1]), "the cart's row reads %r, the page read %r" % (rows[0][1], page_price))
+        saved_after = content_of(book)
+        check(saved_after != saved_before, "the book's file was not saved again")
         windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(windows == ["MainForm"], "windows in the way: %s" % windows)
         client.close()

@@ -1,7 +1,9 @@
 """The photo book designer with real mouse and keys, on the built program under an X server
 (with_xvfb.py): the demo book handed over by a second start opens on its cover; a double click on
 the cover's title opens the text dialog and the typed text reaches the page;
-a right click on a photo opens the page's menu and "Rotate Right" turns the photo; the border that
+a right click on a photo opens the page's menu and "Rotate Right" turns the photo, which is drawn
+again in its turned frame; "Add text" on the left page of a double page makes a text frame that a
+double click fills; the border that
 production may cut is marked and the binding is drawn (pixels of a screenshot); the "Effects" tab
 shows the demo decorations; a poster in a font the system lacks asks for another font; no
 sanitizer report. The test socket only finds controls and reads
@@ -96,6 +98,31 @@ def region(pixels, box, inset=2):
             for row in pixels[box["y"] + inset:box["y"] + box["height"] - inset]]
 
 
+def clipped(box, outer):
+    """The part of a screen rectangle inside another."""
+    x, y = max(box["x"], outer["x"]), max(box["y"], outer["y"])
+    right = min(box["x"] + box["width"], outer["x"] + outer["width"])
+    bottom = min(box["y"] + box["height"], outer["y"] + outer["height"])
+    return {"x": x, "y": y, "width": max(0, right - x), "height": max(0, bottom - y)}
+
+
+def shows_colours_of(pixels, original):
+    """Whether nearly every pixel has one of the original picture's frequent colours (coarsely
+    told): a turned or cropped photo does, the empty frame's stand-in does not."""
+    def counts(rows):
+        found = {}
+        for row in rows:
+            for p in row:
+                key = (p[0] // 32, p[1] // 32, p[2] // 32)
+                found[key] = found.get(key, 0) + 1
+        return found
+    before = counts(original)
+    frequent = {k for k, n in before.items() if n * 100 >= sum(before.values())}
+    after = counts(pixels)
+    total = sum(after.values())
+    return total > 0 and sum(n for k, n in after.items() if k in frequent) >= 0.8 * total
+
+
 def open_menu_entry(client, click, process, entry):
     menu = client.wait_visible("DesignerPopupMenu", 30, process)
     items = [i for i in menu.get("items", []) if i["name"] == entry]
@@ -164,8 +191,47 @@ def run(args, work):
         xdotool("click", "3")
         open_menu_entry(client, click, process, "ActionPictureRotateRight")
         wait_idle(client, process)
-        h.wait_until(lambda: region(screenshot(client, work, "turned"), photo) != unturned, 30,
-                     "the photo to turn", process)
+
+        # The frame's sides swap, and it shows the turned picture again (not the empty frame's
+        # stand-in while the turned file loads).
+        def turned_frame():
+            shown = [f for f in designer_items(client, "frames") if f["file"] and f["file"] != photo["file"]
+                     and abs(centre(f)[0] - centre(photo)[0]) < 20]
+            return shown[0] if shown else None
+        h.wait_until(turned_frame, 30, "the turned photo's frame", process)
+        # The turned frame may reach beyond the page, which clips it.
+        shown = clipped(turned_frame(), client.find("PageArea"))
+        h.wait_until(lambda: shows_colours_of(region(screenshot(client, work, "turned"), shown), unturned),
+                     30, "the turned photo drawn in its frame", process)
+
+        # A text box of one's own: on the left page of a double page (the right page and the
+        # cover keep their sides' texts) "Add text" puts an empty text frame there, and a double
+        # click on it opens the text dialog for its text.
+        h.click_control(client, click, "NextPageButton")
+        h.wait_until(lambda: text_of(client, "PageNameLabel") == "4 + 5", 30, "the double page 4 + 5", process)
+        wait_idle(client, process)
+        page = client.find("PageArea")
+        xdotool("mousemove", "--sync", page["x"] + page["width"] // 4, page["y"] + 4)
+        xdotool("click", "1")
+        h.wait_until(lambda: client.find("InsertTextButton")["enabled"], 30, "Add text enabled on the left page",
+                     process)
+        before = designer_items(client, "labels")
+        h.click_control(client, click, "InsertTextButton")
+        h.wait_until(lambda: len(designer_items(client, "labels")) == len(before) + 1, 30, "the new text frame",
+                     process)
+        added = [label for label in designer_items(client, "labels") if label not in before]
+        check(added and not added[0]["text"].strip(), "the new text frame is not empty: %s" % added)
+        check(added[0]["x"] + added[0]["width"] <= page["x"] + page["width"] // 2 + 2,
+              "the new text frame lies beyond the left page: %s" % added)
+        xdotool("mousemove", "--sync", *centre(added[0]))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        client.wait_visible("EditTextDialog", 30, process)
+        h.click_control(client, click, "EditTextDialog/TextMemo")
+        xdotool("type", "--delay", "40", "Our first day")
+        h.click_control(client, click, "EditTextDialog/OKButton")
+        h.wait_until(lambda: not visible(client, "EditTextDialog"), 30, "the text dialog to close", process)
+        h.wait_until(lambda: any(label["text"].strip() == "Our first day" for label in designer_items(client, "labels")),
+                     30, "the typed text in the new text frame", process)
 
         # The border production may cut is marked across the cover (a forward diagonal hatch in
         # the demo lab).

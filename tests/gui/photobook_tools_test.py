@@ -7,7 +7,7 @@ an X server (with_xvfb.py), on the demo photo book handed over by a second start
   Save menu, "Save as...", a new name          the file is written and named in the title
   another document, then Save menu, "Load..."  the saved book is back with its pages and its photo
   the next size in the page-count box          more pages in the page strip; Undo gives the old count
-  the Print button, pages 1-2, OK              two printed pages in the PDF files the printer wrote
+  the Print button, pages 1-2, OK, Close       two printed pages in the PDF files the printer wrote
 
 No sanitizer report. The test socket only finds controls and reads what they hold.
 
@@ -184,9 +184,10 @@ def run(args, work):
         wait_idle(client, process)
         h.click_control(client, click, "DirectPrintDialog/OKButton")
 
+        # The dialog stays open for more jobs; the run is over when its progress window goes.
         def printed_pages():
             files = sorted(glob.glob(os.path.join(printed, "job-*.pdf")))
-            if not files or visible(client, "DirectPrintDialog"):
+            if not files or visible(client, "ProgressForm"):
                 return None
             for old in glob.glob(os.path.join(work, "sheet*.png")):
                 os.unlink(old)
@@ -200,6 +201,8 @@ def run(args, work):
             return total or None
         total = h.wait_until(printed_pages, 180, "the printed PDF files", process)
         check(total == 2, "%d pages printed, not 2" % total)
+        h.click_control(client, click, "DirectPrintDialog/CloseButton")
+        h.wait_until(lambda: not visible(client, "DirectPrintDialog"), 30, "the print dialog to close", process)
         client.close()
     finally:
         errors = h.stop_program(process)
