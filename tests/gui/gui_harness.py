@@ -182,12 +182,23 @@ class Client:
         self.sock.close()
 
 
+def move_to(x, y):
+    """xdotool's words that bring the pointer to the screen point before what follows them: a move
+    awaited with --sync, none when the pointer is there already (--sync then waits some 15 s for a
+    motion that never comes)."""
+    where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True, timeout=60,
+                           check=True).stdout
+    fields = dict(line.split("=", 1) for line in where.split() if "=" in line)
+    if fields.get("X") == str(x) and fields.get("Y") == str(y):
+        return []
+    return ["mousemove", "--sync", str(x), str(y)]
+
+
 def clicker(xclick):
     """The command that clicks at a screen point: xdotool, else the project's helper."""
     xdotool = shutil.which("xdotool")
     if xdotool:
-        return lambda x, y: subprocess.run([xdotool, "mousemove", "--sync", str(x), str(y), "click", "1"], timeout=60,
-                                           check=True)
+        return lambda x, y: subprocess.run([xdotool, *move_to(x, y), "click", "1"], timeout=60, check=True)
     if xclick and os.path.exists(xclick):
         return lambda x, y: subprocess.run([xclick, str(x), str(y)], check=True, timeout=60)
     raise HarnessError("neither xdotool nor woc_xclick is there to click with")

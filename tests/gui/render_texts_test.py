@@ -18,7 +18,6 @@ shown then too: the first step waits for it).
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -37,9 +36,9 @@ def faults_of(entry):
     return faults
 
 
-def shown_faults(client, png):
+def shown_faults(texts, png):
     faults, seen = [], set()
-    for entry in client.request(cmd="texts")["texts"]:
+    for entry in texts:
         key = (entry.get("window"), entry.get("name"), entry.get("text"))
         if key in seen:
             continue
@@ -74,13 +73,16 @@ def run(args, work):
             if wait != "-":
                 client.wait_visible(wait, 60, process)
             shots.wait_idle(client, process, 120, wait)
-            time.sleep(0.3)  # the page's first paint places what it lays out while painting
             if not args.only or png in wanted:
-                found = []
+                found, last = [], [None]
 
                 def settled():
-                    found[:] = shown_faults(client, png)
-                    return not found
+                    # The same texts twice, the event loop come round between: a page that
+                    # places what it lays out while painting has painted.
+                    texts = client.request(cmd="texts")["texts"]
+                    found[:] = shown_faults(texts, png)
+                    same, last[0] = texts == last[0], texts
+                    return same and not found
 
                 # A text the program fills in after the page shows (the start page's prices
                 # after the start's reload) is waited for; what is still wrong then fails.

@@ -36,6 +36,15 @@ def read_steps(path):
     return steps
 
 
+def end_second_start(second):
+    try:
+        second.wait(60)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        second.wait()
+        raise h.HarnessError("the second start with " + second.file + " did not end")
+
+
 def perform(client, click, step, process, program=None):
     if step == "-":
         return
@@ -47,17 +56,26 @@ def perform(client, click, step, process, program=None):
         path = os.path.join(folder, "Data", *rest.split("/"))
         if not os.path.isfile(path):
             raise h.HarnessError("no file " + rest + " in the data folder")
+        # An earlier second start still waiting for its answer ends first.
+        for earlier in getattr(process, "second_starts", []):
+            end_second_start(earlier)
         # Started as the customer starts it, without the updater's token: the running program
         # is found first and gets the command line.
         second = subprocess.Popen([os.path.join(folder, "photoorder"), path], cwd=home,
                                   env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
-        try:
-            second.wait(60)
-        except subprocess.TimeoutExpired:
-            second.kill()
-            second.wait()
-            raise h.HarnessError("the second start with " + rest + " did not end")
+        second.file = rest
+        process.second_starts = [second]
+
+        # The running program answers once it has taken the file; a question it asks meanwhile
+        # (to save the document open before) keeps the answer back until the second start gives
+        # up waiting: the question is what the step shows.
+        def taken():
+            if second.poll() is not None:
+                return True
+            box = client.find("FormInfoBox")
+            return box is not None and box["visible"]
+        h.wait_until(taken, 60, "the running program to take " + rest, process)
     elif kind == "action":
         number, _, arguments = rest.partition(":")
         # The columns are split at blanks: a blank in the arguments is written "%20".
@@ -84,8 +102,8 @@ def perform(client, click, step, process, program=None):
             selected = [n for n in control.get("nodes", []) if n["selected"]]
             if not selected or whole(selected[0]) or selected[0]["y"] < top:
                 break
-            subprocess.run(["xdotool", "mousemove", "--sync", str((left + right) // 2), str((top + bottom) // 2),
-                            "click", "5"], check=True, timeout=60)
+            subprocess.run(["xdotool", *h.move_to((left + right) // 2, (top + bottom) // 2), "click", "5"],
+                           check=True, timeout=60)
             h.wait_until(lambda: client.find(rest)["nodes"] != control["nodes"], 10, "the tree to scroll", process)
             control = client.find(rest)
         shown = [n for n in control.get("nodes", []) if whole(n)]
@@ -95,7 +113,7 @@ def perform(client, click, step, process, program=None):
             y = nodes[0]["y"] + nodes[0]["height"] // 2
         else:
             x, y = left + control["width"] // 2, top + control["height"] // 2
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "3"], check=True, timeout=60)
+        subprocess.run(["xdotool", *h.move_to(x, y), "click", "3"], check=True, timeout=60)
     elif kind == "clickat":
         # A real click at a point of a control, given from its top left corner: an entry of a
         # list whose entries the socket does not tell (the wizard's page layouts).
@@ -109,9 +127,8 @@ def perform(client, click, step, process, program=None):
         if not labels:
             raise h.HarnessError(rest + " shows no text frame")
         box = max(labels, key=lambda label: label["width"])
-        subprocess.run(["xdotool", "mousemove", "--sync", str(box["x"] + box["width"] // 2),
-                        str(box["y"] + box["height"] // 2), "click", "--repeat", "2", "--delay", "80", "1"],
-                       check=True, timeout=60)
+        subprocess.run(["xdotool", *h.move_to(box["x"] + box["width"] // 2, box["y"] + box["height"] // 2),
+                        "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
     else:

@@ -900,6 +900,24 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     EXPECT_NE(dynamic_cast<const TCalendarDocument*>(calendar), nullptr);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), calendar->Pages.GetItem(0));
     EXPECT_TRUE(page.ECLabel1->WideCaption().startsWith(QStringLiteral("Wall calendar A4 - ")));
+    // Its choices (variants, start month, design parameters) stand in the band below the title,
+    // as many side by side as the designer's width takes: each wholly inside the band and the
+    // page, its label whole, the designer below the band.
+    int shown = 0;
+    for (const TECPanel* choice : page.CustomizerBand->findChildren<TECPanel*>(Qt::FindDirectChildrenOnly)) {
+        if (choice->isHidden())
+            continue;
+        ++shown;
+        SCOPED_TRACE(choice->objectName().toStdString());
+        EXPECT_TRUE(page.CustomizerBand->rect().contains(choice->geometry()));
+        const auto* label = choice->findChild<TECLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(QFontMetrics(label->TextFont()).horizontalAdvance(label->WideCaption()), label->width());
+    }
+    EXPECT_GE(shown, 5);
+    EXPECT_FALSE(page.CustomizerBand->isHidden());
+    EXPECT_LE(page.CustomizerBand->geometry().right(), page.ScrollBox->geometry().right());
+    EXPECT_EQ(page.ScrollBox->y(), page.CustomizerBand->geometry().bottom() + 1);
     // No scene for calendars: the flat page preview, not the 3D window.
     page.ShowPreview();
     EXPECT_EQ(page.Preview3D(), nullptr);
@@ -955,9 +973,10 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     EXPECT_EQ(page.CustomizerCombo->currentText(), QStringLiteral("40 x 60 cm"));
     EXPECT_EQ(paperCombo->count(), 2);
     EXPECT_EQ(paperCombo->currentText(), QStringLiteral("Matt paper"));
-    // The title ends before the rows; with no page strip the designer reaches down to the footer.
-    EXPECT_LE(page.ECLabel1->x() + QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(page.ECLabel1->WideCaption()),
-              page.CustomizerPanel->x());
+    // The rows stand in a band below the title, the designer below them; with no page strip the
+    // designer reaches down to the footer.
+    EXPECT_GT(page.CustomizerBand->y(), page.ECLabel1->geometry().bottom());
+    EXPECT_EQ(page.ScrollBox->y(), page.CustomizerBand->geometry().bottom() + 1);
     EXPECT_TRUE(page.PageThumbViewPanel->isHidden());
     EXPECT_GT(page.ScrollBox->geometry().bottom(), page.PageThumbViewPanel->y());
     EXPECT_LT(page.ScrollBox->geometry().bottom(), page.FooterPBPage->y());

@@ -44,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QFontMetrics>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -342,6 +343,10 @@ TEST_F(FrameSetupPrintsTest, TheSumCountsThePrintsOfTheGroupAndRemovingOneUpdate
     QString text = Photos({"a.jpg", "b.jpg"}).join(QStringLiteral("\r\n"));
     SendWOCMessage(Page.get(), kAddPictureFilesMessage, reinterpret_cast<intptr_t>(&text), 0);
     EXPECT_TRUE(Page->PriceLabel->WideCaption().startsWith(QStringLiteral("Sum: 2 ")));
+    // The sum stands whole on its own line, above the order panel's buttons.
+    EXPECT_LE(QFontMetrics(Page->PriceLabel->TextFont()).horizontalAdvance(Page->PriceLabel->WideCaption()),
+              Page->PriceLabel->width());
+    EXPECT_LT(Page->PriceLabel->geometry().bottom(), Page->CartButton->y());
     SendWOCMessage(Page.get(), kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(App.Cart->GetItem(0)));
     QCoreApplication::processEvents();
     EXPECT_EQ(App.Cart->Count(), 1);

@@ -62,15 +62,20 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
+#include <QChildEvent>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QShortcut>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -84,6 +89,19 @@ constexpr const char* kTabNames[pbbCount] = {"PicturesTabButton", "BackGndTabBut
 constexpr const char* kPageNames[pbbCount] = {"PicturePage", "BackGndPage", "CoverBkgndPage",
                                               "DecoPage",    "LayoutPage",  "CoverLayoutPage"};
 constexpr int kTabTags[pbbCount] = {pbtPhotos, pbtBackgrounds, pbtBackgrounds, pbtEffects, pbtLayouts, pbtLayouts};
+
+// A choice of the band below the title: its label over its combo box, the gap to the next choice
+// right of both. A choice is at least as wide as a combo box showing a month and year or a size,
+// wider when its label needs it; all choices of the band are as wide as the widest.
+constexpr int kChoiceMinWidth = 150;
+constexpr int kChoiceGap = 8;
+constexpr int kChoiceLabelTop = 0;
+constexpr int kChoiceLabelHeight = 18;
+constexpr int kChoiceComboTop = 18;
+constexpr int kChoiceComboHeight = 24;
+constexpr int kChoiceHeight = 48;
+// The top of the band and of the designer below the title's line.
+constexpr int kBelowTitle = 40;
 
 // A whole-number setting; an empty or non-numeric value gives the default (a bad value must not
 // make the page unusable).
@@ -275,18 +293,26 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
         SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
         SetAnchors(ECLabel1, akLeft | akTop | akRight);
-        CustomizerPanel = new TECPanel(BackgroundPanel);
+        // The band of choices: empty and hidden until a product with choices shows.
+        CustomizerBand = new QWidget(BackgroundPanel);
+        CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
+        SetBounds(CustomizerBand, QRect(centreLeft, 40, centreWidth, 0));
+        SetAnchors(CustomizerBand, akLeft | akTop | akRight);
+        CustomizerBand->hide();
+        CustomizerPanel = new TECPanel(CustomizerBand);
         CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
         CustomizerPanel->SetStyle("Spacer");
-        SetBounds(CustomizerPanel, QRect(centreLeft + 300, 4, 200, 34));
+        SetBounds(CustomizerPanel, QRect(0, 0, kChoiceMinWidth, kChoiceHeight));
         CustomizerLabel = new TECLabel(CustomizerPanel);
         CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
         CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
-        SetBounds(CustomizerLabel, QRect(0, 9, 60, 18));
+        SetBounds(CustomizerLabel, QRect(0, kChoiceLabelTop, kChoiceMinWidth - kChoiceGap, kChoiceLabelHeight));
         CustomizerCombo = new TECComboBox(CustomizerPanel);
         CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
-        SetBounds(CustomizerCombo, QRect(62, 5, 132, 24));
+        SetBounds(CustomizerCombo, QRect(0, kChoiceComboTop, kChoiceMinWidth - kChoiceGap, kChoiceComboHeight));
         CustomizerPanel->hide();
+        CustomizerBand->installEventFilter(this);
+        CustomizerPanel->installEventFilter(this);
 
         auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
         scrollBox->setFrameShape(QFrame::NoFrame);
@@ -599,6 +625,10 @@ TFramePhotoBook::~TFramePhotoBook()
     EndRenderer();
     if (ProductPanel().FirstPanel == CustomizerPanel)
         ProductPanel().DetachPanel();
+    // A relayout of the band still queued finds no band: it may run while the page's children
+    // go (a thread's end serves the queued calls).
+    delete CustomizerBand;
+    CustomizerBand = nullptr;
     if (GetAutoSaveDocument() == m_autoSave.get())
         SetAutoSaveDocument(nullptr);
     if (m_ownsEditor) {
@@ -680,9 +710,7 @@ void TFramePhotoBook::EnterPage(int)
     const bool designed = m_editor->IsDesignedProduct();
     PageThumbViewPanel->setVisible(m_editor->IsPhotoBook()
                                    || (designed && m_editor->FDocument && m_editor->FDocument->Pages.Count() >= 2));
-    // Without the page strip the designer reaches down to the footer.
-    const int designerBottom = PageThumbViewPanel->isHidden() ? FooterPBPage->y() : PageThumbViewPanel->y();
-    SetBounds(ScrollBox, QRect(ScrollBox->x(), ScrollBox->y(), ScrollBox->width(), designerBottom - 4 - ScrollBox->y()));
+    PlaceDesigner();
     // A book's formats are chosen in the wizard; any other product shows its choices here.
     ShowProductChoices(!m_editor->IsPhotoBook() && m_editor->FDocument ? active.Product : nullptr);
     UpdateProductCaption();
@@ -715,6 +743,7 @@ void TFramePhotoBook::ShowProductChoices(TProductItem* product)
         if (panel.FirstPanel == CustomizerPanel)
             panel.SetParameterPanelCount(0);
         CustomizerPanel->hide();
+        LayoutProductChoices();
         return;
     }
     if (panel.FirstPanel != CustomizerPanel) {
@@ -724,6 +753,69 @@ void TFramePhotoBook::ShowProductChoices(TProductItem* product)
     }
     panel.FillProductCombos(product, 1);
     panel.RefillParameterCombos();
+    LayoutProductChoices();
+}
+
+void TFramePhotoBook::LayoutProductChoices()
+{
+    // The shown choices in their order: "CustomizerPanel", then "CustomizerPanel1", ...
+    std::vector<std::pair<int, TECPanel*>> shown;
+    const QString stem = CustomizerPanel->objectName();
+    for (QObject* child : CustomizerBand->children()) {
+        auto* choice = dynamic_cast<TECPanel*>(child);
+        if (choice == nullptr || choice->isHidden())
+            continue;
+        shown.emplace_back(choice->objectName().mid(stem.size()).toInt(), choice);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Every label whole: the widest sets the width of all.
+    int width = kChoiceMinWidth;
+    for (const auto& [number, choice] : shown)
+        if (const auto* label = choice->findChild<TECLabel*>())
+            width = std::max(width, QFontMetrics(label->TextFont()).horizontalAdvance(label->WideCaption()) + kChoiceGap);
+    const int room = std::max(CustomizerBand->width(), width);
+    const int columns = std::max(1, room / width);
+    // The band's width shared out evenly.
+    width = room / columns;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        TECPanel* choice = shown[i].second;
+        const int row = int(i) / columns;
+        const int column = int(i) % columns;
+        SetBounds(choice, QRect(column * width, row * kChoiceHeight, width, kChoiceHeight));
+        if (auto* label = choice->findChild<TECLabel*>())
+            SetBounds(label, QRect(0, kChoiceLabelTop, width - kChoiceGap, kChoiceLabelHeight));
+        if (auto* combo = choice->findChild<TECComboBox*>())
+            SetBounds(combo, QRect(0, kChoiceComboTop, width - kChoiceGap, kChoiceComboHeight));
+    }
+    const int rows = (int(shown.size()) + columns - 1) / columns;
+    const QRect band = CustomizerBand->geometry();
+    SetBounds(CustomizerBand, QRect(band.left(), kBelowTitle, band.width(), rows * kChoiceHeight));
+    CustomizerBand->setVisible(!shown.empty());
+    PlaceDesigner();
+}
+
+void TFramePhotoBook::PlaceDesigner()
+{
+    const int top = CustomizerBand->isHidden() ? kBelowTitle : CustomizerBand->geometry().bottom() + 1;
+    // Without the page strip the designer reaches down to the footer.
+    const int bottom = (PageThumbViewPanel->isHidden() ? FooterPBPage->y() : PageThumbViewPanel->y()) - 4;
+    SetBounds(ScrollBox, QRect(ScrollBox->x(), top, ScrollBox->width(), std::max(0, bottom - top)));
+}
+
+void TFramePhotoBook::QueueChoicesLayout()
+{
+    if (m_choicesLayoutQueued)
+        return;
+    m_choicesLayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, band = QPointer<QWidget>(CustomizerBand)] {
+            if (band.isNull())
+                return;
+            m_choicesLayoutQueued = false;
+            Guarded("TFramePhotoBook.LayoutProductChoices", [this] { LayoutProductChoices(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TFramePhotoBook::ShowEditorPage(int index)
@@ -796,6 +888,21 @@ void TFramePhotoBook::FitDesignerContent()
 
 bool TFramePhotoBook::eventFilter(QObject* watched, QEvent* event)
 {
+    // The product panel module adds, shows, hides and frees the band's choices as the product
+    // and its choices change: the band is laid out anew once the event loop comes round.
+    const QEvent::Type type = event->type();
+    if (watched == CustomizerBand && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)) {
+        if (type == QEvent::ChildAdded)
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                child->installEventFilter(this);
+        QueueChoicesLayout();
+    } else if ((type == QEvent::Show || type == QEvent::Hide) && CustomizerBand != nullptr
+               && watched->parent() == CustomizerBand) {
+        QueueChoicesLayout();
+    } else if (watched == CustomizerBand && type == QEvent::Resize
+               && static_cast<QResizeEvent*>(event)->oldSize().width() != CustomizerBand->width()) {
+        Guarded("TFramePhotoBook.LayoutProductChoices", [this] { LayoutProductChoices(); });
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == static_cast<QScrollArea*>(ScrollBox)->viewport())
             Guarded("TFramePhotoBook.FrameResize", [this] { FrameResize(); });

@@ -215,8 +215,10 @@ public:
     TImageViewEx* MyPicImageView = nullptr;
     TECZoomSlider* ImageViewZoomSlider = nullptr;
     TECLabel* ECLabel1 = nullptr;
-    // A designed product's choices below its product (size, paper, ...): the first row; the
-    // product panel module adds one right of it per further level.
+    // A designed product's choices below its product (size, paper, ...) and its document's
+    // parameters, in a band below the title across the designer's width: the first choice; the
+    // product panel module adds one per further level and parameter beside it in the band.
+    QWidget* CustomizerBand = nullptr;
     TECPanel* CustomizerPanel = nullptr;
     TECLabel* CustomizerLabel = nullptr;
     TECComboBox* CustomizerCombo = nullptr;
@@ -353,6 +355,13 @@ private:
     std::unique_ptr<TFontAttrList> m_labFonts;
     // The scrolled content is the viewport's size, or the zoomed designer's when that is larger.
     void FitDesignerContent();
+    // The choices of the band, each its label over its combo box, side by side as the band's
+    // width takes them and in further rows after that; the designer starts below the band.
+    void LayoutProductChoices();
+    // The designer between the band (the title without it) and the page strip (the footer
+    // without it).
+    void PlaceDesigner();
+    void QueueChoicesLayout();
     QWidget* m_designerContent = nullptr;
     // The zoom slider's view: the shown picture page's picture view.
     TECZoomTarget* m_dvdZoomTarget = nullptr;
@@ -366,6 +375,8 @@ private:
     std::array<QWidget*, pbbCount> m_contentPages{};
     TPhotoBookBase* m_editor = nullptr;
     bool m_ownsEditor = false;
+    // A relayout of the choice band is queued (its panels came, went, showed or hid).
+    bool m_choicesLayoutQueued = false;
     int m_currentTab = pbtPhotos;
     int m_tabLeft = 5;
     int m_tabSpace = 1;

@@ -242,10 +242,7 @@ void TFramePhotoBook::UpdateProductCaption()
     // The file's name alone: its folder may be a temporary one and tells the customer nothing.
     // A long name keeps its beginning and its end.
     const QString file = QFileInfo(active.DocumentFile).fileName();
-    // The product's choice rows sit on the title's line: the file name ends before them.
-    int width = ECLabel1->width();
-    if (!CustomizerPanel->isHidden())
-        width = std::min(width, CustomizerPanel->x() - ECLabel1->x() - 8);
+    const int width = ECLabel1->width();
     const int room = std::max(0, width - metrics.horizontalAdvance(head));
     ECLabel1->SetWideCaption(head + metrics.elidedText(file, Qt::ElideMiddle, room));
 }

@@ -72,7 +72,11 @@ constexpr int kMaxRealControls = 50;
 constexpr int kTreeWidth = 240;
 constexpr int kSourceControlsHeight = 48;
 constexpr int kSourceToolsHeight = 40;
-constexpr int kOrderPanelHeight = 64;
+// The order panel: the price line across its width, a pack's two lines below it, the buttons at
+// its foot.
+constexpr int kPriceLineTop = 8;
+constexpr int kPriceLineHeight = 22;
+constexpr int kOrderButtonHeight = 32;
 constexpr int kEdge = 12;
 
 template <class F>
@@ -568,18 +572,20 @@ void TFrameSetupPrints::PlaceRightSide()
 
     SetBounds(PrintCartLabel, QRect(right, kEdge, rightWidth, 28));
     // The option panels stand on the order panel, the box takes what is left above them.
-    const int orderTop = h - kOrderPanelHeight - kEdge;
+    const int buttonTop = kPriceLineTop + kPriceLineHeight + 8;
+    const int orderHeight = buttonTop + kOrderButtonHeight + kEdge;
+    const int orderTop = h - orderHeight - kEdge;
     OptionPanels->resize(rightWidth, OptionPanels->height());
     const int panels = OptionPanels->StackOptionPanels();
     SetBounds(OptionPanels, QRect(right, orderTop - panels, rightWidth, panels));
     SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, orderTop - panels - 48 - kEdge)));
-    SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, kOrderPanelHeight));
+    SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, orderHeight));
     const int pw = OrderPanel->width();
-    const int menuWidth = 130, texts = std::max(0, pw - 170 - menuWidth - kEdge);
-    SetBounds(PriceLabel, QRect(kEdge, 10, texts, 22));
-    SetBounds(PriceLabelEx, QRect(kEdge, 10, texts, 22));
-    SetBounds(CartMenuButton, QRect(pw - 160 - 2 * kEdge - menuWidth, 16, menuWidth, 32));
-    SetBounds(CartButton, QRect(pw - 160 - kEdge, 16, 160, 32));
+    const int menuWidth = 130, texts = std::max(0, pw - 2 * kEdge);
+    SetBounds(PriceLabel, QRect(kEdge, kPriceLineTop, texts, kPriceLineHeight));
+    SetBounds(PriceLabelEx, QRect(kEdge, kPriceLineTop, texts, kPriceLineHeight));
+    SetBounds(CartMenuButton, QRect(pw - 160 - 2 * kEdge - menuWidth, buttonTop, menuWidth, kOrderButtonHeight));
+    SetBounds(CartButton, QRect(pw - 160 - kEdge, buttonTop, 160, kOrderButtonHeight));
 }
 
 TImageViewEx* TFrameSetupPrints::ActiveView() const

@@ -359,8 +359,12 @@ public:
     explicit TProgressFormWindow(QWidget* owner) : m_owner(owner), m_form(new TProgressForm(nullptr)) {}
     ~TProgressFormWindow() override
     {
-        if (m_form)
+        // Hidden at once: the deletion waits for the event loop it was asked in, and a dialog
+        // opened right after the progress (the prints wizard after its check) runs a loop of its own.
+        if (m_form) {
+            m_form->hide();
             m_form->deleteLater();
+        }
     }
 
     void SetKind(uint8_t kind) override
