@@ -1,6 +1,7 @@
 """The photo book wizard's rules on the built program under an X server (with_xvfb.py), with real X
-input: the wizard, started from the navigation bar, shows the customer's last folder, which holds
-more photos than the book has pages; with a specific layout chosen on the "Page Layout" tab, "Add
+input: the wizard, started from the navigation bar, shows a folder of the customer's, chosen in its
+folder tree, that holds more photos than the book has pages; with a specific layout chosen on the
+"Page Layout" tab, "Add
 all" fills the book and tells how many photos found no place; a further "Add all" is refused with
 "The maximal size of the photo album has been reached. The photos cannot be added." and the
 selection stays as it was. The wizard's Help button opens the help on the wizard. No sanitizer
@@ -11,6 +12,7 @@ report. The test socket only finds controls and reads what they hold.
 
 import os
 import shutil
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
@@ -29,7 +31,7 @@ def wait_idle(client, process):
 
 
 def many_photos(home, source_root):
-    """A folder of the customer's with PHOTO_COUNT photos, remembered as the last one browsed."""
+    """A folder in the customer's home with PHOTO_COUNT photos."""
     folder = os.path.join(home, "ManyPhotos")
     os.makedirs(folder)
     sample = os.path.join(source_root, "data", "Samples", "Demo-files", "File_001.jpg")
@@ -39,8 +41,6 @@ def many_photos(home, source_root):
             os.link(sample, target)
         except OSError:
             shutil.copy2(sample, target)
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
-        registry.write("DemoLab\\PhotoOrder\\LastTreeViewPath=%s\n" % folder)
     return folder
 
 
@@ -59,7 +59,16 @@ def show_tab(client, click, shown, process):
             return
         click(bar["x"] + int(bar["width"] * fraction), bar["y"] + bar["height"] // 2)
         wait_idle(client, process)
-    h.wait_until(lambda: visible(client, WIZARD + shown), 10, "the tab with " + shown, process)
+    h.wait_until(lambda: visible(client, WIZARD + shown), 10,
+                 "the tab with %s (a message reads %r)" % (shown, text_of(client, "FormInfoBox/Browser")), process)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "100", *names], check=True, timeout=60)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True, timeout=60)
 
 
 def selected_count(client):
@@ -69,7 +78,7 @@ def selected_count(client):
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
-    many_photos(home, args.source_root)
+    photos = many_photos(home, args.source_root)
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -80,12 +89,14 @@ def run(args, work):
 
         h.click_control(client, click, "XNFAction_StartPhotobookWizard")
         client.wait_visible("PhotobookWizard3", 60, process)
-        for _ in range(3):
-            if visible(client, WIZARD + "InsideTabs"):
-                break
-            h.click_control(client, click, WIZARD + "NextButton")
+        # Past the introduction and the format list, where they show.
+        for before in ("IntroXNFViewer", "FormatSelector"):
             wait_idle(client, process)
+            if visible(client, WIZARD + before) and not visible(client, WIZARD + "InsideTabs"):
+                h.click_control(client, click, WIZARD + "NextButton")
+                h.wait_until(lambda: not visible(client, WIZARD + before), 30, "the page after " + before, process)
         client.wait_visible(WIZARD + "InsideTabs", 30, process)
+        check(not visible(client, "FormInfoBox"), "a message shows: %r" % text_of(client, "FormInfoBox/Browser"))
 
         # One layout for every page: the book holds one (or two) photos a page.
         show_tab(client, click, "LayoutManualLabel", process)
@@ -97,8 +108,16 @@ def run(args, work):
         wait_idle(client, process)
 
         show_tab(client, click, "PictureSelectImageView", process)
+        # The customer's folder, in the tree: "home" below the desktop, opened, and the folder
+        # found by typing its name.
+        tree = client.find(WIZARD + "TreeView")
+        click(tree["x"] + 70, tree["y"] + 44)
+        wait_idle(client, process)
+        keys("Right")
+        wait_idle(client, process)
+        type_text(os.path.basename(photos))
         view = WIZARD + "PictureSelectImageView"
-        h.wait_until(lambda: client.find(view)["cells"], 60, "the photos of the customer's folder", process)
+        h.wait_until(lambda: len(client.find(view)["cells"]) > 10, 60, "the photos of the customer's folder", process)
         wait_idle(client, process)
         h.click_control(client, click, WIZARD + "AddAllButton")
         # The photos fill the book; those left over are told at once.

@@ -684,11 +684,11 @@ void TPhotobookWizard3::BuildBottom()
     TurnWizardOffCheckbox->SetStyle("Standard");
     SetBounds(TurnWizardOffCheckbox, QRect(kGap, y + 4, 20, 20));
     TurnWizardOffLabel = MakeLabel(BackgroundPanel, "TurnWizardOffLabel",
-                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 290, 20));
+                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 270, 20));
     TurnWizardOffLabel->installEventFilter(this);
     const int bw = 90;
     // Left of Back, clear of the check box's text.
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kClientWidth - 3 * (kGap + bw) - 78, y, 70, 28));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kClientWidth - 3 * (kGap + bw) - 88, y, 80, 28));
     int x = kClientWidth - kGap - bw;
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel", QRect(x, y, bw, 28));
     ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Close window", QRect(x - 30, y, bw + 30, 28), "Bottom_Blank",
