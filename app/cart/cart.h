@@ -167,6 +167,8 @@ public:
     void OpenCartItem(TCartItemData* item, TProductItem* product);
     // The product item the products page is to show after it opened.
     TCartItemData* GetItemToShow() const { return m_itemToShow; }
+    // The products page took the item to show (or made a new one instead).
+    void ClearItemToShow() { m_itemToShow = nullptr; }
     // The cart's menu (load, save, empty), made on first request and kept with this cart.
     QMenu* GetCartMenu();
     // The module that holds the cart's menu and its actions; none before GetCartMenu. Shared so

@@ -6,6 +6,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/product_options.h"
+#include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/cart_handling.h"
@@ -16,7 +17,9 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/photobook_editor.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/small_helpers.h"
@@ -326,6 +329,7 @@ void TBaseProducts::FillProductCombos(TProductItem* product, int level)
     if (product == nullptr)
         return;
     if (level == 1) {
+        m_comboProduct = product;
         m_startMonthCombo = nullptr;
         m_paramCombos.clear();
         // A product of the first level has no variant panels; the parameters' come after them.
@@ -465,8 +469,55 @@ void TBaseProducts::UpdateCartItemProduct(QComboBox* combo, int level)
         node = Item->GetProduct();
     if (node == nullptr)
         return;
+    if (Editor != nullptr)
+        UpdatePageProductIds(*node);
     FillProductCombos(node, level);
     FillQuantityCombo(Item->GetProduct(), Item->Quantity);
+}
+
+void TBaseProducts::UpdatePageProductIds(TProductItem& node)
+{
+    // A document of several template pages keeps each page's product: a choice valid for the
+    // whole document changes them all, any other the page shown.
+    TMultiPageDef* document = EditedDocument();
+    if (document == nullptr || document->Pages.Count() == 1 || !document->PageSources)
+        return;
+    QStringList& ids = *document->PageSources;
+    if (node.OverallValid) {
+        for (QString& id : ids)
+            if (TProductItem* product = TProductItem::ResolveProduct(&node, id.toUtf8()))
+                id = QString::fromUtf8(product->GetFullId());
+        return;
+    }
+    const int page = std::max(0, Editor->GetCurrentPageIndex());
+    if (page < ids.size())
+        ids[page] = QString::fromUtf8(node.GetFullId());
+    else if (IsDebugMode())
+        throw EWOCException::CreateCode(1, "BP.UC");
+}
+
+void TBaseProducts::SelectedPageChanged()
+{
+    if (Editor == nullptr || Item == nullptr)
+        return;
+    const int index = Editor->GetCurrentPageIndex();
+    if (index == SelectedPage || index < 0)
+        return;
+    SelectedPage = index;
+    // The variant choices show the product of the page shown, when pages have their own.
+    const TMultiPageDef* document = EditedDocument();
+    if (document != nullptr && document->PageSources && index < document->PageSources->size()) {
+        TProductItem* product = nullptr;
+        const TWOCApp* app = GetWOCApp();
+        if (app != nullptr && app->Products != nullptr
+            && app->Products->FindByFullId(document->PageSources->at(index).toUtf8(), product) && product != nullptr
+            && product != m_comboProduct) {
+            FillProductCombos(product, 1);
+            RefillParameterCombos();
+            return;
+        }
+    }
+    UpdateParamComboBoxes();
 }
 
 QStringList TBaseProducts::CalendarPictureNames(const QStringList& patterns) const
@@ -772,6 +823,38 @@ std::unique_ptr<TCartItemData> TBaseProducts::TakeCartItem(const TCartItemData* 
     return std::move(OwnedItem);
 }
 
+void TBaseProducts::OpenInEditor(TProductItem* product, int mode)
+{
+    if (Item == nullptr)
+        return;
+    if (OpenItemInEditor)
+        OpenItemInEditor(Item, mode);
+    else if (TWOCApp* app = GetWOCApp())
+        app->EditCartItem(Item, mode != 0);
+    FitDesigner(product, true);
+}
+
+void TBaseProducts::EditProduct(int mode, TProductItem* product)
+{
+    if (product == nullptr)
+        return;
+    TWOCApp* app = GetWOCApp();
+    TCart* cart = app != nullptr ? app->Cart.get() : nullptr;
+    // The cart's edit button remembered the item to show: it is edited where it lies.
+    auto* remembered = cart != nullptr ? dynamic_cast<TProductCartItemData*>(cart->GetItemToShow()) : nullptr;
+    if (remembered != nullptr && (product->Parent == nullptr || mode != kActAddProduct)) {
+        Item = remembered;
+        ActiveProductInfo().InitWithCartItem(Item);
+        OpenInEditor(product, 0);
+    } else {
+        NewProductItem(product, QString(), product->FixedLayoutMode != flmNone, nullptr);
+        OpenInEditor(product, 1);
+    }
+    UpdateCartItemProduct(nullptr, 1);
+    if (cart != nullptr)
+        cart->ClearItemToShow();
+}
+
 void TBaseProducts::OpenProductDocument(TProductItem* product, const QString& fileName,
                                         std::unique_ptr<TMultiPageDef> document)
 {
@@ -780,12 +863,7 @@ void TBaseProducts::OpenProductDocument(TProductItem* product, const QString& fi
         return;
     // A saved file is no new document: saving it writes it in place (a new one asked for a name
     // at every save, and a DVD show could not be previewed without that save).
-    const int mode = fileName.isEmpty() ? 1 : 0;
-    if (OpenItemInEditor)
-        OpenItemInEditor(Item, mode);
-    else if (TWOCApp* app = GetWOCApp())
-        app->EditCartItem(Item, mode != 0);
-    FitDesigner(product, true);
+    OpenInEditor(product, fileName.isEmpty() ? 1 : 0);
 }
 
 void TBaseProducts::ProductComboChanged(QComboBox* combo)

@@ -107,9 +107,13 @@ public:
     // any product's page pictures replaced; then the chosen variant applied. Only with an editor
     // attached; `refresh` ends the editor's document change.
     void ApplyCalendarStart(QComboBox* combo, bool refresh);
-    // The chosen variant (the combo box's entry, else the item's product) fills the combo boxes
-    // from `level` on and the quantity list.
+    // The chosen variant (the combo box's entry, else the item's product) becomes the product of
+    // the page shown (of every page, for a choice valid for the whole document) when the pages
+    // keep their own products, and fills the combo boxes from `level` on and the quantity list.
     void UpdateCartItemProduct(QComboBox* combo, int level);
+    // The editor shows another page: the variant choices follow that page's own product, the
+    // page's parameters follow the page.
+    void SelectedPageChanged();
     TCalendarStart CalendarStart() const { return {StartMonthIndex, StartYear}; }
     // The picture names of the item's calendar pages for the chosen start (the product's own
     // start before a choice), the mask wild cards of the product and its ancestors replaced by
@@ -146,6 +150,11 @@ public:
     // ---- Editing ----
     void NewProductItem(TProductItem* product, const QString& fileName, bool fixedLayout,
                         std::unique_ptr<TMultiPageDef> document);
+    // Item opened in the editor (mode 1: a new document) and the designer fitted to the product.
+    void OpenInEditor(TProductItem* product, int mode);
+    // The product page for a product: the cart item the cart remembered for editing when there
+    // is one (unless a product below the top is added, action 3), else a new item of the product.
+    void EditProduct(int mode, TProductItem* product);
     // Takes the maximum quantity, a saved copy of the item's document, the quantity list.
     void BeginEdit();
     // Puts the saved copy back into the item's document; nothing without one.
@@ -189,6 +198,7 @@ public:
 
 private:
     void ProductComboChanged(QComboBox* combo);
+    void UpdatePageProductIds(TProductItem& node);
     // The item's document holds what the editor edits before the product changes it; the editor
     // (and its page strip) edit the item's document afterwards.
     void PutEditedDocumentIntoItem();
@@ -196,6 +206,8 @@ private:
     // The stock backgrounds of the background view filtered again for the item's product.
     void RefilterBackgrounds();
     QPointer<QComboBox> m_startMonthCombo;
+    // The product the variant combo boxes were filled for.
+    const TProductItem* m_comboProduct = nullptr;
     // The parameter combo boxes with their declarations and the choices of their entries.
     struct TParamCombo {
         QPointer<TECComboBox> Combo;

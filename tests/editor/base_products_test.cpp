@@ -5,8 +5,10 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/app_catalogue.h"
+#include "app/cart/cart.h"
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/action_table.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "controls/base/ec_label.h"
@@ -285,6 +287,45 @@ TEST_F(ProductPanelTest, AFormatChoiceGivesTheItemTheVariantsProductAndPage)
     EXPECT_EQ(Items(module.ParamCombos[1]), QStringList({"Matt"}));
     module.DetachPanel();
     ActiveProductInfo().Clear();
+}
+
+// The product page for a product: the item the cart's edit button remembered, where it lies;
+// without one, or when a product is added, a new item opened as a new document.
+TEST_F(ProductPanelTest, TheProductPageEditsTheRememberedCartItemElseANewOne)
+{
+    TProductItem* canvas = Find("Posters.Canvas");
+    ASSERT_NE(canvas, nullptr);
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    std::unique_ptr<TCartItemData> owned = CreateProductCartItem(canvas);
+    TCartItemData* inCart = owned.get();
+    App.Cart->AddItem(owned, false);
+    TBaseProducts module;
+    std::vector<std::pair<TProductCartItemData*, int>> opened;
+    module.OpenItemInEditor = [&](TProductCartItemData* item, int mode) { opened.emplace_back(item, mode); };
+
+    module.EditProduct(kActViewGroup, canvas);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].first, inCart);
+    EXPECT_EQ(opened[0].second, 1);
+
+    App.Cart->OpenCartItem(inCart, canvas);
+    ASSERT_EQ(App.Cart->GetItemToShow(), inCart);
+    module.EditProduct(kActViewGroup, canvas);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].first, inCart);
+    EXPECT_EQ(opened[1].second, 0);
+    EXPECT_EQ(module.Item, inCart);
+    EXPECT_EQ(ActiveProductInfo().CartItem, inCart);
+    EXPECT_EQ(App.Cart->GetItemToShow(), nullptr);
+
+    // Adding a product below the top makes a new one even with an item remembered.
+    App.Cart->OpenCartItem(inCart, canvas);
+    module.EditProduct(kActAddProduct, canvas);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[2].first, inCart);
+    EXPECT_EQ(opened[2].second, 1);
+    ActiveProductInfo().Clear();
+    App.Cart.reset();
 }
 
 // A calendar document's visible parameters each get a panel after the variant panels; a choice

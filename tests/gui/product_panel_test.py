@@ -2,9 +2,11 @@
 (with_xvfb.py): the demo poster, handed over by a second start, opens in the designer at 40 x 60 cm
 with the lab's price for that size; choosing "30 x 40 cm" in the size combo box with real X input
 (a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in the
-designer and the lab's price for 30 x 40 cm in the footer at once. The demo calendar, handed over
-next, shows its document parameters beside its design choice; another start month picked in the
-"Start month" combo box draws the month page shown anew. No sanitizer report.
+designer and the lab's price for 30 x 40 cm in the footer at once, and the poster's photo and title
+are carried onto the new page. The demo calendar, handed over next, shows its document parameters
+beside its design choice; another start month picked in the "Start month" combo box draws the month
+page shown anew. "Add to order" of the canvas in the start page's product list starts a new canvas in
+the product page, at its first size and with a page of that size. No sanitizer report.
 
   product_panel_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -63,6 +65,9 @@ def run(args, work):
                      process)
         before = client.find("ProductDesigner")
         check(before and before["visible"] and before.get("frames"), "no designer shows the poster's photo")
+        photos = shown_photos(before)
+        titles = shown_titles(before)
+        check(photos and titles, "the poster shows photos %r and titles %r" % (photos, titles))
         zoom = fit_zoom(client)
         check(zoom is not None, "the zoom box reads %r" % text_of(client, "ZoomCB"))
 
@@ -78,13 +83,63 @@ def run(args, work):
                      "the smaller page fitted (the zoom box reads %r, before %d%%)" % (text_of(client, "ZoomCB"), zoom),
                      process)
         check(fit_zoom(client) < 1000, "the zoom box reads %r" % text_of(client, "ZoomCB"))
+        # The customer's photo and title went with the poster to its new size.
+        h.wait_until(lambda: shown_photos(client.find("ProductDesigner")) == photos, 30,
+                     "the photos %r on the 30 x 40 cm page (it shows %r)"
+                     % (photos, shown_photos(client.find("ProductDesigner"))), process)
+        check(shown_titles(client.find("ProductDesigner")) == titles,
+              "the titles %r on the new page (it shows %r)" % (titles, shown_titles(client.find("ProductDesigner"))))
 
         calendar_parameter(client, click, folder, home, socket_path, work, process)
+        canvas_from_product_list(client, click, process)
         client.close()
     finally:
         errors = h.stop_program(process)
     check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
     check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def shown_photos(designer):
+    """The file names of the photos in the designer's visible frames."""
+    return sorted(os.path.basename(f["file"].replace("\\", "/")) for f in (designer or {}).get("frames", [])
+                  if f.get("visible") and f.get("file"))
+
+
+def shown_titles(designer):
+    return sorted(l["text"] for l in (designer or {}).get("labels", []) if l.get("visible") and l.get("text"))
+
+
+def visible(client, name):
+    control = client.find(name)
+    return bool(control and control.get("visible"))
+
+
+def canvas_from_product_list(client, click, process):
+    """"Add to order" of a designed product on the start page's product list opens a new one in
+    the product page."""
+    h.click_control(client, click, "XNFAction_Browse")
+    details = "XNFAction_Browse_Data_Details_xnf"
+    h.wait_until(lambda: visible(client, details) or visible(client, "FormInfoBox"), 60,
+                 "the start page or the question about the changed calendar", process)
+    if not visible(client, details):
+        # The calendar was changed: it is left without saving.
+        h.click_control(client, click, "FormInfoBox/NoButton")
+        client.wait_visible(details, 60, process)
+    h.click_control(client, click, details)
+    add = "XNFAction_AddProduct_Mirelune_Canvas"
+    client.wait_visible(add, 60, process)
+    h.click_control(client, click, add)
+    h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Canvas on stretcher frame"), 60,
+                 "the canvas in the product page (the title reads %r)" % text_of(client, "ECLabel1"), process)
+    client.wait_visible("CustomizerCombo", 30, process)
+    h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30,
+                 "the canvas's first size (the combo box reads %r)" % text_of(client, "CustomizerCombo"), process)
+    # A page of its size: the designer fits it at a zoom of the box's order, not of a page of none.
+    h.wait_until(lambda: fit_zoom(client) is not None, 30, "the zoom box of the canvas", process)
+    zoom = fit_zoom(client)
+    check(0 < zoom < 1000, "the canvas page is shown at %r%%" % zoom)
+    designer = client.find("ProductDesigner")
+    check(designer and designer["visible"], "no designer shows the canvas")
 
 
 def shot(client, work, name):

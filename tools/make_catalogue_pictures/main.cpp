@@ -9,12 +9,17 @@
 //                                 its black screen at (47, 40), 386 x 281, where the show plays
 //   Products/PhotoBook*/SelectorIcon.png  96 x 96 with transparency: the photo book wizard's
 //                                 format list, a closed book of the format's proportions
+//   Images/Cards/birthday_red.jpg, birthday_blue.jpg  296 x 210, the greeting cards' page
+//                                 backgrounds: a tinted ground with confetti along the edges
+//   Images/Calendar/white_cover.jpg, black_cover.jpg  297 x 210, the wall calendar's cover
+//                                 backgrounds: a plain ground with a thin frame
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +339,46 @@ QImage SelectorIcon(double width, double height)
     return image;
 }
 
+// A card's ground: light at the middle, where the photo and the text sit, confetti at the edges.
+QImage CardGround(QColor tint)
+{
+    QImage image(296, 210, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient ground(QPointF(148, 105), 190);
+    ground.setColorAt(0, QColor(252, 250, 246));
+    ground.setColorAt(1, tint.lighter(150));
+    p.fillRect(image.rect(), ground);
+    const QColor colours[] = {tint, tint.darker(130), QColor(250, 200, 60), QColor(90, 170, 120)};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 90; ++i) {
+        const int x = Noise(i, 1, 11, 296);
+        const int y = Noise(i, 2, 11, 210);
+        // Keep the middle clear.
+        if (x > 40 && x < 256 && y > 30 && y < 180)
+            continue;
+        p.setBrush(colours[Noise(i, 3, 11, 4)]);
+        p.save();
+        p.translate(x, y);
+        p.rotate(Noise(i, 4, 11, 180));
+        p.drawRoundedRect(QRectF(-4, -1.5, 8, 3), 1, 1);
+        p.restore();
+    }
+    return image;
+}
+
+// A calendar cover's ground with a thin frame a little inside its edge.
+QImage CalendarCover(QColor ground, QColor line)
+{
+    QImage image(297, 210, QImage::Format_RGB32);
+    image.fill(ground);
+    QPainter p(&image);
+    p.setPen(QPen(line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(8, 8, 297 - 17, 210 - 17));
+    return image;
+}
+
 bool Save(const QImage& image, const QDir& data, const QString& name)
 {
     const QString file = data.filePath(name);
@@ -370,6 +415,14 @@ int main(int argc, char** argv)
     ok = Save(sky, data, QStringLiteral("Images/Backgrounds/Sky.jpg")) && ok;
     ok = Save(sky.scaled(24, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), data,
               QStringLiteral("Images/Backgrounds/Sky_thumb.jpg")) && ok;
+    data.mkpath(QStringLiteral("Images/Cards"));
+    data.mkpath(QStringLiteral("Images/Calendar"));
+    ok = Save(CardGround(QColor(205, 70, 70)), data, QStringLiteral("Images/Cards/birthday_red.jpg")) && ok;
+    ok = Save(CardGround(QColor(70, 110, 200)), data, QStringLiteral("Images/Cards/birthday_blue.jpg")) && ok;
+    ok = Save(CalendarCover(QColor(250, 250, 248), QColor(190, 190, 185)), data,
+              QStringLiteral("Images/Calendar/white_cover.jpg")) && ok;
+    ok = Save(CalendarCover(QColor(32, 32, 34), QColor(120, 120, 118)), data,
+              QStringLiteral("Images/Calendar/black_cover.jpg")) && ok;
     const struct { const char* folder; double width, height; } books[] = {
         {"PhotoBook21x21", 21, 21}, {"PhotoBookA4Landscape", 29.7, 21}, {"PhotoBookA4Portrait", 21, 29.7}};
     for (const auto& book : books) {

@@ -748,9 +748,11 @@ void TFramePhotoBook::ShowProductChoices(TProductItem* product)
     }
     if (panel.FirstPanel != CustomizerPanel) {
         panel.DetachPanel();
-        panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, nullptr, nullptr, m_editor);
+        // The page has no quantity choice: the cart sets a product's quantity.
+        panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, ProductDesigner, nullptr, m_editor);
         panel.PageControl = this;
     }
+    panel.SelectedPage = std::max(0, m_editor->GetCurrentPageIndex());
     panel.FillProductCombos(product, 1);
     panel.RefillParameterCombos();
     LayoutProductChoices();
@@ -829,6 +831,9 @@ void TFramePhotoBook::ShowEditorPage(int index)
     m_zoom->UpdateZoomList(true);
     FitDesignerContent();
     RefreshTabs();
+    // The product choices follow the page shown.
+    if (ProductPanel().FirstPanel == CustomizerPanel && !CustomizerPanel->isHidden())
+        ProductPanel().SelectedPageChanged();
 }
 
 void TFramePhotoBook::UpdatePageControls()

@@ -8,6 +8,7 @@
 #include "app/core/picture_views.h"
 #include "app/core/source_menu.h"
 #include "app/core/shell_classes.h"
+#include "app/core/action_table.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
@@ -683,11 +684,11 @@ void TPhotobookWizard3::BuildBottom()
     TurnWizardOffCheckbox->SetStyle("Standard");
     SetBounds(TurnWizardOffCheckbox, QRect(kGap, y + 4, 20, 20));
     TurnWizardOffLabel = MakeLabel(BackgroundPanel, "TurnWizardOffLabel",
-                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 300, 20));
+                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 270, 20));
     TurnWizardOffLabel->installEventFilter(this);
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kGap, y, 70, 28));
-    HelpButton->hide();
     const int bw = 90;
+    // Left of Back, clear of the check box's text.
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kClientWidth - 3 * (kGap + bw) - 88, y, 80, 28));
     int x = kClientWidth - kGap - bw;
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel", QRect(x, y, bw, 28));
     ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Close window", QRect(x - 30, y, bw + 30, 28), "Bottom_Blank",
@@ -697,7 +698,7 @@ void TPhotobookWizard3::BuildBottom()
     CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Next", QRect(x, y, bw, 28), "Bottom_Blank", "Green");
     x -= bw + kGap;
     BackButton = MakeButton(BackgroundPanel, "BackButton", "Back", QRect(x, y, bw, 28));
-    for (TECButton* b : {CancelButton, ReadyButton, NextButton, CreateButton, BackButton})
+    for (TECButton* b : {CancelButton, ReadyButton, NextButton, CreateButton, BackButton, HelpButton})
         SetAnchors(b, akRight | akBottom);
     NextButton->SetDefault(true);
     CancelButton->SetCancel(true);
@@ -717,6 +718,12 @@ void TPhotobookWizard3::BuildBottom()
     TurnWizardOffCheckbox->installEventFilter(this);
     CancelButton->OnClick = [this](QObject*) { close(); };
     ReadyButton->OnClick = [this](QObject*) { SetModalResult(QDialog::Accepted); };
+    HelpButton->OnClick = [](QObject*) {
+        Guarded("TPhotobookWizard3.HelpButtonClick", [] {
+            if (TWOCApp* app = GetWOCApp())
+                app->ExecuteAction(kActHelp, QStringLiteral("42"));
+        });
+    };
 }
 
 void TPhotobookWizard3::SetTabOrder()

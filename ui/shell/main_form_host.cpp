@@ -5,11 +5,13 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/cart/document_files.h"
+#include "app/core/action_table.h"
 #include "app/core/app_services.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/order/cart_handling.h"
 #include "app/order/order_workflow.h"
+#include "editor/photobook/base_products.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/wizard/wizard_base.h"
 #include "foundation/log/log.h"
@@ -69,9 +71,18 @@ void TMainFormHost::SelectActiveItemProduct()
     Missing("SelectActiveItemProduct");
 }
 
-void TMainFormHost::OpenProductPage(int32_t, const QByteArray& key)
+void TMainFormHost::OpenProductPage(int32_t action, const QByteArray& key)
 {
-    Missing(QByteArray("OpenProductPage " + key).constData());
+    TProductItem* product = nullptr;
+    if (m_app.Products == nullptr || !m_app.Products->FindByFullId(key, product) || product == nullptr)
+        return;
+    if (product->IsPhotoBook()) {
+        // A new book of the format, in the photo book page.
+        ActiveProductInfo().InitWithNewProduct(product->GetFullId());
+        m_app.ExecuteAction(kActEditPhotobook, QString());
+        return;
+    }
+    ProductPanel().EditProduct(action, product);
 }
 
 QByteArray TMainFormHost::DocumentProductId(const QString& fileName)
