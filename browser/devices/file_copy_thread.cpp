@@ -59,11 +59,34 @@ bool TFileCopyThread::CopyFromDrive()
     // The types are the handler's checked ones (letters and digits only), so they are safe in
     // masks. No question can be asked from this thread: a taken name is always renamed, and
     // links on the drive never lead off it.
-    const QStringList masks = Info.Masks.isEmpty() ? QStringList{QStringLiteral("JPG")} : Info.Masks;
+    const QStringList types = Info.Masks.isEmpty() ? QStringList{QStringLiteral("JPG")} : Info.Masks;
     const int flags = Info.ShellFlags | kFOF_FILESONLY | kFOF_RENAMEONCOLLISION | kFOF_SKIPLINKS;
     const int operation = Info.Operation == kFO_MOVE ? kFO_MOVE : kFO_COPY;
-    return ShellTransferFolderFiles(nullptr, QString::fromUtf8(Record.DrivePath), QDir::cleanPath(Info.Target),
-                                    masks, Info.Depth, operation, flags);
+    // The masks of the source and its folders, as one shell transfer would take them; then file by
+    // file, so the progress window can tell how far the import has come and stop it between files.
+    QStringList masks;
+    SearchFolderFiles(masks, QString::fromUtf8(Record.DrivePath), CollectFolderMasks, types, Info.Depth, true, true,
+                      false);
+    QStringList files;
+    for (const QString& mask : masks) {
+        const QString clean = QDir::cleanPath(mask);
+        const QFileInfo pattern(clean);
+        if (QFileInfo(pattern.path()).isSymLink())
+            continue;
+        const QStringList names = pattern.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names)
+            if (MatchesFileMask(name, pattern.fileName()) && !QFileInfo(pattern.dir().filePath(name)).isSymLink())
+                files << pattern.dir().filePath(name);
+    }
+    const QString target = QDir::cleanPath(Info.Target);
+    bool ok = true;
+    for (int i = 0; i < files.size(); ++i) {
+        if (Cancelled)
+            return false;
+        Q_EMIT Progress(QFileInfo(files[i]).fileName(), i + 1, int(files.size()));
+        ok = RunShellFileOperation(nullptr, {files[i]}, target, operation, flags) && ok;
+    }
+    return ok && !Cancelled;
 }
 
 bool TFileCopyThread::CopyFromDevice()
@@ -101,9 +124,13 @@ TCopyThreadFactory MakeFileCopyThreadFactory()
     return [](const TFileCopyInfo& info, const TDevCheckRecord& record, QWidget* progressWindow,
               std::function<void(IFileCopyThread*)> onDone) -> std::unique_ptr<IFileCopyThread> {
         auto thread = std::make_unique<TFileCopyThread>(info, record, std::move(onDone));
-        if (progressWindow != nullptr && GetDeviceRecordKind(record) == kRecordKindDevice) {
+        const int kind = GetDeviceRecordKind(record);
+        if (progressWindow != nullptr && (kind == kRecordKindDevice || kind == kRecordKindDrive)) {
             auto* dialog = new TProgressDialog(progressWindow);
-            dialog->SetTitle(QStringLiteral("Kopieren von %1").arg(info.SourceName));
+            // A card has no camera name: the dialog names its folder.
+            const QString source = kind == kRecordKindDrive ? QDir::toNativeSeparators(QString::fromUtf8(record.DrivePath))
+                                                            : info.SourceName;
+            dialog->SetTitle(QStringLiteral("Kopieren von %1").arg(source));
             dialog->Animation = TProgressDialog::kAnimationCopyFiles;
             dialog->AutoTime = false;
             dialog->SetLine1(QStringLiteral("Kopiervorgang wird vorbereitet"));
@@ -114,7 +141,7 @@ TCopyThreadFactory MakeFileCopyThreadFactory()
                 dialog->Stop();
                 dialog->deleteLater();
             });
-            const QString from = QStringLiteral("Von \"%1\" nach \"%2\"").arg(info.SourceName, info.Target);
+            const QString from = QStringLiteral("Von \"%1\" nach \"%2\"").arg(source, info.Target);
             QPointer<TProgressDialog> shown(dialog);
             // Queued: the values reach the dialog on the main thread, in order.
             QObject::connect(raw, &TFileCopyThread::Progress, dialog,

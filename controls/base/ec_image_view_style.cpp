@@ -18,6 +18,9 @@ namespace woc {
 namespace {
 
 constexpr char kImageViewKind[] = "imageview";
+// A grid without a style of its own keeps the common thumbnail look, but its group headers take
+// the skin's standard grid style, so every picture view of the program heads its groups alike.
+constexpr char kHeaderStyleName[] = "Standard";
 constexpr int kCaptionMargin = 5;
 constexpr int kPathGrouping = 1;
 
@@ -99,13 +102,21 @@ void TECImageViewStyler::ApplyStyle()
             ApplyStyleFont(m_widget, m_style->Font);
         if (m_view)
             m_view->ApplyLook(ImageViewLookFromStyle(*m_style));
-        m_headerBorders = QMargins(m_style->BorderLeft, m_style->BorderTop, m_style->BorderRight, m_style->BorderBottom);
     }
+    const TECImageViewStyle& header = HeaderStyle();
+    m_headerBorders = QMargins(header.BorderLeft, header.BorderTop, header.BorderRight, header.BorderBottom);
     ReleaseSkinPicture(m_headerPicture);
-    if (!m_styleName.isEmpty())
-        m_headerPicture = TakeSkinPicture(m_style->HeaderImageId);
+    if (!header.HeaderImageId.isEmpty())
+        m_headerPicture = TakeSkinPicture(header.HeaderImageId);
     if (m_widget)
         m_widget->update();
+}
+
+const TECImageViewStyle& TECImageViewStyler::HeaderStyle() const
+{
+    if (!m_styleName.isEmpty())
+        return m_style ? *m_style : *GetStyleDataOrDefault<TECImageViewStyle>(kImageViewKind, m_styleName);
+    return *GetStyleDataOrDefault<TECImageViewStyle>(kImageViewKind, kHeaderStyleName);
 }
 
 bool TECImageViewStyler::WheelEvent(int wheelDelta)
@@ -118,8 +129,7 @@ bool TECImageViewStyler::WheelEvent(int wheelDelta)
 void TECImageViewStyler::PaintGroupHeader(QPainter& painter, const QRect& rect, const QByteArray& caption,
                                           int groupingCriterion)
 {
-    const TECImageViewStyle& style =
-        m_style ? *m_style : *GetStyleDataOrDefault<TECImageViewStyle>(kImageViewKind, m_styleName);
+    const TECImageViewStyle& style = HeaderStyle();
     painter.save();
     const int left = m_headerBorders.left();
     const int right = m_headerBorders.right();

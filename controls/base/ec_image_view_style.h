@@ -40,7 +40,8 @@ public:
     const QByteArray& Style() const { return m_styleName; }
     // A changed name applies the style.
     void SetStyle(const QByteArray& name);
-    // With a name the style's values go into the grid; always the header picture is reloaded.
+    // With a name the style's values go into the grid; always the header picture is reloaded
+    // (without a name the skin's standard grid style's).
     void ApplyStyle();
 
     // Scrolls the grid for the wheel delta; the event counts as handled.
@@ -53,6 +54,9 @@ public:
     void PaintGroupHeader(QPainter& painter, const QRect& rect, const QByteArray& caption, int groupingCriterion);
 
 private:
+    // The style the group headers are painted with: the grid's own, else the skin's standard one.
+    const TECImageViewStyle& HeaderStyle() const;
+
     IThumbnailLookView* m_view;
     QWidget* m_widget;
     QByteArray m_styleName;

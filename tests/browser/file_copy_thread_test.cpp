@@ -267,15 +267,27 @@ TEST_F(FileCopyThreadTest, TheHandlersFactoryStartsTheThreadAndReportsItsEnd)
     record.DrivePath = Card("DCIM").toUtf8();
     bool ended = false;
     bool result = false;
+    // A card's import shows its progress too, named by the card's folder, one step per picture.
+    // The end handler comes after the pictures' values have reached the dialog and before it goes.
+    QWidget window;
+    QString last;
     std::unique_ptr<IFileCopyThread> thread =
-        MakeFileCopyThreadFactory()(info, record, nullptr, [&](IFileCopyThread* done) {
+        MakeFileCopyThreadFactory()(info, record, &window, [&](IFileCopyThread* done) {
             ended = true;
             result = done->GetResult();
+            if (const TProgressDialog* shown = window.findChild<TProgressDialog*>())
+                last = QStringLiteral("%1 %2/%3").arg(shown->Line(1)).arg(shown->Position).arg(shown->Total);
         });
     ASSERT_NE(thread, nullptr);
+    QPointer<TProgressDialog> dialog = window.findChild<TProgressDialog*>();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(dialog->windowTitle(), "Kopieren von " + QDir::toNativeSeparators(Card("DCIM")));
     ASSERT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
     EXPECT_TRUE(result);
     EXPECT_EQ(Names(Target()), (QStringList{"IMG_0001 - Copy.JPG", "IMG_0001.JPG"}));
+    EXPECT_EQ(last, "IMG_0001.JPG 2/2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()) << "the dialog goes with the end of the import";
 }
 
 } // namespace

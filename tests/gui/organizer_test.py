@@ -6,7 +6,8 @@ after the start the organizer is opened from the navigation bar, the photos are 
 into the picture view, Ctrl+A) and "Add to print order" is pressed as the first thing after the start:
 the prints page then counts the three prints in its price line. Back in the organizer the folder
 tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
-refreshes the tree; the three photos, dragged from the picture view onto the new folder, move there.
+refreshes the tree; the last photo, dragged onto the first in the picture view, takes its place there;
+the three photos, dragged from the picture view onto the new folder, move there.
 In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, then Del, whose question is
 answered Yes: the photos go to the user's trash (made where the desktop's rules put
 it, never in the program's folder), and the status counts the photos left.
@@ -174,6 +175,34 @@ def run(args, work):
         # The three photos dragged from the picture view onto the new folder move there.
         click(*centre(tree_node(client, "Holiday")))
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos before the drag", process)
+
+        # The last photo, dragged onto the first, takes its place in the picture view (no grouping
+        # orders them); while the drag rests there the marker shows where it lands.
+        def shown_order():
+            return [os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"]]
+        h.wait_until(lambda: shown_order() == list(PHOTOS), 30, "the photos by name (%s)" % shown_order(), process)
+        cells = client.find("ImageViewer")["cells"]
+        click(*centre(cells[2]))
+        h.wait_until(lambda: [c["selected"] for c in client.find("ImageViewer")["cells"]] == [False, False, True], 30,
+                     "the last photo alone selected", process)
+        start, end = centre(cells[2]), centre(cells[0])
+        xdotool("mousemove", "--sync", *start)
+        xdotool("mousedown", "1")
+        for i in range(1, 17):
+            xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * i // 16,
+                    start[1] + (end[1] - start[1]) * i // 16)
+        try:
+            h.wait_until(lambda: client.find("ImageViewer")["cells"][0]["dropTarget"], 30,
+                         "the drop marker on the first photo", process)
+        finally:
+            xdotool("mouseup", "1")
+        expected = [PHOTOS[2], PHOTOS[0], PHOTOS[1]]
+        h.wait_until(lambda: shown_order() == expected, 30, "the order %s (it is %s)" % (expected, shown_order()),
+                     process)
+        check(not any(c["dropTarget"] for c in client.find("ImageViewer")["cells"]), "the drop marker stayed")
+        check(sorted(os.listdir(photos)) == sorted(PHOTOS + ("Album", "Outside")), "the folder changed: %s"
+              % os.listdir(photos))
+
         click_into(client, click, "ImageViewer", 20, 20)
         key("ctrl+a")
         # The keys reach a busy program later than the socket's next question.

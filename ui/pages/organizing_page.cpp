@@ -345,6 +345,9 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
                                | dbStartIDataObject);
         view->SetKeywordsNeeded(true);
         view->SortedDragDropObjects = true;
+        // Pictures dragged inside the view are rearranged there, while no grouping orders them.
+        view->FreePlacing = true;
+        view->FreePlacingWanted = true;
         view->OnSelectionChanged = [this](TImageView*) {
             Guarded("TFrameOrganizing.ImageViewerSelectionChanged", [this] { ImageViewerSelectionChanged(); });
         };

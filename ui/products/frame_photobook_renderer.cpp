@@ -6,6 +6,7 @@
 
 #include "ui/products/frame_photobook.h"
 
+#include "app/cart/document_files.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/form_config.h"
@@ -123,8 +124,11 @@ void TFramePhotoBook::StartSlideShowRenderer()
         const QString dataFolder = ExpandPathMacros(QStringLiteral("{Data}"));
         if (dataFolder != QLatin1String("{Data}"))
             arguments << QStringLiteral("--data") << LocalPath(dataFolder);
-        // Pictures lying beside the saved show are named there without a folder.
-        arguments << QStringLiteral("--show") << QFileInfo(show->SavedFileName).absolutePath();
+        // The saved show names its pictures without a folder: they lie in its pictures folder
+        // ("<show>-files" beside it), where the save put them.
+        arguments << QStringLiteral("--show")
+                  << QFileInfo(GetDocumentFilesFolder(QFileInfo(show->SavedFileName).absoluteFilePath(), false))
+                         .absoluteFilePath();
         m_rendererProcess->setArguments(arguments);
         m_rendererProcess->setWorkingDirectory(folder);
         m_rendererProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);

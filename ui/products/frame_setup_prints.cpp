@@ -129,10 +129,11 @@ QStringList FolderImageFiles(const QString& folder, const QString& formatSet)
     return files;
 }
 
-// The imported pictures' view: it takes the picture list handed over by other programs.
-class TImportImageView : public TImageViewEx, public IExternalPictureView {
+// The imported pictures' view: it takes the picture list handed over by other programs. Styled
+// like the page's other picture view, so its group headers look the same.
+class TImportImageView : public TECImageView, public IExternalPictureView {
 public:
-    using TImageViewEx::TImageViewEx;
+    using TECImageView::TECImageView;
     QStringList SelectedPictureFiles() const override { return const_cast<TImportImageView*>(this)->GetFileNames(false); }
     void SetPictureFiles(const QStringList& files) override { AddImageFiles(files, false, false); }
     void Regroup() override
