@@ -88,6 +88,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,180 +127,277 @@ void InstallEndSignals(QObject* owner)
     sigaction(SIGINT, &action, nullptr);
 }
 
-int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
+using namespace woc;
+
+// Each step below puts one part of the program in place when it is made and takes it out again
+// when it goes, so the steps end in the reverse order of their start, with no list of undo calls
+// to keep in step with the list of installs.
+
+// The Debug.cfg switches, read once for the run, and the GUI tests' socket when they ask for it:
+// open from the start on, so a test sees the windows of the start-up too.
+std::unique_ptr<TGuiTestServer> ReadDebugSwitches()
 {
-    using namespace woc;
-    // The GUI tests' socket, only with its Debug.cfg switch; open from the start on, so a test
-    // sees the windows of the start-up too.
     LoadDebugConfig();
     // Whether the previews may draw in 3D, once for the whole run.
     Init3DPresence();
-    std::unique_ptr<TGuiTestServer> guiTests;
-    if (IsGuiTestSocketEnabled())
-        guiTests = StartGuiTestServer();
-    // The styles the design files describe, and the prompt for their errors; the start-up
-    // reads the design once the settings are known.
-    TStyleRegistry styles;
-    RegisterStyleKinds(styles);
-    SetStyleRegistry(&styles);
-    TDesignErrorPrompt designErrors;
-    SetDesignErrorReporter(&designErrors);
-    // The stored form layouts the design reload reads, applied to pages, dialogs and frames as
-    // they are built.
-    TFormLayoutList formLayouts;
-    SetFormLayoutList(&formLayouts);
-    SetFormLayoutApplier(ApplyStoredFormLayout);
-    // The pages, dialogs and frames of the application core align their controls through the
-    // property "Align"; the form geometry acts on it everywhere.
-    TAlignWatch alignWatch;
-    // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint show in the
-    // program's hint window.
-    InstallHintWindow(&qapp);
-    // Missing or empty skin pictures are told through the dialog service; the control draws
-    // without the picture.
-    SetResourceWarningHandler([](const QString& text) {
-        if (TWOCApp* app = GetWOCApp())
-            app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
-        else
-            LogWide(text);
-    });
-    TECResourceManager& resources = GetResourceManager();
-    // A lab design that cannot be read gives way to the program's own plain look.
-    SetBuiltInDesign(kBuiltInDesign);
-    resources.SetDesignMode(false);
-    resources.ResolveRoots();
+    return IsGuiTestSocketEnabled() ? StartGuiTestServer() : nullptr;
+}
 
-    // Order pictures cut out of photos, and the photo book's cover thumbnail, draw through the
-    // render engine.
-    InstallPictureExtractor();
-    // The error layer's report window for drawing failures.
-    InstallGDIErrorInfoForm();
-    SetCoverThumbnailRenderer([](TPageDef* page, int width, int height) {
-        float work = 0;
-        return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
-    });
-    // The order protocols and order files prepare their pictures through the model.
-    TModelPicturePreparer picturePreparer;
-    SetPicturePreparer(&picturePreparer);
-    // The catalogue reads its product pages through the page model.
-    InstallModelCataloguePages();
-    // The protocols register their classes before the order interface asks for one.
-    InitializeWIPEUnit();
-    RegisterXTCIClasses();
-    // The cart's managed item classes (the image DVD) before the first cart is read or made.
-    RegisterBuiltInManagedCartItemClasses();
+// The look: the styles the design files describe and the prompt for their errors (the start-up
+// reads the design once the settings are known), the stored form layouts applied to pages,
+// dialogs and frames as they are built, the property "Align" acting everywhere, the program's
+// hint window, missing skin pictures told through the dialog service, and the program's own plain
+// look where a lab design cannot be read.
+class TLookStep {
+public:
+    explicit TLookStep(QApplication& qapp)
+    {
+        RegisterStyleKinds(m_styles);
+        SetStyleRegistry(&m_styles);
+        SetDesignErrorReporter(&m_designErrors);
+        SetFormLayoutList(&m_formLayouts);
+        SetFormLayoutApplier(ApplyStoredFormLayout);
+        m_alignWatch.emplace();
+        // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint.
+        InstallHintWindow(&qapp);
+        // The control draws without the missing picture.
+        SetResourceWarningHandler([](const QString& text) {
+            if (TWOCApp* app = GetWOCApp())
+                app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
+            else
+                LogWide(text);
+        });
+        SetBuiltInDesign(kBuiltInDesign);
+        GetResourceManager().SetDesignMode(false);
+        GetResourceManager().ResolveRoots();
+    }
+    ~TLookStep()
+    {
+        SetResourceWarningHandler({});
+        SetFormLayoutApplier({});
+        SetFormLayoutList(nullptr);
+        SetDesignErrorReporter(nullptr);
+        SetStyleRegistry(nullptr);
+    }
+    TLookStep(const TLookStep&) = delete;
+    TLookStep& operator=(const TLookStep&) = delete;
 
-    TWOCApp app;
-    TAppServices services(app);
-    app.Services = &services;
-    // Cart handling, the product check before an add, the order total and the connection check
-    // through the services.
-    InstallCartServices(app, services);
-    // The product limit, the static price page and the design actions' active product.
-    InstallProductServices(app, services);
-    // Designed products are saved where the user chooses in the platform's file dialog.
-    InstallProductSaveFileDialog();
-    // Every page viewer (the prices page, the main window's pages) shows real XNF pages.
-    InstallXNFViewerMaker(&app);
-    // The order file names the store of the order workflow's store location.
-    SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
-    // The online update: its controller is made on first use, after the settings are read.
-    TUpdateSetup update(app, GetExeFolder());
-    update.Install(services);
-    update.InstallGetter();
+private:
+    TStyleRegistry m_styles;
+    TDesignErrorPrompt m_designErrors;
+    TFormLayoutList m_formLayouts;
+    std::optional<TAlignWatch> m_alignWatch;
+};
 
-    // The Merlo login sends the application's order through the order workflow.
-    TMerloAppOrderHost merloHost(app);
-    // The order interface and its protocol read the application's settings list.
-    const TSettingsListSource appSettings(app.Settings);
-    // ... and the application's state it names to the lab through the host.
-    TAppProtocolHost protocolHost(app);
+// The model's part: order pictures cut out of photos and the photo book's cover thumbnail drawn
+// through the render engine, the error layer's report window for drawing failures, the pictures of
+// the order protocols and order files prepared through the model, the catalogue's product pages
+// read through the page model, the protocols' classes registered before the order interface asks
+// for one, and the cart's managed item classes (the image DVD) before the first cart is read.
+class TModelStep {
+public:
+    TModelStep()
+    {
+        InstallPictureExtractor();
+        InstallGDIErrorInfoForm();
+        SetCoverThumbnailRenderer([](TPageDef* page, int width, int height) {
+            float work = 0;
+            return RenderToBitmap(page, width, height, false, 0, true, GetSharedRenderInfo(0), work);
+        });
+        SetPicturePreparer(&m_picturePreparer);
+        InstallModelCataloguePages();
+        InitializeWIPEUnit();
+        RegisterXTCIClasses();
+        RegisterBuiltInManagedCartItemClasses();
+    }
+    ~TModelStep()
+    {
+        SetCoverThumbnailRenderer({});
+        SetPicturePreparer(nullptr);
+        FinalizeWIPEUnit();
+        QuillmarFree();
+    }
+    TModelStep(const TModelStep&) = delete;
+    TModelStep& operator=(const TModelStep&) = delete;
 
-    TStartupParts parts;
-    // The one disc recorder: order discs go into ISO images while no writer is found.
-    app.GetDiscRecorder = []() -> IDiscRecorderState* { return GetDiscRecorder(); };
-    parts.FreeDiscRecorder = [] { FreeDiscRecorder(); };
-    // The shell's pages (XNF and HTML pages, in-house production, selling terms), its dialogs and
-    // its progress window.
+private:
+    TModelPicturePreparer m_picturePreparer;
+};
+
+// The application services: cart handling, the product check before an add, the order total and
+// the connection check; the product limit, the static price page and the design actions' active
+// product; designed products saved where the user chooses in the platform's file dialog.
+class TServicesStep {
+public:
+    explicit TServicesStep(TWOCApp& app) : m_app(app), m_services(app)
+    {
+        app.Services = &m_services;
+        InstallCartServices(app, m_services);
+        InstallProductServices(app, m_services);
+        InstallProductSaveFileDialog();
+    }
+    ~TServicesStep()
+    {
+        UninstallProductServices(m_services);
+        UninstallCartServices(m_app, m_services);
+        m_app.Services = nullptr;
+    }
+    TServicesStep(const TServicesStep&) = delete;
+    TServicesStep& operator=(const TServicesStep&) = delete;
+
+    TAppServices& Services() { return m_services; }
+
+private:
+    TWOCApp& m_app;
+    TAppServices m_services;
+};
+
+// The order side: the order file names the store of the order workflow's store location; the
+// Merlo login sends the application's order through the order workflow; the order interface and
+// its protocol read the application's settings list and name its state to the lab through the
+// host.
+class TOrderStep {
+public:
+    explicit TOrderStep(TWOCApp& app) : m_app(app), m_merloHost(app), m_settings(app.Settings), m_protocolHost(app)
+    {
+        SetOrderXMLStoreBranchSource(CurrentStoreExternalBranchID);
+    }
+    ~TOrderStep() { SetOrderXMLStoreBranchSource({}); }
+    TOrderStep(const TOrderStep&) = delete;
+    TOrderStep& operator=(const TOrderStep&) = delete;
+
+    // The start-up's maker of the order interface for the protocol it reads from the settings.
+    void Install(TStartupParts& parts, TUpdateSetup& update)
+    {
+        parts.MakeOrderInterface = [this, &update](TWOCApp&, uint8_t protocol, int32_t days, const QByteArray& locale,
+                                                   const QByteArray& languageCode) -> std::unique_ptr<IOrderInterface> {
+            TWOCOrderInterface::THooks hooks;
+            hooks.CanPlaceOrder = update.CanPlaceOrderHook();
+            hooks.Settings = &m_settings;
+            hooks.Host = &m_protocolHost;
+            // A store installation asks the order data for its store.
+            hooks.ClearCDOrderMark = [] { SetOrderConfirmationMark(false); };
+            hooks.HasStoreLocations = [&app = m_app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
+            auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, GetResourceManager(),
+                                                               std::move(hooks));
+            InstallMerloOrderHost(orders->Protocol(), &m_merloHost);
+            return orders;
+        };
+        // The order workflow asks whether the order interface runs a product update now.
+        parts.IsProductUpdateRunning = [&app = m_app] {
+            const auto* orders = dynamic_cast<const TWOCOrderInterface*>(app.OrderInterface.get());
+            return orders != nullptr && orders->ProductUpdateBusy();
+        };
+        // The one disc recorder: order discs go into ISO images while no writer is found.
+        m_app.GetDiscRecorder = []() -> IDiscRecorderState* { return GetDiscRecorder(); };
+        parts.FreeDiscRecorder = [] { FreeDiscRecorder(); };
+    }
+
+private:
+    TWOCApp& m_app;
+    TMerloAppOrderHost m_merloHost;
+    const TSettingsListSource m_settings;
+    TAppProtocolHost m_protocolHost;
+};
+
+// The picture views: every page viewer shows real XNF pages; the folder tree server and the
+// picture views' services, the tree's remembered folder stored at the end; pictures handed over on
+// the command line make the bound folder tree read its folders again; the folder tree's import
+// command hands its device or volume to the device handler, and the attached cameras and scanners
+// show in the computer's "Scanners and Cameras" folder.
+class TViewStep {
+public:
+    explicit TViewStep(TWOCApp& app) : m_app(app)
+    {
+        InstallXNFViewerMaker(&app);
+        app.ViewServices = &m_viewServices;
+        SetCommandLineHost({{}, {}, [&app] {
+                                auto* server = dynamic_cast<TTreeViewServer*>(app.TreeViewServer);
+                                if (server == nullptr)
+                                    return;
+                                if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
+                                    tree->RefreshFolders();
+                            }});
+        InstallFolderTreeImport(app);
+        InstallScannersAndCamerasFolder();
+    }
+    ~TViewStep()
+    {
+        SetCommandLineHost({});
+        TWOCShellTreeView::IsImportDevice = {};
+        TWOCShellTreeView::ImportPictures = {};
+        RemoveScannersAndCamerasFolder();
+        m_app.ViewServices = nullptr;
+        InstallXNFViewerMaker(nullptr);
+    }
+    TViewStep(const TViewStep&) = delete;
+    TViewStep& operator=(const TViewStep&) = delete;
+
+    void Install(TStartupParts& parts)
+    {
+        parts.StoreTreeViewPath = [this](TWOCApp& owner) { StoreTreeViewPath(owner, m_viewServices); };
+    }
+
+private:
+    TWOCApp& m_app;
+    TAppViewServices m_viewServices;
+};
+
+// The windows the start-up makes: the shell's pages (XNF and HTML pages, in-house production,
+// selling terms), dialogs and progress window; the product pages (prints set-up, photo book) and
+// windows (picture preview, auto-save question, slide show bar); home printing of a saved photo
+// book; the main window and the lab's start picture, which frees itself once the start is done.
+void InstallWindows(TWOCApp& app, TStartupParts& parts)
+{
     InstallShellPages();
-    // The product pages: the prints set-up page and the photo book page.
     InstallProductPages();
-    // The picture preview, the auto-save question and the slide show's control bar.
     InstallProductWindows();
-    // Home printing of a saved photo book through the installed printers.
     app.MakeDirectPrintDialog = [] { return MakeDirectPrintDialog(); };
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* {
         // Folder trees made from now on refuse selections until their page binds them.
         TWOCShellTreeView::BlockSelectionOnCreate = ReadBoolSetting(owner.Settings, "block_treeview_oncreate", false);
         return new TMainForm(owner);
     };
-    // The folder tree server and the picture views' services; the tree's remembered folder is
-    // stored at the end.
-    TAppViewServices viewServices;
-    app.ViewServices = &viewServices;
-    parts.StoreTreeViewPath = [&viewServices](TWOCApp& owner) { StoreTreeViewPath(owner, viewServices); };
-    // Pictures handed over on the command line: the bound folder tree reads its folders again.
-    SetCommandLineHost({{}, {}, [&app] {
-                            auto* server = dynamic_cast<TTreeViewServer*>(app.TreeViewServer);
-                            if (server == nullptr)
-                                return;
-                            if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
-                                tree->RefreshFolders();
-                        }});
-    // The organizer's data module: action 48 opens the organizer (or the lab's own manager); it
-    // goes at the end once the pages that reach it are gone.
+    parts.MakeSplash = []() -> QWidget* { return new TSplashForm(); };
+}
+
+// The organizer's data module: action 48 opens the organizer (or the lab's own manager); it goes
+// at the end once the pages that reach it are gone. Action 70 names the active image view by its
+// number in the live registry.
+void InstallOrganizer(TWOCApp& app, TAppServices& services, TStartupParts& parts)
+{
     CreateApplicationOrganizer(app);
     services.Hooks.StartOrganizing = [] {
         if (TCtxOrganizing* organizer = GetCtxOrganizing())
             organizer->OpenOrganizer();
     };
     parts.FreeOrganizer = [] { FreeCtxOrganizing(); };
-    // Action 70 names the active image view by its number in the live registry.
     services.Hooks.CurrentImageViewNumber = [&app] {
         auto* view = dynamic_cast<QObject*>(app.ActiveImageView);
         return view != nullptr ? RegisterLiveObject(view) : 0;
     };
-    // The lab's start picture with the step line; it frees itself once the start is done.
-    parts.MakeSplash = []() -> QWidget* { return new TSplashForm(); };
-    parts.MakeOrderInterface = [&app, &resources, &update, &merloHost, &appSettings, &protocolHost](TWOCApp&, uint8_t protocol, int32_t days,
-                                                                 const QByteArray& locale, const QByteArray& languageCode)
-        -> std::unique_ptr<IOrderInterface> {
-        TWOCOrderInterface::THooks hooks;
-        hooks.CanPlaceOrder = update.CanPlaceOrderHook();
-        hooks.Settings = &appSettings;
-        hooks.Host = &protocolHost;
-        // A store installation asks the order data for its store.
-        hooks.ClearCDOrderMark = [] { SetOrderConfirmationMark(false); };
-        hooks.HasStoreLocations = [&app] { return app.OrderWorkflow && app.OrderWorkflow->IsStoreInstallation; };
-        auto orders = std::make_unique<TWOCOrderInterface>(protocol, days, locale, languageCode, resources, std::move(hooks));
-        InstallMerloOrderHost(orders->Protocol(), &merloHost);
-        return orders;
-    };
-    update.Install(parts);
-    // The desktop's associations of the program's documents name this program file.
-    const QString programFile = GetExeFileName();
+}
+
+// The desktop's associations of the program's documents name this program file; the device
+// detector's hand-off (only with usedevcheck "true") opens the import on arrivals.
+void InstallDesktop(TWOCApp& app, TStartupParts& parts, const QString& programFile)
+{
     parts.HandleExtAssocSwitch = [programFile](const QStringList& args) {
         return HandleExtAssocSwitch(args, programFile);
     };
     parts.AreFileAssociationsSet = [programFile] { return AreFileAssociationsSet(programFile); };
     parts.RegisterFileAssociations = [programFile] { RegisterFileAssociations(programFile); };
-    // The order workflow asks whether the order interface runs a product update now.
-    parts.IsProductUpdateRunning = [&app] {
-        const auto* orders = dynamic_cast<const TWOCOrderInterface*>(app.OrderInterface.get());
-        return orders != nullptr && orders->ProductUpdateBusy();
-    };
-    // Debug mode: the run-time form designer sees the application's keys and clicks.
-    parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
-    // The device detector's hand-off (only with usedevcheck "true"): arrivals open the import.
     parts.StartDeviceCheck = [&app] { StartDeviceCheck(app); };
-    // The folder tree's import command hands its device or volume to the same handler; the
-    // attached cameras and scanners show in the computer's "Scanners and Cameras" folder.
-    InstallFolderTreeImport(app);
-    InstallScannersAndCamerasFolder();
-    // The picture editing dialog of the editing engine.
+}
+
+// Editing: the picture editing dialog of the editing engine, the photo browser's pictures edited
+// in their files; in debug mode the run-time form designer sees the application's keys and
+// clicks; the layout cache draws through the image servers, so it is emptied and its thread
+// stopped first at the end.
+void InstallEditing(TStartupParts& parts)
+{
     parts.RegisterEditDialog = [](TBaseImageEdit* engine) {
         RegisterEditPictureDialog(engine);
-        // The photo browser's pictures are edited in their files.
         TPhotoDefAccess access = PhotoDefAccess();
         access.ImageInfoFileName = [](TImageInfo* info) {
             const auto* image = info != nullptr ? dynamic_cast<const TAbstractFileImage*>(info->GetImageData()) : nullptr;
@@ -307,50 +405,60 @@ int RunApplication(woc::TWOCApplication& qapp, const QStringList& arguments)
         };
         SetPhotoDefAccess(std::move(access));
     };
-    // The layout cache draws through the image servers: it is emptied and its thread stopped
-    // first at the end.
+    parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
     parts.ClearEditorCaches = [] { FreeLayoutCache(); };
+}
+
+// The start-up fills the application object and the message loop runs while the main window is
+// up (a request to end during the start-up ends the program once the start-up is done); then the
+// windows and threads are taken apart, and no worker asks the customer anything more.
+int RunStartup(QApplication& qapp, TWOCApp& app, TStartupParts parts, const QStringList& arguments,
+               const QString& programFile, TUpdateSetup& update)
+{
+    TAppStartup startup(app, GetResourceManager(), std::move(parts), arguments, programFile);
     int exitCode = 0;
-    {
-        TAppStartup startup(app, resources, std::move(parts), arguments, programFile);
-        try {
-            // A request to end during the start-up ends the program once the start-up is done.
-            if (startup.Run() == TStartupOutcome::Run)
-                exitCode = g_endRequested ? 0 : qapp.exec();
-            else
-                exitCode = startup.ExitCode();
-        } catch (const std::exception& e) {
-            LogMessage(QByteArray("The start failed: ") + e.what());
-            std::fprintf(stderr, "photoorder: %s\n", e.what());
-            exitCode = 1;
-        }
-        // From here on the windows and threads are taken apart: no worker asks the customer more.
-        MarkProgramEnding();
-        update.Finish();
-        startup.Shutdown();
-        // The image and directory servers' threads end with the objects that used them.
-        FreeServers();
+    try {
+        if (startup.Run() == TStartupOutcome::Run)
+            exitCode = g_endRequested ? 0 : qapp.exec();
+        else
+            exitCode = startup.ExitCode();
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("The start failed: ") + e.what());
+        std::fprintf(stderr, "photoorder: %s\n", e.what());
+        exitCode = 1;
     }
-    SetCommandLineHost({});
-    TWOCShellTreeView::IsImportDevice = {};
-    TWOCShellTreeView::ImportPictures = {};
-    RemoveScannersAndCamerasFolder();
-    app.ViewServices = nullptr;
-    SetOrderXMLStoreBranchSource({});
-    InstallXNFViewerMaker(nullptr);
-    UninstallProductServices(services);
-    UninstallCartServices(app, services);
-    app.Services = nullptr;
-    SetCoverThumbnailRenderer({});
-    SetPicturePreparer(nullptr);
-    FinalizeWIPEUnit();
-    QuillmarFree();
-    SetResourceWarningHandler({});
-    SetFormLayoutApplier({});
-    SetFormLayoutList(nullptr);
-    SetDesignErrorReporter(nullptr);
-    SetStyleRegistry(nullptr);
+    MarkProgramEnding();
+    update.Finish();
+    startup.Shutdown();
+    // The image and directory servers' threads end with the objects that used them.
+    FreeServers();
     return exitCode;
+}
+
+int RunApplication(TWOCApplication& qapp, const QStringList& arguments)
+{
+    const std::unique_ptr<TGuiTestServer> guiTests = ReadDebugSwitches();
+    TWOCApp app;
+    const TLookStep look(qapp);
+    const TModelStep model;
+    TServicesStep services(app);
+    // The online update: its controller is made on first use, after the settings are read.
+    TUpdateSetup update(app, GetExeFolder());
+    update.Install(services.Services());
+    update.InstallGetter();
+    TOrderStep orders(app);
+    TViewStep views(app);
+
+    TStartupParts parts;
+    InstallWindows(app, parts);
+    InstallOrganizer(app, services.Services(), parts);
+    orders.Install(parts, update);
+    views.Install(parts);
+    update.Install(parts);
+    const QString programFile = GetExeFileName();
+    InstallDesktop(app, parts, programFile);
+    InstallEditing(parts);
+    return RunStartup(qapp, app, std::move(parts), arguments, programFile, update);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
@@ -42,12 +43,6 @@ namespace woc {
 namespace {
 
 constexpr char kSaveTag[] = "Base_Cart.TCart.Save";
-
-int32_t IntSetting(const QByteArray& key, int32_t def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadIntSetting(app->Settings, key, def) : def;
-}
 
 int ShowDialog(const QString& text, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons, uint8_t layout = mlLeft)
 {
@@ -698,7 +693,7 @@ bool TCart::FinishLoad(TLoadTally& tally, QString& message)
 {
     bool result = true;
     Changed = true;
-    if (IntSetting("notify_incomplete_item_load", 1) == 1 && tally.Incomplete > 0) {
+    if (AppIntSetting("notify_incomplete_item_load", 1) == 1 && tally.Incomplete > 0) {
         result = false;
         message = LanguageTextOrKey("There is an incomplete order found in your shopping cart. Please review the products "
                                     "you have chosen.");

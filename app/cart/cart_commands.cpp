@@ -4,6 +4,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/catalogue/product_lists.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
@@ -88,12 +89,6 @@ QString CartFilter(bool withAlternative)
     return LanguageTextOrKey("Vantilo shopping cart") + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
-int32_t IntSetting(const QByteArray& key, int32_t def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadIntSetting(app->Settings, key, def) : def;
-}
-
 // The picture folder name the file stores when it is a cart file; false for any other file.
 bool ReadCartFrame(const QString& fileName, QString& pictureFolderName)
 {
@@ -154,8 +149,8 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
         if (cart)
             cart->Clear();
         cart.reset();
-        auto fresh = std::make_unique<TCart>(nullptr, uint8_t(IntSetting("cart_handling_mode", 1)),
-                                             uint8_t(IntSetting("cart_support_compound_orders", 0)), false);
+        auto fresh = std::make_unique<TCart>(nullptr, uint8_t(AppIntSetting("cart_handling_mode", 1)),
+                                             uint8_t(AppIntSetting("cart_support_compound_orders", 0)), false);
         if (app && app->Products)
             fresh->SetFixedItemList(CreateFixedItemList(*app->Products, nullptr));
         cart = TOwnedPtr<TCart>(fresh.release(), [](TCart* c) { delete c; });

@@ -5,6 +5,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/xchg.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
@@ -32,12 +33,6 @@ TProductSaveDialog& SaveDialog()
 {
     static TProductSaveDialog dialog;
     return dialog;
-}
-
-int32_t IntSetting(const QByteArray& key, int32_t def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadIntSetting(app->Settings, key, def) : def;
 }
 
 // The folder's canonical path with a trailing '/'; empty when it does not exist.
@@ -153,15 +148,15 @@ bool TCartItemData::IsAreaTransferredWhole(const TAreaDef& area)
 
 bool TCartItemData::CheckAddToCartThreshold(bool revalidate)
 {
-    const int32_t message = IntSetting("add_item_to_cart_message_threshold", 0);
-    const int32_t blocking = IntSetting("add_item_to_cart_blocking_threshold", 1);
+    const int32_t message = AppIntSetting("add_item_to_cart_message_threshold", 0);
+    const int32_t blocking = AppIntSetting("add_item_to_cart_blocking_threshold", 1);
     return EvaluateErrors(revalidate, blocking, true, message);
 }
 
 bool TCartItemData::CheckOrderThreshold(QString& text, bool revalidate)
 {
-    const int32_t message = IntSetting("order_item_message_threshold", 0);
-    const int32_t blocking = IntSetting("order_item_blocking_threshold", 1);
+    const int32_t message = AppIntSetting("order_item_message_threshold", 0);
+    const int32_t blocking = AppIntSetting("order_item_blocking_threshold", 1);
     const bool result = EvaluateErrors(revalidate, blocking, false, message);
     text = QStringLiteral("<b>%1</b><br/>%2<br/>").arg(TopGroupDisplayName(), Errors->GetHtmlList());
     return result;

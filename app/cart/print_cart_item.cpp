@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_doc.h"
@@ -29,12 +30,6 @@ const TSettingsList* AppSettings()
 {
     const TWOCApp* app = GetWOCApp();
     return app ? &app->Settings : nullptr;
-}
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TSettingsList* settings = AppSettings();
-    return settings ? ReadBoolSetting(*settings, key, def) : def;
 }
 
 // A Boolean attribute of a cart node: "-1"/"1"/"0" or "true"/"false" in any case; the default
@@ -289,8 +284,8 @@ void TPrintCartItemData::AutoSelectFitting()
         bordersAllowed = Product->FitInSupport;
         cutAllowed = Product->FillInSupport;
     } else {
-        bordersAllowed = BoolSetting("printfitting_addborders_enabled", false);
-        cutAllowed = BoolSetting("printfitting_cut_enabled", true);
+        bordersAllowed = AppBoolSetting("printfitting_addborders_enabled", false);
+        cutAllowed = AppBoolSetting("printfitting_cut_enabled", true);
     }
     const bool widthRange = Product->GetMaxWidthMM() != 0;
     if (widthRange && (FittingMode == pfoAddBorders || FittingMode == pfoCut)) {

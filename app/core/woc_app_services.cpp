@@ -1,6 +1,6 @@
 // The application object's small services for pages and editors.
 
-#include "app/core/direct_print.h"
+#include "app/core/direct_print_port.h"
 #include "app/core/woc_app.h"
 #include "foundation/resources/ec_resource_manager.h"
 

@@ -1,7 +1,7 @@
 #include "browser/devices/camera_folder.h"
 
 #include "browser/devices/device_change.h"
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 #include "foundation/files/shell_item_list.h"
 
 #include <QElapsedTimer>

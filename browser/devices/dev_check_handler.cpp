@@ -4,7 +4,7 @@
 #include "app/core/woc_app.h"
 #include "browser/devices/device_change.h"
 #include "browser/devices/file_copy_thread.h"
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 #include "browser/folders/folder_tree.h"
 #include "foundation/net/local_frames.h"
 #include "foundation/log/log.h"

@@ -1,6 +1,6 @@
 #include "browser/devices/device_change.h"
 
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 
 #include <QStringList>
 

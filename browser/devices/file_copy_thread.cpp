@@ -1,6 +1,6 @@
 #include "browser/devices/file_copy_thread.h"
 
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 #include "browser/devices/progress_dialog.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"

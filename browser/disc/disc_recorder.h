@@ -11,7 +11,7 @@
 // a time. Its outcome reaches widgets through the Finished, Progress, Status, EraseFinished and
 // MediumChanged signals (queued to them).
 
-#include "app/core/disc_recorder.h"
+#include "app/core/disc_recorder_port.h"
 #include "browser/disc/disc_burner.h"
 #include "browser/devices/device_change.h"
 

@@ -12,6 +12,7 @@
 #include "imaging/server/abstract_image.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_clustering.h"
+#include "model/elements/model_helpers.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -59,17 +60,11 @@ QString FormatWideCaption(const char* key, const TVarRecArray& args)
     }
 }
 
-// Half to even, as every rounding of the program.
-int64_t RoundEven(double value)
-{
-    return static_cast<int64_t>(std::nearbyint(value));
-}
-
 // Milliseconds: dates "equal within one millisecond" compare equal, and the order stays a
 // strict weak one.
 int64_t DateMillis(double days)
 {
-    return RoundEven(days * 86400000.0);
+    return Round64(days * 86400000.0);
 }
 
 int Sign(int64_t value)
@@ -208,7 +203,7 @@ QByteArray AspectRatioCaption(int64_t width, int64_t height)
     int64_t bestN = 1;
     int bestI = 1;
     for (int i = 1; i <= 9; ++i) {
-        const int64_t n = RoundEven(l * i / s);
+        const int64_t n = Round64(l * i / s);
         const double d = std::fabs(static_cast<double>(n) / i - l / s);
         if (d < best) {
             best = d;
@@ -253,7 +248,7 @@ QByteArray FileSizeRangeCaption(const std::vector<int64_t>& sizes)
     const auto [lo, hi] = std::minmax_element(sizes.begin(), sizes.end());
     const int64_t minimum = *lo;
     const int64_t maximum = *hi;
-    const auto kb = [](int64_t bytes) { return RoundEven(static_cast<double>(bytes) / 1024.0); };
+    const auto kb = [](int64_t bytes) { return Round64(static_cast<double>(bytes) / 1024.0); };
     if (maximum >= 1024 && minimum >= 1024) {
         if (kb(minimum) == kb(maximum))
             return FormatCaption("%d KB", {kb(maximum)});

@@ -10,7 +10,7 @@
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_panel.h"
-#include "imaging/editor/ec_slider.h"
+#include "imaging/editor/ec_slider_port.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"

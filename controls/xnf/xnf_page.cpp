@@ -197,34 +197,33 @@ void TXNFPage::BuildChildren(const TXMLNode& element, QWidget* parent, TTableCre
     }
 }
 
-QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreator* currentTable,
-                                std::unique_ptr<TTableCreator>& ownTable, QWidget*& childParent)
-{
-    auto minimumSize = [this, &e](QWidget* control) {
-        TSizeConstraints limits = GetConstraints(control);
-        limits.MinWidth = ClampSize(Value(e, "width", 0));
-        limits.MinHeight = ClampSize(Value(e, "height", 0));
-        SetConstraints(control, limits);
-    };
-    auto styledPanel = [&e](TECXNFPanel* panel) {
-        panel->SetAvailableInDesignMode(false);
-        panel->SetFillCenter(true);
-        if (const std::optional<QString> style = XNFAttribute(e, "style"))
-            panel->SetStyle(WideToUtf8(*style));
-        return panel;
-    };
+namespace {
 
-    if (XNFElementIs(e, "contentbox") || XNFElementIs(e, "panel")) {
-        TECXNFPanel* panel = styledPanel(new TECXNFPanel(parent));
-        minimumSize(panel);
-        if (XNFElementIs(e, "panel"))
-            if (const std::optional<TAlign> align = AutoAlign(XNFAttribute(e, "auto_align").value_or(QString())))
-                SetAlign(panel, *align);
-        childParent = panel;
-        return panel;
-    }
+// A panel of the page: not offered to the form designer, its centre filled, in its own style.
+TECXNFPanel* StyledXNFPanel(const TXMLNode& e, TECXNFPanel* panel)
+{
+    panel->SetAvailableInDesignMode(false);
+    panel->SetFillCenter(true);
+    if (const std::optional<QString> style = XNFAttribute(e, "style"))
+        panel->SetStyle(WideToUtf8(*style));
+    return panel;
+}
+
+} // namespace
+
+void TXNFPage::SetMinimumSize(const TXMLNode& e, QWidget* control) const
+{
+    TSizeConstraints limits = GetConstraints(control);
+    limits.MinWidth = ClampSize(Value(e, "width", 0));
+    limits.MinHeight = ClampSize(Value(e, "height", 0));
+    SetConstraints(control, limits);
+}
+
+QWidget* TXNFPage::BuildTableElement(const TXMLNode& e, QWidget* parent, TTableCreator* currentTable,
+                                     std::unique_ptr<TTableCreator>& ownTable, QWidget*& childParent)
+{
     if (XNFElementIs(e, "table")) {
-        TECXNFPanel* panel = styledPanel(new TECXNFPanel(parent));
+        TECXNFPanel* panel = StyledXNFPanel(e, new TECXNFPanel(parent));
         if (HasXNFAttribute(e, "cols")) {
             ownTable = std::make_unique<TTableCreator>();
             ownTable->SetCols(XNFInt(e, "cols", 1));
@@ -261,31 +260,16 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
         const int row = currentTable->Rows - 1;
         if (row < 0)
             throw EXNFError("\"td\" was defined but no \"tr\" before");
-        TECXNFPanel* cell = styledPanel(new TECXNFPanel(parent));
+        TECXNFPanel* cell = StyledXNFPanel(e, new TECXNFPanel(parent));
         SetBounds(cell, ClampRect(currentTable->CellRect(row, currentTable->CurrentColumn - 1)));
         childParent = cell;
         return cell;
     }
-    if (XNFElementIs(e, "scrollbox")) {
-        auto* box = new TXNFScrollBox(parent);
-        minimumSize(box);
-        if (HasXNFAttribute(e, "color")) {
-            const QColor color = SkinColor(static_cast<uint32_t>(XNFInt(e, "color", 0)));
-            if (color.isValid()) {
-                QPalette palette = box->viewport()->palette();
-                palette.setColor(QPalette::Window, color);
-                box->viewport()->setPalette(palette);
-                box->Content()->setPalette(palette);
-                box->Content()->setAutoFillBackground(true);
-            }
-        }
-        if (XNFAttribute(e, "vertical").value_or(QString()) == QLatin1String("0"))
-            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (XNFAttribute(e, "horizontal").value_or(QString()) == QLatin1String("0"))
-            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        childParent = box->Content();
-        return box;
-    }
+    return nullptr;
+}
+
+QWidget* TXNFPage::BuildLeafElement(const TXMLNode& e, QWidget* parent)
+{
     if (XNFElementIs(e, "image")) {
         auto* image = new TECXNFImage(parent);
         image->SetAvailableInDesignMode(false);
@@ -327,7 +311,7 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
         if (IsProductPanel(parent))
             caption = ReplaceXNFProductId(caption, WideToUtf8(static_cast<TECXNFProductPanel*>(parent)->ProductID));
         label->SetLabelCaption(caption);
-        minimumSize(label);
+        SetMinimumSize(e, label);
         return label;
     }
     if (XNFElementIs(e, "hotspot"))
@@ -360,18 +344,58 @@ QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreato
         group.emplace_back(radio);
         return radio;
     }
+    return nullptr;
+}
+
+QWidget* TXNFPage::BuildElement(const TXMLNode& e, QWidget* parent, TTableCreator* currentTable,
+                                std::unique_ptr<TTableCreator>& ownTable, QWidget*& childParent)
+{
+    if (XNFElementIs(e, "table") || XNFElementIs(e, "tr") || XNFElementIs(e, "td"))
+        return BuildTableElement(e, parent, currentTable, ownTable, childParent);
+    for (const char* leafName : {"image", "button", "text", "hotspot", "html", "radio"})
+        if (XNFElementIs(e, leafName))
+            return BuildLeafElement(e, parent);
+    if (XNFElementIs(e, "contentbox") || XNFElementIs(e, "panel")) {
+        TECXNFPanel* panel = StyledXNFPanel(e, new TECXNFPanel(parent));
+        SetMinimumSize(e, panel);
+        if (XNFElementIs(e, "panel"))
+            if (const std::optional<TAlign> align = AutoAlign(XNFAttribute(e, "auto_align").value_or(QString())))
+                SetAlign(panel, *align);
+        childParent = panel;
+        return panel;
+    }
+    if (XNFElementIs(e, "scrollbox")) {
+        auto* box = new TXNFScrollBox(parent);
+        SetMinimumSize(e, box);
+        if (HasXNFAttribute(e, "color")) {
+            const QColor color = SkinColor(static_cast<uint32_t>(XNFInt(e, "color", 0)));
+            if (color.isValid()) {
+                QPalette palette = box->viewport()->palette();
+                palette.setColor(QPalette::Window, color);
+                box->viewport()->setPalette(palette);
+                box->Content()->setPalette(palette);
+                box->Content()->setAutoFillBackground(true);
+            }
+        }
+        if (XNFAttribute(e, "vertical").value_or(QString()) == QLatin1String("0"))
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (XNFAttribute(e, "horizontal").value_or(QString()) == QLatin1String("0"))
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        childParent = box->Content();
+        return box;
+    }
     if (XNFElementIs(e, "product_panel")) {
         const std::optional<QString> id = XNFAttribute(e, "product_id");
         if (!id || !qobject_cast<TECXNFProductsContainerPanel*>(parent) || !m_viewer->CheckProduct(*id))
             return nullptr;
-        auto* panel = static_cast<TECXNFProductPanel*>(styledPanel(new TECXNFProductPanel(parent)));
+        auto* panel = static_cast<TECXNFProductPanel*>(StyledXNFPanel(e, new TECXNFProductPanel(parent)));
         panel->ProductID = *id;
         panel->resize(ClampSize(XNFInt(e, "width", panel->width())), ClampSize(XNFInt(e, "height", panel->height())));
         childParent = panel;
         return panel;
     }
     if (XNFElementIs(e, "products_container")) {
-        auto* container = static_cast<TECXNFProductsContainerPanel*>(styledPanel(new TECXNFProductsContainerPanel(parent)));
+        auto* container = static_cast<TECXNFProductsContainerPanel*>(StyledXNFPanel(e, new TECXNFProductsContainerPanel(parent)));
         container->move(container->x(), ClampToInt(XNFInt(e, "top", container->y())));
         container->resize(ClampSize(XNFInt(e, "width", container->width())), container->height());
         container->BottomMargin = XNFInt(e, "margin_bottom", 0);

@@ -66,6 +66,12 @@ private:
     void BuildChildren(const TXMLNode& element, QWidget* parent, TTableCreator* currentTable);
     QWidget* BuildElement(const TXMLNode& element, QWidget* parent, TTableCreator* currentTable,
                           std::unique_ptr<TTableCreator>& ownTable, QWidget*& childParent);
+    // The steps of BuildElement: a table and its rows and cells; the controls that hold no
+    // elements of their own (image, button, text, hot spot, HTML area, radio button).
+    QWidget* BuildTableElement(const TXMLNode& element, QWidget* parent, TTableCreator* currentTable,
+                               std::unique_ptr<TTableCreator>& ownTable, QWidget*& childParent);
+    QWidget* BuildLeafElement(const TXMLNode& element, QWidget* parent);
+    void SetMinimumSize(const TXMLNode& element, QWidget* control) const;
     void ApplyCommonAttributes(const TXMLNode& element, QWidget* control);
     void SetClickHandler(QWidget* control, const QByteArray& actionText, bool hasAction);
     int Value(const TXMLNode& element, const char* name, int current) const;

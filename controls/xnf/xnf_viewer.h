@@ -13,7 +13,7 @@
 // It implements the program's page-viewer interface; InstallXNFViewerMaker makes every page
 // viewer of the program one of these. Main thread.
 
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/xnf/xnf_controls.h"
 #include "controls/xnf/xnf_page.h"
 

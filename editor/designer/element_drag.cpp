@@ -123,6 +123,26 @@ void ShowAreaAndFrame(TGraphicArea* area, bool visible)
         area->GetFrame()->SetVisible(visible);
 }
 
+// The copies of the selected elements that the pointer (at x on the page) has taken over the
+// other half of the page go again, and their originals show.
+void DropCopiesOverTheOtherHalf(TProductDesigner* designer, TPageDef* page, double x)
+{
+    const double half = page->GetHSize() / 2;
+    for (TGraphicDef* element : designer->GetSelectedDefs()) {
+        TGraphicDef* copy = element->DragTwin;
+        TPrintDef* own = element->GetPrintDef();
+        if (!copy || !own)
+            continue;
+        const int index = own->GetListIndex();
+        if ((x > half && index == 0) || (x < half && index == 1)) {
+            element->DragTwin = nullptr;
+            copy->DragSource = nullptr;
+            DeleteFromItsPrintArea(copy);
+            ShowAreaAndFrame(AreaOf(designer, element), true);
+        }
+    }
+}
+
 std::vector<TGraphicArea*> SelectedGraphicAreas(const TProductDesigner& designer)
 {
     std::vector<TGraphicArea*> areas;
@@ -454,22 +474,8 @@ void TEditFrame::DragStep(uint8_t flags, int x, int y)
     }
 
     // With Shift the elements stay on their page half: a copy over the other half goes.
-    if (shift && page && page->PrintDefs.Count() > 1 && designer->GetCurrentPrintArea()) {
-        const double half = page->GetHSize() / 2;
-        for (TGraphicDef* element : designer->GetSelectedDefs()) {
-            TGraphicDef* copy = element->DragTwin;
-            TPrintDef* own = element->GetPrintDef();
-            if (!copy || !own)
-                continue;
-            const int index = own->GetListIndex();
-            if ((q.x() > half && index == 0) || (q.x() < half && index == 1)) {
-                element->DragTwin = nullptr;
-                copy->DragSource = nullptr;
-                DeleteFromItsPrintArea(copy);
-                ShowAreaAndFrame(AreaOf(designer, element), true);
-            }
-        }
-    }
+    if (shift && page && page->PrintDefs.Count() > 1 && designer->GetCurrentPrintArea())
+        DropCopiesOverTheOtherHalf(designer, page, q.x());
 }
 
 void TEditFrame::ShowGeometryHint(double dx, double dy, double copyDx, double copyDy)

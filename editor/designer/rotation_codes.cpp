@@ -2,7 +2,7 @@
 
 namespace woc {
 
-int32_t RotationCodeForDirection(uint8_t direction)
+int32_t RotationCodeForDirection(int32_t direction)
 {
     switch (direction) {
     case 0:

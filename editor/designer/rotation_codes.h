@@ -7,6 +7,6 @@
 namespace woc {
 
 // 0 (turn right) gives 1, 1 (turn left) gives 3, any other direction a half turn, 2.
-int32_t RotationCodeForDirection(uint8_t direction);
+int32_t RotationCodeForDirection(int32_t direction);
 
 }  // namespace woc

@@ -47,11 +47,6 @@ namespace woc {
 
 namespace {
 
-int RoundEven(double value)
-{
-    return int(std::nearbyint(value));
-}
-
 // The product's ancestors from its own node up, each with its mask wild card.
 std::vector<std::pair<QByteArray, QByteArray>> MaskWildCards(const TProductItem* product)
 {
@@ -89,33 +84,33 @@ QRect FitDesignerRect(QSize box, double hSize, double vSize, int maxViewWidth, i
     if (hSize <= 0 || vSize <= 0)
         return QRect(0, 0, W, H);
     const double r = vSize / hSize;
-    int h = std::max(H, RoundEven(W * r));
-    int w = RoundEven(h / r);
+    int h = std::max(H, RoundToInt(W * r));
+    int w = RoundToInt(h / r);
     if (maxViewWidth > 0) {
         if (minViewWidth > 0) {
             if (W < w) {
                 w = W;
-                h = RoundEven(r * w);
+                h = RoundToInt(r * w);
             }
             if (H < h) {
                 h = H;
-                w = RoundEven(h / r);
+                w = RoundToInt(h / r);
             }
         }
         if (w < minViewWidth && W >= minViewWidth)
             w = minViewWidth;
         w = std::min(w, maxViewWidth);
-        h = RoundEven(r * w);
+        h = RoundToInt(r * w);
         if (maxViewFitted)
             ScaleSizeToFit(w, h, std::min(W, maxViewWidth), H, w, h);
     } else {
         if (H < h) {
-            w = RoundEven(H / r);
-            h = RoundEven(r * w);
+            w = RoundToInt(H / r);
+            h = RoundToInt(r * w);
         }
         if (W < w) {
-            h = RoundEven(r * W);
-            w = RoundEven(h / r);
+            h = RoundToInt(r * W);
+            w = RoundToInt(h / r);
         }
     }
     if (w >= W && h >= H)

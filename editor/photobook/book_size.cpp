@@ -3,7 +3,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/photobook_commands.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"

@@ -7,12 +7,13 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/auto_layout_command.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
@@ -38,12 +39,6 @@ namespace {
 
 inline constexpr char kAutoLayoutOnNotice[] = "With Auto-Layout activated, your pictures will be automatically arranged.";
 inline constexpr char kAutoLayoutOnNoticeKey[] = "OstrevoActivatedMsg";
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, key, def) : def;
-}
 
 // The free-layout switch over a run of pages. Over the whole book a page turns into a collage
 // page unless it is one or has a fixed layout; on one page only, its collage switch flips.
@@ -305,7 +300,7 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
     actions.SetHandler("ActionLayoutFreeExecute", [this] {
         if (!FDocument || !FUndoBuffer)
             return;
-        const bool everyPage = BoolSetting("pb_freeplacement", true);
+        const bool everyPage = AppBoolSetting("pb_freeplacement", true);
         int first = FCurrentPageIndex;
         int last = FCurrentPageIndex;
         if (everyPage) {

@@ -1,7 +1,7 @@
 #include "editor/photobook/page_drag_over.h"
 
 #include "controls/dragdrop/drag_objects.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/product_designer.h"
 #include "imaging/server/photo_file_data.h"

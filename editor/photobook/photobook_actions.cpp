@@ -8,6 +8,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/commands/undo_buffer.h"
@@ -37,12 +38,6 @@
 namespace woc {
 
 namespace {
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, key, def) : def;
-}
 
 TEditorAreaKind AreaKind(uint8_t kind)
 {
@@ -198,7 +193,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
 
     // Product, settings and the page clipboard.
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;
-    s.BioUiActivated = BoolSetting("backend_img_opt_ui_activated", false);
+    s.BioUiActivated = AppBoolSetting("backend_img_opt_ui_activated", false);
     s.FontCompatibilityCheck = app && app->FontCompatibilityCheck;
     s.HasOstrevoDropDown = OstrevoDropDownButton != nullptr;
     if (const QComboBox* sizes = SizeCombo(*this)) {
@@ -239,7 +234,7 @@ void TPhotoBookBase::UpdateActions()
     TextSizeSteps(bigger, smaller);
     UpdateTextSizeActions(ProductDesigner && ProductDesigner->GetCurrentPrintArea(), bigger, smaller, states);
     if (FDocument)
-        UpdateHomePrintAction(BoolSetting("directprinting_enabled", false) || BoolSetting("homeprinting_enabled", false),
+        UpdateHomePrintAction(AppBoolSetting("directprinting_enabled", false) || AppBoolSetting("homeprinting_enabled", false),
                               states);
     actions.ApplyStates(states);
 }

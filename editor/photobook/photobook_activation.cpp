@@ -5,6 +5,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/patent_restrictions.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
@@ -22,12 +23,6 @@ namespace {
 
 // The application action that starts the photo book wizard ("implicit": started by the editor).
 constexpr int32_t kActionPhotoBookWizard = 51;
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, key, def) : def;
-}
 
 bool ShowPhotobookWizard()
 {
@@ -89,7 +84,7 @@ void TPhotoBookBase::ActivateEditor()
     LayoutFilterMenuItemClick(-1);
     BkGndFilterMenuItemClick(nullptr);
     if (ProductDesigner)
-        ProductDesigner->PaintGrid = BoolSetting("pb_allowgrid", false);
+        ProductDesigner->PaintGrid = AppBoolSetting("pb_allowgrid", false);
     SetFileUsageGroup();
 }
 

@@ -10,7 +10,7 @@
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/designer_commands.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"

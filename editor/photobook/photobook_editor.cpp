@@ -6,6 +6,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "editor/photobook/area_thumb_view.h"
@@ -44,24 +45,6 @@ namespace woc {
 namespace {
 
 TPhotoBookBase* g_current = nullptr;
-
-QByteArray Setting(const QByteArray& key, const QByteArray& def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetSettingDef(key, def) : def;
-}
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, key, def) : def;
-}
-
-int32_t IntSetting(const QByteArray& key, int32_t def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadIntSetting(app->Settings, key, def) : def;
-}
 
 // A bitmap of the design drawn on magenta: magenta is its transparent colour.
 QImage KeyOutMagenta(const QImage& picture)
@@ -136,17 +119,17 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     FWarningPng = DesignPicture(QStringLiteral("Images/warning_small.png"), true);
     FPageThumbWarning = KeyOutMagenta(DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false));
     // A hatch style for the cut area has a legend of its own.
-    const int cutStyle = CutAreaHatchStyle(Setting("pb_cutarea_style", QByteArray()));
+    const int cutStyle = CutAreaHatchStyle(AppSettingDef("pb_cutarea_style", QByteArray()));
     FCutAreaLegend = DesignPicture(cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
                                                  : QStringLiteral("Images/PhotoBook/CutAreaLegend.png"),
                                    false);
 
-    FPriceModel = IntSetting("pb_pricemodel", 0);
-    FWizardAutoStart = IntSetting("pb_autostart_wizard", 0) == 1 || IntSetting("pb_wizardsmall_available", 0) == 1;
-    FCanOptimizeEmptyPages = IntSetting("pb_can_optimize_empty_pages", 1) == 1;
+    FPriceModel = AppIntSetting("pb_pricemodel", 0);
+    FWizardAutoStart = AppIntSetting("pb_autostart_wizard", 0) == 1 || AppIntSetting("pb_wizardsmall_available", 0) == 1;
+    FCanOptimizeEmptyPages = AppIntSetting("pb_can_optimize_empty_pages", 1) == 1;
     GetFileUsageDB()->SetPhotobook(this);
-    FCopyPasteContent = BoolSetting("pb_copypaste_content", false);
-    FOwnPicturesAsBackgrounds = BoolSetting("pb_ownpictures_asbackgrounds", false);
+    FCopyPasteContent = AppBoolSetting("pb_copypaste_content", false);
+    FOwnPicturesAsBackgrounds = AppBoolSetting("pb_ownpictures_asbackgrounds", false);
 
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
     FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");
@@ -238,7 +221,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         if (loadDocument)
             LoadDocument();
         ApplyDesignerStyle();
-        FPictureFitting = BoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
+        FPictureFitting = AppBoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
         if (IsDesignedProduct() && active.Product && active.Product->IsCalendarDocument())
             FPictureFitting = 6;
         if (PageThumbView != nullptr)
@@ -246,7 +229,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         FThumbWidth = CalcThumbWidth();
         if (FDocument)
             active.SyncWithDocument(*FDocument);
-        if (BoolSetting("deactivate_file_usage_support", true))
+        if (AppBoolSetting("deactivate_file_usage_support", true))
             GetFileUsageDB()->SetEnabled(false);
         if (loadDocument)
             oldPageCount = LoadPhotoBookSettings();
@@ -285,8 +268,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
             FDocument->SetMaskList(FMasks.get());
         RemoveInvalidBackgrounds();
         FDefaultDeco = nullptr;
-        if (FMasks && Setting("use_default_deco", "") == "1") {
-            const QString name = QString::fromUtf8(Setting("default_deco", "").trimmed());
+        if (FMasks && AppSettingDef("use_default_deco", "") == "1") {
+            const QString name = QString::fromUtf8(AppSettingDef("default_deco", "").trimmed());
             if (!name.isEmpty())
                 FDefaultDeco = FMasks->FindByName(name);
         }

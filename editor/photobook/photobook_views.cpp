@@ -9,6 +9,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
@@ -45,24 +46,6 @@
 namespace woc {
 
 namespace {
-
-QByteArray Setting(const QByteArray& key, const QByteArray& def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetSettingDef(key, def) : def;
-}
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadBoolSetting(app->Settings, key, def) : def;
-}
-
-int32_t IntSetting(const QByteArray& key, int32_t def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? ReadIntSetting(app->Settings, key, def) : def;
-}
 
 // A colour setting (0x00BBGGRR) as Qt draws it.
 QColor BgrColor(uint32_t value)
@@ -142,7 +125,7 @@ void TPhotoBookBase::SetupView()
     if (photoBook) {
         if (ProductDesigner)
             ProductDesigner->IsDrawPrintAreaMarkerEnabled = true;
-        const bool offered = JoinPagesOffered(Setting("web_protocol", QByteArray()));
+        const bool offered = JoinPagesOffered(AppSettingDef("web_protocol", QByteArray()));
         states[TEditorAction::ActionJoinPages].Visible = offered;
         states[TEditorAction::ActionSeparatePages].Visible = offered;
     }
@@ -150,7 +133,7 @@ void TPhotoBookBase::SetupView()
     // The designer.
     if (TProductDesigner* designer = ProductDesigner) {
         designer->SelectedPageIndex = [this] { return FCurrentPageIndex; };
-        designer->BackColor = BgrColor(uint32_t(IntSetting("productdesigner_backcolor", 16777215)));
+        designer->BackColor = BgrColor(uint32_t(AppIntSetting("productdesigner_backcolor", 16777215)));
         designer->LabelArea_WarningPng = FWarningPng;
         designer->UndoBuffer = FUndoBuffer.get();
         // The designer's questions: elements moved off their page go only after a Yes; an
@@ -171,7 +154,7 @@ void TPhotoBookBase::SetupView()
     // Thumbnail renderings of layouts, cover layouts and cover colours.
     FEmptyPictureFile = ExpandPathMacros(QString::fromLatin1(kEmptyPictureFile));
     FEmptyTextFile = ExpandPathMacros(QString::fromLatin1(kEmptyTextFile));
-    FDecoThumbColor = uint32_t(IntSetting("deco_view_thumb_color", 8355711));
+    FDecoThumbColor = uint32_t(AppIntSetting("deco_view_thumb_color", 8355711));
 
     // The page strip.
     if (TAreaThumbView* strip = PageThumbView) {
@@ -193,7 +176,7 @@ void TPhotoBookBase::SetupView()
             const TProductItem* product = active.Product;
             const bool dvdShow = product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
             // A lab that names a selection colour draws the thumbnails' frames in it.
-            const bool selectionColour = !Setting("pb_pagethumb_selection_color", QByteArray()).trimmed().isEmpty();
+            const bool selectionColour = !AppSettingDef("pb_pagethumb_selection_color", QByteArray()).trimmed().isEmpty();
             FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources, photoBook, selectionColour, dvdShow,
                                                      QSize(strip->GetThumbWidth(), strip->GetThumbHeight()), geometry);
             strip->SetBackBmp(FPageThumbBackBmp);
@@ -247,7 +230,7 @@ void TPhotoBookBase::SetupView()
         OstrevoDropDownButton->setToolTip(actions.Action(TEditorAction::ActionToggleOstrevoMode)->toolTip());
         OstrevoDropDownButton->setVisible(photoBook);
     }
-    if (!BoolSetting("enable_product_load_from_extended_editor", true))
+    if (!AppBoolSetting("enable_product_load_from_extended_editor", true))
         states[TEditorAction::ActionLoad].Visible = false;
     actions.ApplyStates(states);
     BindActions();

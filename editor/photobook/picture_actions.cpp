@@ -3,9 +3,10 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/commands/photobook_commands.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
+#include "editor/designer/rotation_codes.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_menus.h"
 #include "model/documents/multi_page_def.h"
@@ -108,24 +109,12 @@ bool ZoomPictureInFrame(const TOperationTarget& target, bool out)
     return true;
 }
 
-int RotationCode(int direction)
-{
-    switch (direction) {
-    case 0:
-        return 1;
-    case 1:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
 bool RotatePicture(const TOperationTarget& target, TPictureDef* frame, int direction)
 {
     TMultiPageDef* document = DocumentOf(frame);
     if (document == nullptr || target.Buffer == nullptr)
         return false;
-    ExecuteCommand(std::make_unique<TRotateImageCommand>(document, frame, RotationCode(direction), target.Buffer,
+    ExecuteCommand(std::make_unique<TRotateImageCommand>(document, frame, RotationCodeForDirection(direction), target.Buffer,
                                                          ContextOf(target)));
     return true;
 }

@@ -37,8 +37,6 @@ constexpr double kPictureZoomFactor = 1.1;
 bool MovePictureInFrame(const TOperationTarget& target, int dx, int dy);
 // Zooms E's photo in or out; zooming out keeps a backup of the frame first.
 bool ZoomPictureInFrame(const TOperationTarget& target, bool out);
-// The rotation code of a direction: 0 (right) 1, 1 (left) 3, any other 2.
-int RotationCode(int direction);
 // Rotates the image of `frame` (the popup's frame): nothing without one.
 bool RotatePicture(const TOperationTarget& target, TPictureDef* frame, int direction);
 // E's frame takes shape 0 square, 1 rectangle, 2 ellipse, 3 circle.

@@ -1,11 +1,13 @@
 #include "editor/preview/pb_preview.h"
 
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
+#include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "model/calendar/calendar_document.h"
@@ -28,18 +30,6 @@ namespace {
 // Page pictures of the 3D scene are rendered at 4 pixels per millimetre.
 constexpr double kPagePictureScale = 4.0;
 
-bool ReadAppSetting(const QByteArray& name, bool def)
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
-}
-
-// Nearest integer, halves to even (the default rounding mode).
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
 } // namespace
 
 TPreview3DGeometry Compute3DGeometry(int width, int height)
@@ -49,10 +39,10 @@ TPreview3DGeometry Compute3DGeometry(int width, int height)
     int rh = 0;
     if (height > 0 && static_cast<double>(width) / height > 1.5) {
         rw = width;
-        rh = RoundEven(width / 1.5);
+        rh = RoundToInt(width / 1.5);
     } else {
         rh = height;
-        rw = RoundEven(height * 1.5);
+        rw = RoundToInt(height * 1.5);
     }
     result.RenderSize = QSize(rw, rh);
     result.SourceRect = QRect((std::max(rw, width) - std::min(rw, width)) / 2,
@@ -81,7 +71,7 @@ QString PreviewWarningHint(uint8_t flags)
 }
 
 TPBPreviewBase::TPBPreviewBase(QWidget* host, TPreviewSettingReader settings)
-    : m_host(host), m_settings(settings ? std::move(settings) : TPreviewSettingReader(ReadAppSetting))
+    : m_host(host), m_settings(settings ? std::move(settings) : TPreviewSettingReader(AppBoolSetting))
 {
     if (Is3DPresent())
         m_engine3D = std::make_unique<TD3DRenderEngine>();
@@ -172,12 +162,12 @@ void TPBPreviewBase::DrawPage2D(QPainter* canvas, TPageDef* page, int width, int
     int ph = 0;
     if (vs * aw > hs * ah) {
         fh = ah;
-        fw = RoundEven(hs * ah / vs);
+        fw = RoundToInt(hs * ah / vs);
         pw = fw + 2 * extraW;
         ph = height;
     } else {
         fw = aw;
-        fh = RoundEven(vs * aw / hs);
+        fh = RoundToInt(vs * aw / hs);
         pw = width;
         ph = fh + 2 * extraH;
     }

@@ -324,42 +324,39 @@ void T3DObject::AssignArcLengthTexCoords(int columns, int rows)
     // A run of zero length gives 0 along it rather than a division by zero.
     auto fraction = [](double part, double total) { return total > 0 ? float(part / total) : 0.0f; };
 
-    for (int i = 0; i < rowCount; ++i) {
-        double top = 0, bottom = 0;
-        for (int j = 0; j < cols; ++j) {
-            top += VertexDistance(rect(i, j).V[0], rect(i, j).V[2]);
-            bottom += VertexDistance(rect(i, j).V[1], rect(i, j).V[3]);
+    // One strip of rectangles between its two edges (a row for u, a column for v): each corner
+    // gets the length along its edge up to it as a fraction of the edge's whole length; the
+    // strip's first corners get 0 and its last 1 (0 along an edge of no length).
+    struct TEdge {
+        int from;
+        int to;
+    };
+    auto assignStrip = [&](int count, auto&& cell, bool isU, TEdge a, TEdge b) {
+        auto length = [](T3DRect& r, TEdge e) { return VertexDistance(r.V[e.from], r.V[e.to]); };
+        double totalA = 0, totalB = 0;
+        for (int k = 0; k < count; ++k) {
+            totalA += length(cell(k), a);
+            totalB += length(cell(k), b);
         }
-        double t = 0, b = 0;
-        for (int j = 0; j < cols; ++j) {
-            T3DRect& r = rect(i, j);
-            const double t0 = t, b0 = b;
-            t += VertexDistance(r.V[0], r.V[2]);
-            b += VertexDistance(r.V[1], r.V[3]);
-            WriteTexCoord(r, 0, true, j == 0 ? 0.0f : fraction(t0, top));
-            WriteTexCoord(r, 1, true, j == 0 ? 0.0f : fraction(b0, bottom));
-            WriteTexCoord(r, 2, true, j == cols - 1 && top > 0 ? 1.0f : fraction(t, top));
-            WriteTexCoord(r, 3, true, j == cols - 1 && bottom > 0 ? 1.0f : fraction(b, bottom));
+        double alongA = 0, alongB = 0;
+        for (int k = 0; k < count; ++k) {
+            T3DRect& r = cell(k);
+            const double startA = alongA, startB = alongB;
+            alongA += length(r, a);
+            alongB += length(r, b);
+            const bool last = k == count - 1;
+            WriteTexCoord(r, a.from, isU, k == 0 ? 0.0f : fraction(startA, totalA));
+            WriteTexCoord(r, b.from, isU, k == 0 ? 0.0f : fraction(startB, totalB));
+            WriteTexCoord(r, a.to, isU, last && totalA > 0 ? 1.0f : fraction(alongA, totalA));
+            WriteTexCoord(r, b.to, isU, last && totalB > 0 ? 1.0f : fraction(alongB, totalB));
         }
-    }
-    for (int j = 0; j < cols; ++j) {
-        double left = 0, right = 0;
-        for (int i = 0; i < rowCount; ++i) {
-            left += VertexDistance(rect(i, j).V[0], rect(i, j).V[1]);
-            right += VertexDistance(rect(i, j).V[2], rect(i, j).V[3]);
-        }
-        double l = 0, q = 0;
-        for (int i = 0; i < rowCount; ++i) {
-            T3DRect& r = rect(i, j);
-            const double l0 = l, q0 = q;
-            l += VertexDistance(r.V[0], r.V[1]);
-            q += VertexDistance(r.V[2], r.V[3]);
-            WriteTexCoord(r, 0, false, i == 0 ? 0.0f : fraction(l0, left));
-            WriteTexCoord(r, 2, false, i == 0 ? 0.0f : fraction(q0, right));
-            WriteTexCoord(r, 1, false, i == rowCount - 1 && left > 0 ? 1.0f : fraction(l, left));
-            WriteTexCoord(r, 3, false, i == rowCount - 1 && right > 0 ? 1.0f : fraction(q, right));
-        }
-    }
+    };
+    // u along each row, top edge (corners 0 to 2) and bottom edge (1 to 3).
+    for (int i = 0; i < rowCount; ++i)
+        assignStrip(cols, [&](int j) -> T3DRect& { return rect(i, j); }, true, TEdge{0, 2}, TEdge{1, 3});
+    // v down each column, left edge (0 to 1) and right edge (2 to 3).
+    for (int j = 0; j < cols; ++j)
+        assignStrip(rowCount, [&](int i) -> T3DRect& { return rect(i, j); }, false, TEdge{0, 1}, TEdge{2, 3});
 }
 
 void T3DObject::AssignPlanarTexCoords(float uExtent, float vExtent)

@@ -1,7 +1,7 @@
 #include "editor/wizard/wizard_previews.h"
 
 #include "app/core/woc_app.h"
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/pb_definitions.h"

@@ -191,39 +191,18 @@ uint32_t AttributesOf(const QString& name, const struct stat& st)
     return attributes;
 }
 
-bool MoveTree(const QString& source, const QString& target, bool top)
+// The walk a move and a copy of a folder tree share: the target folder made when missing (at the
+// top with its parent folders when `makeParents`), then every entry handed to `transferEntry`, a
+// subfolder walked the same way; after the first failure nothing more is done. At the top the
+// source or target may be a link to a folder; below it a link is an entry like a file.
+bool TransferTree(const QString& source, const QString& target, bool top, bool makeParents,
+                  bool (*transferEntry)(const QString& from, const QString& to))
 {
-    if (KindOf(source) != TKind::Dir)
+    if (KindOf(source) != TKind::Dir && !(top && QFileInfo(source).isDir()))
         return false;
     const TKind targetKind = KindOf(target);
     if (targetKind == TKind::None) {
-        if (!MakeDir(target))
-            return false;
-    } else if (targetKind != TKind::Dir && !(top && QFileInfo(target).isDir())) {
-        return false;
-    }
-    bool result = true;
-    for (const QString& name : ListNames(source)) {
-        if (!result)
-            break;
-        const QString from = JoinPath(source, name);
-        const QString to = JoinPath(target, name);
-        if (KindOf(from) == TKind::Dir)
-            result = MoveTree(from, to, false);
-        else
-            result = MoveEntry(from, to);
-    }
-    return result;
-}
-
-bool CopyTree(const QString& source, const QString& target, bool top)
-{
-    const TKind sourceKind = KindOf(source);
-    if (sourceKind != TKind::Dir && !(top && QFileInfo(source).isDir()))
-        return false;
-    const TKind targetKind = KindOf(target);
-    if (targetKind == TKind::None) {
-        if (top) {
+        if (top && makeParents) {
             const QString parent = QFileInfo(target).absolutePath();
             if (!QFileInfo(parent).isDir() && (Fault(TFileOp::CreateFolder, parent) || !QDir().mkpath(parent)))
                 return false;
@@ -240,9 +219,9 @@ bool CopyTree(const QString& source, const QString& target, bool top)
         const QString from = JoinPath(source, name);
         const QString to = JoinPath(target, name);
         if (KindOf(from) == TKind::Dir)
-            result = CopyTree(from, to, false);
+            result = TransferTree(from, to, false, makeParents, transferEntry);
         else
-            result = CopyEntry(from, to);
+            result = transferEntry(from, to);
     }
     return result;
 }
@@ -795,12 +774,13 @@ bool MoveFolderTree(const QString& source, const QString& target)
     if (!QFileInfo(s).isDir())
         return false;
     // The source folder named by the caller may be a link to a folder; its entries are not.
-    return MoveTree(QFileInfo(s).isSymLink() ? QFileInfo(s).canonicalFilePath() : s, NormFolder(target), true);
+    return TransferTree(QFileInfo(s).isSymLink() ? QFileInfo(s).canonicalFilePath() : s, NormFolder(target), true, false,
+                        MoveEntry);
 }
 
 bool CopyFolderTree(const QString& source, const QString& target)
 {
-    return CopyTree(NormFolder(source), NormFolder(target), true);
+    return TransferTree(NormFolder(source), NormFolder(target), true, true, CopyEntry);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target)

@@ -121,16 +121,19 @@ private:
     QStringList m_lines;
 };
 
-void SwitchEverythingOff()
+// Every switch of the file at once, the two size limits aside: `logsOn` is the report log's and
+// its messages' state and the order finish's block (on before the file is read, off when it
+// cannot be read); every other switch is off.
+void SetFileSwitches(bool logsOn)
 {
     Switches& s = S();
     s.debugMode = false;
     s.readAppDirIni = false;
-    s.reportMsg = false;
-    s.reportLog = false;
+    s.reportMsg = logsOn;
+    s.reportLog = logsOn;
     s.protocolLog = false;
     s.disableEncrypting = false;
-    s.disableOrderFinish = false;
+    s.disableOrderFinish = logsOn;
     s.raisePoint = 0;
     s.showTmpFolderNoUpload = false;
     s.clientInfoLogTest = false;
@@ -139,6 +142,11 @@ void SwitchEverythingOff()
     s.allowHttpUpdate = false;
     s.guiTestSocket = false;
     s.disable3DPreview = false;
+}
+
+void SwitchEverythingOff()
+{
+    SetFileSwitches(false);
 }
 
 } // namespace
@@ -196,24 +204,10 @@ void LoadDebugConfig(const QString& fileName)
 
 void ResetDebugConfig()
 {
+    SetFileSwitches(true);
     Switches& s = S();
-    s.debugMode = false;
-    s.readAppDirIni = false;
-    s.reportMsg = true;
-    s.reportLog = true;
-    s.protocolLog = false;
-    s.disableEncrypting = false;
     s.maxReportLogSize = kDefaultMaxLogSize;
     s.maxProtocolLogSize = kDefaultMaxLogSize;
-    s.disableOrderFinish = true;
-    s.raisePoint = 0;
-    s.showTmpFolderNoUpload = false;
-    s.clientInfoLogTest = false;
-    s.disableOnlineUpdate = false;
-    s.allowStartupUpdate = false;
-    s.allowHttpUpdate = false;
-    s.guiTestSocket = false;
-    s.disable3DPreview = false;
     s.clientInfoLogFlag = false;
     ResetReportLogFirstLine();
 }

@@ -482,6 +482,12 @@ private:
     static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
     static CURLcode AddTrustedCertificates(CURL*, void* sslContext, void*);
 
+    // The steps of Perform.
+    void SetConnectionOptions(const QByteArray& url, const QByteArray& userAgent,
+                              const std::optional<TProxyParams>& proxy, const TLimits& limits);
+    TOutcome RunTransfer();
+    void ExplainFailure(TOutcome& outcome, const TTransfer& transfer, const TLimits& limits) const;
+
     CURL* m_easy;
     CURLM* m_multi;
     std::shared_ptr<TCookieShare> m_cookies;
@@ -595,24 +601,11 @@ CURLcode THTTPClient::AddTrustedCertificates(CURL*, void* sslContext, void*)
     return CURLE_OK;
 }
 
-THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByteArray& url,
-                                           const QByteArray& contentType, const QByteArray& userAgent,
-                                           TRequestBody* body, const std::optional<TProxyParams>& proxy,
-                                           QIODevice* sink, const std::function<void(int64_t)>& onUploadBegin,
-                                           const std::function<void(int64_t)>& onUpload,
-                                           const std::function<void(int64_t)>& onDownloadBegin,
-                                           const std::function<void(int64_t)>& onDownload, const TLimits& limits)
+// The connection of one request: the address, TLS always verified, the time-outs, the cookies,
+// the proxy (or none, not even the environment's) and the user agent.
+void THTTPClient::SetConnectionOptions(const QByteArray& url, const QByteArray& userAgent,
+                                       const std::optional<TProxyParams>& proxy, const TLimits& limits)
 {
-    TOutcome outcome;
-    TTransfer transfer;
-    transfer.Client = this;
-    transfer.Body = body;
-    transfer.Sink = sink;
-    transfer.OnUpload = &onUpload;
-    transfer.OnDownloadBegin = &onDownloadBegin;
-    transfer.OnDownload = &onDownload;
-    transfer.Limits = &limits;
-
     CURL* e = m_easy;
     curl_easy_reset(e);
     m_errorBuffer[0] = 0;
@@ -661,6 +654,95 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
     }
     if (!userAgent.isEmpty())
         curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.constData());
+}
+
+// Drives the prepared transfer to its end or to an abort; the code, the status and any redirect.
+THTTPClient::TOutcome THTTPClient::RunTransfer()
+{
+    CURL* e = m_easy;
+    TOutcome outcome;
+    curl_multi_add_handle(m_multi, e);
+    int running = 1;
+    bool aborted = false;
+    while (running) {
+        if (m_abort) {
+            aborted = true;
+            break;
+        }
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+            break;
+        if (running && curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            break;
+    }
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
+            outcome.Code = message->data.result;
+            done = true;
+        }
+    }
+    if (aborted || (m_abort && !done)) {
+        outcome.Code = CURLE_ABORTED_BY_CALLBACK;
+        outcome.Error = "the transfer was broken off";
+    } else if (!done) {
+        outcome.Code = CURLE_RECV_ERROR;
+        outcome.Error = "the transfer ended without a result";
+    }
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &outcome.Status);
+    char* redirect = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+        outcome.RedirectUrl = redirect;
+    curl_multi_remove_handle(m_multi, e);
+    return outcome;
+}
+
+// The words of a failed transfer: the size limit, the time-outs, and curl's own words.
+void THTTPClient::ExplainFailure(TOutcome& outcome, const TTransfer& transfer, const TLimits& limits) const
+{
+    outcome.StatusLine = transfer.StatusLine;
+    if (transfer.TooLarge) {
+        outcome.Code = CURLE_FILESIZE_EXCEEDED;
+        outcome.Error = "the answer is larger than " + QByteArray::number(static_cast<qlonglong>(limits.MaxBytes)) +
+                        " bytes and was refused";
+    } else if (transfer.TimedOut || outcome.Code == CURLE_OPERATION_TIMEDOUT) {
+        const QByteArray detail = transfer.TimedOut ? QByteArray("the transfer was too slow")
+                                  : m_errorBuffer[0] ? QByteArray(m_errorBuffer)
+                                                     : QByteArray(curl_easy_strerror(outcome.Code));
+        outcome.Code = CURLE_OPERATION_TIMEDOUT;
+        outcome.Error = QByteArray(kNoAnswerInTime) + " (" + detail + ")";
+    }
+    if (outcome.Code != CURLE_OK && outcome.Error.isEmpty()) {
+        if (outcome.Code == CURLE_GOT_NOTHING)
+            outcome.Error = "the server closed the connection without an answer";
+        else if (transfer.SinkFailed)
+            outcome.Error = "the answer could not be stored";
+        else if (outcome.Code == CURLE_ABORTED_BY_CALLBACK)
+            outcome.Error = "the transfer was broken off";
+        else
+            outcome.Error = m_errorBuffer[0] ? QByteArray(m_errorBuffer) : QByteArray(curl_easy_strerror(outcome.Code));
+    }
+}
+
+THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByteArray& url,
+                                           const QByteArray& contentType, const QByteArray& userAgent,
+                                           TRequestBody* body, const std::optional<TProxyParams>& proxy,
+                                           QIODevice* sink, const std::function<void(int64_t)>& onUploadBegin,
+                                           const std::function<void(int64_t)>& onUpload,
+                                           const std::function<void(int64_t)>& onDownloadBegin,
+                                           const std::function<void(int64_t)>& onDownload, const TLimits& limits)
+{
+    TTransfer transfer;
+    transfer.Client = this;
+    transfer.Body = body;
+    transfer.Sink = sink;
+    transfer.OnUpload = &onUpload;
+    transfer.OnDownloadBegin = &onDownloadBegin;
+    transfer.OnDownload = &onDownload;
+    transfer.Limits = &limits;
+
+    CURL* e = m_easy;
+    SetConnectionOptions(url, userAgent, proxy, limits);
 
     curl_slist* headers = curl_slist_append(nullptr, "Expect:");
     if (!contentType.isEmpty())
@@ -693,64 +775,10 @@ THTTPClient::TOutcome THTTPClient::Perform(const QByteArray& method, const QByte
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &THTTPClient::Progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
 
-    curl_multi_add_handle(m_multi, e);
-    int running = 1;
-    bool aborted = false;
-    while (running) {
-        if (m_abort) {
-            aborted = true;
-            break;
-        }
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
-            break;
-        if (running && curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
-            break;
-    }
-    outcome.Code = CURLE_OK;
-    bool done = false;
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
-            outcome.Code = message->data.result;
-            done = true;
-        }
-    }
-    if (aborted || (m_abort && !done)) {
-        outcome.Code = CURLE_ABORTED_BY_CALLBACK;
-        outcome.Error = "the transfer was broken off";
-    } else if (!done) {
-        outcome.Code = CURLE_RECV_ERROR;
-        outcome.Error = "the transfer ended without a result";
-    }
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &outcome.Status);
-    char* redirect = nullptr;
-    if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
-        outcome.RedirectUrl = redirect;
-    curl_multi_remove_handle(m_multi, e);
+    TOutcome outcome = RunTransfer();
     curl_slist_free_all(headers);
 
-    outcome.StatusLine = transfer.StatusLine;
-    if (transfer.TooLarge) {
-        outcome.Code = CURLE_FILESIZE_EXCEEDED;
-        outcome.Error = "the answer is larger than " + QByteArray::number(static_cast<qlonglong>(limits.MaxBytes)) +
-                        " bytes and was refused";
-    } else if (transfer.TimedOut || outcome.Code == CURLE_OPERATION_TIMEDOUT) {
-        const QByteArray detail = transfer.TimedOut ? QByteArray("the transfer was too slow")
-                                  : m_errorBuffer[0] ? QByteArray(m_errorBuffer)
-                                                     : QByteArray(curl_easy_strerror(outcome.Code));
-        outcome.Code = CURLE_OPERATION_TIMEDOUT;
-        outcome.Error = QByteArray(kNoAnswerInTime) + " (" + detail + ")";
-    }
-    if (outcome.Code != CURLE_OK && outcome.Error.isEmpty()) {
-        if (outcome.Code == CURLE_GOT_NOTHING)
-            outcome.Error = "the server closed the connection without an answer";
-        else if (transfer.SinkFailed)
-            outcome.Error = "the answer could not be stored";
-        else if (outcome.Code == CURLE_ABORTED_BY_CALLBACK)
-            outcome.Error = "the transfer was broken off";
-        else
-            outcome.Error = m_errorBuffer[0] ? QByteArray(m_errorBuffer) : QByteArray(curl_easy_strerror(outcome.Code));
-    }
+    ExplainFailure(outcome, transfer, limits);
     return outcome;
 }
 

@@ -522,6 +522,98 @@ QByteArray ConcatArgsToUtf8(const TVarRecArray& args)
     return WideToUtf8(ConcatArgsToWide(args));
 }
 
+namespace {
+
+// One conversion of a format ("%d", "%x", "%f", "%s" ...) of one argument at a precision (-1:
+// none), before its width; an argument of the wrong kind raises the format error.
+QString FormatOneArgument(const QString& format, char16_t type, const TVarRec& arg, int precision)
+{
+    QString item;
+    switch (type) {
+    case u'd':
+    case u'u': {
+        int64_t v = 0;
+        bool is64 = false;
+        if (!ArgAsInteger(arg, v, is64))
+            ThrowFormatError(format);
+        QString digits;
+        bool negative = false;
+        if (type == u'u') {
+            const uint64_t u = is64 ? static_cast<uint64_t>(v) : static_cast<uint32_t>(v);
+            digits = QString::number(u);
+        } else {
+            negative = v < 0;
+            digits = QString::number(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+        }
+        while (precision > 0 && digits.size() < precision)
+            digits.prepend(u'0');
+        item = negative ? u'-' + digits : digits;
+        break;
+    }
+    case u'x': {
+        int64_t v = 0;
+        bool is64 = false;
+        if (!ArgAsInteger(arg, v, is64))
+            ThrowFormatError(format);
+        const uint64_t u = is64 ? static_cast<uint64_t>(v) : static_cast<uint32_t>(v);
+        item = QString::number(u, 16).toUpper();
+        while (precision > 0 && item.size() < precision)
+            item.prepend(u'0');
+        break;
+    }
+    case u'e':
+    case u'f':
+    case u'g':
+    case u'n':
+    case u'm': {
+        double v = 0;
+        if (!ArgAsFloat(arg, v))
+            ThrowFormatError(format);
+        if (!std::isfinite(v)) {
+            item = NonFiniteText(v);
+            break;
+        }
+        if (type == u'e')
+            item = ScientificText(v, precision < 0 ? 15 : precision, 3);
+        else if (type == u'f')
+            item = FixedText(v, precision < 0 ? 2 : precision, false);
+        else if (type == u'n')
+            item = FixedText(v, precision < 0 ? 2 : precision, true);
+        else if (type == u'm')
+            item = CurrencyText(v, precision < 0 ? GetDefaultFormatSettings().CurrencyDecimals : precision);
+        else
+            item = FloatToWideGeneral(v, precision < 0 ? 15 : precision, 3);
+        break;
+    }
+    case u'p': {
+        if (arg.VType != TVarKind::vtPointer)
+            ThrowFormatError(format);
+        item = QStringLiteral("%1")
+                   .arg(reinterpret_cast<quintptr>(arg.AsPointer()), int(sizeof(void*) * 2), 16, QChar(u'0'))
+                   .toUpper();
+        break;
+    }
+    case u's': {
+        bool ok = false;
+        item = ArgAsText(arg, ok);
+        if (!ok) {
+            if (arg.VType == TVarKind::vtVariant)
+                item = arg.AsVariant().toString();
+            else
+                ThrowFormatError(format);
+        }
+        if (precision >= 0 && item.size() > precision)
+            item.truncate(precision);
+        break;
+    }
+    default:
+        ThrowFormatError(format);
+    }
+    return item;
+}
+
+} // namespace
+
 QString FormatWide(const QString& format, const TVarRecArray& rawArgs)
 {
     // Widths, precisions and indexes above kMaxFormatWidth are refused: no message needs them,
@@ -608,89 +700,7 @@ QString FormatWide(const QString& format, const TVarRecArray& rawArgs)
             ThrowFormatError(format);
         const char16_t type = format[i].toLower().unicode();
         ++i;
-        const TVarRec& arg = nextArg();
-
-        QString item;
-        switch (type) {
-        case u'd':
-        case u'u': {
-            int64_t v = 0;
-            bool is64 = false;
-            if (!ArgAsInteger(arg, v, is64))
-                ThrowFormatError(format);
-            QString digits;
-            bool negative = false;
-            if (type == u'u') {
-                const uint64_t u = is64 ? static_cast<uint64_t>(v) : static_cast<uint32_t>(v);
-                digits = QString::number(u);
-            } else {
-                negative = v < 0;
-                digits = QString::number(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-            }
-            while (precision > 0 && digits.size() < precision)
-                digits.prepend(u'0');
-            item = negative ? u'-' + digits : digits;
-            break;
-        }
-        case u'x': {
-            int64_t v = 0;
-            bool is64 = false;
-            if (!ArgAsInteger(arg, v, is64))
-                ThrowFormatError(format);
-            const uint64_t u = is64 ? static_cast<uint64_t>(v) : static_cast<uint32_t>(v);
-            item = QString::number(u, 16).toUpper();
-            while (precision > 0 && item.size() < precision)
-                item.prepend(u'0');
-            break;
-        }
-        case u'e':
-        case u'f':
-        case u'g':
-        case u'n':
-        case u'm': {
-            double v = 0;
-            if (!ArgAsFloat(arg, v))
-                ThrowFormatError(format);
-            if (!std::isfinite(v)) {
-                item = NonFiniteText(v);
-                break;
-            }
-            if (type == u'e')
-                item = ScientificText(v, precision < 0 ? 15 : precision, 3);
-            else if (type == u'f')
-                item = FixedText(v, precision < 0 ? 2 : precision, false);
-            else if (type == u'n')
-                item = FixedText(v, precision < 0 ? 2 : precision, true);
-            else if (type == u'm')
-                item = CurrencyText(v, precision < 0 ? GetDefaultFormatSettings().CurrencyDecimals : precision);
-            else
-                item = FloatToWideGeneral(v, precision < 0 ? 15 : precision, 3);
-            break;
-        }
-        case u'p': {
-            if (arg.VType != TVarKind::vtPointer)
-                ThrowFormatError(format);
-            item = QStringLiteral("%1")
-                       .arg(reinterpret_cast<quintptr>(arg.AsPointer()), int(sizeof(void*) * 2), 16, QChar(u'0'))
-                       .toUpper();
-            break;
-        }
-        case u's': {
-            bool ok = false;
-            item = ArgAsText(arg, ok);
-            if (!ok) {
-                if (arg.VType == TVarKind::vtVariant)
-                    item = arg.AsVariant().toString();
-                else
-                    ThrowFormatError(format);
-            }
-            if (precision >= 0 && item.size() > precision)
-                item.truncate(precision);
-            break;
-        }
-        default:
-            ThrowFormatError(format);
-        }
+        QString item = FormatOneArgument(format, type, nextArg(), precision);
         if (width > item.size()) {
             const QString pad(width - item.size(), u' ');
             item = leftJustify ? item + pad : pad + item;

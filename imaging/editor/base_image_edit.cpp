@@ -7,7 +7,7 @@
 #include "foundation/ui/form_utils.h"
 #include "foundation/messages/messages.h"
 #include "imaging/editor/bitmap_effect_cache.h"
-#include "imaging/editor/ec_slider.h"
+#include "imaging/editor/ec_slider_port.h"
 #include "imaging/editor/effect_threads.h"
 #include "imaging/editor/zoom_image.h"
 #include "imaging/effects/abstract_image_effect.h"

@@ -11,23 +11,6 @@
 
 namespace woc {
 
-namespace {
-
-// The process-wide image utilities when they are the platform implementation, else one of our
-// own (tests run without a registered instance).
-TImageUtilsGDIPlus& GDIPlusUtils()
-{
-    try {
-        if (auto* utils = dynamic_cast<TImageUtilsGDIPlus*>(&GetImageUtils()))
-            return *utils;
-    } catch (const std::exception&) {
-    }
-    static TImageUtilsGDIPlus fallback;
-    return fallback;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TEffectCacheEntry
 
@@ -229,9 +212,9 @@ void TGPBmpEffectCacheEntry::LoadFromFile(const QString& fileName, QImage* bitma
         *bitmap = QImage();
     try {
         if (bitmap)
-            Image = GDIPlusUtils().LoadGPBitmapWithBitmap(fileName, *bitmap);
+            Image = PlatformImageUtils().LoadGPBitmapWithBitmap(fileName, *bitmap);
         else
-            Image = GDIPlusUtils().LoadGPBitmapFromFile(fileName, GPPixelFormat24bppRGB);
+            Image = PlatformImageUtils().LoadGPBitmapFromFile(fileName, GPPixelFormat24bppRGB);
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Picture could not be loaded: ") + error.what());
         Image = TGPBitmap();

@@ -24,18 +24,6 @@ bool NeedsQuotes(const QString& keyword)
     return false;
 }
 
-// The process-wide image utilities when they are the platform implementation, else one of our own.
-TImageUtilsGDIPlus& PlatformUtils()
-{
-    try {
-        if (auto* utils = dynamic_cast<TImageUtilsGDIPlus*>(&GetImageUtils()))
-            return *utils;
-    } catch (const std::exception&) {
-    }
-    static TImageUtilsGDIPlus fallback;
-    return fallback;
-}
-
 // The property items of a picture file opened as a plain picture; none when it is not one.
 std::optional<TPropertyItemList> FileItems(const QString& fileName)
 {
@@ -163,7 +151,7 @@ void WriteXPKeywords(const QString& fileName, const QStringList& keywords)
 {
     TGPBitmap image;
     try {
-        image = PlatformUtils().LoadGPBitmapFromFile(fileName, GPPixelFormatUndefined);
+        image = PlatformImageUtils().LoadGPBitmapFromFile(fileName, GPPixelFormatUndefined);
     } catch (const std::exception&) {
         return;
     }

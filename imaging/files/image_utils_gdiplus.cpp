@@ -132,6 +132,17 @@ private:
 
 } // namespace
 
+TImageUtilsGDIPlus& PlatformImageUtils()
+{
+    try {
+        if (auto* utils = dynamic_cast<TImageUtilsGDIPlus*>(&GetImageUtils()))
+            return *utils;
+    } catch (const std::exception&) {
+    }
+    static TImageUtilsGDIPlus fallback;
+    return fallback;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QImage TImageUtilsGDIPlus::BitmapToGDIPlus(const QImage& bitmap, QImage::Format format, bool raiseOnCreationFailure)

@@ -196,4 +196,8 @@ public:
     static void SetDebugCanvas(QImage* canvas);
 };
 
+// The process-wide image utilities when they are this implementation, else one of its own kept
+// for the process (tests run without a registered instance).
+TImageUtilsGDIPlus& PlatformImageUtils();
+
 } // namespace woc

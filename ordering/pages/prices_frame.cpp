@@ -6,7 +6,7 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "app/order/order_interface.h"
 #include "app/order/price_list_settings.h"
 #include "foundation/errors/woc_error.h"

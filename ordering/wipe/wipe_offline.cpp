@@ -5,7 +5,7 @@
 
 #include "app/cart/cart.h"
 #include "app/core/app_services.h"
-#include "app/core/disc_recorder.h"
+#include "app/core/disc_recorder_port.h"
 #include "app/core/language_texts.h"
 #include "app/order/protocol_host.h"
 #include "foundation/errors/woc_error.h"

@@ -11,7 +11,7 @@
 #include "app/cart/cart.h"
 #include "app/core/app_services.h"
 #include "app/core/app_settings.h"
-#include "app/core/disc_recorder.h"
+#include "app/core/disc_recorder_port.h"
 #include "app/core/language_texts.h"
 #include "app/core/settings_source.h"
 #include "app/order/order_resume.h"

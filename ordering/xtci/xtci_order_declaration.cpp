@@ -492,6 +492,70 @@ void TXTCIOrderdeclarationRequest::CreateCalendarOrderData(TBuild& build, TXMLNo
     }
 }
 
+namespace {
+
+// The text parts of a print area's own labels (template copies and empty texts have none).
+void AddLabelParts(TXMLNode parts, int32_t& partId, const QString& pageText, const TPrintDef& area, bool canRotate)
+{
+    for (int l = 0; l < area.LabelDefs.Count(); ++l) {
+        const TLabelDef* label = area.LabelDefs.GetItem(l);
+        if (label->TemplateCopy)
+            continue;
+        const QStringList lines = LabelLines(*label);
+        const QString text = JoinLabelLines(lines);
+        if (text.isEmpty())
+            continue;
+        const double points = label->Font ? label->Font->GetSize() : 0;
+        const int32_t textHeight = XTCILabelTextHeight(static_cast<int32_t>(lines.size()), points);
+        TXMLNode part = parts.AddChild("part");
+        part.SetAttribute("order_part_id", Num(partId++));
+        part.SetAttribute("type", QStringLiteral("text"));
+        part.SetAttribute("position_page", pageText);
+        part.SetAttribute("position_x", Mm(label->GetHCenter()));
+        part.SetAttribute("width", Mm(label->GetHSize()));
+        part.SetAttribute("position_y", Mm(label->GetVCenter() - (label->GetVSize() - textHeight) / 2));
+        part.SetAttribute("height", Num(textHeight));
+        if (canRotate)
+            part.SetAttribute("rotation", Mm(RadiansToDegrees360(0, label->Angle)));
+        part.SetAttribute("text", text);
+        part.SetAttribute("font_family", label->Font ? Utf8ToWide(label->Font->GetName()).trimmed() : QString());
+        part.SetAttribute("font_height", Mm(points));
+        const QString style = label->Font ? FontStyleText(label->Font->GetStyle()) : QString();
+        if (!style.isEmpty())
+            part.SetAttribute("font_style", style);
+        part.SetAttribute("font_color",
+                          QString::fromLatin1(ColorToHexRGB(label->Font ? label->Font->GetColor() : 0)));
+        part.SetAttribute("alignment", AlignmentText(label->Alignment));
+    }
+}
+
+// The book's own values in its position: cover colour, page count, page numbers, content,
+// calendar start, the positioning kind and the title's place.
+void WriteBookPlumevar(TXMLNode plumevar, TMultiPageDef& document, const TPhotoBookDef* book,
+                       const TCalendarDocument* calendar, int32_t colorValue, const QString& positioning)
+{
+    const TPageDef* first = document.Pages.GetItem(0);
+    const TPrintDef* firstArea = first ? first->PrintDefs.GetItem(0) : nullptr;
+    if ((book && book->HasCoverColor) || (firstArea && firstArea->Fixed))
+        plumevar.SetAttribute("color", QString::number(static_cast<uint32_t>(colorValue), 16).toUpper().rightJustified(6, QLatin1Char('0')));
+    plumevar.SetAttribute("max_page", Num(document.Pages.Count() + (book && book->CountCoverAsPages ? 2 : 0)));
+    plumevar.SetAttribute("show_page_no", Utf8ToWide(BoolToDigit(document.HasPageNumbers)));
+    plumevar.SetAttribute("show_shadow", QStringLiteral("0"));
+    if (!document.ContentId.isEmpty())
+        plumevar.SetAttribute("content_id", Utf8ToWide(document.ContentId));
+    if (calendar) {
+        plumevar.SetAttribute("start_year", Num(calendar->StartYear));
+        plumevar.SetAttribute("start_month", Num(calendar->StartMonth));
+    }
+    plumevar.SetAttribute("positioning", positioning);
+    if (firstArea && firstArea->LabelDefs.Count() > 0) {
+        const int32_t flags = std::clamp(firstArea->LabelDefs.GetItem(0)->Tag, 1, 2);
+        plumevar.SetAttribute("title_position", Num(flags));
+    }
+}
+
+} // namespace
+
 void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode parent, TCartItemData& item)
 {
     try {
@@ -596,53 +660,10 @@ void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode pare
                     if (frame->IntersectsPrintArea() && !frame->TemplateCopy)
                         pictureParts(*frame, true);
                 }
-                for (int l = 0; l < area->LabelDefs.Count(); ++l) {
-                    const TLabelDef* label = area->LabelDefs.GetItem(l);
-                    if (label->TemplateCopy)
-                        continue;
-                    const QStringList lines = LabelLines(*label);
-                    const QString text = JoinLabelLines(lines);
-                    if (text.isEmpty())
-                        continue;
-                    const double points = label->Font ? label->Font->GetSize() : 0;
-                    const int32_t textHeight = XTCILabelTextHeight(static_cast<int32_t>(lines.size()), points);
-                    TXMLNode part = parts.AddChild("part");
-                    part.SetAttribute("order_part_id", Num(partId++));
-                    part.SetAttribute("type", QStringLiteral("text"));
-                    part.SetAttribute("position_page", pageText);
-                    part.SetAttribute("position_x", Mm(label->GetHCenter()));
-                    part.SetAttribute("width", Mm(label->GetHSize()));
-                    part.SetAttribute("position_y", Mm(label->GetVCenter() - (label->GetVSize() - textHeight) / 2));
-                    part.SetAttribute("height", Num(textHeight));
-                    if (canRotate)
-                        part.SetAttribute("rotation", Mm(RadiansToDegrees360(0, label->Angle)));
-                    part.SetAttribute("text", text);
-                    part.SetAttribute("font_family", label->Font ? Utf8ToWide(label->Font->GetName()).trimmed() : QString());
-                    part.SetAttribute("font_height", Mm(points));
-                    const QString style = label->Font ? FontStyleText(label->Font->GetStyle()) : QString();
-                    if (!style.isEmpty())
-                        part.SetAttribute("font_style", style);
-                    part.SetAttribute("font_color",
-                                      QString::fromLatin1(ColorToHexRGB(label->Font ? label->Font->GetColor() : 0)));
-                    part.SetAttribute("alignment", AlignmentText(label->Alignment));
-                }
+                AddLabelParts(parts, partId, pageText, *area, canRotate);
             }
         }
 
-        TXMLNode plumevar = position.AddChild("plumevar");
-        const TPageDef* first = document->Pages.GetItem(0);
-        const TPrintDef* firstArea = first ? first->PrintDefs.GetItem(0) : nullptr;
-        if ((book && book->HasCoverColor) || (firstArea && firstArea->Fixed))
-            plumevar.SetAttribute("color", QString::number(static_cast<uint32_t>(colorValue), 16).toUpper().rightJustified(6, QLatin1Char('0')));
-        plumevar.SetAttribute("max_page", Num(document->Pages.Count() + (book && book->CountCoverAsPages ? 2 : 0)));
-        plumevar.SetAttribute("show_page_no", Utf8ToWide(BoolToDigit(document->HasPageNumbers)));
-        plumevar.SetAttribute("show_shadow", QStringLiteral("0"));
-        if (!document->ContentId.isEmpty())
-            plumevar.SetAttribute("content_id", Utf8ToWide(document->ContentId));
-        if (calendar) {
-            plumevar.SetAttribute("start_year", Num(calendar->StartYear));
-            plumevar.SetAttribute("start_month", Num(calendar->StartMonth));
-        }
         QString positioning = QStringLiteral("2");
         if (book && book->ConversionMode != 1) {
             const IProtocolHost* host = m_protocol.Host();
@@ -652,11 +673,7 @@ void TXTCIOrderdeclarationRequest::CreatePbRefOrder(TBuild& build, TXMLNode pare
             const QByteArray version = host ? host->FileVersion() : QByteArray();
             positioning = CompareVersionStrings(version, since) >= 0 ? QStringLiteral("2") : QStringLiteral("1");
         }
-        plumevar.SetAttribute("positioning", positioning);
-        if (firstArea && firstArea->LabelDefs.Count() > 0) {
-            const int32_t flags = std::clamp(firstArea->LabelDefs.GetItem(0)->Tag, 1, 2);
-            plumevar.SetAttribute("title_position", Num(flags));
-        }
+        WriteBookPlumevar(position.AddChild("plumevar"), *document, book, calendar, colorValue, positioning);
     } catch (...) {
         ReraiseTagged(QByteArray(kTag) + "CreatePbRefOrder");
     }

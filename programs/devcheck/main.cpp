@@ -10,7 +10,7 @@
 
 #include "browser/devices/dev_check_handler.h"
 #include "browser/devices/device_monitor.h"
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>

@@ -3,7 +3,7 @@
 // on it through the watch the program installs. Without the watch nothing would be placed.
 #include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_splitter.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/ui/form_utils.h"

@@ -3,7 +3,7 @@
 // HTML, the navigation buttons of the current action, scrolling, and the program's maker.
 #include "xnf_fixture.h"
 
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_html.h"
 #include "controls/xnf/xnf_format.h"
 

@@ -20,11 +20,11 @@ constexpr double Deg = std::numbers::pi / 180.0;
 TEST(RotationCodes, DirectionGivesClockwiseQuarterTurns)
 {
     const struct {
-        uint8_t Direction;
+        int32_t Direction;
         int32_t Code;
-    } cases[] = {{0, 1}, {1, 3}, {2, 2}, {3, 2}, {255, 2}};
+    } cases[] = {{0, 1}, {1, 3}, {2, 2}, {3, 2}, {7, 2}, {255, 2}, {256, 2}, {-1, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(RotationCodeForDirection(c.Direction), c.Code) << int(c.Direction);
+        EXPECT_EQ(RotationCodeForDirection(c.Direction), c.Code) << c.Direction;
 }
 
 TEST(EditFrameCursors, ResizeCursorFollowsTheElementAngle)

@@ -11,7 +11,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/active_product.h"
-#include "app/core/direct_print.h"
+#include "app/core/direct_print_port.h"
 #include "app/core/woc_app.h"
 #include "app/main/app_services_impl.h"
 #include "common/scripted_dialogs.h"

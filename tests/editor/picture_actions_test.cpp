@@ -155,11 +155,8 @@ TEST_F(PictureActionsTest, LayerOrderOfTheSelectedFramesIsOneStep)
     EXPECT_FALSE(ChangePictureLevel(Target, 0)) << "texts have no layer action";
 }
 
-TEST_F(PictureActionsTest, RotationCodesAndANewTextField)
+TEST_F(PictureActionsTest, NoRotationWithoutAFrameAndANewTextField)
 {
-    EXPECT_EQ(RotationCode(0), 1);
-    EXPECT_EQ(RotationCode(1), 3);
-    EXPECT_EQ(RotationCode(7), 2);
     EXPECT_FALSE(RotatePicture(Target, nullptr, 0));
 
     Designer.SetCurrentPrintArea(nullptr);

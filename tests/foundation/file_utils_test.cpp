@@ -381,6 +381,8 @@ TEST_F(FileUtils, MoveTree)
     QDir().mkpath(Path("empty"));
     EXPECT_TRUE(MoveFolderTree(Path("empty"), Path("dst3")));
     EXPECT_TRUE(QFileInfo(Path("dst3")).isDir());
+    // A move makes one missing level, a copy the whole path (see CopyTreeKeepsTheSource).
+    EXPECT_FALSE(MoveFolderTree(Path("empty"), Path("no/such/dst")));
 
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
         WriteFile(Path(QStringLiteral("m/") + QLatin1String(name)));

@@ -4,7 +4,7 @@
 #include "editor_test_support.h"
 #include "foundation/log/program_folders.h"
 #include "foundation/messages/messages.h"
-#include "imaging/editor/ec_slider.h"
+#include "imaging/editor/ec_slider_port.h"
 #include "imaging/editor/zoom_image.h"
 #include "imaging/server/image_server.h"
 #include "picture_fixtures.h"

@@ -1,6 +1,6 @@
 #include "imaging/editor/zoom_image.h"
 
-#include "imaging/editor/ec_slider.h"
+#include "imaging/editor/ec_slider_port.h"
 
 #include <gtest/gtest.h>
 

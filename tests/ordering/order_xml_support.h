@@ -12,7 +12,7 @@
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_services.h"
-#include "app/core/disc_recorder.h"
+#include "app/core/disc_recorder_port.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
 #include "common/test_util.h"

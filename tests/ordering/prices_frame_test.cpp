@@ -6,7 +6,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/update_controller.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "app/main/app_services_impl.h"
 #include "app/fake_order_interface.h"
 #include "foundation/files/registry.h"

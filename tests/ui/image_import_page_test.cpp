@@ -3,7 +3,7 @@
 // to leaving while the copy runs.
 #include "ui/pages/image_import_page.h"
 
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "browser/devices/dev_check_handler.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"

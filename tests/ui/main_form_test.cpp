@@ -6,7 +6,7 @@
 #include "app/core/shell_classes.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "foundation/errors/woc_error.h"

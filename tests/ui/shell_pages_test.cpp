@@ -1,7 +1,7 @@
 #include "ui/pages/inhouse_production.h"
 #include "ui/pages/selling_terms.h"
 #include "ui/pages/shell_pages.h"
-#include "ui/pages/xnf_page.h"
+#include "ui/pages/import_xnf_file_frame.h"
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"
 #include "ui/shell/main_form.h"
@@ -10,7 +10,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/price_texts.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"

@@ -1,7 +1,7 @@
 // /wipe/service: the WIPE side of the demo lab (the service address of data/XChg.dat). Every request is one "wipeRequest" envelope whose action
 // names the remote method and whose only child is the request container; the answer is the
 // answer container under "wipeResponse". The side keeps demo customers and the operator's
-// configuration and the demo shop (wipe_shop.h: its shop model, coupons and stores), checks the
+// configuration and the demo shop (demo_wipe_shop.h: its shop model, coupons and stores), checks the
 // operator, the session and the customer, and answers faults with
 // WIPE's codes: 3 no session, 6 a refused request, 102 unknown user, 103 wrong password,
 // 105 e-mail address taken.
@@ -15,7 +15,7 @@
 // Threads: httplib's pool; one lock guards the side's state.
 #include "lab_server.h"
 #include "routes.h"
-#include "wipe_shop.h"
+#include "demo_wipe_shop.h"
 #include "wipe_actions.h"
 #include "wipe_wire.h"
 

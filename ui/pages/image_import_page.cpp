@@ -3,7 +3,7 @@
 #include "app/core/action_table.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "browser/devices/dev_check_handler.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"

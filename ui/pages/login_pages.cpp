@@ -5,7 +5,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/core/woc_user.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_workflow.h"
 #include "app/order/price_list_types.h"

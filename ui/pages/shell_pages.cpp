@@ -21,7 +21,7 @@
 #include "ui/pages/store_search.h"
 #include "ui/pages/upload_page.h"
 #include "ui/pages/user_data_page.h"
-#include "ui/pages/xnf_page.h"
+#include "ui/pages/import_xnf_file_frame.h"
 #include "ui/shell/app_tour.h"
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"

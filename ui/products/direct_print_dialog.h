@@ -5,7 +5,7 @@
 // and owns. Closing or freeing the window during a print run waits for the print thread.
 // Main thread.
 
-#include "app/core/direct_print.h"
+#include "app/core/direct_print_port.h"
 #include "controls/base/unicode_form.h"
 #include "ui/products/direct_print.h"
 

@@ -8,7 +8,7 @@
 #include "app/core/shell_classes.h"
 #include "app/core/startup_gate.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
 #include "app/order/order_workflow.h"

@@ -6,7 +6,7 @@
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/debug_config.h"

@@ -1,6 +1,6 @@
 // The demo lab's WIPE shop. Amounts are cents. The products are those of data/XChg.dat's
 // "wipe" articles (product ids) in the classes of its product_group_xchg.
-#include "wipe_shop.h"
+#include "demo_wipe_shop.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,7 +1,7 @@
 // More photo book commands on a generated 20-page book: texts and fonts, new text fields, a
 // photo's new file, background brightness, the halves of a spread, the book's size, the collage
 // switch and layout templates; each with its undo.
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_string_list.h"

@@ -1,7 +1,7 @@
 // The plain page viewer a page gets until the styled controls install theirs: it keeps the page
 // file it was given, hands a clicked link to the page's navigation as an action text and never
 // follows a link itself; an installed maker replaces it.
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "ui/pages/xnf_page.h"
+#include "ui/pages/import_xnf_file_frame.h"
 
 #include "app/core/woc_app.h"
-#include "app/core/xnf_viewer.h"
+#include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"

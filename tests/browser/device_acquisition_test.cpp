@@ -1,4 +1,4 @@
-#include "browser/devices/ie_wia.h"
+#include "browser/devices/device_acquisition.h"
 #include "browser/devices/system_acquisition.h"
 #include "fake_acquisition.h"
 #include "common/test_util.h"

@@ -1,4 +1,4 @@
-#include "editor/commands/photobook_commands2.h"
+#include "editor/commands/text_and_layout_commands.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
