@@ -129,7 +129,10 @@ def run(args, work):
             check(done[0][0] in number.split(", "), "the confirmation names %r, the lab %s" % (number, done[0][0]))
             h.click_control(client, click, "FrameOrderConfirmation/OKButton")
             client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
-            check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
+            # The splash goes at its own time after the start-up, which a resumed order on a quick
+            # machine can outrun.
+            h.wait_until(lambda: road.visible_windows(client) == ["MainForm"], 30,
+                         "the main window alone", process)
             client.close()
         finally:
             errors = h.stop_program(process)

@@ -232,12 +232,12 @@ TEST_F(PrintsOptionPanelsTest, PanelsStackByTagAndTheLowestLosesItsSeparator)
     };
     const QString album = QStringLiteral("KandrosaPanel"), paper = QStringLiteral("PaperTypePanel"),
                   index = QStringLiteral("IndexPrintPanel"), bulk = QStringLiteral("FormatAndQuantityPanel"),
-                  dvd = QStringLiteral("ImageDVDPanel");
+                  dvd = QStringLiteral("ImageDVDPanel"), pack = QStringLiteral("NimbrelPanel");
     const Case cases[] = {
         {"every panel", true, true, 0, {album, paper, index, bulk, dvd}},
         {"album hidden", false, true, 0, {paper, index, bulk, dvd}},
         {"bulk outside the stack", true, false, 0, {album, paper, index, dvd}},
-        {"one-format layout", true, true, 1, {album, paper, index, dvd}},
+        {"one-format layout: the pack panel", true, true, 1, {album, paper, index, pack, dvd}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
