@@ -116,6 +116,13 @@ QString TranslateText(const QByteArray& text)
     return AnsiToWide(WideToAnsi(translated));
 }
 
+QString TranslateCaption(const QByteArray& caption)
+{
+    const QString written = QString::fromUtf8(caption);
+    const QString translated = TranslateText(caption);
+    return translated.compare(written, Qt::CaseInsensitive) == 0 ? written : translated;
+}
+
 int PosFrom(const QString& pattern, const QString& text, int start)
 {
     if (start < 1)

@@ -42,6 +42,10 @@ QString LanguageTextOrKey(const QByteArray& key);
 // The language text whose key is the text (through the ANSI code page); the text itself when it
 // is empty or has none.
 QString TranslateText(const QByteArray& text);
+// A control's caption through the language texts. They are looked up without letter case, so a
+// text kept for another use of the same word ("order", the order folder's name) that differs from
+// the caption only in case leaves the caption as written.
+QString TranslateCaption(const QByteArray& caption);
 
 // One pass from left to right; replacements are not searched again; an unclosed tag ends the
 // expansion and leaves the rest as it is.

@@ -568,7 +568,7 @@ void TBaseProducts::FillParameterCombos(TMultiPageDef* document)
         TECLabel* label = ParamLabels[panel];
         const QByteArray& caption = declaration->DisplayName.isEmpty() ? declaration->Name : declaration->DisplayName;
         if (label != nullptr)
-            label->SetWideCaption(ExpandTextTags(Utf8ToWide(caption), 0) + TranslateText(":"));
+            label->SetWideCaption(ExpandTextTags(Utf8ToWide(caption), ttLang) + TranslateText(":"));
         declaration->Id = int(i) + 1;
         SetControlTag(combo, int(i) + 1);
         combo->disconnect(this);
@@ -632,7 +632,8 @@ void TBaseProducts::FillParamCombo(QComboBox* combo, std::unique_ptr<TParamChoic
     int selected = -1;
     if (values) {
         for (int i = 0; i < values->Count(); ++i) {
-            texts << ExpandTextTags(values->GetCaption(i), 0);
+            // Choice captions name language texts by a bare key ("{rect_per_day}").
+            texts << ExpandTextTags(values->GetCaption(i), ttLang);
             objects << intptr_t(i);
             const QByteArray& value = values->GetItem(i).Value;
             if (selected < 0 && (value.isEmpty() ? values->GetCaption(i) == current : Utf8ToWide(value) == current))

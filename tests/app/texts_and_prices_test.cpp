@@ -157,6 +157,17 @@ TEST_F(TextsTest, OverrideWithAValueHidesTheLanguageText)
     EXPECT_EQ(GetLanguageTextA("Greeting"), QByteArray("Hey"));
 }
 
+// A caption keeps its own case when the only text for its word is kept for another use in
+// another case ("order" is also the order folder's name); a real translation still wins.
+TEST_F(TextsTest, ACaptionIsTranslatedUnlessTheTextDiffersOnlyInCase)
+{
+    Write("Data/Texts.dat", "<ini><text id=\"order\">order</text><text id=\"Save\">Store</text></ini>");
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    for (const auto& [caption, shown] : {std::pair{"Order", "Order"}, std::pair{"order", "order"},
+                                         std::pair{"Save", "Store"}, std::pair{"No such key", "No such key"}})
+        EXPECT_EQ(TranslateCaption(caption), QString::fromUtf8(shown)) << caption;
+}
+
 TEST_F(TextsTest, AMissingTextShowsItsKey)
 {
     Write("Data/Texts.dat", "<ini><text id=\"Greeting\">Hi</text></ini>");

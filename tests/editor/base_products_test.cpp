@@ -9,6 +9,7 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "controls/base/ec_label.h"
@@ -342,6 +343,8 @@ TEST_F(ProductPanelTest, DocumentParametersGetComboBoxesAndAChoiceSetsTheValue)
         declaration->IsUIParam = shown;
         document->ParamDeclarations->Add(std::move(declaration));
     }
+    SetTextOverride("rect_per_day", QStringLiteral("One box per day"));
+    SetTextOverride("rect_per_day_two_weeks", QStringLiteral("Two weeks per row"));
     TBaseProducts module;
     module.NewProductItem(wall, QString(), false, std::move(document));
     ASSERT_NE(module.Item, nullptr);
@@ -354,6 +357,9 @@ TEST_F(ProductPanelTest, DocumentParametersGetComboBoxesAndAChoiceSetsTheValue)
     EXPECT_EQ(Label->WideCaption(), QStringLiteral("Grid layout:"));
     EXPECT_EQ(Combo->count(), 2);
     EXPECT_EQ(Combo->currentIndex(), 0);
+    // The choices' captions are language-text keys in braces: the customer reads the texts.
+    EXPECT_EQ(Combo->itemText(0), QStringLiteral("One box per day"));
+    EXPECT_EQ(Combo->itemText(1), QStringLiteral("Two weeks per row"));
     EXPECT_EQ(GetControlTag(Combo), 1);
 
     Combo->setCurrentIndex(1);
@@ -361,6 +367,8 @@ TEST_F(ProductPanelTest, DocumentParametersGetComboBoxesAndAChoiceSetsTheValue)
     EXPECT_EQ(calendar->GlobalGridStyle, QByteArray("rect_per_day_two_weeks"));
     module.DetachPanel();
     ActiveProductInfo().Clear();
+    SetTextOverride("rect_per_day", QString());
+    SetTextOverride("rect_per_day_two_weeks", QString());
 }
 
 } // namespace

@@ -61,8 +61,10 @@ def run(args, work):
         client.wait_visible("CustomizerCombo", 60, process)
         h.wait_until(lambda: text_of(client, "CustomizerCombo") == "40 x 60 cm", 30, "the poster at 40 x 60 cm",
                      process)
-        h.wait_until(lambda: "19.90" in (text_of(client, "PriceLabel") or ""), 30, "the price of 40 x 60 cm",
-                     process)
+        # The price names the size it is for, not the paper alone.
+        h.wait_until(lambda: "40 x 60 cm" in (text_of(client, "PriceLabel") or "")
+                     and "19.90" in (text_of(client, "PriceLabel") or ""), 30,
+                     "the price of 40 x 60 cm (the footer reads %r)" % text_of(client, "PriceLabel"), process)
         before = client.find("ProductDesigner")
         check(before and before["visible"] and before.get("frames"), "no designer shows the poster's photo")
         photos = shown_photos(before)
@@ -76,7 +78,8 @@ def run(args, work):
         keys("Up", "Return")
         h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30, "30 x 40 cm chosen", process)
         # The lab's price for the new size, without anything else done.
-        h.wait_until(lambda: "14.90" in (text_of(client, "PriceLabel") or ""), 30,
+        h.wait_until(lambda: "30 x 40 cm" in (text_of(client, "PriceLabel") or "")
+                     and "14.90" in (text_of(client, "PriceLabel") or ""), 30,
                      "the price of 30 x 40 cm (the footer reads %r)" % text_of(client, "PriceLabel"), process)
         # The designer shows the smaller page: it fits the same box at a larger zoom.
         h.wait_until(lambda: (fit_zoom(client) or 0) > zoom, 30,

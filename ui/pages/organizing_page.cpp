@@ -67,15 +67,6 @@ void Guarded(const char* where, F&& act)
     }
 }
 
-// A caption through the language texts. They are looked up without letter case, so a text kept
-// for another use of the same word that differs only in case leaves the caption as written.
-QByteArray CaptionText(const QByteArray& caption)
-{
-    const QString written = QString::fromUtf8(caption);
-    const QString translated = TranslateText(caption);
-    return translated.compare(written, Qt::CaseInsensitive) == 0 ? caption : WideToUtf8(translated);
-}
-
 // The button shows the action's caption and follows its enabled state; a click triggers it. An
 // icon button keeps its picture alone and shows the caption as its hint.
 enum class TButtonFace { Caption, Icon };
@@ -190,14 +181,14 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
         auto* l = new TECLabel(parent);
         l->setObjectName(QString::fromLatin1(name));
         l->SetStyle(style);
-        l->SetLabelCaption(CaptionText(caption));
+        l->SetLabelCaption(WideToUtf8(TranslateCaption(caption)));
         return l;
     };
     const auto button = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
         auto* b = new TECButton(parent);
         b->setObjectName(QString::fromLatin1(name));
         b->SetStyle(style);
-        b->SetCaption(CaptionText(caption));
+        b->SetCaption(WideToUtf8(TranslateCaption(caption)));
         return b;
     };
 
@@ -299,7 +290,7 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     RecursiveSearchCheckBox = new TECCheckBox(ManagerPanel);
     RecursiveSearchCheckBox->setObjectName(QStringLiteral("RecursiveSearchCheckBox"));
     RecursiveSearchCheckBox->SetStyle("Standard");
-    RecursiveSearchCheckBox->SetCaption(CaptionText("Include subdirectories"));
+    RecursiveSearchCheckBox->SetCaption(WideToUtf8(TranslateCaption("Include subdirectories")));
     TreeView = new TWOCShellTreeView(ManagerPanel);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     // Deep folders and long names scroll sideways instead of being cut.
@@ -731,7 +722,7 @@ void TFrameOrganizing::UpdateGroupingCaption()
     TWOCApp* app = GetWOCApp();
     if (app && app->DataModule) {
         const QByteArray caption = app->DataModule->GetGroupCriterionCaption();
-        GroupingButton->SetCaption(caption.isEmpty() ? CaptionText("None") : caption);
+        GroupingButton->SetCaption(caption.isEmpty() ? WideToUtf8(TranslateCaption("None")) : caption);
     }
 }
 

@@ -260,7 +260,20 @@ void TFramePhotoBook::UpdatePriceDisplay()
     }
     const QString text = price ? FormatPrice(true, false, *price) : QString();
     PriceLabel->setVisible(!text.isEmpty());
-    PriceLabel->SetWideCaption(text.isEmpty() ? QString() : product->DisplayName + u' ' + text);
+    if (text.isEmpty()) {
+        PriceLabel->SetWideCaption(QString());
+    } else {
+        // A designed product's variant is named by each choice below its group ("40 x 60 cm,
+        // Matt paper"): its own name alone would name the paper and not the size that was priced.
+        QStringList names;
+        if (m_editor->IsDesignedProduct()) {
+            for (const TProductItem* node = product; node != nullptr && !node->IsTopGroup(); node = node->Parent)
+                names.prepend(node->DisplayName);
+        }
+        if (names.isEmpty())
+            names << product->DisplayName;
+        PriceLabel->SetWideCaption(names.join(QStringLiteral(", ")) + u' ' + text);
+    }
     LayoutToolColumn();
 }
 

@@ -40,7 +40,7 @@ TECButton* ToolButton(QWidget* parent, const char* name, const char* style, cons
     if (!icon.isEmpty())
         button->SetIndivImageID(icon);
     if (caption != nullptr && *caption != '\0')
-        button->SetCaption(WideToUtf8(TranslateText(caption)));
+        button->SetCaption(WideToUtf8(TranslateCaption(caption)));
     SetBounds(button, bounds);
     return button;
 }

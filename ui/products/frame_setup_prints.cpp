@@ -97,22 +97,12 @@ TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style)
     return label;
 }
 
-// The language texts are looked up without case, so a text kept for another use of the same
-// word ("order", the order folder's name) would change the caption's case only: a translation
-// that differs in nothing but case leaves the caption as written.
-QString CaptionText(const char* caption)
-{
-    const QString written = QString::fromUtf8(caption);
-    const QString translated = TranslateText(caption);
-    return translated.compare(written, Qt::CaseInsensitive) == 0 ? written : translated;
-}
-
 TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption)
 {
     auto* button = new TECButton(parent);
     button->setObjectName(QLatin1String(name));
     button->SetStyle(style);
-    button->SetCaption(WideToUtf8(CaptionText(caption)));
+    button->SetCaption(WideToUtf8(TranslateCaption(caption)));
     return button;
 }
 
@@ -165,7 +155,7 @@ void CopyMenu(const QMenu* source, QMenu* target)
 
 QAction* MenuAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& keys = {})
 {
-    QAction* action = menu->addAction(CaptionText(caption));
+    QAction* action = menu->addAction(TranslateCaption(caption));
     action->setObjectName(QLatin1String(name));
     if (!keys.isEmpty()) {
         action->setShortcut(keys);
@@ -352,7 +342,7 @@ void TFrameSetupPrints::BuildSourceSide()
     GroupingButton = new QToolButton(SelectionContent);
     GroupingButton->setObjectName(QStringLiteral("GroupingButton"));
     GroupingButton->setPopupMode(QToolButton::InstantPopup);
-    GroupingButton->setText(CaptionText("None"));
+    GroupingButton->setText(TranslateCaption("None"));
     if (TWOCApp* app = App(); app != nullptr && app->DataModule)
         GroupingButton->setMenu(app->DataModule->GroupButtonPopup);
     ZoomSlider = new TECZoomSlider(SelectionContent);
@@ -442,9 +432,9 @@ void TFrameSetupPrints::BuildMenus()
         MenuAction(ThumbPopupMenu, "RemoveSelectedMenuItem", "Remove selected pictures", QKeySequence(Qt::Key_Delete));
     ShowPreviewMenuItem = MenuAction(ThumbPopupMenu, "ShowPreviewMenuItem", "Show preview", QKeySequence(Qt::CTRL | Qt::Key_O));
     ThumbPopupMenu->addSeparator();
-    ViewMenuItem = ThumbPopupMenu->addMenu(CaptionText("View"));
+    ViewMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("View"));
     ViewMenuItem->setObjectName(QStringLiteral("ViewMenuItem"));
-    GroupingMenuItem = ThumbPopupMenu->addMenu(CaptionText("Grouping"));
+    GroupingMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("Grouping"));
     GroupingMenuItem->setObjectName(QStringLiteral("GroupingMenuItem"));
     RefreshMenuItem = MenuAction(ThumbPopupMenu, "RefreshMenuItem", "Refresh", QKeySequence(Qt::Key_F5));
     if (TBaseImageTransformations* turns = FindBaseImageTransformations()) {
@@ -538,7 +528,7 @@ void TFrameSetupPrints::UpdateGroupingCaption()
 {
     TWOCApp* app = App();
     const QByteArray caption = app != nullptr && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
-    GroupingButton->setText(caption.isEmpty() ? CaptionText("None") : QString::fromUtf8(caption));
+    GroupingButton->setText(caption.isEmpty() ? TranslateCaption("None") : QString::fromUtf8(caption));
 }
 
 void TFrameSetupPrints::resizeEvent(QResizeEvent* event)
