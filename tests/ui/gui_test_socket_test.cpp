@@ -9,6 +9,7 @@
 #include "controls/lists/virtual_scroll_box.h"
 #include "imaging/server/image_server.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -256,6 +257,16 @@ TEST(GuiTestSocketTest, TheShownTextsSayWhichOfThemTheirControlsCut)
     int index = 0;
     for (const TCase& c : cases)
         c.widget->setObjectName(QStringLiteral("Text%1").arg(index++));
+    // A fixed list shows each of its entries; what is typed into an editable one is the customer's.
+    auto* fixed = new QComboBox(&window);
+    fixed->setObjectName(QStringLiteral("FixedCombo"));
+    fixed->addItems({QStringLiteral("One box per day"), QStringLiteral("{rect_per_day_two_weeks}")});
+    fixed->setGeometry(0, 180, 150, 24);
+    auto* editable = new QComboBox(&window);
+    editable->setObjectName(QStringLiteral("EditableCombo"));
+    editable->setEditable(true);
+    editable->addItem(QStringLiteral("typed {text}"));
+    editable->setGeometry(0, 210, 150, 24);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -276,6 +287,14 @@ TEST(GuiTestSocketTest, TheShownTextsSayWhichOfThemTheirControlsCut)
         EXPECT_EQ(text.value(QStringLiteral("clipped")).toBool(), c.clipped);
         EXPECT_EQ(GuiTestTextClipped(c.widget), c.clipped);
     }
+    QStringList listed;
+    for (const QJsonValue& entry : answer.value(QStringLiteral("texts")).toArray()) {
+        const QString name = entry.toObject().value(QStringLiteral("name")).toString();
+        if (name == u"FixedCombo" || name == u"EditableCombo")
+            listed << name + u':' + entry.toObject().value(QStringLiteral("text")).toString();
+    }
+    EXPECT_EQ(listed, QStringList({QStringLiteral("FixedCombo:One box per day"),
+                                   QStringLiteral("FixedCombo:{rect_per_day_two_weeks}")}));
     // A hidden control shows nothing.
     cases[1].widget->hide();
     const QJsonArray after = AnswerOf(server, R"({"cmd":"texts"})").value(QStringLiteral("texts")).toArray();

@@ -728,10 +728,18 @@ QJsonArray GuiTestShownTexts()
         for (const QWidget* widget : top->findChildren<QWidget*>()) {
             if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
                 continue;
-            if (const auto* html = qobject_cast<const QTextBrowser*>(widget))
+            if (const auto* html = qobject_cast<const QTextBrowser*>(widget)) {
                 add(top, widget, html->toPlainText(), false);
-            else if (qobject_cast<const QLineEdit*>(widget) == nullptr && qobject_cast<const QComboBox*>(widget) == nullptr)
+            } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+                // A fixed list is the program's own text, each entry read when the list opens;
+                // what the customer types into an editable one is theirs.
+                if (!combo->isEditable()) {
+                    for (int i = 0; i < combo->count(); ++i)
+                        add(top, widget, combo->itemText(i), false);
+                }
+            } else if (qobject_cast<const QLineEdit*>(widget) == nullptr) {
                 add(top, widget, WidgetText(widget), GuiTestTextClipped(widget));
+            }
         }
     }
     return texts;
