@@ -12,6 +12,7 @@
 #include "imaging/server/directory_server.h"
 #include "imaging/server/photo_file_data.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -353,6 +354,32 @@ void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidget
     }
     if (OnFolderSelected)
         OnFolderSelected(this);
+}
+
+void TWOCShellTreeView::ShowWholeNames()
+{
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
+    // The view scrolls to a column's start only: a deep folder's name would stay off to the right.
+    // Once the new folder is laid out, the view goes sideways to where its branch begins.
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { ScrollToName(currentItem()); });
+    });
+}
+
+void TWOCShellTreeView::ScrollToName(QTreeWidgetItem* item)
+{
+    if (item == nullptr)
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    // Where the item's icon starts within the whole width, its branch mark one indentation before.
+    const int start = visualItemRect(item).left() + bar->value();
+    const int end = start + iconSize().width() + fontMetrics().horizontalAdvance(item->text(0));
+    if (start >= bar->value() && end - bar->value() <= viewport()->width())
+        return; // already shown whole
+    bar->setValue(std::max(0, start - indentation()));
 }
 
 void TWOCShellTreeView::RefreshFolders()

@@ -94,6 +94,11 @@ public:
 
     // The throttled refresh of the whole tree, keeping selection and scroll position.
     void RefreshFolders();
+    // Deep folders and long names scroll sideways instead of being cut (a narrow tree would
+    // otherwise show a deep folder's icon alone).
+    void ShowWholeNames();
+    // Scrolls sideways so that the item's name starts in view, when it is not whole in view.
+    void ScrollToName(QTreeWidgetItem* item);
     void SelectNodePath(const QString& path);
     QString GetSelectedNodePath() const;
     QString BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption = {}) const;

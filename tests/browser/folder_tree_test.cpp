@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -229,6 +230,28 @@ TEST_F(FolderTreeTest, NodePathsSelectFoldersAndARefreshFallsBackToTheParent)
     EXPECT_EQ(Tree.GetSelectedPath(), Path("a/a1"));
     Now += 2000;
     ASSERT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("a"); }, 10000));
+}
+
+// A narrow tree that shows whole names scrolls sideways to a deep folder's name instead of
+// cutting it to its icon.
+TEST_F(FolderTreeTest, ANarrowTreeScrollsSidewaysToADeepFoldersWholeName)
+{
+    const QString deep = QStringLiteral("a/a1/a11/a folder with a long name/and one more below it");
+    ASSERT_TRUE(QDir(Temp.path()).mkpath(deep));
+    Tree.ShowWholeNames();
+    Tree.resize(120, 200);
+    Tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+    Tree.SelectPath(Path(deep));
+    ASSERT_EQ(Tree.GetSelectedPath(), Path(deep));
+    QTreeWidgetItem* item = Tree.currentItem();
+    ASSERT_TRUE(test::WaitUntil([&] { return Tree.horizontalScrollBar()->value() > 0; }, 5000));
+    const int nameWidth = Tree.fontMetrics().horizontalAdvance(item->text(0));
+    // The column holds the whole name, and the scrolled view shows where the name starts.
+    EXPECT_GE(Tree.columnWidth(0) - Tree.visualItemRect(item).left() + Tree.horizontalScrollBar()->value(), nameWidth);
+    const QRect shown = Tree.visualItemRect(item);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LT(shown.left(), Tree.viewport()->width());
 }
 
 TEST_F(FolderTreeTest, ABlockedTreeRefusesSelectionsAndReportsOthers)

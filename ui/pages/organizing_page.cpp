@@ -33,7 +33,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QActionGroup>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -293,11 +292,7 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     RecursiveSearchCheckBox->SetCaption(WideToUtf8(TranslateCaption("Include subdirectories")));
     TreeView = new TWOCShellTreeView(ManagerPanel);
     TreeView->setObjectName(QStringLiteral("TreeView"));
-    // Deep folders and long names scroll sideways instead of being cut.
-    TreeView->header()->setStretchLastSection(false);
-    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    TreeView->setTextElideMode(Qt::ElideNone);
+    TreeView->ShowWholeNames();
     // Photos and folders dropped on a folder go there; a folder can be dragged out; a drag
     // resting on a folder opens it.
     TreeView->SetDragBehaviour(dbAcceptIDataObject | dbStartIDataObject);

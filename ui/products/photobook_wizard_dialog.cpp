@@ -417,6 +417,7 @@ void TPhotobookWizard3::BuildPhotosTab()
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers); // folder names cannot be edited here
     TreeView->AutoContextMenus = false;
+    TreeView->ShowWholeNames();
     SetBounds(TreeView, QRect(0, 0, 170, browser->height()));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(browser);
