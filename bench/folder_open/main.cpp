@@ -16,7 +16,8 @@
 //
 // The folder (12-megapixel JPEGs with camera, date, orientation, XP keywords, every fourth with
 // IPTC keywords, and a 160 x 120 EXIF thumbnail) is made once by this program, on three threads,
-// in "photos-N" beside it (the build folder, out of the sources) and used again by later runs.
+// in "bench_photos/folder_open-N" of the build folder (out of the sources) and used again by later
+// runs.
 //
 //   bench_folder_open [pictures [rounds]]     (default 1000 pictures, 3 rounds; 10000 for the
 //                                              full figure)
@@ -342,9 +343,12 @@ TViewResult RunView(const QString& folder, int pictures)
 
 // --- the rounds ----------------------------------------------------------------------------
 
+// In the build folder, out of the sources, and out of the program's folder, whose pictures are
+// read as the program's own (whole, to undo their cipher).
 QString FixtureFolder(int pictures)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/photos-%1").arg(pictures);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../../bench_photos/folder_open-%1").arg(pictures));
 }
 
 // The folder of photos, made when an earlier run did not finish it.
