@@ -295,6 +295,7 @@ bool Busy(woc::TPreloadFSBMCache* cache)
 }
 
 struct TViewResult {
+    double FirstShownMs = -1; // the first pictures reached the view
     double FirstScreenMs = -1;
     double AllMs = -1;
     double ScanMs = -1;
@@ -325,6 +326,8 @@ TViewResult RunView(const QString& folder, int pictures)
     const qint64 limit = 60000 + 30 * qint64(pictures);
     while (timer.elapsed() < limit) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (result.FirstShownMs < 0 && view.GetImageCount() > 0)
+            result.FirstShownMs = double(timer.nsecsElapsed()) / 1e6;
         if (result.FirstScreenMs < 0 && ScreenDelivered(view, small))
             result.FirstScreenMs = double(timer.nsecsElapsed()) / 1e6;
         if (result.ScanMs < 0 && view.ScanFinished())
@@ -428,8 +431,8 @@ int RunViewChild(const QString& folder, int pictures)
         return 1;
     woc::SetMetaDataFolder(database.path());
     const TViewResult view = RunView(folder, pictures);
-    std::printf("RESULT first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld\n", view.FirstScreenMs,
-                view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak, view.Before);
+    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld\n", view.FirstShownMs,
+                view.FirstScreenMs, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak, view.Before);
     // The servers and the database go before the statics they log through and before the
     // temporary folder.
     woc::FreeMetaDataSource();
@@ -481,9 +484,9 @@ int main(int argc, char** argv)
             failed = true;
             continue;
         }
-        std::printf("round %d: reference %.1f / %.1f ms; view first screen %.1f ms, all %.1f ms (scan done %.1f ms; "
+        std::printf("round %d: reference %.1f / %.1f ms; view first pictures %.1f ms, first screen %.1f ms, all %.1f ms (scan done %.1f ms; "
                     "%d shown, %d thumbnails) = %.2fx; peak %.1f MB (%.1f MB before)\n",
-                    r + 1, references[size_t(r)], references[size_t(r) + 1], view.value("first"), view.value("all"),
+                    r + 1, references[size_t(r)], references[size_t(r) + 1], view.value("shown1"), view.value("first"), view.value("all"),
                     view.value("scan"), int(view.value("shown")), int(view.value("thumbs")),
                     view.value("all") / reference, view.value("peak") / 1e6, view.value("before") / 1e6);
         if (int(view.value("shown")) != pictures || int(view.value("thumbs")) < pictures)
