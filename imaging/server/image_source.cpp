@@ -397,8 +397,14 @@ void TImageSource::StartDirectoryScan(const TScanSettings& settings, bool force)
     OnScanDone = settings.OnScanDone;
 
     auto* scan = CreateWOCThread<TScanHDThread_IS>(QByteArray("TImageSource.StartDirectoryScan"));
+    // The listing has just filed the file's full name: the source shares that text rather than
+    // holding a second copy of every name of a large folder.
     scan->OnFileFound = [scan](const QString& folder, const QString& name, int64_t, double date) {
-        scan->Found(folder + name, date);
+        const TFileList& listed = scan->GetFiles();
+        const QString* path = listed.Count() > 0 ? &listed.GetString(listed.Count() - 1) : nullptr;
+        const bool same = path && path->size() == folder.size() + name.size() && path->startsWith(folder) &&
+                          path->endsWith(name);
+        scan->Found(same ? *path : folder + name, date);
     };
     scan->OnFilter = settings.OnFilter;
     scan->KeywordsNeeded = settings.KeywordsNeeded;
