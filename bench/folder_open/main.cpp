@@ -6,15 +6,21 @@
 //   - first screen: every cell of the first screen shows its thumbnail;
 //   - all thumbnails: every picture is in the view with its thumbnail in the cache;
 //   - the peak resident memory of the process during the opening.
-// Beside it, in the same run (before and after, to see the machine's load), the reference: a
-// reader of the same EXIF thumbnails on 8 threads (find the thumbnail in the EXIF data, decode
-// it, fit it into 96 pixels).
+// Beside it the reference: a reader of the same EXIF thumbnails on 8 threads (find the thumbnail
+// in the EXIF data, decode it, fit it into 96 pixels).
+//
+// The machine is shared, so the contestants take turns (reference, view, reference, view, ...,
+// reference), each round in a fresh process of its own (cold caches, an empty metadata database,
+// its own peak memory); each view round is set against the mean of the reference rounds beside it,
+// and the rounds' median, least and greatest ratio are printed.
 //
 // The folder (12-megapixel JPEGs with camera, date, orientation, XP keywords, every fourth with
-// IPTC keywords, and a 160 x 120 EXIF thumbnail) is made in a temporary folder first, on three
-// threads; the metadata database lives in a temporary folder too, so it starts empty.
+// IPTC keywords, and a 160 x 120 EXIF thumbnail) is made once by this program, on three threads,
+// in "bench_photos/folder_open-N" of the build folder (out of the sources) and used again by later
+// runs.
 //
-//   bench_folder_open [pictures]     (default 1000; 10000 for the full figure)
+//   bench_folder_open [pictures [rounds]]     (default 1000 pictures, 3 rounds; 10000 for the
+//                                              full figure)
 
 #include "browser/folders/folder_image_view.h"
 #include "imaging/files/gp_bitmap.h"
@@ -25,12 +31,16 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <QStringList>
 
 #include <malloc.h>
 
@@ -253,8 +263,9 @@ TReferenceResult RunReference(const QString& folder, int pictures)
 
 // --- the folder view -----------------------------------------------------------------------
 
-// Every cell of the last paint has its thumbnail.
-bool ScreenDelivered(woc::TImageView& view)
+// Every cell of the last paint has its thumbnail: delivered to it, or in the cache for the paint to
+// take (a cell painted again after the view regrouped takes it from there).
+bool ScreenDelivered(woc::TImageView& view, woc::TPreloadFSBMCache* cache)
 {
     int visible = 0;
     const int columns = std::max(1, view.ColumnCount());
@@ -263,7 +274,10 @@ bool ScreenDelivered(woc::TImageView& view)
         if (cell == nullptr || !cell->Visible)
             continue;
         ++visible;
-        if (!cell->Delivered)
+        if (cell->Delivered)
+            continue;
+        const auto* image = dynamic_cast<const woc::TAbstractFileImage*>(cell->GetImageObject());
+        if (image == nullptr || cache == nullptr || !cache->Contains(image->GetFileName(), kThumbnailBox))
             return false;
     }
     return visible > 0;
@@ -281,6 +295,7 @@ bool Busy(woc::TPreloadFSBMCache* cache)
 }
 
 struct TViewResult {
+    double FirstShownMs = -1; // the first pictures reached the view
     double FirstScreenMs = -1;
     double AllMs = -1;
     double ScanMs = -1;
@@ -308,10 +323,12 @@ TViewResult RunView(const QString& folder, int pictures)
     view.SetFolder(folder);
     QTimer heartbeat;
     heartbeat.start(10);
-    const qint64 limit = 600000;
+    const qint64 limit = 60000 + 30 * qint64(pictures);
     while (timer.elapsed() < limit) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (result.FirstScreenMs < 0 && ScreenDelivered(view))
+        if (result.FirstShownMs < 0 && view.GetImageCount() > 0)
+            result.FirstShownMs = double(timer.nsecsElapsed()) / 1e6;
+        if (result.FirstScreenMs < 0 && ScreenDelivered(view, small))
             result.FirstScreenMs = double(timer.nsecsElapsed()) / 1e6;
         if (result.ScanMs < 0 && view.ScanFinished())
             result.ScanMs = double(timer.nsecsElapsed()) / 1e6;
@@ -327,47 +344,176 @@ TViewResult RunView(const QString& folder, int pictures)
     return result;
 }
 
+// --- the rounds ----------------------------------------------------------------------------
+
+// In the build folder, out of the sources, and out of the program's folder, whose pictures are
+// read as the program's own (whole, to undo their cipher).
+QString FixtureFolder(int pictures)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../../bench_photos/folder_open-%1").arg(pictures));
+}
+
+// The folder of photos, made when an earlier run did not finish it.
+bool EnsureFolder(const QString& folder, int pictures)
+{
+    const QString marker = folder + QStringLiteral(".complete");
+    if (QFile::exists(marker) && QDir(folder).exists())
+        return true;
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        return false;
+    QElapsedTimer making;
+    making.start();
+    if (!MakeFolder(folder, pictures))
+        return false;
+    std::printf("folder of %d 12-megapixel JPEGs with EXIF thumbnails made in %.1f s (%s)\n", pictures,
+                double(making.elapsed()) / 1000.0, qPrintable(folder));
+    QFile done(marker);
+    return done.open(QIODevice::WriteOnly);
+}
+
+using TFigures = QHash<QString, double>;
+
+// One contestant's round in a process of its own; its figures, none when it failed.
+TFigures RunRound(const QString& kind, const QString& folder, int pictures)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {kind, folder, QString::number(pictures)});
+    TFigures figures;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("RESULT "))
+            continue;
+        for (const QByteArray& pair : line.mid(7).split(' ')) {
+            const qsizetype at = pair.indexOf('=');
+            if (at > 0)
+                figures.insert(QString::fromLatin1(pair.left(at)), pair.mid(at + 1).toDouble());
+        }
+    }
+    return figures;
+}
+
+struct TSpread {
+    double Median = 0;
+    double Least = 0;
+    double Greatest = 0;
+};
+
+TSpread SpreadOf(std::vector<double> values)
+{
+    TSpread spread;
+    if (values.empty())
+        return spread;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    spread.Median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.Least = values.front();
+    spread.Greatest = values.back();
+    return spread;
+}
+
+int RunReferenceChild(const QString& folder, int pictures)
+{
+    const TReferenceResult result = RunReference(folder, pictures);
+    std::printf("RESULT ms=%.3f read=%d growth=%lld peak=%lld\n", result.Ms, result.Read, result.PeakGrowth,
+                StatusBytes("VmHWM:"));
+    return 0;
+}
+
+int RunViewChild(const QString& folder, int pictures)
+{
+    QTemporaryDir database; // the metadata database starts empty
+    if (!database.isValid())
+        return 1;
+    woc::SetMetaDataFolder(database.path());
+    const TViewResult view = RunView(folder, pictures);
+    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld\n", view.FirstShownMs,
+                view.FirstScreenMs, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak, view.Before);
+    // The servers and the database go before the statics they log through and before the
+    // temporary folder.
+    woc::FreeMetaDataSource();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 4 && std::strcmp(argv[1], "--reference") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunReferenceChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--view") == 0) {
+        QApplication app(argc, argv);
+        return RunViewChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
+
+    QCoreApplication app(argc, argv);
     const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    QTemporaryDir folder;
-    QTemporaryDir database;
-    if (!folder.isValid() || !database.isValid()) {
-        std::printf("no temporary folder\n");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString folder = FixtureFolder(pictures);
+    if (!EnsureFolder(folder, pictures)) {
+        std::printf("could not write the pictures into %s\n", qPrintable(folder));
         return 1;
     }
-    woc::SetMetaDataFolder(database.path());
-    QElapsedTimer making;
-    making.start();
-    if (!MakeFolder(folder.path(), pictures)) {
-        std::printf("could not write the pictures\n");
-        return 1;
+    std::printf("%d pictures, %d rounds; load average %s; cores %u\n", pictures, rounds, LoadAverage().c_str(),
+                std::thread::hardware_concurrency());
+    RunRound(QStringLiteral("--reference"), folder, pictures); // brings the files into the page cache
+
+    std::vector<double> references{RunRound(QStringLiteral("--reference"), folder, pictures).value("ms", -1)};
+    std::vector<TFigures> views;
+    for (int r = 0; r < rounds; ++r) {
+        views.push_back(RunRound(QStringLiteral("--view"), folder, pictures));
+        references.push_back(RunRound(QStringLiteral("--reference"), folder, pictures).value("ms", -1));
     }
-    std::printf("folder of %d 12-megapixel JPEGs with EXIF thumbnails made in %.1f s; load average %s; cores %u\n",
-                pictures, double(making.elapsed()) / 1000.0, LoadAverage().c_str(), std::thread::hardware_concurrency());
 
-    const TReferenceResult before = RunReference(folder.path(), pictures);
-    const TViewResult view = RunView(folder.path(), pictures);
-    const TReferenceResult after = RunReference(folder.path(), pictures);
-    const double reference = std::min(before.Ms, after.Ms);
-
-    std::printf("reference, %d threads reading the EXIF thumbnails: %.1f ms before, %.1f ms after (%d read), peak "
-                "growth %.1f MB\n",
-                kReferenceThreads, before.Ms, after.Ms, before.Read, double(std::max(before.PeakGrowth, after.PeakGrowth)) / 1e6);
-    std::printf("folder view, first screen of thumbnails: %.1f ms after the folder was handed over (goal 300 ms)\n",
-                view.FirstScreenMs);
-    std::printf("folder view, all %d thumbnails: %.1f ms (scan done at %.1f ms; %d shown, %d thumbnails cached), "
-                "%.2fx the reference's %.1f ms (goal 2x)\n",
-                pictures, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.AllMs / reference, reference);
-    std::printf("folder view, peak resident memory %.1f MB (%.1f MB before the folder was handed over)\n",
-                double(view.Peak) / 1e6, double(view.Before) / 1e6);
+    std::vector<double> firsts, alls, ratios, peaks, growths;
+    bool failed = false;
+    for (int r = 0; r < rounds; ++r) {
+        const TFigures& view = views[size_t(r)];
+        const double reference = (references[size_t(r)] + references[size_t(r) + 1]) / 2;
+        if (view.isEmpty() || references[size_t(r)] < 0 || references[size_t(r) + 1] < 0) {
+            std::printf("round %d: a contestant failed\n", r + 1);
+            failed = true;
+            continue;
+        }
+        std::printf("round %d: reference %.1f / %.1f ms; view first pictures %.1f ms, first screen %.1f ms, all %.1f ms (scan done %.1f ms; "
+                    "%d shown, %d thumbnails) = %.2fx; peak %.1f MB (%.1f MB before)\n",
+                    r + 1, references[size_t(r)], references[size_t(r) + 1], view.value("shown1"), view.value("first"), view.value("all"),
+                    view.value("scan"), int(view.value("shown")), int(view.value("thumbs")),
+                    view.value("all") / reference, view.value("peak") / 1e6, view.value("before") / 1e6);
+        if (int(view.value("shown")) != pictures || int(view.value("thumbs")) < pictures)
+            failed = true;
+        firsts.push_back(view.value("first"));
+        alls.push_back(view.value("all"));
+        ratios.push_back(view.value("all") / reference);
+        peaks.push_back(view.value("peak") / 1e6);
+        growths.push_back((view.value("peak") - view.value("before")) / 1e6);
+    }
+    const TSpread reference = SpreadOf(references);
+    const TSpread first = SpreadOf(firsts);
+    const TSpread all = SpreadOf(alls);
+    const TSpread ratio = SpreadOf(ratios);
+    const TSpread peak = SpreadOf(peaks);
+    const TSpread growth = SpreadOf(growths);
+    std::printf("reference, %d threads reading the EXIF thumbnails: median %.1f ms (%.1f-%.1f)\n", kReferenceThreads,
+                reference.Median, reference.Least, reference.Greatest);
+    std::printf("folder view, first screen of thumbnails: median %.1f ms (%.1f-%.1f) after the folder was handed over "
+                "(goal 300 ms)\n",
+                first.Median, first.Least, first.Greatest);
+    std::printf("folder view, all %d thumbnails: median %.1f ms (%.1f-%.1f), %.2fx the reference beside it "
+                "(%.2f-%.2f; goal 2x)\n",
+                pictures, all.Median, all.Least, all.Greatest, ratio.Median, ratio.Least, ratio.Greatest);
+    std::printf("folder view, peak resident memory: median %.1f MB (%.1f-%.1f), %.1f MB (%.1f-%.1f) over the "
+                "process's before the folder was handed over\n",
+                peak.Median, peak.Least, peak.Greatest, growth.Median, growth.Least, growth.Greatest);
     std::printf("load average after the run: %s\n", LoadAverage().c_str());
-    // The servers and the database go before the statics they log through and before the
-    // temporary folders.
-    woc::FreeMetaDataSource();
-    return 0;
+    return failed ? 1 : 0;
 }

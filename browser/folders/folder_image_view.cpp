@@ -14,6 +14,7 @@
 #include "imaging/files/exif_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/directory_server.h"
+#include "imaging/server/file_stamp.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/image_source.h"
 #include "imaging/server/meta_data_source.h"
@@ -36,6 +37,15 @@
 namespace woc {
 
 namespace {
+
+// The folder's scan read each photo's orientation into the metadata database: one it holds as
+// upright, unchanged since, needs no second read of the file. Other entries (none held, an
+// orientation other than 1, none read) are read as before.
+bool KnownUpright(const QString& fileName)
+{
+    const TMetaDataRef entry = GetMetaDataSource()->FindMetaData(fileName);
+    return entry && entry->Orientation == 1 && entry->FileDate != 0 && entry->FileDate == GetFileStamp(fileName).Time;
+}
 
 // The language text of the key (texts are keyed in the ANSI code page); the key while the
 // texts hold none.
@@ -754,6 +764,8 @@ void TImageViewEx::StartOrientationScan()
             if (stop->load())
                 return;
             try {
+                if (KnownUpright(name))
+                    continue;
                 if (auto entry = GetOrientationInfo(name))
                     list->Add(std::move(entry));
             } catch (...) {

@@ -397,8 +397,14 @@ void TImageSource::StartDirectoryScan(const TScanSettings& settings, bool force)
     OnScanDone = settings.OnScanDone;
 
     auto* scan = CreateWOCThread<TScanHDThread_IS>(QByteArray("TImageSource.StartDirectoryScan"));
+    // The listing has just filed the file's full name: the source shares that text rather than
+    // holding a second copy of every name of a large folder.
     scan->OnFileFound = [scan](const QString& folder, const QString& name, int64_t, double date) {
-        scan->Found(folder + name, date);
+        const TFileList& listed = scan->GetFiles();
+        const QString* path = listed.Count() > 0 ? &listed.GetString(listed.Count() - 1) : nullptr;
+        const bool same = path && path->size() == folder.size() + name.size() && path->startsWith(folder) &&
+                          path->endsWith(name);
+        scan->Found(same ? *path : folder + name, date);
     };
     scan->OnFilter = settings.OnFilter;
     scan->KeywordsNeeded = settings.KeywordsNeeded;
@@ -479,8 +485,9 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
     const size_t count = files.size();
     std::vector<TRead> reads(count);
     std::atomic<size_t> next{0};
-    std::mutex publishLock; // guards `reads`' Done flags and `published`; keeps the order
+    std::mutex publishLock; // guards `reads`' Done flags, `published` and `handOver`; keeps the order
     size_t published = 0;
+    size_t handOver = 1; // the count of published pictures that goes to the views at once
     const auto stopped = [sender] { return sender && sender->Terminated(); };
 
     const auto work = [&] {
@@ -500,16 +507,19 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
             if (i != published)
                 continue;
             std::lock_guard guard(Lock);
-            const bool first = published == 0;
             // A scan that was let go adds nothing more: the list may already belong to a new scan.
             for (; published < count && reads[published].Done; ++published)
                 if (reads[published].Image && !stopped())
                     AddPendingLocked(std::move(reads[published].Image));
             // The first pictures go to the views at once rather than with the next tick of the
-            // directory server's timer: the first screen waits for them. The call is dropped
+            // directory server's timer: the first screen waits for them. So do the following ones
+            // each time their count doubled, which keeps the hand-overs few (each costs the views a
+            // regrouping) while the screen fills at the pace of the reads. The call is dropped
             // when the source (its window) is gone first.
-            if (first && !stopped())
+            if (published >= handOver && !stopped()) {
+                handOver = published * 2;
                 QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
+            }
         }
     };
 

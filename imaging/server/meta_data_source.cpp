@@ -470,15 +470,35 @@ std::shared_ptr<TMetaData> TMetaDataSource::FindEntryLocked(const QString& folde
 {
     if (folder.isEmpty())
         return nullptr;
-    for (const auto& directory : Directories) {
-        if (directory->Folder != folder)
-            continue;
-        for (const auto& entry : directory->Entries)
-            if (entry->FileName == name)
-                return entry;
-        return nullptr;
+    if (!m_indexValid) {
+        m_index.clear();
+        for (const auto& directory : Directories) {
+            auto& names = m_index[directory->Folder];
+            for (const auto& entry : directory->Entries)
+                if (!names.contains(entry->FileName))
+                    names.insert(entry->FileName, entry);
+        }
+        m_indexValid = true;
     }
-    return nullptr;
+    const auto names = m_index.constFind(folder);
+    if (names == m_index.cend())
+        return nullptr;
+    return names->value(name);
+}
+
+void TMetaDataSource::IndexEntryLocked(const QString& folder, const std::shared_ptr<TMetaData>& entry)
+{
+    if (!m_indexValid)
+        return;
+    auto& names = m_index[folder];
+    if (!names.contains(entry->FileName))
+        names.insert(entry->FileName, entry);
+}
+
+void TMetaDataSource::DropIndexLocked()
+{
+    m_indexValid = false;
+    m_index.clear();
 }
 
 TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
@@ -554,11 +574,17 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
         entry->Stored = false; // a bare name without folder cannot be filed
         return entry;
     }
-    for (const auto& existing : directory->Entries)
-        if (existing->FileName == name)
-            return existing; // another thread read it meanwhile
+    if (auto existing = FindEntryLocked(folder, name))
+        return existing; // another thread read it meanwhile
     directory->Entries.push_back(entry);
+    IndexEntryLocked(folder, entry);
     return entry;
+}
+
+TMetaDataRef TMetaDataSource::FindMetaData(const QString& path) const
+{
+    std::lock_guard guard(Lock);
+    return FindEntryLocked(FolderOf(path), NameOf(path));
 }
 
 TMetaDataRef TMetaDataSource::GetValidMetaData(const QString& path, bool store, double fileDate)
@@ -618,8 +644,17 @@ void TMetaDataSource::Invalidate(const QString& path)
         return;
     auto& entries = directory->Entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&name](const auto& e) { return e->FileName == name; });
-    if (it != entries.end())
-        entries.erase(it);
+    if (it == entries.end())
+        return;
+    entries.erase(it);
+    if (!m_indexValid)
+        return;
+    // A later entry of the same name, if the file held one, is found from now on.
+    const auto next = std::find_if(entries.begin(), entries.end(), [&name](const auto& e) { return e->FileName == name; });
+    if (next != entries.end())
+        m_index[folder].insert(name, *next);
+    else
+        m_index[folder].remove(name);
 }
 
 int32_t TMetaDataSource::TotalEntriesLocked() const
@@ -644,6 +679,7 @@ void TMetaDataSource::DropEmptyDirectoriesLocked()
 void TMetaDataSource::DropDataFolderDirectoriesLocked()
 {
     std::erase_if(Directories, [this](const auto& directory) { return !IsOutsideDataFolderLocked(directory->Folder); });
+    DropIndexLocked();
 }
 
 bool TMetaDataSource::CompactLocked()
@@ -663,6 +699,8 @@ bool TMetaDataSource::CompactLocked()
         excess -= count;
         deleted = true;
     }
+    if (deleted)
+        DropIndexLocked();
     DropEmptyDirectoriesLocked();
     return deleted;
 }
@@ -774,6 +812,7 @@ void TMetaDataSource::Load()
     {
         std::lock_guard guard(Lock);
         Directories.clear();
+        DropIndexLocked();
         QFile file(m_fileName);
         if (file.exists()) {
             if (file.size() > kMaxFileBytes)

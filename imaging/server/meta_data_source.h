@@ -11,6 +11,7 @@
 #include "imaging/server/keywords.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -90,6 +91,8 @@ public:
     // The same; a missing entry is made from the file's facts when the caller read them already
     // (none: the file is read).
     TMetaDataRef GetMetaData(const QString& path, bool store, bool reload, const TPhotoFileFacts* facts);
+    // The entry held for the file, without reading the file; none when none is held.
+    TMetaDataRef FindMetaData(const QString& path) const;
     // The entry, read again when its file date differs from `fileDate`.
     TMetaDataRef GetValidMetaData(const QString& path, bool store, double fileDate);
     // The same, with the file's facts read already by the caller: a missing or outdated entry is
@@ -130,6 +133,10 @@ public:
 private:
     TMetaDirectory* FindDirectoryLocked(const QString& folder, bool create);
     std::shared_ptr<TMetaData> FindEntryLocked(const QString& folder, const QString& name) const;
+    // Files a new entry of the folder in the index (a name already there keeps its first entry).
+    void IndexEntryLocked(const QString& folder, const std::shared_ptr<TMetaData>& entry);
+    // Entries were removed: the index is made again when it is next needed.
+    void DropIndexLocked();
     bool IsOutsideDataFolderLocked(const QString& path) const;
     bool CompactLocked();
     int32_t TotalEntriesLocked() const;
@@ -139,6 +146,10 @@ private:
     QByteArray WriteFileLocked() const;
 
     TMetaInformationList Directories;
+    // Folder, then name, to the folder's first entry of that name: a scan of a large folder looks
+    // every file up, which a walk through the lists would make quadratic. Made on first use.
+    mutable QHash<QString, QHash<QString, std::shared_ptr<TMetaData>>> m_index;
+    mutable bool m_indexValid = false;
     mutable std::mutex Lock;
     QString m_fileName;
     QString m_dataFolder; // cleaned, with trailing '/'; empty for none

@@ -141,7 +141,7 @@ void TScanHDThread::ScanFolder(const QString& path)
         }
         if (!IsWantedFile(name))
             continue;
-        const double date = DateTimeToDays(entry.lastModified());
+        const double date = GetFileStamp(folder + name).Time;
         Files.AddFile(folder + name, date);
         if (OnFileFound && !Terminated())
             OnFileFound(folder, name, entry.size(), date);

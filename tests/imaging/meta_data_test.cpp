@@ -506,6 +506,41 @@ TEST_F(MetaDataTest, InvalidateForgetsTheEntry)
     EXPECT_EQ(source.GetDirectories().front().Entries.front()->FileName, "b.jpg");
 }
 
+// A lookup answers what the folder's list holds, first entry of a name first, through
+// invalidations and compaction.
+TEST_F(MetaDataTest, FindsTheEntriesTheListsHold)
+{
+    TEntryRecord first = Entry("same.jpg");
+    first.width = 1;
+    TEntryRecord second = Entry("same.jpg");
+    second.width = 2;
+    TFolderRecord big{"/pics/big/", {}};
+    for (int e = 0; e < 10000; ++e)
+        big.entries.push_back(Entry(QString("e%1.jpg").arg(e)));
+    WriteDb(DatabaseBytes({{"/pics/one/", {first, Entry("other.jpg"), second}}, big}));
+    TMetaDataSource source(dbFile);
+    const auto widthOf = [&source](const QString& path) {
+        const TMetaDataRef entry = source.FindMetaData(path);
+        return entry ? entry->Width : -1;
+    };
+    EXPECT_EQ(widthOf("/pics/one/same.jpg"), 1);
+    EXPECT_EQ(widthOf("/pics/big/e9999.jpg"), 40);
+    EXPECT_EQ(widthOf("/pics/one/e9999.jpg"), -1);
+    EXPECT_EQ(widthOf("/pics/big/same.jpg"), -1);
+    source.Invalidate("/pics/one/same.jpg");
+    EXPECT_EQ(widthOf("/pics/one/same.jpg"), 2);
+    source.Invalidate("/pics/one/same.jpg");
+    EXPECT_EQ(widthOf("/pics/one/same.jpg"), -1);
+    // 10,002 entries: compaction drops the first folder's last one and the big folder's oldest.
+    const QString photo = MakePhoto("photos/new.jpg");
+    ASSERT_TRUE(source.GetMetaData(photo, true, false));
+    EXPECT_TRUE(source.Compact());
+    EXPECT_EQ(widthOf("/pics/one/other.jpg"), -1);
+    EXPECT_EQ(widthOf("/pics/big/e0.jpg"), -1);
+    EXPECT_EQ(widthOf("/pics/big/e1.jpg"), 40);
+    EXPECT_EQ(source.FindMetaData(photo), source.GetMetaData(photo, true, false));
+}
+
 // --- damaged files -------------------------------------------------------------------------
 
 std::vector<TFolderRecord> ThreeEntries()

@@ -4,13 +4,17 @@
 
 #include "imaging/files/image_utils.h"
 #include "imaging/files/property_item_io.h"
+#include "imaging/server/file_stamp.h"
 #include "imaging/server/keywords.h"
 #include "imaging/server/meta_data_source.h"
 #include "picture_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -157,6 +161,38 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
     EXPECT_EQ(all->Orientation, 6);
     EXPECT_NE(all->ExifDate, 0);
     EXPECT_EQ(given.TotalEntries(), 5) << "the text file gets no entry";
+}
+
+// The stamp's time is the one the database compared before, Qt's local modification time, with
+// its milliseconds, before and after the time zone changed (summer, winter, the turn of a year).
+TEST_F(PhotoFileReadTest, TheStampKeepsQtsLocalModificationTime)
+{
+    const QString path = m_dir.filePath("stamped.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("12345"), 5);
+    file.close();
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    for (const char* tz : {"Europe/Berlin", "America/New_York", "UTC"}) {
+        qputenv("TZ", tz);
+        for (const qint64 msecs : {qint64(1719835200123), qint64(1704067199999), qint64(631152000007)}) {
+            SCOPED_TRACE(std::string(tz) + " " + std::to_string(msecs));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), QFileDevice::FileModificationTime));
+            file.close();
+            const TFileStamp stamp = GetFileStamp(path);
+            EXPECT_TRUE(stamp.Exists);
+            EXPECT_EQ(stamp.Size, 5);
+            EXPECT_EQ(stamp.Time, DateTimeToDays(QFileInfo(path).lastModified()));
+        }
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    EXPECT_FALSE(GetFileStamp(m_dir.filePath("missing.jpg")).Exists);
+    EXPECT_EQ(GetFileStamp(m_dir.path()).Size, 0) << "a folder has no size";
 }
 
 } // namespace
