@@ -593,14 +593,15 @@ void TPhotobookWizard3::BuildLayoutTab()
     const char* panelNames[] = {"OstrevoPanelA", "OstrevoPanelB", "OstrevoPanelC"};
     const char* radioNames[] = {"OstrevoRadioA", "OstrevoRadioB", "OstrevoRadioC"};
     const char* labelNames[] = {"OstrevoLabelA", "OstrevoLabelB", "OstrevoLabelC"};
-    const QByteArray captions[] = {"Large photo size", "Medium photo size", "Small photo size"};
     // One choice across the three panels.
     auto* options = new QButtonGroup(OstrevoLayoutPage);
     for (int i = 0; i < 3; ++i) {
         OstrevoPanels[i] = MakePanel(OstrevoLayoutPage, panelNames[i], "MediaInfo");
         SetBounds(OstrevoPanels[i], QRect(4, 30 + i * 62, sideRect.width() - 8, 56));
         OstrevoRadios[i] = MakeRadio(OstrevoPanels[i], radioNames[i], QRect(6, 6, 20, 20));
-        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], captions[i], QRect(28, 6, 300, 20), "BG01_Text_Bold");
+        // The panels offer large, medium and small photos (sizes 2, 1, 0).
+        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], PhotoSizeTitle(2 - i).toUtf8(), QRect(28, 6, 300, 20),
+                                     "BG01_Text_Bold");
         OstrevoDescriptions[i] = MakeLabel(OstrevoPanels[i], nullptr, "", QRect(28, 28, sideRect.width() - 44, 20));
         SetControlTag(OstrevoDescriptions[i], -1);
         options->addButton(OstrevoRadios[i], i);
