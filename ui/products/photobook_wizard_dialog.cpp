@@ -9,6 +9,7 @@
 #include "app/core/source_menu.h"
 #include "app/core/shell_classes.h"
 #include "app/core/action_table.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
@@ -27,6 +28,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -1578,6 +1580,15 @@ void TPhotobookWizard3::SetUpPhotosPage()
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
         app->RegisterTreeView(TreeView, true);
+        // A tree on no folder (the desktop above the folders, or none chosen yet) opens the
+        // customer's pictures folder, not the folder the program runs in.
+        const QFileInfo shown(TreeView->GetSelectedPath());
+        if (server && (!shown.isAbsolute() || !shown.isDir())) {
+            QString pictures = app->RegConfig ? Utf8ToWide(app->RegConfig->Value("MyPicturesPath")) : QString();
+            if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
+                pictures = GetPicturesFolder();
+            server->OpenFolder(pictures);
+        }
     }
     FollowPictureSource();
     if (m_host)
