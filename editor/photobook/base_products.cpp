@@ -774,6 +774,16 @@ void TBaseProducts::NewProductItem(TProductItem* product, const QString& fileNam
     if (fixedLayout && Item->Document)
         ApplyFixedLayoutToDocument(*Item->Document, product->IsFitInLayout(), product->IsCalendar());
     Item->ExtendedEditingMode = true;
+    // A product shown in a colour of its own has the texts of its first page in that colour.
+    const auto viewColor = uint32_t(product->GetViewColor());
+    if (viewColor != 0x1000000u && Item->Document && Item->Document->Pages.Count() > 0) {
+        TPageDef* first = Item->Document->Pages.GetItem(0);
+        for (int a = 0; a < first->PrintDefs.Count(); ++a) {
+            TPrintDef* area = first->PrintDefs.GetItem(a);
+            for (int l = 0; l < area->LabelDefs.Count(); ++l)
+                area->LabelDefs.GetItem(l)->SetColorizeColor(viewColor);
+        }
+    }
 }
 
 void TBaseProducts::BeginEdit()

@@ -184,6 +184,9 @@ public:
     void PageCreated(TWOCMessage& message);
     void PutIntoCart(TWOCMessage& message);
     bool AddBaseProductToCart();
+    // Another document is to take the editor's place: a changed document is offered for saving
+    // (the customer's answer is final, so leaving the page does not ask again).
+    void SaveAndClose();
     // A new photo book prepares its cover (raises code 1 "BP20.PBB.EPBC" in debug mode for a
     // document that is not new).
     void PrepareNewBookCover();

@@ -177,6 +177,9 @@ void TPhotoBookBase::LoadDocument()
         // Saving the old page may have asked a question, and a file opened meanwhile made
         // another product the active one: the product is read after it.
         TProductItem* product = active.Product;
+        // The undo steps hold pages of the document that goes: they go before it.
+        if (FUndoBuffer)
+            FUndoBuffer->Clear();
         if (FDocumentOwnedByCartItem)
             (void)FDocument.release();
         FDocument.reset();
@@ -431,6 +434,14 @@ void TPhotoBookBase::QueryLeave(TWOCMessage& message)
     if (FModified && FAskToSave && AskSaveChanges(0) == kAnswerCancel)
         message.Result = 1;
     FAskToSave = true;
+}
+
+void TPhotoBookBase::SaveAndClose()
+{
+    if (FDocument && FModified)
+        (void)AskSaveChanges(0);
+    FModified = false;
+    FAskToSave = false;
 }
 
 bool TPhotoBookBase::AddBaseProductToCart()

@@ -20,7 +20,10 @@
 #include "foundation/xml/xml_dom.h"
 #include "model/calendar/calendar_document.h"
 #include "model/documents/multi_page_def.h"
+#include "model/elements/label_def.h"
 #include "model/elements/param_declaration.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +125,7 @@ protected:
               <item id="A2" dispname="A2">
                 <subgroup name="Paper" defchild="Matt"/><item id="Matt" dispname="Matt"/></item>
             </product>
-            <product id="Canvas" mincount="2"/>
+            <product id="Canvas" mincount="2" viewcolor="15790320"/>
           </group>
           <group id="Calendars" edit="products"><subgroup name="Kind" defchild="Wall"/>
             <product id="Wall" calmonth="1" calyear="2027" cal_int_start_year="2027" cal_int_end_year="2028"
@@ -327,6 +330,34 @@ TEST_F(ProductPanelTest, TheProductPageEditsTheRememberedCartItemElseANewOne)
     EXPECT_EQ(opened[2].second, 1);
     ActiveProductInfo().Clear();
     App.Cart.reset();
+}
+
+// A product with a view colour starts with the texts of its first page in it; others keep theirs.
+TEST_F(ProductPanelTest, ANewItemOfAColouredProductColoursItsFirstPagesTexts)
+{
+    const auto documentWithTexts = [] {
+        auto document = std::make_unique<TMultiPageDef>();
+        for (int i = 0; i < 2; ++i) {
+            auto page = std::make_unique<TPageDef>(document.get());
+            auto area = std::make_unique<TPrintDef>(page.get());
+            TPrintDef* placed = page->PrintDefs.GetItem(page->InsertPrintDef(std::move(area), -1));
+            placed->InsertLabelDef(std::make_unique<TLabelDef>(placed), -1);
+            document->InsertPage(std::move(page), -1);
+        }
+        return document;
+    };
+    const auto colour = [](TBaseProducts& module, int page) {
+        return module.Item->Document->Pages.GetItem(page)->PrintDefs.GetItem(0)->LabelDefs.GetItem(0)->ColorOverride;
+    };
+    TBaseProducts module;
+    module.NewProductItem(Find("Posters.Canvas"), QString(), false, documentWithTexts());
+    ASSERT_NE(module.Item, nullptr);
+    EXPECT_EQ(colour(module, 0), 15790320u);
+    EXPECT_EQ(colour(module, 1), 0x1000000u);
+
+    module.NewProductItem(Find("Posters.Poster.A3.Matt"), QString(), false, documentWithTexts());
+    EXPECT_EQ(colour(module, 0), 0x1000000u);
+    ActiveProductInfo().Clear();
 }
 
 // A calendar document's visible parameters each get a panel after the variant panels; a choice

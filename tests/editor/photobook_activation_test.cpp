@@ -222,6 +222,23 @@ TEST_F(PhotoBookActivationTest, LeavingIsAllowedUnlessTheSaveQuestionIsCancelled
     EXPECT_FALSE(Editor->QueryLeaveAllowed());
 }
 
+TEST_F(PhotoBookActivationTest, SaveAndCloseAsksOnceForAChangedDocument)
+{
+    int asked = 0;
+    Editor->OnAskSaveChanges = [&](int) {
+        ++asked;
+        return 1;
+    };
+    Editor->SaveAndClose();
+    EXPECT_EQ(asked, 0); // nothing changed
+    Editor->SetModified(true);
+    Editor->SaveAndClose();
+    EXPECT_EQ(asked, 1);
+    // The answer stands: the document that takes the page's place is not held up by another question.
+    EXPECT_TRUE(Editor->QueryLeaveAllowed());
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(PhotoBookActivationTest, ClearingEmptiesTheViewsAndBindsTheProductAgain)
 {
     Editor->Version = 2.0;

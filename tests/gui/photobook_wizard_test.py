@@ -1,8 +1,7 @@
 """The photo book wizard's rules on the built program under an X server (with_xvfb.py), with real X
-input: the wizard, started from the navigation bar, shows a folder of the customer's, chosen in its
-folder tree, that holds more photos than the book has pages; with a specific layout chosen on the
-"Page Layout" tab, "Add
-all" fills the book and tells how many photos found no place; a further "Add all" is refused with
+input: the wizard, started from the navigation bar, opens its photos on the customer's pictures
+folder; it shows a folder of the customer's, chosen in its folder tree, that holds more photos than
+the book has pages; with a specific layout chosen on the "Page Layout" tab, "Add all" fills the book and tells how many photos found no place; a further "Add all" is refused with
 "The maximal size of the photo album has been reached. The photos cannot be added." and the
 selection stays as it was. The wizard's Help button opens the help on the wizard. No sanitizer
 report. The test socket only finds controls and reads what they hold.
@@ -44,6 +43,15 @@ def many_photos(home, source_root):
     return folder
 
 
+def customer_pictures(home, source_root):
+    """The customer's pictures folder with three photos."""
+    folder = os.path.join(home, "Pictures")
+    os.makedirs(folder, exist_ok=True)
+    for name in ("Beach_01.jpg", "Beach_02.jpg", "Beach_03.jpg"):
+        shutil.copy2(os.path.join(source_root, "data", "Samples", "Pictures", name), os.path.join(folder, name))
+    return folder
+
+
 def message(client, process):
     """The text of the message box that shows now."""
     client.wait_visible("FormInfoBox", 60, process)
@@ -79,6 +87,7 @@ def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
     photos = many_photos(home, args.source_root)
+    customer_pictures(home, args.source_root)
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -108,6 +117,13 @@ def run(args, work):
         wait_idle(client, process)
 
         show_tab(client, click, "PictureSelectImageView", process)
+        # The photos tab opens on the customer's pictures folder.
+        view = WIZARD + "PictureSelectImageView"
+        h.wait_until(lambda: len(client.find(view)["cells"]) == 3, 60,
+                     "the three photos of the customer's pictures folder (the tree is on %r)"
+                     % client.find(WIZARD + "TreeView").get("text"), process)
+        check(client.find(WIZARD + "TreeView").get("text") == "Pictures",
+              "the tree is on %r" % client.find(WIZARD + "TreeView").get("text"))
         # The customer's folder, in the tree: "home" below the desktop, opened, and the folder
         # found by typing its name.
         tree = client.find(WIZARD + "TreeView")
@@ -116,7 +132,6 @@ def run(args, work):
         keys("Right")
         wait_idle(client, process)
         type_text(os.path.basename(photos))
-        view = WIZARD + "PictureSelectImageView"
         h.wait_until(lambda: len(client.find(view)["cells"]) > 10, 60, "the photos of the customer's folder", process)
         wait_idle(client, process)
         h.click_control(client, click, WIZARD + "AddAllButton")

@@ -3,7 +3,8 @@
 with the lab's price for that size; choosing "30 x 40 cm" in the size combo box with real X input
 (a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in the
 designer and the lab's price for 30 x 40 cm in the footer at once, and the poster's photo and title
-are carried onto the new page. The demo calendar, handed over next, shows its document parameters
+are carried onto the new page. The demo calendar, handed over next, first has the changed poster
+offered for saving (No leaves it unsaved), then shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
 page shown anew. "Add to order" of the canvas in the start page's product list starts a new canvas in
 the product page, at its first size and with a page of that size. No sanitizer report.
@@ -154,6 +155,11 @@ def shot(client, work, name):
 
 def calendar_parameter(client, click, folder, home, socket_path, work, process):
     open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+    # The poster was changed: it is offered for saving first, and left unsaved.
+    client.wait_visible("FormInfoBox", 60, process)
+    question = text_of(client, "FormInfoBox/Browser") or ""
+    check("Do you want to keep the changes made to the product?" in question, "the question reads %r" % question)
+    h.click_control(client, click, "FormInfoBox/NoButton")
     h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
                  "the calendar in the page", process)
     # The document's parameters follow the design choice, each a labelled combo box.

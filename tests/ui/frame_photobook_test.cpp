@@ -44,6 +44,7 @@
 #include "app/core/action_table.h"
 #include "app/core/price_texts.h"
 #include "controls/base/ec_button.h"
+#include "editor/commands/photobook_commands.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
@@ -1099,6 +1100,57 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
     editor->FModified = false;
     EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), 0);
     EXPECT_TRUE(asked.empty());
+}
+
+// Another document taking the page drops the undo steps of the one before: they hold its pages
+// (a later clearing of the steps reached the freed book).
+TEST_F(DemoBookPageTest, AnotherDocumentInThePageDropsTheStepsOfTheOneBefore)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TPhotoBookDef* book = editor->GetPhotoBookDef();
+    ASSERT_NE(book, nullptr);
+    ASSERT_FALSE(editor->FCoverBackgrounds.empty());
+    ASSERT_TRUE(editor->FCoverBackgrounds[0]->Photo);
+    ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(book, editor->FCoverBackgrounds[0]->Photo.get(), false,
+                                                                editor->FUndoBuffer.get(),
+                                                                editor->CreateEditingContext()));
+    ASSERT_GT(editor->FUndoBuffer->GetCount(), 0);
+
+    std::vector<TAskedDialog> asked;
+    InstallScriptedDialogs(App, asked, {kMrNo});
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_NE(editor->FDocument.get(), nullptr);
+    EXPECT_NE(editor->GetPhotoBookDef(), book);
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), 0);
+}
+
+// An online update read the catalogue again and enters the page once more: a product still there
+// keeps the book open without a word; one that left closes the editor with its message.
+TEST_F(DemoBookPageTest, AfterTheCatalogueWasReadAgainTheEditorKeepsOrClosesTheBook)
+{
+    // The catalogue read before the update, kept while the page may still point into it.
+    TOwnedPtr<TProductItemList> before(nullptr, [](TProductItemList* l) { delete l; });
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_TRUE(editor->FInitialized);
+    std::vector<TAskedDialog> asked;
+    InstallScriptedDialogs(App, asked, {1});
+    SendWOCMessage(&page, kPageRefreshMessage, TFramePhotoBook::kEntryCatalogueReloaded);
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(editor->FDocument);
+    EXPECT_GT(editor->FDocument->Pages.Count(), 0);
+
+    // An update whose catalogue no longer offers the book's format.
+    before = std::move(App.Products);
+    App.Products = TOwnedPtr<TProductItemList>(new TProductItemList, [](TProductItemList* l) { delete l; });
+    SendWOCMessage(&page, kPageRefreshMessage, TFramePhotoBook::kEntryCatalogueReloaded);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, QStringLiteral("The currently edited product has been removed from the portfolio and "
+                                            "the Editor will now close."));
 }
 
 // The auto-save timer's tick, once the interval passed on a changed book, runs the auto-save

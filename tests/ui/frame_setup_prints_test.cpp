@@ -368,6 +368,21 @@ TEST_F(FrameSetupPrintsTest, ThePrintsActionsKeyShowsItsGroupUnderTheGroupsHeadi
     EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
 }
 
+// The prints page of the active cart item (a print of the 13 x 18 format) shows that print's group.
+TEST_F(FrameSetupPrintsTest, ThePrintsPageOfTheActiveCartItemShowsItsGroup)
+{
+    SetCurrentProduct(nullptr);
+    AddToCart(1);
+    TCartItemData* item = App.Cart->GetItem(0);
+    item->SetProduct(Find("Prints.13"));
+    ActiveProductInfo().CartItem = item;
+    TMainFormHost host(App);
+    host.SelectActiveItemProduct();
+    ActiveProductInfo().Clear();
+    Enter(0);
+    EXPECT_EQ(Page->CurrentProduct(), Find("Prints"));
+}
+
 // The page lies in the main frame: painted red here, no red may show anywhere on the page, and
 // the empty box's picture keeps the page's colour around its drawing.
 TEST_F(FrameSetupPrintsTest, ThePageCoversTheFrameAndTheEmptyBoxPictureKeepsItsColour)

@@ -674,7 +674,7 @@ TFramePhotoBook::~TFramePhotoBook()
 
 // ---- Page entry and the shown page ----
 
-void TFramePhotoBook::EnterPage(int)
+void TFramePhotoBook::EnterPage(int reason)
 {
     // Saving the old document's page may ask the user; a file opened from there (a second
     // start's) waits: the load under way takes the product active when the question ends.
@@ -684,6 +684,33 @@ void TFramePhotoBook::EnterPage(int)
     const auto state = [&active] {
         return TBoundProduct{active.Product, active.CartItem, active.DocumentFile, active.NewDocument};
     };
+    // The designer shows the bound document's first page.
+    const auto showFirstPage = [this] {
+        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
+        ShowPictureFolderOf(m_editor->FDocument.get());
+        if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
+            m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
+            const QSignalBlocker quiet(PageThumbView);
+            if (PageThumbView->count() > 0)
+                PageThumbView->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        }
+    };
+    if (reason == kEntryCatalogueReloaded && m_bound && m_editor->FInitialized) {
+        // The catalogue was read again: the editor binds its product anew (the views let go of
+        // the pages the new binding frees), or closes when the product left the catalogue (the
+        // page then goes to the start page).
+        if (m_editor->FDocument)
+            m_editor->DisconnectViews();
+        const bool stays = m_editor->ProductDataChanged(this, reason, true);
+        m_bound.reset();
+        if (!stays)
+            return;
+        m_bound = state();
+        showFirstPage();
+    } else if (reason == kEntrySettingsChanged) {
+        // The settings may have changed the picture types the program reads.
+        ApplyImageFormatSet();
+    }
     const bool anything = active.Product != nullptr || active.CartItem != nullptr || !active.DocumentFile.isEmpty();
     const bool rebind = anything && (!m_bound || !(*m_bound == state()));
     if (rebind) {
@@ -697,14 +724,7 @@ void TFramePhotoBook::EnterPage(int)
         m_editor->Init(true, true);
         m_bound = state();
         // The designer takes the look of the product kind the load decided on.
-        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
-        ShowPictureFolderOf(m_editor->FDocument.get());
-        if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
-            m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
-            const QSignalBlocker quiet(PageThumbView);
-            if (PageThumbView->count() > 0)
-                PageThumbView->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-        }
+        showFirstPage();
     }
     const TProductItem* product = active.Product;
     const bool designed = m_editor->IsDesignedProduct();
@@ -1133,6 +1153,16 @@ QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidg
 }
 
 // ---- Preview ----
+
+void TFramePhotoBook::JumpTo(const QString& target)
+{
+    if (target.compare(QLatin1String("Preview"), Qt::CaseInsensitive) == 0) {
+        ShowPreview();
+    } else if (target.compare(QLatin1String("Cart"), Qt::CaseInsensitive) == 0 && m_editor != nullptr) {
+        if (QAction* cart = m_editor->Actions().Action(TEditorAction::ActionCart); cart && cart->isEnabled())
+            cart->trigger();
+    }
+}
 
 void TFramePhotoBook::ShowPreview()
 {

@@ -11,6 +11,7 @@
 #include "editor/photobook/photobook_page.h"
 #include "ui/products/photobook_page_rules.h"
 #include "ui/products/renderer_hand_off.h"
+#include "ui/shell/page_registry.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -67,7 +68,7 @@ struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
 
-class TFramePhotoBook : public QWidget, public IPhotoBookPage {
+class TFramePhotoBook : public QWidget, public IPhotoBookPage, public IShellPage {
 public:
     // Takes the current photo book controller, or makes one it then owns.
     explicit TFramePhotoBook(QWidget* parent = nullptr);
@@ -78,8 +79,13 @@ public:
     // ---- Page entry ----
     // Message 1125: binds the active product's document when it is not the bound one (its first
     // page then shows in the designer), applies the product's tab captions and preselection and
-    // refreshes the tabs.
+    // refreshes the tabs. After a catalogue reload the editor takes the reloaded product (or
+    // closes), after the settings the picture types are applied again.
     void EnterPage(int reason);
+    // Entry reasons the page answers itself: after an online update read the catalogue again,
+    // after the settings dialog.
+    static constexpr int kEntryCatalogueReloaded = 3;
+    static constexpr int kEntrySettingsChanged = 4;
     // The rows of the product's choices, one per level below the product; none for another.
     void ShowProductChoices(TProductItem* product);
     // Shows the page of the bound document in the designer (or its page editor).
@@ -138,6 +144,8 @@ public:
 
     // ---- Preview ----
     void ShowPreview();
+    // "Cart" runs the editor's cart action, "Preview" opens the preview.
+    void JumpTo(const QString& target) override;
     // Closes the preview shown: the page preview gives the saved photo book back and the designer
     // shows the page the preview showed last; the DVD preview stops the renderer and ends its
     // process.

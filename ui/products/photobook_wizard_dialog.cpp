@@ -9,6 +9,7 @@
 #include "app/core/source_menu.h"
 #include "app/core/shell_classes.h"
 #include "app/core/action_table.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
@@ -27,6 +28,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/date_format.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
@@ -594,14 +596,15 @@ void TPhotobookWizard3::BuildLayoutTab()
     const char* panelNames[] = {"OstrevoPanelA", "OstrevoPanelB", "OstrevoPanelC"};
     const char* radioNames[] = {"OstrevoRadioA", "OstrevoRadioB", "OstrevoRadioC"};
     const char* labelNames[] = {"OstrevoLabelA", "OstrevoLabelB", "OstrevoLabelC"};
-    const QByteArray captions[] = {"Large photo size", "Medium photo size", "Small photo size"};
     // One choice across the three panels.
     auto* options = new QButtonGroup(OstrevoLayoutPage);
     for (int i = 0; i < 3; ++i) {
         OstrevoPanels[i] = MakePanel(OstrevoLayoutPage, panelNames[i], "MediaInfo");
         SetBounds(OstrevoPanels[i], QRect(4, 30 + i * 62, sideRect.width() - 8, 56));
         OstrevoRadios[i] = MakeRadio(OstrevoPanels[i], radioNames[i], QRect(6, 6, 20, 20));
-        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], captions[i], QRect(28, 6, 300, 20), "BG01_Text_Bold");
+        // The panels offer large, medium and small photos (sizes 2, 1, 0).
+        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], PhotoSizeTitle(2 - i).toUtf8(), QRect(28, 6, 300, 20),
+                                     "BG01_Text_Bold");
         OstrevoDescriptions[i] = MakeLabel(OstrevoPanels[i], nullptr, "", QRect(28, 28, sideRect.width() - 44, 20));
         SetControlTag(OstrevoDescriptions[i], -1);
         options->addButton(OstrevoRadios[i], i);
@@ -1578,6 +1581,15 @@ void TPhotobookWizard3::SetUpPhotosPage()
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
         app->RegisterTreeView(TreeView, true);
+        // A tree on no folder (the desktop above the folders, or none chosen yet) opens the
+        // customer's pictures folder, not the folder the program runs in.
+        const QFileInfo shown(TreeView->GetSelectedPath());
+        if (server && (!shown.isAbsolute() || !shown.isDir())) {
+            QString pictures = app->RegConfig ? Utf8ToWide(app->RegConfig->Value("MyPicturesPath")) : QString();
+            if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
+                pictures = GetPicturesFolder();
+            server->OpenFolder(pictures);
+        }
     }
     FollowPictureSource();
     if (m_host)

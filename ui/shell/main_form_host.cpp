@@ -3,6 +3,7 @@
 #include "app/cart/cart.h"
 #include "app/cart/photo_book_ref_item.h"
 #include "app/catalogue/active_product.h"
+#include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
 #include "app/cart/document_files.h"
 #include "app/core/action_table.h"
@@ -14,8 +15,8 @@
 #include "editor/photobook/base_products.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/wizard/wizard_base.h"
-#include "foundation/log/log.h"
 #include "foundation/xml/xml_dom.h"
+#include "ui/shell/page_registry.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace woc {
-
-void TMainFormHost::Missing(const char* operation)
-{
-    LogMessage(QByteArray("The main window cannot do this yet: ") + operation);
-}
 
 bool TMainFormHost::CheckProductAllowed(const QByteArray& key)
 {
@@ -58,17 +54,25 @@ void TMainFormHost::SetCurrentProduct(const QByteArray& key)
 
 void TMainFormHost::ClearActiveCartItem()
 {
-    Missing("ClearActiveCartItem");
+    // A cart item remembered for a product page must not reach the prints page's group.
+    if (m_app.Cart)
+        m_app.Cart->ClearItemToShow();
 }
 
 void TMainFormHost::EditActiveCartItem()
 {
-    Missing("EditActiveCartItem");
+    TCartItemData* item = m_app.Cart ? m_app.Cart->GetItemToShow() : nullptr;
+    if (item == nullptr)
+        return;
+    m_app.Cart->ClearItemToShow();
+    m_app.EditCartItem(item, false);
 }
 
 void TMainFormHost::SelectActiveItemProduct()
 {
-    Missing("SelectActiveItemProduct");
+    const TCartItemData* item = ActiveProductInfo().CartItem;
+    if (item != nullptr && item->GetProduct() != nullptr)
+        woc::SetCurrentProduct(RootOf(item->GetProduct()));
 }
 
 void TMainFormHost::OpenProductPage(int32_t action, const QByteArray& key)
@@ -97,12 +101,13 @@ bool TMainFormHost::CatalogueHolds(const QByteArray& productId)
 
 QString TMainFormHost::EditedDocumentFile()
 {
-    return {};
+    return CurrentPhotoBookBase() != nullptr ? ActiveProductInfo().GetDocumentFile() : QString();
 }
 
 void TMainFormHost::SaveAndCloseEditedDocument()
 {
-    Missing("SaveAndCloseEditedDocument");
+    if (TPhotoBookBase* editor = CurrentPhotoBookBase())
+        editor->SaveAndClose();
 }
 
 void TMainFormHost::ClearSkipMark() {}
@@ -134,10 +139,8 @@ void TMainFormHost::OpenPhotoProductFile(const QString& fileName)
 
 void TMainFormHost::AddAndEditPhotobookRef(const QString& fileName)
 {
-    if (!m_app.Cart || !m_app.Products) {
-        Missing("AddAndEditPhotobookRef");
+    if (!m_app.Cart || !m_app.Products)
         return;
-    }
     std::unique_ptr<TCartItemData> item = m_app.Cart->CreatePhotoBookRefItem(fileName, {}, *m_app.Products);
     const int index = m_app.Cart->AddItem(item, true, fileName);
     m_app.EditCartItem(m_app.Cart->GetItem(index), false);
@@ -169,14 +172,17 @@ bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
     return result;
 }
 
-void TMainFormHost::GenerateBook(const QString&)
+void TMainFormHost::GenerateBook(const QString& definition)
 {
-    Missing("GenerateBook");
+    // The generation works on the photo book editor, made for the main window when none is there.
+    (void)EnsurePhotoBookBase(m_app.MainWindowHandle, nullptr);
+    TPhotobookGeneration(m_app).GenerateBook(definition);
 }
 
-void TMainFormHost::PhotobookJump(const QString&)
+void TMainFormHost::PhotobookJump(const QString& target)
 {
-    Missing("PhotobookJump");
+    if (auto* page = dynamic_cast<IShellPage*>(m_app.CurrentPage))
+        page->JumpTo(target);
 }
 
 bool TMainFormHost::IsCartEmpty()
@@ -225,8 +231,6 @@ void TMainFormHost::WriteOrderToFolder(const QString& folder)
 {
     if (m_app.OrderWorkflow != nullptr)
         m_app.OrderWorkflow->WriteOrderToFolder(folder);
-    else
-        Missing("WriteOrderToFolder");
 }
 
 bool TMainFormHost::NeedsStoreChoice()

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's reach into the application: products, documents and the cart, as its
-// action dispatcher uses them. The defaults go to the application object and its cart; an
-// operation whose unit has not landed logs that it is missing and refuses. Tests derive and
-// record.
+// action dispatcher uses them. The defaults go to the application object, its cart and the
+// photo book editor. Tests derive and record.
 //
 // Main thread.
 
@@ -40,7 +39,9 @@ public:
     virtual TShellProductType ProductType(const QByteArray& key);
     // The main item of the key's product becomes the current product (the prints group shown).
     virtual void SetCurrentProduct(const QByteArray& key);
+    // Forgets the cart item remembered for a product page.
     virtual void ClearActiveCartItem();
+    // Edits the remembered cart item, which is forgotten; nothing without one.
     virtual void EditActiveCartItem();
     // The main item of the active cart item's product becomes the current product.
     virtual void SelectActiveItemProduct();
@@ -86,10 +87,6 @@ public:
     // ---- Files ----
     // The open-file dialog with a name filter ("Photo album file (*.pbf)"); empty: cancelled.
     virtual QString ChooseFile(QWidget* owner, const QString& filter);
-
-protected:
-    // Logs that the operation's unit is not there.
-    static void Missing(const char* operation);
 
 private:
     TWOCApp& m_app;

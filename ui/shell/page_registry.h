@@ -57,6 +57,8 @@ public:
     // The catalogue key of the product the page shows (the prints set-up page).
     virtual QString ProductKey() const { return {}; }
     virtual void SelectFolder(const QString& /*folder*/) {}
+    // "Cart" or "Preview" (any case), handed over by another start (the photo book page).
+    virtual void JumpTo(const QString& /*target*/) {}
 };
 
 // Live objects by number. Register hands out a number (from 1; an object registered before keeps
