@@ -116,11 +116,9 @@ TProductItem* GetTopAncestor(TProductItem* product)
     return node;
 }
 
-bool IsGroupLimitReached(const TProductItem* product, const TCart* cart)
+bool IsGroupLimitReached(TProductItem* product, const TCart* cart)
 {
-    const TProductItem* top = product;
-    while (top && top->Parent)
-        top = top->Parent;
+    const TProductItem* top = GetTopAncestor(product);
     const int32_t maximum = top ? top->GetMaxProducts() : 0;
     if (maximum <= 0)
         return false;

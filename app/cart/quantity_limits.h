@@ -29,6 +29,6 @@ void RejectKeyAtMaxLength(QChar& key, int32_t maxLength, int32_t currentLength);
 TProductItem* GetTopAncestor(TProductItem* product);
 // The summed quantity of all items of the cart (the program's when none is given) has reached the
 // maximum of the product's top-level group; a maximum not above 0 is none.
-bool IsGroupLimitReached(const TProductItem* product, const TCart* cart = nullptr);
+bool IsGroupLimitReached(TProductItem* product, const TCart* cart = nullptr);
 
 } // namespace woc
