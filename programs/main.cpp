@@ -484,6 +484,18 @@ int main(int argc, char** argv)
 
     // The gate holds the instance lock for the life of the process.
     woc::TStartupGate gate;
+    // Picture files alone (a file manager opening them with the program) go to the running
+    // program's picture clipboard; when none takes them, the start goes on as any other.
+    {
+        QStringList pictures = gate.Arguments();
+        if (!pictures.isEmpty() && pictures.first() == QString::fromLatin1(woc::kUpdaterToken))
+            pictures.removeFirst();
+        pictures = woc::PictureFileArguments(pictures);
+        if (!pictures.isEmpty() && woc::HandPicturesToRunningInstance(gate.ServerName(), pictures)) {
+            std::fputs("photoorder: handed the pictures over to the running instance.\n", stderr);
+            return 0;
+        }
+    }
     if (!gate.ConfirmLoaderStart(QString::fromLatin1(woc::kUpdaterProgramName), woc::kUpdaterToken)) {
         // Started from a terminal, the program would end without a word.
         std::fputs(qPrintable(gate.EndNotice() + u'\n'), stderr);

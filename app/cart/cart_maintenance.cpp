@@ -223,12 +223,17 @@ void TCart::RemoveManagedItems()
 
 void TCart::ReevaluateFixedItems()
 {
+    const std::vector<TCartItemData*> before = Items();
+    const bool changed = Changed;
     RemoveManagedItems();
     const std::vector<TCartItemData*> items = Items();
     for (const auto& fixed : FixedItems) {
         if (fixed->EvaluateOrderCondition(items))
             AddFixedItem(fixed.get());
     }
+    // Every cart calculation re-evaluates: the same items again are no change a page refills for.
+    if (Items() == before)
+        Changed = changed;
 }
 
 void TCart::SetFixedItemList(TFixedManagedCartItemList list)

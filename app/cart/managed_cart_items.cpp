@@ -290,13 +290,13 @@ TFixedManagedCartItemList CreateFixedItemList(const TProductItemList& catalogue,
                 if (dynamic_cast<TFixedManagedCartItemData*>(made.get())) {
                     std::unique_ptr<TFixedManagedCartItemData> item;
                     const QByteArray fullId = node->GetFullId();
+                    // The item of the same node keeps its state (Selected) over the rebuild.
                     if (old) {
-                        for (auto it = old->begin(); it != old->end(); ++it) {
-                            if (*it && (*it)->GetClassName() == made->GetClassName() && (*it)->ProductFullId == fullId) {
-                                item = std::move(*it);
-                                old->erase(it);
-                                break;
-                            }
+                        if (TFixedManagedCartItemData* kept = FindFixedItemByProductId(*old, made->GetClassName(), fullId)) {
+                            const auto it = std::find_if(old->begin(), old->end(),
+                                                         [kept](const auto& entry) { return entry.get() == kept; });
+                            item = std::move(*it);
+                            old->erase(it);
                         }
                     }
                     if (!item)

@@ -116,14 +116,17 @@ TProductItem* GetTopAncestor(TProductItem* product)
     return node;
 }
 
-bool IsGroupLimitReached(TProductItem* product)
+bool IsGroupLimitReached(TProductItem* product, const TCart* cart)
 {
     const TProductItem* top = GetTopAncestor(product);
     const int32_t maximum = top ? top->GetMaxProducts() : 0;
     if (maximum <= 0)
         return false;
-    const TWOCApp* app = GetWOCApp();
-    return app && app->Cart && app->Cart->GetTotalQuantity() >= maximum;
+    if (!cart) {
+        const TWOCApp* app = GetWOCApp();
+        cart = app ? app->Cart.get() : nullptr;
+    }
+    return cart && cart->GetTotalQuantity() >= maximum;
 }
 
 } // namespace woc

@@ -13,6 +13,7 @@
 namespace woc {
 
 class TProductItem;
+class TCart;
 
 // Fills the catalogue's order summary and checks `quantity` of `product` against the minimum of
 // `minimumProduct` (when given) and the maximum of `product`. A quantity that breaks a limit is
@@ -26,7 +27,8 @@ bool CheckOrderQuantity(int32_t& quantity, TProductItem* product, bool countOneM
 void RejectKeyAtMaxLength(QChar& key, int32_t maxLength, int32_t currentLength);
 // The node without parent above the product (the product itself when it has none).
 TProductItem* GetTopAncestor(TProductItem* product);
-// The summed quantity of all cart items has reached the maximum of the product's top-level group.
-bool IsGroupLimitReached(TProductItem* product);
+// The summed quantity of all items of the cart (the program's when none is given) has reached the
+// maximum of the product's top-level group; a maximum not above 0 is none.
+bool IsGroupLimitReached(TProductItem* product, const TCart* cart = nullptr);
 
 } // namespace woc

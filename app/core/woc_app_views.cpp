@@ -189,6 +189,7 @@ void TWOCApp::BuildSourceMenu(QToolButton* button)
     QMenu* menu = button->menu();
     if (menu == nullptr) {
         menu = new QMenu(button);
+        menu->setObjectName(QStringLiteral("SourceMenu"));
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
     }

@@ -84,6 +84,14 @@ QStringList LoadListFile(const QString& fileName)
 
 // One entry of a picture list: a folder is read for its picture files (asking once per folder
 // unless "Yes to all" was answered), anything else is taken as it is.
+// The picture files a folder of the list contributes, and that a start may hand over.
+const QStringList& PictureExtensions()
+{
+    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tiff"),
+                                        QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("tif")};
+    return extensions;
+}
+
 void ImportEntry(TWOCApp& app, const QString& entry, bool& yesToAll)
 {
     QStringList& list = EnsureExternalList();
@@ -102,10 +110,9 @@ void ImportEntry(TWOCApp& app, const QString& entry, bool& yesToAll)
         yesToAll = answer == kAnswerYesToAll;
     }
     QStringList files;
-    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tiff"),
-                                        QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("tif")};
     // Folders are reported (and so walked); the collector keeps only the picture files.
-    SearchFolderFiles(files, entry, CollectFilesByExtension, extensions, subfolders ? 10 : 0, false, false, true);
+    SearchFolderFiles(files, entry, CollectFilesByExtension, PictureExtensions(), subfolders ? 10 : 0, false, false,
+                      true);
     list.append(files);
 }
 
@@ -335,6 +342,17 @@ bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text)
     if (!actionText.isEmpty())
         RunText(app, actionText);
     return true;
+}
+
+QStringList PictureFileArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.isAbsolute() || !info.isFile()
+            || !PictureExtensions().contains(info.suffix(), Qt::CaseInsensitive))
+            return {};
+    }
+    return arguments;
 }
 
 bool HandPicturesToRunningInstance(const QString& serverName, const QStringList& files, int timeoutMs)

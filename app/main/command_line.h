@@ -69,6 +69,10 @@ void ImportImageListXml(TWOCApp& app, const TXMLNode& root);
 // a picture list (kind 1, one path a line) goes to the external picture list. True when the
 // text was taken.
 bool HandleHandOff(TWOCApp& app, uint32_t kind, const QString& text);
+// A start that names only picture files (as a file manager opens them with the program): those
+// files, which a running instance takes as a picture list; empty when any argument is a switch,
+// a document, a folder or a relative name.
+QStringList PictureFileArguments(const QStringList& arguments);
 // The side of another program: hands picture files to the running instance behind the socket.
 bool HandPicturesToRunningInstance(const QString& serverName, const QStringList& files, int timeoutMs = 10000);
 bool IsImageClipboardAvailable(const TWOCApp& app);

@@ -55,8 +55,10 @@ QByteArray TOrderWorkflowHost::FirstCartItemProductId() const
 
 void TOrderWorkflowHost::NoteCartOrderData()
 {
-    // The items carry what the order reads of them (group, sequence, quantity, price); the cart
-    // keeps nothing apart from them to note here.
+    // The items carry what the order reads of them (group, sequence, quantity, price); the fixed
+    // items the catalogue offers (the image DVD) join the cart when their condition holds.
+    if (d->App.Cart)
+        d->App.Cart->ReevaluateFixedItems();
 }
 
 void TOrderWorkflowHost::RecalculateCart()

@@ -1,5 +1,6 @@
 #include "app/main/prj_comps.h"
 
+#include "app/core/app_settings.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -219,15 +220,18 @@ void TPrjComps::ActionViewSubfoldersExecute()
 
 void TPrjComps::ApplyMenuVisibility(int32_t groupingMask, int32_t sortingMask)
 {
-    const std::array<QAction*, 9> grouping = {ActionGroupOccasion,   ActionGroupRecordDate, ActionGroupYear,
-                                              ActionGroupDirectory,  ActionGroupCamera,     ActionGroupImageSize,
-                                              ActionGroupFileSize,   ActionGroupAspectRatio, ActionGroupEXIFOrientation};
-    const std::array<QAction*, 6> sorting = {ActionSortFileName,     ActionSortFileSize,     ActionSortImageSize,
-                                             ActionSortAspectRatio,  ActionSortModifiedDate, ActionSortRecordDate};
-    for (size_t i = 0; i < grouping.size(); ++i)
-        grouping[i]->setVisible((groupingMask & (1 << i)) != 0);
-    for (size_t i = 0; i < sorting.size(); ++i)
-        sorting[i]->setVisible((sortingMask & (1 << i)) != 0);
+    // The masks' bits follow the action tables of the settings readers; actions go by name.
+    const auto apply = [this](const auto& names, int32_t mask) {
+        const std::vector<bool> visible = MenuVisibility(static_cast<uint32_t>(mask), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            for (QAction* action : std::as_const(ActionList1)) {
+                if (action->objectName() == QLatin1String(names[i]))
+                    action->setVisible(visible[i]);
+            }
+        }
+    };
+    apply(kGroupingMenuActions, groupingMask);
+    apply(kSortingMenuActions, sortingMask);
 }
 
 void TPrjComps::RestoreViewActions()

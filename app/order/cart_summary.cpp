@@ -4,6 +4,7 @@
 #include "app/cart/cart_item_data.h"
 #include "app/cart/print_cart_item.h"
 #include "app/cart/product_cart_item.h"
+#include "app/cart/quantity_limits.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_interface.h"
@@ -34,13 +35,6 @@ float PackPrice(IOrderInterface& orders, const TProductItem* product, int32_t co
     TPackPrice pack;
     orders.GetPackPrice(owner ? owner->Xchg : nullptr, count, pack);
     return pack.PackPrice;
-}
-
-bool GroupLimitReached(const TCart& cart, const TProductItem* product)
-{
-    const TProductItem* root = RootOf(product);
-    const int32_t limit = root ? root->GetMaxProducts() : -1;
-    return limit >= 0 && cart.GetTotalQuantity() >= limit;
 }
 
 QByteArray PhotoFile(const TPictureDef* frame)
@@ -140,7 +134,7 @@ bool BuildSummary(TCart& cart, TProductItemList& catalogue, IOrderInterface& ord
         row.PictureFile = picture;
         rows.push_back(row);
     };
-    const auto visit = [&](const TCartItemData* item) { result = !GroupLimitReached(cart, item->Product); };
+    const auto visit = [&](const TCartItemData* item) { result = !IsGroupLimitReached(item->Product, &cart); };
     const auto editKind = [](const TCartItemData* item) { return item->Product ? item->Product->EditKind : 0; };
     const auto levelOneName = [](const TCartItemData* item) {
         const TProductItem* one = LevelOne(item->Product);

@@ -326,8 +326,12 @@ void TOrderWorkflow::LoginForAccountUpdate(std::function<void(TWOCError&)> compl
 
 void TOrderWorkflow::StartUpdateLogin()
 {
+    // The update's login refuses while the editor holds an article, clears the last error and
+    // the order interface's swapped completion before it logs in; without it the login goes alone.
     if (IUpdateController* update = GetUpdateController())
         update->LoginAndUpdate();
+    else
+        Login(osOrderDataThenUpdate);
 }
 
 // ---- Completions ----

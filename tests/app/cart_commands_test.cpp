@@ -385,6 +385,14 @@ TEST_F(CartCommandsTest, FixedItemsEvaluatedTwiceStandOnceAfterTheCustomersItems
     ASSERT_EQ(cart.Count(), 3);
     EXPECT_EQ(cart.GetItem(1), first);
     EXPECT_EQ(cart.GetItem(2), second);
+    // The same items again are no change; an item that goes is one.
+    cart.SetChanged(false);
+    cart.ReevaluateFixedItems();
+    EXPECT_FALSE(cart.Changed);
+    second->SetSelected(false);
+    cart.ReevaluateFixedItems();
+    EXPECT_EQ(cart.Count(), 2);
+    EXPECT_TRUE(cart.Changed);
     cart.RemoveManagedItems();
     EXPECT_EQ(cart.Count(), 1);
 }

@@ -443,10 +443,18 @@ TEST_F(CartRulesTest, SummaryLayouts)
 TEST_F(CartRulesTest, SummaryAnswersFalseWhenTheLastItemReachedItsGroupLimit)
 {
     test::TFakeOrderInterface orders;
-    Find("Mugs")->MaxProducts = 3;
     Add("Mugs.White", 3, 8.0f);
-    TCartSummaryArray rows;
-    EXPECT_FALSE(BuildSummary(m_cart, Catalogue(), orders, rows, cslByKind));
+    // A maximum not above 0 is no limit.
+    const struct {
+        int32_t maximum;
+        bool mayAdd;
+    } cases[] = {{3, false}, {4, true}, {0, true}, {-1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maximum);
+        Find("Mugs")->MaxProducts = c.maximum;
+        TCartSummaryArray rows;
+        EXPECT_EQ(BuildSummary(m_cart, Catalogue(), orders, rows, cslByKind), c.mayAdd);
+    }
     Find("Mugs")->MaxProducts = -1;
 }
 

@@ -282,6 +282,31 @@ TEST_F(CommandLineTest, YesToAllIsAskedOnceAndReadsEveryFolderWithSubfolders)
     EXPECT_EQ(QDir::cleanPath(GetExternalPictureList()->at(0)), m_dir.filePath("one/a.jpg"));
 }
 
+TEST_F(CommandLineTest, OnlyAStartNamingPictureFilesAloneHandsThemOver)
+{
+    const QString a = Write(QStringLiteral("a.jpg"), "x");
+    const QString b = Write(QStringLiteral("b.PNG"), "x");
+    Write(QStringLiteral("book.pbf"), "x");
+    Write(QStringLiteral("notes.txt"), "x");
+    const struct {
+        QStringList arguments;
+        QStringList handed;
+    } cases[] = {
+        {{a, b}, {a, b}},
+        {{a, m_dir.filePath("book.pbf")}, {}}, // a document: the second start's command line
+        {{a, m_dir.filePath("notes.txt")}, {}},
+        {{a, m_dir.path()}, {}}, // a folder asks what to read: not handed blindly
+        {{m_dir.filePath("gone.jpg")}, {}},
+        {{QStringLiteral("-PRICEUPDATE")}, {}},
+        {{QStringLiteral("a.jpg")}, {}}, // relative: the gate makes existing ones absolute
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(PictureFileArguments(c.arguments), c.handed);
+    }
+}
+
 TEST_F(CommandLineTest, AnXmlImageListFillsTheExternalList)
 {
     const QString list = Write(QStringLiteral("images.xml"), R"(<?xml version="1.0"?>

@@ -1,6 +1,8 @@
 // The order workflow's host over the application object: the cart and order sums it reads, the
 // online update it reaches through the installed controller, a catalogue read again that leaves
 // the replaced one alive, and the proxy and connect test of the process-wide transport.
+#include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
 #include "app/cart/print_items.h"
 #include "app/core/update_controller.h"
 #include "app/main/order_workflow_host.h"
@@ -48,6 +50,13 @@ public:
     void AddElement(TCartItemData*) override {}
 };
 
+// Offered with any cart, once the customer switches it on.
+class TSelectableFixedItem : public TFixedManagedCartItemData {
+public:
+    QByteArray GetClassName() const override { return "TSelectableFixedTestItem"; }
+    bool CheckOrderCondition(const std::vector<TCartItemData*>& items) override { return !items.empty(); }
+};
+
 class OrderWorkflowHostTest : public ::testing::Test {
 protected:
     void TearDown() override { SetUpdateControllerGetter({}); }
@@ -82,6 +91,26 @@ TEST_F(OrderWorkflowHostTest, CartAndOrderSumsComeFromTheApplication)
     host.RecalculateCart();
     EXPECT_EQ(m_app.Orders->Calls, QStringList{QStringLiteral("CalculateCart")});
     m_app.App.MainWindowReady = false;
+}
+
+TEST_F(OrderWorkflowHostTest, ThePreparedOrderCarriesTheFixedItemsTheCustomerSwitchedOn)
+{
+    TOrderWorkflowHost host(m_app.App, {});
+    TFixedManagedCartItemList fixed;
+    fixed.push_back(std::make_unique<TSelectableFixedItem>());
+    TFixedManagedCartItemData* dvd = fixed.front().get();
+    m_app.Cart().SetFixedItemList(std::move(fixed));
+    m_app.AddItem("Prints.10", 2, 1.0f);
+
+    host.NoteCartOrderData();
+    EXPECT_EQ(host.CartItemCount(), 1) << "not switched on";
+    dvd->SetSelected(true);
+    host.NoteCartOrderData();
+    ASSERT_EQ(host.CartItemCount(), 2);
+    EXPECT_EQ(m_app.Cart().GetItem(1), dvd);
+    dvd->SetSelected(false);
+    host.NoteCartOrderData();
+    EXPECT_EQ(host.CartItemCount(), 1);
 }
 
 TEST_F(OrderWorkflowHostTest, UpdateCallsGoToTheInstalledController)

@@ -119,6 +119,9 @@ def run(args, work):
             client.wait_visible("FormInfoBox", 120, process)
             question = text_of(client, "FormInfoBox/Browser") or ""
             check(RESUME_QUESTION in question, "the question at the start: %r" % question)
+            # The splash gives way to the question: it covers neither it nor the resumed order.
+            h.wait_until(lambda: "SplashForm" not in road.visible_windows(client), 30,
+                         "the splash to give way to the question", process)
             h.click_control(client, click, "FormInfoBox/YesButton")
             h.wait_until(lambda: visible(client, "FrameOrderConfirmation"), 240, "the confirmation", process)
             number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
@@ -129,10 +132,7 @@ def run(args, work):
             check(done[0][0] in number.split(", "), "the confirmation names %r, the lab %s" % (number, done[0][0]))
             h.click_control(client, click, "FrameOrderConfirmation/OKButton")
             client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
-            # The splash goes at its own time after the start-up, which a resumed order on a quick
-            # machine can outrun.
-            h.wait_until(lambda: road.visible_windows(client) == ["MainForm"], 30,
-                         "the main window alone", process)
+            check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
             client.close()
         finally:
             errors = h.stop_program(process)

@@ -1,5 +1,6 @@
 #include "ui/pages/login_pages.h"
 
+#include "app/core/update_controller.h"
 #include "app/core/woc_user.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
@@ -87,6 +88,34 @@ TEST_F(LoginPageTest, ALoginWithAnotherAddressDropsTheStoredSeparateAddressFirst
         EXPECT_EQ(Orders->SeparateAddressAtLogin, c.separateAtLogin);
         EXPECT_EQ(Orders->LoginAtLogin, QByteArray(c.typed));
     }
+}
+
+// The login on the way to an order is the update's: it refuses while the editor holds an article
+// and clears the last error before it logs in.
+class TUpdateLoginSpy : public IUpdateController {
+public:
+    int UpdateLogins = 0;
+    void StartUpdate(uint8_t, bool) override {}
+    void StartPriceListUpdate(QPointer<QWidget>) override {}
+    void StartPriceUpdateRun() override {}
+    void LoginAndUpdate() override { ++UpdateLogins; }
+    void UpdateDone(bool, bool) override {}
+    bool CanPlaceOrder() override { return true; }
+    bool IsRunning() const override { return false; }
+    int GetCustomUpdateAtStartupMode() const override { return -1; }
+};
+
+TEST_F(LoginPageTest, TheLoginButtonLogsInThroughTheUpdatesLogin)
+{
+    TUpdateLoginSpy update;
+    SetUpdateControllerGetter([&update]() -> IUpdateController* { return &update; });
+    page->EMailEdit->SetText("ann@example.com");
+    page->PasswordEdit->SetText("pw");
+    page->LoginButtonClick();
+    SetUpdateControllerGetter({});
+    EXPECT_EQ(update.UpdateLogins, 1);
+    EXPECT_TRUE(Orders->Calls.isEmpty()) << "the update's login starts the user login itself";
+    EXPECT_EQ(User().Login, QByteArray("ann@example.com"));
 }
 
 TEST_F(LoginPageTest, EmptyBoxesShowTheirErrorAndStartNothing)

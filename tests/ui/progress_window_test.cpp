@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QDialog>
 #include <QPointer>
 
 namespace woc::test {
@@ -222,6 +223,31 @@ TEST_F(ProgressWindowTest, TheSplashShowsItsPictureAndGoesAtTheTimeInItsTag)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
     EXPECT_TRUE(main.isEnabled());
+    App.MainForm = nullptr;
+}
+
+TEST_F(ProgressWindowTest, TheSplashGivesWayToAQuestionOnceTheStartUpIsThrough)
+{
+    int64_t now = 500;
+    QWidget main;
+    main.setEnabled(false);
+    App.MainForm = &main;
+    QPointer<TSplashForm> splash = new TSplashForm([&] { return now; });
+    splash->show();
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    // Still starting: a question then (a crucial update, say) leaves the splash as it is.
+    splash->SplashTimerTimer();
+    EXPECT_TRUE(splash->isVisible());
+    // Through, with time to stay: the question of the resumed order comes first.
+    SetControlTag(splash, 2000);
+    splash->SplashTimerTimer();
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    question.hide();
     App.MainForm = nullptr;
 }
 

@@ -8,7 +8,7 @@
 // What the tests set (not logged):
 //   POST /control/xtci/error/<root>   body: a server error code the answers to <root> carry
 //   POST /control/xtci/hold/<root>    requests <root> wait until /control/xtci/release
-//   POST or GET /control/xtci/release
+//   POST or GET /control/xtci/release  every request held so far goes on, also under a new hold
 //   POST /control/xtci/discovery_host body: the host:port the discovery answer names
 //   POST /control/xtci/upload_fail_after  body: N; uploads after the N-th of the server's life fail
 //   POST /control/xtci/upload_name    body: a file name the next upload control answer names
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ struct TXtciSide {
     std::condition_variable Released;
     bool Holding = false;
     std::set<std::string> HoldRoots;
+    // Counts the releases: a request held before a release goes on even when the test holds
+    // again before the request's thread wakes.
+    uint64_t Releases = 0;
     std::map<std::string, std::string> Errors;
     std::string DiscoveryHost;
     std::vector<std::string> Log;
@@ -511,6 +515,7 @@ void RegisterXtciRoutes(TLabServer& server)
             std::lock_guard guard(side->Lock);
             side->Holding = false;
             side->HoldRoots.clear();
+            ++side->Releases;
         }
         side->Released.notify_all();
         response.set_content("ok", "text/plain");
@@ -633,7 +638,10 @@ void RegisterXtciRoutes(TLabServer& server)
         side->Log.push_back(root);
         side->LastBodies[root] = request.body;
         // A held request waits for the test's release (or the end of the server).
-        side->Released.wait(guard, [&] { return !side->Holding || !side->HoldRoots.count(root) || server.Stopping(); });
+        const uint64_t releases = side->Releases;
+        side->Released.wait(guard, [&] {
+            return !side->Holding || !side->HoldRoots.count(root) || side->Releases != releases || server.Stopping();
+        });
         if (const auto forced = side->Errors.find(root); forced != side->Errors.end()) {
             response.set_content(Answer(root, {}, forced->second, "Fehler " + forced->second), "text/xml");
             return;

@@ -657,7 +657,7 @@ void TFrameEditDeliveryInfo::NextButtonClick()
         if (!EmailEdit->Text().isEmpty())
             flow->User.Login = EmailEdit->Text();
         flow->SaveLoginData();
-        flow->Login(osOrderDataThenUpdate);
+        flow->StartUpdateLogin();
         break;
     case TDeliveryRoute::AltAccount:
         flow->Order.AccountAltData.EMailAddress = EmailEdit->Text();

@@ -317,7 +317,7 @@ void TFrameLogin::LoginButtonClick()
         flow->User.SeparateShippingAddress = false;
     StoreBoxes(flow->User);
     flow->SaveLoginData();
-    flow->Login(osOrderDataThenUpdate);
+    flow->StartUpdateLogin();
 }
 
 void TFrameLogin::LoginBackButtonClick()

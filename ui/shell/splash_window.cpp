@@ -6,6 +6,7 @@
 #include "controls/geometry/control_geometry.h"
 #include "foundation/ui/form_utils.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,7 +56,11 @@ TSplashForm::TSplashForm(TClock clock)
 void TSplashForm::SplashTimerTimer()
 {
     const int tag = GetControlTag(this);
-    if (m_finished || tag == 0 || m_clock() < tag)
+    if (m_finished || tag == 0)
+        return;
+    // A question once the start-up is through (an interrupted order to resume) is the customer's
+    // next step: the splash does not stay over it, nor over what the answer starts.
+    if (m_clock() < tag && QApplication::activeModalWidget() == nullptr)
         return;
     m_finished = true;
     SplashTimer->stop();

@@ -3,8 +3,8 @@
 // start-up step line "StepLabel" over it. The start-up writes each step's text into the line's
 // "text" property and, at its end, the time until which the splash stays into the window's tag
 // (SetControlTag, the start-up's millisecond clock). From then on the window checks every 50 ms;
-// once the time is reached it enables the main window and frees itself. The user cannot close
-// it. Without its picture the window has size 0, and the start-up shows none. Main thread.
+// once the time is reached, or earlier when a modal dialog asks the customer something, it
+// enables the main window and frees itself. The user cannot close it. Without its picture the window has size 0, and the start-up shows none. Main thread.
 
 #include "controls/base/ec_label.h"
 
@@ -38,8 +38,8 @@ public:
     // Without a clock the start-up's (SystemMilliseconds).
     explicit TSplashForm(TClock clock = {});
 
-    // One check of the timer: when the tag is set and reached, the main window is enabled and
-    // the splash freed (later, from the event loop).
+    // One check of the timer: when the tag is set and reached (or a modal dialog is open), the
+    // main window is enabled and the splash freed (later, from the event loop).
     void SplashTimerTimer();
 
     TECImage* SplashImage = nullptr;

@@ -1,0 +1,85 @@
+"""The image DVD of the prints page goes into the cart with the prints, with real X input.
+
+  prints_image_dvd_test.py --program PATH --source-root DIR [--xclick PATH]
+
+The customer adds the demo photos as prints and ticks "Order Image DVD" under them. The cart then
+lists the picture DVD beside the prints; ticked off again, the DVD leaves the cart.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+import order_road_test as road  # noqa: E402
+
+check = road.check
+text_of = road.text_of
+
+DVD_ROW = "Picture DVD"  # the demo catalogue's name of its image DVD
+
+
+def cart_rows(client):
+    """The names the cart page's rows show, in order."""
+    return [t["text"] for t in client.request(cmd="texts")["texts"]
+            if t.get("window") == "MainForm" and t.get("name") == "ProductNameLabel"]
+
+
+def set_dvd(client, click, process, wanted):
+    box = client.wait_visible("OrderImageDVDCheckbox", 30, process)
+    if bool(box.get("checked")) != wanted:
+        h.click_control(client, click, "OrderImageDVDCheckbox")
+    h.wait_until(lambda: bool(client.find("OrderImageDVDCheckbox").get("checked")) == wanted, 30,
+                 "the image DVD box %s" % ("ticked" if wanted else "cleared"), process)
+
+
+def open_cart(client, click, process):
+    h.click_control(client, click, "CartButton")
+    client.wait_visible("FrameOrderMain", 60, process)
+    return h.wait_until(lambda: cart_rows(client), 60, "the cart's rows", process)
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
+    home = h.prepare_home(work)
+    socket_path = os.path.join(work, "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+        client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
+        h.click_control(client, click, "XNFAction_ViewGroup_Prints")
+        client.wait_visible("FrameSetupPrints", 60, process)
+        client.wait_visible("PriceLabel", 30, process)
+        before = text_of(client, "PriceLabel")
+        # The folder by the prints action: the tree's walk to a data folder is another test's.
+        client.request(cmd="action", number=4, arguments="Prints;" + road.PHOTO_FOLDER)
+        h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
+        h.click_control(client, click, "AddPicturesButton")
+        h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
+
+        set_dvd(client, click, process, True)
+        rows = open_cart(client, click, process)
+        check(DVD_ROW in rows, "the cart lists no image DVD: %s" % rows)
+
+        # The prints row's setup button leads back to the prints page; the box cleared, the DVD goes.
+        h.click_control(client, click, "GroupPanel1/SetupButton")
+        client.wait_visible("FrameSetupPrints", 60, process)
+        set_dvd(client, click, process, False)
+        rows = open_cart(client, click, process)
+        check(DVD_ROW not in rows, "the image DVD stayed in the cart: %s" % rows)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    return h.test_main(run, prefix="woc-dvd-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
