@@ -19,6 +19,7 @@ sys.dont_write_bytecode = True  # the imported test leaves no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+from photobook_wizard_test import pass_to_photos_page  # noqa: E402
 
 
 def xdotool(*args):
@@ -128,12 +129,7 @@ def run(args, work):
         if visible(client, "FormInfoBox"):
             h.click_control(client, click, "FormInfoBox/NoButton")
         client.wait_visible("PhotobookWizard3", 60, process)
-        for _ in range(3):
-            if visible(client, "PhotobookWizard3/InsideTabs"):
-                break
-            h.click_control(client, click, "PhotobookWizard3/NextButton")
-            h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the next wizard page", process)
-        client.wait_visible("PhotobookWizard3/InsideTabs", 30, process)
+        pass_to_photos_page(client, click, process)
         view = "PhotobookWizard3/PictureSelectImageView"
         h.wait_until(lambda: client.find(view)["cells"], 60, "the photos of the wizard's folder view", process)
         wait_idle(client, process)
