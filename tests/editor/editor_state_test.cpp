@@ -75,6 +75,8 @@ public:
     bool CurrentElementIsPicture() const override { return Element != nullptr; }
     void DetachPage() override { m_r.Calls << QStringLiteral("detach"); }
     void SelectPrintArea(int index) override { m_r.Calls << QStringLiteral("select area %1").arg(index); }
+    void RememberSelection(TEditingContext*) override {}
+    void RestoreSelection() override {}
     TGraphicDef* Element = nullptr;
 
 private:
