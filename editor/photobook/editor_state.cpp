@@ -52,6 +52,8 @@ public:
     }
     void DetachPage() override { m_designer->SetPageDef(nullptr); }
     void SelectPrintArea(int index) override { m_designer->SetCurrentPrintAreaIndex(index); }
+    void RememberSelection(TEditingContext* context) override { m_designer->SetEditingContext(context); }
+    void RestoreSelection() override { m_designer->RestoreSelection(); }
 
 private:
     TProductDesigner* m_designer;
@@ -292,6 +294,9 @@ void TPhotoBookBase::RestoreEditingContext(TUndoBuffer* /*buffer*/, TEditingCont
         }
         FModified = bookContext->Modified;
     }
+    // The designer selects the step's elements again once the page shows anew.
+    if (designerContext && m_designer)
+        m_designer->RememberSelection(context);
 }
 
 // ---- The document-change bracket ----

@@ -16,6 +16,7 @@
 namespace woc {
 
 class TAreaThumbView;
+class TEditingContext;
 class TGraphicDef;
 class TPageDef;
 class TProductDesigner;
@@ -35,6 +36,10 @@ public:
     virtual void DetachPage() = 0;
     // Makes the print area current (anything outside 0..1 means 0; nothing with fewer areas).
     virtual void SelectPrintArea(int index) = 0;
+    // Keeps the selection an undo or redo step hands back (a designer editing context)...
+    virtual void RememberSelection(TEditingContext* context) = 0;
+    // ...and selects it again once the page shows anew.
+    virtual void RestoreSelection() = 0;
 };
 
 // The page thumbnails as the bracket sees them.

@@ -2,6 +2,7 @@
 
 #include <QScopedValueRollback>
 
+#include "app/cart/product_mask_painter.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/catalogue/stock_background.h"
@@ -13,6 +14,7 @@
 #include "editor/photobook/deco_inventory.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/photobook/layout_cache.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
 #include "foundation/errors/woc_error.h"
@@ -130,6 +132,9 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     GetFileUsageDB()->SetPhotobook(this);
     FCopyPasteContent = AppBoolSetting("pb_copypaste_content", false);
     FOwnPicturesAsBackgrounds = AppBoolSetting("pb_ownpictures_asbackgrounds", false);
+    // A new text field takes the lab's default text size.
+    SetDefaultTextFontSize(AppIntSetting("default_font_size", 12));
+    FMaskPainter = std::make_unique<TProductMaskPainter>();
 
     FUndoBuffer = std::make_unique<TUndoBuffer>(100);
     FUndoBuffer->DefaultRedoCaption = QStringLiteral("command");

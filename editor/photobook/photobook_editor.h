@@ -51,6 +51,7 @@ namespace woc {
 
 class IDesignerArea;
 class TDragObject;
+class TProductMaskPainter;
 class TPageDragObject;
 class TECButton;
 struct TClipboardActionEnv;
@@ -317,6 +318,9 @@ public:
     // overlays and the binding over a print area or the page area (DesignerAreaPaint).
     void DesignerPaint(QWidget* sender, QPainter& painter);
     void DesignerAreaPaint(QWidget* area, QPainter& painter);
+    // A designed product's mask picture over a print area or the page area, placed on the whole
+    // page; on a calendar page the month names above the month areas (ShowCalendarMonthTextInPD).
+    void PaintProductMask(QWidget* area, QPainter& painter);
     // The designer's footer: the cover halves' captions and the cut-area legend.
     void PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect);
     // The page strip's warning overlay (overlay 1): the warning picture in the top-left corner of
@@ -781,6 +785,7 @@ private:
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;
+    std::unique_ptr<TProductMaskPainter> FMaskPainter;
     std::unique_ptr<QMenu> FDecoFilterMenu;
     std::unique_ptr<QMenu> FBkGndFilterMenu;
     std::unique_ptr<TLayoutFilterMenu> FLayoutFilterMenu;

@@ -2,7 +2,10 @@
 // the designer's footer and the page strip's warning overlay.
 #include "editor/photobook/photobook_editor.h"
 
+#include "app/cart/product_mask_painter.h"
+#include "app/catalogue/active_product.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/woc_app.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
@@ -114,6 +117,7 @@ void TPhotoBookBase::DesignerPaint(QWidget* sender, QPainter& painter)
         return;
     if (sender != designer) {
         DesignerAreaPaint(sender, painter);
+        PaintProductMask(sender, painter);
         return;
     }
     // The decoration around the page (covers, page edges, the calendar's hanger).
@@ -175,6 +179,52 @@ void TPhotoBookBase::DesignerAreaPaint(QWidget* area, QPainter& painter)
             PaintOverlay(painter, 0, false, true, pageArea->height(), pageArea->width(), 0);
         PaintBinding(painter, pageArea->width() / 2.0, cover, pageArea->height(), 0);
     }
+}
+
+namespace {
+
+// A print area or the page area as the mask painter sees it: the painter of its paint event
+// and its place on the page control.
+class TAreaMaskCanvas final : public IMaskPageArea {
+public:
+    TAreaMaskCanvas(QWidget* area, TPageArea* page, QPainter& painter) : m_area(area), m_page(page), m_painter(painter)
+    {
+    }
+    QPainter& Canvas() override { return m_painter; }
+    QPoint OffsetInPageControl() const override
+    {
+        QPoint offset;
+        for (const QWidget* w = m_area; w != nullptr && w != m_page; w = w->parentWidget())
+            offset += w->pos();
+        return offset;
+    }
+    int PageClientWidth() const override { return m_page->width(); }
+    int PageClientHeight() const override { return m_page->height(); }
+    bool IsPageControl() const override { return m_area == m_page; }
+    std::vector<TPrintAreaControl> PrintAreaControls() const override { return m_page->PrintAreaControls(); }
+
+private:
+    QWidget* m_area;
+    TPageArea* m_page;
+    QPainter& m_painter;
+};
+
+} // namespace
+
+void TPhotoBookBase::PaintProductMask(QWidget* area, QPainter& painter)
+{
+    if (!FMaskPainter || ProductDesigner == nullptr || !IsDesignedProduct())
+        return;
+    TPageArea* page = ProductDesigner->GetPageArea();
+    if (page == nullptr || page->GetPageDef() == nullptr)
+        return;
+    if (area != page && dynamic_cast<TPrintArea*>(area) == nullptr)
+        return;
+    TAreaMaskCanvas canvas(area, page, painter);
+    painter.save();
+    FMaskPainter->PaintOnArea(canvas, AppBoolSetting("ShowCalendarMonthTextInPD", true), ActiveProductInfo().Product,
+                              page->GetPageDef());
+    painter.restore();
 }
 
 void TPhotoBookBase::PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect)

@@ -83,6 +83,8 @@ void TPhotoBookBase::ActionUndoExecute()
     }
     if (bracketed)
         FinishDocumentChange();
+    if (m_designer)
+        m_designer->RestoreSelection();
 }
 
 void TPhotoBookBase::ActionRedoExecute()
@@ -101,6 +103,8 @@ void TPhotoBookBase::ActionRedoExecute()
     }
     if (bracketed)
         FinishDocumentChange();
+    if (m_designer)
+        m_designer->RestoreSelection();
 }
 
 void TPhotoBookBase::SyncLinkedPictures(int pageIndex)

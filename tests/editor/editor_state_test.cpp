@@ -7,6 +7,7 @@
 #include "app/core/woc_app.h"
 #include "common/demo_book.h"
 #include "common/scripted_dialogs.h"
+#include "editor/commands/text_and_layout_commands.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/file_usage_db.h"
@@ -74,6 +75,8 @@ public:
     bool CurrentElementIsPicture() const override { return Element != nullptr; }
     void DetachPage() override { m_r.Calls << QStringLiteral("detach"); }
     void SelectPrintArea(int index) override { m_r.Calls << QStringLiteral("select area %1").arg(index); }
+    void RememberSelection(TEditingContext*) override {}
+    void RestoreSelection() override {}
     TGraphicDef* Element = nullptr;
 
 private:
@@ -257,6 +260,15 @@ TEST_F(EditorStateTest, PageSizeInScreenPixels)
     EXPECT_FLOAT_EQ(Editor->GetPageWidthPixels(), 1200.0f);
     EXPECT_FLOAT_EQ(Editor->GetPageHeightPixels(), 600.0f);
     SetScreenPixelsPerInch(saved);
+}
+
+TEST_F(EditorStateTest, NewTextFieldsTakeTheLabsDefaultTextSize)
+{
+    App.Settings.SetValue("default_font_size", "20");
+    TPhotoBookBase editor;
+    EXPECT_EQ(GetDefaultTextFontSize(), 20);
+    App.Settings.SetValue("default_font_size", "12");
+    SetDefaultTextFontSize(12);
 }
 
 TEST_F(EditorStateTest, KindsOfDocument)

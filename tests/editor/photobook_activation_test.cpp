@@ -42,6 +42,8 @@ public:
     bool CurrentElementIsPicture() const override { return false; }
     void DetachPage() override { m_r.Calls << QStringLiteral("detach"); }
     void SelectPrintArea(int index) override { m_r.Calls << QStringLiteral("select area %1").arg(index); }
+    void RememberSelection(TEditingContext*) override {}
+    void RestoreSelection() override {}
 
 private:
     TRecorder& m_r;

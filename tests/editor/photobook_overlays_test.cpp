@@ -1,11 +1,15 @@
 // The editor's overlay over a page half (own cut-area marking or overlay pictures), painted onto
 // images and sampled, and the page strip's warning overlay.
+#include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
+#include "editor/designer/designer_areas.h"
+#include "editor/designer/product_designer.h"
 #include "common/scripted_dialogs.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/pages/cut_rect.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -162,6 +167,69 @@ TEST_F(PhotoBookOverlaysTest, TheWarningOverlayIsAddedOnceInTheThumbnailsSize)
     EXPECT_EQ(Editor->FWarningImageIndex, index);
     EXPECT_EQ(strip.GetImages().GetImage(index).pixelColor(2, 2), QColor(Qt::blue));
     Editor->PageThumbView = nullptr;
+}
+
+TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
+{
+    // The mask: its left half red, its right half clear.
+    QImage mask(20, 10, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            mask.setPixelColor(x, y, Qt::red);
+    const QString maskFile = QDir(QDir::tempPath()).filePath(QStringLiteral("woc_overlay_mask_test.png"));
+    ASSERT_TRUE(mask.save(maskFile));
+    Editor->FDocument = std::make_unique<TMultiPageDef>();
+    auto owned = std::make_unique<TProductPageDef>(Editor->FDocument.get());
+    owned->HCenter = 100;
+    owned->VCenter = 50;
+    owned->HSize = 200;
+    owned->VSize = 100;
+    owned->PageMaskFile = maskFile.toUtf8();
+    owned->PageBackgroundColor = 0x00FF00;
+    TPageDef* page = Editor->FDocument->Pages.GetItem(Editor->FDocument->InsertPage(std::move(owned), -1));
+    // A print area over the page's right three quarters: the mask lies on it at its place.
+    auto area = std::make_unique<TPrintDef>(page);
+    area->HCenter = 125;
+    area->VCenter = 50;
+    area->HSize = 150;
+    area->VSize = 100;
+    page->InsertPrintDef(std::move(area), -1);
+
+    TProductDesigner designer;
+    designer.resize(440, 240);
+    Editor->ProductDesigner = &designer;
+    designer.OnPaint = [this](QWidget* sender, QPainter& painter) { Editor->DesignerPaint(sender, painter); };
+    designer.show();
+    const auto pixels = [&] {
+        designer.SetPageDef(nullptr);
+        designer.SetPageDef(page);
+        return designer.GetPageArea()->grab().toImage();
+    };
+    int someItem = 0;
+    struct TCase {
+        const char* name;
+        bool designed;
+        bool leftRed;
+    };
+    for (const TCase& c : {TCase{"a designed product", true, true}, TCase{"no designed product", false, false}}) {
+        SCOPED_TRACE(c.name);
+        SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+        ActiveProductInfo().CartItem = c.designed ? reinterpret_cast<TCartItemData*>(&someItem) : nullptr;
+        ASSERT_EQ(Editor->IsDesignedProduct(), c.designed);
+        const QImage image = pixels();
+        const int w = image.width();
+        const int h = image.height();
+        EXPECT_EQ(image.pixelColor(w / 8, h / 2) == QColor(Qt::red), c.leftRed) << "on the page beside the area";
+        EXPECT_EQ(image.pixelColor(3 * w / 8, h / 2) == QColor(Qt::red), c.leftRed) << "on the print area";
+        EXPECT_NE(image.pixelColor(7 * w / 8, h / 2), QColor(Qt::red)) << "under the mask's clear half";
+    }
+    designer.SetPageDef(nullptr);
+    designer.OnPaint = nullptr;
+    Editor->ProductDesigner = nullptr;
+    SetCartItemAccess({});
+    ActiveProductInfo().CartItem = nullptr;
+    QFile::remove(maskFile);
 }
 
 } // namespace

@@ -50,6 +50,12 @@ public:
     bool CurrentElementIsPicture() const override { return false; }
     void DetachPage() override { m_r.Calls << QStringLiteral("detach"); }
     void SelectPrintArea(int index) override { m_r.Calls << QStringLiteral("select area %1").arg(index); }
+    void RememberSelection(TEditingContext* context) override
+    {
+        const auto* designer = dynamic_cast<TProductDesignerEditingContext*>(context);
+        m_r.Calls << QStringLiteral("remember page %1").arg(designer ? designer->PageIndex : -1);
+    }
+    void RestoreSelection() override { m_r.Calls << QStringLiteral("restore selection"); }
 
 private:
     TRecorder& m_r;
@@ -187,12 +193,16 @@ TEST_F(PhotoBookUndoTest, UndoAndRedoRunInsideTheDocumentChangeBracket)
     EXPECT_EQ(Recorder.Calls.indexOf(QStringLiteral("undo")), 1);
     EXPECT_GT(Recorder.Calls.indexOf(QStringLiteral("rebuild")), 1);
     EXPECT_TRUE(Frame(2)->Photo->File.isEmpty());
+    // The step's selection is kept while the page is away and selected once it shows again.
+    EXPECT_GT(Recorder.Calls.indexOf(QStringLiteral("remember page 2")), 0);
+    EXPECT_EQ(Recorder.Calls.last(), QStringLiteral("restore selection"));
 
     Recorder.Calls.clear();
     Editor->ActionRedoExecute();
     EXPECT_EQ(Recorder.Calls.indexOf(QStringLiteral("detach")), 0);
     EXPECT_EQ(Recorder.Calls.indexOf(QStringLiteral("do")), 1);
     EXPECT_GT(Recorder.Calls.indexOf(QStringLiteral("rebuild")), 1);
+    EXPECT_EQ(Recorder.Calls.last(), QStringLiteral("restore selection"));
     EXPECT_EQ(Frame(2)->Photo->File, QStringLiteral("/photos/new.jpg"));
     EXPECT_TRUE(Editor->GetModified());
 }

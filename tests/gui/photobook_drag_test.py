@@ -2,7 +2,7 @@
 X server (with_xvfb.py): the book handed over by a second start opens on its cover and the
 next-page button shows an inner page; a photo of the page's picture view, pressed and dragged
 with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
-Ctrl+Y puts it back; a large zoom and back to "Whole page size" leaves no scrolled margin; the
+Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a large zoom and back to "Whole page size" leaves no scrolled margin; the
 photo book wizard, started from the navigation bar, shows the photos of the folder the page
 showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
 reads what they hold.
@@ -19,6 +19,7 @@ sys.dont_write_bytecode = True  # the imported test leaves no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+from photobook_wizard_test import pass_to_photos_page  # noqa: E402
 
 
 def xdotool(*args):
@@ -106,6 +107,19 @@ def run(args, work):
         xdotool("key", "--clearmodifiers", "ctrl+y")
         h.wait_until(lambda: holding() == held + 1, 30, "Ctrl+Y to put %s back" % photo, process)
 
+        # A frame clicked and moved by the arrow keys, then let go by a click beside the page:
+        # Ctrl+Z selects it again with its move undone. The last frame lies on top of the others.
+        def selected():
+            return [f["selected"] for f in frames(client)]
+        click(*centre(frames(client)[-1]))
+        h.wait_until(lambda: selected()[-1], 30, "the clicked frame to be selected", process)
+        xdotool("key", "--delay", "100", "Right", "Right")
+        designer = client.find("ProductDesigner")
+        click(designer["x"] + 3, designer["y"] + 3)
+        h.wait_until(lambda: not any(selected()), 30, "the click beside the page to let the frame go", process)
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: selected()[-1], 30, "Ctrl+Z to select the moved frame again", process)
+
         # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
         # fits it again at once, the scrolled content with it.
         choose_zoom(client, click, ["End", "Up", "Return"], process)
@@ -128,12 +142,7 @@ def run(args, work):
         if visible(client, "FormInfoBox"):
             h.click_control(client, click, "FormInfoBox/NoButton")
         client.wait_visible("PhotobookWizard3", 60, process)
-        for _ in range(3):
-            if visible(client, "PhotobookWizard3/InsideTabs"):
-                break
-            h.click_control(client, click, "PhotobookWizard3/NextButton")
-            h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the next wizard page", process)
-        client.wait_visible("PhotobookWizard3/InsideTabs", 30, process)
+        pass_to_photos_page(client, click, process)
         view = "PhotobookWizard3/PictureSelectImageView"
         h.wait_until(lambda: client.find(view)["cells"], 60, "the photos of the wizard's folder view", process)
         wait_idle(client, process)

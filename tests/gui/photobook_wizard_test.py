@@ -71,6 +71,17 @@ def show_tab(client, click, shown, process):
                  "the tab with %s (a message reads %r)" % (shown, text_of(client, "FormInfoBox/Browser")), process)
 
 
+def pass_to_photos_page(client, click, process):
+    """Past the introduction and the format list, where they show, each Next click waited out
+    (a second click on the photos page would ask for photos)."""
+    for before in ("IntroXNFViewer", "FormatSelector"):
+        wait_idle(client, process)
+        if visible(client, WIZARD + before) and not visible(client, WIZARD + "InsideTabs"):
+            h.click_control(client, click, WIZARD + "NextButton")
+            h.wait_until(lambda: not visible(client, WIZARD + before), 30, "the page after " + before, process)
+    client.wait_visible(WIZARD + "InsideTabs", 30, process)
+
+
 def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "100", *names], check=True, timeout=60)
 
@@ -98,13 +109,7 @@ def run(args, work):
 
         h.click_control(client, click, "XNFAction_StartPhotobookWizard")
         client.wait_visible("PhotobookWizard3", 60, process)
-        # Past the introduction and the format list, where they show.
-        for before in ("IntroXNFViewer", "FormatSelector"):
-            wait_idle(client, process)
-            if visible(client, WIZARD + before) and not visible(client, WIZARD + "InsideTabs"):
-                h.click_control(client, click, WIZARD + "NextButton")
-                h.wait_until(lambda: not visible(client, WIZARD + before), 30, "the page after " + before, process)
-        client.wait_visible(WIZARD + "InsideTabs", 30, process)
+        pass_to_photos_page(client, click, process)
         check(not visible(client, "FormInfoBox"), "a message shows: %r" % text_of(client, "FormInfoBox/Browser"))
 
         # One layout for every page: the book holds one (or two) photos a page.

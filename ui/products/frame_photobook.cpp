@@ -522,7 +522,13 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
     if (folder.isEmpty() || MyPicTreeView == nullptr)
         return;
     try {
-        MyPicTreeView->SelectPath(folder);
+        // Through the application's folder tree, which remembers the folder: the wizard and the
+        // other pages with a tree open it next.
+        TWOCApp* app = GetWOCApp();
+        if (app != nullptr)
+            app->RegisterTreeView(MyPicTreeView, true);
+        if (app == nullptr || !app->ShowFolderInTree(folder))
+            MyPicTreeView->SelectPath(folder);
     } catch (const std::exception& error) {
         // The pictures still show when the tree cannot reach their folder.
         LogMessage(QByteArray("The photos tab's tree: ") + error.what());

@@ -18,6 +18,7 @@
 #include "editor/photobook/book_size.h"
 #include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
+#include "editor/photobook/element_operations.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/zoom_machine.h"
 #include "foundation/log/debug_config.h"
@@ -158,6 +159,14 @@ void TFramePhotoBook::EditPhoto(TPictureDef* frame)
 {
     if (frame == nullptr || frame->Photo == nullptr || frame->Photo->File.isEmpty())
         return;
+    // A photo whose file is gone is told and taken out of its frame.
+    if (!PictureFileReadyForEditing(*frame)) {
+        if (ProductDesigner != nullptr)
+            if (IDesignerArea* area = ProductDesigner->FindArea(frame))
+                if (TPrintArea* print = area->GetOwnerPrintArea())
+                    print->update();
+        return;
+    }
     TImageEditDialogStarter starter;
     starter.DialogClass = FindEditDialogClass("TEditPictureDialog_3");
     starter.PhotoDef = frame->Photo.get();

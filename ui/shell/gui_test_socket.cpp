@@ -534,6 +534,7 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
                                       {QStringLiteral("width"), bounds.width()},
                                       {QStringLiteral("height"), bounds.height()},
                                       {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
+                                      {QStringLiteral("selected"), designer.IsSelected(area.get())},
                                       {QStringLiteral("file"), file}});
         }
     return frames;

@@ -12,8 +12,9 @@
 //                                                 current row's; a check box adds "checked",
 //                                                 a list "rows" and "header", its header's height;
 //                                                 a product designer "frames": its picture frames,
-//                                                 [{"x","y","width","height","visible","file"}],
-//                                                 screen position and the photo file held ("" none);
+//                                                 [{"x","y","width","height","visible","selected",
+//                                                 "file"}], screen position, whether selected and
+//                                                 the photo file held ("" none);
 //                                                 a picture grid "cells": as its last paint placed
 //                                                 them, [{"x","y","width","height","selected","file"}];
 //                                                 "Page/NextButton" the one below that page)
