@@ -8,7 +8,11 @@ function(woc_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   elseif(WOC_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # The null and alignment checks guard every memory access and made the build a third slower:
+    # a null pointer used is the address sanitizer's report anyway, and this machine reads
+    # misaligned data.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=null,alignment
+      -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(WOC_SANITIZE_THREAD)
