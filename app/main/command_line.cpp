@@ -82,8 +82,6 @@ QStringList LoadListFile(const QString& fileName)
     return lines;
 }
 
-// One entry of a picture list: a folder is read for its picture files (asking once per folder
-// unless "Yes to all" was answered), anything else is taken as it is.
 // The picture files a folder of the list contributes, and that a start may hand over.
 const QStringList& PictureExtensions()
 {
@@ -92,6 +90,8 @@ const QStringList& PictureExtensions()
     return extensions;
 }
 
+// One entry of a picture list: a folder is read for its picture files (asking once per folder
+// unless "Yes to all" was answered), anything else is taken as it is.
 void ImportEntry(TWOCApp& app, const QString& entry, bool& yesToAll)
 {
     QStringList& list = EnsureExternalList();
