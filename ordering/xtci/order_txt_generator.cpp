@@ -376,6 +376,11 @@ void TOrderTXTGenerator::TPrivate::WritePrint(TCartItemData& item)
         const TPicture picture = PreparePicture(*element, product, kPictureRenderAsArea,
                                                 host ? host->IsPrintTransferOptimized() : true, 1,
                                                 fitting == pfoAddBorders);
+        // The lab must never get an order naming a file that is not there: the upload would
+        // fail later with nothing to say which picture it was.
+        if (!picture.Written)
+            throw EWOCException::CreateCode(kErrorPicturePreparation, kTagPrint, "no picture file was written",
+                                            element->Photo ? element->Photo->File : picture.Path);
         print.SetTransferFileName(picture.Path);
 
         WriteProductHeader(item);

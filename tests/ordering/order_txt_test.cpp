@@ -478,6 +478,18 @@ TEST_F(OrderTxtTest, APhotoWithoutPixelSizeFailsItsPrintInsteadOfDividingByZero)
     }
 }
 
+TEST_F(OrderTxtTest, APrintThatDrawsNothingFailsInsteadOfNamingAMissingFile)
+{
+    // A print without a size (a cart written without the lab's article) draws nothing: the
+    // order stops naming the photo, it never lists a file the upload cannot find.
+    m_preparer.Blank << QStringLiteral("/photos/sizeless.jpg");
+    AddPrint("Prints.11.glossy", 1, QStringLiteral("/photos/sizeless.jpg"));
+    const TWOCError error = Failure();
+    EXPECT_EQ(error.Code, kErrorPicturePreparation);
+    EXPECT_TRUE(error.WideDetail.contains(QStringLiteral("sizeless.jpg"))) << error.WideDetail.toStdString();
+    EXPECT_TRUE(m_preparer.Written.isEmpty());
+}
+
 TEST_F(OrderTxtTest, RunFailuresAndCancel)
 {
     m_order.Cart = nullptr;

@@ -680,7 +680,14 @@ TEST_F(OrderMainDemoCartTest, TheDemoCartHoldsTwoPrintsAndOneProduct)
         EXPECT_EQ(print != nullptr, expected[i].print);
         if (print != nullptr) {
             EXPECT_TRUE(QFileInfo::exists(print->GetPictureFileName())) << print->GetPictureFileName().toStdString();
+            // A print stored without its size has nothing to draw for the order.
+            ASSERT_NE(print->GetPrintArea(), nullptr);
+            EXPECT_GT(print->GetPrintArea()->HSize, 0);
+            EXPECT_GT(print->GetPrintArea()->VSize, 0);
         }
+        // As it is shipped the cart can be ordered: the card is not empty.
+        QString errors;
+        EXPECT_TRUE(item->CheckOrderThreshold(errors, true)) << errors.toStdString();
     }
 
     App.Cart->SequenceCount = 1;

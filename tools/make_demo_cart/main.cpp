@@ -1,8 +1,8 @@
 // make_demo_cart <data folder>
 //
 // Writes the demo cart <data folder>/Samples/Demo.psc the way the program stores a cart: two
-// prints of pictures drawn here (a harbour at 10 x 15 cm, a meadow at 13 x 18 cm) and one
-// greeting card of the demo catalogue, saved through the cart's own writer in the plain form
+// prints of pictures drawn here (a harbour at 10 x 15 cm, a meadow at 13 x 18 cm) and the demo's
+// greeting card document with the meadow in its frame, saved through the cart's own writer in the plain form
 // (DisableEncrypting), its pictures in the cart's picture folder beside it. The pictures are
 // small and drawn with fixed shapes, so every run writes the same files.
 
@@ -12,12 +12,14 @@
 #include "app/cart/product_cart_item.h"
 #include "app/catalogue/model_catalogue_pages.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/xchg.h"
 #include "app/core/woc_app.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/xml/app_info.h"
 #include "foundation/xml/xml_doc.h"
 #include "imaging/server/meta_data_source.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 
@@ -34,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,23 @@ int Run(const QStringList& args)
             return product;
         };
 
+        // The program learns a print's size from the lab (its product list); without it a print
+        // has no size and nothing is drawn for the order. The demo lab's two print articles:
+        struct TPrintArticle {
+            const char* id;
+            float width, height; // mm
+        };
+        std::vector<std::unique_ptr<woc::TXchg>> articles;
+        for (const TPrintArticle& known : {TPrintArticle{"Prints.10", 152, 102}, TPrintArticle{"Prints.13", 178, 127}}) {
+            auto article = std::make_unique<woc::TXchg>();
+            article->Id = known.id;
+            article->Width = known.width;
+            article->Height = known.height;
+            article->DotsPerMM = 12;
+            find(known.id)->Xchg = article.get();
+            articles.push_back(std::move(article));
+        }
+
         const QString harbour = QDir(work.path()).filePath(QStringLiteral("Harbour.jpg"));
         const QString meadow = QDir(work.path()).filePath(QStringLiteral("Meadow.jpg"));
         DrawPicture(harbour, QColor(86, 148, 214), QColor(40, 96, 160), true);
@@ -146,7 +166,21 @@ int Run(const QStringList& args)
         };
         addPrint(harbour, "Prints.10", 2);
         addPrint(meadow, "Prints.13", 1);
+        // The card is the demo's greeting card document with the meadow in its photo frame: an
+        // empty card is refused at the order ("The product is empty.").
         std::unique_ptr<woc::TCartItemData> card = woc::CreateProductCartItem(find("Mirelune.Cards.Birthday"));
+        auto document = std::make_unique<woc::TProductMultiPageDef>();
+        const QString cardFile = data.filePath(QStringLiteral("Documents/DemoGreetingCard.ppd"));
+        int64_t version = 10000;
+        if (!document->LoadFromFile(cardFile, cardFile, version, -1, -1, {}) || document->Pages.Count() == 0
+            || document->Pages.GetItem(0)->PrintDefs.Count() == 0
+            || document->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.Count() == 0) {
+            err << "cannot read the card with its photo frame from " << cardFile << '\n';
+            return 1;
+        }
+        document->Pages.GetItem(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo->SetPhotoFile(
+            meadow, QFileInfo(meadow).fileName(), false, QString(), woc::paOutsideDefault, false);
+        card->Document = std::move(document);
         card->Quantity = 1;
         cart.AddItem(card, false);
         cart.Save(true, woc::csfWrite, -1);
