@@ -13,6 +13,7 @@ comes with the reload at the end of the start; the start page's product group bu
 shown then too: the first step waits for it).
 
   render_texts_test.py --program PATH --source-root DIR [--xclick PATH] [--steps FILE] [--only PNG,...]
+                      [--labserver PATH]
 """
 
 import os
@@ -56,7 +57,7 @@ def run(args, work):
         unknown = wanted - {step[0] for step in steps}
         if unknown:
             raise h.HarnessError("no step " + ", ".join(sorted(unknown)))
-    folder = h.prepare_program(args.program, args.source_root, work)
+    folder, lab = shots.prepare_walk(args, work)
     home = h.prepare_home(work)
     socket_path = os.path.join(work, "gui.sock")
     process = h.start_program(folder, home, socket_path)
@@ -67,11 +68,10 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
         click = None
         for png, step, wait, _shot, after in steps:
-            if click is None and "click" in step + after:
+            if click is None and shots.needs_clicks(step, after):
                 click = h.clicker(args.xclick)
             shots.perform(client, click, step, process, (folder, home, socket_path))
-            if wait != "-":
-                client.wait_visible(wait, 60, process)
+            shots.wait_for(client, wait, process)
             shots.wait_idle(client, process, 120, wait)
             if not args.only or png in wanted:
                 found, last = [], [None]
@@ -94,6 +94,8 @@ def run(args, work):
         client.close()
     finally:
         h.stop_program(process)
+        if lab:
+            lab.stop()
     for failure in failures:
         print(failure, flush=True)
     if failures:
@@ -103,6 +105,7 @@ def run(args, work):
 def add_arguments(parser):
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--steps", default=os.path.join(root, "scripts", "screenshot_steps.txt"))
+    parser.add_argument("--labserver", help="the demo lab server the order road's steps need")
     parser.add_argument("--only", help="check only these steps (PNG names, comma-separated); all run")
 
 

@@ -2,6 +2,10 @@
 photographs every page and dialog of the steps file, one PNG each.
 
   screenshots.py --program PATH --source-root DIR --steps FILE --out DIR [--xclick PATH]
+                 [--labserver PATH]
+
+With --labserver the copied demo data names a demo lab server of the walk's own, so the order
+road's pages (login, store search, overview, confirmation) are reached as a customer reaches them.
 """
 
 import argparse
@@ -14,6 +18,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+import order_road_test as road  # noqa: E402
 
 # The room a scroll bar may take at a tree's right and bottom edges.
 SCROLL_BAR = 20
@@ -36,6 +41,22 @@ def read_steps(path):
     return steps
 
 
+def prepare_walk(args, work):
+    """The program laid out for the walk, and the walk's lab server when it has one (else None)."""
+    folder = h.prepare_program(args.program, args.source_root, work)
+    if not args.labserver:
+        return folder, None
+    data = os.path.join(folder, "Data")
+    lab = road.LabServer(args.labserver, work, data)
+    # The demo lab as shipped: its own protocol and stores.
+    road.point_data_at(data, lab.port, lab.certificate, "WIPE", False)
+    return folder, lab
+
+
+def needs_clicks(*steps):
+    return any(step.split(":")[0] in ("click", "clickat", "type") for step in steps)
+
+
 def end_second_start(second):
     try:
         second.wait(60)
@@ -47,6 +68,11 @@ def end_second_start(second):
 
 def perform(client, click, step, process, program=None):
     if step == "-":
+        return
+    if "&" in step:
+        # Several steps in a row: the boxes of a form filled one after the other.
+        for part in step.split("&"):
+            perform(client, click, part, process, program)
         return
     kind, _, rest = step.partition(":")
     if kind == "open":
@@ -84,6 +110,8 @@ def perform(client, click, step, process, program=None):
         client.request(cmd="sample", name=rest)
     elif kind == "click":
         client.wait_visible(rest, 30, process)
+        # A customer waits for a button the page enables once it has what it needs.
+        h.wait_until(lambda: client.find(rest)["enabled"], 30, "an enabled " + rest, process)
         h.click_control(client, click, rest)
     elif kind == "rightclick":
         # On a tree: its selected folder (else its first) where the row lies wholly inside the
@@ -131,8 +159,24 @@ def perform(client, click, step, process, program=None):
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
+    elif kind == "type":
+        # Text typed into a box as a customer types it: a click into the box, then the keys.
+        name, _, text = rest.partition(":")
+        road.fill(client, click, road.typer(), name, urllib.parse.unquote(text), process)
     else:
         raise h.HarnessError("unknown step " + step)
+
+
+def wait_for(client, wait, process):
+    """The WAIT column: a control that must be visible ("-" for none); "Name:rows" also waits
+    for its list to have rows (a list filled from the lab server)."""
+    if wait == "-":
+        return
+    name, _, condition = wait.partition(":")
+    # The order road's pages come after the lab server answered: a sanitizer build takes a while.
+    client.wait_visible(name, 120, process)
+    if condition == "rows":
+        h.wait_until(lambda: (client.find(name) or {}).get("rows", 0) > 0, 120, "rows in " + name, process)
 
 
 def wait_idle(client, process, timeout=60, wait="-"):
@@ -149,7 +193,7 @@ def wait_idle(client, process, timeout=60, wait="-"):
         return calm[0] >= 2
 
     h.wait_until(idle, timeout, "the program to become idle", process)
-    if wait.split("/")[0] in ("ProgressForm", "FormInfoBox"):
+    if wait.split(":")[0].split("/")[0] in ("ProgressForm", "FormInfoBox"):
         return
 
     def loaded():
@@ -170,6 +214,7 @@ def main():
     parser.add_argument("--steps", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--xclick")
+    parser.add_argument("--labserver")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         raise SystemExit("run under an X server (with_xvfb.py)")
@@ -178,7 +223,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     failed = 0
     with tempfile.TemporaryDirectory(prefix="woc-shots-") as work:
-        folder = h.prepare_program(args.program, args.source_root, work)
+        folder, lab = prepare_walk(args, work)
         home = h.prepare_home(work)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
@@ -189,11 +234,10 @@ def main():
             click = None
             for png, step, wait, shot, after in steps:
                 try:
-                    if click is None and "click" in step + after:
+                    if click is None and needs_clicks(step, after):
                         click = h.clicker(args.xclick)
                     perform(client, click, step, process, (folder, home, socket_path))
-                    if wait != "-":
-                        client.wait_visible(wait, 30, process)
+                    wait_for(client, wait, process)
                     wait_idle(client, process, wait=wait)
                     time.sleep(0.3)  # let the page finish its first paint
                     path = os.path.join(out, png + ".png")
@@ -206,9 +250,16 @@ def main():
                 except h.HarnessError as e:
                     failed += 1
                     print("screenshots: %s: %s" % (png, e), file=sys.stderr)
+                    # What stood in the way, for whoever reads the failure.
+                    try:
+                        client.request(cmd="screenshot", path=os.path.join(out, png + "-failed.png"))
+                    except (h.HarnessError, OSError):
+                        pass
             client.close()
         finally:
             h.stop_program(process)
+            if lab:
+                lab.stop()
     return 1 if failed else 0
 
 
