@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -66,11 +67,6 @@ bool Shown(const QWidget* w)
 QString ErrorText(int32_t code)
 {
     return Utf8ToWide(GetErrorCodeText(code));
-}
-
-const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
-{
-    return rules ? rules->FindByField(kind) : nullptr;
 }
 
 } // namespace
@@ -475,52 +471,30 @@ const TValidatableFieldsList* TFrameRegister::AccountRules() const
 
 uint8_t TFrameRegister::FieldKind(const QObject* edit) const
 {
-    if (edit == RegZipEdit)
-        return vfZip;
-    if (edit == PhoneEdit)
-        return vfPhone;
-    if (edit == RegStreetEdit)
-        return vfStreet;
-    if (edit == RegLoginEdit)
-        return vfLoginName;
-    if (edit == RegPasswordEdit)
-        return vfPassword;
-    if (edit == RegEMailEdit)
-        return vfEmail;
+    const std::pair<const QObject*, uint8_t> kinds[] = {{RegZipEdit, vfZip},           {PhoneEdit, vfPhone},
+                                                        {RegStreetEdit, vfStreet},     {RegLoginEdit, vfLoginName},
+                                                        {RegPasswordEdit, vfPassword}, {RegEMailEdit, vfEmail}};
+    for (const auto& [box, kind] : kinds)
+        if (box == edit)
+            return kind;
     return vfNone;
 }
 
 void TFrameRegister::AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind)
 {
-    const TFieldValidationParams* rule = Rule(rules, kind);
-    if (!rule)
-        return;
-    SetupInputEdit(
-        edit, rule->MaxLength, rule->AutoUpperCase, [this, edit](const QString&) { ValidateOnChange(edit); },
+    AttachInputRule(
+        edit, FindRule(rules, kind), [this, edit](const QString&) { ValidateOnChange(edit); },
         [this, edit](QChar& key) { ValidateOnKeyPress(edit, key); });
 }
 
 void TFrameRegister::ValidateOnChange(TECEdit* edit)
 {
-    const uint8_t kind = FieldKind(edit);
-    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
-    if (!rule)
-        rule = Rule(AccountRules(), kind);
-    if (rule)
-        FilterEditText(edit, rule->Mode);
+    FilterTypedText(edit, TypingRule(FieldKind(edit), CountryRules(), AccountRules()));
 }
 
 void TFrameRegister::ValidateOnKeyPress(TECEdit* edit, QChar& key)
 {
-    const uint8_t kind = FieldKind(edit);
-    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
-    if (!rule)
-        rule = Rule(AccountRules(), kind);
-    if (!rule)
-        return;
-    char16_t typed = key.unicode();
-    FilterKeyPressChar(typed, rule->Mode);
-    key = QChar(typed);
+    FilterTypedKey(key, TypingRule(FieldKind(edit), CountryRules(), AccountRules()));
 }
 
 void TFrameRegister::RegCountryComboChange()

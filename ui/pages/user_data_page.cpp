@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -51,11 +52,6 @@ bool BoolSetting(const char* name, bool def)
 {
     const TWOCApp* app = GetWOCApp();
     return app ? app->GetBoolSetting(name, def) : def;
-}
-
-const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
-{
-    return rules ? rules->FindByField(kind) : nullptr;
 }
 
 TAddressRuleInput AddressRules(const TUserAddressInput& a)
@@ -114,10 +110,10 @@ QString CheckUserDataInput(const TUserDataInput& in, const TValidatableFieldsLis
         return LanguageTextOrKey(kShippingAddressText) + QStringLiteral(": ") + LanguageTextOrKey(kUserDataMissingText);
     if (QString error = CheckAddressRules(AddressRules(in.Billing), billingCountryRules); !error.isEmpty())
         return error;
-    // The e-mail box holds the login name under a dummy account, the e-mail address otherwise.
+    // The page changes no login name: even where the e-mail box sets it (a dummy account) it is
+    // the password and e-mail rules that apply, not the login-name rule of a new account.
     TAccountRuleInput account;
-    account.SetsLoginName = in.EmailShown && in.EmailIsLoginName;
-    account.LoginName = in.Email;
+    account.SetsLoginName = false;
     account.Password = in.Password;
     account.Email = in.Email;
     account.PasswordShown = in.PasswordShown;
@@ -416,11 +412,8 @@ const TValidatableFieldsList* TEditUserDataFrame::CountryRules(const TECComboBox
 
 void TEditUserDataFrame::AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind)
 {
-    const TFieldValidationParams* rule = Rule(rules, kind);
-    if (!rule)
-        return;
-    SetupInputEdit(
-        edit, rule->MaxLength, rule->AutoUpperCase, [this, edit](const QString&) { ValidateOnChange(edit); },
+    AttachInputRule(
+        edit, FindRule(rules, kind), [this, edit](const QString&) { ValidateOnChange(edit); },
         [this, edit](QChar& key) { ValidateOnKeyPress(edit, key); });
 }
 
@@ -444,42 +437,32 @@ void TEditUserDataFrame::CountryComboChange(TECComboBox* combo)
     AttachRule(b.Street, rules, vfStreet);
 }
 
-const TValidatableFieldsList* TEditUserDataFrame::RulesForEdit(const TECEdit* edit, uint8_t& kind) const
+uint8_t TEditUserDataFrame::FieldKind(const QObject* edit) const
 {
-    kind = vfNone;
-    for (const TAddressBoxes* b : {&Billing, &Shipping}) {
-        if (edit == b->Zip)
-            kind = vfZip;
-        else if (edit == b->Phone)
-            kind = vfPhone;
-        else if (edit == b->Street)
-            kind = vfStreet;
-    }
-    if (edit == PasswordEdit || edit == ConfirmEdit)
-        kind = vfPassword;
-    else if (edit == EmailEdit)
-        kind = vfEmail;
+    const std::pair<const QObject*, uint8_t> kinds[] = {
+        {Billing.Zip, vfZip},       {Billing.Phone, vfPhone},       {Billing.Street, vfStreet}, {Shipping.Zip, vfZip},
+        {Shipping.Phone, vfPhone}, {Shipping.Street, vfStreet}, {PasswordEdit, vfPassword}, {EmailEdit, vfEmail}};
+    for (const auto& [box, kind] : kinds)
+        if (box == edit)
+            return kind;
+    return vfNone;
+}
+
+const TFieldValidationParams* TEditUserDataFrame::TypingRuleOf(const TECEdit* edit) const
+{
+    // The billing boxes follow the billing country, every other box the delivery country.
     const bool billing = edit == Billing.Zip || edit == Billing.Phone || edit == Billing.Street;
-    const TValidatableFieldsList* country = CountryRules(billing ? Billing.Country : Shipping.Country);
-    return Rule(country, kind) ? country : AccountRules();
+    return TypingRule(FieldKind(edit), CountryRules(billing ? Billing.Country : Shipping.Country), AccountRules());
 }
 
 void TEditUserDataFrame::ValidateOnChange(TECEdit* edit)
 {
-    uint8_t kind = vfNone;
-    if (const TFieldValidationParams* rule = Rule(RulesForEdit(edit, kind), kind))
-        FilterEditText(edit, rule->Mode);
+    FilterTypedText(edit, TypingRuleOf(edit));
 }
 
 void TEditUserDataFrame::ValidateOnKeyPress(TECEdit* edit, QChar& key)
 {
-    uint8_t kind = vfNone;
-    const TFieldValidationParams* rule = Rule(RulesForEdit(edit, kind), kind);
-    if (!rule)
-        return;
-    char16_t typed = key.unicode();
-    FilterKeyPressChar(typed, rule->Mode);
-    key = QChar(typed);
+    FilterTypedKey(key, TypingRuleOf(edit));
 }
 
 void TEditUserDataFrame::cbUseShippingClick()
@@ -669,8 +652,6 @@ void TEditUserDataFrame::OKButtonClick()
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
-    in.EmailIsLoginName =
-        !BoolSetting("use_separate_login_name", false) && BoolSetting("login_with_dummyaccount", false);
     const QString error =
         CheckUserDataInput(in, CountryRules(Billing.Country), CountryRules(Shipping.Country), AccountRules());
     if (!error.isEmpty()) {
