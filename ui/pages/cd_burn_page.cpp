@@ -42,12 +42,6 @@ namespace {
 
 constexpr char kSourceTag[] = "FrmCDBurn.TFrameCDBurn.CDBurnButtonClick";
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 QByteArray Setting(const char* name)
 {
     const TWOCApp* app = GetWOCApp();
@@ -496,7 +490,7 @@ void TFrameCDBurn::SetState(int state)
     if (state == cbsReady && c.DiscControls)
         UpdateMediumInfo();
     if (OrderNumberWorkflow()) {
-        if (const TOrderWorkflow* flow = Workflow())
+        if (const TOrderWorkflow* flow = AppOrderWorkflow())
             OrderNumberLabel->SetWideCaption(QString::fromUtf8(flow->Order.OrderId));
         for (QWidget* w : std::initializer_list<QWidget*>{OrderNumberLabel1, OrderNumberLabel, ReturnInfoLabel})
             w->setVisible(c.OrderNumber);
@@ -518,7 +512,7 @@ void TFrameCDBurn::OrderWritten()
     // The coupon counts as redeemed only once the order was written: a refused medium or a
     // failed write leaves it usable.
     TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (app && app->RegConfig && flow && !flow->Order.Coupon.Code.isEmpty())
         app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
 }
@@ -556,7 +550,7 @@ void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
         app->ShowMessageDialogW(code == 0 ? LanguageTextOrKey(kIsoSavedText) : text, mlLeft,
                                 code == 0 ? mkInformation : mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     if (code == 0)
-        if (TOrderWorkflow* flow = Workflow())
+        if (TOrderWorkflow* flow = AppOrderWorkflow())
             flow->ShowAfterCDBurnSummary();
     PostAppProgress(kAppProgressHide, {}, {}, -1.0f);
 }
@@ -620,7 +614,7 @@ void TFrameCDBurn::CDBurnButtonClick()
 
 void TFrameCDBurn::WriteOrder(uint8_t mode, const QString& folder)
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow) {
         SetState(cbsReady);
         return;
@@ -666,7 +660,7 @@ void TFrameCDBurn::CDDeleteButtonClick()
 void TFrameCDBurn::CDBurnFinishedButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     if (app->OrderInterface)

@@ -1,6 +1,7 @@
 #include "ui/pages/login_pages.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
@@ -39,18 +40,6 @@ constexpr int kErrorInvalidEmail = 113;
 constexpr char kEmailMacro[] = "[EM]";
 constexpr char kForgotPasswordHelpTopic[] = "6";
 constexpr uint8_t kHideProgress = 1;
-
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
-}
 
 QString TextSetting(const char* name)
 {
@@ -124,7 +113,7 @@ QString MessageText(const TWOCMessage& message)
 
 TWOCUser* OrderUser()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     return flow ? &flow->User : nullptr;
 }
 
@@ -309,7 +298,7 @@ void TFrameLogin::LoginButtonClick()
         return;
     }
     LoginErrorLabel->hide();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     // Another account must not inherit the delivery address choice of the stored one.
@@ -327,7 +316,7 @@ void TFrameLogin::LoginBackButtonClick()
 
 void TFrameLogin::AutoLoginCheckboxClick()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     StoreBoxes(flow->User);
@@ -336,7 +325,7 @@ void TFrameLogin::AutoLoginCheckboxClick()
 
 void TFrameLogin::RegisterButtonClick()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || !flow->CheckInternetConnection(false))
         return;
     const QString url = TextSetting("registeraccounturl");
@@ -350,13 +339,13 @@ void TFrameLogin::ForgotButtonClick()
 {
     LoginErrorLabel->hide();
     const TForgotPasswordStep step = ForgotPasswordStep(TextSetting("passwordforgottenurl"), EMailEdit->WideText(),
-                                                        BoolSetting("use_separate_login_name", false));
+                                                        AppBoolSetting("use_separate_login_name", false));
     switch (step.Kind) {
     case TForgotPasswordStep::fpError: ShowError(LanguageTextOrKey(kInvalidEmailText)); return;
     case TForgotPasswordStep::fpOpenUrl: OpenUrlWithShell(step.Url); return;
     case TForgotPasswordStep::fpAskServer: break;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     flow->User.EMailAddress = EMailEdit->Text();
@@ -430,7 +419,7 @@ bool TForgotPwdFrame::QuestionMode() const
 
 bool TForgotPwdFrame::SeparateLogin() const
 {
-    return BoolSetting("use_separate_login_name", false);
+    return AppBoolSetting("use_separate_login_name", false);
 }
 
 bool TForgotPwdFrame::event(QEvent* event)
@@ -459,7 +448,7 @@ bool TForgotPwdFrame::event(QEvent* event)
 
 void TForgotPwdFrame::FrameEnter()
 {
-    const bool withQuestion = Features().SecurityQuestion && BoolSetting("password_retrieval_with_security_question", true);
+    const bool withQuestion = Features().SecurityQuestion && AppBoolSetting("password_retrieval_with_security_question", true);
     MainContent->setVisible(withQuestion);
     NoSecurityQuestionPage->setVisible(!withQuestion);
     const TWOCUser* user = OrderUser();
@@ -489,7 +478,7 @@ void TForgotPwdFrame::OKActionExecute()
         ErrorLabel->show();
         return;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!question && !EmailAddressEdit->isHidden()) {
         if (!IsValidEmail(EmailAddressEdit->Text())) {
             EmailCheckErrorLabel->SetWideCaption(ErrorText(kErrorInvalidEmail));

@@ -1,6 +1,7 @@
 #include "ui/pages/register_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -45,18 +46,6 @@ constexpr int kErrorRegistrationRefused = 109;
 constexpr uint32_t Bit(int n)
 {
     return 1u << (n - 1);
-}
-
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
 }
 
 bool Shown(const QWidget* w)
@@ -213,7 +202,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     MarkAsFrame(this, QStringLiteral("TFrameRegister"));
     resize(960, 640);
     auto building = std::make_unique<TFormBuildGuard>(this);
-    if (TOrderWorkflow* flow = Workflow())
+    if (TOrderWorkflow* flow = AppOrderWorkflow())
         m_required = flow->GetRequiredRegistrationFields();
 
     FramePanel = MakeFramePanel(this);
@@ -371,7 +360,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
             app->ShowMessageDialogW(LanguageTextOrKey(kPasswordPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
 
-    if (TOrderWorkflow* flow = Workflow()) {
+    if (TOrderWorkflow* flow = AppOrderWorkflow()) {
         QStringList names;
         QList<QByteArray> codes;
         for (const TWOCCountry& country : flow->Countries) {
@@ -450,12 +439,12 @@ void TFrameRegister::Enter()
         AttachRule(RegConfirmEdit, account, vfPassword);
         AttachRule(RegZipEdit, CountryRules(), vfZip);
     }
-    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
 }
 
 const TValidatableFieldsList* TFrameRegister::CountryRules() const
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return nullptr;
     const int index = RegCountryCombo->currentIndex() >= 0 ? RegCountryCombo->currentData().toInt() : -1;
@@ -572,10 +561,10 @@ void TFrameRegister::ShowError(const QString& text)
 
 void TFrameRegister::FillRecord()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
-    const bool separateLogin = BoolSetting("use_separate_login_name", false);
+    const bool separateLogin = AppBoolSetting("use_separate_login_name", false);
     const TWOCApp* app = GetWOCApp();
     flow->ClearUserData();
     TWOCUser& user = flow->User;
@@ -638,13 +627,13 @@ void TFrameRegister::RegOKButtonClick()
     in.PasswordShown = Shown(RegPasswordEdit);
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
-    in.SeparateLoginName = BoolSetting("use_separate_login_name", false);
+    in.SeparateLoginName = AppBoolSetting("use_separate_login_name", false);
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
     if (const QString error = CheckRegistrationInput(in, CountryRules(), AccountRules()); !error.isEmpty()) {
         ShowError(error);
         return;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     FillRecord();

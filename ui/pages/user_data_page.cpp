@@ -1,6 +1,7 @@
 #include "ui/pages/user_data_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -40,18 +41,6 @@ namespace {
 constexpr uint32_t Bit(int n)
 {
     return 1u << (n - 1);
-}
-
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
 }
 
 TAddressRuleInput AddressRules(const TUserAddressInput& a)
@@ -355,7 +344,7 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
 
     // A payment kind without a separate delivery address: the panel goes (the page narrows) when
     // the form may change its size, else only its check box is disabled.
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     bool allowed = false;
     try {
         // The order's payment kind is asked (the protocol answers per payment kind, not per way of
@@ -365,7 +354,7 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     } catch (const std::exception& e) {
         LogMessage(QByteArray("User data: no delivery address for this payment kind: ") + e.what());
     }
-    if (BoolSetting("user_data_allow_change_of_form_size", false)) {
+    if (AppBoolSetting("user_data_allow_change_of_form_size", false)) {
         if (!allowed && !ShippingPanel->isHidden()) {
             ShippingPanel->hide();
             w -= shippingW;
@@ -403,7 +392,7 @@ const TValidatableFieldsList* TEditUserDataFrame::AccountRules() const
 
 const TValidatableFieldsList* TEditUserDataFrame::CountryRules(const TECComboBox* combo) const
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || combo->currentIndex() < 0)
         return nullptr;
     TRegionalSettings* region = flow->GetRegionalSettings(combo->currentData().toInt());
@@ -498,7 +487,7 @@ void TEditUserDataFrame::LoadAddress(TAddressBoxes& b, const TWOCUserAddress& a)
 
 void TEditUserDataFrame::UpdateRequiredStars()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const uint32_t mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     for (TAddressBoxes* b : {&Billing, &Shipping}) {
         const std::pair<TECLabel*, int> stars[] = {{b->LastNameStar, 1}, {b->FirstNameStar, 2}, {b->StreetStar, 3},
@@ -529,7 +518,7 @@ void TEditUserDataFrame::ArrangeTabs()
 void TEditUserDataFrame::FrameEnter()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     ErrorLabel->hide();
     const TProtocolFeatures features =
         app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
@@ -552,9 +541,9 @@ void TEditUserDataFrame::FrameEnter()
     cbUseShipping->setChecked(cbUseShipping->isEnabled() && user.SeparateShippingAddress);
     cbUseShippingClick();
     if (Shown(EmailEdit)) {
-        if (BoolSetting("login_with_dummyaccount", false))
+        if (AppBoolSetting("login_with_dummyaccount", false))
             EmailEdit->SetText(user.Login);
-        else if (BoolSetting("use_separate_login_name", false))
+        else if (AppBoolSetting("use_separate_login_name", false))
             EmailEdit->SetText(user.EMailAddress);
     }
     if (user.Addresses.size() < 2)
@@ -571,7 +560,7 @@ void TEditUserDataFrame::FrameEnter()
                                                       AnswerStar})
         w->setVisible(m_askQuestion);
     NewsletterCheckbox->setChecked(user.AcceptNewsletter);
-    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
     UpdateRequiredStars();
     ArrangeTabs();
 }
@@ -616,7 +605,7 @@ void TEditUserDataFrame::SaveAddress(const TAddressBoxes& b, TWOCUserAddress& a)
     a.City = b.City->Text();
     a.StateProvince = b.State->Text();
     a.Country = b.Country->Text();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const int index = b.Country->currentIndex() >= 0 ? b.Country->currentData().toInt() : -1;
     if (flow && index >= 0 && size_t(index) < flow->Countries.size())
         a.CountryIsoCode = flow->Countries[size_t(index)].IsoCode;
@@ -634,7 +623,7 @@ void TEditUserDataFrame::OKButtonClick()
         Billing.Country->setCurrentIndex(0);
     ErrorLabel->hide();
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     TUserDataInput in;
     in.Mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     in.Billing = AddressInput(Billing);
@@ -661,8 +650,8 @@ void TEditUserDataFrame::OKButtonClick()
     if (!app || !flow)
         return;
     TWOCUser& user = flow->User;
-    const bool dummyAccount = BoolSetting("login_with_dummyaccount", false);
-    if (BoolSetting("use_separate_login_name", false) && in.EmailShown)
+    const bool dummyAccount = AppBoolSetting("login_with_dummyaccount", false);
+    if (AppBoolSetting("use_separate_login_name", false) && in.EmailShown)
         user.EMailAddress = in.Email;
     else if (dummyAccount && in.EmailShown)
         user.Login = in.Email;
