@@ -59,16 +59,6 @@ void RunAction(int32_t action, const QString& arguments = {})
         app->ExecuteAction(action, arguments);
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption, const QRect& r)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, r);
-    return label;
-}
-
 TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
 {
     auto* edit = new TECEdit(parent);
@@ -76,17 +66,6 @@ TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
     edit->SetStyle("Standard");
     SetBounds(edit, r);
     return edit;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& fallback,
-                      const QByteArray& caption, const QRect& r)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, fallback));
-    button->SetCaption(caption);
-    SetBounds(button, r);
-    return button;
 }
 
 TECLabel* MakeErrorLabel(QWidget* parent, const char* name, const QRect& r)
@@ -154,7 +133,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     LoginContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
     SetBounds(LoginContent, QRect((width() - w) / 2, 40, w, h));
 
-    HeaderButton = MakeButton(LoginContent, "HeaderButton", "HeaderDesc", "Grey", "Login", QRect(12, 12, w - 24, 32));
+    HeaderButton = MakeButton(LoginContent, "HeaderButton", "HeaderDesc", "Login", QRect(12, 12, w - 24, 32), "Grey");
     HeaderButton->setEnabled(false);
     LoginHintLabel = MakeLabel(LoginContent, "LoginHintLabel", "PageHint", "Please log in with your user account.",
                                QRect(x, 56, fieldW, 20));
@@ -169,16 +148,14 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     AutoLoginCheckbox->SetCaption("Save email address and password");
     SetBounds(AutoLoginCheckbox, QRect(x, 200, fieldW, 24));
     LoginErrorLabel = MakeErrorLabel(LoginContent, "LoginErrorLabel", QRect(x, 228, fieldW, 36));
-    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Standard", "Login", QRect(w - x - 80, 268, 80, 32));
+    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Login", QRect(w - x - 80, 268, 80, 32));
     LoginButton->SetDefault(true);
-    ForgotButton = MakeButton(LoginContent, "ForgotButton", "Grey", "Standard", "I forgot my password",
-                              QRect(x, 268, 180, 32));
+    ForgotButton = MakeButton(LoginContent, "ForgotButton", "Grey", "I forgot my password", QRect(x, 268, 180, 32));
     RegisterHintLabel = MakeLabel(LoginContent, "RegisterHintLabel", "PageHint", "New here? Create your user account.",
                                   QRect(x, 320, fieldW, 20));
-    RegisterButton = MakeButton(LoginContent, "RegisterButton", "Grey", "Standard", "Register for free",
-                                QRect(x, 348, 180, 32));
-    LoginBackButton = MakeButton(LoginContent, "LoginBackButton", "Bottom_Blank", "Grey", "Back",
-                                 QRect(w - x - 88, 348, 88, 32));
+    RegisterButton = MakeButton(LoginContent, "RegisterButton", "Grey", "Register for free", QRect(x, 348, 180, 32));
+    LoginBackButton = MakeButton(LoginContent, "LoginBackButton", "Bottom_Blank", "Back",
+                                 QRect(w - x - 88, 348, 88, 32), "Grey");
 
     // The lab's own words beside the login; hidden unless the stored layout shows the panel.
     XNFPanel = new TECPanel(BackgroundPanel);
@@ -393,15 +370,15 @@ TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
     EmailCheckErrorLabel = MakeErrorLabel(NoSecurityQuestionPage, "EmailCheckErrorLabel", QRect(x, 64, fieldW, 36));
     NoSecurityQuestionPage->hide();
 
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Grey", "Help", QRect(x, h - 44, 88, 32));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Help", QRect(x, h - 44, 88, 32), "Grey");
     HelpButton->SetIndivImageID("Help");
     SetAnchors(HelpButton, akLeft | akBottom);
-    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Grey", "Cancel",
-                              QRect(w - x - 80 - 8 - 88, h - 44, 88, 32));
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Cancel",
+                              QRect(w - x - 80 - 8 - 88, h - 44, 88, 32), "Grey");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
     SetAnchors(CancelButton, akRight | akBottom);
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "Standard", "OK", QRect(w - x - 80, h - 44, 80, 32));
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "OK", QRect(w - x - 80, h - 44, 80, 32));
     OKButton->SetDefault(true);
     SetAnchors(OKButton, akRight | akBottom);
 
