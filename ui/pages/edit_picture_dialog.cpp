@@ -155,6 +155,25 @@ void TEditPictureDialog_3::BuildControls()
     LeftPanel->hide();
 
     const int w = kLeftWidth - 2 * kGap;
+    BuildStartPage(w);
+    BuildEnhancementPage(w);
+    BuildRedEyePage(w);
+    BuildCropPage(w);
+    BuildEffectsPage(w);
+    BuildSidePageNavigation(w);
+    BuildPictureArea(top, bottom);
+    BuildDialogButtons();
+
+    EffectsButton->OnClick = [this](QObject*) { EffectsButtonClick(); };
+    MoreRedEyeFixButton->OnClick = [this](QObject*) { ECButton2Click(); };
+    MoreImageEnhancementButton->OnClick = [this](QObject*) { ECButton1Click(); };
+    MoreRotateButton->OnClick = [this](QObject*) { MoreRotateButtonClick(); };
+    HelpButton->OnClick = [this](QObject*) { HelpButtonClick(); };
+}
+
+// The first side page: the basic functions.
+void TEditPictureDialog_3::BuildStartPage(int w)
+{
     StartPage = MakePage(LeftPanel, "StartPage");
     MakeLabel(StartPage, "StartPageLabel", "BG01_Text_Bold", "Basic functions", QRect(kGap, 8, w, 20));
     MakeLabel(StartPage, "ContrastLabel", "BG01_Text", "Optimize contrast", QRect(kGap, 40, w, 18));
@@ -175,7 +194,11 @@ void TEditPictureDialog_3::BuildControls()
     MoreImageEnhancementButton =
         MakeButton(StartPage, "MoreImageEnhancementButton", "Bottom_Blank", "Advanced", QRect(kGap + 116, 60, 104, 28),
                    "Grey");
+}
 
+// The side page of one enhancement with its strength.
+void TEditPictureDialog_3::BuildEnhancementPage(int w)
+{
     EnhancementPage = MakePage(LeftPanel, "EnhancementPage");
     MakeLabel(EnhancementPage, "EnhancementPageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
     EnhancementPanel = new TECPanel(EnhancementPage);
@@ -186,7 +209,29 @@ void TEditPictureDialog_3::BuildControls()
     EnhancementSlider->setObjectName(QStringLiteral("EnhancementSlider"));
     SetBounds(EnhancementSlider, QRect(0, 24, w, 24));
     StyleSlider(EnhancementSlider);
+}
 
+// Buttons that grow, shrink and move the selection rectangle.
+void TEditPictureDialog_3::AddRectButtons(QWidget* parent, int y, const char* prefix)
+{
+    const QByteArray p(prefix);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "EnlargeButton").constData(), "+", QRect(0, y, 32, 28)),
+                 m_engine.EnlargeRectAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "ShortenButton").constData(), "-", QRect(36, y, 32, 28)),
+                 m_engine.ShortenRectAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "NorthButton").constData(), "", QRect(120, y, 32, 28), "ArrowUp"),
+                 m_engine.MoveRectNorthAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "WestButton").constData(), "", QRect(84, y + 32, 32, 28), "ArrowLeft"),
+                 m_engine.MoveRectWestAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "EastButton").constData(), "", QRect(156, y + 32, 32, 28), "ArrowRight"),
+                 m_engine.MoveRectEastAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "SouthButton").constData(), "", QRect(120, y + 64, 32, 28), "ArrowDown"),
+                 m_engine.MoveRectSouthAction);
+}
+
+// The side page of the red-eye removal.
+void TEditPictureDialog_3::BuildRedEyePage(int w)
+{
     RedEyePage = MakePage(LeftPanel, "RedEyePage");
     MakeLabel(RedEyePage, "RedEyePageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
     MakeLabel(RedEyePage, "RedEyeTitleLabel", "BG01_Text", "Remove red eyes", QRect(kGap, 36, w, 18));
@@ -194,30 +239,19 @@ void TEditPictureDialog_3::BuildControls()
                                "Drag a selection rectangle around a red eye with the mouse and then click 'Remove'.",
                                QRect(kGap, 58, w, 60));
     hint->WordWrap = true;
-    auto addRectButtons = [this](QWidget* parent, int y, const char* prefix) {
-        const QByteArray p(prefix);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "EnlargeButton").constData(), "+", QRect(0, y, 32, 28)),
-                     m_engine.EnlargeRectAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "ShortenButton").constData(), "-", QRect(36, y, 32, 28)),
-                     m_engine.ShortenRectAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "NorthButton").constData(), "", QRect(120, y, 32, 28), "ArrowUp"),
-                     m_engine.MoveRectNorthAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "WestButton").constData(), "", QRect(84, y + 32, 32, 28), "ArrowLeft"),
-                     m_engine.MoveRectWestAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "EastButton").constData(), "", QRect(156, y + 32, 32, 28), "ArrowRight"),
-                     m_engine.MoveRectEastAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "SouthButton").constData(), "", QRect(120, y + 64, 32, 28), "ArrowDown"),
-                     m_engine.MoveRectSouthAction);
-    };
     auto* redEyeRect = new TECPanel(RedEyePage);
     redEyeRect->setObjectName(QStringLiteral("RedEyeRectPanel"));
     SetBounds(redEyeRect, QRect(kGap, 124, w, 100));
-    addRectButtons(redEyeRect, 0, "RedEye");
+    AddRectButtons(redEyeRect, 0, "RedEye");
     RemoveRedEyeEffectButton = MakeButton(RedEyePage, "RemoveRedEyeEffectButton", "Bottom_Blank", "Remove",
                                           QRect(kGap, 232, w, 28), "Grey");
     CancelRedEyeEffectButton = MakeButton(RedEyePage, "CancelRedEyeEffectButton", "Bottom_Blank", "Undo",
                                           QRect(kGap, 264, w, 28), "Grey");
+}
 
+// The side page of the crop: the format and the selection rectangle.
+void TEditPictureDialog_3::BuildCropPage(int w)
+{
     CropPage = MakePage(LeftPanel, "CropPage");
     MakeLabel(CropPage, "CropPageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
     FormatPanel = new TECPanel(CropPage);
@@ -245,7 +279,7 @@ void TEditPictureDialog_3::BuildControls()
     CropControlPanel = new TECPanel(CropPage);
     CropControlPanel->setObjectName(QStringLiteral("CropControlPanel"));
     SetBounds(CropControlPanel, QRect(kGap, 144, w, 160));
-    addRectButtons(CropControlPanel, 0, "Crop");
+    AddRectButtons(CropControlPanel, 0, "Crop");
     MakeLabel(CropControlPanel, "RectAngleLabel", "BG01_Text", "Selection Angle:", QRect(0, 104, 110, 20));
     RectAngleEdit = new QLineEdit(CropControlPanel);
     RectAngleEdit->setObjectName(QStringLiteral("RectAngleEdit"));
@@ -254,7 +288,11 @@ void TEditPictureDialog_3::BuildControls()
                  m_engine.DecreaseRectAngleAction);
     MirrorAction(MakeToolButton(CropControlPanel, "IncreaseRectAngleButton", "+", QRect(196, 100, 32, 28)),
                  m_engine.IncreaseRectAngleAction);
+}
 
+// The side page of the effects: the effect and up to three strengths.
+void TEditPictureDialog_3::BuildEffectsPage(int w)
+{
     EffectsPage = MakePage(LeftPanel, "EffectsPage");
     MakeLabel(EffectsPage, "EffectsPageLabel", "BG01_Text_Bold", "Effects", QRect(kGap, 8, w, 20));
     EffectSelector = new TECComboBox(EffectsPage);
@@ -272,7 +310,11 @@ void TEditPictureDialog_3::BuildControls()
     EffectPanel->setObjectName(QStringLiteral("EffectPanel"));
     EffectPanel2->setObjectName(QStringLiteral("EffectPanel2"));
     EffectPanel3->setObjectName(QStringLiteral("EffectPanel3"));
+}
 
+// The progress and the OK and Cancel of a side page.
+void TEditPictureDialog_3::BuildSidePageNavigation(int w)
+{
     SidePageNavigationPanel = new TECPanel(LeftPanel);
     SidePageNavigationPanel->setObjectName(QStringLiteral("SidePageNavigationPanel"));
     SetBounds(SidePageNavigationPanel, QRect(0, 0, kLeftWidth, 72));
@@ -288,8 +330,11 @@ void TEditPictureDialog_3::BuildControls()
     SidePageNavigationPanel->hide();
     OKPageButton->hide();
     CancelPageButton->hide();
+}
 
-    // The picture, its zoom and the save choice.
+// The picture, its zoom and the save choice.
+void TEditPictureDialog_3::BuildPictureArea(int top, int bottom)
+{
     const int right = kLeftWidth + 2 * kGap;
     ZoomImagePanel = new TECPanel(BackgroundPanel);
     ZoomImagePanel->setObjectName(QStringLiteral("ZoomImagePanel"));
@@ -319,7 +364,11 @@ void TEditPictureDialog_3::BuildControls()
     SaveComboBox = new TECComboBox(SavePanel);
     SaveComboBox->setObjectName(QStringLiteral("SaveComboBox"));
     SetBounds(SaveComboBox, QRect(56, 2, 360, 26));
+}
 
+// Help, Cancel and OK of the dialog.
+void TEditPictureDialog_3::BuildDialogButtons()
+{
     HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Help", QRect(kGap, kHeight - 38, 100, 28),
                             "Grey", "Help");
     SetAnchors(HelpButton, akLeft | akBottom);
@@ -331,12 +380,6 @@ void TEditPictureDialog_3::BuildControls()
                           "Grey", "OKButton");
     OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
     SetAnchors(OKButton, akRight | akBottom);
-
-    EffectsButton->OnClick = [this](QObject*) { EffectsButtonClick(); };
-    MoreRedEyeFixButton->OnClick = [this](QObject*) { ECButton2Click(); };
-    MoreImageEnhancementButton->OnClick = [this](QObject*) { ECButton1Click(); };
-    MoreRotateButton->OnClick = [this](QObject*) { MoreRotateButtonClick(); };
-    HelpButton->OnClick = [this](QObject*) { HelpButtonClick(); };
 }
 
 void TEditPictureDialog_3::BindEngine()
