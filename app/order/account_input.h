@@ -6,14 +6,20 @@
 // account rules (a minimum password length, no "(", ")" or "\" in a login name, the e-mail
 // pattern). Each check answers the first failure's message, empty when everything passes.
 // The order of the checks around these (missing fields, confirmations, privacy) is the page's.
+// The same rules filter what is typed into the boxes, looked up one way for both pages.
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+
+class QLineEdit;
 
 namespace woc {
 
+class TFieldValidationParams;
 class TValidatableFieldsList;
 
 inline constexpr char kPasswordTooShortText[] = "The password must be at least %1 characters long.";
@@ -45,5 +51,20 @@ struct TAccountRuleInput {
 // with "(", ")" or "\" (the message of error 221 for a separate login name, of 113 for an
 // e-mail address). Without an e-mail rule a shown e-mail box must hold an e-mail address.
 QString CheckAccountRules(const TAccountRuleInput& account, const TValidatableFieldsList* accountRules);
+
+// The rule of that field kind in the list; none without a list or such a rule.
+const TFieldValidationParams* FindRule(const TValidatableFieldsList* rules, uint8_t kind);
+// The rule that filters typing into a box of that field kind: the country's, else the account
+// rule; none for a box of no kind (vfNone).
+const TFieldValidationParams* TypingRule(uint8_t kind, const TValidatableFieldsList* countryRules,
+                                         const TValidatableFieldsList* accountRules);
+// The rule's maximum length and upper-case mode on the box, with the page's change and key
+// handlers; without a rule the box keeps its settings.
+void AttachInputRule(QLineEdit* edit, const TFieldValidationParams* rule, std::function<void(const QString&)> onChange,
+                     std::function<void(QChar&)> onKeyPress);
+// The characters outside the rule's class leave the box's text; a typed key outside it is
+// dropped (becomes 0). Nothing happens without a rule.
+void FilterTypedText(QLineEdit* edit, const TFieldValidationParams* rule);
+void FilterTypedKey(QChar& key, const TFieldValidationParams* rule);
 
 } // namespace woc

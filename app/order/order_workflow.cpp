@@ -697,4 +697,10 @@ QString TOrderWorkflow::TempStoresFile() const
     return folder + Utf8ToWide(m_app.ClientID) + QStringLiteral("MyBranchesTemp.dat");
 }
 
+TOrderWorkflow* AppOrderWorkflow()
+{
+    TWOCApp* app = GetWOCApp();
+    return app ? app->OrderWorkflow : nullptr;
+}
+
 } // namespace woc

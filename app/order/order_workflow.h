@@ -300,4 +300,8 @@ private:
     bool m_accountUpdateLogin = false; // the last login was started for an account update
 };
 
+// The running program's order workflow: the application object's, none without one or before
+// the program installs it (pages made in tests without an order).
+TOrderWorkflow* AppOrderWorkflow();
+
 } // namespace woc

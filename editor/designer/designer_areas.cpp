@@ -11,6 +11,7 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/text/small_helpers.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
@@ -37,11 +38,6 @@
 namespace woc {
 
 namespace {
-
-int RoundToInt(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
 
 // The program's colours are stored red in the low byte.
 QColor FromTColor(uint32_t color)

@@ -1,16 +1,10 @@
 #include "editor/designer/page_fit.h"
 
+#include "foundation/text/small_helpers.h"
+
 #include <cmath>
 
 namespace woc {
-
-namespace {
-// Halves to even, as the rest of the program's pixel arithmetic rounds.
-int RoundToInt(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-} // namespace
 
 TPageFitResult FitPage(const TPageFitInput& in)
 {

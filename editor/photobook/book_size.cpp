@@ -10,6 +10,7 @@
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/model_helpers.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -23,18 +24,6 @@
 
 namespace woc {
 
-int64_t RoundHalfEven64(double value)
-{
-    const double low = std::floor(value);
-    const double diff = value - low;
-    const auto base = int64_t(low);
-    if (diff > 0.5)
-        return base + 1;
-    if (diff < 0.5)
-        return base;
-    return base % 2 == 0 ? base : base + 1;
-}
-
 int64_t ProductPriceValue(const std::function<float()>& lookup)
 {
     if (!lookup)
@@ -44,7 +33,7 @@ int64_t ProductPriceValue(const std::function<float()>& lookup)
         if (!std::isfinite(price))
             return -1;
         // 12.345f is 12.3449993...: the nearest ten-thousandth is the shop's 12.345.
-        return RoundHalfEven64(double(price) * 10000.0);
+        return Round64(double(price) * 10000.0);
     } catch (const std::exception&) {
         return -1;
     }

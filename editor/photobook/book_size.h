@@ -20,9 +20,6 @@ class TPrintDef;
 struct TPhotobookSize;
 class TPhotobookSizeList;
 
-// Half-way values to the even neighbour, for values beyond the int range too.
-int64_t RoundHalfEven64(double value);
-
 // The product's price as ten-thousandths, rounded once where it is read; -1 when the lookup
 // raises (the price is then unknown, the size still listed).
 int64_t ProductPriceValue(const std::function<float()>& lookup);

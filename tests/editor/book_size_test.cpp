@@ -6,6 +6,7 @@
 #include "foundation/text/utf8_string_list.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/model_helpers.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -24,10 +25,11 @@ TEST(BookSizeTest, PricesBecomeTenThousandthsOnceAndAFailedLookupIsUnknown)
     EXPECT_EQ(ProductPriceValue([]() -> float { throw EWOCException::CreateCode(1, "PRICE"); }), -1);
     EXPECT_EQ(ProductPriceValue([]() -> float { throw std::runtime_error("no connection"); }), -1);
     EXPECT_EQ(ProductPriceValue({}), -1);
-    // Half-way ten-thousandths go to the even one.
-    EXPECT_EQ(RoundHalfEven64(123450.5), 123450);
-    EXPECT_EQ(RoundHalfEven64(123451.5), 123452);
-    EXPECT_EQ(RoundHalfEven64(5e12 + 0.5), int64_t(5e12));
+    // Half-way ten-thousandths go to the even one, beyond the int range too.
+    EXPECT_EQ(Round64(123450.5), 123450);
+    EXPECT_EQ(Round64(123451.5), 123452);
+    EXPECT_EQ(Round64(-123450.5), -123450);
+    EXPECT_EQ(Round64(5e12 + 0.5), int64_t(5e12));
 }
 
 // A double-page book of `pages` pages (pages / 2 + 2 entries), each entry with a left and a

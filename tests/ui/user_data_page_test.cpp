@@ -80,17 +80,12 @@ TEST(UserDataChecks, TheFirstFailingCheckInOrderGivesTheMessage)
         {"a shown e-mail without a rule must look like an address",
          [](TUserDataInput& i) { i.EmailShown = true; i.Email = "ann@example"; }, nullptr,
          QString::fromUtf8(GetErrorCodeText(113))},
-        // The same account check as the registration's.
-        {"a login name typed in the e-mail box with a bracket, as on the registration",
-         [](TUserDataInput& i) { i.EmailShown = i.EmailIsLoginName = true; i.Email = "ann(x)@example.com"; }, nullptr,
-         QString::fromUtf8(GetErrorCodeText(113))},
-        {"an e-mail address is no login name: the pattern refuses the bracket",
+        // Unlike the registration the page sets no login name: the e-mail box is checked as an
+        // e-mail address, and a lab's login-name rule does not apply to it.
+        {"a bracket in the e-mail box: the e-mail pattern refuses it",
          [](TUserDataInput& i) { i.EmailShown = true; i.Email = "ann(x)@example.com"; }, nullptr,
          QString::fromUtf8(GetErrorCodeText(113))},
-        {"the lab's login rule on a login name typed in the e-mail box",
-         [](TUserDataInput& i) { i.EmailShown = i.EmailIsLoginName = true; i.Email = "Ann@example.com"; },
-         loginRules.get(), "login rule"},
-        {"no login rule where the page sets no login name",
+        {"no login-name rule on the e-mail box",
          [](TUserDataInput& i) { i.EmailShown = true; i.Email = "Ann@example.com"; }, loginRules.get(), {}},
         {"privacy shown, not ticked", [](TUserDataInput& i) { i.PrivacyShown = true; }, nullptr,
          QString::fromLatin1(kPrivacyNotConfirmedText)},
@@ -211,6 +206,22 @@ TEST_F(UserDataPageTest, ThePaymentKindDecidesTheDeliveryAddress)
         TEditUserDataFrame frame;
         EXPECT_EQ(frame.cbUseShipping->isEnabled(), c.allowed);
     }
+}
+
+// Typing is filtered by the rule of the box's field kind; the confirmation box takes the
+// password rule's length but has no kind of its own, so its text is not filtered.
+TEST_F(UserDataPageTest, TheAccountRulesFilterTheTypedPassword)
+{
+    App.ValidationRules = TOwnedPtr<TValidatableFieldsList>(
+        Rules("<rules><password mode='Numeric' maxlength='6'/></rules>").release(),
+        [](TValidatableFieldsList* r) { delete r; });
+    page->FrameEnter();
+    page->PasswordEdit->setText(QStringLiteral("ab12"));
+    page->ConfirmEdit->setText(QStringLiteral("ab12"));
+    EXPECT_EQ(page->PasswordEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(page->ConfirmEdit->text(), QStringLiteral("ab12"));
+    EXPECT_EQ(page->ConfirmEdit->maxLength(), 6);
+    App.ValidationRules.reset();
 }
 
 TEST_F(UserDataPageTest, AServerErrorShowsInTheLabel)

@@ -42,12 +42,6 @@ namespace {
 
 constexpr char kSourceTag[] = "FrmCDBurn.TFrameCDBurn.CDBurnButtonClick";
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 QByteArray Setting(const char* name)
 {
     const TWOCApp* app = GetWOCApp();
@@ -130,27 +124,6 @@ TCDOrderMessage CDOrderMessageKind(int32_t code)
 
 namespace {
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption, const QRect& r)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, r);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
-                      const QRect& r)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, "Grey"));
-    button->SetCaption(caption);
-    SetBounds(button, r);
-    return button;
-}
-
 } // namespace
 
 TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
@@ -185,15 +158,16 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     RecorderCombo->setObjectName(QStringLiteral("RecorderCombo"));
     RecorderCombo->SetStyle("Standard");
     SetBounds(RecorderCombo, QRect(x + 128, 100, 320, 28));
-    UpdateInfoButton = MakeButton(c, "UpdateInfoButton", "Bottom_Blank", "Refresh", QRect(x + 460, 98, 96, 32));
+    UpdateInfoButton = MakeButton(c, "UpdateInfoButton", "Bottom_Blank", "Refresh", QRect(x + 460, 98, 96, 32), "Grey");
     MakeLabel(c, "MediumLabel", "Standard", "Medium:", QRect(x, 144, 120, 20));
     MediumInfoLabel = MakeLabel(c, "MediumInfoLabel", "Standard", {}, QRect(x + 128, 144, 320, 40));
     MediumInfoLabel->WordWrap = true;
-    CDDeleteButton = MakeButton(c, "CDDeleteButton", "Bottom_Blank", "Delete CD", QRect(x + 460, 138, 96, 32));
+    CDDeleteButton = MakeButton(c, "CDDeleteButton", "Bottom_Blank", "Delete CD", QRect(x + 460, 138, 96, 32), "Grey");
 
-    CDBurnButton = MakeButton(c, "CDBurnButton", "Green", kCopyToCDCaption, QRect(x + 128, 196, 200, 32));
+    CDBurnButton = MakeButton(c, "CDBurnButton", "Green", kCopyToCDCaption, QRect(x + 128, 196, 200, 32), "Grey");
     WriteToMemoryCardButton =
-        MakeButton(c, "WriteToMemoryCardButton", "Bottom_Blank", "Write to memory card...", QRect(x + 340, 196, 200, 32));
+        MakeButton(c, "WriteToMemoryCardButton", "Bottom_Blank", "Write to memory card...",
+                   QRect(x + 340, 196, 200, 32), "Grey");
     WriteToMemoryCardButton->hide();
     ProgressBar = new TECGauge(c);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -230,7 +204,8 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     SetBounds(WriteToMemoryCardRadio, QRect(x + 560, 196, 170, 24));
     BurnToCDRadio->hide();
     WriteToMemoryCardRadio->hide();
-    PrintButton = MakeButton(c, "PrintButton", "Bottom_Blank", "Print address", QRect(w - x - 96 - 8 - 180 - 8 - 140, h - 52, 140, 32));
+    PrintButton = MakeButton(c, "PrintButton", "Bottom_Blank", "Print address",
+                             QRect(w - x - 96 - 8 - 180 - 8 - 140, h - 52, 140, 32), "Grey");
     PrintButton->hide();
     AddressHtmlViewer = new TECHtmlViewer(c);
     AddressHtmlViewer->setObjectName(QStringLiteral("AddressHtmlViewer"));
@@ -253,10 +228,12 @@ TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
     for (QWidget* hidden : std::initializer_list<QWidget*>{OrderNumberLabel1, OrderNumberLabel, ReturnInfoLabel})
         hidden->hide();
 
-    CDBurnBackButton = MakeButton(c, "CDBurnBackButton", "Bottom_Blank", "Back", QRect(x, h - 52, 88, 32));
+    CDBurnBackButton = MakeButton(c, "CDBurnBackButton", "Bottom_Blank", "Back", QRect(x, h - 52, 88, 32), "Grey");
     PrintOrderConfirmationButton =
-        MakeButton(c, "PrintOrderConfirmationButton", "Bottom_Blank", "Print order overview", QRect(w - x - 96 - 8 - 180, h - 52, 180, 32));
-    CDBurnFinishedButton = MakeButton(c, "CDBurnFinishedButton", "Bottom_Arrow-right", "OK", QRect(w - x - 96, h - 52, 96, 32));
+        MakeButton(c, "PrintOrderConfirmationButton", "Bottom_Blank", "Print order overview",
+                   QRect(w - x - 96 - 8 - 180, h - 52, 180, 32), "Grey");
+    CDBurnFinishedButton = MakeButton(c, "CDBurnFinishedButton", "Bottom_Arrow-right", "OK",
+                                      QRect(w - x - 96, h - 52, 96, 32), "Grey");
 
     connect(RecorderCombo, &QComboBox::currentIndexChanged, this, [this] { RecorderChange(); });
     UpdateInfoButton->OnClick = [this](QObject*) { UpdateMediumInfo(); };
@@ -496,7 +473,7 @@ void TFrameCDBurn::SetState(int state)
     if (state == cbsReady && c.DiscControls)
         UpdateMediumInfo();
     if (OrderNumberWorkflow()) {
-        if (const TOrderWorkflow* flow = Workflow())
+        if (const TOrderWorkflow* flow = AppOrderWorkflow())
             OrderNumberLabel->SetWideCaption(QString::fromUtf8(flow->Order.OrderId));
         for (QWidget* w : std::initializer_list<QWidget*>{OrderNumberLabel1, OrderNumberLabel, ReturnInfoLabel})
             w->setVisible(c.OrderNumber);
@@ -518,7 +495,7 @@ void TFrameCDBurn::OrderWritten()
     // The coupon counts as redeemed only once the order was written: a refused medium or a
     // failed write leaves it usable.
     TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (app && app->RegConfig && flow && !flow->Order.Coupon.Code.isEmpty())
         app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
 }
@@ -556,7 +533,7 @@ void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
         app->ShowMessageDialogW(code == 0 ? LanguageTextOrKey(kIsoSavedText) : text, mlLeft,
                                 code == 0 ? mkInformation : mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     if (code == 0)
-        if (TOrderWorkflow* flow = Workflow())
+        if (TOrderWorkflow* flow = AppOrderWorkflow())
             flow->ShowAfterCDBurnSummary();
     PostAppProgress(kAppProgressHide, {}, {}, -1.0f);
 }
@@ -620,7 +597,7 @@ void TFrameCDBurn::CDBurnButtonClick()
 
 void TFrameCDBurn::WriteOrder(uint8_t mode, const QString& folder)
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow) {
         SetState(cbsReady);
         return;
@@ -666,7 +643,7 @@ void TFrameCDBurn::CDDeleteButtonClick()
 void TFrameCDBurn::CDBurnFinishedButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     if (app->OrderInterface)

@@ -37,12 +37,6 @@ namespace woc {
 
 namespace {
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 TProtocolFeatures Features()
 {
     TWOCApp* app = GetWOCApp();
@@ -181,7 +175,7 @@ bool TFrameOrderConfirmation::event(QEvent* event)
 void TFrameOrderConfirmation::hideEvent(QHideEvent* event)
 {
     // A resumed order's marks end with its confirmation.
-    if (TOrderWorkflow* flow = Workflow()) {
+    if (TOrderWorkflow* flow = AppOrderWorkflow()) {
         flow->Order.Resumed = false;
         flow->Order.ResumedShippingFee = 0;
     }
@@ -191,7 +185,7 @@ void TFrameOrderConfirmation::hideEvent(QHideEvent* event)
 void TFrameOrderConfirmation::FillPage()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     TWOCOrder& order = flow->Order;
@@ -268,7 +262,7 @@ void TFrameOrderConfirmation::FillPage()
 void TFrameOrderConfirmation::OKButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (app && flow) {
         if (app->RegConfig)
             app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
@@ -293,7 +287,7 @@ void TFrameOrderConfirmation::PrintButtonClick()
 void TFrameOrderConfirmation::PrintPayslipButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     const QString base = ByteText(app->GetSettingDef("payslip_url", {})).trimmed();

@@ -1,6 +1,7 @@
 #include "ui/pages/delivery_data_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -41,18 +42,6 @@ namespace {
 constexpr uint32_t Bit(int n)
 {
     return 1u << (n - 1);
-}
-
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
 }
 
 bool Given(const QByteArray& text)
@@ -405,7 +394,7 @@ bool TFrameEditDeliveryInfo::event(QEvent* event)
 void TFrameEditDeliveryInfo::Enter()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (flow) {
         // The copy kept on this computer replaces the record whole.
         TWOCUser stored;
@@ -415,12 +404,12 @@ void TFrameEditDeliveryInfo::Enter()
     }
     LoadCountries();
     FillFields();
-    const bool dummyAccount = BoolSetting("login_with_dummyaccount", false);
+    const bool dummyAccount = AppBoolSetting("login_with_dummyaccount", false);
     if (dummyAccount && flow)
         EmailEdit->SetText(flow->User.Login);
     TermsErrorLabel->hide();
     const bool cdOrder = flow && !flow->Order.OnlineOrder;
-    if (SellingTermsCheckBox->isHidden() && cdOrder && BoolSetting("show_terms_at_delivery_info_at_cdburn", false))
+    if (SellingTermsCheckBox->isHidden() && cdOrder && AppBoolSetting("show_terms_at_delivery_info_at_cdburn", false))
         SellingTermsCheckBox->show();
     if (!SellingTermsCheckBox->isHidden())
         SellingTermsCheckBox->SetChecked(false);
@@ -429,9 +418,9 @@ void TFrameEditDeliveryInfo::Enter()
     if (TitleCombo->currentIndex() < 0 && TitleCombo->count() > 0)
         TitleCombo->setCurrentIndex(0);
     UpdateRequiredStars();
-    DataProtectionLabel->setVisible(BoolSetting("show_data_proctection_info", false));
+    DataProtectionLabel->setVisible(AppBoolSetting("show_data_proctection_info", false));
     NewsletterCheckbox->setChecked(flow && flow->User.AcceptNewsletter);
-    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
     AttachEmailRule();
     UpdateNextButton();
 }
@@ -484,7 +473,7 @@ void TFrameEditDeliveryInfo::FillCountryList()
 
 void TFrameEditDeliveryInfo::FillFields()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || !flow->User.SaveAddressLocally) {
         SaveSettings->setChecked(false);
         return;
@@ -510,13 +499,13 @@ void TFrameEditDeliveryInfo::FillFields()
     SelectOrFirst(CountryCombo, a.Country);
     CountryEdit->SetText(a.Country);
     PhoneEdit->SetText(a.Phone);
-    if (!BoolSetting("login_with_dummyaccount", false))
+    if (!AppBoolSetting("login_with_dummyaccount", false))
         EmailEdit->SetText(a.EMail);
 }
 
 void TFrameEditDeliveryInfo::UpdateRequiredStars()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const uint32_t mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
     const std::pair<TECLabel*, int> stars[] = {{FirstNameStar, 1}, {StreetStar, 3}, {ZipStar, 4}, {CityStar, 5},
                                                {CountryStar, 6},   {EMailStar, 7},  {StateStar, 9}};
@@ -561,7 +550,7 @@ void TFrameEditDeliveryInfo::ArrangeTabs()
 
 void TFrameEditDeliveryInfo::UpdateNextButton()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     TDeliveryInput in;
     in.Mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
     const auto box = [this](const TECEdit* edit) { return TDeliveryInput::TBox{Shown(edit), edit->Text()}; };
@@ -590,7 +579,7 @@ void TFrameEditDeliveryInfo::ShowError(const QString& text)
 
 void TFrameEditDeliveryInfo::WriteRecord()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     TWOCUser& user = flow->User;
@@ -632,7 +621,7 @@ void TFrameEditDeliveryInfo::NextButtonClick()
         return;
     }
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     WriteRecord();
@@ -651,7 +640,7 @@ void TFrameEditDeliveryInfo::NextButtonClick()
         return;
     const TProtocolFeatures features =
         app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
-    switch (ChooseDeliveryRoute(BoolSetting("login_with_dummyaccount", false), flow->Order.OnlineOrder,
+    switch (ChooseDeliveryRoute(AppBoolSetting("login_with_dummyaccount", false), flow->Order.OnlineOrder,
                                 features.AlternativeLoginName)) {
     case TDeliveryRoute::WorkflowLogin:
         if (!EmailEdit->Text().isEmpty())

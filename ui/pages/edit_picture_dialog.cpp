@@ -39,30 +39,6 @@ bool ReadSetting(const QByteArray& name, bool defaultValue)
     return ImageEditSettings().ReadBool(name, defaultValue);
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                    const QByteArray& style = "BG01_Text")
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, bounds);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                      const QByteArray& icon = {})
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    if (!icon.isEmpty())
-        button->SetIndivImageID(icon);
-    button->SetCaption(caption);
-    SetBounds(button, bounds);
-    return button;
-}
-
 // The button runs the action.
 void BindClick(TECButton* button, QAction* action)
 {
@@ -95,7 +71,7 @@ void MirrorAction(TECButton* button, QAction* action)
 TECButton* MakeToolButton(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
                           const QByteArray& icon = {})
 {
-    TECButton* button = MakeButton(parent, name, caption, bounds, icon);
+    TECButton* button = MakeButton(parent, name, "Bottom_Blank", caption, bounds, "Grey", icon);
     button->SetStyle(PickStyle("button", "ImageeditorTool", "Grey"));
     return button;
 }
@@ -179,69 +155,109 @@ void TEditPictureDialog_3::BuildControls()
     LeftPanel->hide();
 
     const int w = kLeftWidth - 2 * kGap;
+    BuildStartPage(w);
+    BuildEnhancementPage(w);
+    BuildRedEyePage(w);
+    BuildCropPage(w);
+    BuildEffectsPage(w);
+    BuildSidePageNavigation(w);
+    BuildPictureArea(top, bottom);
+    BuildDialogButtons();
+
+    EffectsButton->OnClick = [this](QObject*) { EffectsButtonClick(); };
+    MoreRedEyeFixButton->OnClick = [this](QObject*) { ECButton2Click(); };
+    MoreImageEnhancementButton->OnClick = [this](QObject*) { ECButton1Click(); };
+    MoreRotateButton->OnClick = [this](QObject*) { MoreRotateButtonClick(); };
+    HelpButton->OnClick = [this](QObject*) { HelpButtonClick(); };
+}
+
+// The first side page: the basic functions.
+void TEditPictureDialog_3::BuildStartPage(int w)
+{
     StartPage = MakePage(LeftPanel, "StartPage");
-    MakeLabel(StartPage, "StartPageLabel", "Basic functions", QRect(kGap, 8, w, 20), "BG01_Text_Bold");
-    MakeLabel(StartPage, "ContrastLabel", "Optimize contrast", QRect(kGap, 40, w, 18));
-    AutoContrastButton = MakeButton(StartPage, "AutoContrastButton", "Optimize", QRect(kGap, 60, 108, 28), "AutoContrast");
-    MakeLabel(StartPage, "RedEyeLabel", "Remove red eyes", QRect(kGap, 100, w, 18));
-    MoreRedEyeFixButton = MakeButton(StartPage, "MoreRedEyeFixButton", "Advanced", QRect(kGap, 120, w, 28));
-    MakeLabel(StartPage, "RotateLabel", "Rotate", QRect(kGap, 160, w, 18));
+    MakeLabel(StartPage, "StartPageLabel", "BG01_Text_Bold", "Basic functions", QRect(kGap, 8, w, 20));
+    MakeLabel(StartPage, "ContrastLabel", "BG01_Text", "Optimize contrast", QRect(kGap, 40, w, 18));
+    AutoContrastButton = MakeButton(StartPage, "AutoContrastButton", "Bottom_Blank", "Optimize",
+                                    QRect(kGap, 60, 108, 28), "Grey", "AutoContrast");
+    MakeLabel(StartPage, "RedEyeLabel", "BG01_Text", "Remove red eyes", QRect(kGap, 100, w, 18));
+    MoreRedEyeFixButton = MakeButton(StartPage, "MoreRedEyeFixButton", "Bottom_Blank", "Advanced",
+                                     QRect(kGap, 120, w, 28), "Grey");
+    MakeLabel(StartPage, "RotateLabel", "BG01_Text", "Rotate", QRect(kGap, 160, w, 18));
     RotateCounterClockwiseButton =
         MakeToolButton(StartPage, "RotateCounterClockwiseButton", "", QRect(kGap, 180, 52, 28), "RotateLeft");
     RotateButton = MakeToolButton(StartPage, "RotateButton", "", QRect(kGap + 56, 180, 52, 28), "RotateRight");
-    MakeLabel(StartPage, "EffectsLabel", "Apply effects", QRect(kGap, 220, w, 18));
-    EffectsButton = MakeButton(StartPage, "EffectsButton", "Effects", QRect(kGap, 240, w, 28));
-    MakeLabel(StartPage, "CuttingLabel", "Cutting", QRect(kGap, 280, w, 18));
-    MoreRotateButton = MakeButton(StartPage, "MoreRotateButton", "Advanced", QRect(kGap, 300, w, 28));
+    MakeLabel(StartPage, "EffectsLabel", "BG01_Text", "Apply effects", QRect(kGap, 220, w, 18));
+    EffectsButton = MakeButton(StartPage, "EffectsButton", "Bottom_Blank", "Effects", QRect(kGap, 240, w, 28), "Grey");
+    MakeLabel(StartPage, "CuttingLabel", "BG01_Text", "Cutting", QRect(kGap, 280, w, 18));
+    MoreRotateButton = MakeButton(StartPage, "MoreRotateButton", "Bottom_Blank", "Advanced", QRect(kGap, 300, w, 28),
+                                  "Grey");
     MoreImageEnhancementButton =
-        MakeButton(StartPage, "MoreImageEnhancementButton", "Advanced", QRect(kGap + 116, 60, 104, 28));
+        MakeButton(StartPage, "MoreImageEnhancementButton", "Bottom_Blank", "Advanced", QRect(kGap + 116, 60, 104, 28),
+                   "Grey");
+}
 
+// The side page of one enhancement with its strength.
+void TEditPictureDialog_3::BuildEnhancementPage(int w)
+{
     EnhancementPage = MakePage(LeftPanel, "EnhancementPage");
-    MakeLabel(EnhancementPage, "EnhancementPageLabel", "Advanced Functions", QRect(kGap, 8, w, 20), "BG01_Text_Bold");
+    MakeLabel(EnhancementPage, "EnhancementPageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
     EnhancementPanel = new TECPanel(EnhancementPage);
     EnhancementPanel->setObjectName(QStringLiteral("EnhancementPanel"));
     SetBounds(EnhancementPanel, QRect(kGap, 36, w, 60));
-    MakeLabel(EnhancementPanel, "EnhancementNameLabel", "Effect name:", QRect(0, 0, w, 18));
+    MakeLabel(EnhancementPanel, "EnhancementNameLabel", "BG01_Text", "Effect name:", QRect(0, 0, w, 18));
     EnhancementSlider = new TECSlider(EnhancementPanel);
     EnhancementSlider->setObjectName(QStringLiteral("EnhancementSlider"));
     SetBounds(EnhancementSlider, QRect(0, 24, w, 24));
     StyleSlider(EnhancementSlider);
+}
 
+// Buttons that grow, shrink and move the selection rectangle.
+void TEditPictureDialog_3::AddRectButtons(QWidget* parent, int y, const char* prefix)
+{
+    const QByteArray p(prefix);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "EnlargeButton").constData(), "+", QRect(0, y, 32, 28)),
+                 m_engine.EnlargeRectAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "ShortenButton").constData(), "-", QRect(36, y, 32, 28)),
+                 m_engine.ShortenRectAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "NorthButton").constData(), "", QRect(120, y, 32, 28), "ArrowUp"),
+                 m_engine.MoveRectNorthAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "WestButton").constData(), "", QRect(84, y + 32, 32, 28), "ArrowLeft"),
+                 m_engine.MoveRectWestAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "EastButton").constData(), "", QRect(156, y + 32, 32, 28), "ArrowRight"),
+                 m_engine.MoveRectEastAction);
+    MirrorAction(MakeToolButton(parent, QByteArray(p + "SouthButton").constData(), "", QRect(120, y + 64, 32, 28), "ArrowDown"),
+                 m_engine.MoveRectSouthAction);
+}
+
+// The side page of the red-eye removal.
+void TEditPictureDialog_3::BuildRedEyePage(int w)
+{
     RedEyePage = MakePage(LeftPanel, "RedEyePage");
-    MakeLabel(RedEyePage, "RedEyePageLabel", "Advanced Functions", QRect(kGap, 8, w, 20), "BG01_Text_Bold");
-    MakeLabel(RedEyePage, "RedEyeTitleLabel", "Remove red eyes", QRect(kGap, 36, w, 18));
-    TECLabel* hint = MakeLabel(RedEyePage, "RedEyeHintLabel",
+    MakeLabel(RedEyePage, "RedEyePageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
+    MakeLabel(RedEyePage, "RedEyeTitleLabel", "BG01_Text", "Remove red eyes", QRect(kGap, 36, w, 18));
+    TECLabel* hint = MakeLabel(RedEyePage, "RedEyeHintLabel", "BG01_Text",
                                "Drag a selection rectangle around a red eye with the mouse and then click 'Remove'.",
                                QRect(kGap, 58, w, 60));
     hint->WordWrap = true;
-    auto addRectButtons = [this](QWidget* parent, int y, const char* prefix) {
-        const QByteArray p(prefix);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "EnlargeButton").constData(), "+", QRect(0, y, 32, 28)),
-                     m_engine.EnlargeRectAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "ShortenButton").constData(), "-", QRect(36, y, 32, 28)),
-                     m_engine.ShortenRectAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "NorthButton").constData(), "", QRect(120, y, 32, 28), "ArrowUp"),
-                     m_engine.MoveRectNorthAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "WestButton").constData(), "", QRect(84, y + 32, 32, 28), "ArrowLeft"),
-                     m_engine.MoveRectWestAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "EastButton").constData(), "", QRect(156, y + 32, 32, 28), "ArrowRight"),
-                     m_engine.MoveRectEastAction);
-        MirrorAction(MakeToolButton(parent, QByteArray(p + "SouthButton").constData(), "", QRect(120, y + 64, 32, 28), "ArrowDown"),
-                     m_engine.MoveRectSouthAction);
-    };
     auto* redEyeRect = new TECPanel(RedEyePage);
     redEyeRect->setObjectName(QStringLiteral("RedEyeRectPanel"));
     SetBounds(redEyeRect, QRect(kGap, 124, w, 100));
-    addRectButtons(redEyeRect, 0, "RedEye");
-    RemoveRedEyeEffectButton = MakeButton(RedEyePage, "RemoveRedEyeEffectButton", "Remove", QRect(kGap, 232, w, 28));
-    CancelRedEyeEffectButton = MakeButton(RedEyePage, "CancelRedEyeEffectButton", "Undo", QRect(kGap, 264, w, 28));
+    AddRectButtons(redEyeRect, 0, "RedEye");
+    RemoveRedEyeEffectButton = MakeButton(RedEyePage, "RemoveRedEyeEffectButton", "Bottom_Blank", "Remove",
+                                          QRect(kGap, 232, w, 28), "Grey");
+    CancelRedEyeEffectButton = MakeButton(RedEyePage, "CancelRedEyeEffectButton", "Bottom_Blank", "Undo",
+                                          QRect(kGap, 264, w, 28), "Grey");
+}
 
+// The side page of the crop: the format and the selection rectangle.
+void TEditPictureDialog_3::BuildCropPage(int w)
+{
     CropPage = MakePage(LeftPanel, "CropPage");
-    MakeLabel(CropPage, "CropPageLabel", "Advanced Functions", QRect(kGap, 8, w, 20), "BG01_Text_Bold");
+    MakeLabel(CropPage, "CropPageLabel", "BG01_Text_Bold", "Advanced Functions", QRect(kGap, 8, w, 20));
     FormatPanel = new TECPanel(CropPage);
     FormatPanel->setObjectName(QStringLiteral("FormatPanel"));
     SetBounds(FormatPanel, QRect(kGap, 36, w, 100));
-    MakeLabel(FormatPanel, "FormatPanelLabel", "Crop", QRect(0, 0, w, 18), "BG01_Text_Bold");
+    MakeLabel(FormatPanel, "FormatPanelLabel", "BG01_Text_Bold", "Crop", QRect(0, 0, w, 18));
     auto addFormat = [this](TECRadioButton*& radio, TECLabel*& label, const char* radioName, const char* labelName,
                             const QByteArray& caption, int tag, int y) {
         radio = new TECRadioButton(FormatPanel);
@@ -249,7 +265,7 @@ void TEditPictureDialog_3::BuildControls()
         radio->SetStyle("Standard");
         SetBounds(radio, QRect(0, y, 20, 20));
         SetControlTag(radio, tag);
-        label = MakeLabel(FormatPanel, labelName, caption, QRect(24, y, kLeftWidth - 2 * kGap - 24, 20));
+        label = MakeLabel(FormatPanel, labelName, "BG01_Text", caption, QRect(24, y, kLeftWidth - 2 * kGap - 24, 20));
         SetControlTag(label, tag);
         label->SetActive(true);
         label->installEventFilter(this);
@@ -263,8 +279,8 @@ void TEditPictureDialog_3::BuildControls()
     CropControlPanel = new TECPanel(CropPage);
     CropControlPanel->setObjectName(QStringLiteral("CropControlPanel"));
     SetBounds(CropControlPanel, QRect(kGap, 144, w, 160));
-    addRectButtons(CropControlPanel, 0, "Crop");
-    MakeLabel(CropControlPanel, "RectAngleLabel", "Selection Angle:", QRect(0, 104, 110, 20));
+    AddRectButtons(CropControlPanel, 0, "Crop");
+    MakeLabel(CropControlPanel, "RectAngleLabel", "BG01_Text", "Selection Angle:", QRect(0, 104, 110, 20));
     RectAngleEdit = new QLineEdit(CropControlPanel);
     RectAngleEdit->setObjectName(QStringLiteral("RectAngleEdit"));
     SetBounds(RectAngleEdit, QRect(112, 102, 44, 24));
@@ -272,9 +288,13 @@ void TEditPictureDialog_3::BuildControls()
                  m_engine.DecreaseRectAngleAction);
     MirrorAction(MakeToolButton(CropControlPanel, "IncreaseRectAngleButton", "+", QRect(196, 100, 32, 28)),
                  m_engine.IncreaseRectAngleAction);
+}
 
+// The side page of the effects: the effect and up to three strengths.
+void TEditPictureDialog_3::BuildEffectsPage(int w)
+{
     EffectsPage = MakePage(LeftPanel, "EffectsPage");
-    MakeLabel(EffectsPage, "EffectsPageLabel", "Effects", QRect(kGap, 8, w, 20), "BG01_Text_Bold");
+    MakeLabel(EffectsPage, "EffectsPageLabel", "BG01_Text_Bold", "Effects", QRect(kGap, 8, w, 20));
     EffectSelector = new TECComboBox(EffectsPage);
     EffectSelector->setObjectName(QStringLiteral("EffectSelector"));
     SetBounds(EffectSelector, QRect(kGap, 36, w, 26));
@@ -290,22 +310,31 @@ void TEditPictureDialog_3::BuildControls()
     EffectPanel->setObjectName(QStringLiteral("EffectPanel"));
     EffectPanel2->setObjectName(QStringLiteral("EffectPanel2"));
     EffectPanel3->setObjectName(QStringLiteral("EffectPanel3"));
+}
 
+// The progress and the OK and Cancel of a side page.
+void TEditPictureDialog_3::BuildSidePageNavigation(int w)
+{
     SidePageNavigationPanel = new TECPanel(LeftPanel);
     SidePageNavigationPanel->setObjectName(QStringLiteral("SidePageNavigationPanel"));
     SetBounds(SidePageNavigationPanel, QRect(0, 0, kLeftWidth, 72));
     ImageProgress = new QProgressBar(SidePageNavigationPanel);
     ImageProgress->setObjectName(QStringLiteral("ImageProgress"));
     SetBounds(ImageProgress, QRect(kGap, 4, w, 14));
-    OKPageButton = MakeButton(SidePageNavigationPanel, "OKPageButton", "OK", QRect(kGap, 28, 110, 28), "OKButton");
+    OKPageButton = MakeButton(SidePageNavigationPanel, "OKPageButton", "Bottom_Blank", "OK", QRect(kGap, 28, 110, 28),
+                              "Grey", "OKButton");
     CancelPageButton =
-        MakeButton(SidePageNavigationPanel, "CancelPageButton", "Cancel", QRect(kGap + w - 110, 28, 110, 28));
+        MakeButton(SidePageNavigationPanel, "CancelPageButton", "Bottom_Blank", "Cancel",
+                   QRect(kGap + w - 110, 28, 110, 28), "Grey");
     // Shown by the side pages that use them.
     SidePageNavigationPanel->hide();
     OKPageButton->hide();
     CancelPageButton->hide();
+}
 
-    // The picture, its zoom and the save choice.
+// The picture, its zoom and the save choice.
+void TEditPictureDialog_3::BuildPictureArea(int top, int bottom)
+{
     const int right = kLeftWidth + 2 * kGap;
     ZoomImagePanel = new TECPanel(BackgroundPanel);
     ZoomImagePanel->setObjectName(QStringLiteral("ZoomImagePanel"));
@@ -319,7 +348,8 @@ void TEditPictureDialog_3::BuildControls()
     PageNavigationPanel->setObjectName(QStringLiteral("PageNavigationPanel"));
     SetBounds(PageNavigationPanel, QRect(right, bottom - 80, kWidth - right - kGap, 36));
     SetAnchors(PageNavigationPanel, akLeft | akRight | akBottom);
-    StepBackButton = MakeButton(PageNavigationPanel, "StepBackButton", "Undo", QRect(0, 4, 110, 28), "Undo");
+    StepBackButton = MakeButton(PageNavigationPanel, "StepBackButton", "Bottom_Blank", "Undo", QRect(0, 4, 110, 28),
+                                "Grey", "Undo");
     ZoomSlider = new TECZoomSlider(PageNavigationPanel);
     ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
     ZoomSlider->SetHint(QStringLiteral("Move the ruler to enlarge the picture."));
@@ -330,25 +360,26 @@ void TEditPictureDialog_3::BuildControls()
     SavePanel->setObjectName(QStringLiteral("SavePanel"));
     SetBounds(SavePanel, QRect(right, bottom - 40, 420, 32));
     SetAnchors(SavePanel, akLeft | akBottom);
-    SaveLabel = MakeLabel(SavePanel, "SaveLabel", "Save:", QRect(0, 6, 50, 20));
+    SaveLabel = MakeLabel(SavePanel, "SaveLabel", "BG01_Text", "Save:", QRect(0, 6, 50, 20));
     SaveComboBox = new TECComboBox(SavePanel);
     SaveComboBox->setObjectName(QStringLiteral("SaveComboBox"));
     SetBounds(SaveComboBox, QRect(56, 2, 360, 26));
+}
 
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kGap, kHeight - 38, 100, 28), "Help");
+// Help, Cancel and OK of the dialog.
+void TEditPictureDialog_3::BuildDialogButtons()
+{
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Help", QRect(kGap, kHeight - 38, 100, 28),
+                            "Grey", "Help");
     SetAnchors(HelpButton, akLeft | akBottom);
-    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel", QRect(kWidth - 240, kHeight - 38, 110, 28));
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Cancel",
+                              QRect(kWidth - 240, kHeight - 38, 110, 28), "Grey");
     SetAnchors(CancelButton, akRight | akBottom);
     CancelButton->SetCancel(true);
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "OK", QRect(kWidth - 120, kHeight - 38, 110, 28), "OKButton");
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "OK", QRect(kWidth - 120, kHeight - 38, 110, 28),
+                          "Grey", "OKButton");
     OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
     SetAnchors(OKButton, akRight | akBottom);
-
-    EffectsButton->OnClick = [this](QObject*) { EffectsButtonClick(); };
-    MoreRedEyeFixButton->OnClick = [this](QObject*) { ECButton2Click(); };
-    MoreImageEnhancementButton->OnClick = [this](QObject*) { ECButton1Click(); };
-    MoreRotateButton->OnClick = [this](QObject*) { MoreRotateButtonClick(); };
-    HelpButton->OnClick = [this](QObject*) { HelpButtonClick(); };
 }
 
 void TEditPictureDialog_3::BindEngine()

@@ -127,6 +127,15 @@ private:
     bool m_shownOnce = false;
 
     void BuildControls();
+    void BuildStartPage(int w);
+    void BuildEnhancementPage(int w);
+    void AddRectButtons(QWidget* parent, int y, const char* prefix);
+    void BuildRedEyePage(int w);
+    void BuildCropPage(int w);
+    void BuildEffectsPage(int w);
+    void BuildSidePageNavigation(int w);
+    void BuildPictureArea(int top, int bottom);
+    void BuildDialogButtons();
     void BindEngine();
     void BusyChanged(bool enable);
     bool SingleToolMode() const;

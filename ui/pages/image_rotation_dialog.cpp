@@ -24,16 +24,6 @@ namespace woc {
 
 namespace {
 
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption, const QRect& r)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, "Standard"));
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
-    SetBounds(button, r);
-    return button;
-}
-
 // The button does what the module's action does, enabled (and, unless told otherwise, shown)
 // with it.
 void BindAction(TECButton* button, QAction* action, bool followVisibility = true)
@@ -108,11 +98,14 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
         // The design's column buttons are as wide as the column, whatever their captions.
         const QByteArray sideStyle = PickStyle("button", "WizardSideButton", "Grey");
         RotateLeftButton =
-            MakeButton(p, "RotateLeftButton", sideStyle, "Rotate left", QRect(columnX, gridTop, columnW, 32));
+            MakeButton(p, "RotateLeftButton", sideStyle, WideToUtf8(TranslateText("Rotate left")),
+                       QRect(columnX, gridTop, columnW, 32));
         RotateRightButton =
-            MakeButton(p, "RotateRightButton", sideStyle, "Rotate right", QRect(columnX, gridTop + 40, columnW, 32));
+            MakeButton(p, "RotateRightButton", sideStyle, WideToUtf8(TranslateText("Rotate right")),
+                       QRect(columnX, gridTop + 40, columnW, 32));
         AutoRotateAllButton =
-            MakeButton(p, "AutoRotateAllButton", sideStyle, "Auto-rotate all", QRect(columnX, gridTop + 80, columnW, 32));
+            MakeButton(p, "AutoRotateAllButton", sideStyle, WideToUtf8(TranslateText("Auto-rotate all")),
+                       QRect(columnX, gridTop + 80, columnW, 32));
         for (TECButton* button : {RotateLeftButton, RotateRightButton, AutoRotateAllButton})
             SetAnchors(button, akTop | akRight);
 
@@ -124,12 +117,14 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
         SetBounds(ShowImagesWithOrientationTagCheckbox, QRect(side + 220, gridTop + gridH + side, 300, sliderH));
         ShowImagesWithOrientationTagCheckbox->hide();
 
-        HelpButton = MakeButton(background, "HelpButton", "Bottom_Blank", "Help", QRect(side, buttonsY, 88, 32));
+        HelpButton = MakeButton(background, "HelpButton", "Bottom_Blank", WideToUtf8(TranslateText("Help")),
+                                QRect(side, buttonsY, 88, 32));
         HelpButton->hide();
-        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", "Cancel",
+        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", WideToUtf8(TranslateText("Cancel")),
                                   QRect(w - side - 96 - 8 - 96, buttonsY, 96, 32));
         CancelButton->SetCancel(true);
-        OKButton = MakeButton(background, "OKButton", "Green", "OK", QRect(w - side - 96, buttonsY, 96, 32));
+        OKButton = MakeButton(background, "OKButton", "Green", WideToUtf8(TranslateText("OK")),
+                              QRect(w - side - 96, buttonsY, 96, 32));
         OKButton->SetDefault(true);
         for (TECButton* button : {CancelButton, OKButton})
             SetAnchors(button, akRight | akBottom);

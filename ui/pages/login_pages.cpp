@@ -1,6 +1,7 @@
 #include "ui/pages/login_pages.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
@@ -40,18 +41,6 @@ constexpr char kEmailMacro[] = "[EM]";
 constexpr char kForgotPasswordHelpTopic[] = "6";
 constexpr uint8_t kHideProgress = 1;
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
-}
-
 QString TextSetting(const char* name)
 {
     const TWOCApp* app = GetWOCApp();
@@ -70,16 +59,6 @@ void RunAction(int32_t action, const QString& arguments = {})
         app->ExecuteAction(action, arguments);
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption, const QRect& r)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, r);
-    return label;
-}
-
 TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
 {
     auto* edit = new TECEdit(parent);
@@ -87,17 +66,6 @@ TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
     edit->SetStyle("Standard");
     SetBounds(edit, r);
     return edit;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& fallback,
-                      const QByteArray& caption, const QRect& r)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, fallback));
-    button->SetCaption(caption);
-    SetBounds(button, r);
-    return button;
 }
 
 TECLabel* MakeErrorLabel(QWidget* parent, const char* name, const QRect& r)
@@ -124,7 +92,7 @@ QString MessageText(const TWOCMessage& message)
 
 TWOCUser* OrderUser()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     return flow ? &flow->User : nullptr;
 }
 
@@ -165,7 +133,7 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     LoginContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
     SetBounds(LoginContent, QRect((width() - w) / 2, 40, w, h));
 
-    HeaderButton = MakeButton(LoginContent, "HeaderButton", "HeaderDesc", "Grey", "Login", QRect(12, 12, w - 24, 32));
+    HeaderButton = MakeButton(LoginContent, "HeaderButton", "HeaderDesc", "Login", QRect(12, 12, w - 24, 32), "Grey");
     HeaderButton->setEnabled(false);
     LoginHintLabel = MakeLabel(LoginContent, "LoginHintLabel", "PageHint", "Please log in with your user account.",
                                QRect(x, 56, fieldW, 20));
@@ -180,16 +148,14 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     AutoLoginCheckbox->SetCaption("Save email address and password");
     SetBounds(AutoLoginCheckbox, QRect(x, 200, fieldW, 24));
     LoginErrorLabel = MakeErrorLabel(LoginContent, "LoginErrorLabel", QRect(x, 228, fieldW, 36));
-    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Standard", "Login", QRect(w - x - 80, 268, 80, 32));
+    LoginButton = MakeButton(LoginContent, "LoginButton", "Green", "Login", QRect(w - x - 80, 268, 80, 32));
     LoginButton->SetDefault(true);
-    ForgotButton = MakeButton(LoginContent, "ForgotButton", "Grey", "Standard", "I forgot my password",
-                              QRect(x, 268, 180, 32));
+    ForgotButton = MakeButton(LoginContent, "ForgotButton", "Grey", "I forgot my password", QRect(x, 268, 180, 32));
     RegisterHintLabel = MakeLabel(LoginContent, "RegisterHintLabel", "PageHint", "New here? Create your user account.",
                                   QRect(x, 320, fieldW, 20));
-    RegisterButton = MakeButton(LoginContent, "RegisterButton", "Grey", "Standard", "Register for free",
-                                QRect(x, 348, 180, 32));
-    LoginBackButton = MakeButton(LoginContent, "LoginBackButton", "Bottom_Blank", "Grey", "Back",
-                                 QRect(w - x - 88, 348, 88, 32));
+    RegisterButton = MakeButton(LoginContent, "RegisterButton", "Grey", "Register for free", QRect(x, 348, 180, 32));
+    LoginBackButton = MakeButton(LoginContent, "LoginBackButton", "Bottom_Blank", "Back",
+                                 QRect(w - x - 88, 348, 88, 32), "Grey");
 
     // The lab's own words beside the login; hidden unless the stored layout shows the panel.
     XNFPanel = new TECPanel(BackgroundPanel);
@@ -309,7 +275,7 @@ void TFrameLogin::LoginButtonClick()
         return;
     }
     LoginErrorLabel->hide();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     // Another account must not inherit the delivery address choice of the stored one.
@@ -327,7 +293,7 @@ void TFrameLogin::LoginBackButtonClick()
 
 void TFrameLogin::AutoLoginCheckboxClick()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     StoreBoxes(flow->User);
@@ -336,7 +302,7 @@ void TFrameLogin::AutoLoginCheckboxClick()
 
 void TFrameLogin::RegisterButtonClick()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || !flow->CheckInternetConnection(false))
         return;
     const QString url = TextSetting("registeraccounturl");
@@ -350,13 +316,13 @@ void TFrameLogin::ForgotButtonClick()
 {
     LoginErrorLabel->hide();
     const TForgotPasswordStep step = ForgotPasswordStep(TextSetting("passwordforgottenurl"), EMailEdit->WideText(),
-                                                        BoolSetting("use_separate_login_name", false));
+                                                        AppBoolSetting("use_separate_login_name", false));
     switch (step.Kind) {
     case TForgotPasswordStep::fpError: ShowError(LanguageTextOrKey(kInvalidEmailText)); return;
     case TForgotPasswordStep::fpOpenUrl: OpenUrlWithShell(step.Url); return;
     case TForgotPasswordStep::fpAskServer: break;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     flow->User.EMailAddress = EMailEdit->Text();
@@ -404,15 +370,15 @@ TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
     EmailCheckErrorLabel = MakeErrorLabel(NoSecurityQuestionPage, "EmailCheckErrorLabel", QRect(x, 64, fieldW, 36));
     NoSecurityQuestionPage->hide();
 
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Grey", "Help", QRect(x, h - 44, 88, 32));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Help", QRect(x, h - 44, 88, 32), "Grey");
     HelpButton->SetIndivImageID("Help");
     SetAnchors(HelpButton, akLeft | akBottom);
-    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Grey", "Cancel",
-                              QRect(w - x - 80 - 8 - 88, h - 44, 88, 32));
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Cancel",
+                              QRect(w - x - 80 - 8 - 88, h - 44, 88, 32), "Grey");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
     SetAnchors(CancelButton, akRight | akBottom);
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "Standard", "OK", QRect(w - x - 80, h - 44, 80, 32));
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Green", "OK", QRect(w - x - 80, h - 44, 80, 32));
     OKButton->SetDefault(true);
     SetAnchors(OKButton, akRight | akBottom);
 
@@ -430,7 +396,7 @@ bool TForgotPwdFrame::QuestionMode() const
 
 bool TForgotPwdFrame::SeparateLogin() const
 {
-    return BoolSetting("use_separate_login_name", false);
+    return AppBoolSetting("use_separate_login_name", false);
 }
 
 bool TForgotPwdFrame::event(QEvent* event)
@@ -459,7 +425,7 @@ bool TForgotPwdFrame::event(QEvent* event)
 
 void TForgotPwdFrame::FrameEnter()
 {
-    const bool withQuestion = Features().SecurityQuestion && BoolSetting("password_retrieval_with_security_question", true);
+    const bool withQuestion = Features().SecurityQuestion && AppBoolSetting("password_retrieval_with_security_question", true);
     MainContent->setVisible(withQuestion);
     NoSecurityQuestionPage->setVisible(!withQuestion);
     const TWOCUser* user = OrderUser();
@@ -489,7 +455,7 @@ void TForgotPwdFrame::OKActionExecute()
         ErrorLabel->show();
         return;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!question && !EmailAddressEdit->isHidden()) {
         if (!IsValidEmail(EmailAddressEdit->Text())) {
             EmailCheckErrorLabel->SetWideCaption(ErrorText(kErrorInvalidEmail));

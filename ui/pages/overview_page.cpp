@@ -40,12 +40,6 @@ namespace woc {
 
 namespace {
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 TProtocolFeatures Features()
 {
     TWOCApp* app = GetWOCApp();
@@ -294,7 +288,7 @@ bool TFrameOrderOverview::event(QEvent* event)
 
 bool TFrameOrderOverview::Offered(uint8_t kind) const
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return false;
     const TDeliveryType delivery = flow->Order.ShippingCharges.DeliveryType;
@@ -307,7 +301,7 @@ bool TFrameOrderOverview::Offered(uint8_t kind) const
 void TFrameOrderOverview::Refresh()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     TWOCOrder& order = flow->Order;
@@ -390,7 +384,7 @@ void TFrameOrderOverview::Refresh()
 
 void TFrameOrderOverview::ShowPaymentNote()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const bool choice = PaymentPanel->isVisibleTo(this) && PaymentTypeCombo->isVisibleTo(this);
     PaymentNoteLabel->setVisible(!choice && flow);
     if (!choice && flow) {
@@ -431,7 +425,7 @@ void TFrameOrderOverview::ArrangeRightColumn()
 
 uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return 0;
     if (PaymentTypeCombo->currentIndex() < 0)
@@ -441,7 +435,7 @@ uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
 
 void TFrameOrderOverview::PaymentTypeComboChange()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     const uint8_t kind = GetChosenPaymentKind();
@@ -456,7 +450,7 @@ void TFrameOrderOverview::PaymentTypeComboChange()
 
 void TFrameOrderOverview::CreditcardTypeComboBoxChange()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const int index = CreditcardTypeComboBox->currentIndex();
     const bool birthday = flow && index >= 0 && size_t(index) < flow->CreditCardTypes.size() &&
                           IsBirthdayCardType(flow->CreditCardTypes[size_t(index)].Brand);
@@ -469,10 +463,10 @@ void TFrameOrderOverview::CreditcardTypeComboBoxChange()
 void TFrameOrderOverview::ShowSummary(bool withTotal)
 {
     TWOCApp* app = GetWOCApp();
-    if (!app || !app->Cart || !app->OrderInterface || !Workflow())
+    if (!app || !app->Cart || !app->OrderInterface || !AppOrderWorkflow())
         return;
     float total = 0;
-    Workflow()->ShownTotals->CalcOrderTotal(total, true, true, !withTotal);
+    AppOrderWorkflow()->ShownTotals->CalcOrderTotal(total, true, true, !withTotal);
     QByteArray html;
     TOrderConfirmation(*app).BuildOrderSummaryHtml(m_pricesChanged, false, false, html);
     ConfirmHTMLView->setHtml(Utf8ToWide(html));
@@ -481,7 +475,7 @@ void TFrameOrderOverview::ShowSummary(bool withTotal)
 
 void TFrameOrderOverview::ShowDeliveryInfo()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     TWOCApp* app = GetWOCApp();
     if (!flow || !app || !app->OrderInterface)
         return;
@@ -517,7 +511,7 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
     ErrorLabel->hide();
     ArrangeRightColumn();
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return false;
     TWOCOrder& order = flow->Order;
@@ -571,7 +565,7 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
 bool TFrameOrderOverview::CheckAddress()
 {
     const TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return false;
     if (flow->HasRequiredOrderFields(uint32_t(app->GetIntSetting("onlineorder_requiredfields", 0))))
@@ -583,7 +577,7 @@ bool TFrameOrderOverview::CheckAddress()
 void TFrameOrderOverview::ShippingOKButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     RememberPaymentKind();
@@ -604,7 +598,7 @@ void TFrameOrderOverview::NextButtonClick()
 void TFrameOrderOverview::OrderInfoBackButtonClick()
 {
     TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (!app || !flow)
         return;
     RememberPaymentKind();

@@ -1,6 +1,7 @@
 #include "ui/pages/register_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -32,6 +33,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -46,18 +48,6 @@ constexpr uint32_t Bit(int n)
     return 1u << (n - 1);
 }
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
-}
-
 bool Shown(const QWidget* w)
 {
     return w != nullptr && !w->isHidden();
@@ -66,11 +56,6 @@ bool Shown(const QWidget* w)
 QString ErrorText(int32_t code)
 {
     return Utf8ToWide(GetErrorCodeText(code));
-}
-
-const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
-{
-    return rules ? rules->FindByField(kind) : nullptr;
 }
 
 } // namespace
@@ -217,7 +202,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
     MarkAsFrame(this, QStringLiteral("TFrameRegister"));
     resize(960, 640);
     auto building = std::make_unique<TFormBuildGuard>(this);
-    if (TOrderWorkflow* flow = Workflow())
+    if (TOrderWorkflow* flow = AppOrderWorkflow())
         m_required = flow->GetRequiredRegistrationFields();
 
     FramePanel = MakeFramePanel(this);
@@ -375,7 +360,7 @@ TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
             app->ShowMessageDialogW(LanguageTextOrKey(kPasswordPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
 
-    if (TOrderWorkflow* flow = Workflow()) {
+    if (TOrderWorkflow* flow = AppOrderWorkflow()) {
         QStringList names;
         QList<QByteArray> codes;
         for (const TWOCCountry& country : flow->Countries) {
@@ -454,12 +439,12 @@ void TFrameRegister::Enter()
         AttachRule(RegConfirmEdit, account, vfPassword);
         AttachRule(RegZipEdit, CountryRules(), vfZip);
     }
-    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
 }
 
 const TValidatableFieldsList* TFrameRegister::CountryRules() const
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return nullptr;
     const int index = RegCountryCombo->currentIndex() >= 0 ? RegCountryCombo->currentData().toInt() : -1;
@@ -475,52 +460,30 @@ const TValidatableFieldsList* TFrameRegister::AccountRules() const
 
 uint8_t TFrameRegister::FieldKind(const QObject* edit) const
 {
-    if (edit == RegZipEdit)
-        return vfZip;
-    if (edit == PhoneEdit)
-        return vfPhone;
-    if (edit == RegStreetEdit)
-        return vfStreet;
-    if (edit == RegLoginEdit)
-        return vfLoginName;
-    if (edit == RegPasswordEdit)
-        return vfPassword;
-    if (edit == RegEMailEdit)
-        return vfEmail;
+    const std::pair<const QObject*, uint8_t> kinds[] = {{RegZipEdit, vfZip},           {PhoneEdit, vfPhone},
+                                                        {RegStreetEdit, vfStreet},     {RegLoginEdit, vfLoginName},
+                                                        {RegPasswordEdit, vfPassword}, {RegEMailEdit, vfEmail}};
+    for (const auto& [box, kind] : kinds)
+        if (box == edit)
+            return kind;
     return vfNone;
 }
 
 void TFrameRegister::AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind)
 {
-    const TFieldValidationParams* rule = Rule(rules, kind);
-    if (!rule)
-        return;
-    SetupInputEdit(
-        edit, rule->MaxLength, rule->AutoUpperCase, [this, edit](const QString&) { ValidateOnChange(edit); },
+    AttachInputRule(
+        edit, FindRule(rules, kind), [this, edit](const QString&) { ValidateOnChange(edit); },
         [this, edit](QChar& key) { ValidateOnKeyPress(edit, key); });
 }
 
 void TFrameRegister::ValidateOnChange(TECEdit* edit)
 {
-    const uint8_t kind = FieldKind(edit);
-    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
-    if (!rule)
-        rule = Rule(AccountRules(), kind);
-    if (rule)
-        FilterEditText(edit, rule->Mode);
+    FilterTypedText(edit, TypingRule(FieldKind(edit), CountryRules(), AccountRules()));
 }
 
 void TFrameRegister::ValidateOnKeyPress(TECEdit* edit, QChar& key)
 {
-    const uint8_t kind = FieldKind(edit);
-    const TFieldValidationParams* rule = Rule(CountryRules(), kind);
-    if (!rule)
-        rule = Rule(AccountRules(), kind);
-    if (!rule)
-        return;
-    char16_t typed = key.unicode();
-    FilterKeyPressChar(typed, rule->Mode);
-    key = QChar(typed);
+    FilterTypedKey(key, TypingRule(FieldKind(edit), CountryRules(), AccountRules()));
 }
 
 void TFrameRegister::RegCountryComboChange()
@@ -598,10 +561,10 @@ void TFrameRegister::ShowError(const QString& text)
 
 void TFrameRegister::FillRecord()
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
-    const bool separateLogin = BoolSetting("use_separate_login_name", false);
+    const bool separateLogin = AppBoolSetting("use_separate_login_name", false);
     const TWOCApp* app = GetWOCApp();
     flow->ClearUserData();
     TWOCUser& user = flow->User;
@@ -664,13 +627,13 @@ void TFrameRegister::RegOKButtonClick()
     in.PasswordShown = Shown(RegPasswordEdit);
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
-    in.SeparateLoginName = BoolSetting("use_separate_login_name", false);
+    in.SeparateLoginName = AppBoolSetting("use_separate_login_name", false);
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
     if (const QString error = CheckRegistrationInput(in, CountryRules(), AccountRules()); !error.isEmpty()) {
         ShowError(error);
         return;
     }
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     FillRecord();

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/update_controller.h"
@@ -62,12 +63,6 @@ TRegConfiguration* Config()
 {
     TWOCApp* app = App();
     return app ? app->RegConfig.get() : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    TWOCApp* app = App();
-    return app ? app->GetBoolSetting(name, def) : def;
 }
 
 QByteArray TextSetting(const char* name)
@@ -205,12 +200,12 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent)
     DetectorProgram = [] { return DefaultDevCheckEndpoints().DetectorProgram; };
 
     // Visibility by the settings.
-    const bool jp2k = BoolSetting("jp2k_show_controls", true);
+    const bool jp2k = AppBoolSetting("jp2k_show_controls", true);
     JPG2000->setVisible(jp2k);
     JPG2000InfoButton->hide();
     ShowTour->setVisible(TextSetting("show_tour") != "0");
-    AutoDisconnect->setVisible(BoolSetting("support_auto_disconnect", false));
-    const bool customPath = BoolSetting("supportcustomownpicturespath", true);
+    AutoDisconnect->setVisible(AppBoolSetting("support_auto_disconnect", false));
+    const bool customPath = AppBoolSetting("supportcustomownpicturespath", true);
     for (QWidget* w : {static_cast<QWidget*>(CustomPathLabel), static_cast<QWidget*>(CustomPicturePathEdit),
                        static_cast<QWidget*>(CustomPathButton)})
         w->setVisible(customPath);
@@ -665,7 +660,7 @@ void TSettingsFrame::OKButtonClick()
             app->DevCheck->SetActive(state);
     }
 
-    if (BoolSetting("supportcustomownpicturespath", true)) {
+    if (AppBoolSetting("supportcustomownpicturespath", true)) {
         const QString pictures = CustomPicturePathEdit->text();
         config.WriteElementW("MyPicturesPath", pictures);
         if (app->TreeViewServer)

@@ -24,16 +24,6 @@ namespace {
 
 constexpr int32_t kDefaultDisplayTime = 5;
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption, const QRect& r)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, r);
-    return label;
-}
-
 TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
 {
     auto* edit = new TECEdit(parent);
@@ -41,17 +31,6 @@ TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& r)
     edit->SetStyle("Standard");
     SetBounds(edit, r);
     return edit;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
-                      const QRect& r)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, "Standard"));
-    button->SetCaption(caption);
-    SetBounds(button, r);
-    return button;
 }
 
 TECRadioButton* MakeRadio(QWidget* parent, const char* name, const QByteArray& caption, const QRect& r)

@@ -42,12 +42,6 @@ constexpr const char* kColumnCaptions[] = {"Branch", "Street", "ZipCode", "City"
 constexpr int kStoreIdRole = Qt::UserRole + 1;
 constexpr uint8_t kHideProgress = 1;
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 QString FieldOf(const TWOCPickupStore& store, TBranchListColumnID id)
 {
     switch (id) {
@@ -250,7 +244,7 @@ void TFrameStoreSearch::FillList()
     PostAppProgress(kHideProgress, QByteArray(), {}, -1.0f);
     BranchListView->clear();
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     QString preselect;
     if (app && app->RegConfig && app->RegConfig->HasValue("SelectedStoreID"))
         preselect = Utf8ToWide(app->RegConfig->GetElement("SelectedStoreID", {}));
@@ -288,7 +282,7 @@ void TFrameStoreSearch::FillList()
 
 void TFrameStoreSearch::SaveCache() const
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     QSaveFile file(flow->TempStoresFile());
@@ -301,7 +295,7 @@ void TFrameStoreSearch::SaveCache() const
 void TFrameStoreSearch::FrameEnter()
 {
     ApplyColumnOrder();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow)
         return;
     const QString cacheFile = flow->TempStoresFile();
@@ -369,14 +363,14 @@ void TFrameStoreSearch::BtnSearchClick()
             }
         }
     }
-    if (TOrderWorkflow* flow = Workflow())
+    if (TOrderWorkflow* flow = AppOrderWorkflow())
         flow->FindStores(flow->PickupStores, WideToUtf8(zip), {}, {}, {}, WideToUtf8(city));
 }
 
 void TFrameStoreSearch::StoresFound()
 {
     PostAppProgress(kHideProgress, QByteArray(), {}, -1.0f);
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || flow->PickupStores.empty()) {
         ShowErrorBox(LanguageTextOrKey(kNoStoreFoundText));
         return;
@@ -419,7 +413,7 @@ QString TFrameStoreSearch::SelectedStoreId() const
 void TFrameStoreSearch::NextButtonClick()
 {
     const QString id = SelectedStoreId();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     TWOCApp* app = GetWOCApp();
     if (id.isEmpty() || !flow || !app)
         return;

@@ -32,12 +32,6 @@ namespace {
 
 constexpr int kThumbnailSize = 200;
 
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
 } // namespace
 
 QString FormatSecondsRemaining(int64_t seconds)
@@ -142,7 +136,7 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     SetBounds(AutoDisconnectCheck, QRect(x, h - 92, w - 2 * x, 24));
     const TWOCApp* app = GetWOCApp();
     if (app && app->GetBoolSetting("support_auto_disconnect", false)) {
-        if (TOrderWorkflow* flow = Workflow())
+        if (TOrderWorkflow* flow = AppOrderWorkflow())
             AutoDisconnectCheck->setChecked(flow->IsAutoDisconnect());
     } else {
         AutoDisconnectCheck->setChecked(false);
@@ -157,7 +151,7 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
 
     CancelUploadButton->OnClick = [this](QObject*) { CancelUploadButtonClick(); };
     connect(AutoDisconnectCheck, &QCheckBox::clicked, this, [](bool on) {
-        if (TOrderWorkflow* flow = Workflow())
+        if (TOrderWorkflow* flow = AppOrderWorkflow())
             flow->SetAutoDisconnect(on);
     });
     m_timer = new QTimer(this);
@@ -241,7 +235,7 @@ void TUploadFrame::UpdateProgress(int kind)
     ImageProgressLabel->SetWideCaption(QStringLiteral("%1 / %2").arg(data.FileNumber).arg(data.FilesDone));
     const TWOCApp* app = GetWOCApp();
     const TCart* cart = app ? app->Cart.get() : nullptr;
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     if (cart && flow && cart->SequenceCount > 1)
         OrderProgressLabel->SetWideCaption(
             QStringLiteral("Order %1 of %2").arg(flow->Order.SequenceIndex + 1).arg(cart->SequenceCount));

@@ -1,6 +1,7 @@
 #include "ui/pages/user_data_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -30,6 +31,7 @@
 #include <QUrl>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -39,23 +41,6 @@ namespace {
 constexpr uint32_t Bit(int n)
 {
     return 1u << (n - 1);
-}
-
-TOrderWorkflow* Workflow()
-{
-    TWOCApp* app = GetWOCApp();
-    return app ? app->OrderWorkflow : nullptr;
-}
-
-bool BoolSetting(const char* name, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(name, def) : def;
-}
-
-const TFieldValidationParams* Rule(const TValidatableFieldsList* rules, uint8_t kind)
-{
-    return rules ? rules->FindByField(kind) : nullptr;
 }
 
 TAddressRuleInput AddressRules(const TUserAddressInput& a)
@@ -114,10 +99,10 @@ QString CheckUserDataInput(const TUserDataInput& in, const TValidatableFieldsLis
         return LanguageTextOrKey(kShippingAddressText) + QStringLiteral(": ") + LanguageTextOrKey(kUserDataMissingText);
     if (QString error = CheckAddressRules(AddressRules(in.Billing), billingCountryRules); !error.isEmpty())
         return error;
-    // The e-mail box holds the login name under a dummy account, the e-mail address otherwise.
+    // The page changes no login name: even where the e-mail box sets it (a dummy account) it is
+    // the password and e-mail rules that apply, not the login-name rule of a new account.
     TAccountRuleInput account;
-    account.SetsLoginName = in.EmailShown && in.EmailIsLoginName;
-    account.LoginName = in.Email;
+    account.SetsLoginName = false;
     account.Password = in.Password;
     account.Email = in.Email;
     account.PasswordShown = in.PasswordShown;
@@ -359,7 +344,7 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
 
     // A payment kind without a separate delivery address: the panel goes (the page narrows) when
     // the form may change its size, else only its check box is disabled.
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     bool allowed = false;
     try {
         // The order's payment kind is asked (the protocol answers per payment kind, not per way of
@@ -369,7 +354,7 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     } catch (const std::exception& e) {
         LogMessage(QByteArray("User data: no delivery address for this payment kind: ") + e.what());
     }
-    if (BoolSetting("user_data_allow_change_of_form_size", false)) {
+    if (AppBoolSetting("user_data_allow_change_of_form_size", false)) {
         if (!allowed && !ShippingPanel->isHidden()) {
             ShippingPanel->hide();
             w -= shippingW;
@@ -407,7 +392,7 @@ const TValidatableFieldsList* TEditUserDataFrame::AccountRules() const
 
 const TValidatableFieldsList* TEditUserDataFrame::CountryRules(const TECComboBox* combo) const
 {
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     if (!flow || combo->currentIndex() < 0)
         return nullptr;
     TRegionalSettings* region = flow->GetRegionalSettings(combo->currentData().toInt());
@@ -416,11 +401,8 @@ const TValidatableFieldsList* TEditUserDataFrame::CountryRules(const TECComboBox
 
 void TEditUserDataFrame::AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind)
 {
-    const TFieldValidationParams* rule = Rule(rules, kind);
-    if (!rule)
-        return;
-    SetupInputEdit(
-        edit, rule->MaxLength, rule->AutoUpperCase, [this, edit](const QString&) { ValidateOnChange(edit); },
+    AttachInputRule(
+        edit, FindRule(rules, kind), [this, edit](const QString&) { ValidateOnChange(edit); },
         [this, edit](QChar& key) { ValidateOnKeyPress(edit, key); });
 }
 
@@ -444,42 +426,32 @@ void TEditUserDataFrame::CountryComboChange(TECComboBox* combo)
     AttachRule(b.Street, rules, vfStreet);
 }
 
-const TValidatableFieldsList* TEditUserDataFrame::RulesForEdit(const TECEdit* edit, uint8_t& kind) const
+uint8_t TEditUserDataFrame::FieldKind(const QObject* edit) const
 {
-    kind = vfNone;
-    for (const TAddressBoxes* b : {&Billing, &Shipping}) {
-        if (edit == b->Zip)
-            kind = vfZip;
-        else if (edit == b->Phone)
-            kind = vfPhone;
-        else if (edit == b->Street)
-            kind = vfStreet;
-    }
-    if (edit == PasswordEdit || edit == ConfirmEdit)
-        kind = vfPassword;
-    else if (edit == EmailEdit)
-        kind = vfEmail;
+    const std::pair<const QObject*, uint8_t> kinds[] = {
+        {Billing.Zip, vfZip},       {Billing.Phone, vfPhone},       {Billing.Street, vfStreet}, {Shipping.Zip, vfZip},
+        {Shipping.Phone, vfPhone}, {Shipping.Street, vfStreet}, {PasswordEdit, vfPassword}, {EmailEdit, vfEmail}};
+    for (const auto& [box, kind] : kinds)
+        if (box == edit)
+            return kind;
+    return vfNone;
+}
+
+const TFieldValidationParams* TEditUserDataFrame::TypingRuleOf(const TECEdit* edit) const
+{
+    // The billing boxes follow the billing country, every other box the delivery country.
     const bool billing = edit == Billing.Zip || edit == Billing.Phone || edit == Billing.Street;
-    const TValidatableFieldsList* country = CountryRules(billing ? Billing.Country : Shipping.Country);
-    return Rule(country, kind) ? country : AccountRules();
+    return TypingRule(FieldKind(edit), CountryRules(billing ? Billing.Country : Shipping.Country), AccountRules());
 }
 
 void TEditUserDataFrame::ValidateOnChange(TECEdit* edit)
 {
-    uint8_t kind = vfNone;
-    if (const TFieldValidationParams* rule = Rule(RulesForEdit(edit, kind), kind))
-        FilterEditText(edit, rule->Mode);
+    FilterTypedText(edit, TypingRuleOf(edit));
 }
 
 void TEditUserDataFrame::ValidateOnKeyPress(TECEdit* edit, QChar& key)
 {
-    uint8_t kind = vfNone;
-    const TFieldValidationParams* rule = Rule(RulesForEdit(edit, kind), kind);
-    if (!rule)
-        return;
-    char16_t typed = key.unicode();
-    FilterKeyPressChar(typed, rule->Mode);
-    key = QChar(typed);
+    FilterTypedKey(key, TypingRuleOf(edit));
 }
 
 void TEditUserDataFrame::cbUseShippingClick()
@@ -515,7 +487,7 @@ void TEditUserDataFrame::LoadAddress(TAddressBoxes& b, const TWOCUserAddress& a)
 
 void TEditUserDataFrame::UpdateRequiredStars()
 {
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const uint32_t mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     for (TAddressBoxes* b : {&Billing, &Shipping}) {
         const std::pair<TECLabel*, int> stars[] = {{b->LastNameStar, 1}, {b->FirstNameStar, 2}, {b->StreetStar, 3},
@@ -546,7 +518,7 @@ void TEditUserDataFrame::ArrangeTabs()
 void TEditUserDataFrame::FrameEnter()
 {
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     ErrorLabel->hide();
     const TProtocolFeatures features =
         app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
@@ -569,9 +541,9 @@ void TEditUserDataFrame::FrameEnter()
     cbUseShipping->setChecked(cbUseShipping->isEnabled() && user.SeparateShippingAddress);
     cbUseShippingClick();
     if (Shown(EmailEdit)) {
-        if (BoolSetting("login_with_dummyaccount", false))
+        if (AppBoolSetting("login_with_dummyaccount", false))
             EmailEdit->SetText(user.Login);
-        else if (BoolSetting("use_separate_login_name", false))
+        else if (AppBoolSetting("use_separate_login_name", false))
             EmailEdit->SetText(user.EMailAddress);
     }
     if (user.Addresses.size() < 2)
@@ -588,7 +560,7 @@ void TEditUserDataFrame::FrameEnter()
                                                       AnswerStar})
         w->setVisible(m_askQuestion);
     NewsletterCheckbox->setChecked(user.AcceptNewsletter);
-    NewsletterCheckbox->setVisible(BoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
     UpdateRequiredStars();
     ArrangeTabs();
 }
@@ -633,7 +605,7 @@ void TEditUserDataFrame::SaveAddress(const TAddressBoxes& b, TWOCUserAddress& a)
     a.City = b.City->Text();
     a.StateProvince = b.State->Text();
     a.Country = b.Country->Text();
-    const TOrderWorkflow* flow = Workflow();
+    const TOrderWorkflow* flow = AppOrderWorkflow();
     const int index = b.Country->currentIndex() >= 0 ? b.Country->currentData().toInt() : -1;
     if (flow && index >= 0 && size_t(index) < flow->Countries.size())
         a.CountryIsoCode = flow->Countries[size_t(index)].IsoCode;
@@ -651,7 +623,7 @@ void TEditUserDataFrame::OKButtonClick()
         Billing.Country->setCurrentIndex(0);
     ErrorLabel->hide();
     TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = Workflow();
+    TOrderWorkflow* flow = AppOrderWorkflow();
     TUserDataInput in;
     in.Mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     in.Billing = AddressInput(Billing);
@@ -669,8 +641,6 @@ void TEditUserDataFrame::OKButtonClick()
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
-    in.EmailIsLoginName =
-        !BoolSetting("use_separate_login_name", false) && BoolSetting("login_with_dummyaccount", false);
     const QString error =
         CheckUserDataInput(in, CountryRules(Billing.Country), CountryRules(Shipping.Country), AccountRules());
     if (!error.isEmpty()) {
@@ -680,8 +650,8 @@ void TEditUserDataFrame::OKButtonClick()
     if (!app || !flow)
         return;
     TWOCUser& user = flow->User;
-    const bool dummyAccount = BoolSetting("login_with_dummyaccount", false);
-    if (BoolSetting("use_separate_login_name", false) && in.EmailShown)
+    const bool dummyAccount = AppBoolSetting("login_with_dummyaccount", false);
+    if (AppBoolSetting("use_separate_login_name", false) && in.EmailShown)
         user.EMailAddress = in.Email;
     else if (dummyAccount && in.EmailShown)
         user.Login = in.Email;

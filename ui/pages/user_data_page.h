@@ -21,6 +21,7 @@ class TECEdit;
 class TECHtmlViewer;
 class TECLabel;
 class TECPanel;
+class TFieldValidationParams;
 class TValidatableFieldsList;
 struct TWOCUserAddress;
 
@@ -45,7 +46,6 @@ struct TUserDataInput {
     bool DeliveryTicked = false;
     QByteArray Email, Password, Confirm, Question, Answer;
     bool EmailShown = false, PasswordShown = true, ConfirmShown = true;
-    bool EmailIsLoginName = false; // the e-mail box sets the login name (a dummy account)
     bool AskQuestion = false; // the lab keeps a security question and the program asks it
     bool PrivacyShown = false, PrivacyTicked = false;
     int32_t MinPasswordLength = 0;
@@ -116,7 +116,8 @@ private:
     const TValidatableFieldsList* AccountRules() const;
     void ValidateOnChange(TECEdit* edit);
     void ValidateOnKeyPress(TECEdit* edit, QChar& key);
-    const TValidatableFieldsList* RulesForEdit(const TECEdit* edit, uint8_t& kind) const;
+    uint8_t FieldKind(const QObject* edit) const;
+    const TFieldValidationParams* TypingRuleOf(const TECEdit* edit) const;
     void LoadAddress(TAddressBoxes& boxes, const TWOCUserAddress& address);
     void SaveAddress(const TAddressBoxes& boxes, TWOCUserAddress& address) const;
     TUserAddressInput AddressInput(const TAddressBoxes& boxes) const;

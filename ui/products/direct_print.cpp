@@ -7,6 +7,7 @@
 #include "foundation/threads/woc_thread.h"
 #include "foundation/xml/xml_dom.h"
 #include "model/documents/photo_book_def.h"
+#include "model/elements/model_helpers.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "model/render/area_render.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr char kNoPrinterText[] =
     "You have not installed any printer on this computer.\n\rPlease install one for using this service.";
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
 } // namespace
 
 // ---- The print thread ----------------------------------------------------------------------

@@ -26,37 +26,14 @@ constexpr int kWidth = 594;
 constexpr int kHeight = 562;
 constexpr int kColumn = 290;
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                    const QByteArray& style = "BG01_Text")
-{
-    auto* label = new TECLabel(parent);
-    if (name != nullptr)
-        label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, bounds);
-    return label;
-}
-
 TECPanel* MakePanel(QWidget* parent, const char* name, const QByteArray& title, const QRect& bounds)
 {
     auto* panel = new TECPanel(parent);
     panel->setObjectName(QLatin1String(name));
     panel->SetStyle(PickStyle("panel", "DirectPrintPanel", "Standard"));
     SetBounds(panel, bounds);
-    MakeLabel(panel, nullptr, title, QRect(10, 6, bounds.width() - 20, 20), "DirectPrint_Title");
+    MakeLabel(panel, nullptr, "DirectPrint_Title", title, QRect(10, 6, bounds.width() - 20, 20));
     return panel;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& fallback,
-                      const QByteArray& caption, const QRect& bounds)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", style, fallback));
-    button->SetCaption(caption);
-    SetBounds(button, bounds);
-    return button;
 }
 
 template <class Control>
@@ -118,15 +95,16 @@ void TDirectPrintDialog::Build()
     // Printer.
     PrinterSetupPanel = MakePanel(BackgroundPanel, "PrinterSetupPanel", "Printer", QRect(10, 50, kColumn, 166));
     PrinterSettingsButton =
-        MakeButton(PrinterSetupPanel, "PrinterSettingsButton", "Bottom_Blank", "Grey", "Settings", QRect(190, 4, 90, 24));
-    MakeLabel(PrinterSetupPanel, nullptr, "Name:", QRect(10, 42, 68, 20));
+        MakeButton(PrinterSetupPanel, "PrinterSettingsButton", "Bottom_Blank", "Settings", QRect(190, 4, 90, 24),
+                   "Grey");
+    MakeLabel(PrinterSetupPanel, nullptr, "BG01_Text", "Name:", QRect(10, 42, 68, 20));
     PrinterComboBox = MakeControl<TECComboBox>(PrinterSetupPanel, "PrinterComboBox", QRect(80, 38, 200, 24));
     const char* captions[] = {"Status:", "Type:", "Location:", "Comment:"};
     const char* names[] = {"PrinterStatusLabel", "PrinterTypeLabel", "PrinterPlaceLabel", "PrinterCommentLabel"};
     TECLabel** values[] = {&PrinterStatusLabel, &PrinterTypeLabel, &PrinterPlaceLabel, &PrinterCommentLabel};
     for (int i = 0; i < 4; ++i) {
-        MakeLabel(PrinterSetupPanel, nullptr, captions[i], QRect(10, 70 + 22 * i, 68, 20));
-        *values[i] = MakeLabel(PrinterSetupPanel, names[i], "---", QRect(80, 70 + 22 * i, 200, 20));
+        MakeLabel(PrinterSetupPanel, nullptr, "BG01_Text", captions[i], QRect(10, 70 + 22 * i, 68, 20));
+        *values[i] = MakeLabel(PrinterSetupPanel, names[i], "BG01_Text", "---", QRect(80, 70 + 22 * i, 200, 20));
     }
 
     // Pages.
@@ -134,41 +112,43 @@ void TDirectPrintDialog::Build()
     AllPagesRadioButton = MakeControl<TECRadioButton>(PagesPanel, "AllPagesRadioButton", QRect(10, 32, 20, 20));
     CurrentPageRadioButton = MakeControl<TECRadioButton>(PagesPanel, "CurrentPageRadioButton", QRect(10, 54, 20, 20));
     PagesRadioButton = MakeControl<TECRadioButton>(PagesPanel, "PagesRadioButton", QRect(10, 76, 20, 20));
-    rbAllPagesLabel = MakeLabel(PagesPanel, "rbAllPagesLabel", "All pages", QRect(32, 33, 120, 20));
-    rbCurrentPageLabel = MakeLabel(PagesPanel, "rbCurrentPageLabel", "Current page", QRect(32, 55, 120, 20));
-    rbPagesLabel = MakeLabel(PagesPanel, "rbPagesLabel", "Pages", QRect(32, 77, 60, 20));
+    rbAllPagesLabel = MakeLabel(PagesPanel, "rbAllPagesLabel", "BG01_Text", "All pages", QRect(32, 33, 120, 20));
+    rbCurrentPageLabel = MakeLabel(PagesPanel, "rbCurrentPageLabel", "BG01_Text", "Current page",
+                                   QRect(32, 55, 120, 20));
+    rbPagesLabel = MakeLabel(PagesPanel, "rbPagesLabel", "BG01_Text", "Pages", QRect(32, 77, 60, 20));
     SetControlTag(rbAllPagesLabel, 1);
     SetControlTag(rbCurrentPageLabel, 2);
     SetControlTag(rbPagesLabel, 3);
     PagesEdit = MakeControl<TECEdit>(PagesPanel, "PagesEdit", QRect(100, 74, 180, 24));
-    PagesDescriptionLabel = MakeLabel(PagesPanel, "PagesDescriptionLabel",
+    PagesDescriptionLabel = MakeLabel(PagesPanel, "PagesDescriptionLabel", "BG01_Text",
                                       "Specify the pages you wish to print.  Example: 1,2,3,6-8,12",
                                       QRect(10, 100, kColumn - 20, 30));
     PagesDescriptionLabel->WordWrap = true;
 
     // Settings.
     SettingsPanel = MakePanel(BackgroundPanel, "SettingsPanel", "Settings", QRect(10, 356, kColumn, 156));
-    MakeLabel(SettingsPanel, nullptr, "Quantity:", QRect(10, 34, 70, 20));
+    MakeLabel(SettingsPanel, nullptr, "BG01_Text", "Quantity:", QRect(10, 34, 70, 20));
     CopiesQuantityEdit = MakeControl<TECEdit>(SettingsPanel, "CopiesQuantityEdit", QRect(80, 30, 36, 24));
     CopiesIncreaseButton =
-        MakeButton(SettingsPanel, "CopiesIncreaseButton", "IncreaseDecrease", "Grey", "", QRect(120, 28, 28, 28));
+        MakeButton(SettingsPanel, "CopiesIncreaseButton", "IncreaseDecrease", "", QRect(120, 28, 28, 28), "Grey");
     CopiesDecreaseButton =
-        MakeButton(SettingsPanel, "CopiesDecreaseButton", "IncreaseDecrease", "Grey", "", QRect(152, 28, 28, 28));
+        MakeButton(SettingsPanel, "CopiesDecreaseButton", "IncreaseDecrease", "", QRect(152, 28, 28, 28), "Grey");
     CopiesIncreaseButton->SetIndivImageID("Increase");
     CopiesDecreaseButton->SetIndivImageID("Decrease");
     SetControlTag(CopiesIncreaseButton, 1);
     SetControlTag(CopiesDecreaseButton, -1);
     SortPageCheckBox = MakeControl<TECCheckBox>(SettingsPanel, "SortPageCheckBox", QRect(10, 62, 20, 20));
-    cbSortLabel = MakeLabel(SettingsPanel, "cbSortLabel", "Sort", QRect(32, 63, 120, 20));
-    MakeLabel(SettingsPanel, nullptr, "Print:", QRect(10, 90, 70, 20));
+    cbSortLabel = MakeLabel(SettingsPanel, "cbSortLabel", "BG01_Text", "Sort", QRect(32, 63, 120, 20));
+    MakeLabel(SettingsPanel, nullptr, "BG01_Text", "Print:", QRect(10, 90, 70, 20));
     PrintSelectionComboBox = MakeControl<TECComboBox>(SettingsPanel, "PrintSelectionComboBox", QRect(80, 86, 200, 24));
     PrintSelectionComboBox->SetItemsCommaText("\"all pages\",\"odd pages only\",\"even pages only\"");
     PrintEmptyPagesEndCheckBox =
         MakeControl<TECCheckBox>(SettingsPanel, "PrintEmptyPagesEndCheckBox", QRect(10, 114, 20, 20));
-    cbPrintEmptyPagesEndLabel = MakeLabel(SettingsPanel, "cbPrintEmptyPagesEndLabel",
+    cbPrintEmptyPagesEndLabel = MakeLabel(SettingsPanel, "cbPrintEmptyPagesEndLabel", "BG01_Text",
                                           "Do not print empty pages at the end", QRect(32, 115, 250, 20));
     SplitPrintJobCheckBox = MakeControl<TECCheckBox>(SettingsPanel, "SplitPrintJobCheckBox", QRect(10, 134, 20, 20));
-    SplitPrintJobLabel = MakeLabel(SettingsPanel, "SplitPrintJobLabel", "Split print jobs", QRect(32, 135, 250, 20));
+    SplitPrintJobLabel = MakeLabel(SettingsPanel, "SplitPrintJobLabel", "BG01_Text", "Split print jobs",
+                                   QRect(32, 135, 250, 20));
     SetControlTag(cbSortLabel, 1);
     SetControlTag(cbPrintEmptyPagesEndLabel, 2);
     SetControlTag(SplitPrintJobLabel, 3);
@@ -182,28 +162,29 @@ void TDirectPrintDialog::Build()
     PaintBox = new TDirectPrintPaintBox(BorderPanel);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     SetBounds(PaintBox, QRect(2, 2, 250, 250));
-    PageCountLabel = MakeLabel(PreviewPanel, "PageCountLabel", "", QRect(10, 318, 256, 20));
+    PageCountLabel = MakeLabel(PreviewPanel, "PageCountLabel", "BG01_Text", "", QRect(10, 318, 256, 20));
     PreviousPageButton =
-        MakeButton(PreviewPanel, "PreviousPageButton", "Icon", "Grey", "Previous", QRect(10, 344, 100, 28));
-    NextPageButton = MakeButton(PreviewPanel, "NextPageButton", "Icon", "Grey", "Next", QRect(166, 344, 100, 28));
+        MakeButton(PreviewPanel, "PreviousPageButton", "Icon", "Previous", QRect(10, 344, 100, 28), "Grey");
+    NextPageButton = MakeButton(PreviewPanel, "NextPageButton", "Icon", "Next", QRect(166, 344, 100, 28), "Grey");
     PreviousPageButton->SetIndivImageID("Slideshow_previous");
     NextPageButton->SetIndivImageID("Slideshow_next");
     SetControlTag(PreviousPageButton, -1);
     SetControlTag(NextPageButton, 1);
-    MakeLabel(PreviewPanel, nullptr, "Height (mm):", QRect(10, 390, 110, 20));
-    PrinterHeightLabel = MakeLabel(PreviewPanel, "PrinterHeightLabel", "", QRect(124, 390, 100, 20));
-    MakeLabel(PreviewPanel, nullptr, "Width (mm):", QRect(10, 412, 110, 20));
-    PrinterWidthLabel = MakeLabel(PreviewPanel, "PrinterWidthLabel", "", QRect(124, 412, 100, 20));
+    MakeLabel(PreviewPanel, nullptr, "BG01_Text", "Height (mm):", QRect(10, 390, 110, 20));
+    PrinterHeightLabel = MakeLabel(PreviewPanel, "PrinterHeightLabel", "BG01_Text", "", QRect(124, 390, 100, 20));
+    MakeLabel(PreviewPanel, nullptr, "BG01_Text", "Width (mm):", QRect(10, 412, 110, 20));
+    PrinterWidthLabel = MakeLabel(PreviewPanel, "PrinterWidthLabel", "BG01_Text", "", QRect(124, 412, 100, 20));
 
     // Bottom.
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "Green", "OK",
-                          QRect(kWidth - 10 - 2 * 110 - 8, kHeight - 44, 110, 30));
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "OK",
+                          QRect(kWidth - 10 - 2 * 110 - 8, kHeight - 44, 110, 30), "Green");
     OKButton->SetDefault(true);
-    CloseButton = MakeButton(BackgroundPanel, "CloseButton", "Bottom_Blank", "Grey", "Close",
-                             QRect(kWidth - 10 - 110, kHeight - 44, 110, 30));
+    CloseButton = MakeButton(BackgroundPanel, "CloseButton", "Bottom_Blank", "Close",
+                             QRect(kWidth - 10 - 110, kHeight - 44, 110, 30), "Grey");
     CloseButton->SetIndivImageID("Close");
     CloseButton->SetCancel(true);
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Grey", "Help", QRect(10, kHeight - 44, 110, 30));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", "Help", QRect(10, kHeight - 44, 110, 30),
+                            "Grey");
     HelpButton->SetIndivImageID("Help");
     HelpButton->setVisible(false);
     for (QWidget* button : {static_cast<QWidget*>(OKButton), static_cast<QWidget*>(CloseButton)})

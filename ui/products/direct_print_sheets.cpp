@@ -1,5 +1,7 @@
 #include "ui/products/direct_print_sheets.h"
 
+#include "model/elements/model_helpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -47,7 +49,6 @@ std::vector<int> PagesOfText(const QString& text, int count)
     return numbers;
 }
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
 } // namespace
 
 bool IsSpreadInHalves(const TSheetPageShape& page)

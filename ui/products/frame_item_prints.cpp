@@ -8,6 +8,7 @@
 #include "app/cart/print_items.h"
 #include "app/cart/quantity_limits.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/current_settings.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "app/main/prints_base.h"
@@ -76,12 +77,6 @@ TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style
     button->SetCaption(WideToUtf8(TranslateText(caption)));
     button->setProperty("Tag", tag);
     return button;
-}
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(key, def) : def;
 }
 
 int32_t DiscountIndicator()
@@ -295,8 +290,8 @@ void TFrameItemPrints::UpdateProblemState()
         return;
     TProblemMarkerInput in;
     in.QualityLevel = m_item->GetQualityLevel(5);
-    in.IgnoreResolutionProblem = BoolSetting("pwiz_ignore_resolution_problem", false);
-    in.IgnoreRatioProblem = BoolSetting("pwiz_ignore_ratio_problem", false);
+    in.IgnoreResolutionProblem = AppBoolSetting("pwiz_ignore_resolution_problem", false);
+    in.IgnoreRatioProblem = AppBoolSetting("pwiz_ignore_ratio_problem", false);
     in.LowQuality = m_item->HasLowQuality();
     in.RatioMismatch = m_item->HasRatioMismatch();
     in.QualityAccepted = m_item->WizardFlags[kQualityAcceptedFlag];
@@ -446,9 +441,9 @@ void TFrameItemPrints::ActionList1Update()
     in.DigitalMenuItem = product->DigitalFormatMenuItem;
     in.FitInSupport = product->FitInSupport;
     in.FillInSupport = product->FillInSupport;
-    in.CutEnabled = BoolSetting("printfitting_cut_enabled", true);
-    in.Cut43Enabled = BoolSetting("printfitting_cut43_enabled", false);
-    in.AddBordersEnabled = BoolSetting("printfitting_addborders_enabled", false);
+    in.CutEnabled = AppBoolSetting("printfitting_cut_enabled", true);
+    in.Cut43Enabled = AppBoolSetting("printfitting_cut43_enabled", false);
+    in.AddBordersEnabled = AppBoolSetting("printfitting_addborders_enabled", false);
     in.FixedWidth = std::fabs(product->GetMaxWidthMM()) < 1e-6;
     in.ProductAspectRatio = product->GetAspectRatio();
     in.TargetRatio = m_item->TargetRatio;
@@ -466,7 +461,7 @@ void TFrameItemPrints::ActionList1Update()
         in.Alternatives.push_back(alternative);
     }
     in.CorrectionVisible =
-        BoolSetting("backend_img_opt_ui_activated", false) && main->BackendImageOptimization == 1;
+        AppBoolSetting("backend_img_opt_ui_activated", false) && main->BackendImageOptimization == 1;
     const TFittingMenuState state = FittingMenuState(in);
 
     ActionActivateFillIn->setVisible(state.Classical);
@@ -493,7 +488,7 @@ void TFrameItemPrints::ActionList1Update()
 
 void TFrameItemPrints::BuildThumbnailHint()
 {
-    if (!m_item || !BoolSetting("printcart_show_extended_hint", false))
+    if (!m_item || !AppBoolSetting("printcart_show_extended_hint", false))
         return;
     const auto price = [](float value) { return FormatPrice(true, false, value).trimmed(); };
     QStringList lines{TranslateText("With one click you can edit this picture."),

@@ -4,6 +4,7 @@
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/current_settings.h"
 #include "app/core/woc_app.h"
 #include "foundation/log/debug_config.h"
 #include "imaging/files/resolution_percent.h"
@@ -59,12 +60,6 @@ double FloatSetting(const QByteArray& key, double def)
 {
     const TSettingsList* settings = Settings();
     return settings ? ReadFloatSetting(*settings, key, def) : def;
-}
-
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TSettingsList* settings = Settings();
-    return settings ? ReadBoolSetting(*settings, key, def) : def;
 }
 
 // "kelvo" and "zun" rate in fixed steps and need the plain resolution; else a number.
@@ -256,9 +251,9 @@ TPrintsProblem::TPrintsProblem(TPrintCartItemData* cartPrint, float smallerForma
         Allowed43 = product->FillInSupport && product->DigitalFormatMenuItem;
         FitInAllowed = product->FitInSupport && product->ClassicFormatMenuItem;
     } else {
-        ClassicalAllowed = BoolSetting("printfitting_cut_enabled", true);
-        Allowed43 = BoolSetting("printfitting_cut43_enabled", false);
-        FitInAllowed = BoolSetting("printfitting_addborders_enabled", false);
+        ClassicalAllowed = AppBoolSetting("printfitting_cut_enabled", true);
+        Allowed43 = AppBoolSetting("printfitting_cut43_enabled", false);
+        FitInAllowed = AppBoolSetting("printfitting_addborders_enabled", false);
     }
 }
 

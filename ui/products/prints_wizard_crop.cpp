@@ -2,6 +2,7 @@
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
+#include "model/elements/model_helpers.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -15,11 +16,6 @@ namespace woc {
 namespace {
 
 constexpr char kApplyTag[] = "PWBase.Apply";
-
-int Round(double value)
-{
-    return int(std::nearbyint(value));
-}
 
 int Ceil(double value)
 {

@@ -18,25 +18,6 @@ namespace {
 constexpr int kBarHeight = 48;
 constexpr int kCenterWidth = 640;
 
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    button->SetCaption(caption);
-    SetBounds(button, bounds);
-    return button;
-}
-
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, bounds);
-    return label;
-}
 } // namespace
 
 TSlideControlFrame::TSlideControlFrame(QWidget* parent) : QWidget(parent)
@@ -59,19 +40,22 @@ TSlideControlFrame::TSlideControlFrame(QWidget* parent) : QWidget(parent)
     SetAnchors(CenterPanel, 0);
 
     const int top = 10;
-    PreviousButton = MakeButton(CenterPanel, "PreviousButton", "<", QRect(8, top, 36, 28));
-    NextButton = MakeButton(CenterPanel, "NextButton", ">", QRect(48, top, 36, 28));
-    AutoPlayLabel = MakeLabel(CenterPanel, "AutoPlayLabel", "Auto Play time:", QRect(100, top + 5, 110, 20));
+    PreviousButton = MakeButton(CenterPanel, "PreviousButton", "Bottom_Blank", "<", QRect(8, top, 36, 28), "Grey");
+    NextButton = MakeButton(CenterPanel, "NextButton", "Bottom_Blank", ">", QRect(48, top, 36, 28), "Grey");
+    AutoPlayLabel = MakeLabel(CenterPanel, "AutoPlayLabel", "BG01_Text", "Auto Play time:",
+                              QRect(100, top + 5, 110, 20));
     AutoPlayTime = new TECEdit(CenterPanel);
     AutoPlayTime->setObjectName(QStringLiteral("AutoPlayTime"));
     AutoPlayTime->SetStyle("Standard");
     AutoPlayTime->setAlignment(Qt::AlignRight);
     SetBounds(AutoPlayTime, QRect(212, top + 2, 44, 24));
-    PlusButton = MakeButton(CenterPanel, "PlusButton", "+", QRect(260, top, 28, 28));
-    MinusButton = MakeButton(CenterPanel, "MinusButton", "-", QRect(292, top, 28, 28));
-    SecondsLabel = MakeLabel(CenterPanel, "SecondsLabel", "sec", QRect(326, top + 5, 30, 20));
-    StartAutoModeButton = MakeButton(CenterPanel, "StartAutoModeButton", "Auto Play", QRect(362, top, 110, 28));
-    CloseButton = MakeButton(CenterPanel, "CloseButton", "Close", QRect(kCenterWidth - 108, top, 100, 28));
+    PlusButton = MakeButton(CenterPanel, "PlusButton", "Bottom_Blank", "+", QRect(260, top, 28, 28), "Grey");
+    MinusButton = MakeButton(CenterPanel, "MinusButton", "Bottom_Blank", "-", QRect(292, top, 28, 28), "Grey");
+    SecondsLabel = MakeLabel(CenterPanel, "SecondsLabel", "BG01_Text", "sec", QRect(326, top + 5, 30, 20));
+    StartAutoModeButton = MakeButton(CenterPanel, "StartAutoModeButton", "Bottom_Blank", "Auto Play",
+                                     QRect(362, top, 110, 28), "Grey");
+    CloseButton = MakeButton(CenterPanel, "CloseButton", "Bottom_Blank", "Close",
+                             QRect(kCenterWidth - 108, top, 100, 28), "Grey");
 
     PreviousButton->OnClick = [this](QObject*) { PreviousButtonClick(); };
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };

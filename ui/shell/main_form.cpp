@@ -583,76 +583,15 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
         if (QWidget* page = Page("TFrameBrowser"))
             SendWOCMessage(page, kPageRefreshMessage, 0);
         return true;
-    case kUpdateSelectionMessage: {
-        // Sent by the update worker, which waits for the answer; the dialog reads the groups from
-        // the message.
-        message.Result = 1;
-        const auto maker = ShellDialogClasses().Find("TOnlineUpdateDialog");
-        if (!maker) {
-            NotAvailable("TOnlineUpdateDialog", kUpdateSelectionMessage);
-            return true;
-        }
-        std::unique_ptr<QDialog> dialog((*maker)(this));
-        auto* prepared = dynamic_cast<IShellDialog*>(dialog.get());
-        if (dialog && (prepared == nullptr || prepared->PrepareMessage(message)))
-            ShowModalDialog(dialog.get(), true);
+    case kUpdateSelectionMessage:
+        AnswerUpdateSelection(message);
         return true;
-    }
-    case kUpdateNoticeMessage: {
-        const auto* text = reinterpret_cast<const QString*>(message.LParam);
-        const QString extra = text ? *text : QString();
-        switch (message.WParam) {
-        case 0:
-            message.Result = m_app.ShowMessageDialogW(QStringLiteral("A Software-Update is available."), mlLeft,
-                                                      mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo},
-                                                      320, 260) == kMrYes;
-            break;
-        case 1:
-            message.Result = m_app.ShowMessageDialogW(extra, mlHtml, mkConfirmation,
-                                                      {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, width(),
-                                                      height()) == kMrYes;
-            break;
-        case 2:
-            m_app.ShowMessageDialogW(QStringLiteral("You do not have sufficient rights to complete the update. "
-                                                    "Please contact your system administrator."),
-                                     mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 360, 300);
-            break;
-        case 3:
-            m_app.ShowMessageDialogW(QStringLiteral("There was an error during the update process. Error message: ")
-                                         + extra,
-                                     mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 400, 300);
-            break;
-        default:
-            break;
-        }
+    case kUpdateNoticeMessage:
+        AnswerUpdateNotice(message);
         return true;
-    }
-    case kPaymentPageMessage: {
-        // The payment provider's page stays beside the program while the customer pays.
-        const auto* payment = dynamic_cast<const TPaymentPageMessage*>(&message);
-        if (message.WParam == 1 && payment != nullptr) {
-            if (!m_paymentDialog) {
-                const auto maker = ShellDialogClasses().Find("TFormBasedPaymentDialog");
-                if (!maker) {
-                    LogMessage("The payment page is not available");
-                    return true;
-                }
-                m_paymentDialog = (*maker)(this);
-                m_paymentDialog->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
-                                                | Qt::WindowTitleHint);
-            }
-            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
-                page->PrepareShow(nullptr, {QString::fromUtf8(payment->URL)});
-            if (!m_paymentDialog->isVisible())
-                m_paymentDialog->show();
-        } else if (m_paymentDialog) {
-            // An empty argument list stops the page.
-            if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
-                page->PrepareShow(nullptr, {});
-            m_paymentDialog->hide();
-        }
+    case kPaymentPageMessage:
+        ShowPaymentPage(message);
         return true;
-    }
     case kServerNoticeMessage: {
         const auto* text = reinterpret_cast<const QByteArray*>(message.WParam);
         if (text != nullptr)
@@ -685,6 +624,82 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
         return true;
     default:
         return false;
+    }
+}
+
+void TMainForm::AnswerUpdateSelection(TWOCMessage& message)
+{
+    // Sent by the update worker, which waits for the answer; the dialog reads the groups from
+    // the message.
+    message.Result = 1;
+    const auto maker = ShellDialogClasses().Find("TOnlineUpdateDialog");
+    if (!maker) {
+        NotAvailable("TOnlineUpdateDialog", kUpdateSelectionMessage);
+        return;
+    }
+    std::unique_ptr<QDialog> dialog((*maker)(this));
+    auto* prepared = dynamic_cast<IShellDialog*>(dialog.get());
+    if (dialog && (prepared == nullptr || prepared->PrepareMessage(message)))
+        ShowModalDialog(dialog.get(), true);
+}
+
+// The update's questions and notices: WParam 0 offers an update, 1 shows its HTML text for a yes or
+// no, 2 and 3 tell why it failed.
+void TMainForm::AnswerUpdateNotice(TWOCMessage& message)
+{
+    const auto* text = reinterpret_cast<const QString*>(message.LParam);
+    const QString extra = text ? *text : QString();
+    switch (message.WParam) {
+    case 0:
+        message.Result = m_app.ShowMessageDialogW(QStringLiteral("A Software-Update is available."), mlLeft,
+                                                  mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo},
+                                                  320, 260) == kMrYes;
+        break;
+    case 1:
+        message.Result = m_app.ShowMessageDialogW(extra, mlHtml, mkConfirmation,
+                                                  {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, width(),
+                                                  height()) == kMrYes;
+        break;
+    case 2:
+        m_app.ShowMessageDialogW(QStringLiteral("You do not have sufficient rights to complete the update. "
+                                                "Please contact your system administrator."),
+                                 mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 360, 300);
+        break;
+    case 3:
+        m_app.ShowMessageDialogW(QStringLiteral("There was an error during the update process. Error message: ")
+                                     + extra,
+                                 mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 400, 300);
+        break;
+    default:
+        break;
+    }
+}
+
+// WParam 1 shows the payment provider's page at the message's address, else the page stops.
+void TMainForm::ShowPaymentPage(const TWOCMessage& message)
+{
+    // The payment provider's page stays beside the program while the customer pays.
+    const auto* payment = dynamic_cast<const TPaymentPageMessage*>(&message);
+    if (message.WParam == 1 && payment != nullptr) {
+        if (!m_paymentDialog) {
+            const auto maker = ShellDialogClasses().Find("TFormBasedPaymentDialog");
+            if (!maker) {
+                LogMessage("The payment page is not available");
+                return;
+            }
+            m_paymentDialog = (*maker)(this);
+            m_paymentDialog->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
+                                            | Qt::WindowTitleHint);
+        }
+        if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+            page->PrepareShow(nullptr, {QString::fromUtf8(payment->URL)});
+        if (!m_paymentDialog->isVisible())
+            m_paymentDialog->show();
+    } else if (m_paymentDialog) {
+        // An empty argument list stops the page.
+        if (auto* page = dynamic_cast<IShellDialog*>(m_paymentDialog.data()))
+            page->PrepareShow(nullptr, {});
+        m_paymentDialog->hide();
     }
 }
 

@@ -154,6 +154,9 @@ protected:
 private:
     friend class TNavigationFreeze;
     bool HandleMessage(TWOCMessage& message);
+    void AnswerUpdateSelection(TWOCMessage& message);
+    void AnswerUpdateNotice(TWOCMessage& message);
+    void ShowPaymentPage(const TWOCMessage& message);
     bool RunAction(int32_t action, const QStringList& arguments, bool& ended);
     void MarkLocation();
     void LockNavigation(bool lock);
@@ -180,6 +183,15 @@ private:
     void SlideFinished();
     void InhouseProduction();
     void ShowCartNotice();
+    // Steps of RunAction that take more than a line or two.
+    // "Open" shows the frame in a dialog, "Close" closes the dialog that holds it.
+    void OpenOrCloseFrame(const QString& how, const QByteArray& frameClass, const QString& frameName);
+    void ShowPicturePreview(int32_t action, const QString& file);
+    void ShowAutoSaveDialog();
+    void LoadCartFile(const QString& fileName);
+    // The image rotation or prints wizard for the live object the arguments name; false when the
+    // action's arguments are wrong (the action then ends).
+    bool ShowWizardOf(int32_t action, const QStringList& args);
     int ShowMessage(const QString& text, uint8_t kind, int32_t width = 0, int32_t height = 0);
 
     void RegisterShellClasses();

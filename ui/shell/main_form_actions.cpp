@@ -294,11 +294,8 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
     case kActOrderConfirmation:
         ShowNamedPage("TFrameOrderConfirmation", 0);
         return true;
-    case kActForgottenPassword:
-        if (Is(first, "Open"))
-            ShowNamedFrame("TForgotPwdFrame", 2);
-        else if (Is(first, "Close"))
-            CloseDialogHolding(QStringLiteral("ForgotPwdFrame")); // the lab has sent the new password
+    case kActForgottenPassword: // closed once the lab has sent the new password
+        OpenOrCloseFrame(first, "TForgotPwdFrame", QStringLiteral("ForgotPwdFrame"));
         return true;
     case kActSellingTerms:
         ShowNamedFrame("TSellingTermsFrame", 2);
@@ -306,30 +303,13 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
     case kActCardCodeHelp:
         ShowNamedFrame("TCVCInfoFrame", 2);
         return true;
-    case kActEditUserData:
-        if (Is(first, "Open")) {
-            ShowNamedFrame("TEditUserDataFrame", 2);
-        } else if (Is(first, "Close")) {
-            CloseDialogHolding(QStringLiteral("EditUserDataFrame")); // the server took the changed data
-        }
+    case kActEditUserData: // closed once the server took the changed data
+        OpenOrCloseFrame(first, "TEditUserDataFrame", QStringLiteral("EditUserDataFrame"));
         return true;
     case kActPicturePreviewOpen:
-    case kActPicturePreviewUpdate: {
-        if (action == kActPicturePreviewUpdate && (!m_previewDialog || !m_previewDialog->isVisible()))
-            return true;
-        if (!m_previewDialog) {
-            const auto maker = ShellDialogClasses().Find("TPicPreview");
-            if (!maker) {
-                NotAvailable("TPicPreview", action);
-                return true;
-            }
-            m_previewDialog = (*maker)(this);
-        }
-        if (auto* preview = dynamic_cast<IShellDialog*>(m_previewDialog.data()))
-            preview->PrepareShow(nullptr, {first});
-        m_previewDialog->show();
+    case kActPicturePreviewUpdate:
+        ShowPicturePreview(action, first);
         return true;
-    }
     case kActPicturePreviewClose:
         delete m_previewDialog.data();
         return true;
@@ -364,40 +344,18 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
         OpenDocument(action, args);
         return true;
     case kActAutoSaveDialog:
-        if (!m_autoSaveOpen) {
-            m_autoSaveOpen = true;
-            ShowNamedDialog("TPBAutoSaveDialog", nullptr, {});
-            m_autoSaveOpen = false;
-        }
+        ShowAutoSaveDialog();
         return true;
     case kActClose:
         close();
         return true;
     case kActLoadCartFile:
-        if (!m_host->QuerySaveCart())
-            return true;
-        if (QWidget* page = ShowNamedPage("TFrameOrderMain", 0)) {
-            ReleaseLeftPhotobookPage();
-            m_host->LoadCart(first);
-            PostWOCMessage(page, kPageRefreshMessage, 0);
-        }
+        LoadCartFile(first);
         return true;
     case kActImageRotationWizard:
-    case kActPrintsWizard: {
-        // The view or cart item comes as the number the live registry handed out, never as an address.
-        if (action == kActImageRotationWizard && args.size() != 1) {
-            ended = true;
-            return true;
-        }
-        QObject* subject = FindLiveObject(ParseLiveObjectNumber(first));
-        if (subject == nullptr) {
-            LogMessage("Action " + QByteArray::number(action) + ": no live object " + first.toUtf8());
-            return true;
-        }
-        ShowNamedDialog(action == kActImageRotationWizard ? "TImageRotationDialog" : "TPrintsWizardDialog", subject,
-                        args);
+    case kActPrintsWizard:
+        ended = !ShowWizardOf(action, args);
         return true;
-    }
     case kActItemUpdate:
         if (args.size() == 1 && (Is(first, "TFrameItemUpdate") || Is(first, "TFrameImageRotationControl")))
             ShowNamedFrame(first.toLatin1(), 3);
@@ -419,6 +377,66 @@ bool TMainForm::RunAction(int32_t action, const QStringList& args, bool& ended)
     default:
         return false;
     }
+}
+
+void TMainForm::OpenOrCloseFrame(const QString& how, const QByteArray& frameClass, const QString& frameName)
+{
+    if (Is(how, "Open"))
+        ShowNamedFrame(frameClass, 2);
+    else if (Is(how, "Close"))
+        CloseDialogHolding(frameName);
+}
+
+void TMainForm::ShowPicturePreview(int32_t action, const QString& file)
+{
+    if (action == kActPicturePreviewUpdate && (!m_previewDialog || !m_previewDialog->isVisible()))
+        return;
+    if (!m_previewDialog) {
+        const auto maker = ShellDialogClasses().Find("TPicPreview");
+        if (!maker) {
+            NotAvailable("TPicPreview", action);
+            return;
+        }
+        m_previewDialog = (*maker)(this);
+    }
+    if (auto* preview = dynamic_cast<IShellDialog*>(m_previewDialog.data()))
+        preview->PrepareShow(nullptr, {file});
+    m_previewDialog->show();
+}
+
+void TMainForm::ShowAutoSaveDialog()
+{
+    if (m_autoSaveOpen)
+        return;
+    m_autoSaveOpen = true;
+    ShowNamedDialog("TPBAutoSaveDialog", nullptr, {});
+    m_autoSaveOpen = false;
+}
+
+void TMainForm::LoadCartFile(const QString& fileName)
+{
+    if (!m_host->QuerySaveCart())
+        return;
+    if (QWidget* page = ShowNamedPage("TFrameOrderMain", 0)) {
+        ReleaseLeftPhotobookPage();
+        m_host->LoadCart(fileName);
+        PostWOCMessage(page, kPageRefreshMessage, 0);
+    }
+}
+
+bool TMainForm::ShowWizardOf(int32_t action, const QStringList& args)
+{
+    // The view or cart item comes as the number the live registry handed out, never as an address.
+    if (action == kActImageRotationWizard && args.size() != 1)
+        return false;
+    const QString first = args.value(0);
+    QObject* subject = FindLiveObject(ParseLiveObjectNumber(first));
+    if (subject == nullptr) {
+        LogMessage("Action " + QByteArray::number(action) + ": no live object " + first.toUtf8());
+        return true;
+    }
+    ShowNamedDialog(action == kActImageRotationWizard ? "TImageRotationDialog" : "TPrintsWizardDialog", subject, args);
+    return true;
 }
 
 void TMainForm::ShowCartNotice()

@@ -1,6 +1,7 @@
 #include "ui/shell/shell_styles.h"
 
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/styles/style_registry.h"
@@ -64,6 +65,30 @@ TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QBy
     SetBounds(header, QRect(kSide, kTop, parent->width() - 2 * kSide, kHeight));
     SetAnchors(header, akLeft | akTop | akRight);
     return header;
+}
+
+TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
+                    const QRect& bounds, const QByteArray& fallback)
+{
+    auto* label = new TECLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->SetStyle(PickStyle("label", style, fallback));
+    label->SetLabelCaption(caption);
+    SetBounds(label, bounds);
+    return label;
+}
+
+TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
+                      const QRect& bounds, const QByteArray& fallback, const QByteArray& icon)
+{
+    auto* button = new TECButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetStyle(PickStyle("button", style, fallback));
+    if (!icon.isEmpty())
+        button->SetIndivImageID(icon);
+    button->SetCaption(caption);
+    SetBounds(button, bounds);
+    return button;
 }
 
 } // namespace woc

@@ -5,12 +5,14 @@
 // design-error prompt. Main thread.
 
 #include <QByteArray>
+#include <QRect>
 
 class QWidget;
 
 namespace woc {
 
 class TECButton;
+class TECLabel;
 class TECPanel;
 
 // `wanted` when the installed design has a style of that kind and name, else `fallback`.
@@ -36,5 +38,13 @@ TECPanel* MakeCenterBackgroundPanel(TECPanel* framePanel);
 // the icon `iconId` and the caption (either may be empty: set later), spanning `parent` 10 px
 // from each side and 8 px below its top, following its width.
 TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QByteArray& caption);
+
+// A label of a page or dialog: object name `name`, the label style `style` (else `fallback`),
+// the caption as given (byte text) and the bounds.
+TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
+                    const QRect& bounds, const QByteArray& fallback = "Standard");
+// A button of a page or dialog likewise; `icon`, when given, is the button's own picture.
+TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
+                      const QRect& bounds, const QByteArray& fallback = "Standard", const QByteArray& icon = {});
 
 } // namespace woc
