@@ -148,13 +148,17 @@ def perform(client, click, step, process, program=None):
         name, dx, dy = rest.rsplit(":", 2)
         control = client.wait_visible(name, 30, process)
         click(control["x"] + int(dx), control["y"] + int(dy))
-    elif kind == "dblclicktext":
-        # On a designer: its widest text frame, double-clicked as a customer opens its text.
+    elif kind in ("dblclicktext", "dblclickphoto"):
+        # On a designer: its widest text frame, or its widest frame holding a photo,
+        # double-clicked as a customer opens its text or its picture editing.
         client.wait_visible(rest, 30, process)
-        labels = [f for f in client.find(rest).get("labels", []) if f["visible"]]
-        if not labels:
-            raise h.HarnessError(rest + " shows no text frame")
-        box = max(labels, key=lambda label: label["width"])
+        if kind == "dblclicktext":
+            shown = [f for f in client.find(rest).get("labels", []) if f["visible"]]
+        else:
+            shown = [f for f in client.find(rest).get("frames", []) if f["visible"] and f.get("file")]
+        if not shown:
+            raise h.HarnessError(rest + " shows no such frame")
+        box = max(shown, key=lambda frame: frame["width"])
         subprocess.run(["xdotool", *h.move_to(box["x"] + box["width"] // 2, box["y"] + box["height"] // 2),
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
