@@ -57,6 +57,7 @@ def run(args, work):
         if unknown:
             raise h.HarnessError("no step " + ", ".join(sorted(unknown)))
     folder = h.prepare_program(args.program, args.source_root, work)
+    h.enable_device_check(folder)  # for the steps where a camera arrives
     home = h.prepare_home(work)
     socket_path = os.path.join(work, "gui.sock")
     process = h.start_program(folder, home, socket_path)

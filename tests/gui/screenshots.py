@@ -131,6 +131,19 @@ def perform(client, click, step, process, program=None):
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
+    elif kind == "device":
+        # A camera of that name arrives: the device detector's record, sent as the detector sends it.
+        h.device_arrival(program[1], process, device_id=urllib.parse.unquote(rest).encode())
+    elif kind == "photo":
+        # Nothing to do but wait until the named picture area shows a photo (light pixels, not the
+        # slide-show renderer's grey card): the preview's first slide comes after its menu card.
+        from dvd_preview_test import screen_of_preview
+        shots = []
+
+        def photo():
+            shots.append(screen_of_preview(client, os.path.dirname(program[0]), len(shots), rest))
+            return shots[-1][0] >= 0.15 and shots[-1][1] < 0.5
+        h.wait_until(photo, 90, "a photo on " + rest, process)
     else:
         raise h.HarnessError("unknown step " + step)
 
@@ -179,6 +192,7 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory(prefix="woc-shots-") as work:
         folder = h.prepare_program(args.program, args.source_root, work)
+        h.enable_device_check(folder)  # for the steps where a camera arrives
         home = h.prepare_home(work)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
