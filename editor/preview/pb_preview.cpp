@@ -209,7 +209,7 @@ void TPBPreviewBase::RenderPagePictures(TPageDef* page)
     T3DScene* scene = m_engine3D ? m_engine3D->Scene() : nullptr;
     if (!scene)
         return;
-    auto addPicture = [&](TSizeDef* element) {
+    auto renderPicture = [&](TSizeDef* element) {
         const int w = static_cast<int>(std::floor(element->GetHSize())) * 4;
         const int h = static_cast<int>(std::floor(element->GetVSize())) * 4;
         QImage picture(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
@@ -218,8 +218,18 @@ void TPBPreviewBase::RenderPagePictures(TPageDef* page)
             QPainter painter(&picture);
             RenderElement(painter, element, kPagePictureScale);
         }
-        scene->AddPagePicture(std::move(picture));
+        return picture;
     };
+    auto addPicture = [&](TSizeDef* element) { scene->AddPagePicture(renderPicture(element)); };
+    // A spread that is one area (a cover: back, spine, front) lies across both pages of the
+    // scene: its left half is the left page's picture and its right half the right page's.
+    if (page->HasOneDoublePageArea()) {
+        const QImage whole = renderPicture(page->PrintDefs.GetItem(0));
+        const int half = std::max(whole.width() / 2, 1);
+        scene->AddPagePicture(whole.copy(0, 0, half, whole.height()));
+        scene->AddPagePicture(whole.copy(whole.width() - half, 0, half, whole.height()));
+        return;
+    }
     for (int i = 0; i < page->PrintDefs.Count(); ++i) {
         TPrintDef* area = page->PrintDefs.GetItem(i);
         if (area->IsCollagePage()) {

@@ -6,6 +6,8 @@
 #include "editor/preview/preview_form3d.h"
 #include "editor/preview/render3d_presence.h"
 
+#include "common/test_util.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -328,6 +331,46 @@ TEST_F(PBPreviewTest, PagePicturesFollowTheFramesOrWholeCollageAreasAtFourPixels
         for (const TRenderCall& call : m_renders)
             EXPECT_EQ(call.scale, 4.0);
     }
+}
+
+TEST_F(PBPreviewTest, TheOpenBookShowsACoversBackOnTheLeftPageAndItsFrontOnTheRight)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), test::DemoDataPath());
+    // A cover: one area across the spread, painted blue on the back half and green on the front.
+    m_editor.AddPage(300, 100);
+    TPageDef* cover = m_editor.document->Pages.GetItem(0);
+    cover->Tag = 4;
+    cover->PrintDefs.GetItem(0)->Tag = 4;
+    m_editor.photoBook = true;
+    m_editor.sceneFile = ExpandPathMacros(QStringLiteral("{Data}\\Scenes\\book.xml"));
+    auto preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool) { return true; });
+    preview->Editor = &m_editor;
+    preview->SetPageRenderer([](QPainter& canvas, TSizeDef* element, double scale) {
+        const double w = element->GetHSize() * scale, h = element->GetVSize() * scale;
+        canvas.fillRect(QRectF(0, 0, w / 2, h), QColor(20, 40, 230));
+        canvas.fillRect(QRectF(w / 2, 0, w / 2, h), QColor(20, 200, 40));
+    });
+    preview->Init3D();
+    ASSERT_TRUE(preview->Is3DEnabled());
+    preview->DrawPage(nullptr, 900, 600);
+    const auto& pictures = preview->Engine3D()->Scene()->PagePictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].size(), QSize(600, 400));
+    ASSERT_NE(preview->Cached3DPicture(), nullptr);
+    const QImage& shown = *preview->Cached3DPicture();
+    QDir().mkpath(QStringLiteral(WOC_ARTIFACTS_DIR));
+    shown.save(QStringLiteral(WOC_ARTIFACTS_DIR "/cover_3d.png"));
+    // The middle of each page, left and right of the gutter.
+    for (const auto& [x, blue] : {std::pair{270, true}, std::pair{630, false}}) {
+        SCOPED_TRACE(x);
+        const QColor c = QColor::fromRgb(shown.pixel(x, 300));
+        if (blue)
+            EXPECT_GT(c.blue(), c.green() + 60) << qPrintable(c.name());
+        else
+            EXPECT_GT(c.green(), c.blue() + 60) << qPrintable(c.name());
+    }
+    ClearPathMacros();
 }
 
 TEST_F(PBPreviewTest, PagesStepWithWrapAndNameThemselves)

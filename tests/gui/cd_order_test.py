@@ -3,7 +3,8 @@ a copy of the demo data that names a demo lab server of its own, as in order_roa
 cart the disc order is chosen; the road passes the delivery data page (or, with the order number
 workflow, the login and the order overview) to the CD order page. There is no drive, so the page
 offers only "Save as an ISO-Image": the save dialog is answered with a file in the test's work
-folder, the page reports the image and reaches its done state, and OK returns to the start page.
+folder whose name, typed without its ending, is that of a file already there (the dialog asks before
+replacing it: No keeps it, Yes replaces it), the page reports the image and reaches its done state, and OK returns to the start page.
 The image is then read back: the order file of each order sequence, beside it a whole picture
 file for each demo photo, named by the order file, and nothing of the temporary "iso_burn_*" file
 is left.
@@ -107,8 +108,27 @@ def drive(args, work, client, click, lab, process):
     road.tick(client, click, "FrameCDBurn/TermsAcceptCheckBox", process, required=False)
     h.click_control(client, click, "CDBurnButton")
 
+    # The customer's own file of the image's name: typed without its ending, the dialog asks
+    # before it is replaced; No keeps it and the dialog open, Yes replaces it.
     image = os.path.join(work, "cd-order.iso")
-    answer_save_dialog(client, click, type_text, process, image)
+    with open(image, "wb") as own:
+        own.write(b"the customer's own file\n" * 60)
+    client.wait_visible("fileNameEdit", 60, process)
+    road.fill(client, click, type_text, "fileNameEdit", image[:-len(".iso")], process)
+
+    def asked():
+        return any("already exists" in (t.get("text") or "") for t in client.request(cmd="texts")["texts"])
+    for answer in ("alt+n", "alt+y"):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True, timeout=60)
+        h.wait_until(asked, 30, "the question before replacing cd-order.iso", process)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", answer], check=True, timeout=60)
+        h.wait_until(lambda: not asked(), 30, "the question to close", process)
+        if answer == "alt+n":
+            check((client.find("fileNameEdit") or {}).get("visible"), "the save dialog closed on No")
+            with open(image, "rb") as own:
+                check(own.read().startswith(b"the customer's own file"), "the customer's file changed on No")
+    h.wait_until(lambda: not (client.find("fileNameEdit") or {}).get("visible"), 30, "the save dialog to close",
+                 process)
     # The page tells that the image is made, then is done.
     client.wait_visible("FormInfoBox", 240, process)
     h.click_control(client, click, "FormInfoBox/OKButton")

@@ -22,9 +22,9 @@ from photobook_page_test import open_demo_document, visible  # noqa: E402
 GREY_CARD = (48, 48, 48)
 
 
-def screen_of_preview(client, work, shot):
+def screen_of_preview(client, work, shot, name="DVDPreviewFrame/PreviewPanel"):
     """The share of light pixels and of the grey card's pixels on the preview's screen."""
-    panel = client.find("DVDPreviewFrame/PreviewPanel")
+    panel = client.find(name)
     pixels = screenshot(client, work, "preview%d" % shot)
     samples = [pixels[y][x] for y in range(panel["y"] + 4, panel["y"] + panel["height"] - 4, 4)
                for x in range(panel["x"] + 4, panel["x"] + panel["width"] - 4, 4)]

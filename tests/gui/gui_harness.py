@@ -15,10 +15,12 @@ reaches the place yet or where the demo data cannot make the state; its line say
 """
 
 import argparse
+import glob
 import json
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import tempfile
 import threading
@@ -61,6 +63,44 @@ def prepare_program(program, source_root, workdir, socket_on=True):
     with open(debug_cfg, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     return folder
+
+
+def enable_device_check(folder):
+    """Switches the program's device hand-off on in its copy of the data ("usedevcheck"); the
+    detector itself stays unstarted (its registry state is "never"), so only device_arrival's
+    records reach the hand-off."""
+    path = os.path.join(folder, "Data", "AppIni.dat")
+    with open(path, encoding="utf-8") as ini:
+        text = ini.read()
+    switched = text.replace('<value id="usedevcheck">false</value>', '<value id="usedevcheck">true</value>')
+    if switched == text:
+        raise HarnessError("AppIni.dat has no usedevcheck switch to turn on")
+    with open(path, "w", encoding="utf-8") as ini:
+        ini.write(switched)
+
+
+def device_arrival(home, process, device_id=b"", drive=b"", file_types=b"JPG", timeout=60):
+    """What the device detector sends when a card or camera arrives: one 776-byte device record
+    (drive path, device id, event, type, picture types; short strings of 256 bytes) in a record
+    frame ([code][length], little-endian) over the program's hand-off socket in its runtime
+    folder."""
+    def short(text):
+        return (bytes([len(text)]) + text).ljust(256, b"\0")
+    record = short(drive) + short(device_id) + struct.pack("<II", 0, 0) + short(file_types)
+    assert len(record) == 776
+
+    def handoff():
+        for root, _dirs, files in os.walk(home):
+            for name in files + _dirs:
+                if name.startswith("photoorder.devcheck.") and name.split(".")[-1].isdigit():
+                    return os.path.join(root, name)
+        for found in glob.glob("/tmp/runtime-*/photoorder.devcheck.%d" % process.pid):
+            return found
+        return None
+    path = wait_until(handoff, timeout, "the program's device hand-off socket", process)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        wait_until(lambda: s.connect_ex(path) == 0, timeout, "the device hand-off to answer", process)
+        s.sendall(struct.pack("<II", 74, len(record)) + record)
 
 
 def prepare_home(workdir):

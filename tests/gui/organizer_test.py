@@ -8,7 +8,8 @@ the prints page then counts the three prints in its price line. Back in the orga
 tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
 refreshes the tree; the last photo, dragged onto the first in the picture view, takes its place there;
 the three photos, dragged from the picture view onto the new folder, move there.
-In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, then Del, whose question is
+In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, Ctrl+V in another folder
+copies them there (and the status counts them), then Del in the new folder, whose question is
 answered Yes: the photos go to the user's trash (made where the desktop's rules put
 it, never in the program's folder), and the status counts the photos left.
 
@@ -213,13 +214,26 @@ def run(args, work):
         h.wait_until(lambda: sorted(os.listdir(album)) == sorted(PHOTOS), 30, "the photos in Album", process)
         check(not any(os.path.exists(os.path.join(photos, name)) for name in PHOTOS), "a photo stayed behind")
 
-        # In the new folder: Ctrl+A, Ctrl+C, Del.
+        # In the new folder: Ctrl+A, Ctrl+C; Ctrl+V in another; Del.
         photos = album
         click(*centre(tree_node(client, "Album")))
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in Album", process)
         click_into(client, click, "ImageViewer", 20, 20)
         key("ctrl+a")
         key("ctrl+c")
+        # Pasted into the other folder (empty so far), they are copied there and counted.
+        outside = os.path.join(os.path.dirname(album), "Outside")
+        click(*centre(tree_node(client, "Outside")))
+        h.wait_until(lambda: photo_count(client) == 0, 60, "the empty folder Outside", process)
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+v")
+        h.wait_until(lambda: sorted(os.listdir(outside)) == sorted(PHOTOS), 30, "the photos pasted into Outside",
+                     process)
+        h.wait_until(lambda: photo_count(client) == 3, 30, "the status to count the pasted photos", process)
+        click(*centre(tree_node(client, "Album")))
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in Album again", process)
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+a")
         key("Delete")
         # The question whether to move them to the trash: Yes.
         h.wait_until(lambda: (client.find("FormInfoBox") or {}).get("visible"), 30, "the trash question", process)

@@ -3,10 +3,12 @@
   prints_image_dvd_test.py --program PATH --source-root DIR [--xclick PATH]
 
 The customer adds the demo photos as prints and ticks "Order Image DVD" under them. The cart then
-lists the picture DVD beside the prints; ticked off again, the DVD leaves the cart.
+lists the picture DVD beside the prints; its "Settings" link opens the DVD's dialog, which keeps a
+title typed there; ticked off again, the DVD leaves the cart.
 """
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,6 +63,25 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
 
         set_dvd(client, click, process, True)
+        # Its "Settings" link opens the DVD's dialog; a title typed there and confirmed is shown
+        # again the next time.
+        for title in ("Summer 2024", None):
+            h.wait_until(lambda: client.find("ImageDVDSettingsButton")["enabled"], 30, "an enabled Settings link",
+                         process)
+            h.click_control(client, click, "ImageDVDSettingsButton")
+            client.wait_visible("ImageDVDDialog", 30, process)
+            if title:
+                h.click_control(client, click, "ImageDVDDialog/edtTitle")
+                subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], check=True, timeout=60)
+                subprocess.run(["xdotool", "type", "--delay", "50", title], check=True, timeout=60)
+                h.wait_until(lambda: text_of(client, "ImageDVDDialog/edtTitle") == title, 30, "the typed title", process)
+                h.click_control(client, click, "ImageDVDDialog/OKButton")
+            else:
+                check(text_of(client, "ImageDVDDialog/edtTitle") == "Summer 2024",
+                      "the DVD's title reads %r" % text_of(client, "ImageDVDDialog/edtTitle"))
+                h.click_control(client, click, "ImageDVDDialog/CancelButton")
+            h.wait_until(lambda: not (client.find("ImageDVDDialog") or {}).get("visible"), 30, "the dialog to close",
+                         process)
         rows = open_cart(client, click, process)
         check(DVD_ROW in rows, "the cart lists no image DVD: %s" % rows)
 

@@ -44,6 +44,7 @@ def read_steps(path):
 def prepare_walk(args, work):
     """The program laid out for the walk, and the walk's lab server when it has one (else None)."""
     folder = h.prepare_program(args.program, args.source_root, work)
+    h.enable_device_check(folder)  # for the steps where a camera arrives
     if not args.labserver:
         return folder, None
     data = os.path.join(folder, "Data")
@@ -167,6 +168,19 @@ def perform(client, click, step, process, program=None):
         # Text typed into a box as a customer types it: a click into the box, then the keys.
         name, _, text = rest.partition(":")
         road.fill(client, click, road.typer(), name, urllib.parse.unquote(text), process)
+    elif kind == "device":
+        # A camera of that name arrives: the device detector's record, sent as the detector sends it.
+        h.device_arrival(program[1], process, device_id=urllib.parse.unquote(rest).encode())
+    elif kind == "photo":
+        # Nothing to do but wait until the named picture area shows a photo (light pixels, not the
+        # slide-show renderer's grey card): the preview's first slide comes after its menu card.
+        from dvd_preview_test import screen_of_preview
+        shots = []
+
+        def photo():
+            shots.append(screen_of_preview(client, os.path.dirname(program[0]), len(shots), rest))
+            return shots[-1][0] >= 0.15 and shots[-1][1] < 0.5
+        h.wait_until(photo, 90, "a photo on " + rest, process)
     else:
         raise h.HarnessError("unknown step " + step)
 

@@ -26,7 +26,7 @@ class TFakeImportSource : public IImageImportSource {
 public:
     QString DrivePath() const override { return Drive; }
     QStringList FileTypes() const override { return {QStringLiteral("JPG")}; }
-    QString SourceName() override { return QStringLiteral("CARD"); }
+    QString SourceName() override { return Name; }
     int32_t State() const override { return CurrentState; }
     void SetActive(int32_t state) override
     {
@@ -40,6 +40,7 @@ public:
     }
 
     QString Drive;
+    QString Name = QStringLiteral("CARD");
     int32_t CurrentState = 1;
     std::vector<int32_t> Activations;
     std::vector<TFileCopyInfo> Copies;
@@ -110,6 +111,20 @@ TEST_F(ImageImportPageTest, TheSourceDecidesWhatIsOffered)
             EXPECT_EQ(Count(), "Files found: 0 (0.00 MB)");
             EXPECT_TRUE(page.PreviewImage[0]->pixmap().isNull());
         }
+        delete m_page;
+    }
+}
+
+TEST_F(ImageImportPageTest, TheQuestionNamesTheSourceOrAsksWithoutAName)
+{
+    Source.Drive.clear();
+    for (const auto& [name, question] : {std::pair{"Canon EOS 550D", "How should the files on Canon EOS 550D be imported?"},
+                                         std::pair{"", "How should the files be imported?"},
+                                         std::pair{"  ", "How should the files be imported?"}}) {
+        SCOPED_TRACE(name);
+        Source.Name = QString::fromUtf8(name);
+        TImageImportFrame& page = Enter();
+        EXPECT_EQ(page.ImportProcedureLabel->WideCaption(), QString::fromUtf8(question));
         delete m_page;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/pages/image_import_page.h"
 
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/core/xnf_viewer_port.h"
@@ -328,8 +329,10 @@ void TImageImportFrame::OnShow()
     UpdateCountLabel();
     if (!root.isEmpty() && QFileInfo(root).isDir())
         StartScan(root);
-    ImportProcedureLabel->SetWideCaption(
-        QString::fromLatin1(kImportProcedureText).arg(source ? source->SourceName() : QString()));
+    const QString sourceName = source ? source->SourceName().trimmed() : QString();
+    ImportProcedureLabel->SetWideCaption(sourceName.isEmpty()
+                                             ? TranslateText(kImportProcedureNoSourceText)
+                                             : TranslateText(kImportProcedureText).arg(sourceName));
     FillTargetFolders();
     CopyImagesCheckboxClick(false);
 }

@@ -37,6 +37,8 @@ struct TFileCopyInfo;
 
 inline constexpr char kImportCaption[] = "Copy pictures onto computer";
 inline constexpr char kImportProcedureText[] = "How should the files on %1 be imported?";
+// The question when the page is reached with no device reported (nothing to name).
+inline constexpr char kImportProcedureNoSourceText[] = "How should the files be imported?";
 inline constexpr char kImportBaseFolderTitle[] = "Please select basis files";
 inline constexpr char kImportLastPage[] = "{Data}/DevDetectionLastPage.xnf";
 

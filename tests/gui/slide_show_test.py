@@ -1,0 +1,90 @@
+"""The organizer's slide show of the built program under an X server (with_xvfb.py), with real X
+input only: "Show as slide show" opens it on a folder of three photos with its control bar; "Auto
+Play" hides the bar while the pictures play; a key stops the play and brings the bar back with
+every button where it stood before, whole inside the bar; "Close" ends the show.
+
+  slide_show_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+from organizer_test import check, key, make_photos, photo_count  # noqa: E402
+
+BAR = "SlideControlFrame"
+BUTTONS = ("PreviousButton", "NextButton", "StartAutoModeButton", "PlusButton", "MinusButton", "CloseButton")
+
+
+def visible(client, name):
+    control = client.find(name)
+    return bool(control and control["visible"] and control["width"] > 0)
+
+
+def places(client):
+    """Each button's rectangle on the screen."""
+    found = {}
+    for name in BUTTONS:
+        control = client.find("%s/%s" % (BAR, name))
+        check(control is not None and control["visible"], "no visible %s in the bar" % name)
+        found[name] = (control["x"], control["y"], control["width"], control["height"])
+    return found
+
+
+def run(args, work):
+    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = h.prepare_home(os.path.join(work, "on"))
+    make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
+    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
+        registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
+                       % os.path.basename(home))
+    socket_path = os.path.join(work, "on", "gui.sock")
+    process = h.start_program(folder, home, socket_path)
+    try:
+        client = h.Client(socket_path, process=process)
+        client.wait_visible("MainForm", process=process)
+        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        click = h.clicker(args.xclick)
+
+        client.wait_visible("XNFAction_Organizing", 60, process)
+        h.click_control(client, click, "XNFAction_Organizing")
+        client.wait_visible("FrameOrganizing", 60, process)
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+
+        h.click_control(client, click, "FrameOrganizing/SlideshowButton")
+        client.wait_visible(BAR, 60, process)
+        h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the show to settle", process)
+        before = places(client)
+
+        h.click_control(client, click, BAR + "/StartAutoModeButton")
+        h.wait_until(lambda: not visible(client, BAR), 30, "the bar to hide while the show plays", process)
+        key("space")
+        client.wait_visible(BAR, 30, process)
+        h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the bar to settle", process)
+        after = places(client)
+        check(after == before, "the bar's buttons moved after the play: %s, before %s" % (after, before))
+        bar = client.find(BAR)
+        for name, (x, y, width, height) in after.items():
+            check(bar["x"] <= x and x + width <= bar["x"] + bar["width"] and
+                  bar["y"] <= y and y + height <= bar["y"] + bar["height"],
+                  "%s at %s is cut by the bar at %s" % (name, (x, y, width, height),
+                                                        (bar["x"], bar["y"], bar["width"], bar["height"])))
+
+        h.click_control(client, click, BAR + "/CloseButton")
+        h.wait_until(lambda: not visible(client, BAR), 30, "the show to close", process)
+        client.wait_visible("FrameOrganizing", 30, process)
+        client.close()
+    finally:
+        errors = h.stop_program(process)
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
+    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+
+
+def main():
+    return h.test_main(run, prefix="woc-slides-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
