@@ -18,6 +18,7 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
+#include "model/pages/print_def.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
