@@ -3,9 +3,8 @@ under an X server (with_xvfb.py): the demo photo book handed over by a second st
 page; a file manager then opens two photos with the program, and the page's picture source menu
 offers the clipboard, which, chosen, shows the two photos in place of the folders; choosing
 "Year" in the grouping button's menu names it on the button; a right click on a photo of the page
-shows "Unilateral guide allowed." checked, a click on it takes the check off; a collage of a
-print product opened the same way shows the prints footer, and "Vertical" in its arrangement box
-stands the page upright. No sanitizer report. The test socket only finds controls and reads them.
+shows "Unilateral guide allowed." checked, a click on it takes the check off. No sanitizer
+report. The test socket only finds controls and reads them.
 
   photobook_sources_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -18,7 +17,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_book, open_demo_document, text_of, visible  # noqa: E402
+from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
 
 HANDED_OVER = "handed the pictures over to the running instance"
 GUIDE = "ActionToggleSnapOnlyWithinOwnPrintDef"
@@ -132,30 +131,6 @@ def run(args, work):
         xdotool("key", "Escape")
         h.wait_until(lambda: not visible(client, "DesignerPopupMenu"), 30, "the menu to close", process)
 
-        # A collage of a print product: the prints footer, whose arrangement box turns the page.
-        with open(os.path.join(folder, "Data", "Documents", "DemoPoster.ppd"), encoding="utf-8") as shipped:
-            poster = shipped.read()
-        check('product_id="Mirelune.Poster.40x60.Matt"' in poster, "the demo poster's product changed")
-        with open(os.path.join(folder, "Data", "Documents", "PrintCollage.ppd"), "w", encoding="utf-8") as copy:
-            copy.write(poster.replace('product_id="Mirelune.Poster.40x60.Matt"', 'product_id="Prints.13"'))
-        open_demo_document(folder, home, socket_path, "PrintCollage.ppd")
-        h.wait_until(lambda: visible(client, "FooterPrintsPage") or visible(client, "FormInfoBox"), 180,
-                     "the prints footer or a question", process)
-        if visible(client, "FormInfoBox"):
-            h.click_control(client, click, "FormInfoBox/NoButton")
-        client.wait_visible("FooterPrintsPage", 120, process)
-        check(not visible(client, "FooterPBPage"), "the photo book's footer shows with the prints footer")
-        check(text_of(client, "PrintOrientationCombo") == "Horizontal",
-              "the arrangement box reads %r" % text_of(client, "PrintOrientationCombo"))
-        wait_idle(client, process)
-        page = client.find("PageArea")
-        check(page["width"] > page["height"], "the wide collage shows %dx%d" % (page["width"], page["height"]))
-        h.click_control(client, click, "PrintOrientationCombo")
-        xdotool("key", "--delay", "100", "Down", "Return")
-        h.wait_until(lambda: text_of(client, "PrintOrientationCombo") == "Vertical", 30, "Vertical chosen", process)
-        wait_idle(client, process)
-        h.wait_until(lambda: client.find("PageArea")["height"] > client.find("PageArea")["width"], 30,
-                     "the page standing upright", process)
         client.close()
     finally:
         errors = h.stop_program(process)

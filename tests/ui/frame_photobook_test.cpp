@@ -1224,6 +1224,34 @@ TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelection
     inner->Icon.clear();
 }
 
+// The prints footer's arrangement box: filled from the single page's shape, the other
+// arrangement turns the page, which the designer shows turned. A designed product keeps its own
+// footer.
+TEST_F(DemoBookPageTest, TheArrangementBoxTurnsTheSinglePage)
+{
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_NE(editor->FDocument, nullptr);
+    EXPECT_TRUE(page.FooterPrintsPage->isHidden()) << "the poster is a designed product, no print";
+    ASSERT_EQ(page.PrintOrientationCombo->count(), 2);
+    EXPECT_EQ(page.PrintOrientationCombo->itemText(0), QStringLiteral("Horizontal"));
+    EXPECT_EQ(page.PrintOrientationCombo->itemText(1), QStringLiteral("Vertical"));
+    EXPECT_EQ(page.PrintOrientationCombo->currentIndex(), 0) << "600 x 400 mm";
+    page.PrintOrientationCombo->setCurrentIndex(1);
+    page.PrintOrientationComboChange();
+    const TPageDef* turned = editor->FDocument->Pages.GetItem(0);
+    EXPECT_EQ(QSizeF(turned->GetHSize(), turned->GetVSize()), QSizeF(400, 600));
+    EXPECT_TRUE(editor->GetModified());
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), turned);
+    QCoreApplication::processEvents();
+    const QWidget* shown = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->height(), shown->width());
+    editor->SetModified(false);
+}
+
 // Another document taking the page drops the undo steps of the one before: they hold its pages
 // (a later clearing of the steps reached the freed book).
 TEST_F(DemoBookPageTest, AnotherDocumentInThePageDropsTheStepsOfTheOneBefore)

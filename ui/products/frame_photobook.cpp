@@ -3,6 +3,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/patent_restrictions.h"
@@ -10,13 +11,13 @@
 #include "app/core/woc_app.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
-#include "browser/folders/ec_image_view.h"
 #include "app/order/order_workflow.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
+#include "browser/folders/ec_image_view.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "controls/base/ec_splitter.h"
@@ -221,10 +222,11 @@ void AddUndoKeys(TEditorActions& actions, QWidget* page)
     bind(TEditorAction::ActionRedo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
-// The clipboard view: the pictures other programs handed over.
-class TClipboardImageView : public TECImageView, public IExternalPictureView {
+// The clipboard view: the pictures other programs handed over, shown and grouped as the folder's
+// pictures are.
+class TClipboardImageView : public TImageViewEx, public IExternalPictureView {
 public:
-    using TECImageView::TECImageView;
+    using TImageViewEx::TImageViewEx;
     QStringList SelectedPictureFiles() const override
     {
         return const_cast<TClipboardImageView*>(this)->GetFileNames(false);
@@ -616,6 +618,11 @@ void TFramePhotoBook::BuildPicturePage()
     if (app != nullptr)
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);
+    // Both take the common thumbnail look (its arrangement is the one the grouping needs).
+    for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
+        TPlainThumbnailView look(*view);
+        SetupThumbnailImageView(&look, [this] { ImageViewZoomSlider->ApplyZoom(); }, false);
+    }
 }
 
 void TFramePhotoBook::RefreshClipboardView()

@@ -249,7 +249,7 @@ public:
     QToolButton* FolderButton = nullptr;
     QToolButton* SortingDropDownButton = nullptr;
     TECPanel* ImportPage = nullptr;
-    TECImageView* ImportImageView = nullptr;
+    TImageViewEx* ImportImageView = nullptr;
     TECLabel* ECLabel1 = nullptr;
     // A designed product's choices below its product (size, paper, ...) and its document's
     // parameters, in a band below the title across the designer's width: the first choice; the
