@@ -1099,6 +1099,17 @@ void TPrintArea::OwnDragOver(TDragObject* source, const QPoint& pos, TDragState 
 
 bool TPrintArea::event(QEvent* event)
 {
+    if (AsWOCMessage(event, kDragSourceNotifyMessage) != nullptr) {
+        // The photos dragged out of the designer reached a place that takes them: in drag-out
+        // mode 2 the moved elements go home now.
+        if (Designer != nullptr && Designer->GetDragOutMode() == 2) {
+            Designer->RestoreSelectedElements();
+            if (TPageArea* page = Designer->GetPageArea())
+                for (auto& print : page->PrintAreas())
+                    print->update();
+        }
+        return true;
+    }
     TWOCMessage* message = AsWOCMessage(event, kDragKeyMessage);
     if (!message)
         return TWinArea::event(event);

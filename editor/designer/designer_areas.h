@@ -137,7 +137,7 @@ public:
     TProductDesigner* GetDesigner() const;
     // The element is the temporary copy of an element moved into another print area.
     bool IsMovingCopy() const;
-    // 0 none, 2 the element moves in the designer. A photo drag out of the designer is not kept
+    // 0 none, 1 its photos left the designer as a drag, 2 the element moves in the designer. A photo drag out of the designer is not kept
     // here: IsPhotoDragRunning (picture_area.h) and the print area's DragSourceArea say it.
     int DragState = 0;
     // The element changed: bounds and frame follow it, the designer hears of it.
@@ -151,6 +151,9 @@ protected:
     // the selection once the pointer travelled far enough from the press.
     void PressWithFrame(const QPoint& pos, Qt::MouseButton button);
     void MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons);
+    // The pointer left the designer while moving: the photos of the selected frames leave as a
+    // photo drag, the moved elements back home as the drag-out mode says.
+    void DragOutOfDesigner(TProductDesigner& designer);
     void ReleaseWithFrame(const QPoint& pos, Qt::MouseButton button);
 
     // Binds the element's change event to DefChanged (copies of the element made for undo carry

@@ -3,6 +3,7 @@
 #include "controls/base/ec_hint_window.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/edit_frames.h"
+#include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
@@ -316,7 +317,8 @@ void TEditFrame::MousePress(const QPoint& pos, Qt::MouseButton button)
         std::vector<const TSizeDef*> excluded;
         for (TGraphicDef* element : designer->GetSelectedDefs())
             excluded.push_back(element);
-        page->PrepareSnapping(nullptr, excluded, false);
+        TPrintArea* own = designer->SnapOnlyWithinOwnPrintDef ? Area->GetOwnerPrintArea() : nullptr;
+        page->PrepareSnapping(own != nullptr ? own->GetPrintDef() : nullptr, excluded, own != nullptr);
         designer->SnapLinesShown = true;
     }
     HintWindow = MakeDragHintWindow();
@@ -655,7 +657,7 @@ void TGraphicArea::MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons)
         return;
     const QPoint inDesigner = PrintArea->mapTo(designer, Bounds.topLeft() + pos);
     if (!designer->FindControlAt<TPageArea>(inDesigner)) {
-        // Outside the page: a photo drag out of the designer is the picture area's business.
+        DragOutOfDesigner(*designer);
         return;
     }
     const QPoint margin(frame->GetMargin(), frame->GetMargin());
@@ -677,6 +679,35 @@ void TGraphicArea::MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons)
         }
     }
     SnapLinesWereShown = hasSnapLines;
+}
+
+void TGraphicArea::DragOutOfDesigner(TProductDesigner& designer)
+{
+    // Once per gesture: the drag out has started (state 1) or the designer starts none.
+    if (DragState == 1 || !designer.PictureArea_AutoStartDrag)
+        return;
+    // Mode 1: the moved elements go home as the photos leave; mode 2 waits until the drag
+    // reaches a place that takes it; mode 0 leaves them where the pointer took them.
+    if (designer.GetDragOutMode() == 1)
+        designer.RestoreSelectedElements();
+    TPictureArea* source = nullptr;
+    for (TGraphicArea* each : SelectedGraphicAreas(designer)) {
+        TGraphicDef* def = each->GetDef();
+        if (def == nullptr)
+            continue;
+        ShowAreaAndFrame(each, true);
+        if (def->DragTwin != nullptr)
+            ShowAreaAndFrame(AreaOf(&designer, def->DragTwin), false);
+        each->DragState = 1;
+        auto* picture = dynamic_cast<TPictureArea*>(each);
+        if (source == nullptr && picture != nullptr && picture->HoldsPhoto())
+            source = picture;
+    }
+    if (designer.GetPageArea() != nullptr)
+        for (auto& print : designer.GetPageArea()->PrintAreas())
+            print->update();
+    if (source != nullptr)
+        source->StartPhotoDrag();
 }
 
 void TGraphicArea::ReleaseWithFrame(const QPoint& pos, Qt::MouseButton button)

@@ -109,10 +109,12 @@ public:
     // The frame's geometry as the debug hint shows it, lines joined by CR LF.
     QString BuildPictureDebugHint() const;
 
+    // The frame shows a photo.
+    bool HoldsPhoto() const;
+
 private:
     bool PageHasFixedLayoutMode() const;
     bool PageIsFixedLayout() const;
-    bool HoldsPhoto() const;
     void Highlight(bool on);
     // The two photos of a drop from another frame, as one undoable group.
     void ExchangePhotos(TPictureArea* source);

@@ -172,6 +172,9 @@ public:
     // ---- Snap lines ----
     // Set while elements are moved with snapping on.
     bool SnapLinesShown = false;
+    // A moved element snaps only to the elements of its own print area (one side of a double
+    // page), not to those of the whole page.
+    bool SnapOnlyWithinOwnPrintDef = false;
     // The page's snap lines, dotted, over a print area's painter.
     void DrawSnapLines(QPainter& painter, TPrintDef* printDef) const;
 

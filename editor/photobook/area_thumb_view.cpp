@@ -450,6 +450,26 @@ void TAreaThumbView::ReceiveThumb(TAreaDef* area, uint64_t generation, const QIm
     }
 }
 
+QImage TAreaThumbView::ItemPicture(int index) const
+{
+    const QListWidgetItem* it = item(index);
+    const QVariant imageIndex = it != nullptr ? it->data(kImageIndexRole) : QVariant();
+    return imageIndex.isValid() && imageIndex.toInt() >= 0 ? Images.GetImage(imageIndex.toInt()) : QImage();
+}
+
+void TAreaThumbView::SetItemPicture(int index, const QImage& picture)
+{
+    QListWidgetItem* it = item(index);
+    if (it == nullptr || picture.isNull())
+        return;
+    const QVariant known = it->data(kImageIndexRole);
+    int imageIndex = known.isValid() ? known.toInt() : -1;
+    if (imageIndex < 0 || !Images.Replace(imageIndex, picture))
+        imageIndex = Images.Add(picture);
+    it->setData(kImageIndexRole, imageIndex);
+    it->setData(Qt::DecorationRole, imageIndex >= 0 ? Images.GetImage(imageIndex) : picture);
+}
+
 QPoint TAreaThumbView::ItemPosition(int index) const
 {
     const QListWidgetItem* it = item(index);

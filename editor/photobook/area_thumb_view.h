@@ -119,6 +119,9 @@ public:
     TAreaDefList QueuedJobs() const;
     // Where the item sits now.
     QPoint ItemPosition(int index) const;
+    // The picture an item shows (null before its first thumbnail), and a new one for it.
+    QImage ItemPicture(int index) const;
+    void SetItemPicture(int index, const QImage& picture);
 
     bool AlwaysHScrollBar = false;
     int AnticipatedItemCount = 12;

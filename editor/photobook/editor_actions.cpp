@@ -117,6 +117,14 @@ void TEditorActions::AttachToWindow(QWidget* window)
             window->addAction(m_actions[size_t(i)]);
 }
 
+void TEditorActions::DetachFrom(QWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    for (QAction* action : m_actions)
+        widget->removeAction(action);
+}
+
 TActionStates TEditorActions::States() const
 {
     // Qt reports a hidden action as disabled, so the enabled states are kept here; the checked

@@ -53,6 +53,8 @@ public:
     void AttachToView(TActionShortcutScope scope, QWidget* view);
     // Adds the window-wide shortcut actions to the widget (the editor's page or window).
     void AttachToWindow(QWidget* window);
+    // Takes every action of this set off the widget again: its shortcuts stop there.
+    void DetachFrom(QWidget* widget);
 
     // ---- States ----
     // The states last applied (Qt's own enabled state of a hidden action is always false), with

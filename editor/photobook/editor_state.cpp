@@ -11,6 +11,7 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/layout_transfer.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
@@ -373,6 +374,12 @@ void TPhotoBookBase::RestoreSavedPhotoBook()
     if (TPhotoBookDef* book = GetPhotoBookDef())
         book->BindPictureReferences();
     EndDocumentChange(false);
+}
+
+void TPhotoBookBase::TrimPagesToCutMargins()
+{
+    if (TPhotoBookDef* book = GetPhotoBookDef())
+        woc::TrimPagesToCutMargins(*book, IsCoverEditable(), BookTrimGeometry(*book));
 }
 
 // ---- File usage ----

@@ -160,6 +160,20 @@ void ShiftCentre(TSizeDef& element, double dx, double dy)
 
 } // namespace
 
+TTrimGeometry BookTrimGeometry(const TMultiPageDef& book)
+{
+    TTrimGeometry geometry;
+    const TPageDef* first = book.Pages.GetItem(0);
+    if (first == nullptr)
+        return geometry;
+    const TPageDef* inner = first->IsCover && book.Pages.Count() > 1 ? book.Pages.GetItem(1) : first;
+    geometry.PageWidth = inner->GetHSize();
+    geometry.PageHeight = inner->GetVSize();
+    geometry.CoverWidth = first->GetHSize();
+    geometry.CoverHeight = first->GetVSize();
+    return geometry;
+}
+
 void TrimPagesToCutMargins(TMultiPageDef& book, bool coverEditable, const TTrimGeometry& geometry)
 {
     for (int p = 0; p < book.Pages.Count(); ++p) {
@@ -173,7 +187,7 @@ void TrimPagesToCutMargins(TMultiPageDef& book, bool coverEditable, const TTrimG
             page->SetVSize(geometry.PageHeight - m.Vertical);
         } else if (coverEditable) {
             page->SetHSize(geometry.CoverWidth - m.Horizontal / 2);
-            page->SetVSize(geometry.PageHeight - m.Vertical);
+            page->SetVSize((geometry.CoverHeight > 0 ? geometry.CoverHeight : geometry.PageHeight) - m.Vertical);
         }
         ShiftCentre(*page->Photo, dx, dy);
         const double width = page->GetHSize();

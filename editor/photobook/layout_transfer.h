@@ -74,7 +74,12 @@ struct TTrimGeometry {
     double PageWidth = 0;
     double PageHeight = 0;
     double CoverWidth = 0;
+    // The cover's own height where it differs from the pages' (0: the pages' height).
+    double CoverHeight = 0;
 };
+// The uncut sizes of a book as it is now: its inner pages' (the first page after the cover, else
+// the first page) and its cover's.
+TTrimGeometry BookTrimGeometry(const TMultiPageDef& book);
 
 // Trims every page: an inner page becomes PageWidth - Horizontal by PageHeight - Vertical, an
 // editable cover CoverWidth - Horizontal / 2 by PageHeight - Vertical; the page's photo moves by

@@ -395,10 +395,10 @@ std::unique_ptr<TPageDragObject> TPhotoBookBase::PageThumbStartDrag()
 {
     // The cover, the first page and the last page stay where they are.
     const int index = PageThumbView != nullptr ? PageThumbView->currentRow() : -1;
-    if (!FDocument || index < 2 || index > FDocument->Pages.Count() - 2)
+    if (!FDocument || !FDocument->IsValidPageIndex(index))
         return nullptr;
     TPageDef* page = FDocument->Pages.GetItem(index);
-    if (page == nullptr || !page->Movable)
+    if (page == nullptr || !CanStartPageDrag(index, FDocument->Pages.Count(), page->Movable))
         return nullptr;
     auto drag = std::make_unique<TPageDragObject>(PageThumbView);
     drag->Page = page;

@@ -17,6 +17,7 @@
 #include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
+#include "editor/photobook/page_thumbs.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"

@@ -42,6 +42,7 @@
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
 class QMenu;
 class QStackedWidget;
 class QTimer;
@@ -71,6 +72,7 @@ class TWOCFont;
 class TSizeDef;
 class TMultiPageDef;
 class TPageAreaDecorator;
+class TBitmapCache;
 class TPopupPoints;
 class TPhotoBookDef;
 class TPhotobookSizeList;
@@ -152,6 +154,11 @@ public:
     // ---- Saved copy ----
     void SaveCopyOfPhotoBook(const TPhotoBookDef* book);
     void RestoreSavedPhotoBook();
+    // The book's pages as production cuts them, for the book preview (between the saved copy and
+    // its restore).
+    void TrimPagesToCutMargins();
+    // The arrangement chosen in PrintOrientationCombo goes to the first page, which shows again.
+    void ApplyPrintOrientation();
     bool HasSavedCopy() const { return FSavedBook != nullptr; }
 
     // ---- File usage ----
@@ -321,6 +328,12 @@ public:
     // A designed product's mask picture over a print area or the page area, placed on the whole
     // page; on a calendar page the month names above the month areas (ShowCalendarMonthTextInPD).
     void PaintProductMask(QWidget* area, QPainter& painter);
+    // The current page's thumbnail follows what the designer painted: once the paint is over,
+    // the area's picture goes into the thumbnail (framed in `pb_pagethumb_selection_color` when
+    // the lab names one). A page with an icon keeps its icon.
+    void CopyAreaToPageThumb(QWidget* area);
+    // A page's icon (its `icon` file) instead of its rendered thumbnail; null without one.
+    QImage PageThumbGetIcon(const TAreaDef* page);
     // The designer's footer: the cover halves' captions and the cut-area legend.
     void PaintDesignerFooter(TProductDesigner* designer, QPainter& painter, const QRect& rect);
     // The page strip's warning overlay (overlay 1): the warning picture in the top-left corner of
@@ -654,6 +667,8 @@ public:
     int32_t FWarningImageIndex = -1;
     // The page the designer paints now (its first print area gives the cut rectangles).
     TPageDef* FPaintedPage = nullptr;
+    // The pictures of page icons by name.
+    std::unique_ptr<TBitmapCache> FBitmapCache;
     // The overlay pictures drawn when the own marking is off (each may be empty).
     QImage FBookBindingImage;
     QImage FCoverBindingImage;
@@ -720,6 +735,8 @@ public:
     QWidget* OstrevoDropDownButton = nullptr;
     QWidget* RightFooterPagePanel = nullptr;
     QWidget* FooterPrintsPage = nullptr;
+    // The arrangement of a print's collage page (horizontal, vertical).
+    QComboBox* PrintOrientationCombo = nullptr;
     QWidget* FooterDVDPage = nullptr;
     QWidget* FooterProductsPage = nullptr;
     QWidget* FooterPBPage = nullptr;
@@ -779,6 +796,10 @@ private:
     std::vector<QPointer<QMenu>> m_designerMenus;
     std::map<QByteArray, QPointer<QAction>> m_designerSeparators;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
+    // Areas painted since the last copy into the current thumbnail, copied once the paint is over.
+    std::vector<QPointer<QWidget>> m_thumbCopies;
+    bool m_copyingThumb = false;
+    void CopyPaintedAreasToPageThumb();
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;
     bool m_droppingPageEditors = false;

@@ -12,6 +12,8 @@
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/page_area_decorator.h"
 #include "editor/photobook/page_thumbs.h"
+#include "foundation/log/log.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/calendar/calendar_document.h"
@@ -20,6 +22,8 @@
 #include "model/pages/print_def.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +164,7 @@ void TPhotoBookBase::DesignerAreaPaint(QWidget* area, QPainter& painter)
                 PaintOverlay(painter, 0, def->IsLeftPage(), cover, height, width, 0);
             }
         }
+        CopyAreaToPageThumb(area);
         if (def->IsDoublePage()) {
             const double taller = (print->height() - pageArea->height()) * 2.0;
             const double y = taller > 0 ? std::round(taller) : 0;
@@ -179,6 +184,68 @@ void TPhotoBookBase::DesignerAreaPaint(QWidget* area, QPainter& painter)
             PaintOverlay(painter, 0, false, true, pageArea->height(), pageArea->width(), 0);
         PaintBinding(painter, pageArea->width() / 2.0, cover, pageArea->height(), 0);
     }
+}
+
+void TPhotoBookBase::CopyAreaToPageThumb(QWidget* area)
+{
+    // The area's picture is read after the paint (a widget cannot be read while it paints), and
+    // the reading paints it once more: that paint copies nothing.
+    if (m_copyingThumb || PageThumbView == nullptr || area == nullptr)
+        return;
+    const bool queued = !m_thumbCopies.empty();
+    for (const QPointer<QWidget>& pending : m_thumbCopies)
+        if (pending == area)
+            return;
+    m_thumbCopies.emplace_back(area);
+    if (!queued)
+        QTimer::singleShot(0, this, [this] {
+            try {
+                CopyPaintedAreasToPageThumb();
+            } catch (const std::exception& e) {
+                LogMessage(QByteArray("The page thumbnail's copy failed: ") + e.what());
+            }
+        });
+}
+
+void TPhotoBookBase::CopyPaintedAreasToPageThumb()
+{
+    std::vector<QPointer<QWidget>> areas;
+    areas.swap(m_thumbCopies);
+    TAreaThumbView* strip = PageThumbView;
+    TProductDesigner* designer = ProductDesigner;
+    const int row = GetCurrentPageIndex();
+    if (strip == nullptr || designer == nullptr || !FDocument || !FDocument->IsValidPageIndex(row) || row >= strip->count())
+        return;
+    const TPageDef* page = FDocument->Pages.GetItem(row);
+    TPageArea* pageArea = designer->GetPageArea();
+    if (pageArea == nullptr || pageArea->GetPageDef() != page || !page->Icon.isEmpty())
+        return;
+    QImage thumbnail = strip->ItemPicture(row);
+    if (thumbnail.isNull())
+        return;
+    TPageThumbGeometry geometry;
+    geometry.ThumbWidth = FThumbWidth;
+    geometry.ThumbHeight = FThumbHeight;
+    geometry.OffsetX = FThumbOffsetX;
+    geometry.OffsetY = FThumbOffsetY;
+    geometry.MarginRight = FThumbMarginRight;
+    geometry.MarginBottom = FThumbMarginBottom;
+    std::optional<QColor> frame;
+    const QByteArray colour = AppSettingDef("pb_pagethumb_selection_color", QByteArray()).trimmed();
+    if (!colour.isEmpty())
+        frame = ColorToQColor(TColor(colour.toLongLong()));
+    const QScopedValueRollback copying(m_copyingThumb, true);
+    for (const QPointer<QWidget>& area : areas) {
+        if (area == nullptr || !area->isVisible())
+            continue;
+        const bool wholePage = area == pageArea;
+        if (!wholePage && !pageArea->isAncestorOf(area))
+            continue;
+        const QRect onPage(area->mapTo(pageArea, QPoint()), area->size());
+        const QRect target = PageThumbTargetRect(wholePage, onPage, pageArea->size(), geometry);
+        CopyAreaToThumbnail(thumbnail, area->grab().toImage(), target, geometry, frame);
+    }
+    strip->SetItemPicture(row, thumbnail);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/book_size.h"
 #include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/element_operations.h"
@@ -34,8 +35,11 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -208,6 +212,12 @@ void TPhotoBookBase::SetupView()
     if (PageCountSelectCB != nullptr && FPriceModel != 1)
         PageCountSelectCB->hide();
 
+    // A print's collage: its page's arrangement.
+    if (PrintOrientationCombo != nullptr && FDocument && FDocument->Pages.Count() > 0) {
+        const QSignalBlocker quiet(PrintOrientationCombo);
+        FillOrientationCombo(PrintOrientationCombo, *FDocument);
+    }
+
     // The footer page of the product kind.
     TFooterPages available;
     available.Prints = FooterPrintsPage != nullptr;
@@ -299,6 +309,8 @@ void TPhotoBookBase::ConnectEvents()
             designer->ElementAddedDialogCallBack = ask("the element of another page", &WarnAreaNotOnSamePrintArea);
         designer->ElementsOutOfBoundsDialogCallBack = ask("the element outside the page", &ConfirmDropOutsidePage);
         designer->AutoRotatePhotosDialogCallBack = ask("the rotation question", &AskLockRotation);
+        // Photos dragged off the page leave the designer as a photo drag.
+        designer->PictureArea_AutoStartDrag = true;
         designer->DragOutModeProvider = [] {
             const TWOCApp* app = GetWOCApp();
             return app != nullptr ? GetElementResetMode(*app) : 1;
@@ -307,6 +319,9 @@ void TPhotoBookBase::ConnectEvents()
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
             Guarded("a page caption", [&] { caption = PageThumbCaption(index); });
+        };
+        strip->OnGetIcon = [this](TAreaThumbView*, TAreaDef* page, QImage& picture) {
+            Guarded("a page icon", [&] { picture = PageThumbGetIcon(page); });
         };
         strip->OnObjectDragOver = [this](TAreaThumbView* view, TDragObject* source, int index, TDragState state,
                                          bool& accept) {
@@ -339,6 +354,31 @@ void TPhotoBookBase::ConnectEvents()
     m_viewsConnected = true;
 }
 
+void TPhotoBookBase::ApplyPrintOrientation()
+{
+    if (!FDocument || FDocument->Pages.Count() == 0 || PrintOrientationCombo == nullptr)
+        return;
+    BeginDocumentChange();
+    ApplyOrientation(PrintOrientationCombo, *FDocument);
+    FModified = true;
+    FinishDocumentChange();
+    PageThumbSelect(std::max(0, FCurrentPageIndex), FPageZoom, true);
+    // The page's new shape takes another fit.
+    if (m_page != nullptr)
+        m_page->UpdateZoomList();
+}
+
+QImage TPhotoBookBase::PageThumbGetIcon(const TAreaDef* area)
+{
+    const auto* page = dynamic_cast<const TPageDef*>(area);
+    TWOCApp* app = GetWOCApp();
+    if (page == nullptr || page->Icon.isEmpty() || app == nullptr || app->Resources == nullptr)
+        return {};
+    if (!FBitmapCache)
+        FBitmapCache = std::make_unique<TBitmapCache>(*app->Resources);
+    return FBitmapCache->GetCachedBitmap(ExpandPathMacros(page->Icon));
+}
+
 QString TPhotoBookBase::PageThumbCaption(int index) const
 {
     if (!FDocument || !FDocument->IsValidPageIndex(index))
@@ -357,6 +397,7 @@ void TPhotoBookBase::DisconnectViews()
         PageThumbView->SetAreaDefs(nullptr);
         PageThumbView->OnChange = nullptr;
         PageThumbView->OnGetCaption = nullptr;
+        PageThumbView->OnGetIcon = nullptr;
         PageThumbView->OnObjectDragOver = nullptr;
         PageThumbView->OnObjectDragDrop = nullptr;
         PageThumbView->OnStartDrag = nullptr;

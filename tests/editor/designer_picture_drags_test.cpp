@@ -7,6 +7,8 @@
 
 #include "controls/dragdrop/drag_controller.h"
 #include "imaging/server/photo_file_data.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 
 #include <QTest>
 
@@ -184,6 +186,46 @@ TEST_F(DesignerPictureDragTest, AFrameGoneDuringItsDragStillEndsThePhotoDrag)
     Designer.SetPageDef(Page());
     TDragController::Instance().CancelDrag();
     EXPECT_FALSE(IsPhotoDragRunning());
+}
+
+// A frame moved off the page leaves the designer as a photo drag; the moved frame goes home at
+// once (mode 1), when the drag reaches a place that takes it (mode 2), or stays (mode 0).
+TEST_F(DesignerPictureDragTest, AFrameMovedOffThePageLeavesAsAPhotoDragAndGoesHomeAsTheModeSays)
+{
+    Designer.PictureArea_AutoStartDrag = true;
+    struct Case {
+        const char* name;
+        int mode;
+        bool homeAtOnce;
+        bool homeWhenTaken;
+    };
+    const Case cases[] = {{"mode 0", 0, false, false}, {"mode 1", 1, true, true}, {"mode 2", 2, false, true}};
+    TDragController& controller = TDragController::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Designer.SetPageDef(nullptr);
+        Fill(0, 1, "a.png");
+        Frame(0, 1)->SetRect(50, 30, 20, 20);
+        Designer.SetPageDef(Page());
+        Designer.DragOutModeProvider = [&c] { return c.mode; };
+        TPrintArea* print = PrintArea(0);
+        const QPoint from = Area(0, 1)->GetBounds().center();
+        QTest::mousePress(print, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(print, from + QPoint(-30, 0));
+        ASSERT_LT(Frame(0, 1)->HCenter, 50) << "moved on the page";
+        EXPECT_FALSE(controller.IsActive());
+        // Left of the page, outside it.
+        const QRect page = Designer.GetPageArea()->geometry();
+        QTest::mouseMove(print, print->mapFrom(&Designer, QPoint(page.left() - 4, page.top() + 60)));
+        ASSERT_TRUE(controller.IsActive()) << "the photo leaves as a drag";
+        EXPECT_TRUE(IsPhotoDragRunning());
+        EXPECT_EQ(Frame(0, 1)->HCenter == 50, c.homeAtOnce);
+        SendWOCMessage(print, kDragSourceNotifyMessage, 0, 0);
+        EXPECT_EQ(Frame(0, 1)->HCenter == 50, c.homeWhenTaken);
+        controller.CancelDrag();
+        EXPECT_FALSE(IsPhotoDragRunning());
+        QTest::mouseRelease(PrintArea(0), Qt::LeftButton, Qt::NoModifier, from);
+    }
 }
 
 // ---- The designer's own set-up ----

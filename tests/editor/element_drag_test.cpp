@@ -458,6 +458,27 @@ TEST_F(ElementDragTest, AltNeitherSnapsNorShowsSnapLines)
     }
 }
 
+// The frame of the other print area (top at 63 mm) is 1 mm from where frame f01's top lands: it
+// takes the moved frame, unless the designer lets elements snap only within their own print area.
+TEST_F(ElementDragTest, SnappingOnlyWithinTheOwnPrintAreaIgnoresTheOtherSidesElements)
+{
+    Frame(1, 0)->SetRect(20, 73, 20, 20);
+    for (const bool ownOnly : {false, true}) {
+        SCOPED_TRACE(ownOnly);
+        Designer.SnapOnlyWithinOwnPrintDef = ownOnly;
+        Frame(0, 1)->SetRect(50, 30, 20, 20);
+        Designer.ClearSelection();
+        const QPoint from = Area(0, 1)->GetBounds().center();
+        // 84 px down: the top from 20 mm to 62 mm.
+        Drag(PrintArea(0), from, {from + QPoint(0, 40), from + QPoint(0, 84)});
+        const double top = Frame(0, 1)->VCenter - 10;
+        if (ownOnly)
+            EXPECT_NE(top, 63) << "the other side's frame is no guide";
+        else
+            EXPECT_DOUBLE_EQ(top, 63) << "snapped onto the other side's frame";
+    }
+}
+
 TEST_F(ElementDragTest, MoveIntoTheOtherPrintAreaIsOneCommandAndBackHomeDropsTheCopy)
 {
     // Back into its own print area before the release: the copy goes, the frame stays.

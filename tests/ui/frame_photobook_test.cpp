@@ -30,6 +30,7 @@
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
 #include "model/layout/quillmar.h"
+#include "foundation/resources/ec_resource_manager.h"
 #include "model/pages/print_def.h"
 #include "ui/products/frame_pb_preview.h"
 #include "ui/products/pb_auto_save_dialog.h"
@@ -43,6 +44,8 @@
 #include "app/catalogue/xchg.h"
 #include "app/core/action_table.h"
 #include "app/core/price_texts.h"
+#include "app/main/command_line.h"
+#include "editor/photobook/editor_actions.h"
 #include "controls/base/ec_button.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/photobook/photobook_editor.h"
@@ -76,7 +79,12 @@
 #include "model/elements/picture_mask.h"
 #include "ui_fixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -1008,6 +1016,15 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_EQ(preview->Preview().PageIndex(), 1);
     EXPECT_TRUE(page.Editor()->HasSavedCopy());
     EXPECT_EQ(page.Preview3D(), nullptr);
+    // The preview shows the pages as production cuts them (the demo book loses 3 mm at each
+    // outer edge of a spread); the fixed cover keeps its size.
+    const auto size = [&page](int index) {
+        const TPageDef* shown = page.Editor()->FDocument->Pages.GetItem(index);
+        return QSizeF(shown->GetHSize(), shown->GetVSize());
+    };
+    EXPECT_EQ(size(1), QSizeF(594, 204));
+    EXPECT_EQ(size(0), QSizeF(632, 240));
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), nullptr) << "the designer lets go of the trimmed pages";
     preview->NextButtonClick();
     preview->BackButtonClick();
     QCoreApplication::processEvents();
@@ -1015,6 +1032,7 @@ TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
     EXPECT_FALSE(preview->Closing);
     EXPECT_EQ(page.Editor()->GetCurrentPageIndex(), 2);
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(2));
+    EXPECT_EQ(size(1), QSizeF(600, 210)) << "the book is back as it was";
 }
 
 TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnTheCurrentPage)
@@ -1100,6 +1118,138 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
     editor->FModified = false;
     EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), 0);
     EXPECT_TRUE(asked.empty());
+}
+
+// Leaving the page takes the editor's actions off it, so their keys act nowhere; the next entry
+// gives them back. "Unilateral guide allowed." sits in every element's menu, checked, and a click
+// switches the designer to snapping within the element's own print area.
+TEST_F(DemoBookPageTest, LeavingThePageTakesTheEditorsKeysAndTheGuideToggleSwitchesTheSnapRule)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    TEditorActions& actions = page.Editor()->Actions();
+    QAction* copy = actions.Action(TEditorAction::ActionClipboardCopy);
+    QAction* selectAll = actions.Action(TEditorAction::ActionSelectAllThumbs);
+    const auto keysInPlace = [&] {
+        const auto undoKeys = page.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly);
+        const bool keysOn = !undoKeys.isEmpty() && std::all_of(undoKeys.begin(), undoKeys.end(),
+                                                               [](QShortcut* key) { return key->isEnabled(); });
+        return page.ProductDesigner->actions().contains(copy) && page.MyPicImageView->actions().contains(selectAll)
+               && keysOn;
+    };
+    ASSERT_TRUE(keysInPlace());
+    SendWOCMessage(&page, kLeavePageMessage, 0);
+    EXPECT_FALSE(page.EditorKeysAttached());
+    for (QWidget* widget : {static_cast<QWidget*>(&page), static_cast<QWidget*>(page.ProductDesigner),
+                            static_cast<QWidget*>(page.MyPicImageView), static_cast<QWidget*>(page.MyPicTreeView)})
+        for (QAction* action : widget->actions())
+            EXPECT_EQ(actions.IndexOf(action), -1) << widget->objectName().toStdString();
+    for (QShortcut* key : page.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(key->isEnabled()) << key->objectName().toStdString();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_TRUE(keysInPlace());
+    const auto designerActions = page.ProductDesigner->actions().size();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    EXPECT_EQ(page.ProductDesigner->actions().size(), designerActions) << "entering again adds nothing twice";
+
+    QAction* guide = page.ActionToggleSnapOnlyWithinOwnPrintDef;
+    ASSERT_NE(page.ProductDesigner->Common_PopupMenu, nullptr);
+    EXPECT_EQ(page.ProductDesigner->Common_PopupMenu->actions().count(guide), 1);
+    EXPECT_EQ(guide->text(), QStringLiteral("Unilateral guide allowed."));
+    EXPECT_TRUE(guide->isChecked());
+    EXPECT_FALSE(page.ProductDesigner->SnapOnlyWithinOwnPrintDef);
+    guide->trigger();
+    EXPECT_FALSE(guide->isChecked());
+    EXPECT_TRUE(page.ProductDesigner->SnapOnlyWithinOwnPrintDef);
+    guide->trigger();
+    EXPECT_TRUE(guide->isChecked());
+    EXPECT_FALSE(page.ProductDesigner->SnapOnlyWithinOwnPrintDef);
+}
+
+// Pictures handed over by another program fill the clipboard view and make the source menu
+// offer the clipboard; the grouping button names the grouping in use.
+TEST_F(DemoBookPageTest, HandedOverPicturesFillTheClipboardViewAndTheSourceMenuOffersIt)
+{
+    App.Settings.SetValue("support_picture_import_from_external", "true");
+    TFramePhotoBook page;
+    Enter(page);
+    QMenu* sources = page.FolderButton->menu();
+    ASSERT_NE(sources, nullptr);
+    ASSERT_EQ(sources->actions().size(), 3);
+    EXPECT_FALSE(sources->actions()[2]->isVisible()) << "nothing handed over yet";
+    EXPECT_EQ(page.ImportImageView->GetImageCount(), 0);
+    const QString folder = DemoDataPath(QStringLiteral("Samples/Demo-files"));
+    ImportPictureList(App, {folder + QStringLiteral("/File_001.jpg"), folder + QStringLiteral("/File_002.jpg")});
+    SendWOCMessage(&page, kPictureImportMessage, 0);
+    EXPECT_TRUE(sources->actions()[2]->isVisible());
+    EXPECT_EQ(page.ImportImageView->GetImageCount(), 2);
+    EXPECT_FALSE(page.ClipboardShown()) << "the folders stay until the clipboard is chosen";
+    EXPECT_TRUE(page.MyPicImageView->isVisibleTo(&page));
+    SendWOCMessage(&page, kViewGroupingChangedMessage, 0);
+    EXPECT_EQ(page.SortingDropDownButton->text(), QStringLiteral("None"));
+    FreeExternalPictureList();
+}
+
+// The current page's thumbnail takes what the designer painted, framed in the lab's selection
+// colour; a page with an icon shows the icon.
+TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelectionColour)
+{
+    App.Settings.SetValue("pb_pagethumb_selection_color", "255"); // red
+    TFramePhotoBook page;
+    EXPECT_EQ(page.Editor()->FThumbOffsetY, 2);
+    Enter(page);
+    TAreaThumbView* strip = page.PageThumbView;
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return !strip->ItemPicture(0).isNull(); }));
+    page.ProductDesigner->GetPageArea()->PrintAreas()[0]->repaint();
+    ASSERT_TRUE(waitFor([&] {
+        const QImage thumb = strip->ItemPicture(0);
+        return thumb.pixelColor(0, thumb.height() / 2) == QColor(Qt::red);
+    }));
+    const QImage thumb = strip->ItemPicture(0);
+    EXPECT_EQ(thumb.pixelColor(thumb.width() - 1, thumb.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(thumb.pixelColor(thumb.width() / 2, 0), QColor(Qt::red));
+
+    TPageDef* inner = page.Editor()->FDocument->Pages.GetItem(1);
+    EXPECT_TRUE(page.Editor()->PageThumbGetIcon(inner).isNull());
+    inner->Icon = QStringLiteral("Images/PhotoBook/pagethmbsrc.bmp");
+    const QImage icon = page.Editor()->PageThumbGetIcon(inner);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, App.Resources->GetGPBitmap(inner->Icon));
+    inner->Icon.clear();
+}
+
+// The prints footer's arrangement box: filled from the single page's shape, the other
+// arrangement turns the page, which the designer shows turned. A designed product keeps its own
+// footer.
+TEST_F(DemoBookPageTest, TheArrangementBoxTurnsTheSinglePage)
+{
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+    TFramePhotoBook page;
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_NE(editor->FDocument, nullptr);
+    EXPECT_TRUE(page.FooterPrintsPage->isHidden()) << "the poster is a designed product, no print";
+    ASSERT_EQ(page.PrintOrientationCombo->count(), 2);
+    EXPECT_EQ(page.PrintOrientationCombo->itemText(0), QStringLiteral("Horizontal"));
+    EXPECT_EQ(page.PrintOrientationCombo->itemText(1), QStringLiteral("Vertical"));
+    EXPECT_EQ(page.PrintOrientationCombo->currentIndex(), 0) << "600 x 400 mm";
+    page.PrintOrientationCombo->setCurrentIndex(1);
+    page.PrintOrientationComboChange();
+    const TPageDef* turned = editor->FDocument->Pages.GetItem(0);
+    EXPECT_EQ(QSizeF(turned->GetHSize(), turned->GetVSize()), QSizeF(400, 600));
+    EXPECT_TRUE(editor->GetModified());
+    EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), turned);
+    QCoreApplication::processEvents();
+    const QWidget* shown = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->height(), shown->width());
+    editor->SetModified(false);
 }
 
 // Another document taking the page drops the undo steps of the one before: they hold its pages

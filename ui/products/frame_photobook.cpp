@@ -3,16 +3,21 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
+#include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/patent_restrictions.h"
+#include "app/core/picture_views.h"
 #include "app/core/woc_app.h"
+#include "app/main/command_line.h"
+#include "app/main/prj_comps.h"
 #include "app/order/order_workflow.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
+#include "browser/folders/ec_image_view.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "controls/base/ec_splitter.h"
@@ -74,6 +79,7 @@
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <algorithm>
 #include <limits>
@@ -198,17 +204,11 @@ TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
     return in;
 }
 
-// The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
-// F5 and Ctrl+O in the picture view, F5 in the folder tree. Undo and redo have no key of their
-// own in the editor's table; the page gives them the usual ones, anywhere in its window while it
-// shows (a text field keeps its own undo, since it takes those keys first).
-void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer, QWidget* pictures,
-                      QWidget* folders)
+// Undo and redo have no key of their own in the editor's table; the page gives them the usual
+// ones, anywhere in its window while it shows (a text field keeps its own undo, since it takes
+// those keys first).
+void AddUndoKeys(TEditorActions& actions, QWidget* page)
 {
-    actions.AttachToView(TActionShortcutScope::Designer, designer);
-    actions.AttachToView(TActionShortcutScope::PictureView, pictures);
-    actions.AttachToView(TActionShortcutScope::FolderTree, folders);
-    actions.AttachToWindow(page);
     const auto bind = [&](TEditorAction action, const QList<QKeySequence>& keys) {
         auto* shortcut = new QShortcut(page);
         shortcut->setObjectName(actions.Action(action)->objectName() + QStringLiteral("Key"));
@@ -221,6 +221,25 @@ void AttachEditorKeys(TEditorActions& actions, QWidget* page, QWidget* designer,
     bind(TEditorAction::ActionUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     bind(TEditorAction::ActionRedo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
+
+// The clipboard view: the pictures other programs handed over, shown and grouped as the folder's
+// pictures are.
+class TClipboardImageView : public TImageViewEx, public IExternalPictureView {
+public:
+    using TImageViewEx::TImageViewEx;
+    QStringList SelectedPictureFiles() const override
+    {
+        return const_cast<TClipboardImageView*>(this)->GetFileNames(false);
+    }
+    void SetPictureFiles(const QStringList& files) override { AddImageFiles(files, false, false); }
+    void Regroup() override
+    {
+        if (IGroupImagesEngine* engine = GroupingEngine()) {
+            engine->MarkForRegroup();
+            engine->Regroup();
+        }
+    }
+};
 
 } // namespace
 
@@ -378,11 +397,15 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         };
         PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
         BuildDVDFooter(centreWidth);
+        BuildPrintsFooter(centreWidth);
     }
 
     bool made = false;
     m_editor = EnsurePhotoBookBase(nullptr, &made);
     m_ownsEditor = made;
+    // A lab that frames the current thumbnail in its colour leaves a pixel more above it.
+    if (const TWOCApp* app = GetWOCApp())
+        m_editor->FThumbOffsetY = app->Settings.Value("pb_pagethumb_selection_color").trimmed().isEmpty() ? 1 : 2;
     m_editor->FScrollBox = ScrollBox;
     m_editor->FFrame = this;
     if (const TWOCApp* app = GetWOCApp())
@@ -394,6 +417,8 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     // The controller shows the footer of the product kind when it sets up its view.
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
+    m_editor->FooterPrintsPage = FooterPrintsPage;
+    m_editor->PrintOrientationCombo = PrintOrientationCombo;
     m_zoom = TZoomMachine::CreateForDesigner(
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
         [this] { return m_editor->GetPageHeightPixels(); }, ZoomCB);
@@ -465,7 +490,47 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     // The designer's hint over a text whose end does not fit its frame.
     ProductDesigner->LabelArea_WarningHint = TranslateText(
         "Warning: Your text has been cut off. Increase the size of the text box or check your text.");
-    AttachEditorKeys(m_editor->Actions(), this, ProductDesigner, MyPicImageView, MyPicTreeView);
+    ActionToggleSnapOnlyWithinOwnPrintDef = new QAction(TranslateText("Unilateral guide allowed."), this);
+    ActionToggleSnapOnlyWithinOwnPrintDef->setObjectName(QStringLiteral("ActionToggleSnapOnlyWithinOwnPrintDef"));
+    ActionToggleSnapOnlyWithinOwnPrintDef->setCheckable(true);
+    ActionToggleSnapOnlyWithinOwnPrintDef->setChecked(true);
+    connect(ActionToggleSnapOnlyWithinOwnPrintDef, &QAction::triggered, this, [this] {
+        Guarded("TFramePhotoBook.ActionToggleSnapOnlyWithinOwnPrintDefExecute",
+                [this] { ActionToggleSnapOnlyWithinOwnPrintDefExecute(); });
+    });
+    AddUndoKeys(m_editor->Actions(), this);
+    AttachEditorKeys();
+}
+
+// The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
+// F5 and Ctrl+O in the picture view, F5 in the folder tree, the rest in the page's window.
+void TFramePhotoBook::AttachEditorKeys()
+{
+    TEditorActions& actions = m_editor->Actions();
+    actions.AttachToView(TActionShortcutScope::Designer, ProductDesigner);
+    actions.AttachToView(TActionShortcutScope::PictureView, MyPicImageView);
+    actions.AttachToView(TActionShortcutScope::FolderTree, MyPicTreeView);
+    actions.AttachToWindow(this);
+    for (QShortcut* key : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        key->setEnabled(true);
+    m_keysAttached = true;
+}
+
+void TFramePhotoBook::ActionToggleSnapOnlyWithinOwnPrintDefExecute()
+{
+    // The action's own check mark has already flipped with the click.
+    ProductDesigner->SnapOnlyWithinOwnPrintDef = !ProductDesigner->SnapOnlyWithinOwnPrintDef;
+}
+
+void TFramePhotoBook::DetachEditorKeys()
+{
+    TEditorActions& actions = m_editor->Actions();
+    for (QWidget* widget : {static_cast<QWidget*>(ProductDesigner), static_cast<QWidget*>(MyPicImageView),
+                            static_cast<QWidget*>(MyPicTreeView), static_cast<QWidget*>(this)})
+        actions.DetachFrom(widget);
+    for (QShortcut* key : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        key->setEnabled(false);
+    m_keysAttached = false;
 }
 
 void TFramePhotoBook::BuildPicturePage()
@@ -473,6 +538,28 @@ void TFramePhotoBook::BuildPicturePage()
     // The photos: the folder tree above the pictures of its selected folder, which are dragged
     // onto the pages.
     QWidget* page = m_contentPages[size_t(pbbPictures)];
+    // Above them the picture source (the application's source menu) and the grouping of the
+    // pictures (the application's grouping menu).
+    auto* sourceBar = new TECPanel(page);
+    sourceBar->setObjectName(QStringLiteral("PictureSourcePanel"));
+    SetBounds(sourceBar, QRect(0, 0, page->width(), 30));
+    SetAlign(sourceBar, alTop);
+    FolderButton = new QToolButton(sourceBar);
+    FolderButton->setObjectName(QStringLiteral("FolderButton"));
+    FolderButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FolderButton->setPopupMode(QToolButton::InstantPopup);
+    SetBounds(FolderButton, QRect(2, 2, 130, 26));
+    SortingDropDownButton = new QToolButton(sourceBar);
+    SortingDropDownButton->setObjectName(QStringLiteral("SortingDropDownButton"));
+    SortingDropDownButton->setPopupMode(QToolButton::InstantPopup);
+    SortingDropDownButton->setText(TranslateCaption("None"));
+    SetBounds(SortingDropDownButton, QRect(136, 2, 120, 26));
+    TWOCApp* app = GetWOCApp();
+    if (app != nullptr) {
+        app->BuildSourceMenu(FolderButton);
+        if (app->DataModule)
+            SortingDropDownButton->setMenu(app->DataModule->GroupButtonPopup);
+    }
     MyPicTreeView = new TWOCShellTreeView(page);
     MyPicTreeView->setObjectName(QStringLiteral("MyPicTreeView"));
     // A photo dragged across the tree opens the folder it rests on; no menu of the desktop.
@@ -484,12 +571,13 @@ void TFramePhotoBook::BuildPicturePage()
     MyPicTreeView->MenuItemRefresh->setObjectName(QStringLiteral("RefreshMenu"));
     MyPicTreeView->SetPopupMenu(treeMenu);
     MyPicTreeView->ConnectMenuItems();
-    SetBounds(MyPicTreeView, QRect(0, 0, page->width(), 220));
+    SetBounds(MyPicTreeView, QRect(0, 30, page->width(), 220));
     SetAlign(MyPicTreeView, alTop);
     auto* splitter = new TECSplitter(page);
+    m_folderSplitter = splitter;
     splitter->setObjectName(QStringLiteral("MyPicSplitter"));
     splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
-    SetBounds(splitter, QRect(0, 220, page->width(), 4));
+    SetBounds(splitter, QRect(0, 250, page->width(), 4));
     SetAlign(splitter, alTop);
     // Under the photos the slider that zooms them (the lab may switch it off: active_zoom_slider).
     auto* zoomPanel = new TECPanel(page);
@@ -504,16 +592,85 @@ void TFramePhotoBook::BuildPicturePage()
     MyPicImageView = new TImageViewEx(page);
     MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
     SetAlign(MyPicImageView, alClient);
-    m_pictureZoomTarget = new TECZoomTarget(this, [this](double zoom) { MyPicImageView->SetZoom(zoom); });
+    // In place of the folders, the pictures other programs handed over.
+    ImportPage = new TECPanel(page);
+    ImportPage->setObjectName(QStringLiteral("ImportPage"));
+    SetAlign(ImportPage, alClient);
+    ImportPage->hide();
+    ImportImageView = new TClipboardImageView(ImportPage);
+    ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
+    SetAlign(ImportImageView, alClient);
+    ImportImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
+    ImportImageView->SetFileUsageMarks(true);
+    if (app != nullptr)
+        ImportImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
+    // The slider zooms the pictures shown.
+    m_pictureZoomTarget = new TECZoomTarget(this, [this](double zoom) {
+        MyPicImageView->SetZoom(zoom);
+        ImportImageView->SetZoom(zoom);
+    });
     ImageViewZoomSlider->SetImageViewer(m_pictureZoomTarget);
     // Pressing a photo and moving the mouse drags it onto the pages; a press beside the photos
     // still draws the selection band.
     MyPicImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
     // Photos already placed in the product carry the used mark; the hint names their pages.
     MyPicImageView->SetFileUsageMarks(true);
-    if (TWOCApp* app = GetWOCApp())
+    if (app != nullptr)
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);
+    // Both take the common thumbnail look (its arrangement is the one the grouping needs).
+    for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
+        TPlainThumbnailView look(*view);
+        SetupThumbnailImageView(&look, [this] { ImageViewZoomSlider->ApplyZoom(); }, false);
+    }
+}
+
+void TFramePhotoBook::RefreshClipboardView()
+{
+    TWOCApp* app = GetWOCApp();
+    const bool available = app != nullptr && IsImageClipboardAvailable(*app);
+    if (available)
+        ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView));
+    // The source menu's third entry is the picture clipboard.
+    if (QMenu* sources = FolderButton->menu(); sources != nullptr && sources->actions().size() == 3)
+        sources->actions()[2]->setVisible(available);
+}
+
+void TFramePhotoBook::ShowPictureSource()
+{
+    TWOCApp* app = GetWOCApp();
+    if (app == nullptr)
+        return;
+    app->UpdateSourceButton(FolderButton);
+    // The clipboard while the tree's root was changed elsewhere (the clipboard chosen as the
+    // source), the folders while it is the desktop or the home folder.
+    ITreeViewServer* server = app->GetTreeViewServer();
+    if (server == nullptr)
+        return;
+    bool clipboard = m_clipboardShown;
+    if (server->IsRootDesktop() || server->IsRootHomeFolder())
+        clipboard = false;
+    else if (server->IsRootChangedElsewhere())
+        clipboard = true;
+    m_clipboardShown = clipboard;
+    MyPicTreeView->setVisible(!clipboard);
+    m_folderSplitter->setVisible(!clipboard);
+    MyPicImageView->setVisible(!clipboard);
+    ImportPage->setVisible(clipboard);
+    Realign(m_contentPages[size_t(pbbPictures)]);
+    TImageViewEx* shown = clipboard ? static_cast<TImageViewEx*>(ImportImageView) : MyPicImageView;
+    // The editor's picture actions (add, select all, preview) act on the pictures shown.
+    m_editor->FPictureSource = shown;
+    app->SetActiveImageView(shown);
+    if (clipboard)
+        ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView));
+}
+
+void TFramePhotoBook::UpdateGroupingCaption()
+{
+    TWOCApp* app = GetWOCApp();
+    const QByteArray caption = app != nullptr && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
+    SortingDropDownButton->setText(caption.isEmpty() ? TranslateCaption("None") : QString::fromUtf8(caption));
 }
 
 void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
@@ -594,6 +751,45 @@ void TFramePhotoBook::BuildDVDFooter(int width)
     SetBounds(DVDPreviewButton, QRect(width - 124, 2, 124, 32));
     SetAnchors(DVDPreviewButton, akRight | akTop);
     DVDPreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+}
+
+void TFramePhotoBook::BuildPrintsFooter(int width)
+{
+    FooterPrintsPage = new QWidget(BackgroundPanel);
+    FooterPrintsPage->setObjectName(QStringLiteral("FooterPrintsPage"));
+    SetBounds(FooterPrintsPage, FooterPBPage->geometry());
+    SetAnchors(FooterPrintsPage, akLeft | akRight | akBottom);
+    FooterPrintsPage->hide();
+    PrintOrientationCombo = new TECComboBox(FooterPrintsPage);
+    PrintOrientationCombo->setObjectName(QStringLiteral("PrintOrientationCombo"));
+    SetBounds(PrintOrientationCombo, QRect(0, 6, 140, 24));
+    connect(PrintOrientationCombo, &QComboBox::activated, this, [this] {
+        Guarded("TFramePhotoBook.PrintOrientationComboChange", [this] { PrintOrientationComboChange(); });
+    });
+    SaveCollageButton = new TECButton(FooterPrintsPage);
+    SaveCollageButton->setObjectName(QStringLiteral("SaveCollageButton"));
+    SaveCollageButton->SetStyle(PickStyle("button", "Grey", "Standard"));
+    SaveCollageButton->SetCaption(WideToUtf8(TranslateText("Save collage")));
+    SetBounds(SaveCollageButton, QRect(width - 260, 2, 128, 32));
+    SetAnchors(SaveCollageButton, akRight | akTop);
+    SaveCollageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.SaveCollageButtonClick",
+                [this] { m_editor->Actions().Action(TEditorAction::ActionSave)->trigger(); });
+    };
+    PrintsPreviewButton = new TECButton(FooterPrintsPage);
+    PrintsPreviewButton->setObjectName(QStringLiteral("PrintsPreviewButton"));
+    PrintsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    PrintsPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(PrintsPreviewButton, QRect(width - 124, 2, 124, 32));
+    SetAnchors(PrintsPreviewButton, akRight | akTop);
+    PrintsPreviewButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
+    };
+}
+
+void TFramePhotoBook::PrintOrientationComboChange()
+{
+    m_editor->ApplyPrintOrientation();
 }
 
 void TFramePhotoBook::BindPageEditor(TPageEditor* editor)
@@ -751,6 +947,19 @@ void TFramePhotoBook::EnterPage(int reason)
     UpdatePageControls();
     // A book's sizes are chosen by page count only under the page-count price model.
     PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);
+    if (!m_keysAttached)
+        AttachEditorKeys();
+    // The designer's menus exist once the editor set up its view.
+    if (QMenu* common = ProductDesigner->Common_PopupMenu;
+        common != nullptr && !common->actions().contains(ActionToggleSnapOnlyWithinOwnPrintDef)) {
+        common->addSeparator()->setObjectName(QStringLiteral("GuideSeparator"));
+        common->addAction(ActionToggleSnapOnlyWithinOwnPrintDef);
+    }
+    // The photos tab: the source the application's tree shows, the clipboard's pictures, the
+    // grouping in use.
+    ShowPictureSource();
+    RefreshClipboardView();
+    UpdateGroupingCaption();
     // The lab may do without the picture view's zoom.
     const TWOCApp* app = GetWOCApp();
     const bool zoomOff = app != nullptr && app->Settings.Value("active_zoom_slider") == "0";
@@ -974,6 +1183,20 @@ bool TFramePhotoBook::event(QEvent* event)
             break;
         case kPageShownMessage:
             RefreshTabs();
+            break;
+        case kLeavePageMessage:
+            DetachEditorKeys();
+            break;
+        case kPictureImportMessage:
+            RefreshClipboardView();
+            break;
+        case kViewGroupingChangedMessage:
+            UpdateGroupingCaption();
+            handled = false; // the picture views regroup themselves
+            break;
+        case kPictureSourceChangedMessage:
+            if (const TWOCApp* app = GetWOCApp(); app != nullptr && app->CurrentPage == this)
+                ShowPictureSource();
             break;
         case kPrintRowRefreshMessage: {
             // The product panel changed the bound item's product in place: the page stays bound
@@ -1253,6 +1476,11 @@ void TFramePhotoBook::ShowFlatPreview()
     }
     // The preview draws from a copy; closing it puts the book back as it was.
     m_editor->SaveCopyOfPhotoBook(m_editor->GetPhotoBookDef());
+    if (m_editor->IsPhotoBook()) {
+        // The book shows as production cuts it; the designer lets go of the pages meanwhile.
+        m_editor->BeginDocumentChange();
+        m_editor->TrimPagesToCutMargins();
+    }
     TPBPreviewBase& preview = m_pagePreview->Preview();
     preview.PageWidth = m_editor->GetPageWidthPixels();
     preview.PageHeight = m_editor->GetPageHeightPixels();

@@ -26,8 +26,10 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QProcess;
+class QToolButton;
 class QStackedWidget;
 
 namespace woc {
@@ -170,6 +172,26 @@ public:
     // ---- Picture clipboard ----
     void DropOnClipboard(const QStringList& files);
     const QStringList& PictureClipboard() const { return m_clipboard; }
+    // The clipboard view again from the pictures other programs handed over; the source menu
+    // offers the clipboard only while it holds some (or the lab always offers it).
+    void RefreshClipboardView();
+    // The photos tab shows the folders or the clipboard, as the picture source now is.
+    void ShowPictureSource();
+    bool ClipboardShown() const { return m_clipboardShown; }
+    // The grouping button names the grouping of the picture views.
+    void UpdateGroupingCaption();
+
+    // "Unilateral guide allowed." (checked at start): a click switches the designer's rule that
+    // a moved element snaps only within its own print area. In the menu of every element.
+    QAction* ActionToggleSnapOnlyWithinOwnPrintDef = nullptr;
+    void ActionToggleSnapOnlyWithinOwnPrintDefExecute();
+
+    // ---- The editor's keys ----
+    // Leaving the page takes the editor's actions off its views (their keys stop); the next
+    // entry gives them back.
+    void DetachEditorKeys();
+    void AttachEditorKeys();
+    bool EditorKeysAttached() const { return m_keysAttached; }
 
     // ---- Hooks ----
     // The tab refresh's questions; by default asked of the controller and the application.
@@ -222,6 +244,12 @@ public:
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
     TECZoomSlider* ImageViewZoomSlider = nullptr;
+    // Above them the picture source (folders or clipboard) and the grouping of the pictures; in
+    // place of the folders the clipboard's pictures.
+    QToolButton* FolderButton = nullptr;
+    QToolButton* SortingDropDownButton = nullptr;
+    TECPanel* ImportPage = nullptr;
+    TImageViewEx* ImportImageView = nullptr;
     TECLabel* ECLabel1 = nullptr;
     // A designed product's choices below its product (size, paper, ...) and its document's
     // parameters, in a band below the title across the designer's width: the first choice; the
@@ -241,6 +269,14 @@ public:
     TECComboBox* ZoomCB = nullptr;
     TECLabel* PriceLabel = nullptr;
     TECButton* PreviewButton = nullptr;
+    // A print's footer (a collage of a print product), in place of the photo book's: the
+    // arrangement of its page, saving it, the preview.
+    QWidget* FooterPrintsPage = nullptr;
+    TECComboBox* PrintOrientationCombo = nullptr;
+    TECButton* SaveCollageButton = nullptr;
+    TECButton* PrintsPreviewButton = nullptr;
+    // The arrangement chosen goes to the collage's page.
+    void PrintOrientationComboChange();
     // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
     // the zoom of its pictures, their order, count and running time.
     QWidget* FooterDVDPage = nullptr;
@@ -330,6 +366,7 @@ private:
     // The footer of the product kind: the DVD show's or the photo book's.
     void ShowFooterPage();
     void BuildDVDFooter(int width);
+    void BuildPrintsFooter(int width);
     void BuildPicturePage();
     // The tool column at `left` of `width` and the size box of the photo book's footer; then
     // their bindings to the editor's actions (BindToolColumn, once the editor exists).
@@ -389,6 +426,9 @@ private:
     int m_tabLeft = 5;
     int m_tabSpace = 1;
     QStringList m_clipboard;
+    bool m_clipboardShown = false;
+    bool m_keysAttached = false;
+    QWidget* m_folderSplitter = nullptr;
     TDVDPreviewFrame* m_dvdPreview = nullptr;
     TRendererHandOff m_handOff;
     // The renderer of the shown preview and its channel; children of the page.

@@ -626,7 +626,8 @@ QJsonArray MenuItems(const QMenu& menu)
                                  {QStringLiteral("y"), origin.y()},
                                  {QStringLiteral("width"), rect.width()},
                                  {QStringLiteral("height"), rect.height()},
-                                 {QStringLiteral("enabled"), action->isEnabled()}});
+                                 {QStringLiteral("enabled"), action->isEnabled()},
+                                 {QStringLiteral("checked"), action->isChecked()}});
     }
     return items;
 }
