@@ -18,12 +18,12 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
-#include "model/pages/print_def.h"
 #include "controls/base/ec_text_controls.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/install_config.h"
 #include "foundation/messages/messages.h"
 #include "imaging/server/meta_data_source.h"
+#include "model/pages/print_def.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
