@@ -27,6 +27,7 @@
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -644,8 +645,10 @@ protected:
         // A copy: loading must not touch the shipped files.
         const QString samples = TempPath("Samples");
         QDir().mkpath(samples + "/Demo-files");
-        for (const QString& name : {QStringLiteral("Demo.psc"), QStringLiteral("Demo-files/File_001.jpg"),
-                                    QStringLiteral("Demo-files/File_002.jpg")})
+        QStringList names{QStringLiteral("Demo.psc")};
+        for (const QString& picture : QDir(DemoDataPath("Samples/Demo-files")).entryList(QDir::Files))
+            names << QStringLiteral("Demo-files/") + picture;
+        for (const QString& name : names)
             ASSERT_TRUE(QFile::copy(DemoDataPath("Samples/" + name), samples + "/" + name)) << name.toStdString();
     }
     void TearDown() override
