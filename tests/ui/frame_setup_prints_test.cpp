@@ -587,6 +587,40 @@ TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
     App.DataModule.reset();
 }
 
+// A lab that stacks the tree above the thumbnails: the tree spans the picture side on top, the
+// splitter below it resizes it, the thumbnails take the rest; without the setting they stand side
+// by side.
+TEST_F(FrameSetupPrintsTest, TheLabsSettingStacksTheTreeAboveTheThumbnails)
+{
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked);
+        App.Settings.SetValue("horizontal_separation_of_imageview_and_treeview", stacked ? "true" : "false");
+        auto page = std::make_unique<TFrameSetupPrints>();
+        page->resize(1000, 640);
+        page->show();
+        SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect tree = page->TreeView->geometry();
+        const QRect splitter = page->Splitter->geometry();
+        const QRect pictures = page->ImageViewPanel->geometry();
+        const int width = page->TreeView->parentWidget()->width();
+        EXPECT_EQ(page->Splitter->FindControl(), static_cast<QWidget*>(page->TreeView));
+        if (!stacked) {
+            EXPECT_EQ(tree.top(), pictures.top());
+            EXPECT_GT(pictures.left(), splitter.left());
+            continue;
+        }
+        EXPECT_EQ(page->Splitter->Style(), QByteArray("Horizontal"));
+        EXPECT_EQ(tree.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(tree.width(), width);
+        EXPECT_EQ(splitter, QRect(0, tree.bottom() + 1, width, splitter.height()));
+        EXPECT_EQ(pictures, QRect(0, splitter.bottom() + 1, width, page->TreeView->parentWidget()->height() - splitter.bottom() - 1));
+        EXPECT_GT(pictures.height(), tree.height());
+        EXPECT_GT(page->ThumbImageView->height(), 0);
+    }
+    App.Settings.SetValue("horizontal_separation_of_imageview_and_treeview", "");
+}
+
 // Entry mode 9 (after the pictures were changed elsewhere) is a full entry, then every print
 // shown is fitted to its picture again: a moved photo is centred once more.
 TEST_F(FrameSetupPrintsTest, EntryModeNineRefitsThePrintsShown)

@@ -211,6 +211,9 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
     // The folder view flows its thumbnails into as many columns as fit, sized by the slider.
     TPlainThumbnailView look(*ThumbImageView);
     SetupThumbnailImageView(&look, [this] { ZoomSlider->ApplyZoom(); }, false);
+    // A lab may stack the folder tree above the thumbnails instead of beside them.
+    if (TWOCApp* app = App())
+        app->ApplyViewSeparation(TreeView, Splitter, ImageViewPanel);
 }
 
 TFrameSetupPrints::~TFrameSetupPrints()
@@ -554,9 +557,14 @@ void TFrameSetupPrints::PlaceRightSide()
     SetBounds(ZoomSlider, QRect(std::max(0, leftWidth - 172), 8, 160, 24));
     SetBounds(FileViewPage, QRect(0, pageTop, leftWidth, pageHeight));
     SetBounds(ImportPage, QRect(0, pageTop, leftWidth, pageHeight));
-    // The tree keeps the width the customer dragged it to, but leaves the thumbnails room.
-    if (TreeView->width() > leftWidth / 2)
+    // The tree keeps the width (above the thumbnails: the height) the customer dragged it to, but
+    // leaves the thumbnails room.
+    if (GetAlign(TreeView) == alTop) {
+        if (TreeView->height() > pageHeight / 2)
+            SetBounds(TreeView, QRect(0, 0, leftWidth, std::max(60, pageHeight / 3)));
+    } else if (TreeView->width() > leftWidth / 2) {
         SetBounds(TreeView, QRect(0, 0, std::max(60, leftWidth / 3), pageHeight));
+    }
     const int bottom = pageTop + pageHeight;
     SetBounds(SelectionCountLabel, QRect(kEdge, bottom + 14, std::max(0, leftWidth - 180), 20));
     SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), bottom + 8, 148, 32));
