@@ -514,6 +514,15 @@ void TFramePhotoBook::BuildPicturePage()
     if (TWOCApp* app = GetWOCApp())
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);
+    // Alt and a click open the large preview, which then follows the selection.
+    MyPicImageView->OnMouseDown = [this](TImageView* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int, int) {
+        if (m_editor != nullptr)
+            Guarded("TFramePhotoBook.PictureViewMouseDown", [&] { m_editor->PictureViewMouseDown(view, button, keys); });
+    };
+    MyPicImageView->OnSelectionChanged = [this](TImageView*) {
+        if (m_editor != nullptr)
+            Guarded("TFramePhotoBook.UpdateImagePreview", [this] { m_editor->UpdateImagePreview(); });
+    };
 }
 
 void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
@@ -629,6 +638,8 @@ void TFramePhotoBook::MoveDVDImages(bool up)
 TFramePhotoBook::~TFramePhotoBook()
 {
     EndRenderer();
+    MyPicImageView->OnMouseDown = nullptr;
+    MyPicImageView->OnSelectionChanged = nullptr;
     if (ProductPanel().FirstPanel == CustomizerPanel)
         ProductPanel().DetachPanel();
     // A relayout of the band still queued finds no band: it may run while the page's children
