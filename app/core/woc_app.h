@@ -290,7 +290,8 @@ public:
     void UpdateSourceButton(QAbstractButton* button);
     void BuildSourceMenu(QToolButton* button);
     void SourceMenuClick(QObject* sender);
-    void UpdateSelectionCaptions(IImageViewEx* view, QLabel* countLabel, QAbstractButton* removeButton,
+    // The count label is a plain or a styled label (IECLabel).
+    void UpdateSelectionCaptions(IImageViewEx* view, QWidget* countLabel, QAbstractButton* removeButton,
                                  QAbstractButton* addButton, QAction* removeAction, QAction* addAction);
     void AddRotationBar(QWidget* panel, IImageViewEx* view);
     // With `horizontal_separation_of_imageview_and_treeview`: the tree on top, the splitter (our

@@ -10,6 +10,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/text/string_utils.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/editor/base_image_edit.h"
 
 #include "app/core/app_settings.h"
 #include "app/core/language_texts.h"
@@ -236,14 +237,17 @@ void TWOCApp::SourceMenuClick(QObject* sender)
     NotifySourceChanged();
 }
 
-void TWOCApp::UpdateSelectionCaptions(IImageViewEx* view, QLabel* countLabel, QAbstractButton* removeButton,
+void TWOCApp::UpdateSelectionCaptions(IImageViewEx* view, QWidget* countLabel, QAbstractButton* removeButton,
                                       QAbstractButton* addButton, QAction* removeAction, QAction* addAction)
 {
     if (view == nullptr)
         return;
     const int images = view->GetImageCount();
-    if (countLabel != nullptr)
-        countLabel->setText(SelectionCountCaption(view->GetSelectedCount(), images));
+    const QString count = SelectionCountCaption(view->GetSelectedCount(), images);
+    if (auto* plain = qobject_cast<QLabel*>(countLabel))
+        plain->setText(count);
+    else if (auto* styled = dynamic_cast<IECLabel*>(countLabel))
+        styled->SetCaption(count);
     const bool enabled = images > 0;
     const QString addCaption = TranslateSourceCaption("Add photos");
     const QString removeCaption = TranslateSourceCaption("Remove photos");

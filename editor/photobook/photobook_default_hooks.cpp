@@ -92,6 +92,12 @@ void TPhotoBookBase::OpenPicturePreview(QObject* pictureSource)
         app->ShowPicturePreview(pictureSource, true);
 }
 
+void TPhotoBookBase::UpdateImagePreview()
+{
+    if (TWOCApp* app = GetWOCApp(); app != nullptr && FPictureSource != nullptr)
+        app->UpdatePicturePreview(FPictureSource, false);
+}
+
 void TPhotoBookBase::ClosePicturePreview()
 {
     if (TWOCApp* app = GetWOCApp())

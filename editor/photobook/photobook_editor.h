@@ -221,6 +221,8 @@ public:
     // The large picture preview on the picture source's picture; closing it.
     virtual void OpenPicturePreview(QObject* pictureSource);
     virtual void ClosePicturePreview();
+    // An open large preview follows the picture source's selection.
+    void UpdateImagePreview();
     // The picture source's (FPictureSource) selected pictures as file names in view order.
     virtual QStringList SelectedPictureFiles();
     // Whether the edited book was made by the wizard (it then never starts by itself).

@@ -5,6 +5,7 @@
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/book_size.h"
 #include "editor/photobook/layout_transfer.h"
 #include "imaging/server/photo_file_data.h"
 #include "editor/photobook/ostrevo_fill.h"
@@ -43,14 +44,71 @@ void TWizardBookInput::SetPictures(const QStringList& fileNames)
     MapChunksToSelection(Chunks, fileNames);
 }
 
+namespace {
+
+TBookSizeLinks WizardSizeLinks(TPhotoBookBase& base)
+{
+    TBookSizeLinks links;
+    links.Sizes = [&base] { return base.GetSizeList(); };
+    links.Geometry = [&base](const TPhotobookSize& size, TBookSizeGeometry& geometry) {
+        return base.GetSizeGeometry(&size, geometry.CoverPageWidth, geometry.SpineTextSize, geometry.SpineWidth,
+                                    geometry.CoverAreaWidth);
+    };
+    links.SelectSizeForPageCount = [&base] { base.SelectSizeForPageCount(); };
+    return links;
+}
+
+// The book takes the smallest of the product's sizes that holds that many pages.
+void ResizeToHold(TPhotoBookBase& base, int pages)
+{
+    const TPhotobookSizeList* sizes = base.GetSizeList();
+    const TPhotobookSize* size = sizes != nullptr ? sizes->FindSmallestForPages(pages) : nullptr;
+    const TPhotoBookDef* book = base.GetPhotoBookDef();
+    if (size == nullptr || book == nullptr || book->GetPageCount() == pages)
+        return;
+    const TPhotobookSize chosen = *size; // resizing may rebuild the list
+    ResizeBook(base, chosen, pages, WizardSizeLinks(base));
+}
+
+// The smallest and the largest page count of the product's sizes; false without sizes.
+bool PageCountRange(TPhotoBookBase& base, int& minimum, int& maximum)
+{
+    const TPhotobookSizeList* sizes = base.GetSizeList();
+    if (sizes == nullptr || sizes->Count() == 0)
+        return false;
+    minimum = sizes->GetItem(0)->MinPageCount;
+    maximum = sizes->GetItem(0)->MaxPageCount;
+    for (int i = 1; i < sizes->Count(); ++i) {
+        minimum = std::min(minimum, sizes->GetItem(i)->MinPageCount);
+        maximum = std::max(maximum, sizes->GetItem(i)->MaxPageCount);
+    }
+    return true;
+}
+
+} // namespace
+
 void TWizardBookInput::CreateBook()
 {
     NotPlaced = 0;
-    const std::vector<TPrintDef*> areas = BookPrintAreas(m_editor);
+    int minPages = 0;
+    int maxPages = 0;
+    const bool oneLayout = Input.Mode == TUserInput::SpecificLayout && ChosenLayout() && SpecificLayoutFrames() > 0
+                           && PageCountRange(m_editor, minPages, maxPages);
+    // One layout for all pages: the book starts at its largest size, the photos then decide.
+    if (oneLayout)
+        ResizeToHold(m_editor, maxPages);
+    std::vector<TPrintDef*> areas = BookPrintAreas(m_editor);
     TPhotoBookDef* book = m_editor.GetPhotoBookDef();
     if (areas.empty() || !book)
         return;
     const int firstPage = SetUpCover(*book);
+    if (oneLayout) {
+        // As many pages as the photos fill, a title page counted as one more (it takes none).
+        const int frames = SpecificLayoutFrames();
+        ResizeToHold(m_editor, SpecificLayoutPageCount(int(Pictures.size()) + frames * std::max(0, firstPage - 1),
+                                                       frames, minPages, maxPages));
+        areas = BookPrintAreas(m_editor);
+    }
     ApplyInnerBackground(*book, firstPage);
     // The photos start on the first print of the first page to fill.
     auto first = std::find_if(areas.begin(), areas.end(), [&](TPrintDef* area) {
@@ -114,14 +172,6 @@ bool HoldsLinkedFrame(const TMultiPageDef& document, const TPrintDef* area)
     return false;
 }
 
-bool HoldsLinkedFrame(const TMultiPageDef& document, const TPageDef& page)
-{
-    for (int a = 0; a < page.PrintDefs.Count(); ++a)
-        if (HoldsLinkedFrame(document, page.PrintDefs.GetItem(a)))
-            return true;
-    return false;
-}
-
 void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
 {
     for (int a = 0; a < page.PrintDefs.Count(); ++a)
@@ -156,7 +206,7 @@ int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
                     *buffer, TPageChangingCommand::CreateFor(&book, false, QString(), page.PrintDefs.GetItem(0), &page,
                                                              buffer, makeContext()));
             // The cover layout the wizard's cover picture showed: the one suiting the photo.
-            if (layout && !HoldsLinkedFrame(book, page))
+            if (layout && CoverTakesPhotoLayout(book))
                 TakeCoverLayoutForPhoto(page, m_editor.FCoverLayouts, CoverPicture);
             PutCoverPhotoAndTitle(page, CoverPicture, pageTitle, rightToLeft);
             if (!pageTitle.isEmpty())

@@ -14,6 +14,7 @@
 #include "foundation/ui/font_coverage.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
@@ -217,6 +218,18 @@ bool CoverLinksTitlePage(const TMultiPageDef& book)
     return area->PictureDefs.Count() > 0 && area->PictureDefs.GetItem(0)->PictureReference != nullptr;
 }
 
+bool CoverTakesPhotoLayout(const TMultiPageDef& book)
+{
+    const TPageDef* cover = book.Pages.GetItem(0);
+    if (cover == nullptr || CoverLinksTitlePage(book))
+        return false;
+    for (const TPictureReference* reference : book.PictureReferences)
+        for (int a = 0; reference && reference->Picture && a < cover->PrintDefs.Count(); ++a)
+            if (reference->Picture->Owner == cover->PrintDefs.GetItem(a))
+                return false;
+    return true;
+}
+
 int FirstFilledPage(const TMultiPageDef& book)
 {
     int first = CoverLinksTitlePage(book) ? 2 : 1;
@@ -295,13 +308,18 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
     try {
         // The product's cover layout whose frame suits the photo's shape. A cover linked to the
         // title page keeps its own: its frame is the title page's too.
-        if (!CoverLinksTitlePage(*book))
+        if (CoverTakesPhotoLayout(*original))
             TakeCoverLayoutForPhoto(*cover, m_editor.FCoverLayouts, photo);
-        PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
-        const TWOCApp* app = GetWOCApp();
-        const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),
-                                        app != nullptr && app->IsFontCompatibilityCheckOn(), rightToLeft);
-        m_titleTooLong = !fits && !m_editor.IsCoverEditable();
+        // A cover linked to a title page shows the photo; the title goes onto the title page.
+        if (CoverLinksTitlePage(*original)) {
+            PutCoverPhotoAndTitle(*cover, photo, QString(), rightToLeft);
+        } else {
+            PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
+            const TWOCApp* app = GetWOCApp();
+            const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),
+                                            app != nullptr && app->IsFontCompatibilityCheckOn(), rightToLeft);
+            m_titleTooLong = !fits && !m_editor.IsCoverEditable();
+        }
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Wizard cover picture: ") + error.what());
     }

@@ -46,6 +46,10 @@ void PutCoverPhotoAndTitle(TPageDef& page, const QString& photo, const QString& 
 // The cover's first picture frame is linked to the title page (page 1): the cover photo and
 // the title then go there too, and the photos start on page 2.
 bool CoverLinksTitlePage(const TMultiPageDef& book);
+// The cover may take the cover layout that suits the photo: not when it links the title page,
+// nor when another page links one of its frames (a new layout would leave that link naming a
+// frame that is gone). The wizard's cover picture and its build decide alike.
+bool CoverTakesPhotoLayout(const TMultiPageDef& book);
 // The page the photos start on: the first page with print areas from page 1, or from page 2
 // when the cover links to a title page.
 int FirstFilledPage(const TMultiPageDef& book);

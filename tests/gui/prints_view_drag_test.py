@@ -5,7 +5,8 @@ The customer's home holds a folder of three photos that the folder tree shows on
 the customer had open last time). On the prints page:
 - every photo's hint tells its file size, and no photo carries the used mark yet;
 - Alt with a click on a photo opens the large preview, titled "Preview", on that photo; a click on
-  another photo makes the open preview follow it; a second photo added with Ctrl closes it;
+  another photo makes the open preview follow it; a second photo added with Ctrl closes it; the
+  count below the photos reads all of them, then the selected ones;
 - photos pressed in the picture view and dragged into the prints box become prints (the price
   line counts them); each ordered photo then carries the used mark and its hint says where it is
   used, the others do not.
@@ -95,13 +96,19 @@ def run(args, work):
 
         # Alt and a click: the large preview of that photo; it follows a click on another photo
         # and closes when a second photo joins the selection.
+        check(text_of(client, "FrameSetupPrints/SelectionCountLabel") == "3 photos",
+              "the count reads %r for no selection" % text_of(client, "FrameSetupPrints/SelectionCountLabel"))
         with_key("alt", centre(cell_of(client, PHOTOS[0])))
         h.wait_until(lambda: shows(client, PHOTOS[0]), 30, "the preview of %s" % PHOTOS[0], process)
+        check(text_of(client, "FrameSetupPrints/SelectionCountLabel") == "1 photo",
+              "the count reads %r for one photo" % text_of(client, "FrameSetupPrints/SelectionCountLabel"))
         check(preview(client)["title"] == "Preview", "the preview's title is %r" % preview(client)["title"])
         click(*centre(cell_of(client, PHOTOS[1])))
         h.wait_until(lambda: shows(client, PHOTOS[1]), 30, "the preview following to %s" % PHOTOS[1], process)
         with_key("ctrl", centre(cell_of(client, PHOTOS[2])))
         h.wait_until(lambda: preview(client) is None, 30, "the preview closed for two photos", process)
+        check(text_of(client, "FrameSetupPrints/SelectionCountLabel") == "2 photos",
+              "the count reads %r for two photos" % text_of(client, "FrameSetupPrints/SelectionCountLabel"))
 
         for pressed, ordered, count in DRAGS:
             drag(centre(cell_of(client, pressed)), centre(client.find("VirtualScrollBox")))

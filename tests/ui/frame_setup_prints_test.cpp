@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -587,6 +588,40 @@ TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
     App.DataModule.reset();
 }
 
+// A lab that stacks the tree above the thumbnails: the tree spans the picture side on top, the
+// splitter below it resizes it, the thumbnails take the rest; without the setting they stand side
+// by side.
+TEST_F(FrameSetupPrintsTest, TheLabsSettingStacksTheTreeAboveTheThumbnails)
+{
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked);
+        App.Settings.SetValue("horizontal_separation_of_imageview_and_treeview", stacked ? "true" : "false");
+        auto page = std::make_unique<TFrameSetupPrints>();
+        page->resize(1000, 640);
+        page->show();
+        SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect tree = page->TreeView->geometry();
+        const QRect splitter = page->Splitter->geometry();
+        const QRect pictures = page->ImageViewPanel->geometry();
+        const int width = page->TreeView->parentWidget()->width();
+        EXPECT_EQ(page->Splitter->FindControl(), static_cast<QWidget*>(page->TreeView));
+        if (!stacked) {
+            EXPECT_EQ(tree.top(), pictures.top());
+            EXPECT_GT(pictures.left(), splitter.left());
+            continue;
+        }
+        EXPECT_EQ(page->Splitter->Style(), QByteArray("Horizontal"));
+        EXPECT_EQ(tree.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(tree.width(), width);
+        EXPECT_EQ(splitter, QRect(0, tree.bottom() + 1, width, splitter.height()));
+        EXPECT_EQ(pictures, QRect(0, splitter.bottom() + 1, width, page->TreeView->parentWidget()->height() - splitter.bottom() - 1));
+        EXPECT_GT(pictures.height(), tree.height());
+        EXPECT_GT(page->ThumbImageView->height(), 0);
+    }
+    App.Settings.SetValue("horizontal_separation_of_imageview_and_treeview", "");
+}
+
 // Entry mode 9 (after the pictures were changed elsewhere) is a full entry, then every print
 // shown is fitted to its picture again: a moved photo is centred once more.
 TEST_F(FrameSetupPrintsTest, EntryModeNineRefitsThePrintsShown)
@@ -646,45 +681,68 @@ TEST_F(FrameSetupPrintsTest, PrintsShowInItemFramesAboveTheOptionPanels)
     Find("Prints")->IndexPrint = false;
 }
 
-// The folder's pictures in the thumbnail view: "Add pictures" takes the selection when there is
-// one; Alt with the left button previews the picture under the mouse, Alt with Shift does not.
+// The folder's pictures in the thumbnail view: the count and "Add photos" follow the view,
+// "Add photos" takes the selection when there is one. Alt with the left button previews the
+// picture under the mouse (Alt with Shift does not); the open preview follows the one selected
+// picture, closes for two, and a double click that adds the picture closes it too.
 TEST_F(FrameSetupPrintsTest, TheThumbnailViewsSelectionIsAddedAndAltClickPreviewsAPicture)
 {
+    Page->show();
     Enter(0);
+    EXPECT_EQ(Page->SelectionCountLabel->WideCaption(), QStringLiteral("0 photos"));
+    EXPECT_FALSE(Page->AddPicturesButton->isEnabled());
     const QStringList files = Photos({"1.jpg", "2.jpg", "3.jpg"});
     Page->SelectFolder(m_files.path());
     TImageViewEx& view = *Page->ThumbImageView;
     ASSERT_TRUE(WaitUntil([&] { return view.ScanFinished() && view.GetImageCount() == 3; }, 60000));
+    EXPECT_EQ(Page->SelectionCountLabel->WideCaption(), QStringLiteral("3 photos"));
+    EXPECT_EQ(Page->AddPicturesButton->Caption(), QByteArray("Add photos"));
+    EXPECT_TRUE(Page->AddPicturesButton->isEnabled());
 
-    std::vector<std::pair<int32_t, QStringList>> actions;
+    std::vector<std::pair<int32_t, QString>> actions;
     App.ActionCallback = [&](int32_t action, const QStringList& args) {
-        actions.emplace_back(action, args);
+        actions.emplace_back(action, args.value(0));
         return true;
     };
     const QStringList shown = view.GetFileNames(true);
-    const QPoint firstCell(view.GetColWidth() / 2, view.GetRowHeight(0) / 2);
-    struct Case {
-        Qt::KeyboardModifiers keys;
-        bool preview;
-    } cases[] = {{Qt::AltModifier, true}, {Qt::AltModifier | Qt::ShiftModifier, false}, {Qt::NoModifier, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.keys));
-        actions.clear();
-        Page->ThumbViewMouseDown(&view, Qt::LeftButton, c.keys, firstCell.x(), firstCell.y());
-        if (c.preview) {
-            ASSERT_EQ(actions.size(), 1u);
-            EXPECT_EQ(actions[0].first, kActPicturePreviewOpen);
-            EXPECT_EQ(actions[0].second, QStringList{shown[0]});
-        } else {
-            EXPECT_TRUE(actions.empty());
-        }
-    }
+    view.grab(); // places the cells
+    const auto centre = [&](int index) {
+        const TImageInfo* cell = view.CellList().Get(index);
+        return QPoint((cell->CellRect.Left + cell->CellRect.Right) / 2, (cell->CellRect.Top + cell->CellRect.Bottom) / 2);
+    };
+    const auto press = [&](int index, Qt::KeyboardModifiers keys) {
+        QTest::mousePress(&view, Qt::LeftButton, keys, centre(index));
+        QTest::mouseRelease(&view, Qt::LeftButton, keys, centre(index));
+    };
+    press(0, Qt::AltModifier | Qt::ShiftModifier);
+    press(1, Qt::NoModifier);
+    EXPECT_TRUE(actions.empty()) << "no preview without exactly Alt";
+    press(0, Qt::AltModifier);
+    EXPECT_EQ(actions, (std::vector<std::pair<int32_t, QString>>{{kActPicturePreviewOpen, shown[0]}}));
+    EXPECT_EQ(Page->SelectionCountLabel->WideCaption(), QStringLiteral("1 photo"));
+    actions.clear();
+    press(1, Qt::NoModifier);
+    press(2, Qt::ControlModifier);
+    EXPECT_EQ(Page->SelectionCountLabel->WideCaption(), QStringLiteral("2 photos"));
+    EXPECT_EQ(actions, (std::vector<std::pair<int32_t, QString>>{{kActPicturePreviewUpdate, shown[1]},
+                                                                {kActPicturePreviewClose, QString()}}));
+
+    // Closed, the preview stays closed while the selection changes.
+    actions.clear();
+    press(0, Qt::NoModifier);
+    EXPECT_TRUE(actions.empty());
+    press(0, Qt::AltModifier);
+    actions.clear();
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, centre(0));
+    EXPECT_EQ(Factory->Files, QStringList{shown[0]});
+    EXPECT_EQ(actions, (std::vector<std::pair<int32_t, QString>>{{kActPicturePreviewClose, QString()}}));
     App.ActionCallback = nullptr;
 
+    Factory->Files.clear();
     view.SelectImage(1, false);
     Page->ActionAddPicturesExecute();
     EXPECT_EQ(Factory->Files, QStringList{shown[1]});
-    EXPECT_EQ(App.Cart->Count(), 1);
+    EXPECT_EQ(App.Cart->Count(), 2);
 }
 
 // The customer turns the mouse wheel over the pictures: the view scrolls down and back up.

@@ -623,6 +623,15 @@ void TFramePhotoBook::BuildPicturePage()
         TPlainThumbnailView look(*view);
         SetupThumbnailImageView(&look, [this] { ImageViewZoomSlider->ApplyZoom(); }, false);
     }
+    // Alt and a click open the large preview, which then follows the selection.
+    MyPicImageView->OnMouseDown = [this](TImageView* view, Qt::MouseButton button, Qt::KeyboardModifiers keys, int, int) {
+        if (m_editor != nullptr)
+            Guarded("TFramePhotoBook.PictureViewMouseDown", [&] { m_editor->PictureViewMouseDown(view, button, keys); });
+    };
+    MyPicImageView->OnSelectionChanged = [this](TImageView*) {
+        if (m_editor != nullptr)
+            Guarded("TFramePhotoBook.UpdateImagePreview", [this] { m_editor->UpdateImagePreview(); });
+    };
 }
 
 void TFramePhotoBook::RefreshClipboardView()
@@ -825,6 +834,8 @@ void TFramePhotoBook::MoveDVDImages(bool up)
 TFramePhotoBook::~TFramePhotoBook()
 {
     EndRenderer();
+    MyPicImageView->OnMouseDown = nullptr;
+    MyPicImageView->OnSelectionChanged = nullptr;
     if (ProductPanel().FirstPanel == CustomizerPanel)
         ProductPanel().DetachPanel();
     // A relayout of the band still queued finds no band: it may run while the page's children

@@ -211,6 +211,9 @@ TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_print
     // The folder view flows its thumbnails into as many columns as fit, sized by the slider.
     TPlainThumbnailView look(*ThumbImageView);
     SetupThumbnailImageView(&look, [this] { ZoomSlider->ApplyZoom(); }, false);
+    // A lab may stack the folder tree above the thumbnails instead of beside them.
+    if (TWOCApp* app = App())
+        app->ApplyViewSeparation(TreeView, Splitter, ImageViewPanel);
 }
 
 TFrameSetupPrints::~TFrameSetupPrints()
@@ -309,9 +312,15 @@ void TFrameSetupPrints::BuildControls()
     PriceLabelEx->hide();
     AddPicturesButton = MakeButton(SelectionContent, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
                                    "Add pictures");
-    AddPicturesButton->OnClick = [this](QObject*) {
-        Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); });
-    };
+    ActionAddPictures = new QAction(TranslateCaption("Add pictures"), this);
+    ActionAddPictures->setObjectName(QStringLiteral("ActionAddPictures"));
+    connect(ActionAddPictures, &QAction::triggered, this,
+            [this] { Guarded("TFrameSetupPrints.ActionAddPicturesExecute", [this] { ActionAddPicturesExecute(); }); });
+    connect(ActionAddPictures, &QAction::changed, AddPicturesButton, [this] {
+        AddPicturesButton->SetCaption(ActionAddPictures->text().toUtf8());
+        AddPicturesButton->setEnabled(ActionAddPictures->isEnabled());
+    });
+    AddPicturesButton->OnClick = [this](QObject*) { ActionAddPictures->trigger(); };
     // The cart's own menu (load, save, empty), as on the cart page.
     CartMenuButton = MakeButton(OrderPanel, "CartMenuButton", PickStyle("button", "Grey", "Standard"), "Manage basket");
     CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Arrow-right", "Green"), "Order");
@@ -415,8 +424,11 @@ void TFrameSetupPrints::BuildSourceSide()
         };
         view->OnImageDblClick = [this, view](TImageView*, TImageInfo*) {
             Guarded("TFrameSetupPrints.ThumbImageViewImageDblClick", [&] {
-                if (view->GetSelectedCount() > 0)
-                    AddFiles(view->GetFileNames(false));
+                if (view->GetSelectedCount() == 0)
+                    return;
+                AddFiles(view->GetFileNames(false));
+                if (TWOCApp* app = App())
+                    app->HidePicturePreview();
             });
         };
     }
@@ -482,11 +494,10 @@ void TFrameSetupPrints::ActionSelectAllExecute()
 
 void TFrameSetupPrints::ShowPreviewMenuItemClick()
 {
-    const QStringList selected = ActiveView()->GetFileNames(false);
-    if (selected.size() != 1)
+    if (ActiveView()->GetSelectedCount() != 1)
         return;
     if (TWOCApp* app = App())
-        app->ExecuteAction(kActPicturePreviewOpen, selected.first());
+        app->ShowPicturePreview(ActiveView(), false);
 }
 
 void TFrameSetupPrints::DeleteSelectedImagesExecute()
@@ -554,9 +565,14 @@ void TFrameSetupPrints::PlaceRightSide()
     SetBounds(ZoomSlider, QRect(std::max(0, leftWidth - 172), 8, 160, 24));
     SetBounds(FileViewPage, QRect(0, pageTop, leftWidth, pageHeight));
     SetBounds(ImportPage, QRect(0, pageTop, leftWidth, pageHeight));
-    // The tree keeps the width the customer dragged it to, but leaves the thumbnails room.
-    if (TreeView->width() > leftWidth / 2)
+    // The tree keeps the width (above the thumbnails: the height) the customer dragged it to, but
+    // leaves the thumbnails room.
+    if (GetAlign(TreeView) == alTop) {
+        if (TreeView->height() > pageHeight / 2)
+            SetBounds(TreeView, QRect(0, 0, leftWidth, std::max(60, pageHeight / 3)));
+    } else if (TreeView->width() > leftWidth / 2) {
         SetBounds(TreeView, QRect(0, 0, std::max(60, leftWidth / 3), pageHeight));
+    }
     const int bottom = pageTop + pageHeight;
     SetBounds(SelectionCountLabel, QRect(kEdge, bottom + 14, std::max(0, leftWidth - 180), 20));
     SetBounds(AddPicturesButton, QRect(std::max(0, leftWidth - 160), bottom + 8, 148, 32));
@@ -604,9 +620,8 @@ void TFrameSetupPrints::UpdateSelectionControls()
     SelectAllMenuItem->setEnabled(any);
     RemoveSelectedMenuItem->setVisible(view == ImportImageView);
     AddDirMenuItem->setEnabled(view == ThumbImageView && !SelectedFolder.isEmpty());
-    AddPicturesButton->setEnabled(any || view->GetSelectedCount() > 0 || (view == ThumbImageView && !SelectedFolder.isEmpty()));
-    SelectionCountLabel->SetWideCaption(any ? SelectionCountCaption(view->GetSelectedCount(), view->GetImageCount())
-                                            : QString());
+    if (TWOCApp* app = App())
+        app->UpdateSelectionCaptions(view, SelectionCountLabel, nullptr, nullptr, nullptr, ActionAddPictures);
 }
 
 void TFrameSetupPrints::ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton button, Qt::KeyboardModifiers keys,
@@ -622,8 +637,10 @@ void TFrameSetupPrints::ThumbViewMouseDown(TImageViewEx* view, Qt::MouseButton b
     const auto* file = cell != nullptr ? dynamic_cast<const TAbstractFileImage*>(cell->GetImageObject()) : nullptr;
     if (file == nullptr || file->GetFileName().isEmpty())
         return;
+    // The press has made the picture under the mouse the view's selection, which the preview
+    // shows.
     if (TWOCApp* app = App())
-        app->ExecuteAction(kActPicturePreviewOpen, file->GetFileName());
+        app->ShowPicturePreview(view, false);
 }
 
 void TFrameSetupPrints::FollowSelectionInPreview(TImageViewEx* view)
@@ -634,11 +651,10 @@ void TFrameSetupPrints::FollowSelectionInPreview(TImageViewEx* view)
     if (app == nullptr)
         return;
     // An open large preview shows the one selected picture; with none or several it closes.
-    const QStringList selected = view->GetFileNames(false);
-    if (selected.size() == 1)
-        app->ExecuteAction(kActPicturePreviewUpdate, selected.first());
+    if (view->GetSelectedCount() == 1)
+        app->UpdatePicturePreview(view, false);
     else
-        app->ExecuteAction(kActPicturePreviewClose, QString());
+        app->HidePicturePreview();
 }
 
 QString TFrameSetupPrints::GetProductKey() const

@@ -141,6 +141,8 @@ public:
     TECLabel* PocketInfoLabel = nullptr;
     TECLabel* PocketStatusLabel = nullptr;
     TECButton* AddPicturesButton = nullptr;
+    // "Add pictures": the application words and enables it from the view; the button follows it.
+    QAction* ActionAddPictures = nullptr;
     TECButton* CartMenuButton = nullptr;
     TECButton* CartButton = nullptr;
     // The folder whose pictures "Add pictures" takes.
