@@ -18,6 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
 
+# The photos of the demo folder the group opens with.
+DEMO_PHOTOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "Samples", "Demo-files")
+
 check = road.check
 text_of = road.text_of
 
@@ -77,15 +80,17 @@ def drive(client, click, lab, process):
           "the pack price: %r" % text_of(client, "PriceLabelEx"))
     check(text_of(client, "PocketInfoLabel") == "Nimbrel is empty", "empty pack: %r" % (pack_texts(client),))
 
-    # Both demo photos, then one print's quantity stepped up.
+    # All demo photos, then one print's quantity stepped up.
+    photos = len([name for name in os.listdir(DEMO_PHOTOS) if name.lower().endswith(".jpg")])
+    check(1 < photos < PACK_SIZE - 1, "%d demo photos do not fit the steps below" % photos)
     h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
     h.click_control(client, click, "AddPicturesButton")
-    expected = ("Please select 8 more images", "2/10 selected")
+    expected = ("Please select %d more images" % (PACK_SIZE - photos), "%d/%d selected" % (photos, PACK_SIZE))
     h.wait_until(lambda: pack_texts(client) == expected, 120, "%s (%s)" % (expected, pack_texts(client)), process)
     steps = [(9, ("Please select 1 more image", "9/10 selected")),
              (10, ("Nimbrel is full", "10/10 selected")),
              (11, ("Nimbrel is full", "10 + 1 selected"))]
-    count = 2
+    count = photos
     for total, expected in steps:
         while count < total:
             h.click_control(client, click, "VirtualScrollBox/IncreaseButton")
