@@ -17,23 +17,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
 from cd_order_test import ISO_ENTRY, answer_save_dialog, read_image  # noqa: E402
-from organizer_test import PHOTOS, check, make_photos, photo_count, text_of  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, photo_count, text_of  # noqa: E402
 
 
 def run(args, work):
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
-        registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
-                       % os.path.basename(home))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
+    with holiday_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
 
         client.wait_visible("XNFAction_Organizing", 60, process)
         h.click_control(client, click, "XNFAction_Organizing")
@@ -59,11 +48,6 @@ def run(args, work):
         h.click_control(client, click, "CDBackupFrame/CloseButton")
         h.wait_until(lambda: not (client.find("CDBackupFrame") or {}).get("visible"), 30, "the closed backup",
                      process)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

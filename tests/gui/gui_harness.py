@@ -15,6 +15,7 @@ reaches the place yet or where the demo data cannot make the state; its line say
 """
 
 import argparse
+import contextlib
 import glob
 import json
 import os
@@ -25,6 +26,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import types
 
 UPDATER_TOKEN = "q7vz"  # the updater's start token: the program starts only with it
 SOCKET_VARIABLE = "WOC_GUI_TEST_SOCKET"
@@ -177,6 +179,33 @@ def stop_program(process, timeout=60):
         return process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
     reader.join(10)
     return b"".join(process.errors).decode("utf-8", "replace")
+
+
+def check_clean_end(process, errors, who="the program"):
+    """Fails unless the program ended with code 0 and without a sanitizer's report."""
+    if process.returncode != 0:
+        raise HarnessError("%s ended with %s:\n%s" % (who, process.returncode, errors))
+    if "Sanitizer" in errors or "runtime error" in errors:
+        raise HarnessError("sanitizer report:\n" + errors)
+
+
+@contextlib.contextmanager
+def running_program(args, folder, home, socket_path, extra=()):
+    """The program started from a laid-out folder and home, its main window up and enabled, as
+    `run` (folder, home, socket_path, process, client, click). Afterwards the program is asked to
+    end; a step that failed is reported as it is, else an unclean end fails."""
+    process = start_program(folder, home, socket_path, extra)
+    run = types.SimpleNamespace(folder=folder, home=home, socket_path=socket_path, process=process)
+    try:
+        run.client = Client(socket_path, process=process)
+        run.client.wait_visible("MainForm", process=process)
+        wait_until(lambda: run.client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        run.click = clicker(args.xclick)
+        yield run
+        run.client.close()
+    finally:
+        errors = stop_program(process)
+    check_clean_end(process, errors)
 
 
 class Client:

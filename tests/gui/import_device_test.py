@@ -12,7 +12,6 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import check  # noqa: E402
 from photobook_page_test import text_of, visible  # noqa: E402
 
 
@@ -39,8 +38,7 @@ def run(args, work):
         client.close()
     finally:
         errors = h.stop_program(process)
-    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+    h.check_clean_end(process, errors)
 
 
 def main():

@@ -119,24 +119,25 @@ def tree_menu_choose(client, click, process, node_caption, entry_caption):
     click(*centre(entry))
 
 
-def run(args, work):
+def holiday_program(args, work):
+    """The program on a home whose Pictures/Holiday folder holds the demo photos, the folder the
+    customer had open in the folder tree last time (see gui_harness.running_program)."""
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
-    photos = os.path.join(home, "Pictures", "Holiday")
-    make_photos(photos, args.source_root)
-    # The folder the customer had open in the folder tree last time.
+    make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
     with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
         # The captions from the folder up to the desktop, as the tree stores them (the home
         # folder shows under the desktop by its name).
         registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
                        % os.path.basename(home))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
+    return h.running_program(args, folder, home, os.path.join(work, "on", "gui.sock"))
+
+
+def run(args, work):
+    with holiday_program(args, work) as started:
+        client, click, process, folder, home = (started.client, started.click, started.process, started.folder,
+                                                started.home)
+        photos = os.path.join(home, "Pictures", "Holiday")
 
         # The organizer from the navigation bar, on the folder of last time.
         client.wait_visible("XNFAction_Organizing", 60, process)
@@ -245,11 +246,6 @@ def run(args, work):
         h.wait_until(lambda: photo_count(client) == 0, 30, "the status to count no photos", process)
         for root, dirs, _files in os.walk(folder):
             check(not [d for d in dirs if "trash" in d.lower()], "a trash folder in the program's folder: " + root)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

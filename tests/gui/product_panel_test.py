@@ -99,8 +99,7 @@ def run(args, work):
         client.close()
     finally:
         errors = h.stop_program(process)
-    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
+    h.check_clean_end(process, errors)
 
 
 def shown_photos(designer):

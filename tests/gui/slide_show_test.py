@@ -12,7 +12,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import check, key, make_photos, photo_count  # noqa: E402
+from organizer_test import check, holiday_program, key, photo_count  # noqa: E402
 
 BAR = "SlideControlFrame"
 BUTTONS = ("PreviousButton", "NextButton", "StartAutoModeButton", "PlusButton", "MinusButton", "CloseButton")
@@ -34,19 +34,8 @@ def places(client):
 
 
 def run(args, work):
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
-        registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'
-                       % os.path.basename(home))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
+    with holiday_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
 
         client.wait_visible("XNFAction_Organizing", 60, process)
         h.click_control(client, click, "XNFAction_Organizing")
@@ -75,11 +64,6 @@ def run(args, work):
         h.click_control(client, click, BAR + "/CloseButton")
         h.wait_until(lambda: not visible(client, BAR), 30, "the show to close", process)
         client.wait_visible("FrameOrganizing", 30, process)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, errors))
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():
