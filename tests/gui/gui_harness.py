@@ -20,6 +20,7 @@ import glob
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -143,6 +144,24 @@ def start_program(folder, home, socket_path, extra=()):
                                             daemon=True)
     process.error_reader.start()
     return process
+
+
+def end_programs_under(folder):
+    """Ends what still runs from a program laid out under the folder: the device detector stays
+    with the session by design, which for a test's folder ends with the test."""
+    root = os.path.realpath(folder) + os.sep
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            exe = os.readlink(os.path.join("/proc", entry, "exe"))
+        except OSError:
+            continue
+        if exe.startswith(root):
+            try:
+                os.kill(int(entry), signal.SIGKILL)
+            except OSError:
+                pass
 
 
 def report_log(home):
@@ -305,5 +324,7 @@ def test_main(run, add_arguments=None, prefix="woc-gui-"):
             # No answer on the test socket in time, or a helper that did not end.
             print("FAILED:", repr(e), flush=True)
             return 1
+        finally:
+            end_programs_under(work)
     print("passed", flush=True)
     return 0

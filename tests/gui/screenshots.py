@@ -278,6 +278,7 @@ def main():
             h.stop_program(process)
             if lab:
                 lab.stop()
+            h.end_programs_under(work)
     return 1 if failed else 0
 
 
