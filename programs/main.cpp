@@ -349,7 +349,7 @@ private:
 // book; the main window and the lab's start picture, which frees itself once the start is done.
 void InstallWindows(TWOCApp& app, TStartupParts& parts)
 {
-    InstallShellPages();
+    InstallShellPages(app);
     InstallProductPages();
     InstallProductWindows();
     app.MakeDirectPrintDialog = [] { return MakeDirectPrintDialog(); };

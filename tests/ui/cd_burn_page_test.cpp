@@ -77,7 +77,7 @@ protected:
     {
         // Used coupon codes are kept scrambled.
         SetInstallConfigValueForTests(QStringLiteral("RegistryScrambleKey"), QStringLiteral("CD page test words"));
-        page = std::make_unique<TFrameCDBurn>();
+        page = std::make_unique<TFrameCDBurn>(App);
         page->resize(960, 640);
         Send(page.get(), kPageCreatedMessage);
         Send(page.get(), kPageRefreshMessage);
@@ -106,7 +106,7 @@ TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDe
 TEST_F(CDBurnPageTest, ANewPageRefreshedBeforeItsCreationIsReadyToWrite)
 {
     // The application's order for a page made on first use.
-    page = std::make_unique<TFrameCDBurn>();
+    page = std::make_unique<TFrameCDBurn>(App);
     page->resize(960, 640);
     Send(page.get(), kPageRefreshMessage);
     Send(page.get(), kPageCreatedMessage);
@@ -192,7 +192,7 @@ protected:
         kit.medium.Type = 3;
         kit.medium.FreeBlocks = 300000;
         InstallDiscRecorder(std::make_unique<TDiscRecorder>(std::make_unique<TPageKit>(kit)));
-        page = std::make_unique<TFrameCDBurn>();
+        page = std::make_unique<TFrameCDBurn>(App);
         page->resize(960, 640);
     }
     void Enter()

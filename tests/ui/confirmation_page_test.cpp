@@ -37,7 +37,7 @@ protected:
         App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
         App.MainWindowHandle = &mainWindow;
         SetUploadProgressWindow(&mainWindow);
-        page = std::make_unique<TFrameOrderConfirmation>();
+        page = std::make_unique<TFrameOrderConfirmation>(App);
         QCoreApplication::processEvents();
         mainWindow.Seen.clear();
     }

@@ -115,7 +115,7 @@ protected:
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write("<countries><c description='Germany' code2='DE'/><c description='Austria' code2='AT'/></countries>");
         list.close();
-        page = std::make_unique<TFrameEditDeliveryInfo>();
+        page = std::make_unique<TFrameEditDeliveryInfo>(App);
         page->resize(960, 680);
         Send(page.get(), kPageCreatedMessage);
         page->show();

@@ -118,7 +118,7 @@ protected:
 
     void LogIn(const char* password)
     {
-        TFrameLogin login;
+        TFrameLogin login(App);
         SendWOCMessage(&login, kPageRefreshMessage);
         App.CurrentPage = &login;
         // The main window hands the workflow's messages to the current page.
@@ -166,7 +166,7 @@ TEST_P(DemoLabRoadTest, TheStoreSearchPageListsTheDemoStoresOfAZipCode)
     // Only what this search finds: no stores of the login, no cache of an earlier search.
     Workflow->PickupStores.clear();
     QFile::remove(Workflow->TempStoresFile());
-    TFrameStoreSearch page;
+    TFrameStoreSearch page(App);
     SendWOCMessage(&page, kPageRefreshMessage);
     App.CurrentPage = &page;
     page.SearchEdit->setText(QString::fromLatin1(GetParam().Zip));
@@ -185,7 +185,7 @@ TEST_P(DemoLabRoadTest, TheOverviewOffersTheServersMethodsOfPaymentForTheDeliver
 {
     LogIn(kDemoPassword);
     ASSERT_TRUE(Workflow->User.LoggedIn);
-    TFrameOrderOverview page;
+    TFrameOrderOverview page(App);
     page.show();
     for (const TDeliveryType delivery : {dtPostalDelivery, dtPickupAtStore}) {
         SCOPED_TRACE(int(delivery));

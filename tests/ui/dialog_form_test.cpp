@@ -99,7 +99,7 @@ TEST_F(DialogFormTest, OnlyTheTourCloseButtonStoresTheChoice)
 {
     App.RegConfig->WriteElementBool("ShowTour", true);
     {
-        TAppTourForm tour;
+        TAppTourForm tour(App);
         EXPECT_TRUE(tour.ShowIntroOnStartCheck->isChecked());
         EXPECT_FALSE(tour.Browser->toPlainText().trimmed().isEmpty()); // the demo tour page
         OnNextModal([&](QWidget*) {
@@ -110,7 +110,7 @@ TEST_F(DialogFormTest, OnlyTheTourCloseButtonStoresTheChoice)
     }
     EXPECT_TRUE(App.RegConfig->GetElementBool("ShowTour", false));
     {
-        TAppTourForm tour;
+        TAppTourForm tour(App);
         OnNextModal([&](QWidget*) {
             tour.ShowIntroOnStartCheck->setChecked(false);
             QApplication::processEvents();
@@ -126,7 +126,7 @@ TEST_F(DialogFormTest, TheHtmlPageShowsTheTitleAndTheHelpContextOfTheAction)
 {
     WriteFile(TempPath("gift.html"), "<html><head><title>Gift ideas</title></head><body><p>Mugs</p></body></html>");
     SetHtmlHelpContext(12);
-    TFrameBrowser page;
+    TFrameBrowser page(App);
     page.ShowFile(TempPath("gift.html").toUtf8());
     EXPECT_EQ(page.TitleLabel->WideCaption(), "Gift ideas");
     EXPECT_EQ(page.HelpContext(), 12);

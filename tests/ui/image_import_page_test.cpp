@@ -62,7 +62,7 @@ protected:
     // The page in its dialog, entered.
     TImageImportFrame& Enter(bool opticalDisc = false)
     {
-        m_page = new TImageImportFrame(&m_dialog, &Source);
+        m_page = new TImageImportFrame(App, &m_dialog, &Source);
         m_page->IsOpticalDisc = [opticalDisc](const QString&) { return opticalDisc; };
         m_page->DetectorProgram = [this] { return TempPath(QStringLiteral("program/devcheck")); };
         SendWOCMessage(m_page, kPageRefreshMessage);

@@ -45,7 +45,7 @@ class LoginPageTest : public OrderRoadTest {
 protected:
     void SetUp() override
     {
-        page = std::make_unique<TFrameLogin>();
+        page = std::make_unique<TFrameLogin>(App);
         Send(page.get(), kPageCreatedMessage);
     }
     void Enter() { Send(page.get(), kPageRefreshMessage); }
@@ -176,7 +176,7 @@ class ForgotPasswordPageTest : public OrderRoadTest {
 protected:
     void SetUp() override
     {
-        page = std::make_unique<TForgotPwdFrame>();
+        page = std::make_unique<TForgotPwdFrame>(App);
         User().EMailAddress = "ann@example.com";
         User().SecurityQuestion = "First pet?";
     }

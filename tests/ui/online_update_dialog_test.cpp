@@ -69,7 +69,7 @@ TEST_F(OnlineUpdateDialogTest, OkWritesTheTicksBackAndKeepsRequiredItems)
 {
     TUpdateGroupList list;
     FillList(list);
-    TOnlineUpdateDialog dialog;
+    TOnlineUpdateDialog dialog(App);
     dialog.ShowList(&list);
     const auto& rows = dialog.Rows();
     ASSERT_EQ(rows.size(), 6u);
@@ -95,7 +95,7 @@ TEST_F(OnlineUpdateDialogTest, AnyOtherCloseChoosesNothing)
 {
     TUpdateGroupList list;
     FillList(list);
-    TOnlineUpdateDialog dialog;
+    TOnlineUpdateDialog dialog(App);
     dialog.ShowList(&list);
     dialog.reject();
     EXPECT_FALSE(list.AnySelected());
@@ -105,7 +105,7 @@ TEST_F(OnlineUpdateDialogTest, OneRowIsExpandedAtATime)
 {
     TUpdateGroupList list;
     FillList(list);
-    TOnlineUpdateDialog dialog;
+    TOnlineUpdateDialog dialog(App);
     dialog.ShowList(&list);
     const auto& rows = dialog.Rows();
     ASSERT_EQ(rows.size(), 6u);
@@ -134,7 +134,7 @@ TEST_F(OnlineUpdateDialogTest, AClickOnTheTitlePictureOrSizeExpandsTheRowOnce)
 {
     TUpdateGroupList list;
     FillList(list);
-    TOnlineUpdateDialog dialog;
+    TOnlineUpdateDialog dialog(App);
     dialog.ShowList(&list);
     dialog.show();
     const auto& rows = dialog.Rows();

@@ -354,7 +354,7 @@ TEST_F(OrderMainPageTest, OnlyAProtocolWithOrderSequencesIsAskedForTheirCount)
         SCOPED_TRACE(sequences ? "with sequences" : "without sequences");
         Orders->Features.OrderSequences = sequences;
         Orders->SequenceCount = 2;
-        TFrameOrderMain page;
+        TFrameOrderMain page(App);
         page.resize(900, 680);
         EXPECT_NO_THROW(SendWOCMessage(&page, kPageRefreshMessage, 0));
         EXPECT_EQ(page.SummaryInfos().Count(), 1);
@@ -364,7 +364,7 @@ TEST_F(OrderMainPageTest, OnlyAProtocolWithOrderSequencesIsAskedForTheirCount)
 
 TEST_F(OrderMainPageTest, AnEmptyCartOffersOnlyAddingAProduct)
 {
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_EQ(page.SummaryInfos().Count(), 0);
@@ -377,7 +377,7 @@ TEST_F(OrderMainPageTest, RowsShowTheCartAndARefreshKeepsThem)
 {
     AddItem("Prints.10", 2, 0.19f, true);
     TCartItemData* card = AddItem("Cards.Folded", 1, 2.5f, false);
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_EQ(page.SummaryInfos().Count(), 2);
@@ -410,7 +410,7 @@ TEST_F(OrderMainPageTest, RowsShowTheCartAndARefreshKeepsThem)
 TEST_F(OrderMainPageTest, ThePencilOfAPrintsRowOpensThePrintsPage)
 {
     AddItem("Prints.10", 2, 0.19f, true);
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_EQ(page.SummaryInfos().Count(), 1);
@@ -423,7 +423,7 @@ TEST_F(OrderMainPageTest, ThePencilOfAPrintsRowOpensThePrintsPage)
 
 TEST_F(OrderMainPageTest, TheJpeg2000InformationButtonShowsItsWholeCaptionInsideThePanel)
 {
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     const TECButton* info = page.JPG2000InfoButton;
@@ -440,10 +440,10 @@ TEST_F(OrderMainPageTest, TheOverviewAnnouncesOnlyAPriceThatChangedSinceTheCartS
 {
     TCartItemData* card = AddItem("Cards.Folded", 1, 2.5f, false);
     Workflow->Order.OnlineOrder = true;
-    TFrameOrderMain cart;
+    TFrameOrderMain cart(App);
     cart.resize(900, 680);
     SendWOCMessage(&cart, kPageRefreshMessage, 0);
-    TFrameOrderOverview overview;
+    TFrameOrderOverview overview(App);
     const auto noticeOnEntry = [&] {
         SendWOCMessage(&overview, kPageRefreshMessage, 0);
         return overview.ConfirmHTMLView->toPlainText().contains(QStringLiteral("Due to price changes"));
@@ -465,7 +465,7 @@ TEST_F(OrderMainPageTest, TheCartIsPricedUnderTheChosenChannelAndASingleMethodIs
     Workflow->ShippingCharges = {Charges(dtPostalDelivery, 4.95f)};
     Workflow->Order.ShippingChargesList = {Charges(dtPostalDelivery, 4.95f)};
     App.MainWindowReady = true;
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_FALSE(Orders->PricedChannels.isEmpty());
@@ -490,7 +490,7 @@ TEST_F(OrderMainPageTest, TheFirstPreselectedDeliveryDoesNotDependOnWhenTheOffer
         Workflow->ShippingCharges.clear();
         if (fetched)
             Workflow->ShippingCharges = {Charges(dtPostalDelivery, 4.95f), Charges(dtPickupAtStore, 0)};
-        TFrameOrderMain page;
+        TFrameOrderMain page(App);
         page.resize(900, 680);
         SendWOCMessage(&page, kPageRefreshMessage, 0);
         EXPECT_EQ(page.ShippingCombo->currentText(), QStringLiteral("Branch location pickup"));
@@ -509,7 +509,7 @@ TEST_F(OrderMainPageTest, TheFirstPreselectedDeliveryDoesNotDependOnWhenTheOffer
 TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)
 {
     TCartItemData* card = AddItem("Cards.Folded", 3, 2.5f, false);
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_EQ(page.SummaryInfos().Count(), 1);
@@ -527,7 +527,7 @@ TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)
     page.DecreaseButtonClick(row->DecreaseButton);
     EXPECT_EQ(card->Quantity, 2);
     App.Settings.SetValue("max_products_count", "3");
-    TFrameOrderMain limited;
+    TFrameOrderMain limited(App);
     SendWOCMessage(&limited, kPageRefreshMessage, 0);
     Asked.clear();
     limited.IncreaseButtonClick(limited.Row(0)->IncreaseButton);
@@ -539,7 +539,7 @@ TEST_F(OrderMainPageTest, AQuantityPastTheMaximumIsRefusedAndDisablesIncrease)
 TEST_F(OrderMainPageTest, ARefusedCertificateFocusesTheCertificateBoxAndShowsItsTextInline)
 {
     AddItem("Cards.Folded", 1, 2.5f, false);
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     page.show();
     SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -561,7 +561,7 @@ TEST_F(OrderMainPageTest, ProductDataWithoutShippingChargesStopsNext)
 {
     AddItem("Cards.Folded", 1, 2.5f, false);
     Workflow->Order.ShippingChargesList.clear(); // no charges for the cart's sequence: error 217
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     Asked.clear();
     SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -575,7 +575,7 @@ TEST_F(OrderMainPageTest, ARedeemedCouponStopsNextAndAFreshOneGoesToTheCheck)
     AddItem("Cards.Folded", 1, 2.5f, false);
     App.RegConfig->RegisterUsedCoupon("SPRING10");
     ASSERT_FALSE(App.RegConfig->IsCouponUnused("SPRING10"));
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_TRUE(page.NextButton->isEnabled());
@@ -695,7 +695,7 @@ TEST_F(OrderMainDemoCartTest, TheDemoCartHoldsTwoPrintsAndOneProduct)
     }
 
     App.Cart->SequenceCount = 1;
-    TFrameOrderMain page;
+    TFrameOrderMain page(App);
     page.resize(900, 680);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_EQ(page.SummaryInfos().Count(), 3);

@@ -285,8 +285,9 @@ TEST(OrganizingAction, Action48ShowsThePage)
         QWidget panel;
         panel.resize(1000, 640);
         SetMainPanel(&panel);
-        SetShellClass(TShellClass::OrganizingPage, [&module](QWidget* parent) -> QWidget* {
+        SetShellClass(TShellClass::OrganizingPage, [&module, &app](QWidget* parent) -> QWidget* {
             TOrganizingPagePorts ports;
+            ports.Services = app;
             ports.Module = &module;
             return new TFrameOrganizing(parent, ports);
         });
@@ -339,8 +340,9 @@ TEST(OrganizingAction, TheClipboardSourceGivesWayToTheHomeFolderOnThePage)
         QWidget panel;
         panel.resize(1000, 640);
         SetMainPanel(&panel);
-        SetShellClass(TShellClass::OrganizingPage, [&module](QWidget* parent) -> QWidget* {
+        SetShellClass(TShellClass::OrganizingPage, [&module, &app](QWidget* parent) -> QWidget* {
             TOrganizingPagePorts ports;
+            ports.Services = app;
             ports.Module = &module;
             return new TFrameOrganizing(parent, ports);
         });

@@ -33,7 +33,7 @@ protected:
         Deliver(dtPostalDelivery);
         Workflow->PaymentInfos = {Payment("Credit card", 1, {dtPostalDelivery}), Payment("Invoice", 3, {dtPostalDelivery, dtPickupAtStore})};
         Workflow->CreditCardTypes = {{"VISA", "Visa"}, {"7", "Diners"}};
-        page = std::make_unique<TFrameOrderOverview>();
+        page = std::make_unique<TFrameOrderOverview>(App);
         page->show();
     }
     void TearDown() override

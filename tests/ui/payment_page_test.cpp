@@ -26,7 +26,7 @@ protected:
 
 TEST_F(PaymentPageTest, ReportsKeepOneWindowWithTheNewestAddressAndOpenOnlyWebAddresses)
 {
-    InstallShellPages();
+    InstallShellPages(App);
     const auto maker = ShellDialogClasses().Find("TFormBasedPaymentDialog");
     ASSERT_TRUE(maker);
     dialog.reset((*maker)(nullptr));
@@ -60,7 +60,7 @@ TEST_F(PaymentPageTest, ReportsKeepOneWindowWithTheNewestAddressAndOpenOnlyWebAd
 
 TEST_F(PaymentPageTest, CancelWithAnAddressCancelsTheOrderAndWaitsWithoutButtons)
 {
-    TFormBasedPaymentFrame frame(nullptr, "https://pay.example.com/a");
+    TFormBasedPaymentFrame frame(App, nullptr, "https://pay.example.com/a");
     frame.show();
     frame.CancelButtonClick();
     EXPECT_EQ(Orders->Calls, QStringList{QStringLiteral("CancelAll")});
@@ -92,7 +92,7 @@ TEST_F(PaymentPageTest, CancelWithoutAnAddressAsksTheMainWindowToCloseThePage)
     } catcher;
     catcher.Closed = &closed;
     App.MainWindowHandle = &catcher;
-    TFormBasedPaymentFrame frame(nullptr, {});
+    TFormBasedPaymentFrame frame(App, nullptr, {});
     frame.CancelButtonClick();
     QCoreApplication::sendPostedEvents(&catcher);
     App.MainWindowHandle = nullptr;

@@ -87,7 +87,7 @@ protected:
 TEST_F(ProgressWindowTest, TheWindowStaysUsableWhileItsOwnerIsLocked)
 {
     // The main window is disabled while a progress runs; the progress window's Cancel must not be.
-    InstallProgressForms();
+    InstallProgressForms(App);
     QWidget owner;
     owner.resize(400, 300);
     owner.show();
@@ -107,7 +107,7 @@ TEST_F(ProgressWindowTest, TheWindowStaysUsableWhileItsOwnerIsLocked)
 
 TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
 {
-    TProgressForm form;
+    TProgressForm form(App);
     PostAppProgress(5, "Preparing", {}, 0.2f);
     // Not shown: a transfer neither shows the window nor changes it.
     form.HandleProgress(kAppProgressTransfer, 0.7f);
@@ -132,7 +132,7 @@ TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
 TEST_F(ProgressWindowTest, TheServerKindAnimatesAndSizesFromTheList)
 {
     App.Settings.SetValue("progress_dialog_sizes_list", "13(w600,h400);3(w420,h230)");
-    TProgressForm form;
+    TProgressForm form(App);
     PostAppProgress(3, "", {}, -1);
     form.HandleProgress(3, -1);
     form.show();
@@ -152,7 +152,7 @@ TEST_F(ProgressWindowTest, TheServerKindAnimatesAndSizesFromTheList)
 TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCancel)
 {
     int called = 0;
-    TProgressForm form;
+    TProgressForm form(App);
     PostAppProgress(3, "Sending", [&](QObject*) { ++called; }, 0);
     form.HandleProgress(3, 0);
     form.show();
@@ -187,7 +187,7 @@ TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCance
 
 TEST_F(ProgressWindowTest, TheUserCannotCloseTheProgressWindow)
 {
-    TProgressForm form;
+    TProgressForm form(App);
     form.show();
     form.close();
     form.reject();
@@ -272,7 +272,7 @@ TEST_F(ProgressWindowTest, ASplashWithoutItsPictureHasNoSize)
 TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)
 {
     App.RegConfig->WriteElementBool("ShowUpselling", true);
-    TUpsellingForm form;
+    TUpsellingForm form(App);
     form.SetSavingsText("Order 10 more prints of the same size and save 2.50.");
     OnNextModal([&](QWidget*) {
         EXPECT_TRUE(form.UpsellingCheckbox->isChecked());
@@ -287,7 +287,7 @@ TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)
 
 TEST_F(ProgressWindowTest, TheSavingsTipShowsTheTextItsActionHands)
 {
-    TUpsellingForm form;
+    TUpsellingForm form(App);
     IShellDialog& dialog = form;
     EXPECT_TRUE(dialog.PrepareShow(nullptr, {QStringLiteral("Order 2 more posters and save 4.00.")}));
     EXPECT_EQ(form.InfoLabel->WideCaption(), QStringLiteral("Order 2 more posters and save 4.00."));
@@ -297,7 +297,7 @@ TEST_F(ProgressWindowTest, TheSavingsTipShowsTheTextItsActionHands)
 
 TEST_F(ProgressWindowTest, TheUpsellingWindowIsAsTallAsItsTip)
 {
-    TUpsellingForm form;
+    TUpsellingForm form(App);
     const QString shortTip = QStringLiteral("Order 2 more posters and save 4.00.");
     QString longTip;
     for (int i = 0; i < 12; ++i)

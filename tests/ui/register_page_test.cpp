@@ -103,7 +103,7 @@ protected:
     {
         Workflow->Countries = {{"Germany", "DE"}, {"Austria", "AT"}};
         App.CountryISO = "AT";
-        page = std::make_unique<TFrameRegister>();
+        page = std::make_unique<TFrameRegister>(App);
         page->resize(960, 640);
         Send(page.get(), kPageRefreshMessage);
         Send(page.get(), kPageCreatedMessage);

@@ -79,7 +79,7 @@ protected:
         config.WriteElementInt("DD State", 1);
         config.WriteElementW("MyPicturesPath", TempPath(QStringLiteral("pictures")));
         m_dialog.resize(560, 470);
-        m_page = new TSettingsFrame(&m_dialog);
+        m_page = new TSettingsFrame(App, &m_dialog);
         m_page->DetectorProgram = [this] { return TempPath(QStringLiteral("program/devcheck")); };
         SendWOCMessage(m_page, kPageRefreshMessage);
     }
@@ -257,7 +257,7 @@ TEST_F(SettingsPageTest, TheSettingsListDecidesWhatIsOffered)
     App.Settings.SetValue("supportcustomownpicturespath", "0");
     App.Settings.SetValue("support_auto_disconnect", "1");
     App.Settings.SetValue("show_tour", "0");
-    TSettingsFrame other(&m_dialog);
+    TSettingsFrame other(App, &m_dialog);
     EXPECT_TRUE(other.DevDetectionTabButton->isHidden());
     EXPECT_TRUE(other.CustomPicturePathEdit->isHidden());
     EXPECT_TRUE(other.CustomPathButton->isHidden());

@@ -73,7 +73,7 @@ TEST_F(InhouseTest, TheChecksComeInTheirOrderAndTheNameFollowsTheBaseFolder)
 
 TEST_F(InhouseTest, TypedSeparatorsAndWildcardsHaveNoEffect)
 {
-    TFrameInhouseProduction frame;
+    TFrameInhouseProduction frame(App);
     frame.show();
     QTest::keyClicks(frame.FolderEdit, "Ne:w?*|\"<>/\\Set");
     EXPECT_EQ(frame.FolderEdit->text(), "NewSet");
@@ -84,7 +84,7 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
 {
     // Cancel on the question: the dialog stays, nothing stored.
     TDialogForm dialog;
-    auto* frame = new TFrameInhouseProduction;
+    auto* frame = new TFrameInhouseProduction(App);
     frame->ChooseFolder = [&](QWidget*, const QString& title, const QString&) {
         EXPECT_EQ(title, kInhouseBrowseTitle);
         return TempPath("Orders");
@@ -129,7 +129,7 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
     EXPECT_EQ(InhouseOutputFolder(), base + "Existing");
     EXPECT_EQ(App.RegConfig->GetElementW("InhouseOutputFolder", {}), base);
     // The next frame starts from the kept base folder.
-    TFrameInhouseProduction again;
+    TFrameInhouseProduction again(App);
     EXPECT_EQ(again.BaseFolderEdit->text(), base);
     EXPECT_TRUE(InhouseOutputFolder().isEmpty());
 }
@@ -139,7 +139,7 @@ class ShellPagesTest : public UiTest {};
 TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
 {
     QStringList names;
-    RegisterShellPages([&](const TShellPageEntry& entry) {
+    RegisterShellPages(App, [&](const TShellPageEntry& entry) {
         names << entry.ClassName;
         QWidget host;
         QWidget* page = entry.Make(&host);
@@ -156,7 +156,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
 
 TEST_F(ShellPagesTest, TheXnfPageTakesTheFileOfTheActionAndAnUntitledPageLeavesNoTitle)
 {
-    TImportXNFFileFrame page;
+    TImportXNFFileFrame page(App);
     SetXNFPageFile(DemoDataPath("Overview.xnf"));
     page.TitleLabel->SetWideCaption("Old title");
     SendWOCMessage(&page, kPageRefreshMessage);
@@ -179,7 +179,7 @@ TEST_F(ShellPagesTest, TheXnfPageShowsItsPageWithTitleAndNoEmptyBrowserOverIt)
 {
     SetXNFViewerMaker([](QWidget* parent) -> IXNFViewer* { return new TXNFViewer(parent); });
     {
-        TImportXNFFileFrame page;
+        TImportXNFFileFrame page(App);
         page.resize(800, 560);
         page.show();
         SetXNFPageFile(DemoDataPath("Overview.xnf"));
@@ -226,7 +226,7 @@ TEST_F(ShellPagesTest, TheReloadAtTheEndOfTheStartShowsTheStartPagesPrice)
     SetPriceSource(nullptr);
     SetXNFViewerMaker([](QWidget* parent) -> IXNFViewer* { return new TXNFViewer(parent); });
     {
-        TImportXNFFileFrame page;
+        TImportXNFFileFrame page(App);
         page.resize(800, 560);
         page.show();
         SetXNFPageFile(DemoDataPath("Overview.xnf"));
@@ -277,7 +277,7 @@ TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDem
     // As the program starts.
     App.BuildActionTable();
     InstallXNFViewerMaker(&App);
-    InstallShellPages();
+    InstallShellPages(App);
     {
         TMainForm form(App);
         form.resize(1280, 800);

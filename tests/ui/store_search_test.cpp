@@ -86,7 +86,7 @@ protected:
         // The store cache lives in the per-user data folder: a temporary one here.
         m_oldDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", TempPath("share").toUtf8());
-        page = std::make_unique<TFrameStoreSearch>();
+        page = std::make_unique<TFrameStoreSearch>(App);
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ TEST_F(StoreSearchTest, TheStoreChosenLastIsPreselectedOnTheNextEntry)
     EXPECT_EQ(App.RegConfig->GetElement("SelectedStoreID", {}), QByteArray("B2"));
 
     // A new visit reads the cache file the search left.
-    auto again = std::make_unique<TFrameStoreSearch>();
+    auto again = std::make_unique<TFrameStoreSearch>(App);
     Workflow->PickupStores.clear();
     Send(again.get(), kPageRefreshMessage);
     EXPECT_EQ(again->ListedStoreIds(), QStringList({"A1", "B2", "C3"}));

@@ -57,21 +57,23 @@ protected:
     {
         return {
             {"TFrameEditDeliveryInfo",
-             [] {
-                 auto page = std::make_unique<TFrameEditDeliveryInfo>();
+             [this] {
+                 auto page = std::make_unique<TFrameEditDeliveryInfo>(App);
                  ApplyFormLayout(page.get(), 0); // as the page list does on creation
                  return std::unique_ptr<QWidget>(std::move(page));
              },
              "ECLabel1"},
             {"TEditUserDataFrame",
-             [] {
+             [this] {
                  QDialog* dialog = nullptr;
-                 ShowFrameInDialog([] { return new QDialog; }, [](QWidget* parent) { return new TEditUserDataFrame(parent); },
-                                   false, 2, false, &dialog);
+                 ShowFrameInDialog([] { return new QDialog; },
+                                   [this](QWidget* parent) { return new TEditUserDataFrame(App, parent); }, false, 2,
+                                   false, &dialog);
                  return std::unique_ptr<QWidget>(dialog);
              },
              "Title"},
-            {"TFormBasedPaymentFrame", [] { return std::make_unique<TFormBasedPaymentDialog>(); }, "DescriptionLabel"},
+            {"TFormBasedPaymentFrame", [this] { return std::make_unique<TFormBasedPaymentDialog>(App); },
+             "DescriptionLabel"},
             {"TImageDVDDialog", [] { return std::make_unique<TImageDVDDialog>(); }, "edtTitle"},
             {"TRenameKeywordDialog", [] { return std::make_unique<TRenameKeywordDialog>(); }, "InstructionLabel"},
             {"TImageRotationDialog",

@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         SetUploadProgressWindow(&reports);
-        page = std::make_unique<TUploadFrame>();
+        page = std::make_unique<TUploadFrame>(App);
         QCoreApplication::processEvents();
         reports.Codes.clear();
     }

@@ -160,7 +160,7 @@ protected:
         a.City = "Vienna";
         a.Country = "Austria";
         User().Password = "secret";
-        page = std::make_unique<TEditUserDataFrame>();
+        page = std::make_unique<TEditUserDataFrame>(App);
         page->show();
     }
     std::unique_ptr<TEditUserDataFrame> page;
@@ -203,7 +203,7 @@ TEST_F(UserDataPageTest, ThePaymentKindDecidesTheDeliveryAddress)
         SCOPED_TRACE(c.what);
         Workflow->Order.PaymentInfo.PaymentType = c.paymentKind;
         Workflow->Order.ShippingCharges.DeliveryType = static_cast<TDeliveryType>(c.deliveryType);
-        TEditUserDataFrame frame;
+        TEditUserDataFrame frame(App);
         EXPECT_EQ(frame.cbUseShipping->isEnabled(), c.allowed);
     }
 }

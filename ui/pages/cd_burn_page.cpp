@@ -42,9 +42,8 @@ namespace {
 
 constexpr char kSourceTag[] = "FrmCDBurn.TFrameCDBurn.CDBurnButtonClick";
 
-QByteArray Setting(const char* name)
+QByteArray Setting(const TWOCApp* app, const char* name)
 {
-    const TWOCApp* app = GetWOCApp();
     return app ? app->GetSettingDef(name, {}) : QByteArray();
 }
 
@@ -63,9 +62,9 @@ void ClearOrderConfirmationMark()
     SetOrderConfirmationMark(false);
 }
 
-void LockNavigation(bool lock)
+void LockNavigation(const TWOCApp* app, bool lock)
 {
-    if (TWOCApp* app = GetWOCApp(); app && app->MainWindowHandle)
+    if (app && app->MainWindowHandle)
         PostWOCMessage(app->MainWindowHandle, kNavigationLockMessage, lock ? 1 : 0);
 }
 
@@ -126,7 +125,9 @@ namespace {
 
 } // namespace
 
-TFrameCDBurn::TFrameCDBurn(QWidget* parent) : QWidget(parent)
+TFrameCDBurn::TFrameCDBurn(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameCDBurn"));
     MarkAsFrame(this, QStringLiteral("TFrameCDBurn"));
@@ -312,7 +313,7 @@ bool TFrameCDBurn::event(QEvent* event)
 
 void TFrameCDBurn::Enter()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     TDiscRecorder* recorder = Recorder();
     if (app && recorder) {
         uint8_t multisession = 1;
@@ -342,13 +343,13 @@ void TFrameCDBurn::Enter()
     BurnStatusLabel->SetWideCaption({});
     m_entered = true;
     RecorderChange();
-    const QByteArray mail = Setting("cd_order_mail_address");
+    const QByteArray mail = Setting(m_services.App(), "cd_order_mail_address");
     if (!mail.trimmed().isEmpty()) {
         Label8->SetLabelCaption("Please send your order to:");
         CDOrderMailAddressLabel->SetLabelCaption(mail);
         CDOrderMailAddressLabel->show();
     }
-    WeblinkLabel->setVisible(!Setting("cd_burn_weblink_url").isEmpty());
+    WeblinkLabel->setVisible(!Setting(m_services.App(), "cd_burn_weblink_url").isEmpty());
     ProgressBar->SetProgress(0);
     SetState(cbsReady);
     if (app) {
@@ -400,11 +401,11 @@ void TFrameCDBurn::TermsAcceptLabelClick()
 void TFrameCDBurn::WeblinkLabelClick()
 {
     QString group;
-    if (const TWOCApp* app = GetWOCApp(); app && app->Cart && app->Cart->Count() > 0)
+    if (const TWOCApp* app = m_services.App(); app && app->Cart && app->Cart->Count() > 0)
         if (const TCartItemData* item = app->Cart->GetItem(0); item && item->GetProduct())
             if (const TProductItem* top = item->GetProduct()->GetTopGroup())
                 group = QString::fromUtf8(top->Id);
-    OpenUrlWithShell(CDBurnWeblinkUrl(QString::fromUtf8(Setting("cd_burn_weblink_url")), group));
+    OpenUrlWithShell(CDBurnWeblinkUrl(QString::fromUtf8(Setting(m_services.App(), "cd_burn_weblink_url")), group));
 }
 
 bool TFrameCDBurn::IsoEntrySelected() const
@@ -419,7 +420,7 @@ QString TFrameCDBurn::MediumLabelText(const QString& checkText) const
 
 bool TFrameCDBurn::OrderNumberWorkflow() const
 {
-    return Setting("cd_order_workflow") == "1";
+    return Setting(m_services.App(), "cd_order_workflow") == "1";
 }
 
 void TFrameCDBurn::RecorderChange()
@@ -456,7 +457,7 @@ void TFrameCDBurn::SetState(int state)
         ClearOrderConfirmationMark();
     const TCDBurnControls c =
         CDBurnStateControls(state, CDTarget(), CardTarget(), IsoEntrySelected(), OrderNumberWorkflow(), m_mediumErasable);
-    LockNavigation(c.NavigationLocked);
+    LockNavigation(m_services.App(), c.NavigationLocked);
     for (QWidget* w : std::initializer_list<QWidget*>{BurnToCDRadio, WriteToMemoryCardRadio})
         w->setEnabled(c.TargetChoice);
     for (QWidget* w : std::initializer_list<QWidget*>{UpdateInfoButton, CDBurnButton, RecorderCombo, TermsAcceptCheckBox,
@@ -473,7 +474,7 @@ void TFrameCDBurn::SetState(int state)
     if (state == cbsReady && c.DiscControls)
         UpdateMediumInfo();
     if (OrderNumberWorkflow()) {
-        if (const TOrderWorkflow* flow = AppOrderWorkflow())
+        if (const TOrderWorkflow* flow = m_services.Workflow())
             OrderNumberLabel->SetWideCaption(QString::fromUtf8(flow->Order.OrderId));
         for (QWidget* w : std::initializer_list<QWidget*>{OrderNumberLabel1, OrderNumberLabel, ReturnInfoLabel})
             w->setVisible(c.OrderNumber);
@@ -494,8 +495,8 @@ void TFrameCDBurn::OrderWritten()
 {
     // The coupon counts as redeemed only once the order was written: a refused medium or a
     // failed write leaves it usable.
-    TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (app && app->RegConfig && flow && !flow->Order.Coupon.Code.isEmpty())
         app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
 }
@@ -528,19 +529,19 @@ void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
         m_isoSaved = true;
         UpdateMediumInfo();
     }
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app && CDTarget() && IsoEntrySelected() && code != kDiscCancelled)
         app->ShowMessageDialogW(code == 0 ? LanguageTextOrKey(kIsoSavedText) : text, mlLeft,
                                 code == 0 ? mkInformation : mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     if (code == 0)
-        if (TOrderWorkflow* flow = AppOrderWorkflow())
+        if (TOrderWorkflow* flow = m_services.Workflow())
             flow->ShowAfterCDBurnSummary();
     PostAppProgress(kAppProgressHide, {}, {}, -1.0f);
 }
 
 intptr_t TFrameCDBurn::OrderMessage(int32_t code, const QString& text)
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     switch (CDOrderMessageKind(code)) {
     case TCDOrderMessage::KeepDiscTerms:
         ErrorLabel->SetWideCaption(LanguageTextOrKey(kKeepDiscTermsText));
@@ -576,7 +577,7 @@ intptr_t TFrameCDBurn::OrderMessage(int32_t code, const QString& text)
 
 void TFrameCDBurn::CDBurnButtonClick()
 {
-    if (!TermsAcceptCheckBox->isChecked() && Setting("ForceAcceptCDOrderTerms") == "1") {
+    if (!TermsAcceptCheckBox->isChecked() && Setting(m_services.App(), "ForceAcceptCDOrderTerms") == "1") {
         ShowWOCError(SetLastWOCError(4, kSourceTag));
         return;
     }
@@ -597,13 +598,13 @@ void TFrameCDBurn::CDBurnButtonClick()
 
 void TFrameCDBurn::WriteOrder(uint8_t mode, const QString& folder)
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow) {
         SetState(cbsReady);
         return;
     }
     try {
-        if (Setting("cd_order_workflow").toInt() != 0)
+        if (Setting(m_services.App(), "cd_order_workflow").toInt() != 0)
             flow->StartCDOrder(mode, folder);
         else
             flow->StartOfflineOrder(mode, folder);
@@ -628,7 +629,7 @@ void TFrameCDBurn::WriteToMemoryCardButtonClick()
 
 void TFrameCDBurn::CDDeleteButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app)
         return;
     const int answer = app->ShowTitledMessageDialogW("Delete CD", QString::fromLatin1(kDeleteDiscQuestion), mlLeft,
@@ -642,8 +643,8 @@ void TFrameCDBurn::CDDeleteButtonClick()
 
 void TFrameCDBurn::CDBurnFinishedButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     if (app->OrderInterface)
@@ -653,8 +654,10 @@ void TFrameCDBurn::CDBurnFinishedButtonClick()
 
 void TFrameCDBurn::CDBurnBackButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
-        app->ExecuteAction(Setting("cd_order_workflow").toInt() != 0 ? kActOrderOverview : kActDeliveryData, QString());
+    if (TWOCApp* app = m_services.App())
+        app->ExecuteAction(Setting(m_services.App(), "cd_order_workflow").toInt() != 0 ? kActOrderOverview
+                                                                                       : kActDeliveryData,
+                           QString());
 }
 
 void TFrameCDBurn::PrintHtml(const QString& html)
@@ -672,7 +675,7 @@ void TFrameCDBurn::PrintButtonClick()
 
 void TFrameCDBurn::PrintOrderConfirmationButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app)
         return;
     QByteArray html;

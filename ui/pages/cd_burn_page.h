@@ -4,6 +4,7 @@
 // shows the recorder choice, the medium, the progress and afterwards closes the order. The
 // recorder reports from the order thread; its signals reach the page queued. Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QString>
 #include <QWidget>
 
@@ -75,7 +76,7 @@ class TFrameCDBurn : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameCDBurn(QWidget* parent = nullptr);
+    explicit TFrameCDBurn(TPageServices services, QWidget* parent = nullptr);
 
     void SetState(int state);
     int State() const { return m_state; }
@@ -136,6 +137,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void Enter();
     void OnProgress(int percent, const QString& text);
     void OnFinished(const QString& text, int32_t code);

@@ -37,9 +37,8 @@ namespace woc {
 
 namespace {
 
-TProtocolFeatures Features()
+TProtocolFeatures Features(const TWOCApp* app)
 {
-    TWOCApp* app = GetWOCApp();
     return app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures();
 }
 
@@ -62,7 +61,9 @@ QByteArray Tr(const char* text)
 
 } // namespace
 
-TFrameOrderConfirmation::TFrameOrderConfirmation(QWidget* parent) : QWidget(parent)
+TFrameOrderConfirmation::TFrameOrderConfirmation(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameOrderConfirmation"));
     MarkAsFrame(this, QStringLiteral("TFrameOrderConfirmation"));
@@ -175,7 +176,7 @@ bool TFrameOrderConfirmation::event(QEvent* event)
 void TFrameOrderConfirmation::hideEvent(QHideEvent* event)
 {
     // A resumed order's marks end with its confirmation.
-    if (TOrderWorkflow* flow = AppOrderWorkflow()) {
+    if (TOrderWorkflow* flow = m_services.Workflow()) {
         flow->Order.Resumed = false;
         flow->Order.ResumedShippingFee = 0;
     }
@@ -184,8 +185,8 @@ void TFrameOrderConfirmation::hideEvent(QHideEvent* event)
 
 void TFrameOrderConfirmation::FillPage()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     TWOCOrder& order = flow->Order;
@@ -218,7 +219,7 @@ void TFrameOrderConfirmation::FillPage()
         break;
     default: break;
     }
-    const TProtocolFeatures features = Features();
+    const TProtocolFeatures features = Features(m_services.App());
     // The order keeps a copy of the customer made when it was prepared; before that the logged-in
     // customer's own record stands in.
     const bool prepared = !order.User.Login.isEmpty() || !order.User.Addresses.empty();
@@ -261,8 +262,8 @@ void TFrameOrderConfirmation::FillPage()
 
 void TFrameOrderConfirmation::OKButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (app && flow) {
         if (app->RegConfig)
             app->RegConfig->RegisterUsedCoupon(flow->Order.Coupon.Code);
@@ -286,15 +287,15 @@ void TFrameOrderConfirmation::PrintButtonClick()
 
 void TFrameOrderConfirmation::PrintPayslipButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     const QString base = ByteText(app->GetSettingDef("payslip_url", {})).trimmed();
     if (base.isEmpty())
         return;
     const TWOCOrder& order = flow->Order;
-    const QUrl url = PayslipUrl(base, ByteText(order.OrderId), GetOrderLoginName(order, Features()),
+    const QUrl url = PayslipUrl(base, ByteText(order.OrderId), GetOrderLoginName(order, Features(m_services.App())),
                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
                                 FormatPrice(false, false, order.OrderValue));
     if (!url.isEmpty())
@@ -303,13 +304,13 @@ void TFrameOrderConfirmation::PrintPayslipButtonClick()
 
 void TFrameOrderConfirmation::OpenServiceURLButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActServiceDescription, QString());
 }
 
 void TFrameOrderConfirmation::WebLinkCartClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app || !app->OrderInterface)
         return;
     QByteArray address;

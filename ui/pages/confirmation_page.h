@@ -3,6 +3,7 @@
 // payment, the order summary, printing, the payslip and service addresses, and OK, which ends
 // the order. While it shows, the main window's navigation is locked. Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QString>
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class TFrameOrderConfirmation : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameOrderConfirmation(QWidget* parent = nullptr);
+    explicit TFrameOrderConfirmation(TPageServices services, QWidget* parent = nullptr);
 
     void FillPage();
     void OKButtonClick();
@@ -57,6 +58,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    TPageServices m_services;
     QString m_pickupCaption;
 };
 

@@ -177,6 +177,14 @@ TECCheckBox* MakeCheck(QWidget* parent, const char* name, const QByteArray& capt
     return box;
 }
 
+// The content panel; the rows of both columns; the right column's left edge.
+constexpr int kContentW = 860, kContentH = 500, kRowsTop = 100, kRowStep = 36, kRightColumnX = 444;
+
+int RowTop(int row)
+{
+    return kRowsTop + row * kRowStep;
+}
+
 } // namespace
 
 bool TFrameEditDeliveryInfo::Shown(const QWidget* w) const
@@ -185,103 +193,128 @@ bool TFrameEditDeliveryInfo::Shown(const QWidget* w) const
     return w != nullptr && w->isVisibleTo(this);
 }
 
-TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent)
+TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameEditDeliveryInfo"));
     MarkAsFrame(this, QStringLiteral("TFrameEditDeliveryInfo"));
     setProperty("HelpContext", 50);
     resize(960, 680);
     auto building = std::make_unique<TFormBuildGuard>(this);
+    BuildContentPanel();
+    // Two columns of address rows; the boxes beside the street and the city are narrow.
+    BuildPersonColumn();
+    BuildAddressColumn();
+    BuildChoices();
+    BuildFooter();
+    ConnectHandlers();
+    building.reset();
+    RefreshButtonLooks(this);
+    hide();
+}
 
+// The page's background and the content panel centred on it, with its header and hint.
+void TFrameEditDeliveryInfo::BuildContentPanel()
+{
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
-    constexpr int w = 860, h = 500;
     ConfirmationContent = new TECPanel(BackgroundPanel);
     ConfirmationContent->setObjectName(QStringLiteral("ConfirmationContent"));
     ConfirmationContent->SetStyle(PickStyle("panel", "EditDeliveryInfoFrame", "PopupFrame"));
-    SetBounds(ConfirmationContent, QRect((width() - w) / 2, 24, w, h));
+    SetBounds(ConfirmationContent, QRect((width() - kContentW) / 2, 24, kContentW, kContentH));
 
     HeaderButton = new TECButton(ConfirmationContent);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->SetCaption("Address information");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+    SetBounds(HeaderButton, QRect(12, 12, kContentW - 24, 32));
     ECLabel1 = new TECLabel(ConfirmationContent);
     ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
     ECLabel1->SetStyle(PickStyle("label", "PageHint", "Standard"));
     ECLabel1->SetLabelCaption("Please enter your personal data. This will make it easier for you to identify your order "
                               "when collecting it at your local branch.");
     ECLabel1->WordWrap = true;
-    SetBounds(ECLabel1, QRect(24, 52, w - 48, 40));
+    SetBounds(ECLabel1, QRect(24, 52, kContentW - 48, 40));
+}
 
-    // Two columns of address rows; the boxes beside the street and the city are narrow.
+// The left column: title, names, company, telephone and e-mail address.
+void TFrameEditDeliveryInfo::BuildPersonColumn()
+{
     const TRowMaker left{ConfirmationContent, 24, 160, 236};
-    const TRowMaker right{ConfirmationContent, 444, 580, 236};
-    constexpr int top = 100, step = 36;
-    const auto y = [&](int r) { return top + r * step; };
-    const int leftEnd = left.FieldX + left.FieldW, rightEnd = right.FieldX + right.FieldW;
-
-    left.Label("TitleLabel", "Title:", y(0));
-    TitleCombo = left.Field<TECComboBox>("TitleCombo", y(0), -1, 120);
+    const int leftEnd = left.FieldX + left.FieldW;
+    left.Label("TitleLabel", "Title:", RowTop(0));
+    TitleCombo = left.Field<TECComboBox>("TitleCombo", RowTop(0), -1, 120);
     TitleCombo->AssignWideItems({QStringLiteral("Mrs."), QStringLiteral("Mr.")});
     TitleCombo->setProperty("HelpContext", 91);
-    left.Label("FirstNameLabel", "First name:", y(1));
-    FirstNameEdit = left.Field<TECEdit>("FirstNameEdit", y(1));
+    left.Label("FirstNameLabel", "First name:", RowTop(1));
+    FirstNameEdit = left.Field<TECEdit>("FirstNameEdit", RowTop(1));
     FirstNameEdit->setMaxLength(50);
-    FirstNameStar = left.Star("FirstNameStar", y(1), leftEnd);
-    left.Label("LastNameLabel", "Last name:", y(2));
-    LastNameEdit = left.Field<TECEdit>("LastNameEdit", y(2));
+    FirstNameStar = left.Star("FirstNameStar", RowTop(1), leftEnd);
+    left.Label("LastNameLabel", "Last name:", RowTop(2));
+    LastNameEdit = left.Field<TECEdit>("LastNameEdit", RowTop(2));
     LastNameEdit->setMaxLength(50);
-    LastNameStar = left.Star("LastNameStar", y(2), leftEnd);
-    left.Label("CompanyLabel", "Company:", y(3));
-    CompanyEdit = left.Field<TECEdit>("CompanyEdit", y(3));
+    LastNameStar = left.Star("LastNameStar", RowTop(2), leftEnd);
+    left.Label("CompanyLabel", "Company:", RowTop(3));
+    CompanyEdit = left.Field<TECEdit>("CompanyEdit", RowTop(3));
     CompanyEdit->setMaxLength(50);
-    left.Label("PhoneLabel", "Telephone:", y(4));
-    PhoneEdit = left.Field<TECEdit>("PhoneEdit", y(4));
+    left.Label("PhoneLabel", "Telephone:", RowTop(4));
+    PhoneEdit = left.Field<TECEdit>("PhoneEdit", RowTop(4));
     PhoneEdit->setMaxLength(32);
-    PhoneStar = left.Star("PhoneStar", y(4), leftEnd);
+    PhoneStar = left.Star("PhoneStar", RowTop(4), leftEnd);
     PhoneStar->hide();
-    left.Label("EmailLabel", "Email address:", y(5));
-    EmailEdit = left.Field<TECEdit>("EmailEdit", y(5));
+    left.Label("EmailLabel", "Email address:", RowTop(5));
+    EmailEdit = left.Field<TECEdit>("EmailEdit", RowTop(5));
     EmailEdit->setMaxLength(80);
-    EMailStar = left.Star("EMailStar", y(5), leftEnd);
+    EMailStar = left.Star("EMailStar", RowTop(5), leftEnd);
+}
 
-    right.Label("StreetLabel", "Street and number:", y(0));
-    StreetEdit = right.Field<TECEdit>("StreetEdit", y(0));
+// The right column: street, zipcode, city, country and state.
+void TFrameEditDeliveryInfo::BuildAddressColumn()
+{
+    const TRowMaker right{ConfirmationContent, kRightColumnX, 580, 236};
+    const int rightEnd = right.FieldX + right.FieldW;
+    right.Label("StreetLabel", "Street and number:", RowTop(0));
+    StreetEdit = right.Field<TECEdit>("StreetEdit", RowTop(0));
     StreetEdit->setMaxLength(60);
-    HouseNoEdit = right.Field<TECEdit>("HouseNoEdit", y(0), right.FieldX + 176, 60);
+    HouseNoEdit = right.Field<TECEdit>("HouseNoEdit", RowTop(0), right.FieldX + 176, 60);
     HouseNoEdit->hide();
-    StreetStar = right.Star("StreetStar", y(0), rightEnd);
-    right.Label("ZipLabel", "Zipcode:", y(1));
-    ZipEdit = right.Field<TECEdit>("ZipEdit", y(1), -1, 120);
+    StreetStar = right.Star("StreetStar", RowTop(0), rightEnd);
+    right.Label("ZipLabel", "Zipcode:", RowTop(1));
+    ZipEdit = right.Field<TECEdit>("ZipEdit", RowTop(1), -1, 120);
     ZipEdit->setMaxLength(15);
-    ZipStar = right.Star("ZipStar", y(1), right.FieldX + 120);
-    right.Label("CityLabel", "City:", y(2));
-    CityEdit = right.Field<TECEdit>("CityEdit", y(2));
+    ZipStar = right.Star("ZipStar", RowTop(1), right.FieldX + 120);
+    right.Label("CityLabel", "City:", RowTop(2));
+    CityEdit = right.Field<TECEdit>("CityEdit", RowTop(2));
     CityEdit->setMaxLength(60);
-    CityPartEdit = right.Field<TECEdit>("CityPartEdit", y(2), right.FieldX + 156, 80);
+    CityPartEdit = right.Field<TECEdit>("CityPartEdit", RowTop(2), right.FieldX + 156, 80);
     CityPartEdit->setMaxLength(50);
     CityPartEdit->hide();
-    CityStar = right.Star("CityStar", y(2), rightEnd);
-    right.Label("CountryLabel", "Country:", y(3));
-    CountryCombo = right.Field<TECComboBox>("CountryCombo", y(3));
+    CityStar = right.Star("CityStar", RowTop(2), rightEnd);
+    right.Label("CountryLabel", "Country:", RowTop(3));
+    CountryCombo = right.Field<TECComboBox>("CountryCombo", RowTop(3));
     CountryCombo->AssignWideItems({QStringLiteral("Germany")});
     CountryCombo->setCurrentIndex(0);
-    CountryEdit = right.Field<TECEdit>("CountryEdit", y(3));
+    CountryEdit = right.Field<TECEdit>("CountryEdit", RowTop(3));
     CountryEdit->hide();
-    CountryStar = right.Star("CountryStar", y(3), rightEnd);
-    StateLabel = right.Label("StateLabel", "State:", y(4));
-    StateCombo = right.Field<TECComboBox>("StateCombo", y(4));
+    CountryStar = right.Star("CountryStar", RowTop(3), rightEnd);
+    StateLabel = right.Label("StateLabel", "State:", RowTop(4));
+    StateCombo = right.Field<TECComboBox>("StateCombo", RowTop(4));
     StateCombo->AssignWideItems({QStringLiteral("N/A")});
-    StateEdit = right.Field<TECEdit>("StateEdit", y(4));
-    StateStar = right.Star("StateStar", y(4), rightEnd);
+    StateEdit = right.Field<TECEdit>("StateEdit", RowTop(4));
+    StateStar = right.Star("StateStar", RowTop(4), rightEnd);
     for (QWidget* hidden : std::initializer_list<QWidget*>{StateLabel, StateCombo, StateEdit, StateStar})
         hidden->hide();
+}
 
-    constexpr int choices = top + 6 * step + 8;
+// Under the rows: keeping the data, the newsletter, the data protection note, the terms and the
+// privacy statement.
+void TFrameEditDeliveryInfo::BuildChoices()
+{
+    constexpr int choices = kRowsTop + 6 * kRowStep + 8;
     SaveSettings = MakeCheck(ConfirmationContent, "SaveSettings", "Save personal data for next order.",
                              QRect(24, choices, 400, 24));
     NewsletterCheckbox = MakeCheck(ConfirmationContent, "NewsletterCheckbox",
@@ -294,57 +327,64 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
     DataProtectionLabel->SetLabelCaption("Your address is only used for the order transaction. The transfer of personal "
                                          "information to a third party is not allowed.");
     DataProtectionLabel->WordWrap = true;
-    SetBounds(DataProtectionLabel, QRect(right.LabelX, choices, 392, 40));
+    SetBounds(DataProtectionLabel, QRect(kRightColumnX, choices, 392, 40));
     DataProtectionLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(ConfirmationContent);
     SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
     SellingTermsCheckBox->SetCaption("I have read and accept the <a href=\"terms\">terms and conditions</a>.");
     SetBounds(SellingTermsCheckBox, QRect(24, choices + 56, 400, 28));
     SellingTermsCheckBox->hide();
-    PrivacyCheckBox = MakeCheck(ConfirmationContent, "PrivacyCheckBox", {}, QRect(right.LabelX, choices + 52, 24, 24));
+    PrivacyCheckBox = MakeCheck(ConfirmationContent, "PrivacyCheckBox", {}, QRect(kRightColumnX, choices + 52, 24, 24));
     PrivacyCheckBox->hide();
     PrivacyViewer = new TECHtmlViewer(ConfirmationContent);
     PrivacyViewer->setObjectName(QStringLiteral("PrivacyViewer"));
     PrivacyViewer->SetStyle("Standard");
     PrivacyViewer->setOpenLinks(false);
-    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, choices + 50, 364, 28));
+    SetBounds(PrivacyViewer, QRect(kRightColumnX + 28, choices + 50, 364, 28));
     PrivacyViewer->hide();
+}
 
+// The required-fields note, the terms error and the buttons along the bottom.
+void TFrameEditDeliveryInfo::BuildFooter()
+{
     Label14 = new TECLabel(ConfirmationContent);
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->SetStyle(PickStyle("label", "PageHint", "Standard"));
     Label14->SetLabelCaption("* These fields need to be completed.");
-    SetBounds(Label14, QRect(24, h - 92, 400, 20));
+    SetBounds(Label14, QRect(24, kContentH - 92, 400, 20));
     TermsErrorLabel = new TECLabel(ConfirmationContent);
     TermsErrorLabel->setObjectName(QStringLiteral("TermsErrorLabel"));
     TermsErrorLabel->SetStyle(PickStyle("label", "Information", "Error"));
     TermsErrorLabel->WordWrap = true;
-    SetBounds(TermsErrorLabel, QRect(right.LabelX, h - 94, 392, 40));
+    SetBounds(TermsErrorLabel, QRect(kRightColumnX, kContentH - 94, 392, 40));
     TermsErrorLabel->hide();
     OrderInfoBackButton = new TECButton(ConfirmationContent);
     OrderInfoBackButton->setObjectName(QStringLiteral("OrderInfoBackButton"));
     OrderInfoBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     OrderInfoBackButton->SetCaption("Back");
-    SetBounds(OrderInfoBackButton, QRect(24, h - 52, 88, 32));
+    SetBounds(OrderInfoBackButton, QRect(24, kContentH - 52, 88, 32));
     NextButton = new TECButton(ConfirmationContent);
     NextButton->setObjectName(QStringLiteral("NextButton"));
     NextButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     NextButton->SetCaption("Next");
     NextButton->SetIndivImageID("Next");
     NextButton->setEnabled(false);
-    SetBounds(NextButton, QRect(w - 24 - 88, h - 52, 88, 32));
+    SetBounds(NextButton, QRect(kContentW - 24 - 88, kContentH - 52, 88, 32));
+}
 
+void TFrameEditDeliveryInfo::ConnectHandlers()
+{
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
     OrderInfoBackButton->OnClick = [this](QObject*) { OrderInfoBackButtonClick(); };
-    SellingTermsCheckBox->OnHotSpotClick = [](QObject*, const QUrl& link) {
-        TWOCApp* app = GetWOCApp();
+    SellingTermsCheckBox->OnHotSpotClick = [this](QObject*, const QUrl& link) {
+        TWOCApp* app = m_services.App();
         if (!app)
             return;
         const QByteArray text = link.toString().toUtf8();
         app->HandleHtmlLink(text.compare("click", Qt::CaseInsensitive) == 0 ? QByteArray("terms") : text);
     };
-    PrivacyViewer->OnLinkClick = [](QObject*, const QUrl& link) {
-        if (TWOCApp* app = GetWOCApp())
+    PrivacyViewer->OnLinkClick = [this](QObject*, const QUrl& link) {
+        if (TWOCApp* app = m_services.App())
             app->HandleHtmlLink(link.toString().toUtf8());
     };
     for (TECEdit* edit : {FirstNameEdit, LastNameEdit, CompanyEdit, PhoneEdit, StreetEdit, HouseNoEdit, ZipEdit,
@@ -352,10 +392,6 @@ TFrameEditDeliveryInfo::TFrameEditDeliveryInfo(QWidget* parent) : QWidget(parent
         connect(edit, &QLineEdit::textChanged, this, [this] { UpdateNextButton(); });
     for (TECComboBox* combo : {TitleCombo, CountryCombo, StateCombo})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { UpdateNextButton(); });
-
-    building.reset();
-    RefreshButtonLooks(this);
-    hide();
 }
 
 TFrameEditDeliveryInfo::~TFrameEditDeliveryInfo() = default;
@@ -393,8 +429,8 @@ bool TFrameEditDeliveryInfo::event(QEvent* event)
 
 void TFrameEditDeliveryInfo::Enter()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (flow) {
         // The copy kept on this computer replaces the record whole.
         TWOCUser stored;
@@ -429,7 +465,7 @@ void TFrameEditDeliveryInfo::LoadCountries()
 {
     m_countries.clear();
     try {
-        TWOCApp* app = GetWOCApp();
+        TWOCApp* app = m_services.App();
         TECResourceManager& resources = app && app->Resources ? *app->Resources : GetResourceManager();
         const QString name = QString::fromLatin1(kCountriesFile);
         if (resources.ResourceExistsInRoot(name, 0)) {
@@ -464,7 +500,7 @@ void TFrameEditDeliveryInfo::FillCountryList()
     }
     CountryCombo->setCurrentIndex(0);
     if (IsDebugMode()) {
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App())
             app->ShowMessageDialogW(QStringLiteral("Country: \"") + shown + QStringLiteral("\" was not found in ") +
                                         QString::fromLatin1(kCountriesFile),
                                     mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 200);
@@ -473,7 +509,7 @@ void TFrameEditDeliveryInfo::FillCountryList()
 
 void TFrameEditDeliveryInfo::FillFields()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow || !flow->User.SaveAddressLocally) {
         SaveSettings->setChecked(false);
         return;
@@ -505,7 +541,7 @@ void TFrameEditDeliveryInfo::FillFields()
 
 void TFrameEditDeliveryInfo::UpdateRequiredStars()
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     const uint32_t mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
     const std::pair<TECLabel*, int> stars[] = {{FirstNameStar, 1}, {StreetStar, 3}, {ZipStar, 4}, {CityStar, 5},
                                                {CountryStar, 6},   {EMailStar, 7},  {StateStar, 9}};
@@ -515,7 +551,7 @@ void TFrameEditDeliveryInfo::UpdateRequiredStars()
 
 const TFieldValidationParams* TFrameEditDeliveryInfo::EmailRule() const
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     return app && app->ValidationRules ? app->ValidationRules->FindByField(vfEmail) : nullptr;
 }
 
@@ -550,7 +586,7 @@ void TFrameEditDeliveryInfo::ArrangeTabs()
 
 void TFrameEditDeliveryInfo::UpdateNextButton()
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     TDeliveryInput in;
     in.Mask = flow ? flow->GetDeliveryInfoRequiredFields() : 255;
     const auto box = [this](const TECEdit* edit) { return TDeliveryInput::TBox{Shown(edit), edit->Text()}; };
@@ -579,7 +615,7 @@ void TFrameEditDeliveryInfo::ShowError(const QString& text)
 
 void TFrameEditDeliveryInfo::WriteRecord()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     TWOCUser& user = flow->User;
@@ -607,7 +643,7 @@ void TFrameEditDeliveryInfo::WriteRecord()
     a.City = CityEdit->Text();
     a.StateProvince = Shown(StateCombo) ? StateCombo->Text() : StateEdit->Text();
     a.Country = Shown(CountryCombo) ? CountryCombo->Text() : CountryEdit->Text();
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     a.CountryIsoCode = CountryIsoCode(m_countries, Utf8ToWide(a.Country), app ? app->CountryISO : QByteArray());
     a.Phone = PhoneEdit->Text();
     a.EMail = EmailEdit->Text();
@@ -620,8 +656,8 @@ void TFrameEditDeliveryInfo::NextButtonClick()
         ShowError(LanguageTextOrKey(kDeliveryPrivacyText));
         return;
     }
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     WriteRecord();
@@ -664,7 +700,7 @@ void TFrameEditDeliveryInfo::NextButtonClick()
 
 void TFrameEditDeliveryInfo::OrderInfoBackButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActOrderMain, QString());
 }
 

@@ -5,6 +5,7 @@
 // the order on. Much of the page follows from which boxes a stored layout shows, so every rule
 // asks the box whether it is visible at that moment. Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -76,7 +77,7 @@ class TFrameEditDeliveryInfo : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameEditDeliveryInfo(QWidget* parent = nullptr);
+    explicit TFrameEditDeliveryInfo(TPageServices services, QWidget* parent = nullptr);
     ~TFrameEditDeliveryInfo() override;
 
     void NextButtonClick();
@@ -132,6 +133,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
+    // The steps that build the page.
+    void BuildContentPanel();
+    void BuildPersonColumn();
+    void BuildAddressColumn();
+    void BuildChoices();
+    void BuildFooter();
+    void ConnectHandlers();
     void Enter();
     void LoadCountries();
     void FillCountryList();

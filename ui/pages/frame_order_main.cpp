@@ -64,29 +64,13 @@ QString Tr(const char* text)
     return TranslateText(text);
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds, const QByteArray& style, const char* caption = nullptr)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(style);
-    if (caption != nullptr)
-        label->SetWideCaption(Tr(caption));
-    SetBounds(label, bounds);
-    return label;
-}
+// The right edge of the panel's contents; the top of the row under the order table.
+constexpr int kRight = kPanelWidth - kEdge, kBelowTable = kViewerTop + kViewerHeight + 12;
 
-TECButton* MakeButton(QWidget* parent, const char* name, const QRect& bounds, const QByteArray& style,
-                      const char* caption, const QByteArray& icon = {})
+// A caption of the page: the language texts' translation (the text itself while they hold none).
+QByteArray Tr8(const char* text)
 {
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(style);
-    if (!icon.isEmpty())
-        button->SetIndivImageID(icon);
-    if (caption != nullptr)
-        button->SetCaption(WideToUtf8(Tr(caption)));
-    SetBounds(button, bounds);
-    return button;
+    return WideToUtf8(Tr(text));
 }
 
 // A TDateTime value (days since 1899-12-30) in the short date format.
@@ -119,7 +103,9 @@ void CalcShownTotal(TWOCApp& app, float& total, bool& valid)
 
 } // namespace
 
-TFrameOrderMain::TFrameOrderMain(QWidget* parent) : QWidget(parent)
+TFrameOrderMain::TFrameOrderMain(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameOrderMain"));
     MarkAsFrame(this, QStringLiteral("TFrameOrderMain"));
@@ -167,58 +153,66 @@ void TFrameOrderMain::BuildControls()
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
     BackgroundPanel->SetStyle(PickStyle("panel", "OrderMainBox", "PopupFrame"));
     SetBounds(BackgroundPanel, QRect(kEdge, kEdge, kPanelWidth, kPanelHeight));
+    BuildOrderKindChoice();
+    BuildOrderTable();
+    BuildSumsAndOptions();
+    ConnectHandlers();
+}
 
-    QWidget* p = BackgroundPanel;
-    const QByteArray text = PickStyle("label", "OrderText", "Standard");
-    const QByteArray bold = PickStyle("label", "OrderTitle", "BG01_Text_Bold");
-    const QByteArray small = PickStyle("label", "OrderHint", "BG01_Text");
-    const QByteArray price = PickStyle("label", "OrderPrice", "Standard");
-    const QByteArray total = PickStyle("label", "OrderTotal", "BG01_Text_Bold");
-    const int right = kPanelWidth - kEdge;
+// The title and the choice between the online order and the CD, with the JPEG 2000 option.
+void TFrameOrderMain::BuildOrderKindChoice()
+{
+    TitleLabel = MakeLabel(BackgroundPanel, "TitleLabel", "PageTitle", Tr8("Your order"), QRect(kEdge, 12, 480, 28));
+    OverviewLabel =
+        MakeLabel(BackgroundPanel, "OverviewLabel", "OrderText",
+                  Tr8("Please choose how you would like to place your order:"), QRect(kEdge, 48, kRight - kEdge, 20));
 
-    TitleLabel = MakeLabel(p, "TitleLabel", QRect(kEdge, 12, 480, 28), PickStyle("label", "PageTitle", "Standard"),
-                           "Your order");
-    OverviewLabel = MakeLabel(p, "OverviewLabel", QRect(kEdge, 48, right - kEdge, 20), text,
-                              "Please choose how you would like to place your order:");
-
-    OnlineOrderRadio = new TECRadioButton(p);
+    OnlineOrderRadio = new TECRadioButton(BackgroundPanel);
     OnlineOrderRadio->setObjectName(QStringLiteral("OnlineOrderRadio"));
     OnlineOrderRadio->SetStyle("Standard");
     OnlineOrderRadio->setChecked(true);
     SetBounds(OnlineOrderRadio, QRect(kEdge, 76, 20, 20));
-    OnlineOrderTitleLabel = MakeLabel(p, "OnlineOrderTitleLabel", QRect(40, 76, 320, 20), bold, "Order online");
-    OnlineOrderLabel = MakeLabel(p, "OnlineOrderLabel", QRect(40, 98, 340, 68), small);
+    OnlineOrderTitleLabel = MakeLabel(BackgroundPanel, "OnlineOrderTitleLabel", "OrderTitle", Tr8("Order online"),
+                                      QRect(40, 76, 320, 20), "BG01_Text_Bold");
+    OnlineOrderLabel =
+        MakeLabel(BackgroundPanel, "OnlineOrderLabel", "OrderHint", {}, QRect(40, 98, 340, 68), "BG01_Text");
     OnlineOrderLabel->WordWrap = true;
 
-    CDBurnAndSendRadio = new TECRadioButton(p);
+    CDBurnAndSendRadio = new TECRadioButton(BackgroundPanel);
     CDBurnAndSendRadio->setObjectName(QStringLiteral("CDBurnAndSendRadio"));
     CDBurnAndSendRadio->SetStyle("Standard");
     SetBounds(CDBurnAndSendRadio, QRect(400, 76, 20, 20));
-    CDBurnTitleLabel = MakeLabel(p, "CDBurnTitleLabel", QRect(424, 76, 320, 20), bold, "Burn onto CD and hand in");
+    CDBurnTitleLabel = MakeLabel(BackgroundPanel, "CDBurnTitleLabel", "OrderTitle", Tr8("Burn onto CD and hand in"),
+                                 QRect(424, 76, 320, 20), "BG01_Text_Bold");
 
-    JPG2000CheckBox = new TECCheckBox(p);
+    JPG2000CheckBox = new TECCheckBox(BackgroundPanel);
     JPG2000CheckBox->setObjectName(QStringLiteral("JPG2000CheckBox"));
     JPG2000CheckBox->SetStyle("Standard");
     JPG2000CheckBox->setText(Tr("Transfer pictures as JPEG 2000"));
     SetBounds(JPG2000CheckBox, QRect(400, 104, 296, 22));
     // The information button sits beside the hint, wide enough for its icon and caption.
     constexpr int infoWidth = 120;
-    JPG2000InfoButton = MakeButton(p, "JPG2000InfoButton", QRect(right - infoWidth, 132, infoWidth, 32),
-                                   PickStyle("button", "NavIcon", "Grey"), "Information", "Help");
-    JPG2000Label = MakeLabel(p, "JPG2000Label", QRect(424, 132, right - infoWidth - 8 - 424, 40), small,
-                             "Smaller files, shorter transfer; the pictures keep their quality.");
+    JPG2000InfoButton = MakeButton(BackgroundPanel, "JPG2000InfoButton", "NavIcon", Tr8("Information"),
+                                   QRect(kRight - infoWidth, 132, infoWidth, 32), "Grey", "Help");
+    JPG2000Label = MakeLabel(BackgroundPanel, "JPG2000Label", "OrderHint",
+                             Tr8("Smaller files, shorter transfer; the pictures keep their quality."),
+                             QRect(424, 132, kRight - infoWidth - 8 - 424, 40), "BG01_Text");
     JPG2000Label->WordWrap = true;
+}
 
-    // The order table: column titles over the rows.
-    CartTitleNameLabel = MakeLabel(p, "CartTitleNameLabel", QRect(kEdge + 12, kViewerTop - 24, 260, 20), bold, "Product");
-    CartTitleDeliveryLabel =
-        MakeLabel(p, "CartTitleDeliveryLabel", QRect(kEdge + 284, kViewerTop - 24, 128, 20), bold, "Delivery time");
-    CartTitleQuantityLabel =
-        MakeLabel(p, "CartTitleQuantityLabel", QRect(kEdge + 416, kViewerTop - 24, 100, 20), bold, "Quantity");
-    CartTitlePriceLabel = MakeLabel(p, "CartTitlePriceLabel", QRect(kEdge + 524, kViewerTop - 24, 100, 20),
-                                    PickStyle("label", "OrderPriceTitle", "BG01_Text_Bold"), "Price");
+// The order table: column titles over the rows, and the buttons under it.
+void TFrameOrderMain::BuildOrderTable()
+{
+    CartTitleNameLabel = MakeLabel(BackgroundPanel, "CartTitleNameLabel", "OrderTitle", Tr8("Product"),
+                                   QRect(kEdge + 12, kViewerTop - 24, 260, 20), "BG01_Text_Bold");
+    CartTitleDeliveryLabel = MakeLabel(BackgroundPanel, "CartTitleDeliveryLabel", "OrderTitle", Tr8("Delivery time"),
+                                       QRect(kEdge + 284, kViewerTop - 24, 128, 20), "BG01_Text_Bold");
+    CartTitleQuantityLabel = MakeLabel(BackgroundPanel, "CartTitleQuantityLabel", "OrderTitle", Tr8("Quantity"),
+                                       QRect(kEdge + 416, kViewerTop - 24, 100, 20), "BG01_Text_Bold");
+    CartTitlePriceLabel = MakeLabel(BackgroundPanel, "CartTitlePriceLabel", "OrderPriceTitle", Tr8("Price"),
+                                    QRect(kEdge + 524, kViewerTop - 24, 100, 20), "BG01_Text_Bold");
 
-    GroupViewer = new TMouseWheelScrollBox(p);
+    GroupViewer = new TMouseWheelScrollBox(BackgroundPanel);
     GroupViewer->setObjectName(QStringLiteral("GroupViewer"));
     GroupViewer->setFrameShape(QFrame::NoFrame);
     GroupViewer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,74 +222,94 @@ void TFrameOrderMain::BuildControls()
     content->setObjectName(QStringLiteral("GroupViewerContent"));
     content->SetStyle(PickStyle("panel", "OrderRow", "Content"));
     GroupViewer->setWidget(content);
-    SetBounds(GroupViewer, QRect(kEdge, kViewerTop, right - kEdge, kViewerHeight));
+    SetBounds(GroupViewer, QRect(kEdge, kViewerTop, kRight - kEdge, kViewerHeight));
     GroupPanel = new OrderRowWidget(content);
     GroupPanel->hide();
 
-    const int belowTable = kViewerTop + kViewerHeight + 12;
-    InsertProductButton = MakeButton(p, "InsertProductButton", QRect(kEdge, belowTable, 120, 32),
-                                     PickStyle("button", "Green", "Standard"), "Add product");
-    CartMenuButton = MakeButton(p, "CartMenuButton", QRect(kEdge + 132, belowTable, 96, 32),
-                                PickStyle("button", "Grey", "Standard"), "Cart");
+    InsertProductButton = MakeButton(BackgroundPanel, "InsertProductButton", "Green", Tr8("Add product"),
+                                     QRect(kEdge, kBelowTable, 120, 32));
+    CartMenuButton =
+        MakeButton(BackgroundPanel, "CartMenuButton", "Grey", Tr8("Cart"), QRect(kEdge + 132, kBelowTable, 96, 32));
+}
 
+// The sums, the gift certificate and the delivery options, the error line, the terms and Next.
+void TFrameOrderMain::BuildSumsAndOptions()
+{
     // The sums, right-aligned in a column of their own.
-    const int titleLeft = 420, valueLeft = 580, valueWidth = right - valueLeft;
-    ShippingTypeLabel = MakeLabel(p, "ShippingTypeLabel", QRect(titleLeft, belowTable + 6, 150, 20), text, "Delivery method:");
-    ShippingCombo = new TECComboBox(p);
+    const int titleLeft = 420, valueLeft = 580, valueWidth = kRight - valueLeft;
+    ShippingTypeLabel = MakeLabel(BackgroundPanel, "ShippingTypeLabel", "OrderText", Tr8("Delivery method:"),
+                                  QRect(titleLeft, kBelowTable + 6, 150, 20));
+    ShippingCombo = new TECComboBox(BackgroundPanel);
     ShippingCombo->setObjectName(QStringLiteral("ShippingCombo"));
     ShippingCombo->SetStyle("Standard");
-    SetBounds(ShippingCombo, QRect(valueLeft - 20, belowTable + 2, valueWidth + 20, 28));
-    int y = belowTable + 40;
-    ShippingCostsLabel = MakeLabel(p, "ShippingCostsLabel", QRect(titleLeft, y, 150, 20), text, "Shipping costs:");
-    ShippingPriceLabel = MakeLabel(p, "ShippingPriceLabel", QRect(valueLeft, y, valueWidth, 20), price);
+    SetBounds(ShippingCombo, QRect(valueLeft - 20, kBelowTable + 2, valueWidth + 20, 28));
+    int y = kBelowTable + 40;
+    ShippingCostsLabel = MakeLabel(BackgroundPanel, "ShippingCostsLabel", "OrderText", Tr8("Shipping costs:"),
+                                   QRect(titleLeft, y, 150, 20));
+    ShippingPriceLabel =
+        MakeLabel(BackgroundPanel, "ShippingPriceLabel", "OrderPrice", {}, QRect(valueLeft, y, valueWidth, 20));
     y += 24;
-    OrderValueTitleLabel = MakeLabel(p, "OrderValueTitleLabel", QRect(titleLeft, y, 150, 20), text, "Order value:");
-    OrderPriceLabel = MakeLabel(p, "OrderPriceLabel", QRect(valueLeft, y, valueWidth, 20), price);
+    OrderValueTitleLabel = MakeLabel(BackgroundPanel, "OrderValueTitleLabel", "OrderText", Tr8("Order value:"),
+                                     QRect(titleLeft, y, 150, 20));
+    OrderPriceLabel =
+        MakeLabel(BackgroundPanel, "OrderPriceLabel", "OrderPrice", {}, QRect(valueLeft, y, valueWidth, 20));
     y += 24;
-    HandlingFeeTitleLabel = MakeLabel(p, "HandlingFeeTitleLabel", QRect(titleLeft, y, 150, 20), text, "Handling fee:");
-    HandlingFeeLabel = MakeLabel(p, "HandlingFeeLabel", QRect(valueLeft, y, valueWidth, 20), price);
+    HandlingFeeTitleLabel = MakeLabel(BackgroundPanel, "HandlingFeeTitleLabel", "OrderText", Tr8("Handling fee:"),
+                                      QRect(titleLeft, y, 150, 20));
+    HandlingFeeLabel =
+        MakeLabel(BackgroundPanel, "HandlingFeeLabel", "OrderPrice", {}, QRect(valueLeft, y, valueWidth, 20));
     y += 28;
-    OverallSumTitleLabel = MakeLabel(p, "OverallSumTitleLabel", QRect(titleLeft, y, 150, 22), total, "Total:");
-    SumPriceLabel = MakeLabel(p, "SumPriceLabel", QRect(valueLeft, y, valueWidth, 22),
-                              PickStyle("label", "OrderTotalPrice", "BG01_Text_Bold"));
+    OverallSumTitleLabel = MakeLabel(BackgroundPanel, "OverallSumTitleLabel", "OrderTotal", Tr8("Total:"),
+                                     QRect(titleLeft, y, 150, 22), "BG01_Text_Bold");
+    SumPriceLabel = MakeLabel(BackgroundPanel, "SumPriceLabel", "OrderTotalPrice", {},
+                              QRect(valueLeft, y, valueWidth, 22), "BG01_Text_Bold");
     y += 28;
-    DeliveryTimeTitleLabel = MakeLabel(p, "DeliveryTimeTitleLabel", QRect(titleLeft, y, 150, 20), text, "Delivery time:");
-    OverallDeliveryTimeLabel = MakeLabel(p, "OverallDeliveryTimeLabel", QRect(valueLeft, y, valueWidth, 20), price);
+    DeliveryTimeTitleLabel = MakeLabel(BackgroundPanel, "DeliveryTimeTitleLabel", "OrderText", Tr8("Delivery time:"),
+                                       QRect(titleLeft, y, 150, 20));
+    OverallDeliveryTimeLabel =
+        MakeLabel(BackgroundPanel, "OverallDeliveryTimeLabel", "OrderPrice", {}, QRect(valueLeft, y, valueWidth, 20));
 
     // The certificate and the delivery options on the left.
-    int left = belowTable + 48;
-    CouponLabel = MakeLabel(p, "CouponLabel", QRect(kEdge, left + 4, 120, 20), text, "Gift certificate:");
-    CouponEdit = new TECEdit(p);
+    int left = kBelowTable + 48;
+    CouponLabel = MakeLabel(BackgroundPanel, "CouponLabel", "OrderText", Tr8("Gift certificate:"),
+                            QRect(kEdge, left + 4, 120, 20));
+    CouponEdit = new TECEdit(BackgroundPanel);
     CouponEdit->setObjectName(QStringLiteral("CouponEdit"));
     CouponEdit->SetStyle("Standard");
     SetBounds(CouponEdit, QRect(kEdge + 124, left, 220, 28));
-    Label5 = MakeLabel(p, "Label5", QRect(kEdge, left + 32, 360, 18), small, "Enter the code printed on your gift certificate.");
-    CouponNotActiveLabel = MakeLabel(p, "CouponNotActiveLabel", QRect(kEdge, left + 32, 360, 18), small,
-                                     "Gift certificates are accepted with online orders only.");
+    Label5 = MakeLabel(BackgroundPanel, "Label5", "OrderHint", Tr8("Enter the code printed on your gift certificate."),
+                       QRect(kEdge, left + 32, 360, 18), "BG01_Text");
+    CouponNotActiveLabel = MakeLabel(BackgroundPanel, "CouponNotActiveLabel", "OrderHint",
+                                     Tr8("Gift certificates are accepted with online orders only."),
+                                     QRect(kEdge, left + 32, 360, 18), "BG01_Text");
     CouponNotActiveLabel->hide();
     left += 56;
-    PartialDeliveryCheckBox = new TECCheckBox(p);
+    PartialDeliveryCheckBox = new TECCheckBox(BackgroundPanel);
     PartialDeliveryCheckBox->setObjectName(QStringLiteral("PartialDeliveryCheckBox"));
     PartialDeliveryCheckBox->SetStyle("Standard");
     PartialDeliveryCheckBox->setText(Tr("Send each part as soon as it is ready"));
     SetBounds(PartialDeliveryCheckBox, QRect(kEdge, left, 360, 22));
     left += 26;
-    ShippingInfoLabel = MakeLabel(p, "ShippingInfoLabel", QRect(kEdge, left, 380, 32), small);
+    ShippingInfoLabel =
+        MakeLabel(BackgroundPanel, "ShippingInfoLabel", "OrderHint", {}, QRect(kEdge, left, 380, 32), "BG01_Text");
     ShippingInfoLabel->WordWrap = true;
 
-    PriceInfoLabel = MakeLabel(p, "PriceInfoLabel", QRect(titleLeft, kPanelHeight - 62, right - titleLeft, 18), small);
+    PriceInfoLabel = MakeLabel(BackgroundPanel, "PriceInfoLabel", "OrderHint", {},
+                               QRect(titleLeft, kPanelHeight - 62, kRight - titleLeft, 18), "BG01_Text");
     PriceInfoLabel->hide();
-    ErrorLabel = MakeLabel(p, "ErrorLabel", QRect(190, kPanelHeight - 48, 360, 34), PickStyle("label", "Error", "Standard"));
+    ErrorLabel = MakeLabel(BackgroundPanel, "ErrorLabel", "Error", {}, QRect(190, kPanelHeight - 48, 360, 34));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
-    AGBInfoLabel = MakeLabel(p, "AGBInfoLabel", QRect(kEdge, kPanelHeight - 40, 160, 20), PickStyle("label", "Link", "Standard"),
-                             "Terms and conditions");
+    AGBInfoLabel = MakeLabel(BackgroundPanel, "AGBInfoLabel", "Link", Tr8("Terms and conditions"),
+                             QRect(kEdge, kPanelHeight - 40, 160, 20));
     AGBInfoLabel->setCursor(Qt::PointingHandCursor);
-    NextButton = MakeButton(p, "NextButton", QRect(right - 80, kPanelHeight - 48, 80, 32),
-                            PickStyle("button", "GreenRight", "Green"), "Next");
+    NextButton = MakeButton(BackgroundPanel, "NextButton", "GreenRight", Tr8("Next"),
+                            QRect(kRight - 80, kPanelHeight - 48, 80, 32), "Green");
     SetAnchors(NextButton, akRight | akBottom);
+}
 
-    // Handlers.
+void TFrameOrderMain::ConnectHandlers()
+{
     InsertProductButton->OnClick = [this](QObject*) { InsertProductButtonClick(); };
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
     JPG2000InfoButton->OnClick = [this](QObject*) { JPG2000InfoButtonClick(); };
@@ -313,7 +327,7 @@ void TFrameOrderMain::BuildControls()
 
 TWOCApp* TFrameOrderMain::App() const
 {
-    return GetWOCApp();
+    return m_services.App();
 }
 
 TWOCOrder* TFrameOrderMain::Order() const

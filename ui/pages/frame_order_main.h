@@ -15,6 +15,7 @@
 
 #include "app/order/cart_summary.h"
 #include "ui/pages/order_main_rules.h"
+#include "ui/shell/page_services.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,7 +51,7 @@ class TFrameOrderMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameOrderMain(QWidget* parent = nullptr);
+    explicit TFrameOrderMain(TPageServices services, QWidget* parent = nullptr);
     ~TFrameOrderMain() override;
 
     // ---- Operations ----
@@ -132,6 +133,10 @@ protected:
 
 private:
     void BuildControls();
+    void BuildOrderKindChoice();
+    void BuildOrderTable();
+    void BuildSumsAndOptions();
+    void ConnectHandlers();
     void Enter();
     void ApplyOrderKinds();
     void LayoutRows();
@@ -149,6 +154,7 @@ private:
     bool IsOnlineOrder() const;
     void StoreOrderKind();
     TWOCApp* App() const;
+    TPageServices m_services;
     TWOCOrder* Order() const;
     int ShippingFeeMode() const;
     int BaseFeeMode() const;

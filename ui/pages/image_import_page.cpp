@@ -126,7 +126,10 @@ struct TImageImportFrame::TScan {
     bool Finished = false;
 };
 
-TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source) : QWidget(parent), m_source(source)
+TImageImportFrame::TImageImportFrame(TPageServices services, QWidget* parent, IImageImportSource* source)
+    : QWidget(parent)
+    , m_services(services)
+    , m_source(source)
 {
     setObjectName(QStringLiteral("ImageImportFrame"));
     MarkAsFrame(this, QStringLiteral("TImageImportFrame"));
@@ -151,9 +154,9 @@ TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source
     OKButton->SetDefault(true);
     CancelButton = button("CancelButton", "Bottom_Blank", "Cancel", QRect(kWidth - 10 - 100, bottom, 100, 34));
     CancelButton->SetCancel(true);
-    HelpButton->OnClick = [](QObject*) {
-        Guarded("TImageImportFrame.HelpButtonClick", [] {
-            if (TWOCApp* app = GetWOCApp())
+    HelpButton->OnClick = [this](QObject*) {
+        Guarded("TImageImportFrame.HelpButtonClick", [this] {
+            if (TWOCApp* app = m_services.App())
                 app->ExecuteAction(kActHelp, QStringLiteral("29"));
         });
     };
@@ -247,12 +250,12 @@ TImageImportFrame::TImageImportFrame(QWidget* parent, IImageImportSource* source
     SetBounds(viewer, QRect(0, 0, kWidth - 20, kHeight - 48 - 56));
     // A link of the closing page runs its action, and the import is over.
     XNFViewer->SetNavigateHandler([this](const QByteArray& actionText) {
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App())
             app->ExecuteActionTextA(actionText);
         CancelButtonClick();
     });
-    XNFViewer->SetTextHook([](const QByteArray& text) {
-        const TWOCApp* app = GetWOCApp();
+    XNFViewer->SetTextHook([this](const QByteArray& text) {
+        const TWOCApp* app = m_services.App();
         return app ? app->ExpandViewerText(text) : text;
     });
 
@@ -274,7 +277,7 @@ TImageImportFrame::~TImageImportFrame()
 IImageImportSource* TImageImportFrame::Source()
 {
     if (m_source == nullptr) {
-        if (TWOCApp* app = GetWOCApp()) {
+        if (TWOCApp* app = m_services.App()) {
             m_ownSource = std::make_unique<TDevCheckImportSource>(*GetDevCheckHandler(*app));
             m_source = m_ownSource.get();
         }
@@ -309,7 +312,7 @@ void TImageImportFrame::OnShow()
     if (m_page != 0)
         return;
     UpdateCountLabel();
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     QString base = app && app->RegConfig ? app->RegConfig->GetElementW("ImageImportPath", QString()) : QString();
     if (base.isEmpty() || !QFileInfo(base).isDir())
         base = GetPicturesFolder();
@@ -462,7 +465,7 @@ void TImageImportFrame::CopyImagesCheckboxClick(bool fromSource)
     if (fromSource) {
         OKButton->SetCaption("Next");
         const QString drive = Source() ? Source()->DrivePath() : QString();
-        if (TWOCApp* app = GetWOCApp(); app && !drive.isEmpty())
+        if (TWOCApp* app = m_services.App(); app && !drive.isEmpty())
             app->ShowFolderInTree(drive);
     } else {
         OKButton->SetCaption("Import");
@@ -502,7 +505,7 @@ void TImageImportFrame::OKButtonClick()
         target = ImportDateName(QDate::currentDate());
     ImportFolder = WithSlash(WithSlash(BaseFolderEdit->text()) + target);
     ShowFolder = ImportFolder;
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         app->RegConfig->WriteElementW("ImageImportPath", BaseFolderEdit->text());
 
     TFileCopyInfo info;
@@ -535,7 +538,7 @@ void TImageImportFrame::GetResultAfterCopying(bool success)
     OKButton->hide();
     XNFViewer->SetXNFFile(QString::fromLatin1(kImportLastPage));
     ShowPageIndex(2);
-    if (TWOCApp* app = GetWOCApp(); app && !ShowFolder.isEmpty())
+    if (TWOCApp* app = m_services.App(); app && !ShowFolder.isEmpty())
         app->ShowFolderInTree(ShowFolder);
 }
 
@@ -550,7 +553,7 @@ void TImageImportFrame::SupressFormCheckBoxClick()
     } else {
         source->SetActive(SavedState);
     }
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         StoreDeviceDetectionStart(*app->RegConfig, source->State(), DetectorProgram ? DetectorProgram() : QString());
 }
 

@@ -12,6 +12,7 @@
 //
 // Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,7 @@ class TImageImportFrame : public QWidget {
 
 public:
     // Without a source the application's device check handler is used.
-    explicit TImageImportFrame(QWidget* parent = nullptr, IImageImportSource* source = nullptr);
+    explicit TImageImportFrame(TPageServices services, QWidget* parent = nullptr, IImageImportSource* source = nullptr);
     ~TImageImportFrame() override;
 
     void OnShow();
@@ -127,6 +128,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TPageServices m_services;
     struct TScan;
     void ShowPageIndex(int index);
     void ResetPreviews();

@@ -35,7 +35,9 @@ QTextBrowser* ShownHtmlView(IXNFViewer& viewer)
 
 } // namespace
 
-TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
+TImportXNFFileFrame::TImportXNFFileFrame(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("ImportXNFFileFrame"));
     MarkAsFrame(this, QStringLiteral("TImportXNFFileFrame"));
@@ -69,12 +71,12 @@ TImportXNFFileFrame::TImportXNFFileFrame(QWidget* parent) : QWidget(parent)
     SetBounds(viewer, QRect(0, 36, width(), height() - 36));
     SetAlign(viewer, alClient);
     // The page's elements run their action texts; its texts pass the application's text tags.
-    XNFViewer->SetNavigateHandler([](const QByteArray& actionText) {
-        if (TWOCApp* app = GetWOCApp())
+    XNFViewer->SetNavigateHandler([this](const QByteArray& actionText) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteActionTextA(actionText);
     });
-    XNFViewer->SetTextHook([](const QByteArray& text) {
-        const TWOCApp* app = GetWOCApp();
+    XNFViewer->SetTextHook([this](const QByteArray& text) {
+        const TWOCApp* app = m_services.App();
         return app ? app->ExpandViewerText(text) : text;
     });
     hide();

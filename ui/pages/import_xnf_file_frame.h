@@ -5,6 +5,8 @@
 // reload (1176) reads the shown page again, so its texts show what is known by then (prices).
 // Main thread.
 
+#include "ui/shell/page_services.h"
+
 #include <QWidget>
 
 namespace woc {
@@ -17,7 +19,7 @@ class TImportXNFFileFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TImportXNFFileFrame(QWidget* parent = nullptr);
+    explicit TImportXNFFileFrame(TPageServices services, QWidget* parent = nullptr);
 
     int HelpContext() const { return m_helpContext; }
 
@@ -31,6 +33,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void Enter();
     void Reload();
 

@@ -49,12 +49,12 @@ bool EndsWithSeparator(const QString& path)
 
 } // namespace
 
-void SetInhouseOutputFolder(const QString& folder)
+void SetInhouseOutputFolder(TOrderWorkflow* flow, const QString& folder)
 {
     OutputSlot() = folder;
     // The main window writes the order there once the dialog closed with OK.
-    if (TWOCApp* app = GetWOCApp(); app != nullptr && app->OrderWorkflow != nullptr)
-        app->OrderWorkflow->InhouseOutputFolder = folder;
+    if (flow != nullptr)
+        flow->InhouseOutputFolder = folder;
 }
 
 QString InhouseOutputFolder()
@@ -90,7 +90,9 @@ TInhouseCheck CheckInhouseOutput(const QString& baseFolder, const QString& folde
     return check;
 }
 
-TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(parent)
+TFrameInhouseProduction::TFrameInhouseProduction(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameInhouseProduction"));
     MarkAsFrame(this, QStringLiteral("TFrameInhouseProduction"));
@@ -158,8 +160,8 @@ TFrameInhouseProduction::TFrameInhouseProduction(QWidget* parent) : QWidget(pare
     ChooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, title, start);
     };
-    SetInhouseOutputFolder(QString());
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    SetInhouseOutputFolder(m_services.Workflow(), QString());
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         BaseFolderEdit->setText(app->RegConfig->GetElementW("InhouseOutputFolder", QString()));
     building.reset();
     RefreshButtonLooks(this);
@@ -191,7 +193,7 @@ void TFrameInhouseProduction::OKButtonClick()
         ShowError(check.Error);
         return;
     }
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (check.Exists
         && (app == nullptr
             || app->ShowMessageDialog(kInhouseOverwriteText, mlLeft, mkConfirmation,
@@ -200,7 +202,7 @@ void TFrameInhouseProduction::OKButtonClick()
         return;
     if (app != nullptr && app->RegConfig)
         app->RegConfig->WriteElementW("InhouseOutputFolder", base);
-    SetInhouseOutputFolder(check.Output);
+    SetInhouseOutputFolder(m_services.Workflow(), check.Output);
     if (auto* dialog = qobject_cast<QDialog*>(window()))
         dialog->done(1);
 }

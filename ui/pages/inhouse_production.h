@@ -5,6 +5,8 @@
 // action 72 then writes the order into InhouseOutputFolder(). Main thread.
 
 #include <QString>
+#include "ui/shell/page_services.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -12,12 +14,13 @@
 namespace woc {
 
 class TECButton;
+class TOrderWorkflow;
 class TECEdit;
 class TECLabel;
 class TECPanel;
 
 // The output folder of the in-house order (process-wide; empty: none chosen).
-void SetInhouseOutputFolder(const QString& folder);
+void SetInhouseOutputFolder(TOrderWorkflow* flow, const QString& folder);
 QString InhouseOutputFolder();
 
 inline constexpr char kInhouseNoNameText[] = "Please enter an output folder name.";
@@ -45,7 +48,7 @@ class TFrameInhouseProduction : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameInhouseProduction(QWidget* parent = nullptr);
+    explicit TFrameInhouseProduction(TPageServices services, QWidget* parent = nullptr);
 
     void BrowseButtonClick();
     void OKButtonClick();
@@ -65,6 +68,7 @@ public:
     TECButton* CancelButton = nullptr;
 
 private:
+    TPageServices m_services;
     void ShowError(const QString& text);
 };
 

@@ -41,21 +41,19 @@ constexpr char kEmailMacro[] = "[EM]";
 constexpr char kForgotPasswordHelpTopic[] = "6";
 constexpr uint8_t kHideProgress = 1;
 
-QString TextSetting(const char* name)
+QString TextSetting(const TWOCApp* app, const char* name)
 {
-    const TWOCApp* app = GetWOCApp();
     return app ? Utf8ToWide(app->GetSettingDef(name, {})) : QString();
 }
 
-TProtocolFeatures Features()
+TProtocolFeatures Features(const TWOCApp* app)
 {
-    TWOCApp* app = GetWOCApp();
     return app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
 }
 
-void RunAction(int32_t action, const QString& arguments = {})
+void RunAction(TWOCApp* app, int32_t action, const QString& arguments = {})
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (app)
         app->ExecuteAction(action, arguments);
 }
 
@@ -90,9 +88,8 @@ QString MessageText(const TWOCMessage& message)
 
 } // namespace
 
-TWOCUser* OrderUser()
+TWOCUser* OrderUser(TOrderWorkflow* flow)
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
     return flow ? &flow->User : nullptr;
 }
 
@@ -116,7 +113,9 @@ TForgotPasswordStep ForgotPasswordStep(const QString& forgottenUrl, const QStrin
 
 // ---- The login page -----------------------------------------------------------------------------
 
-TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
+TFrameLogin::TFrameLogin(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameLogin"));
     MarkAsFrame(this, QStringLiteral("TFrameLogin"));
@@ -167,12 +166,12 @@ TFrameLogin::TFrameLogin(QWidget* parent) : QWidget(parent)
     viewer->setObjectName(QStringLiteral("XNFViewer"));
     SetBounds(viewer, XNFPanel->rect());
     SetAlign(viewer, alClient);
-    XNFViewer->SetNavigateHandler([](const QByteArray& actionText) {
-        if (TWOCApp* app = GetWOCApp())
+    XNFViewer->SetNavigateHandler([this](const QByteArray& actionText) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteActionTextA(actionText);
     });
-    XNFViewer->SetTextHook([](const QByteArray& text) {
-        const TWOCApp* app = GetWOCApp();
+    XNFViewer->SetTextHook([this](const QByteArray& text) {
+        const TWOCApp* app = m_services.App();
         return app ? app->ExpandViewerText(text) : text;
     });
     XNFPanel->hide();
@@ -239,7 +238,7 @@ bool TFrameLogin::event(QEvent* event)
 
 void TFrameLogin::Enter()
 {
-    if (const TWOCUser* user = OrderUser()) {
+    if (const TWOCUser* user = OrderUser(m_services.Workflow())) {
         if (user->AutoLogin || user->SaveAddressLocally) {
             EMailEdit->SetText(user->Login);
             PasswordEdit->SetText(user->Password);
@@ -275,7 +274,7 @@ void TFrameLogin::LoginButtonClick()
         return;
     }
     LoginErrorLabel->hide();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     // Another account must not inherit the delivery address choice of the stored one.
@@ -288,12 +287,12 @@ void TFrameLogin::LoginButtonClick()
 
 void TFrameLogin::LoginBackButtonClick()
 {
-    RunAction(kActOrderMain);
+    RunAction(m_services.App(), kActOrderMain);
 }
 
 void TFrameLogin::AutoLoginCheckboxClick()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     StoreBoxes(flow->User);
@@ -302,10 +301,10 @@ void TFrameLogin::AutoLoginCheckboxClick()
 
 void TFrameLogin::RegisterButtonClick()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow || !flow->CheckInternetConnection(false))
         return;
-    const QString url = TextSetting("registeraccounturl");
+    const QString url = TextSetting(m_services.App(), "registeraccounturl");
     if (!url.isEmpty())
         OpenUrlWithShell(url);
     else
@@ -315,26 +314,29 @@ void TFrameLogin::RegisterButtonClick()
 void TFrameLogin::ForgotButtonClick()
 {
     LoginErrorLabel->hide();
-    const TForgotPasswordStep step = ForgotPasswordStep(TextSetting("passwordforgottenurl"), EMailEdit->WideText(),
-                                                        AppBoolSetting("use_separate_login_name", false));
+    const TForgotPasswordStep step =
+        ForgotPasswordStep(TextSetting(m_services.App(), "passwordforgottenurl"), EMailEdit->WideText(),
+                           AppBoolSetting("use_separate_login_name", false));
     switch (step.Kind) {
     case TForgotPasswordStep::fpError: ShowError(LanguageTextOrKey(kInvalidEmailText)); return;
     case TForgotPasswordStep::fpOpenUrl: OpenUrlWithShell(step.Url); return;
     case TForgotPasswordStep::fpAskServer: break;
     }
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     flow->User.EMailAddress = EMailEdit->Text();
-    if (Features().SecurityQuestion)
+    if (Features(m_services.App()).SecurityQuestion)
         flow->RequestSecurityQuestion(flow->User.EMailAddress);
     else
-        RunAction(kActForgottenPassword, QStringLiteral("open"));
+        RunAction(m_services.App(), kActForgottenPassword, QStringLiteral("open"));
 }
 
 // ---- The forgotten-password frame -----------------------------------------------------------------
 
-TForgotPwdFrame::TForgotPwdFrame(QWidget* parent) : QWidget(parent)
+TForgotPwdFrame::TForgotPwdFrame(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("ForgotPwdFrame"));
     MarkAsFrame(this, QStringLiteral("TForgotPwdFrame"));
@@ -425,10 +427,11 @@ bool TForgotPwdFrame::event(QEvent* event)
 
 void TForgotPwdFrame::FrameEnter()
 {
-    const bool withQuestion = Features().SecurityQuestion && AppBoolSetting("password_retrieval_with_security_question", true);
+    const bool withQuestion = Features(m_services.App()).SecurityQuestion &&
+                              AppBoolSetting("password_retrieval_with_security_question", true);
     MainContent->setVisible(withQuestion);
     NoSecurityQuestionPage->setVisible(!withQuestion);
-    const TWOCUser* user = OrderUser();
+    const TWOCUser* user = OrderUser(m_services.Workflow());
     const QString email = user ? Utf8ToWide(user->EMailAddress) : QString();
     EmailLabel->SetWideCaption(email);
     NoQuestionEmailLabel->SetWideCaption(email);
@@ -455,7 +458,7 @@ void TForgotPwdFrame::OKActionExecute()
         ErrorLabel->show();
         return;
     }
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!question && !EmailAddressEdit->isHidden()) {
         if (!IsValidEmail(EmailAddressEdit->Text())) {
             EmailCheckErrorLabel->SetWideCaption(ErrorText(kErrorInvalidEmail));
@@ -477,7 +480,7 @@ void TForgotPwdFrame::CancelButtonClick()
 
 void TForgotPwdFrame::HelpActionExecute()
 {
-    RunAction(kActHelp, QString::fromLatin1(kForgotPasswordHelpTopic));
+    RunAction(m_services.App(), kActHelp, QString::fromLatin1(kForgotPasswordHelpTopic));
 }
 
 } // namespace woc

@@ -8,6 +8,7 @@
 // these pages only start them and show the errors the workflow hands back (message 1398).
 // Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class TECEdit;
 class TECLabel;
 class TECPanel;
 struct TWOCUser;
+class TOrderWorkflow;
 
 inline constexpr char kNoPasswordText[] = "Please provide your password.";
 inline constexpr char kInvalidEmailText[] = "The email address is invalid.";
@@ -37,13 +39,13 @@ struct TForgotPasswordStep {
 TForgotPasswordStep ForgotPasswordStep(const QString& forgottenUrl, const QString& boxText, bool separateLoginName);
 
 // The customer record the order pages work on: the order workflow's; nullptr without one.
-TWOCUser* OrderUser();
+TWOCUser* OrderUser(TOrderWorkflow* flow);
 
 class TFrameLogin : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameLogin(QWidget* parent = nullptr);
+    explicit TFrameLogin(TPageServices services, QWidget* parent = nullptr);
 
     void LoginButtonClick();
     void LoginBackButtonClick();
@@ -76,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void Enter();
     void StoreBoxes(TWOCUser& user) const;
     bool m_validEmail = false;
@@ -85,7 +88,7 @@ class TForgotPwdFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForgotPwdFrame(QWidget* parent = nullptr);
+    explicit TForgotPwdFrame(TPageServices services, QWidget* parent = nullptr);
 
     void FrameEnter();
     void OKActionExecute();
@@ -113,6 +116,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TPageServices m_services;
     bool QuestionMode() const;
     bool SeparateLogin() const;
 };

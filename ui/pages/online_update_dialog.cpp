@@ -130,7 +130,9 @@ bool TFrameItemUpdate::eventFilter(QObject* watched, QEvent* event)
 
 // ---- The dialog ----------------------------------------------------------------------------
 
-TOnlineUpdateDialog::TOnlineUpdateDialog(QWidget* owner) : QDialog(owner)
+TOnlineUpdateDialog::TOnlineUpdateDialog(TPageServices services, QWidget* owner)
+    : QDialog(owner)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("OnlineUpdateDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -287,7 +289,7 @@ void TOnlineUpdateDialog::ShowList(TUpdateGroupList* list)
     m_list = list;
     qDeleteAll(m_rows);
     m_rows.clear();
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = m_services.App())
         setWindowTitle(QString::fromUtf8(app->AppTitle));
     if (m_list != nullptr)
         for (const TUpdateRowDesc& desc : UpdateRowOrder(*m_list))
@@ -345,7 +347,7 @@ void TOnlineUpdateDialog::OKButtonClick()
 
 void TOnlineUpdateDialog::HelpButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActHelp, QStringLiteral("53"));
 }
 
@@ -357,10 +359,11 @@ void TOnlineUpdateDialog::done(int result)
     QDialog::done(result);
 }
 
-void InstallOnlineUpdateDialog()
+void InstallOnlineUpdateDialog(TPageServices services)
 {
-    ShellDialogClasses().Set("TOnlineUpdateDialog",
-                             [](QWidget* owner) -> QDialog* { return new TOnlineUpdateDialog(owner); });
+    ShellDialogClasses().Set("TOnlineUpdateDialog", [services](QWidget* owner) -> QDialog* {
+        return new TOnlineUpdateDialog(services, owner);
+    });
 }
 
 } // namespace woc

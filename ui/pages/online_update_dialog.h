@@ -8,6 +8,7 @@
 // Main thread.
 
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -69,7 +70,7 @@ class TOnlineUpdateDialog : public QDialog, public IShellDialog {
     Q_OBJECT
 
 public:
-    explicit TOnlineUpdateDialog(QWidget* owner = nullptr);
+    explicit TOnlineUpdateDialog(TPageServices services, QWidget* owner = nullptr);
     ~TOnlineUpdateDialog() override;
 
     // Fills the dialog from the list (kept, not owned, until the dialog ends).
@@ -103,12 +104,13 @@ private:
     void SetRowForm(TFrameItemUpdate* row, bool expanded, bool force);
     void PlaceRows();
 
+    TPageServices m_services;
     TUpdateGroupList* m_list = nullptr;
     QWidget* m_content = nullptr;
     std::vector<TFrameItemUpdate*> m_rows;
 };
 
 // Registers "TOnlineUpdateDialog" with the main window.
-void InstallOnlineUpdateDialog();
+void InstallOnlineUpdateDialog(TPageServices services);
 
 } // namespace woc

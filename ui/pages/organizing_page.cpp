@@ -124,6 +124,34 @@ protected:
     }
 };
 
+// The page's own controls: styled as given (the styles are picked by the caller), captions
+// translated, no bounds (the steps and Arrange place them).
+TECPanel* StyledPanel(QWidget* parent, const char* name, const QByteArray& style)
+{
+    auto* p = new TECPanel(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->SetStyle(style);
+    return p;
+}
+
+TECLabel* TranslatedLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption)
+{
+    auto* l = new TECLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->SetStyle(style);
+    l->SetLabelCaption(WideToUtf8(TranslateCaption(caption)));
+    return l;
+}
+
+TECButton* TranslatedButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption)
+{
+    auto* b = new TECButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetStyle(style);
+    b->SetCaption(WideToUtf8(TranslateCaption(caption)));
+    return b;
+}
+
 } // namespace
 
 TOrganizingBottomRow OrganizingBottomRow(int rowLeft, int rowTop, int rowWidth, int rowHeight, const QRect& underTree)
@@ -154,7 +182,27 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     resize(kWidth, kHeight);
     TFormBuildGuard building(this);
 
-    TWOCApp* app = GetWOCApp();
+    TakeApplicationPorts();
+    BackgroundPanel = MakeBackgroundPanel(this);
+    BackgroundPanel->SetStyle(PickStyle("panel", "Background", "Standard"));
+    ActionsPanel = StyledPanel(BackgroundPanel, "ActionsPanel", PickStyle("panel", "Manager", "Standard"));
+    ManagerPanel = StyledPanel(BackgroundPanel, "ManagerPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+
+    // The actions and keywords on the left; the folders and pictures on the right.
+    const QRect keywordPage = BuildActionsAndKeywordFilter();
+    BuildKeywordEditor(keywordPage);
+    BuildFolderControls();
+    BuildPictureViews();
+    BuildViewControls();
+    BindModuleActions();
+    ShowKeywordPage(false);
+    Arrange();
+}
+
+// The ports the page was not handed: the application's data module and rotation actions.
+void TFrameOrganizing::TakeApplicationPorts()
+{
+    TWOCApp* app = Ports.Services.App();
     if (app && app->DataModule) {
         if (!Ports.GroupingPopup)
             Ports.GroupingPopup = app->DataModule->GroupButtonPopup;
@@ -169,68 +217,49 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
             Ports.RefreshRotationActions = [rotation] { rotation->UpdateRotateActions(); };
         }
     }
+}
 
-    const auto panel = [](QWidget* parent, const char* name, const QByteArray& style) {
-        auto* p = new TECPanel(parent);
-        p->setObjectName(QString::fromLatin1(name));
-        p->SetStyle(style);
-        return p;
-    };
-    const auto label = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
-        auto* l = new TECLabel(parent);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(style);
-        l->SetLabelCaption(WideToUtf8(TranslateCaption(caption)));
-        return l;
-    };
-    const auto button = [](QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption) {
-        auto* b = new TECButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(style);
-        b->SetCaption(WideToUtf8(TranslateCaption(caption)));
-        return b;
-    };
-
-    BackgroundPanel = MakeBackgroundPanel(this);
-    BackgroundPanel->SetStyle(PickStyle("panel", "Background", "Standard"));
-    ActionsPanel = panel(BackgroundPanel, "ActionsPanel", PickStyle("panel", "Manager", "Standard"));
-    ManagerPanel = panel(BackgroundPanel, "ManagerPanel", PickStyle("panel", "ImageviewManager", "Standard"));
-
-    // ---- actions and keywords
+// The action buttons, the keyword tabs and the filter page; returns the keyword pages' bounds.
+QRect TFrameOrganizing::BuildActionsAndKeywordFilter()
+{
     const QByteArray actionStyle = PickStyle("button", "BG02_ManagerActions", "Grey");
-    SetBounds(label(ActionsPanel, "ActionsTitleLabel", "TitleBar", "Actions"), QRect(0, 0, kActionsWidth, 26));
-    EditButton = button(ActionsPanel, "EditButton", actionStyle, "Edit image");
+    SetBounds(TranslatedLabel(ActionsPanel, "ActionsTitleLabel", "TitleBar", "Actions"),
+              QRect(0, 0, kActionsWidth, 26));
+    EditButton = TranslatedButton(ActionsPanel, "EditButton", actionStyle, "Edit image");
     EditButton->setToolTip(TranslateText("Edit picture"));
     EditButton->setEnabled(false);
     EditButton->OnClick = [this](QObject*) { Guarded("TFrameOrganizing.EditButtonClick", [this] { EditButtonClick(); }); };
-    OrderButton = button(ActionsPanel, "OrderButton", actionStyle, "Add to print order");
-    RecorderButton = button(ActionsPanel, "RecorderButton", actionStyle, "Burn backup on CD");
-    SlideshowButton = button(ActionsPanel, "SlideshowButton", actionStyle, "Show as slide show");
+    OrderButton = TranslatedButton(ActionsPanel, "OrderButton", actionStyle, "Add to print order");
+    RecorderButton = TranslatedButton(ActionsPanel, "RecorderButton", actionStyle, "Burn backup on CD");
+    SlideshowButton = TranslatedButton(ActionsPanel, "SlideshowButton", actionStyle, "Show as slide show");
     int top = 32;
     for (TECButton* b : {EditButton, OrderButton, RecorderButton, SlideshowButton}) {
         SetBounds(b, QRect(kGap, top, kActionsWidth - 2 * kGap, 30));
         top += 34;
     }
     top += 6;
-    SetBounds(label(ActionsPanel, "KeywordsTitleLabel", "TitleBar", "Keywords"), QRect(0, top, kActionsWidth, 26));
+    SetBounds(TranslatedLabel(ActionsPanel, "KeywordsTitleLabel", "TitleBar", "Keywords"),
+              QRect(0, top, kActionsWidth, 26));
     top += 30;
     const QByteArray tabStyle = PickStyle("button", "TabKeywords", "Grey");
-    KeywordViewButton = button(ActionsPanel, "KeywordViewButton", tabStyle, "View");
-    KeywordEditButton = button(ActionsPanel, "KeywordEditButton", tabStyle, "Edit");
+    KeywordViewButton = TranslatedButton(ActionsPanel, "KeywordViewButton", tabStyle, "View");
+    KeywordEditButton = TranslatedButton(ActionsPanel, "KeywordEditButton", tabStyle, "Edit");
     SetBounds(KeywordViewButton, QRect(kGap, top, (kActionsWidth - 2 * kGap) / 2, 26));
     SetBounds(KeywordEditButton, QRect(kGap + (kActionsWidth - 2 * kGap) / 2, top, (kActionsWidth - 2 * kGap) / 2, 26));
     KeywordViewButton->OnClick = [this](QObject*) { ShowKeywordPage(false); };
     KeywordEditButton->OnClick = [this](QObject*) { ShowKeywordPage(true); };
     top += 28;
     const QByteArray pageStyle = PickStyle("panel", "ManagerKeywords", "Standard");
-    KeywordViewPage = panel(ActionsPanel, "KeywordViewPage", pageStyle);
-    KeywordEditPage = panel(ActionsPanel, "KeywordEditPage", pageStyle);
+    KeywordViewPage = StyledPanel(ActionsPanel, "KeywordViewPage", pageStyle);
+    KeywordEditPage = StyledPanel(ActionsPanel, "KeywordEditPage", pageStyle);
     const QRect pageRect(kGap, top, kActionsWidth - 2 * kGap, kHeight - top - kGap);
     SetBounds(KeywordViewPage, pageRect);
     SetBounds(KeywordEditPage, pageRect);
 
-    SelAllButton = button(KeywordViewPage, "SelAllButton", PickStyle("button", "Bottom_Blank", "Grey"), "All");
-    SelNoneButton = button(KeywordViewPage, "SelNoneButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
+    SelAllButton =
+        TranslatedButton(KeywordViewPage, "SelAllButton", PickStyle("button", "Bottom_Blank", "Grey"), "All");
+    SelNoneButton =
+        TranslatedButton(KeywordViewPage, "SelNoneButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
     SetBounds(SelAllButton, QRect(4, 4, 70, 24));
     SetBounds(SelNoneButton, QRect(78, 4, 70, 24));
     KeywordFilterBox = new TECCheckListBox(KeywordViewPage);
@@ -243,18 +272,24 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
             Module()->SetFilterChecked(KeywordFilterBox->row(item), item->checkState() == Qt::Checked);
         });
     });
+    return pageRect;
+}
 
-    KeywordEditor = panel(KeywordEditPage, "KeywordEditor", pageStyle);
+// The keyword editing page: the rows' pattern (hidden; the rows copy it) and the new-keyword box.
+void TFrameOrganizing::BuildKeywordEditor(const QRect& pageRect)
+{
+    const QByteArray pageStyle = PickStyle("panel", "ManagerKeywords", "Standard");
+    KeywordEditor = StyledPanel(KeywordEditPage, "KeywordEditor", pageStyle);
     SetBounds(KeywordEditor, QRect(4, 4, pageRect.width() - 8, pageRect.height() - 44));
-    KeywordMasterLabel = label(KeywordEditor, "KeywordMasterLabel", "KeywordList", "x");
-    KeywordCountMasterLabel = label(KeywordEditor, "KeywordCountMasterLabel", "Standard", "(%d)");
+    KeywordMasterLabel = TranslatedLabel(KeywordEditor, "KeywordMasterLabel", "KeywordList", "x");
+    KeywordCountMasterLabel = TranslatedLabel(KeywordEditor, "KeywordCountMasterLabel", "Standard", "(%d)");
     const QByteArray smallButton = PickStyle("button", "Bottom_Blank", "Grey");
     // The row's + and - are 16-pixel pictures: the caption buttons' skins are larger than a row.
     const QByteArray iconButton = PickStyle("button", "Icon", "Grey");
-    KeywordAddMasterButton = button(KeywordEditor, "KeywordAddMasterButton", iconButton, "+");
+    KeywordAddMasterButton = TranslatedButton(KeywordEditor, "KeywordAddMasterButton", iconButton, "+");
     KeywordAddMasterButton->SetIndivImageID("Increase");
     KeywordAddMasterButton->setToolTip(TranslateText("Insert keyword for all marked pictures"));
-    KeywordRemoveMasterButton = button(KeywordEditor, "KeywordRemoveMasterButton", iconButton, "-");
+    KeywordRemoveMasterButton = TranslatedButton(KeywordEditor, "KeywordRemoveMasterButton", iconButton, "-");
     KeywordRemoveMasterButton->SetIndivImageID("Decrease");
     KeywordRemoveMasterButton->setToolTip(TranslateText("Delete keyword for all marked pictures"));
     const int editorWidth = pageRect.width() - 8;
@@ -269,16 +304,22 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     NewKeywordEdit = new TECEdit(KeywordEditPage);
     NewKeywordEdit->setObjectName(QStringLiteral("NewKeywordEdit"));
     SetBounds(NewKeywordEdit, QRect(4, pageRect.height() - 36, pageRect.width() - 90, 28));
-    NewKeywordButton = button(KeywordEditPage, "NewKeywordButton", smallButton, "Create");
+    NewKeywordButton = TranslatedButton(KeywordEditPage, "NewKeywordButton", smallButton, "Create");
     SetBounds(NewKeywordButton, QRect(pageRect.width() - 82, pageRect.height() - 36, 78, 28));
     connect(NewKeywordEdit, &QLineEdit::returnPressed, this, [this] { NewKeywordButton->Click(); });
+}
 
-    // ---- folders and pictures
-    SetBounds(label(ManagerPanel, "ManagerTitleLabel", "TitleBar", "Manager"), QRect(0, 0, 400, 26));
-    SetBounds(label(ManagerPanel, "DirectoryLabel", "Standard", "Directory:"), QRect(kGap, 34, 70, 20));
-    FolderButton = button(ManagerPanel, "FolderButton", PickStyle("button", "Bottom_Blank", "Grey"), "My Computer");
-    SetBounds(label(ManagerPanel, "GroupingLabel", "Standard", "Grouping:"), QRect(kTreeWidth + 2 * kGap, 34, 70, 20));
-    GroupingButton = button(ManagerPanel, "GroupingButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
+// The manager's title, the folder and grouping buttons and the folder tree with its menu.
+void TFrameOrganizing::BuildFolderControls()
+{
+    SetBounds(TranslatedLabel(ManagerPanel, "ManagerTitleLabel", "TitleBar", "Manager"), QRect(0, 0, 400, 26));
+    SetBounds(TranslatedLabel(ManagerPanel, "DirectoryLabel", "Standard", "Directory:"), QRect(kGap, 34, 70, 20));
+    FolderButton =
+        TranslatedButton(ManagerPanel, "FolderButton", PickStyle("button", "Bottom_Blank", "Grey"), "My Computer");
+    SetBounds(TranslatedLabel(ManagerPanel, "GroupingLabel", "Standard", "Grouping:"),
+              QRect(kTreeWidth + 2 * kGap, 34, 70, 20));
+    GroupingButton =
+        TranslatedButton(ManagerPanel, "GroupingButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
     FolderButton->OnClick = [this](QObject*) { Guarded("TFrameOrganizing.FolderButtonClick", [this] { FolderButtonClick(); }); };
     FolderSourceMenu = new QMenu(this);
     FolderSourceMenu->setObjectName(QStringLiteral("FolderSourceMenu"));
@@ -316,8 +357,14 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     TreeView->MenuItemRefresh = treeItem("TreeRefreshMenuItem", "Refresh");
     TreeView->SetPopupMenu(TreeViewPopupMenu);
     TreeView->ConnectMenuItems();
-    ImageViewPanel = panel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
-    InfoBarPlaceholderPanel = panel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+}
+
+// The folder's picture view, the import view and the pictures' actions.
+void TFrameOrganizing::BuildPictureViews()
+{
+    ImageViewPanel = StyledPanel(ManagerPanel, "ImageViewPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+    InfoBarPlaceholderPanel =
+        StyledPanel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel->hide();
     ImageViewer = new TECImageView(ImageViewPanel);
     ImageViewer->setObjectName(QStringLiteral("ImageViewer"));
@@ -368,7 +415,11 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
     // Copied or cut elsewhere: paste follows the clipboard.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { Guarded("TFrameOrganizing.ClipboardChanged", [this] { UpdateImageViewActions(); }); });
+}
 
+// Under the pictures: the zoom slider, the selection count and the rotation buttons.
+void TFrameOrganizing::BuildViewControls()
+{
     // The prints page's zoom slider: the same look, and it sizes the thumbnails of both views.
     ZoomSlider = new TECZoomSlider(ManagerPanel);
     ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
@@ -379,21 +430,27 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
         for (TECImageView* view : {ImageViewer, ImportImageView})
             view->SetZoom(zoom);
     }));
-    ImageViewControlsPanel = panel(ManagerPanel, "ImageViewControlsPanel", PickStyle("panel", "ImageviewManager", "Standard"));
-    SelectionCountLabel = label(ImageViewControlsPanel, "SelectionCountLabel", "Standard", "x pictures selected");
-    SelectAllButton = button(ImageViewControlsPanel, "SelectAllButton", smallButton, "Select all");
+    ImageViewControlsPanel =
+        StyledPanel(ManagerPanel, "ImageViewControlsPanel", PickStyle("panel", "ImageviewManager", "Standard"));
+    SelectionCountLabel =
+        TranslatedLabel(ImageViewControlsPanel, "SelectionCountLabel", "Standard", "x pictures selected");
+    SelectAllButton = TranslatedButton(ImageViewControlsPanel, "SelectAllButton",
+                                       PickStyle("button", "Bottom_Blank", "Grey"), "Select all");
     SelectAllButton->OnClick = [this](QObject*) { ImageViewer->SelectAll(); };
     // The rotation buttons show the pictures the picture editor's rotation buttons show.
     const QByteArray toolButton = PickStyle("button", "ImageeditorTool", "Grey");
-    RotateLeftButton = button(ManagerPanel, "RotateLeftButton", toolButton, "");
+    RotateLeftButton = TranslatedButton(ManagerPanel, "RotateLeftButton", toolButton, "");
     RotateLeftButton->SetIndivImageID("RotateLeft");
-    RotateRightButton = button(ManagerPanel, "RotateRightButton", toolButton, "");
+    RotateRightButton = TranslatedButton(ManagerPanel, "RotateRightButton", toolButton, "");
     RotateRightButton->SetIndivImageID("RotateRight");
     if (Ports.RotationActions[0])
         BindButton(RotateLeftButton, Ports.RotationActions[0], TButtonFace::Icon);
     if (Ports.RotationActions[1])
         BindButton(RotateRightButton, Ports.RotationActions[1], TButtonFace::Icon);
+}
 
+void TFrameOrganizing::BindModuleActions()
+{
     if (TCtxOrganizing* module = Module()) {
         BindButton(OrderButton, module->OrderPrintsAction);
         BindButton(RecorderButton, module->BackupAction);
@@ -404,13 +461,11 @@ TFrameOrganizing::TFrameOrganizing(QWidget* parent, TOrganizingPagePorts ports)
         // A keyword made empties its box (after the module took the text), ready for the next.
         connect(module->NewKeywordAction, &QAction::triggered, NewKeywordEdit, [this] { NewKeywordEdit->clear(); });
     }
-    ShowKeywordPage(false);
-    Arrange();
 }
 
 TFrameOrganizing::~TFrameOrganizing()
 {
-    if (TWOCApp* app = GetWOCApp(); app && app->ActiveImageView == static_cast<IImageViewEx*>(ImageViewer))
+    if (TWOCApp* app = Ports.Services.App(); app && app->ActiveImageView == static_cast<IImageViewEx*>(ImageViewer))
         app->SetActiveImageView(nullptr);
     // The views go with the page's children, after this body: they must not call back into it.
     for (TECImageView* view : {ImageViewer, ImportImageView}) {
@@ -522,7 +577,7 @@ void TFrameOrganizing::EnterPage()
     ImageViewer->ShowExtendedHint = true;
     // Unstyled, the folder view takes the common thumbnail look: as many columns as fit.
     SetupThumbnailImageView(ImageViewer, [this] { ZoomSlider->ApplyZoom(); }, false);
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = Ports.Services.App())
         ImageViewer->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     UpdateGroupingCaption();
     if (Ports.ViewSubfoldersAction) {
@@ -531,7 +586,7 @@ void TFrameOrganizing::EnterPage()
         RecursiveSearchCheckBox->setChecked(subfolders);
         Bindings.push_back(connect(RecursiveSearchCheckBox, &QCheckBox::toggled, Ports.ViewSubfoldersAction, &QAction::setChecked));
     }
-    if (TWOCApp* app = GetWOCApp()) {
+    if (TWOCApp* app = Ports.Services.App()) {
         // The application's part: zoom slider, rotation bar (made once), the folder tree bound
         // to the tree server and this view as the active one.
         app->ApplyZoomSliderVisibility(*ZoomSlider);
@@ -545,7 +600,7 @@ void TFrameOrganizing::EnterPage()
     module->RebuildKeywordFilter(false);
     ImageViewerSelectionChanged();
     module->ShowFolderView();
-    if (!GetWOCApp())
+    if (!Ports.Services.App())
         ImageViewer->LoadIfEmpty();
 }
 
@@ -714,7 +769,7 @@ void TFrameOrganizing::UpdateImageViewActions()
 
 void TFrameOrganizing::UpdateGroupingCaption()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = Ports.Services.App();
     if (app && app->DataModule) {
         const QByteArray caption = app->DataModule->GetGroupCriterionCaption();
         GroupingButton->SetCaption(caption.isEmpty() ? WideToUtf8(TranslateCaption("None")) : caption);
@@ -723,7 +778,7 @@ void TFrameOrganizing::UpdateGroupingCaption()
 
 void TFrameOrganizing::UpdateFolderButton()
 {
-    if (TWOCApp* app = GetWOCApp()) {
+    if (TWOCApp* app = Ports.Services.App()) {
         const QString caption = SourceButtonCaption(*app);
         if (!caption.isEmpty())
             FolderButton->SetCaption(WideToUtf8(caption));
@@ -732,7 +787,7 @@ void TFrameOrganizing::UpdateFolderButton()
 
 void TFrameOrganizing::FolderButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = Ports.Services.App();
     if (!app)
         return;
     // The entry's change of root tells every window (1171), which shows the folder view again.
@@ -744,7 +799,7 @@ void TFrameOrganizing::ShowFolderPictures()
 {
     ImageViewPanel->show();
     ImportImageView->hide();
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = Ports.Services.App())
         app->SetActiveImageView(ImageViewer);
 }
 
@@ -766,7 +821,7 @@ bool TFrameOrganizing::event(QEvent* e)
             return true;
         case kPictureSourceChangedMessage:
             Guarded("TFrameOrganizing.SourceChanged", [this] {
-                TWOCApp* app = GetWOCApp();
+                TWOCApp* app = Ports.Services.App();
                 TCtxOrganizing* module = Module();
                 if (module && app && app->CurrentPage == this)
                     module->ShowFolderView();
@@ -779,9 +834,13 @@ bool TFrameOrganizing::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void InstallOrganizingPage()
+void InstallOrganizingPage(TPageServices services)
 {
-    ShellPageClasses().Set("TFrameOrganizing", [](QWidget* parent) -> QWidget* { return new TFrameOrganizing(parent); });
+    ShellPageClasses().Set("TFrameOrganizing", [services](QWidget* parent) -> QWidget* {
+        TOrganizingPagePorts ports;
+        ports.Services = services;
+        return new TFrameOrganizing(parent, std::move(ports));
+    });
 }
 
 } // namespace woc

@@ -7,6 +7,8 @@
 //
 // Main thread.
 
+#include "ui/shell/page_services.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -51,6 +53,8 @@ TOrganizingBottomRow OrganizingBottomRow(int rowLeft, int rowTop, int rowWidth, 
 
 // Where the page reaches beyond itself; empty members take the application's own.
 struct TOrganizingPagePorts {
+    // The application the page is made for; none: the page reaches no application.
+    TPageServices Services;
     TCtxOrganizing* Module = nullptr;
     // The picture editing dialog for a picture of the view.
     std::function<void(TImageInfo* cell)> EditPicture;
@@ -151,6 +155,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The steps that build the page.
+    void TakeApplicationPorts();
+    QRect BuildActionsAndKeywordFilter();
+    void BuildKeywordEditor(const QRect& pageRect);
+    void BuildFolderControls();
+    void BuildPictureViews();
+    void BuildViewControls();
+    void BindModuleActions();
     void Arrange();
     void RefillKeywordFilter();
     void RebuildKeywordRows();
@@ -164,6 +176,7 @@ private:
     bool FillingFilter = false;
 };
 
-void InstallOrganizingPage();
+// Registers the page, made for the given services.
+void InstallOrganizingPage(TPageServices services);
 
 } // namespace woc

@@ -40,9 +40,8 @@ namespace woc {
 
 namespace {
 
-TProtocolFeatures Features()
+TProtocolFeatures Features(const TWOCApp* app)
 {
-    TWOCApp* app = GetWOCApp();
     return app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures();
 }
 
@@ -57,6 +56,34 @@ QByteArray Tr(const char* text)
     return WideToUtf8(TranslateText(QByteArray(text)));
 }
 
+// The content panel and its two columns.
+constexpr int kContentW = 800, kContentH = 600, kLeftX = 24, kLeftW = 360, kRightX = kLeftX + kLeftW + 32,
+              kRightW = kContentW - kRightX - kLeftX;
+
+TECPanel* MakePanel(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* p = new TECPanel(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    SetBounds(p, bounds);
+    return p;
+}
+
+TECEdit* MakeEdit(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* e = new TECEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    SetBounds(e, bounds);
+    return e;
+}
+
+TECComboBox* MakeCombo(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* c = new TECComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    SetBounds(c, bounds);
+    return c;
+}
+
 QByteArray Text(const TECEdit* edit)
 {
     return WideToUtf8(edit->text());
@@ -69,95 +96,99 @@ QByteArray Text(const TECComboBox* combo)
 
 } // namespace
 
-TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
+TFrameOrderOverview::TFrameOrderOverview(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameOrderOverview"));
     MarkAsFrame(this, QStringLiteral("TFrameOrderOverview"));
     resize(860, 640);
     auto building = std::make_unique<TFormBuildGuard>(this);
+    BuildContentPanel();
+    BuildSummaryColumn();
+    BuildPaymentPanel();
+    BuildTermsAndButtons();
+    ConnectHandlers();
 
+    TWOCApp* app = m_services.App();
+    if (app) {
+        if (app->GetBoolSetting("remember_payment_type", false) && app->RegConfig)
+            m_rememberedKind = uint8_t(std::clamp(app->RegConfig->GetIntValue("LastPaymentType", 0), 0, 255));
+    }
+    building.reset();
+    RefreshButtonLooks(this);
+    hide();
+}
+
+// The page's background and the content panel centred on it, under its header.
+void TFrameOrderOverview::BuildContentPanel()
+{
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
-    constexpr int w = 800, h = 600, x = 24, colW = 360, rightX = x + colW + 32, rightW = w - rightX - x;
     OverviewContent = new TECPanel(BackgroundPanel);
     OverviewContent->setObjectName(QStringLiteral("OverviewContent"));
     OverviewContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
-    SetBounds(OverviewContent, QRect((width() - w) / 2, 16, w, h));
+    SetBounds(OverviewContent, QRect((width() - kContentW) / 2, 16, kContentW, kContentH));
     HeaderButton = new TECButton(OverviewContent);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->SetCaption(Tr("Order overview"));
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+    SetBounds(HeaderButton, QRect(12, 12, kContentW - 24, 32));
+}
 
-    const auto label = [](QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                          const QByteArray& style = "Standard") {
-        auto* l = new TECLabel(parent);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
-    };
-    const auto panel = [](QWidget* parent, const char* name, const QRect& bounds) {
-        auto* p = new TECPanel(parent);
-        p->setObjectName(QString::fromLatin1(name));
-        SetBounds(p, bounds);
-        return p;
-    };
-    const auto edit = [](QWidget* parent, const char* name, const QRect& bounds) {
-        auto* e = new TECEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        SetBounds(e, bounds);
-        return e;
-    };
-    const auto combo = [](QWidget* parent, const char* name, const QRect& bounds) {
-        auto* c = new TECComboBox(parent);
-        c->setObjectName(QString::fromLatin1(name));
-        SetBounds(c, bounds);
-        return c;
-    };
-
+// The left column: the order summary, its total and the delivery information.
+void TFrameOrderOverview::BuildSummaryColumn()
+{
     ConfirmHTMLView = new TECHtmlViewer(OverviewContent);
     ConfirmHTMLView->setObjectName(QStringLiteral("ConfirmHTMLView"));
-    SetBounds(ConfirmHTMLView, QRect(x, 56, colW, 260));
-    label(OverviewContent, "TotalCaption", Tr("Total:"), QRect(x, 324, 120, 20), "BG01_Text_Bold");
-    ConfirmTotalPriceLabel = label(OverviewContent, "ConfirmTotalPriceLabel", {}, QRect(x + 128, 324, colW - 128, 20),
-                                   "BG01_Text_Bold");
+    SetBounds(ConfirmHTMLView, QRect(kLeftX, 56, kLeftW, 260));
+    MakeLabel(OverviewContent, "TotalCaption", "BG01_Text_Bold", Tr("Total:"), QRect(kLeftX, 324, 120, 20));
+    ConfirmTotalPriceLabel = MakeLabel(OverviewContent, "ConfirmTotalPriceLabel", "BG01_Text_Bold", {},
+                                       QRect(kLeftX + 128, 324, kLeftW - 128, 20));
     DeliveryHTMLViewer = new TECHtmlViewer(OverviewContent);
     DeliveryHTMLViewer->setObjectName(QStringLiteral("DeliveryHTMLViewer"));
-    SetBounds(DeliveryHTMLViewer, QRect(x, 352, colW, 150));
+    SetBounds(DeliveryHTMLViewer, QRect(kLeftX, 352, kLeftW, 150));
+}
 
-    PaymentPanel = panel(OverviewContent, "PaymentPanel", QRect(rightX, 56, rightW, 300));
-    PaymentTypeLabel = label(PaymentPanel, "PaymentTypeLabel", Tr("Method of payment:"), QRect(0, 0, rightW, 20));
-    PaymentTypeCombo = combo(PaymentPanel, "PaymentTypeCombo", QRect(0, 22, rightW, 26));
-    DetailPanel = panel(PaymentPanel, "DetailPanel", QRect(0, 56, rightW, 244));
-    const int fieldW = rightW;
-    CreditCardPage = panel(DetailPanel, "CreditCardPage", QRect(0, 0, rightW, 244));
+// The right column's payment panel: the method of payment and the details it needs, the card
+// page (with the birthday fields some cards ask for instead of the validity) or the debit page.
+void TFrameOrderOverview::BuildPaymentPanel()
+{
+    PaymentPanel = MakePanel(OverviewContent, "PaymentPanel", QRect(kRightX, 56, kRightW, 300));
+    PaymentTypeLabel =
+        MakeLabel(PaymentPanel, "PaymentTypeLabel", "Standard", Tr("Method of payment:"), QRect(0, 0, kRightW, 20));
+    PaymentTypeCombo = MakeCombo(PaymentPanel, "PaymentTypeCombo", QRect(0, 22, kRightW, 26));
+    DetailPanel = MakePanel(PaymentPanel, "DetailPanel", QRect(0, 56, kRightW, 244));
+    const int fieldW = kRightW;
+    const auto label = [](QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds) {
+        return MakeLabel(parent, name, "Standard", caption, bounds);
+    };
+    CreditCardPage = MakePanel(DetailPanel, "CreditCardPage", QRect(0, 0, kRightW, 244));
     label(CreditCardPage, "CardTypeCaption", Tr("Card type:"), QRect(0, 0, fieldW, 20));
-    CreditcardTypeComboBox = combo(CreditCardPage, "CreditcardTypeComboBox", QRect(0, 20, fieldW, 26));
+    CreditcardTypeComboBox = MakeCombo(CreditCardPage, "CreditcardTypeComboBox", QRect(0, 20, fieldW, 26));
     label(CreditCardPage, "CardOwnerCaption", Tr("Card holder:"), QRect(0, 50, fieldW, 20));
-    CCOwnerEdit = edit(CreditCardPage, "CCOwnerEdit", QRect(0, 70, fieldW, 26));
+    CCOwnerEdit = MakeEdit(CreditCardPage, "CCOwnerEdit", QRect(0, 70, fieldW, 26));
     label(CreditCardPage, "CardNumberCaption", Tr("Card number:"), QRect(0, 100, fieldW, 20));
-    CreditCardNumberEdit = edit(CreditCardPage, "CreditCardNumberEdit", QRect(0, 120, fieldW, 26));
-    StdCCFieldsPanel = panel(CreditCardPage, "StdCCFieldsPanel", QRect(0, 150, fieldW, 94));
+    CreditCardNumberEdit = MakeEdit(CreditCardPage, "CreditCardNumberEdit", QRect(0, 120, fieldW, 26));
+    StdCCFieldsPanel = MakePanel(CreditCardPage, "StdCCFieldsPanel", QRect(0, 150, fieldW, 94));
     label(StdCCFieldsPanel, "ValidityCaption", Tr("Valid until:"), QRect(0, 0, fieldW, 20));
-    CCMonthCombo = combo(StdCCFieldsPanel, "CCMonthCombo", QRect(0, 20, 64, 26));
-    CCYearCombo = combo(StdCCFieldsPanel, "CCYearCombo", QRect(72, 20, 88, 26));
+    CCMonthCombo = MakeCombo(StdCCFieldsPanel, "CCMonthCombo", QRect(0, 20, 64, 26));
+    CCYearCombo = MakeCombo(StdCCFieldsPanel, "CCYearCombo", QRect(72, 20, 88, 26));
     CVCLabel = label(StdCCFieldsPanel, "CVCLabel", Tr("CVC:"), QRect(0, 52, 48, 20));
-    CVCNumberEdit = edit(StdCCFieldsPanel, "CVCNumberEdit", QRect(52, 50, 64, 26));
+    CVCNumberEdit = MakeEdit(StdCCFieldsPanel, "CVCNumberEdit", QRect(52, 50, 64, 26));
     CVCNumberInfoButton = new TECButton(StdCCFieldsPanel);
     CVCNumberInfoButton->setObjectName(QStringLiteral("CVCNumberInfoButton"));
     CVCNumberInfoButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     CVCNumberInfoButton->SetCaption("?");
     SetBounds(CVCNumberInfoButton, QRect(124, 50, 32, 26));
-    BirthdayPanel = panel(CreditCardPage, "BirthdayPanel", QRect(0, 150, fieldW, 94));
+    BirthdayPanel = MakePanel(CreditCardPage, "BirthdayPanel", QRect(0, 150, fieldW, 94));
     label(BirthdayPanel, "BirthDateCaption", Tr("Date of birth:"), QRect(0, 0, fieldW, 20));
-    BDDayCombo = combo(BirthdayPanel, "BDDayCombo", QRect(0, 20, 56, 26));
-    BDMonthCombo = combo(BirthdayPanel, "BDMonthCombo", QRect(64, 20, 56, 26));
-    BDYearEdit = edit(BirthdayPanel, "BDYearEdit", QRect(128, 20, 64, 26));
+    BDDayCombo = MakeCombo(BirthdayPanel, "BDDayCombo", QRect(0, 20, 56, 26));
+    BDMonthCombo = MakeCombo(BirthdayPanel, "BDMonthCombo", QRect(64, 20, 56, 26));
+    BDYearEdit = MakeEdit(BirthdayPanel, "BDYearEdit", QRect(128, 20, 64, 26));
     for (int i = 1; i <= 31; ++i)
         BDDayCombo->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
     for (int i = 1; i <= 12; ++i) {
@@ -165,10 +196,10 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         BDMonthCombo->addItem(month);
         CCMonthCombo->addItem(month);
     }
-    DebitPage = panel(DetailPanel, "DebitPage", QRect(0, 0, rightW, 244));
+    DebitPage = MakePanel(DetailPanel, "DebitPage", QRect(0, 0, kRightW, 244));
     const auto debitField = [&](const QByteArray& caption, const char* captionName, const char* name, int top) {
         label(DebitPage, captionName, caption, QRect(0, top, fieldW, 20));
-        return edit(DebitPage, name, QRect(0, top + 20, fieldW, 26));
+        return MakeEdit(DebitPage, name, QRect(0, top + 20, fieldW, 26));
     };
     AccountOwnerEdit = debitField(Tr("Account holder:"), "AccountOwnerCaption", "AccountOwnerEdit", 0);
     AccountNumberEdit = debitField(Tr("Account number:"), "AccountNumberCaption", "AccountNumberEdit", 50);
@@ -184,42 +215,46 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
         masked->setEchoMode(QLineEdit::Password);
         masked->installEventFilter(this);
     }
+}
 
+// Below the payment panel: the payment note, the error line, the terms and the online-album
+// offer; the buttons along the bottom.
+void TFrameOrderOverview::BuildTermsAndButtons()
+{
     // Where the combo offers no choice, the method of payment the order takes, in words.
-    PaymentNoteLabel = label(OverviewContent, "PaymentNoteLabel", {}, QRect(rightX, 56, rightW, 40));
+    PaymentNoteLabel = MakeLabel(OverviewContent, "PaymentNoteLabel", "Standard", {}, QRect(kRightX, 56, kRightW, 40));
     PaymentNoteLabel->WordWrap = true;
     PaymentNoteLabel->hide();
-    ErrorLabel = label(OverviewContent, "ErrorLabel", {}, QRect(rightX, 364, rightW, 40), "Error");
+    ErrorLabel = MakeLabel(OverviewContent, "ErrorLabel", "Error", {}, QRect(kRightX, 364, kRightW, 40));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
     SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
     SellingTermsCheckBox->SetCaption(Tr("I accept the <a href=\"terms\">terms and conditions</a>."));
-    SetBounds(SellingTermsCheckBox, QRect(rightX, 412, rightW, 40));
+    SetBounds(SellingTermsCheckBox, QRect(kRightX, 412, kRightW, 40));
     SaveInOnlineAlbumCheckbox = new TECHtmlCheckBox(OverviewContent);
     SaveInOnlineAlbumCheckbox->setObjectName(QStringLiteral("SaveInOnlineAlbumCheckbox"));
     SaveInOnlineAlbumCheckbox->SetCaption(Tr("Save all photos of this order in my <a href=\"kandrosa\">online album</a>."));
-    SetBounds(SaveInOnlineAlbumCheckbox, QRect(rightX, 456, rightW, 40));
+    SetBounds(SaveInOnlineAlbumCheckbox, QRect(kRightX, 456, kRightW, 40));
 
     const auto button = [&](const char* name, const QByteArray& caption, const QByteArray& style, int left, int width) {
-        auto* b = new TECButton(OverviewContent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(PickStyle("button", style, "Grey"));
-        b->SetCaption(caption);
-        SetBounds(b, QRect(left, h - 52, width, 32));
-        return b;
+        return MakeButton(OverviewContent, name, style, caption, QRect(left, kContentH - 52, width, 32), "Grey");
     };
+    constexpr int x = kLeftX, w = kContentW;
     OrderInfoBackButton = button("OrderInfoBackButton", Tr("Back"), "Bottom_Blank", x, 96);
     ShippingProfileButton = button("ShippingProfileButton", Tr("Edit user account"), "Bottom_Blank", x + 104, 160);
     ShippingOKButton = button("ShippingOKButton", Tr("Confirm order"), "Bottom_Arrow-right", w - x - 176, 176);
     NextButton = button("NextButton", Tr("Next"), "Bottom_Arrow-right", w - x - 176, 176);
+}
 
+void TFrameOrderOverview::ConnectHandlers()
+{
     ShippingOKButton->OnClick = [this](QObject*) { ShippingOKButtonClick(); };
     NextButton->OnClick = [this](QObject*) { NextButtonClick(); };
     OrderInfoBackButton->OnClick = [this](QObject*) { OrderInfoBackButtonClick(); };
     ShippingProfileButton->OnClick = [this](QObject*) { ShippingProfileButtonClick(); };
-    CVCNumberInfoButton->OnClick = [](QObject*) {
-        if (TWOCApp* app = GetWOCApp())
+    CVCNumberInfoButton->OnClick = [this](QObject*) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteAction(kActCardCodeHelp, QStringLiteral("Open"));
     };
     for (TECHtmlCheckBox* box : {SellingTermsCheckBox, SaveInOnlineAlbumCheckbox})
@@ -227,15 +262,6 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     connect(PaymentTypeCombo, qOverload<int>(&QComboBox::activated), this, [this](int) { PaymentTypeComboChange(); });
     connect(CreditcardTypeComboBox, qOverload<int>(&QComboBox::activated), this,
             [this](int) { CreditcardTypeComboBoxChange(); });
-
-    TWOCApp* app = GetWOCApp();
-    if (app) {
-        if (app->GetBoolSetting("remember_payment_type", false) && app->RegConfig)
-            m_rememberedKind = uint8_t(std::clamp(app->RegConfig->GetIntValue("LastPaymentType", 0), 0, 255));
-    }
-    building.reset();
-    RefreshButtonLooks(this);
-    hide();
 }
 
 TFrameOrderOverview::~TFrameOrderOverview() = default;
@@ -269,7 +295,7 @@ bool TFrameOrderOverview::event(QEvent* event)
             return true;
         case kCanLeavePageMessage: message->Result = 0; return true;
         case kPageShownMessage: {
-            const TWOCApp* app = GetWOCApp();
+            const TWOCApp* app = m_services.App();
             if (!(app && app->GetBoolSetting("cart_selling_term_leave_checked", false)))
                 SellingTermsCheckBox->SetChecked(false);
             return true;
@@ -288,7 +314,7 @@ bool TFrameOrderOverview::event(QEvent* event)
 
 bool TFrameOrderOverview::Offered(uint8_t kind) const
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return false;
     const TDeliveryType delivery = flow->Order.ShippingCharges.DeliveryType;
@@ -300,12 +326,12 @@ bool TFrameOrderOverview::Offered(uint8_t kind) const
 
 void TFrameOrderOverview::Refresh()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     TWOCOrder& order = flow->Order;
-    const TProtocolFeatures features = Features();
+    const TProtocolFeatures features = Features(m_services.App());
     const bool dynamic = app->GetBoolSetting("dynamic_delivery_type_assignment", false);
 
     flow->FillPaymentTypes(*PaymentTypeCombo);
@@ -384,7 +410,7 @@ void TFrameOrderOverview::Refresh()
 
 void TFrameOrderOverview::ShowPaymentNote()
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     const bool choice = PaymentPanel->isVisibleTo(this) && PaymentTypeCombo->isVisibleTo(this);
     PaymentNoteLabel->setVisible(!choice && flow);
     if (!choice && flow) {
@@ -425,7 +451,7 @@ void TFrameOrderOverview::ArrangeRightColumn()
 
 uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return 0;
     if (PaymentTypeCombo->currentIndex() < 0)
@@ -435,7 +461,7 @@ uint8_t TFrameOrderOverview::GetChosenPaymentKind() const
 
 void TFrameOrderOverview::PaymentTypeComboChange()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     const uint8_t kind = GetChosenPaymentKind();
@@ -450,7 +476,7 @@ void TFrameOrderOverview::PaymentTypeComboChange()
 
 void TFrameOrderOverview::CreditcardTypeComboBoxChange()
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     const int index = CreditcardTypeComboBox->currentIndex();
     const bool birthday = flow && index >= 0 && size_t(index) < flow->CreditCardTypes.size() &&
                           IsBirthdayCardType(flow->CreditCardTypes[size_t(index)].Brand);
@@ -462,11 +488,11 @@ void TFrameOrderOverview::CreditcardTypeComboBoxChange()
 
 void TFrameOrderOverview::ShowSummary(bool withTotal)
 {
-    TWOCApp* app = GetWOCApp();
-    if (!app || !app->Cart || !app->OrderInterface || !AppOrderWorkflow())
+    TWOCApp* app = m_services.App();
+    if (!app || !app->Cart || !app->OrderInterface || !m_services.Workflow())
         return;
     float total = 0;
-    AppOrderWorkflow()->ShownTotals->CalcOrderTotal(total, true, true, !withTotal);
+    m_services.Workflow()->ShownTotals->CalcOrderTotal(total, true, true, !withTotal);
     QByteArray html;
     TOrderConfirmation(*app).BuildOrderSummaryHtml(m_pricesChanged, false, false, html);
     ConfirmHTMLView->setHtml(Utf8ToWide(html));
@@ -475,8 +501,8 @@ void TFrameOrderOverview::ShowSummary(bool withTotal)
 
 void TFrameOrderOverview::ShowDeliveryInfo()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
-    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = m_services.Workflow();
+    TWOCApp* app = m_services.App();
     if (!flow || !app || !app->OrderInterface)
         return;
     // The protocol answers per payment kind whether the order may go to a separate address.
@@ -494,7 +520,7 @@ void TFrameOrderOverview::ShowDeliveryInfo()
 void TFrameOrderOverview::RememberPaymentKind()
 {
     m_rememberedKind = GetChosenPaymentKind();
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app && app->RegConfig && m_rememberedKind != 0 && m_rememberedKind != kPaymentFreeOrder)
         app->RegConfig->WriteElementInt("LastPaymentType", m_rememberedKind);
 }
@@ -510,14 +536,14 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
 {
     ErrorLabel->hide();
     ArrangeRightColumn();
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return false;
     TWOCOrder& order = flow->Order;
     const bool panel = PaymentPanel->isVisibleTo(this);
     TPaymentKindInput kind;
-    kind.FreeOrderFeature = Features().FreeOrderPayment;
+    kind.FreeOrderFeature = Features(m_services.App()).FreeOrderPayment;
     kind.Total = flow->ShownTotals->LastOrderTotal();
     kind.ListHasFreeKind = std::any_of(flow->PaymentInfos.begin(), flow->PaymentInfos.end(),
                                        [](const TWOCPaymentInfo& info) { return info.PaymentType == kPaymentFreeOrder; });
@@ -564,8 +590,8 @@ bool TFrameOrderOverview::CheckPaymentAndTerms()
 
 bool TFrameOrderOverview::CheckAddress()
 {
-    const TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TWOCApp* app = m_services.App();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return false;
     if (flow->HasRequiredOrderFields(uint32_t(app->GetIntSetting("onlineorder_requiredfields", 0))))
@@ -576,8 +602,8 @@ bool TFrameOrderOverview::CheckAddress()
 
 void TFrameOrderOverview::ShippingOKButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     RememberPaymentKind();
@@ -589,7 +615,7 @@ void TFrameOrderOverview::ShippingOKButtonClick()
 
 void TFrameOrderOverview::NextButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     RememberPaymentKind();
     if (app && CheckPaymentAndTerms() && CheckAddress())
         app->ExecuteAction(kActCDOrder, QString());
@@ -597,14 +623,14 @@ void TFrameOrderOverview::NextButtonClick()
 
 void TFrameOrderOverview::OrderInfoBackButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (!app || !flow)
         return;
     RememberPaymentKind();
     if (flow->Order.ShippingCharges.DeliveryType == dtPickupAtStore && flow->IsStoreChoiceNeeded())
         app->ExecuteAction(kActStoreSearch, QString());
-    else if (Features().AlternativeLoginName || app->GetBoolSetting("login_with_dummyaccount", false))
+    else if (Features(m_services.App()).AlternativeLoginName || app->GetBoolSetting("login_with_dummyaccount", false))
         app->ExecuteAction(kActDeliveryData, QString());
     else
         app->ExecuteAction(kActLogin, QString());
@@ -612,7 +638,7 @@ void TFrameOrderOverview::OrderInfoBackButtonClick()
 
 void TFrameOrderOverview::SellingTermsCheckBoxHotSpotClick(const QUrl& link)
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app)
         return;
     const QString text = link.toString();
@@ -624,7 +650,7 @@ void TFrameOrderOverview::SellingTermsCheckBoxHotSpotClick(const QUrl& link)
 
 void TFrameOrderOverview::ShippingProfileButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app)
         return;
     const QByteArray address = app->GetSettingDef("editaccounturl", {}).trimmed();

@@ -5,6 +5,7 @@
 // masked while their boxes have no focus; the text itself is never replaced. Main thread.
 
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QString>
 #include <QUrl>
@@ -34,7 +35,7 @@ class TFrameOrderOverview : public QWidget, public IShellDialog {
     Q_OBJECT
 
 public:
-    explicit TFrameOrderOverview(QWidget* parent = nullptr);
+    explicit TFrameOrderOverview(TPageServices services, QWidget* parent = nullptr);
     ~TFrameOrderOverview() override;
 
     // "ShowError" and a text: the text in the error label.
@@ -103,6 +104,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
+    // The steps that build the page.
+    void BuildContentPanel();
+    void BuildSummaryColumn();
+    void BuildPaymentPanel();
+    void BuildTermsAndButtons();
+    void ConnectHandlers();
+
     bool Offered(uint8_t kind) const;
     void ShowSummary(bool withTotal);
     void ShowDeliveryInfo();

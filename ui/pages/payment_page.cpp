@@ -58,8 +58,11 @@ QPixmap DrawWebsitePicture(int w, int h)
 
 } // namespace
 
-TFormBasedPaymentFrame::TFormBasedPaymentFrame(QWidget* parent, const QByteArray& paymentAddress)
-    : QWidget(parent), m_address(paymentAddress)
+TFormBasedPaymentFrame::TFormBasedPaymentFrame(TPageServices services, QWidget* parent,
+                                               const QByteArray& paymentAddress)
+    : QWidget(parent)
+    , m_services(services)
+    , m_address(paymentAddress)
 {
     setObjectName(QStringLiteral("FormBasedPaymentFrame"));
     MarkAsFrame(this, QStringLiteral("TFormBasedPaymentFrame"));
@@ -151,7 +154,7 @@ void TFormBasedPaymentFrame::OpenURLButtonClick()
     if (!m_movie) {
         QByteArray bytes;
         try {
-            TWOCApp* app = GetWOCApp();
+            TWOCApp* app = m_services.App();
             bytes = (app && app->Resources ? *app->Resources : GetResourceManager()).GetResourceBytes(QString::fromLatin1(kPaymentAnimation));
         } catch (const std::exception& e) {
             LogMessage(QByteArray("The payment animation could not be read: ") + e.what());
@@ -171,7 +174,7 @@ void TFormBasedPaymentFrame::OpenURLButtonClick()
 
 void TFormBasedPaymentFrame::CancelButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (m_address.isEmpty()) {
         if (app && app->MainWindowHandle)
             PostWOCMessage(app->MainWindowHandle, kPaymentPageMessage, 0, 0);
@@ -188,18 +191,19 @@ void TFormBasedPaymentFrame::CancelButtonClick()
 
 void TFormBasedPaymentFrame::HelpButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActHelp, QStringLiteral("58"));
 }
 
 // ---- The window -----------------------------------------------------------------------------------
 
-TFormBasedPaymentDialog::TFormBasedPaymentDialog(QWidget* parent) : TDialogForm(parent)
+TFormBasedPaymentDialog::TFormBasedPaymentDialog(TPageServices services, QWidget* parent)
+    : TDialogForm(parent)
 {
     setObjectName(QStringLiteral("FormBasedPaymentDialog"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
-    m_frame = new TFormBasedPaymentFrame(this);
+    m_frame = new TFormBasedPaymentFrame(services, this);
     // The frame sizes the window: its stored layout first.
     ApplyFormLayout(m_frame, 3);
     setFixedSize(m_frame->size());

@@ -6,6 +6,7 @@
 
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -33,7 +34,8 @@ class TFormBasedPaymentFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFormBasedPaymentFrame(QWidget* parent = nullptr, const QByteArray& paymentAddress = {});
+    explicit TFormBasedPaymentFrame(TPageServices services, QWidget* parent = nullptr,
+                                    const QByteArray& paymentAddress = {});
     ~TFormBasedPaymentFrame() override;
 
     void SetPaymentAddress(const QByteArray& address) { m_address = address; }
@@ -61,6 +63,7 @@ protected:
 private:
     void SetButtonsEnabled(bool enabled);
 
+    TPageServices m_services;
     QByteArray m_address;
     bool m_waiting = false;
     bool m_waitCursor = false;
@@ -73,7 +76,7 @@ class TFormBasedPaymentDialog : public TDialogForm, public IShellDialog {
     Q_OBJECT
 
 public:
-    explicit TFormBasedPaymentDialog(QWidget* parent = nullptr);
+    explicit TFormBasedPaymentDialog(TPageServices services, QWidget* parent = nullptr);
 
     bool PrepareShow(QObject* subject, const QStringList& arguments) override;
     TFormBasedPaymentFrame* Frame() const { return m_frame; }

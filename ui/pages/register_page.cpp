@@ -188,6 +188,14 @@ struct TRowMaker {
     }
 };
 
+// The content panel; the rows of both columns; the account column's left edge.
+constexpr int kContentW = 860, kContentH = 560, kRowsTop = 96, kRowStep = 36, kRightColumnX = 444;
+
+int RowTop(int row)
+{
+    return kRowsTop + row * kRowStep;
+}
+
 // The hint of a box, used as its name in the missing-fields message.
 QString Hint(const QWidget* w)
 {
@@ -196,185 +204,209 @@ QString Hint(const QWidget* w)
 
 } // namespace
 
-TFrameRegister::TFrameRegister(QWidget* parent) : QWidget(parent)
+TFrameRegister::TFrameRegister(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameRegister"));
     MarkAsFrame(this, QStringLiteral("TFrameRegister"));
     resize(960, 640);
     auto building = std::make_unique<TFormBuildGuard>(this);
-    if (TOrderWorkflow* flow = AppOrderWorkflow())
+    if (TOrderWorkflow* flow = m_services.Workflow())
         m_required = flow->GetRequiredRegistrationFields();
 
+    BuildContentPanel();
+    // Two columns: the address on the left, the account on the right; the boxes a product
+    // shows only through its stored layout sit at the end of their column.
+    BuildAddressColumn();
+    BuildAccountColumn();
+    BuildFooter();
+    ConnectHandlers();
+    FillCountries();
+    building.reset();
+    // Buttons that sized themselves while placed centre their captions in their final width.
+    RefreshButtonLooks(this);
+    hide();
+}
+
+// The page's background and the content panel centred on it, with its header and hint.
+void TFrameRegister::BuildContentPanel()
+{
     FramePanel = MakeFramePanel(this);
     BackgroundPanel = MakeCenterBackgroundPanel(FramePanel);
     BackgroundPanel->installEventFilter(this);
 
-    constexpr int w = 860, h = 560;
     RegisterContent = new TECPanel(BackgroundPanel);
     RegisterContent->setObjectName(QStringLiteral("RegisterContent"));
     RegisterContent->SetStyle(PickStyle("panel", "LoginFrame", "PopupFrame"));
-    SetBounds(RegisterContent, QRect((width() - w) / 2, 24, w, h));
+    SetBounds(RegisterContent, QRect((width() - kContentW) / 2, 24, kContentW, kContentH));
 
     HeaderButton = new TECButton(RegisterContent);
     HeaderButton->setObjectName(QStringLiteral("HeaderButton"));
     HeaderButton->SetStyle(PickStyle("button", "HeaderDesc", "Grey"));
     HeaderButton->SetCaption("Registration");
     HeaderButton->setEnabled(false);
-    SetBounds(HeaderButton, QRect(12, 12, w - 24, 32));
+    SetBounds(HeaderButton, QRect(12, 12, kContentW - 24, 32));
     RegLabel = new TECLabel(RegisterContent);
     RegLabel->setObjectName(QStringLiteral("RegLabel"));
     RegLabel->SetStyle(PickStyle("label", "PageHint", "Standard"));
     RegLabel->SetLabelCaption("Create your user account here. You will need your email address and your password to "
                               "login for ordering.");
     RegLabel->WordWrap = true;
-    SetBounds(RegLabel, QRect(24, 52, w - 48, 36));
+    SetBounds(RegLabel, QRect(24, 52, kContentW - 48, 36));
+}
 
-    // Two columns: the address on the left, the account on the right; the boxes a product
-    // shows only through its stored layout sit at the end of their column.
+void TFrameRegister::BuildAddressColumn()
+{
     const TRowMaker left{RegisterContent, 24, 160, 236};
-    const TRowMaker right{RegisterContent, 444, 600, 236};
-    constexpr int top = 96, step = 36;
     int row = 0;
-    auto y = [&](int r) { return top + r * step; };
-
-    left.Label("RegTitleLabel", "Title:", y(row));
-    RegTitleCombo = left.Field<TECComboBox>("RegTitleCombo", "Title", y(row++));
+    left.Label("RegTitleLabel", "Title:", RowTop(row));
+    RegTitleCombo = left.Field<TECComboBox>("RegTitleCombo", "Title", RowTop(row++));
     RegTitleCombo->AssignWideItems({QStringLiteral("Mrs."), QStringLiteral("Mr.")});
-    left.Label("RegFirstNameLabel", "First name:", y(row));
-    RegFirstNameEdit = left.Field<TECEdit>("RegFirstNameEdit", "First name", y(row));
-    Label3 = left.Star("Label3", y(row++));
-    left.Label("RegLastNameLabel", "Last name:", y(row));
-    RegLastNameEdit = left.Field<TECEdit>("RegLastNameEdit", "Last name", y(row));
-    Label4 = left.Star("Label4", y(row++));
-    left.Label("RegCompanyLabel", "Company:", y(row));
-    RegCompanyEdit = left.Field<TECEdit>("RegCompanyEdit", "Company", y(row++));
-    left.Label("RegStreetLabel", "Street:", y(row));
-    RegStreetEdit = left.Field<TECEdit>("RegStreetEdit", "Street", y(row));
-    Label6 = left.Star("Label6", y(row++));
-    left.Label("RegZipLabel", "Zipcode:", y(row));
-    RegZipEdit = left.Field<TECEdit>("RegZipEdit", "Zipcode", y(row));
+    left.Label("RegFirstNameLabel", "First name:", RowTop(row));
+    RegFirstNameEdit = left.Field<TECEdit>("RegFirstNameEdit", "First name", RowTop(row));
+    Label3 = left.Star("Label3", RowTop(row++));
+    left.Label("RegLastNameLabel", "Last name:", RowTop(row));
+    RegLastNameEdit = left.Field<TECEdit>("RegLastNameEdit", "Last name", RowTop(row));
+    Label4 = left.Star("Label4", RowTop(row++));
+    left.Label("RegCompanyLabel", "Company:", RowTop(row));
+    RegCompanyEdit = left.Field<TECEdit>("RegCompanyEdit", "Company", RowTop(row++));
+    left.Label("RegStreetLabel", "Street:", RowTop(row));
+    RegStreetEdit = left.Field<TECEdit>("RegStreetEdit", "Street", RowTop(row));
+    Label6 = left.Star("Label6", RowTop(row++));
+    left.Label("RegZipLabel", "Zipcode:", RowTop(row));
+    RegZipEdit = left.Field<TECEdit>("RegZipEdit", "Zipcode", RowTop(row));
     RegZipEdit->setMaxLength(5);
-    Label7 = left.Star("Label7", y(row++));
-    left.Label("RegCityLabel", "City:", y(row));
-    RegCityEdit = left.Field<TECEdit>("RegCityEdit", "City", y(row));
-    Label8 = left.Star("Label8", y(row++));
-    left.Label("RegCountryLabel", "Country:", y(row));
-    RegCountryCombo = left.Field<TECComboBox>("RegCountryCombo", "Country", y(row));
-    Label9 = left.Star("Label9", y(row++));
-    const int hiddenLeft = row;
-    RegHouseNoEdit = left.Field<TECEdit>("RegHouseNoEdit", "Street name and number", y(row));
-    RegCityPartEdit = left.Field<TECEdit>("RegCityPartEdit", "City part", y(row));
+    Label7 = left.Star("Label7", RowTop(row++));
+    left.Label("RegCityLabel", "City:", RowTop(row));
+    RegCityEdit = left.Field<TECEdit>("RegCityEdit", "City", RowTop(row));
+    Label8 = left.Star("Label8", RowTop(row++));
+    left.Label("RegCountryLabel", "Country:", RowTop(row));
+    RegCountryCombo = left.Field<TECComboBox>("RegCountryCombo", "Country", RowTop(row));
+    Label9 = left.Star("Label9", RowTop(row++));
+    RegHouseNoEdit = left.Field<TECEdit>("RegHouseNoEdit", "Street name and number", RowTop(row));
+    RegCityPartEdit = left.Field<TECEdit>("RegCityPartEdit", "City part", RowTop(row));
     RegCityPartEdit->setMaxLength(50);
-    RegStateEdit = left.Field<TECEdit>("RegStateEdit", "State", y(row));
-    PhoneEdit = left.Field<TECEdit>("PhoneEdit", "Phone", y(row));
-    LabelPhoneStar = left.Star("LabelPhoneStar", y(row));
+    RegStateEdit = left.Field<TECEdit>("RegStateEdit", "State", RowTop(row));
+    PhoneEdit = left.Field<TECEdit>("PhoneEdit", "Phone", RowTop(row));
+    LabelPhoneStar = left.Star("LabelPhoneStar", RowTop(row));
     for (QWidget* hidden : std::initializer_list<QWidget*>{RegHouseNoEdit, RegCityPartEdit, RegStateEdit, PhoneEdit, LabelPhoneStar})
         hidden->hide();
-    (void)hiddenLeft;
+}
 
-    row = 0;
-    right.Label("RegEMailLabel", "Email address:", y(row));
-    RegEMailEdit = right.Field<TECEdit>("RegEMailEdit", "Email address", y(row));
-    right.Star("Label10", y(row++));
-    right.Label("RegPasswordLabel", "Password:", y(row));
-    RegPasswordEdit = right.Field<TECEdit>("RegPasswordEdit", "Password", y(row));
+void TFrameRegister::BuildAccountColumn()
+{
+    const TRowMaker right{RegisterContent, kRightColumnX, 600, 236};
+    int row = 0;
+    right.Label("RegEMailLabel", "Email address:", RowTop(row));
+    RegEMailEdit = right.Field<TECEdit>("RegEMailEdit", "Email address", RowTop(row));
+    right.Star("Label10", RowTop(row++));
+    right.Label("RegPasswordLabel", "Password:", RowTop(row));
+    RegPasswordEdit = right.Field<TECEdit>("RegPasswordEdit", "Password", RowTop(row));
     RegPasswordEdit->setEchoMode(QLineEdit::Password);
-    right.Star("Label5", y(row++));
-    right.Label("RegConfirmLabel", "Confirm password:", y(row));
-    RegConfirmEdit = right.Field<TNoPasteEdit>("RegConfirmEdit", "Password confirmation", y(row));
+    right.Star("Label5", RowTop(row++));
+    right.Label("RegConfirmLabel", "Confirm password:", RowTop(row));
+    RegConfirmEdit = right.Field<TNoPasteEdit>("RegConfirmEdit", "Password confirmation", RowTop(row));
     RegConfirmEdit->setEchoMode(QLineEdit::Password);
-    right.Star("Label11", y(row++));
-    RegQuestionLabel = right.Label("RegQuestionLabel", "Security question:", y(row));
-    RegQuestionEdit = right.Field<TECEdit>("RegQuestionEdit", "Security question", y(row));
-    Label12 = right.Star("Label12", y(row++));
-    RegAnswerLabel = right.Label("RegAnswerLabel", "Security answer", y(row));
-    RegAnswerEdit = right.Field<TECEdit>("RegAnswerEdit", "Security answer", y(row));
-    Label13 = right.Star("Label13", y(row++));
+    right.Star("Label11", RowTop(row++));
+    RegQuestionLabel = right.Label("RegQuestionLabel", "Security question:", RowTop(row));
+    RegQuestionEdit = right.Field<TECEdit>("RegQuestionEdit", "Security question", RowTop(row));
+    Label12 = right.Star("Label12", RowTop(row++));
+    RegAnswerLabel = right.Label("RegAnswerLabel", "Security answer", RowTop(row));
+    RegAnswerEdit = right.Field<TECEdit>("RegAnswerEdit", "Security answer", RowTop(row));
+    Label13 = right.Star("Label13", RowTop(row++));
     AutoSaveUserDataCheckbox = new TECCheckBox(RegisterContent);
     AutoSaveUserDataCheckbox->setObjectName(QStringLiteral("AutoSaveUserDataCheckbox"));
     AutoSaveUserDataCheckbox->SetStyle("Standard");
     AutoSaveUserDataCheckbox->SetCaption("Save user account for future orders");
-    SetBounds(AutoSaveUserDataCheckbox, QRect(right.LabelX, y(row++) + 2, 400, 24));
+    SetBounds(AutoSaveUserDataCheckbox, QRect(right.LabelX, RowTop(row++) + 2, 400, 24));
     NewsletterCheckbox = new TECCheckBox(RegisterContent);
     NewsletterCheckbox->setObjectName(QStringLiteral("NewsletterCheckbox"));
     NewsletterCheckbox->SetStyle("Standard");
     NewsletterCheckbox->SetCaption("Keep me informed by sending a newsletter to my Email address.");
-    SetBounds(NewsletterCheckbox, QRect(right.LabelX, y(row++) + 2, 400, 24));
+    SetBounds(NewsletterCheckbox, QRect(right.LabelX, RowTop(row++) + 2, 400, 24));
     NewsletterCheckbox->hide();
     PrivacyCheckBox = new TECCheckBox(RegisterContent);
     PrivacyCheckBox->setObjectName(QStringLiteral("PrivacyCheckBox"));
     PrivacyCheckBox->SetStyle("Standard");
-    SetBounds(PrivacyCheckBox, QRect(right.LabelX, y(row) + 2, 24, 24));
+    SetBounds(PrivacyCheckBox, QRect(right.LabelX, RowTop(row) + 2, 24, 24));
     PrivacyViewer = new TECHtmlViewer(RegisterContent);
     PrivacyViewer->setObjectName(QStringLiteral("PrivacyViewer"));
     PrivacyViewer->SetStyle("Standard");
     PrivacyViewer->setOpenLinks(false);
     PrivacyViewer->setHtml(
         QStringLiteral("I have read and accept the <a href=\"showhelp:40\">privacy statement</a>."));
-    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, y(row), 372, 28));
-    PrivacyViewer->OnLinkClick = [](QObject*, const QUrl& link) {
-        if (TWOCApp* app = GetWOCApp())
+    SetBounds(PrivacyViewer, QRect(right.LabelX + 28, RowTop(row), 372, 28));
+    PrivacyViewer->OnLinkClick = [this](QObject*, const QUrl& link) {
+        if (TWOCApp* app = m_services.App())
             app->HandleHtmlLink(link.toString().toUtf8());
     };
     PrivacyCheckBox->hide();
     PrivacyViewer->hide();
-    RegEMailConfirmEdit = right.Field<TNoPasteEdit>("RegEMailConfirmEdit", "Email address confirmation", y(row + 1));
-    RegLoginEdit = right.Field<TECEdit>("RegLoginEdit", "Login", y(row + 1));
+    RegEMailConfirmEdit =
+        right.Field<TNoPasteEdit>("RegEMailConfirmEdit", "Email address confirmation", RowTop(row + 1));
+    RegLoginEdit = right.Field<TECEdit>("RegLoginEdit", "Login", RowTop(row + 1));
     RegEMailConfirmEdit->hide();
     RegLoginEdit->hide();
+}
 
+// The required-fields note, the error line and the buttons along the bottom.
+void TFrameRegister::BuildFooter()
+{
     Label14 = new TECLabel(RegisterContent);
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->SetStyle(PickStyle("label", "PageHint", "Standard"));
     Label14->SetLabelCaption("* These fields need to be completed to register.");
-    SetBounds(Label14, QRect(24, h - 96, 400, 20));
+    SetBounds(Label14, QRect(24, kContentH - 96, 400, 20));
     RegErrorLabel = new TECLabel(RegisterContent);
     RegErrorLabel->setObjectName(QStringLiteral("RegErrorLabel"));
     RegErrorLabel->SetStyle(PickStyle("label", "Error", "Standard"));
     RegErrorLabel->WordWrap = true;
-    SetBounds(RegErrorLabel, QRect(right.LabelX, h - 104, 350, 40));
+    SetBounds(RegErrorLabel, QRect(kRightColumnX, kContentH - 104, 350, 40));
     RegErrorLabel->hide();
     RegBackButton = new TECButton(RegisterContent);
     RegBackButton->setObjectName(QStringLiteral("RegBackButton"));
     RegBackButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     RegBackButton->SetCaption("Cancel");
-    SetBounds(RegBackButton, QRect(24, h - 52, 88, 32));
+    SetBounds(RegBackButton, QRect(24, kContentH - 52, 88, 32));
     RegOKButton = new TECButton(RegisterContent);
     RegOKButton->setObjectName(QStringLiteral("RegOKButton"));
     RegOKButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "GreenRight"));
     RegOKButton->SetCaption("Next");
     RegOKButton->SetIndivImageID("Next");
-    SetBounds(RegOKButton, QRect(w - 24 - 88, h - 52, 88, 32));
+    SetBounds(RegOKButton, QRect(kContentW - 24 - 88, kContentH - 52, 88, 32));
+}
 
+void TFrameRegister::ConnectHandlers()
+{
     RegOKButton->OnClick = [this](QObject*) { RegOKButtonClick(); };
     RegBackButton->OnClick = [this](QObject*) { RegBackButtonClick(); };
     connect(RegCountryCombo, &QComboBox::currentIndexChanged, this, [this] { RegCountryComboChange(); });
     RegEMailConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
         accept = false;
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App())
             app->ShowMessageDialogW(LanguageTextOrKey(kEmailPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
     RegConfirmEdit->OnPaste = [this](QObject*, const QByteArray&, bool& accept) {
         accept = false;
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App())
             app->ShowMessageDialogW(LanguageTextOrKey(kPasswordPasteText), mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 350, 260);
     };
+}
 
-    if (TOrderWorkflow* flow = AppOrderWorkflow()) {
+void TFrameRegister::FillCountries()
+{
+    if (TOrderWorkflow* flow = m_services.Workflow()) {
         QStringList names;
         QList<QByteArray> codes;
         for (const TWOCCountry& country : flow->Countries) {
             names << CountryNameToWide(country.Name);
             codes << country.IsoCode;
         }
-        const TWOCApp* app = GetWOCApp();
+        const TWOCApp* app = m_services.App();
         FillCountryCombo(RegCountryCombo, names, codes, app ? app->CountryISO : QByteArray(),
                          app ? app->GetSettingDef("sort_country_lists", "0") : QByteArray("0"));
     }
-    building.reset();
-    // Buttons that sized themselves while placed centre their captions in their final width.
-    RefreshButtonLooks(this);
-    hide();
 }
 
 bool TFrameRegister::eventFilter(QObject* watched, QEvent* event)
@@ -397,7 +429,7 @@ bool TFrameRegister::event(QEvent* event)
         case kAppMessageDlgMessage: {
             const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
             if (message->WParam == kErrorRegistrationRefused) {
-                if (TWOCApp* app = GetWOCApp()) {
+                if (TWOCApp* app = m_services.App()) {
                     app->ExecuteAction(kActOrderMain, QString());
                     if (app->MainWindowHandle)
                         PostWOCMessage(app->MainWindowHandle, kAppMessageDlgMessage, message->WParam, 0);
@@ -416,7 +448,7 @@ bool TFrameRegister::event(QEvent* event)
 
 void TFrameRegister::Enter()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     const bool withQuestion = app && app->OrderInterface && app->OrderInterface->GetProtocolFeatures().SecurityQuestion &&
                               app->IsPasswordRetrievalWithQuestion();
     if (!withQuestion && !m_questionHidden) {
@@ -444,7 +476,7 @@ void TFrameRegister::Enter()
 
 const TValidatableFieldsList* TFrameRegister::CountryRules() const
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return nullptr;
     const int index = RegCountryCombo->currentIndex() >= 0 ? RegCountryCombo->currentData().toInt() : -1;
@@ -454,7 +486,7 @@ const TValidatableFieldsList* TFrameRegister::CountryRules() const
 
 const TValidatableFieldsList* TFrameRegister::AccountRules() const
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     return app ? app->ValidationRules.get() : nullptr;
 }
 
@@ -561,11 +593,11 @@ void TFrameRegister::ShowError(const QString& text)
 
 void TFrameRegister::FillRecord()
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     const bool separateLogin = AppBoolSetting("use_separate_login_name", false);
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     flow->ClearUserData();
     TWOCUser& user = flow->User;
     user.Login = separateLogin ? RegLoginEdit->Text() : RegEMailEdit->Text();
@@ -609,7 +641,7 @@ void TFrameRegister::RegOKButtonClick()
     RegErrorLabel->hide();
     if (ReportMissingFields())
         return;
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     TRegistrationInput in;
     in.Zip = RegZipEdit->Text();
     in.Phone = PhoneEdit->Text();
@@ -633,7 +665,7 @@ void TFrameRegister::RegOKButtonClick()
         ShowError(error);
         return;
     }
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     FillRecord();
@@ -645,7 +677,7 @@ void TFrameRegister::RegOKButtonClick()
 
 void TFrameRegister::RegBackButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActLogin, QString());
 }
 

@@ -5,6 +5,7 @@
 // order workflow sends it. Typed texts stay between visits; every input error shows in the
 // page's error label, the first failing check only. Main thread.
 
+#include "ui/shell/page_services.h"
 #include "controls/base/ec_text_controls.h"
 
 #include <QString>
@@ -77,7 +78,7 @@ class TFrameRegister : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameRegister(QWidget* parent = nullptr);
+    explicit TFrameRegister(TPageServices services, QWidget* parent = nullptr);
 
     void RegOKButtonClick();
     void RegBackButtonClick();
@@ -136,6 +137,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
+    // The steps that build the page.
+    void BuildContentPanel();
+    void BuildAddressColumn();
+    void BuildAccountColumn();
+    void BuildFooter();
+    void ConnectHandlers();
+    void FillCountries();
     void Enter();
     void UpdateRequiredStars();
     void ArrangeTabs();

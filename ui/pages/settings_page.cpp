@@ -54,29 +54,29 @@ void Guarded(const char* where, F&& act)
     }
 }
 
-TWOCApp* App()
-{
-    return GetWOCApp();
-}
-
-TRegConfiguration* Config()
-{
-    TWOCApp* app = App();
-    return app ? app->RegConfig.get() : nullptr;
-}
-
-QByteArray TextSetting(const char* name)
-{
-    TWOCApp* app = App();
-    return app ? app->GetSettingDef(name, QByteArray()) : QByteArray();
-}
-
 void SelectItemText(TECComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
 }
 
 } // namespace
+
+TWOCApp* TSettingsFrame::App() const
+{
+    return m_services.App();
+}
+
+TRegConfiguration* TSettingsFrame::Config() const
+{
+    TWOCApp* app = App();
+    return app ? app->RegConfig.get() : nullptr;
+}
+
+QByteArray TSettingsFrame::TextSetting(const char* name) const
+{
+    TWOCApp* app = App();
+    return app ? app->GetSettingDef(name, QByteArray()) : QByteArray();
+}
 
 void StoreDeviceDetectionStart(TRegConfiguration& config, int state, const QString& detectorProgram)
 {
@@ -99,7 +99,9 @@ QString RepairProxyPort(const QString& text)
     return ok && value >= 0 ? text : QStringLiteral("0");
 }
 
-TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent)
+TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("SettingsFrame"));
     MarkAsFrame(this, QStringLiteral("TSettingsFrame"));
@@ -157,8 +159,8 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent)
     OKButton->SetDefault(true);
     CancelButton = button(BackgroundPanel, "CancelButton", "Bottom_Blank", "Cancel", QRect(kWidth - 10 - 100, bottom, 100, 34));
     CancelButton->SetCancel(true);
-    HelpButton->OnClick = [](QObject*) {
-        Guarded("TSettingsFrame.HelpButtonClick", [] {
+    HelpButton->OnClick = [this](QObject*) {
+        Guarded("TSettingsFrame.HelpButtonClick", [this] {
             if (TWOCApp* app = App())
                 app->ExecuteAction(kActHelp, QStringLiteral("2"));
         });
@@ -170,9 +172,9 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent)
     DebugDlgButton->setVisible(IsDebugMode());
     auto* debugMenu = new QMenu(this);
     debugMenu->setObjectName(QStringLiteral("DebugDlgPopupMenu"));
-    const auto debugAction = [debugMenu](const char* caption, int32_t action, const char* argument) {
+    const auto debugAction = [this, debugMenu](const char* caption, int32_t action, const char* argument) {
         QObject::connect(debugMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, debugMenu,
-                         [action, argument] {
+                         [this, action, argument] {
                              if (TWOCApp* app = App())
                                  app->ExecuteAction(action, QString::fromLatin1(argument));
                          });
@@ -288,8 +290,8 @@ void TSettingsFrame::BuildOrderPage()
     JPG2000InfoButton->SetStyle(PickStyle("button", "InfoBar_Link", "Grey"));
     JPG2000InfoButton->SetCaption("info");
     SetBounds(JPG2000InfoButton, QRect(440, 80, 60, 22));
-    JPG2000InfoButton->OnClick = [](QObject*) {
-        Guarded("TSettingsFrame.JPG2000InfoButtonClick", [] {
+    JPG2000InfoButton->OnClick = [this](QObject*) {
+        Guarded("TSettingsFrame.JPG2000InfoButtonClick", [this] {
             if (TWOCApp* app = App())
                 app->ShowJpeg2000Help();
         });

@@ -12,6 +12,8 @@
 //
 // Main thread.
 
+#include "ui/shell/page_services.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +30,7 @@ class TECLabel;
 class TECPanel;
 class TECRadioButton;
 class TRegConfiguration;
+class TWOCApp;
 
 inline constexpr char kResetMessagesText[] = "Enable all hints and messages, that have been disabled.";
 inline constexpr char kAllMessagesShownText[] = "Currently all hints are being displayed.";
@@ -46,7 +49,7 @@ class TSettingsFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TSettingsFrame(QWidget* parent = nullptr);
+    explicit TSettingsFrame(TPageServices services, QWidget* parent = nullptr);
     ~TSettingsFrame() override;
 
     // Reads the configuration again and fills every control; shows the order tab.
@@ -145,6 +148,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    TWOCApp* App() const;
+    TRegConfiguration* Config() const;
+    QByteArray TextSetting(const char* name) const;
     void BuildOrderPage();
     void BuildConnectPage();
     void BuildUpdatePage();
@@ -154,6 +160,7 @@ private:
     void EnableProxyFields();
     void CloseDialog(int result);
 
+    TPageServices m_services;
     bool m_loading = true;
     int m_tab = 0;
     std::vector<TECButton*> m_tabButtons;

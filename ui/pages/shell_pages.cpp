@@ -37,63 +37,76 @@
 
 namespace woc {
 
-std::vector<TShellPageEntry> ShellPages()
+std::vector<TShellPageEntry> ShellPages(TPageServices services)
 {
     return {
-        {QStringLiteral("TImportXNFFileFrame"), [](QWidget* parent) -> QWidget* { return new TImportXNFFileFrame(parent); }},
-        {QStringLiteral("TFrameBrowser"), [](QWidget* parent) -> QWidget* { return new TFrameBrowser(parent); }},
-        {QStringLiteral("TFrameOrderMain"), [](QWidget* parent) -> QWidget* { return new TFrameOrderMain(parent); }},
+        {QStringLiteral("TImportXNFFileFrame"),
+         [services](QWidget* parent) -> QWidget* { return new TImportXNFFileFrame(services, parent); }},
+        {QStringLiteral("TFrameBrowser"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameBrowser(services, parent); }},
+        {QStringLiteral("TFrameOrderMain"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameOrderMain(services, parent); }},
         {QStringLiteral("TFrameInhouseProduction"),
-         [](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(parent); }, true},
-        {QStringLiteral("TSellingTermsFrame"), [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); },
-         true},
-        {QStringLiteral("TFrameLogin"), [](QWidget* parent) -> QWidget* { return new TFrameLogin(parent); }},
-        {QStringLiteral("TFrameRegister"), [](QWidget* parent) -> QWidget* { return new TFrameRegister(parent); }},
-        {QStringLiteral("TFrameStoreSearch"), [](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(parent); }},
-        {QStringLiteral("TUploadFrame"), [](QWidget* parent) -> QWidget* { return new TUploadFrame(parent); }},
+         [services](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(services, parent); }, true},
+        {QStringLiteral("TSellingTermsFrame"),
+         [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); }, true},
+        {QStringLiteral("TFrameLogin"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameLogin(services, parent); }},
+        {QStringLiteral("TFrameRegister"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameRegister(services, parent); }},
+        {QStringLiteral("TFrameStoreSearch"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameStoreSearch(services, parent); }},
+        {QStringLiteral("TUploadFrame"),
+         [services](QWidget* parent) -> QWidget* { return new TUploadFrame(services, parent); }},
         {QStringLiteral("TFrameOrderOverview"),
-         [](QWidget* parent) -> QWidget* { return new TFrameOrderOverview(parent); }},
+         [services](QWidget* parent) -> QWidget* { return new TFrameOrderOverview(services, parent); }},
         {QStringLiteral("TFrameOrderConfirmation"),
-         [](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(parent); }},
-        {QStringLiteral("TForgotPwdFrame"), [](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(parent); },
-         true},
+         [services](QWidget* parent) -> QWidget* { return new TFrameOrderConfirmation(services, parent); }},
+        {QStringLiteral("TForgotPwdFrame"),
+         [services](QWidget* parent) -> QWidget* { return new TForgotPwdFrame(services, parent); }, true},
         {QStringLiteral("TFrameEditDeliveryInfo"),
-         [](QWidget* parent) -> QWidget* { return new TFrameEditDeliveryInfo(parent); }},
-        {QStringLiteral("TFrameCDBurn"), [](QWidget* parent) -> QWidget* { return new TFrameCDBurn(parent); }},
-        {QStringLiteral("TEditUserDataFrame"), [](QWidget* parent) -> QWidget* { return new TEditUserDataFrame(parent); },
-         true},
+         [services](QWidget* parent) -> QWidget* { return new TFrameEditDeliveryInfo(services, parent); }},
+        {QStringLiteral("TFrameCDBurn"),
+         [services](QWidget* parent) -> QWidget* { return new TFrameCDBurn(services, parent); }},
+        {QStringLiteral("TEditUserDataFrame"),
+         [services](QWidget* parent) -> QWidget* { return new TEditUserDataFrame(services, parent); }, true},
         {QStringLiteral("TImageImportFrame"),
-         [](QWidget* parent) -> QWidget* { return new TImageImportFrame(parent); }, true},
-        {QStringLiteral("TSettingsFrame"), [](QWidget* parent) -> QWidget* { return new TSettingsFrame(parent); }, true},
+         [services](QWidget* parent) -> QWidget* { return new TImageImportFrame(services, parent); }, true},
+        {QStringLiteral("TSettingsFrame"),
+         [services](QWidget* parent) -> QWidget* { return new TSettingsFrame(services, parent); }, true},
     };
 }
 
-void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage)
+void RegisterShellPages(TPageServices services, const std::function<void(const TShellPageEntry& entry)>& registerPage)
 {
-    for (const TShellPageEntry& entry : ShellPages())
+    for (const TShellPageEntry& entry : ShellPages(services))
         registerPage(entry);
 }
 
-void InstallShellPages()
+void InstallShellPages(TWOCApp& app)
 {
-    RegisterShellPages([](const TShellPageEntry& entry) {
+    const TPageServices services(app);
+    RegisterShellPages(services, [](const TShellPageEntry& entry) {
         (entry.InDialog ? ShellFrameClasses() : ShellPageClasses()).Set(entry.ClassName.toLatin1(), entry.Make);
     });
     ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
-    ShellDialogClasses().Set("TAppTourForm", [](QWidget* owner) -> QDialog* { return new TAppTourForm(owner); });
-    ShellDialogClasses().Set("TUpsellingForm", [](QWidget* owner) -> QDialog* { return new TUpsellingForm(owner); });
+    ShellDialogClasses().Set("TAppTourForm",
+                             [services](QWidget* owner) -> QDialog* { return new TAppTourForm(services, owner); });
+    ShellDialogClasses().Set("TUpsellingForm",
+                             [services](QWidget* owner) -> QDialog* { return new TUpsellingForm(services, owner); });
     ShellDialogClasses().Set("TImageDVDDialog", [](QWidget* owner) -> QDialog* { return new TImageDVDDialog(owner); });
     ShellDialogClasses().Set("TRenameKeywordDialog",
                              [](QWidget* owner) -> QDialog* { return new TRenameKeywordDialog(owner); });
     ShellDialogClasses().Set("TImageRotationDialog",
                              [](QWidget* owner) -> QDialog* { return new TImageRotationDialog(owner); });
-    ShellDialogClasses().Set("TFormBasedPaymentDialog",
-                             [](QWidget* owner) -> QDialog* { return new TFormBasedPaymentDialog(owner); });
-    InstallProgressForms();
+    ShellDialogClasses().Set("TFormBasedPaymentDialog", [services](QWidget* owner) -> QDialog* {
+        return new TFormBasedPaymentDialog(services, owner);
+    });
+    InstallProgressForms(services);
     InstallHelpFrame();
-    InstallOnlineUpdateDialog();
+    InstallOnlineUpdateDialog(services);
     InstallCDBackupPage();
-    InstallOrganizingPage();
+    InstallOrganizingPage(services);
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {
         auto* button = new TECButton(parent);

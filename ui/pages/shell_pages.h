@@ -4,6 +4,7 @@
 // shell's own dialogs and progress window at the program's start.
 
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QString>
 
@@ -20,12 +21,13 @@ struct TShellPageEntry {
 // "TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameLogin", "TFrameRegister",
 // "TFrameStoreSearch", "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation" (pages),
 // "TFrameInhouseProduction", "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
-std::vector<TShellPageEntry> ShellPages();
-void RegisterShellPages(const std::function<void(const TShellPageEntry& entry)>& registerPage);
+// The pages take the services they are made with.
+std::vector<TShellPageEntry> ShellPages(TPageServices services);
+void RegisterShellPages(TPageServices services, const std::function<void(const TShellPageEntry& entry)>& registerPage);
 
 // Registers the pages above (replacing what was registered under their names), the dialogs
 // "TDialogForm", "TAppTourForm" and "TUpsellingForm", and the progress form as the main window's
-// progress window.
-void InstallShellPages();
+// progress window. The pages are made for `app`, which outlives them.
+void InstallShellPages(TWOCApp& app);
 
 } // namespace woc

@@ -54,9 +54,9 @@ QString FieldOf(const TWOCPickupStore& store, TBranchListColumnID id)
     return {};
 }
 
-void ShowErrorBox(const QString& text)
+void ShowErrorBox(TWOCApp* app, const QString& text)
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (app)
         app->ShowMessageDialogW(text, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 
@@ -105,7 +105,9 @@ TWOCPickupStore ParseStoreCacheLine(const QString& line)
     return store;
 }
 
-TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
+TFrameStoreSearch::TFrameStoreSearch(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameStoreSearch"));
     MarkAsFrame(this, QStringLiteral("TFrameStoreSearch"));
@@ -190,7 +192,7 @@ TFrameStoreSearch::TFrameStoreSearch(QWidget* parent) : QWidget(parent)
 
 bool TFrameStoreSearch::AllowEmptySearch() const
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     return app && app->GetBoolSetting("storesearch_allow_empty_searchstring", false);
 }
 
@@ -226,7 +228,7 @@ void TFrameStoreSearch::ApplyColumnOrder()
         for (int i = 0; i < BranchListView->columnCount(); ++i)
             m_formCaptions << BranchListView->headerItem()->text(i);
     }
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     m_order = ParseStoreColumnOrder(app ? Utf8ToWide(app->GetSettingDef("store_list_column_order", {})) : QString());
     QStringList captions;
     for (int i = 0; i < 4; ++i)
@@ -243,8 +245,8 @@ void TFrameStoreSearch::FillList()
 {
     PostAppProgress(kHideProgress, QByteArray(), {}, -1.0f);
     BranchListView->clear();
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     QString preselect;
     if (app && app->RegConfig && app->RegConfig->HasValue("SelectedStoreID"))
         preselect = Utf8ToWide(app->RegConfig->GetElement("SelectedStoreID", {}));
@@ -282,7 +284,7 @@ void TFrameStoreSearch::FillList()
 
 void TFrameStoreSearch::SaveCache() const
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     QSaveFile file(flow->TempStoresFile());
@@ -295,7 +297,7 @@ void TFrameStoreSearch::SaveCache() const
 void TFrameStoreSearch::FrameEnter()
 {
     ApplyColumnOrder();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
     const QString cacheFile = flow->TempStoresFile();
@@ -348,11 +350,11 @@ void TFrameStoreSearch::BtnSearchClick()
     try {
         SplitCityOrZip(text, zip, city);
     } catch (const EInvalidSearchText& e) {
-        ShowErrorBox(Utf8ToWide(e.what()));
+        ShowErrorBox(m_services.App(), Utf8ToWide(e.what()));
         SearchEdit->setFocus();
         return;
     }
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!zip.isEmpty() && app && app->RegionalSettings) {
         if (TRegionalSettings* region = app->RegionalSettings->FindByCountryCode(app->CountryISO)) {
             const TValidatableFieldsList* rules = GetRegionalValidation(*region);
@@ -363,16 +365,16 @@ void TFrameStoreSearch::BtnSearchClick()
             }
         }
     }
-    if (TOrderWorkflow* flow = AppOrderWorkflow())
+    if (TOrderWorkflow* flow = m_services.Workflow())
         flow->FindStores(flow->PickupStores, WideToUtf8(zip), {}, {}, {}, WideToUtf8(city));
 }
 
 void TFrameStoreSearch::StoresFound()
 {
     PostAppProgress(kHideProgress, QByteArray(), {}, -1.0f);
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow || flow->PickupStores.empty()) {
-        ShowErrorBox(LanguageTextOrKey(kNoStoreFoundText));
+        ShowErrorBox(m_services.App(), LanguageTextOrKey(kNoStoreFoundText));
         return;
     }
     m_cache.clear();
@@ -413,8 +415,8 @@ QString TFrameStoreSearch::SelectedStoreId() const
 void TFrameStoreSearch::NextButtonClick()
 {
     const QString id = SelectedStoreId();
-    TOrderWorkflow* flow = AppOrderWorkflow();
-    TWOCApp* app = GetWOCApp();
+    TOrderWorkflow* flow = m_services.Workflow();
+    TWOCApp* app = m_services.App();
     if (id.isEmpty() || !flow || !app)
         return;
     if (app->RegConfig)
@@ -432,7 +434,7 @@ void TFrameStoreSearch::NextButtonClick()
 
 void TFrameStoreSearch::OrderInfoBackButtonClick()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (!app)
         return;
     // The protocol keeps separate delivery data for the account (its alternative account data).

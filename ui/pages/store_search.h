@@ -4,6 +4,7 @@
 // zip code, city) and kept in a cache file so that the page shows them again without a search.
 // Next makes the chosen store the order's store and moves on to the order overview. Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -51,7 +52,7 @@ class TFrameStoreSearch : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFrameStoreSearch(QWidget* parent = nullptr);
+    explicit TFrameStoreSearch(TPageServices services, QWidget* parent = nullptr);
 
     void FrameEnter();
     void BtnSearchClick();
@@ -78,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void ApplyColumnOrder();
     void FillList();
     void StoresFound();

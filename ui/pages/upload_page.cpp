@@ -76,7 +76,9 @@ double TUploadSpeed::Tick(int64_t elapsedMs, float totalProgress, uint32_t total
     return speed;
 }
 
-TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
+TUploadFrame::TUploadFrame(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("UploadFrame"));
     MarkAsFrame(this, QStringLiteral("TUploadFrame"));
@@ -134,9 +136,9 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     AutoDisconnectCheck->SetStyle("Standard");
     AutoDisconnectCheck->SetCaption("End DFU connection automatically after transfer has been completed.");
     SetBounds(AutoDisconnectCheck, QRect(x, h - 92, w - 2 * x, 24));
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     if (app && app->GetBoolSetting("support_auto_disconnect", false)) {
-        if (TOrderWorkflow* flow = AppOrderWorkflow())
+        if (TOrderWorkflow* flow = m_services.Workflow())
             AutoDisconnectCheck->setChecked(flow->IsAutoDisconnect());
     } else {
         AutoDisconnectCheck->setChecked(false);
@@ -150,8 +152,8 @@ TUploadFrame::TUploadFrame(QWidget* parent) : QWidget(parent)
     SetBounds(CancelUploadButton, QRect(w - x - 88, h - 52, 88, 32));
 
     CancelUploadButton->OnClick = [this](QObject*) { CancelUploadButtonClick(); };
-    connect(AutoDisconnectCheck, &QCheckBox::clicked, this, [](bool on) {
-        if (TOrderWorkflow* flow = AppOrderWorkflow())
+    connect(AutoDisconnectCheck, &QCheckBox::clicked, this, [this](bool on) {
+        if (TOrderWorkflow* flow = m_services.Workflow())
             flow->SetAutoDisconnect(on);
     });
     m_timer = new QTimer(this);
@@ -186,7 +188,7 @@ bool TUploadFrame::event(QEvent* event)
         case kOrderCancelledMessage: LeaveUpload(); return true;
         case kAppMessageDlgMessage: {
             const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
-            if (TWOCApp* app = GetWOCApp())
+            if (TWOCApp* app = m_services.App())
                 app->ShowMessageDialog(params ? params->Text : GetErrorCodeText(int32_t(message->WParam)), mlLeft, mkError,
                                        {TAppMsgDlgBtn::bOK}, 0, 0);
             LeaveUpload();
@@ -215,7 +217,7 @@ void TUploadFrame::UpdateProgress(int kind)
     if (data.FileName != m_lastFile && QFileInfo::exists(data.FileName)) {
         m_lastFile = data.FileName;
         const QString shown = UploadThumbnailName(data.FileName);
-        const TWOCApp* app = GetWOCApp();
+        const TWOCApp* app = m_services.App();
         const QStringList accepted =
             app ? QString::fromLatin1(app->GetImageFormatSet()).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
         const QString suffix = QFileInfo(shown).suffix();
@@ -233,9 +235,9 @@ void TUploadFrame::UpdateProgress(int kind)
     m_totalProgress = data.TotalProgress;
     m_totalBytes = data.TotalBytes;
     ImageProgressLabel->SetWideCaption(QStringLiteral("%1 / %2").arg(data.FileNumber).arg(data.FilesDone));
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     const TCart* cart = app ? app->Cart.get() : nullptr;
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     if (cart && flow && cart->SequenceCount > 1)
         OrderProgressLabel->SetWideCaption(
             QStringLiteral("Order %1 of %2").arg(flow->Order.SequenceIndex + 1).arg(cart->SequenceCount));
@@ -259,7 +261,7 @@ void TUploadFrame::CancelUploadButtonClick()
 
 void TUploadFrame::LeaveUpload()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app)
         app->ExecuteAction(app->GetBoolSetting("supports_order_overview", true) ? kActOrderOverview : kActLogin, QString());
     PostUploadProgress(kUploadProgressEnd, TUploadProgressData{});

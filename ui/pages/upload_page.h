@@ -6,6 +6,7 @@
 // leaves the page for the order overview (or the login page) and posts the end report.
 // Main thread.
 
+#include "ui/shell/page_services.h"
 #include "foundation/messages/progress.h"
 
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ class TUploadFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TUploadFrame(QWidget* parent = nullptr);
+    explicit TUploadFrame(TPageServices services, QWidget* parent = nullptr);
 
     void UpdateProgress(int kind);
     void Timer1Timer();
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void LeaveUpload();
     int64_t Elapsed() const;
 

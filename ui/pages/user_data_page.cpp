@@ -222,7 +222,9 @@ void TEditUserDataFrame::BuildAddress(QWidget* parent, TAddressBoxes& b, const c
     connect(country, &QComboBox::currentIndexChanged, this, [this, country] { CountryComboChange(country); });
 }
 
-TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
+TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("EditUserDataFrame"));
     MarkAsFrame(this, QStringLiteral("TEditUserDataFrame"));
@@ -286,8 +288,8 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     PrivacyViewer->setHtml(QStringLiteral("I have read and accept the <a href=\"showhelp:40\">privacy statement</a>."));
     SetBounds(PrivacyViewer, QRect(ax + 28, y() + 28, 256, 40));
     PrivacyViewer->hide();
-    PrivacyViewer->OnLinkClick = [](QObject*, const QUrl& link) {
-        if (TWOCApp* app = GetWOCApp())
+    PrivacyViewer->OnLinkClick = [this](QObject*, const QUrl& link) {
+        if (TWOCApp* app = m_services.App())
             app->HandleHtmlLink(link.toString().toUtf8());
     };
 
@@ -329,22 +331,22 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     OKButton->SetDefault(true);
     SetBounds(OKButton, QRect(w - 16 - 80, h - 44, 80, 32));
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
-    HelpButton->OnClick = [](QObject*) {
-        if (TWOCApp* app = GetWOCApp())
+    HelpButton->OnClick = [this](QObject*) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteAction(kActHelp, QStringLiteral("8"));
     };
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QAction::triggered, this, [] {
-        if (TWOCApp* app = GetWOCApp())
+    connect(help, &QAction::triggered, this, [this] {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteAction(kActHelp, QString());
     });
     addAction(help);
 
     // A payment kind without a separate delivery address: the panel goes (the page narrows) when
     // the form may change its size, else only its check box is disabled.
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     bool allowed = false;
     try {
         // The order's payment kind is asked (the protocol answers per payment kind, not per way of
@@ -386,13 +388,13 @@ bool TEditUserDataFrame::event(QEvent* event)
 
 const TValidatableFieldsList* TEditUserDataFrame::AccountRules() const
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     return app ? app->ValidationRules.get() : nullptr;
 }
 
 const TValidatableFieldsList* TEditUserDataFrame::CountryRules(const TECComboBox* combo) const
 {
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TOrderWorkflow* flow = m_services.Workflow();
     if (!flow || combo->currentIndex() < 0)
         return nullptr;
     TRegionalSettings* region = flow->GetRegionalSettings(combo->currentData().toInt());
@@ -487,7 +489,7 @@ void TEditUserDataFrame::LoadAddress(TAddressBoxes& b, const TWOCUserAddress& a)
 
 void TEditUserDataFrame::UpdateRequiredStars()
 {
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     const uint32_t mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     for (TAddressBoxes* b : {&Billing, &Shipping}) {
         const std::pair<TECLabel*, int> stars[] = {{b->LastNameStar, 1}, {b->FirstNameStar, 2}, {b->StreetStar, 3},
@@ -517,8 +519,8 @@ void TEditUserDataFrame::ArrangeTabs()
 
 void TEditUserDataFrame::FrameEnter()
 {
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     ErrorLabel->hide();
     const TProtocolFeatures features =
         app && app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
@@ -605,7 +607,7 @@ void TEditUserDataFrame::SaveAddress(const TAddressBoxes& b, TWOCUserAddress& a)
     a.City = b.City->Text();
     a.StateProvince = b.State->Text();
     a.Country = b.Country->Text();
-    const TOrderWorkflow* flow = AppOrderWorkflow();
+    const TOrderWorkflow* flow = m_services.Workflow();
     const int index = b.Country->currentIndex() >= 0 ? b.Country->currentData().toInt() : -1;
     if (flow && index >= 0 && size_t(index) < flow->Countries.size())
         a.CountryIsoCode = flow->Countries[size_t(index)].IsoCode;
@@ -622,8 +624,8 @@ void TEditUserDataFrame::OKButtonClick()
     if (Billing.Country->currentIndex() < 0 && Billing.Country->count() > 0)
         Billing.Country->setCurrentIndex(0);
     ErrorLabel->hide();
-    TWOCApp* app = GetWOCApp();
-    TOrderWorkflow* flow = AppOrderWorkflow();
+    TWOCApp* app = m_services.App();
+    TOrderWorkflow* flow = m_services.Workflow();
     TUserDataInput in;
     in.Mask = flow ? flow->GetRequiredRegistrationFields() : 63;
     in.Billing = AddressInput(Billing);

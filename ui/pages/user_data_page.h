@@ -6,6 +6,7 @@
 // alternative account data, sends the record to the server; the server's success closes the
 // dialog. Main thread.
 
+#include "ui/shell/page_services.h"
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -62,7 +63,7 @@ class TEditUserDataFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TEditUserDataFrame(QWidget* parent = nullptr);
+    explicit TEditUserDataFrame(TPageServices services, QWidget* parent = nullptr);
 
     void FrameEnter();
     void OKButtonClick();
@@ -109,6 +110,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TPageServices m_services;
     void BuildAddress(QWidget* parent, TAddressBoxes& boxes, const char* prefix, int x, int top);
     void AttachAccountRules();
     void AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind);

@@ -22,7 +22,9 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 460;
 } // namespace
 
-TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TAppTourForm"))
+TAppTourForm::TAppTourForm(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TAppTourForm"))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("AppTourForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -74,7 +76,7 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
     page.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFile file(page);
     Browser->setHtml(file.open(QIODevice::ReadOnly) ? Utf8ToWide(file.readAll()) : QString());
-    if (TWOCApp* app = GetWOCApp()) {
+    if (TWOCApp* app = m_services.App()) {
         if (app->RegConfig)
             ShowIntroOnStartCheck->setChecked(app->RegConfig->GetElementBool("ShowTour", false));
         SetCaption(app->AppTitle);
@@ -83,7 +85,7 @@ TAppTourForm::TAppTourForm(QWidget* parent) : TUnicodeForm(parent, QStringLitera
 
 void TAppTourForm::CloseButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         app->RegConfig->WriteElementBool("ShowTour", ShowIntroOnStartCheck->isChecked());
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/base/ec_html.h"
 #include "controls/base/unicode_form.h"
+#include "ui/shell/page_services.h"
 
 namespace woc {
 
@@ -19,7 +20,7 @@ class TAppTourForm : public TUnicodeForm {
     Q_OBJECT
 
 public:
-    explicit TAppTourForm(QWidget* parent = nullptr);
+    explicit TAppTourForm(TPageServices services, QWidget* parent = nullptr);
 
     void CloseButtonClick();
 
@@ -33,6 +34,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TPageServices m_services;
 };
 
 } // namespace woc

@@ -76,7 +76,9 @@ QVariant TFrameBrowserViewer::loadResource(int type, const QUrl& name)
     return QImage::fromData(file.readAll());
 }
 
-TFrameBrowser::TFrameBrowser(QWidget* parent) : QWidget(parent)
+TFrameBrowser::TFrameBrowser(TPageServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("FrameBrowser"));
     MarkAsFrame(this, QStringLiteral("TFrameBrowser"));
@@ -112,8 +114,8 @@ TFrameBrowser::TFrameBrowser(QWidget* parent) : QWidget(parent)
     SetBounds(Browser, QRect(0, 36, width(), height() - 36));
     SetAlign(Browser, alClient);
     // A link is an action text; web addresses among them go to the shell's checked opener.
-    Browser->OnLinkClick = [](QObject*, const QUrl& link) {
-        if (TWOCApp* app = GetWOCApp())
+    Browser->OnLinkClick = [this](QObject*, const QUrl& link) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteActionText(link.toString());
     };
     hide();
@@ -132,7 +134,7 @@ void TFrameBrowser::ShowFile(const QByteArray& fileName)
         return;
     }
     QByteArray text = file.readAll();
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = m_services.App())
         text = app->ExpandViewerText(text);
     Browser->DocumentFolder = QFileInfo(path).absolutePath();
     Browser->setHtml(HtmlForTextLayout(Utf8ToWide(text)));

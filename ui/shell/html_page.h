@@ -5,6 +5,7 @@
 // to the shell, which opens only web and mail addresses). Main thread.
 
 #include "controls/base/ec_html.h"
+#include "ui/shell/page_services.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +42,7 @@ class TFrameBrowser : public QWidget {
 public:
     static constexpr int kHelpContext = 16;
 
-    explicit TFrameBrowser(QWidget* parent = nullptr);
+    explicit TFrameBrowser(TPageServices services, QWidget* parent = nullptr);
 
     // Loads the file (placeholders expanded); a missing file leaves the viewer empty.
     void ShowFile(const QByteArray& fileName);
@@ -54,6 +55,7 @@ public:
     TFrameBrowserViewer* Browser = nullptr;
 
 private:
+    TPageServices m_services;
     int m_helpContext = kHelpContext;
 };
 

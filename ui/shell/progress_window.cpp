@@ -147,7 +147,9 @@ TProgressKindView ProgressKindView(uint8_t kind, const QByteArray& caption, cons
     return v;
 }
 
-TProgressForm::TProgressForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TProgressForm"))
+TProgressForm::TProgressForm(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TProgressForm"))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
@@ -285,7 +287,7 @@ void TProgressForm::ApplySize()
 {
     if (m_designed.width() < 0)
         m_designed = size();
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     const QString list =
         app ? QString::fromUtf8(app->GetSettingDef("progress_dialog_sizes_list", QByteArray())) : QString();
     if (const std::optional<QSize> wanted = ProgressSizeFromList(list, m_kind, m_designed))
@@ -309,7 +311,7 @@ void TProgressForm::CancelButtonClick()
         m_onCancel(this);
         return;
     }
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app == nullptr)
         return;
     if (app->ProgressCancelCallback) {
@@ -356,7 +358,11 @@ class TProgressFormWindow final : public IProgressWindow {
 public:
     // A window of its own, not the owner's child: the owner is disabled while the progress runs,
     // and a child window would be disabled with it (greyed text, a dead Cancel button).
-    explicit TProgressFormWindow(QWidget* owner) : m_owner(owner), m_form(new TProgressForm(nullptr)) {}
+    TProgressFormWindow(TPageServices services, QWidget* owner)
+        : m_owner(owner)
+        , m_form(new TProgressForm(services, nullptr))
+    {
+    }
     ~TProgressFormWindow() override
     {
         // Hidden at once: the deletion waits for the event loop it was asked in, and a dialog
@@ -420,10 +426,10 @@ private:
 
 } // namespace
 
-void InstallProgressForms()
+void InstallProgressForms(TPageServices services)
 {
-    SetProgressWindowMaker([](QWidget* owner) -> std::unique_ptr<IProgressWindow> {
-        return std::make_unique<TProgressFormWindow>(owner);
+    SetProgressWindowMaker([services](QWidget* owner) -> std::unique_ptr<IProgressWindow> {
+        return std::make_unique<TProgressFormWindow>(services, owner);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "controls/base/unicode_form.h"
 #include "foundation/messages/progress.h"
+#include "ui/shell/page_services.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -60,7 +61,7 @@ public:
     static constexpr int kDesignWidth = 380;
     static constexpr int kDesignHeight = 210;
 
-    explicit TProgressForm(QWidget* parent = nullptr);
+    explicit TProgressForm(TPageServices services, QWidget* parent = nullptr);
     ~TProgressForm() override;
 
     // A progress message: 0 moves the gauge, 14 moves the gauge of a shown window only, others
@@ -102,6 +103,7 @@ private:
     void ShowView();
     void ApplySize();
 
+    TPageServices m_services;
     uint8_t m_kind = 0;
     QByteArray m_caption;
     TNotifyEvent m_onCancel;
@@ -111,7 +113,8 @@ private:
     QMovie* m_netMovie = nullptr;
 };
 
-// Makes the progress form the window the main window's progress control shows.
-void InstallProgressForms();
+// Makes the progress form, made for the given services, the window the main window's progress
+// control shows.
+void InstallProgressForms(TPageServices services);
 
 } // namespace woc

@@ -25,7 +25,9 @@ constexpr int kBelowText = 84;
 constexpr int kMaxHeight = 600;
 } // namespace
 
-TUpsellingForm::TUpsellingForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TUpsellingForm"))
+TUpsellingForm::TUpsellingForm(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TUpsellingForm"))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("UpsellingForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -98,13 +100,13 @@ bool TUpsellingForm::PrepareShow(QObject* /*subject*/, const QStringList& argume
 void TUpsellingForm::showEvent(QShowEvent* event)
 {
     TUnicodeForm::showEvent(event);
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         UpsellingCheckbox->setChecked(app->RegConfig->GetElementBool("ShowUpselling", false));
 }
 
 void TUpsellingForm::done(int result)
 {
-    if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+    if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         app->RegConfig->WriteElementBool("ShowUpselling", UpsellingCheckbox->isChecked());
     TUnicodeForm::done(result);
 }

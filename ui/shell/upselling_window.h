@@ -5,6 +5,7 @@
 
 #include "controls/base/unicode_form.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QStringList>
 
@@ -22,7 +23,7 @@ public:
     static constexpr int kModifyOrder = 3;
     static constexpr int kContinueOrder = 5;
 
-    explicit TUpsellingForm(QWidget* parent = nullptr);
+    explicit TUpsellingForm(TPageServices services, QWidget* parent = nullptr);
 
     void SetSavingsText(const QString& text);
     // Action 23 hands the savings text as the first argument.
@@ -40,6 +41,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    TPageServices m_services;
 };
 
 } // namespace woc
