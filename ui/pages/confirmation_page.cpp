@@ -88,12 +88,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(TPageServices services, QWidget
 
     const auto label = [&](const char* name, const QByteArray& caption, const QRect& bounds,
                            const QByteArray& style = "Standard") {
-        auto* l = new TECLabel(ConfirmationContent);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(ConfirmationContent, name, style, caption, bounds);
     };
     const auto row = [&](const char* captionName, const QByteArray& caption, const char* valueName, int top) {
         label(captionName, caption, QRect(x, top, captionW, 20), "BG01_Text_Bold");
@@ -129,12 +124,7 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(TPageServices services, QWidget
                                             QRect(x, h - 88, w - 2 * x, 20));
 
     const auto button = [&](const char* name, const QByteArray& caption, const QByteArray& style, int left, int width) {
-        auto* b = new TECButton(ConfirmationContent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(PickStyle("button", style, "Grey"));
-        b->SetCaption(caption);
-        SetBounds(b, QRect(left, h - 52, width, 32));
-        return b;
+        return MakeButton(ConfirmationContent, name, style, caption, QRect(left, h - 52, width, 32), "Grey");
     };
     PrintButton = button("PrintButton", Tr("Print"), "Bottom_Blank", x, 96);
     PrintPayslipButton = button("PrintPayslipButton", Tr("Print payslip"), "Bottom_Blank", x + 104, 128);

@@ -140,12 +140,7 @@ TImageImportFrame::TImageImportFrame(TPageServices services, QWidget* parent, II
     HeaderButton = MakeHeaderButton(BackgroundPanel, "ImageImport", kImportCaption);
 
     const auto button = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        auto* b = new TECButton(BackgroundPanel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(PickStyle("button", style, "Grey"));
-        b->SetCaption(caption);
-        SetBounds(b, bounds);
-        return b;
+        return MakeButton(BackgroundPanel, name, style, caption, bounds, "Grey");
     };
     const int bottom = kHeight - 46;
     HelpButton = button("HelpButton", "Bottom_Blank", "Help", QRect(10, bottom, 100, 34));
@@ -175,12 +170,7 @@ TImageImportFrame::TImageImportFrame(TPageServices services, QWidget* parent, II
     XNFSelectorPage = page("XNFSelectorPage");
 
     const auto label = [](QWidget* parent, const char* name, const char* caption, const QRect& bounds) {
-        auto* l = new TECLabel(parent);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle("Standard");
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(parent, name, "Standard", caption, bounds);
     };
     QWidget* choose = ImportTypeSelectPage;
     ImportProcedureLabel = label(choose, "ImportProcedureLabel", "", QRect(kInset, 6, kWidth - 20 - 2 * kInset, 36));

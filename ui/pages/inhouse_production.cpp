@@ -106,12 +106,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(TPageServices services, QWidget
     HeaderButton = MakeHeaderButton(BackgroundPanel, "InhouseProduction", "In-house production");
 
     auto label = [this](const char* name, const char* caption, QRect bounds) {
-        auto* l = new TECLabel(BackgroundPanel);
-        l->setObjectName(QLatin1String(name));
-        l->SetStyle("Standard");
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(BackgroundPanel, name, "Standard", caption, bounds);
     };
     FolderLabel = label("FolderLabel", "Name of output folder:", QRect(16, 46, 200, 18));
     FolderEdit = new TECEdit(BackgroundPanel);

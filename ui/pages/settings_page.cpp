@@ -113,12 +113,7 @@ TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
 
     const auto button = [this](QWidget* parent, const char* name, const char* style, const char* caption,
                                const QRect& bounds) {
-        auto* b = new TECButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->SetStyle(PickStyle("button", style, "Grey"));
-        b->SetCaption(caption);
-        SetBounds(b, bounds);
-        return b;
+        return MakeButton(parent, name, style, caption, bounds, "Grey");
     };
     OrderTabButton = button(BackgroundPanel, "OrderTabButton", "Grey", "Order", QRect(10, 48, 120, 28));
     ConnectTabButton = button(BackgroundPanel, "ConnectTabButton", "Grey", "Internet", QRect(134, 48, 120, 28));
@@ -249,12 +244,7 @@ TSettingsFrame::~TSettingsFrame() = default;
 void TSettingsFrame::BuildOrderPage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        auto* l = new TECLabel(OrderPage);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(OrderPage, name, style, caption, bounds);
     };
     const auto combo = [this](const char* name, int tag, const QRect& bounds) {
         auto* c = new TECComboBox(OrderPage);
@@ -356,12 +346,7 @@ void TSettingsFrame::BuildOrderPage()
 void TSettingsFrame::BuildConnectPage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        auto* l = new TECLabel(ConnectPage);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(ConnectPage, name, style, caption, bounds);
     };
     const auto edit = [this](const char* name, int tag, const QRect& bounds) {
         auto* e = new TECEdit(ConnectPage);
@@ -404,12 +389,7 @@ void TSettingsFrame::BuildConnectPage()
 void TSettingsFrame::BuildUpdatePage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        auto* l = new TECLabel(UpdatePage);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, bounds);
-        return l;
+        return MakeLabel(UpdatePage, name, style, caption, bounds);
     };
     label("VersionTitle", "Title", "Version", QRect(12, 8, 300, 20));
     label("ProductVersionTitle", "Standard", "Product Version:", QRect(12, 34, 150, 20));

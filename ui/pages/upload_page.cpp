@@ -108,12 +108,7 @@ TUploadFrame::TUploadFrame(TPageServices services, QWidget* parent)
     SetBounds(UploadImage, QRect(x, 60, kThumbnailSize, kThumbnailSize));
 
     const auto label = [&](const char* name, const QByteArray& caption, int top, const QByteArray& style = "Standard") {
-        auto* l = new TECLabel(UploadContent);
-        l->setObjectName(QString::fromLatin1(name));
-        l->SetStyle(PickStyle("label", style, "Standard"));
-        l->SetLabelCaption(caption);
-        SetBounds(l, QRect(right, top, fieldW, 20));
-        return l;
+        return MakeLabel(UploadContent, name, style, caption, QRect(right, top, fieldW, 20));
     };
     const auto gauge = [&](const char* name, int top) {
         auto* g = new TECGauge(UploadContent);

@@ -123,16 +123,6 @@ namespace {
 
 constexpr int kLabelW = 112, kFieldW = 168, kStep = 34;
 
-TECLabel* Label(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption, const QRect& r)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(caption);
-    SetBounds(label, r);
-    return label;
-}
-
 template <class Box>
 Box* Field(QWidget* parent, const QString& name, const QRect& r)
 {
@@ -145,7 +135,7 @@ Box* Field(QWidget* parent, const QString& name, const QRect& r)
 
 TECLabel* Star(QWidget* parent, const QString& name, int x, int top)
 {
-    TECLabel* star = Label(parent, "", "Error", "*", QRect(x + 4, top + 4, 10, 20));
+    TECLabel* star = MakeLabel(parent, "", "Error", "*", QRect(x + 4, top + 4, 10, 20));
     star->setObjectName(name);
     return star;
 }
@@ -164,7 +154,7 @@ void TEditUserDataFrame::BuildAddress(QWidget* parent, TAddressBoxes& b, const c
     int row = 0;
     const auto y = [&] { return top + row * kStep; };
     const auto label = [&](const char* caption) {
-        TECLabel* l = Label(parent, "", "Standard", caption, QRect(x, y() + 4, kLabelW - 8, 20));
+        TECLabel* l = MakeLabel(parent, "", "Standard", caption, QRect(x, y() + 4, kLabelW - 8, 20));
         l->setObjectName(p + QString::fromLatin1(caption).remove(QLatin1Char(':')).remove(QLatin1Char(' ')) +
                          QStringLiteral("Label"));
         return l;
@@ -237,7 +227,8 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
 
     BackgroundPanel = MakeBackgroundPanel(this);
     HeaderButton = MakeHeaderButton(BackgroundPanel, {}, "User data");
-    Title = Label(BackgroundPanel, "Title", "PageHint", "Here you can edit your user account.", QRect(16, 52, 600, 20));
+    Title =
+        MakeLabel(BackgroundPanel, "Title", "PageHint", "Here you can edit your user account.", QRect(16, 52, 600, 20));
 
     constexpr int top = 84;
     BuildAddress(BackgroundPanel, Billing, "", 16, top);
@@ -246,7 +237,7 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     int row = 0;
     const auto y = [&] { return top + row * kStep; };
     const auto account = [&](const char* labelName, const char* caption, const char* name, int maxLength) {
-        TECLabel* l = Label(BackgroundPanel, labelName, "Standard", caption, QRect(ax, y() + 4, 112, 20));
+        TECLabel* l = MakeLabel(BackgroundPanel, labelName, "Standard", caption, QRect(ax, y() + 4, 112, 20));
         auto* e = Field<TECEdit>(BackgroundPanel, QString::fromLatin1(name), QRect(afx, y(), 152, 28));
         e->setMaxLength(maxLength);
         ++row;
@@ -306,8 +297,8 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     BuildAddress(ShippingPanel, Shipping, "Shipping", 8, 36);
     connect(cbUseShipping, &QAbstractButton::clicked, this, [this] { cbUseShippingClick(); });
 
-    Label14 = Label(BackgroundPanel, "Label14", "PageHint", kUserDataMissingText, QRect(16, h - 92, 400, 20));
-    ErrorLabel = Label(BackgroundPanel, "ErrorLabel", "Error", {}, QRect(16, h - 68, w - 32, 20));
+    Label14 = MakeLabel(BackgroundPanel, "Label14", "PageHint", kUserDataMissingText, QRect(16, h - 92, 400, 20));
+    ErrorLabel = MakeLabel(BackgroundPanel, "ErrorLabel", "Error", {}, QRect(16, h - 68, w - 32, 20));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
 
