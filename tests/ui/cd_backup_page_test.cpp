@@ -42,7 +42,7 @@ struct TCDBackupPageFixture : ::testing::Test {
 
 TEST_F(TCDBackupPageFixture, RefusesToBeLeftWhileTheBackupIsBusy)
 {
-    TFrameCDBackup page(nullptr, Module.get(), &Recorder);
+    TFrameCDBackup page({}, nullptr, Module.get(), &Recorder);
     struct TCase {
         TCtxOrganizing::TBackupState State;
         intptr_t Refused;
@@ -59,7 +59,7 @@ TEST_F(TCDBackupPageFixture, RefusesToBeLeftWhileTheBackupIsBusy)
 
 TEST_F(TCDBackupPageFixture, ShowsTheCountsAndAModeChangeRefreshesTheMedium)
 {
-    TFrameCDBackup page(nullptr, Module.get(), &Recorder);
+    TFrameCDBackup page({}, nullptr, Module.get(), &Recorder);
     // The selected picture made the third mode the chosen one.
     EXPECT_TRUE(page.ModeRadioButtons[2]->isChecked());
     EXPECT_EQ(page.ModeRadioButtons[1]->Caption(), QByteArray("Save all photos (2 data - 0.0 MB)"));

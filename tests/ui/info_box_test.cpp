@@ -281,7 +281,7 @@ TEST_F(InfoBoxTest, AStoredAnswerReturnsUnshownAndCancelStoresNothing)
 TEST_F(InfoBoxTest, TheApplicationsDialogsAndTheCustomButtonDialogGoThroughTheBox)
 {
     QWidget main;
-    InstallInfoBox(&main);
+    InstallInfoBox(App, &main);
     std::vector<QString> names;
     // The desktop orders the buttons; the test presses the one it names, else the first.
     QString press;

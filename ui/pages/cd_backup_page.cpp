@@ -49,8 +49,10 @@ const char* const kModeCaptions[3] = {
 
 } // namespace
 
-TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupRecorder* recorder)
+TFrameCDBackup::TFrameCDBackup(TPageServices services, QWidget* parent, TCtxOrganizing* module,
+                               IBackupRecorder* recorder)
     : QWidget(parent)
+    , m_services(services)
     , Module(module ? module : GetCtxOrganizing())
     , Recorder(recorder)
 {
@@ -130,9 +132,9 @@ TFrameCDBackup::TFrameCDBackup(QWidget* parent, TCtxOrganizing* module, IBackupR
         HelpButton = button("HelpButton", QRect(kInset, bottom - 40, w, 32));
         HelpButton->SetCaption(WideToUtf8(TranslateText("Help")));
         HelpButton->hide();
-        HelpButton->OnClick = [](QObject*) {
-            Guarded("TFrameCDBackup.HelpButtonClick", [] {
-                if (TWOCApp* app = GetWOCApp())
+        HelpButton->OnClick = [this](QObject*) {
+            Guarded("TFrameCDBackup.HelpButtonClick", [this] {
+                if (TWOCApp* app = m_services.App())
                     app->ExecuteAction(kActHelp, QString::fromLatin1(kBackupHelpTopic));
             });
         };
@@ -245,9 +247,10 @@ bool TFrameCDBackup::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void InstallCDBackupPage()
+void InstallCDBackupPage(TPageServices services)
 {
-    ShellFrameClasses().Set("TCDBackupFrame", [](QWidget* parent) -> QWidget* { return new TFrameCDBackup(parent); });
+    ShellFrameClasses().Set("TCDBackupFrame",
+                            [services](QWidget* parent) -> QWidget* { return new TFrameCDBackup(services, parent); });
 }
 
 } // namespace woc

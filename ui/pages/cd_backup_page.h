@@ -7,6 +7,8 @@
 //
 // Main thread.
 
+#include "ui/shell/page_services.h"
+
 #include <QWidget>
 
 #include <array>
@@ -31,7 +33,7 @@ class TFrameCDBackup : public QWidget {
 
 public:
     // Without a module the process-wide one; without a recorder the program's disc recorder.
-    explicit TFrameCDBackup(QWidget* parent = nullptr, TCtxOrganizing* module = nullptr,
+    explicit TFrameCDBackup(TPageServices services, QWidget* parent = nullptr, TCtxOrganizing* module = nullptr,
                             IBackupRecorder* recorder = nullptr);
     ~TFrameCDBackup() override;
 
@@ -60,12 +62,14 @@ protected:
 private:
     void Mirror();
 
+    TPageServices m_services;
+
     TCtxOrganizing* Module;
     std::unique_ptr<IBackupRecorder> OwnRecorder;
     IBackupRecorder* Recorder;
     bool Mirroring = false;
 };
 
-void InstallCDBackupPage();
+void InstallCDBackupPage(TPageServices services);
 
 } // namespace woc

@@ -1,7 +1,6 @@
 #include "ui/pages/delivery_data_page.h"
 
 #include "app/core/action_table.h"
-#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -440,12 +439,13 @@ void TFrameEditDeliveryInfo::Enter()
     }
     LoadCountries();
     FillFields();
-    const bool dummyAccount = AppBoolSetting("login_with_dummyaccount", false);
+    const bool dummyAccount = m_services.BoolSetting("login_with_dummyaccount", false);
     if (dummyAccount && flow)
         EmailEdit->SetText(flow->User.Login);
     TermsErrorLabel->hide();
     const bool cdOrder = flow && !flow->Order.OnlineOrder;
-    if (SellingTermsCheckBox->isHidden() && cdOrder && AppBoolSetting("show_terms_at_delivery_info_at_cdburn", false))
+    if (SellingTermsCheckBox->isHidden() && cdOrder &&
+        m_services.BoolSetting("show_terms_at_delivery_info_at_cdburn", false))
         SellingTermsCheckBox->show();
     if (!SellingTermsCheckBox->isHidden())
         SellingTermsCheckBox->SetChecked(false);
@@ -454,9 +454,9 @@ void TFrameEditDeliveryInfo::Enter()
     if (TitleCombo->currentIndex() < 0 && TitleCombo->count() > 0)
         TitleCombo->setCurrentIndex(0);
     UpdateRequiredStars();
-    DataProtectionLabel->setVisible(AppBoolSetting("show_data_proctection_info", false));
+    DataProtectionLabel->setVisible(m_services.BoolSetting("show_data_proctection_info", false));
     NewsletterCheckbox->setChecked(flow && flow->User.AcceptNewsletter);
-    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(m_services.BoolSetting("show_newsletteroption", false));
     AttachEmailRule();
     UpdateNextButton();
 }
@@ -535,7 +535,7 @@ void TFrameEditDeliveryInfo::FillFields()
     SelectOrFirst(CountryCombo, a.Country);
     CountryEdit->SetText(a.Country);
     PhoneEdit->SetText(a.Phone);
-    if (!AppBoolSetting("login_with_dummyaccount", false))
+    if (!m_services.BoolSetting("login_with_dummyaccount", false))
         EmailEdit->SetText(a.EMail);
 }
 
@@ -676,7 +676,7 @@ void TFrameEditDeliveryInfo::NextButtonClick()
         return;
     const TProtocolFeatures features =
         app->OrderInterface ? app->OrderInterface->GetProtocolFeatures() : TProtocolFeatures{};
-    switch (ChooseDeliveryRoute(AppBoolSetting("login_with_dummyaccount", false), flow->Order.OnlineOrder,
+    switch (ChooseDeliveryRoute(m_services.BoolSetting("login_with_dummyaccount", false), flow->Order.OnlineOrder,
                                 features.AlternativeLoginName)) {
     case TDeliveryRoute::WorkflowLogin:
         if (!EmailEdit->Text().isEmpty())

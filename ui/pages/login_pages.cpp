@@ -1,7 +1,6 @@
 #include "ui/pages/login_pages.h"
 
 #include "app/core/action_table.h"
-#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
@@ -316,7 +315,7 @@ void TFrameLogin::ForgotButtonClick()
     LoginErrorLabel->hide();
     const TForgotPasswordStep step =
         ForgotPasswordStep(TextSetting(m_services.App(), "passwordforgottenurl"), EMailEdit->WideText(),
-                           AppBoolSetting("use_separate_login_name", false));
+                           m_services.BoolSetting("use_separate_login_name", false));
     switch (step.Kind) {
     case TForgotPasswordStep::fpError: ShowError(LanguageTextOrKey(kInvalidEmailText)); return;
     case TForgotPasswordStep::fpOpenUrl: OpenUrlWithShell(step.Url); return;
@@ -398,7 +397,7 @@ bool TForgotPwdFrame::QuestionMode() const
 
 bool TForgotPwdFrame::SeparateLogin() const
 {
-    return AppBoolSetting("use_separate_login_name", false);
+    return m_services.BoolSetting("use_separate_login_name", false);
 }
 
 bool TForgotPwdFrame::event(QEvent* event)
@@ -428,7 +427,7 @@ bool TForgotPwdFrame::event(QEvent* event)
 void TForgotPwdFrame::FrameEnter()
 {
     const bool withQuestion = Features(m_services.App()).SecurityQuestion &&
-                              AppBoolSetting("password_retrieval_with_security_question", true);
+                              m_services.BoolSetting("password_retrieval_with_security_question", true);
     MainContent->setVisible(withQuestion);
     NoSecurityQuestionPage->setVisible(!withQuestion);
     const TWOCUser* user = OrderUser(m_services.Workflow());

@@ -1,7 +1,6 @@
 #include "ui/pages/register_page.h"
 
 #include "app/core/action_table.h"
-#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -471,7 +470,7 @@ void TFrameRegister::Enter()
         AttachRule(RegConfirmEdit, account, vfPassword);
         AttachRule(RegZipEdit, CountryRules(), vfZip);
     }
-    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(m_services.BoolSetting("show_newsletteroption", false));
 }
 
 const TValidatableFieldsList* TFrameRegister::CountryRules() const
@@ -596,7 +595,7 @@ void TFrameRegister::FillRecord()
     TOrderWorkflow* flow = m_services.Workflow();
     if (!flow)
         return;
-    const bool separateLogin = AppBoolSetting("use_separate_login_name", false);
+    const bool separateLogin = m_services.BoolSetting("use_separate_login_name", false);
     const TWOCApp* app = m_services.App();
     flow->ClearUserData();
     TWOCUser& user = flow->User;
@@ -659,7 +658,7 @@ void TFrameRegister::RegOKButtonClick()
     in.PasswordShown = Shown(RegPasswordEdit);
     in.PrivacyShown = Shown(PrivacyCheckBox);
     in.PrivacyTicked = PrivacyCheckBox->isChecked();
-    in.SeparateLoginName = AppBoolSetting("use_separate_login_name", false);
+    in.SeparateLoginName = m_services.BoolSetting("use_separate_login_name", false);
     in.MinPasswordLength = app ? app->GetMinPasswordLength() : 0;
     if (const QString error = CheckRegistrationInput(in, CountryRules(), AccountRules()); !error.isEmpty()) {
         ShowError(error);

@@ -2,7 +2,6 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
-#include "app/core/current_settings.h"
 #include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/update_controller.h"
@@ -197,12 +196,12 @@ TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
     DetectorProgram = [] { return DefaultDevCheckEndpoints().DetectorProgram; };
 
     // Visibility by the settings.
-    const bool jp2k = AppBoolSetting("jp2k_show_controls", true);
+    const bool jp2k = m_services.BoolSetting("jp2k_show_controls", true);
     JPG2000->setVisible(jp2k);
     JPG2000InfoButton->hide();
     ShowTour->setVisible(TextSetting("show_tour") != "0");
-    AutoDisconnect->setVisible(AppBoolSetting("support_auto_disconnect", false));
-    const bool customPath = AppBoolSetting("supportcustomownpicturespath", true);
+    AutoDisconnect->setVisible(m_services.BoolSetting("support_auto_disconnect", false));
+    const bool customPath = m_services.BoolSetting("supportcustomownpicturespath", true);
     for (QWidget* w : {static_cast<QWidget*>(CustomPathLabel), static_cast<QWidget*>(CustomPicturePathEdit),
                        static_cast<QWidget*>(CustomPathButton)})
         w->setVisible(customPath);
@@ -642,7 +641,7 @@ void TSettingsFrame::OKButtonClick()
             app->DevCheck->SetActive(state);
     }
 
-    if (AppBoolSetting("supportcustomownpicturespath", true)) {
+    if (m_services.BoolSetting("supportcustomownpicturespath", true)) {
         const QString pictures = CustomPicturePathEdit->text();
         config.WriteElementW("MyPicturesPath", pictures);
         if (app->TreeViewServer)

@@ -105,7 +105,7 @@ void InstallShellPages(TWOCApp& app)
     InstallProgressForms(services);
     InstallHelpFrame();
     InstallOnlineUpdateDialog(services);
-    InstallCDBackupPage();
+    InstallCDBackupPage(services);
     InstallOrganizingPage(services);
     // The prices dialog's header and buttons in the look of the shell's windows.
     SetPricesControlMaker([](QWidget* parent, const TPricesControlSpec& spec) -> QWidget* {

@@ -565,19 +565,16 @@ QString ShellConfirmText(TShellConfirm kind, const QStringList& paths)
     return {};
 }
 
-void InstallInfoBox(QWidget* mainWindow)
+void InstallInfoBox(TWOCApp& app, QWidget* mainWindow)
 {
-    TWOCApp* app = GetWOCApp();
-    if (app == nullptr)
-        return;
     const QPointer<QWidget> owner(mainWindow);
-    app->DialogCallback = [owner](const QByteArray& text, const TMessageDialogParams& params) {
-        TWOCApp* a = GetWOCApp();
-        return a ? ShowInfoBox(*a, TInfoBoxRequest::FromParams(Utf8ToWide(text), params), owner.data()) : 0;
+    // The application holds these two, so it is there whenever they are called.
+    TWOCApp* a = &app;
+    app.DialogCallback = [a, owner](const QByteArray& text, const TMessageDialogParams& params) {
+        return ShowInfoBox(*a, TInfoBoxRequest::FromParams(Utf8ToWide(text), params), owner.data());
     };
-    app->DialogCallbackW = [owner](const QString& text, const TMessageDialogParams& params) {
-        TWOCApp* a = GetWOCApp();
-        return a ? ShowInfoBox(*a, TInfoBoxRequest::FromParams(text, params), owner.data()) : 0;
+    app.DialogCallbackW = [a, owner](const QString& text, const TMessageDialogParams& params) {
+        return ShowInfoBox(*a, TInfoBoxRequest::FromParams(text, params), owner.data());
     };
     SetCustomButtonDlgHandler(
         [owner](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,

@@ -143,8 +143,8 @@ int ShowInfoBox(TWOCApp& app, const TInfoBoxRequest& request, QWidget* parent);
 // The question of a shell file operation as the box asks it.
 QString ShellConfirmText(TShellConfirm kind, const QStringList& paths);
 
-// Makes the box the program's dialog service: the application's dialog entry points and the
-// dialog with custom buttons. Boxes are centred on `mainWindow`; while it lives.
-void InstallInfoBox(QWidget* mainWindow);
+// Makes the box the program's dialog service: the dialog entry points of `app` and the dialog
+// with custom buttons. Boxes are centred on `mainWindow`; while it lives.
+void InstallInfoBox(TWOCApp& app, QWidget* mainWindow);
 
 } // namespace woc

@@ -252,7 +252,7 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
     m_app.TextCallback = [](const QByteArray& key) { return GetLanguageText(key); };
     // Every message, question and helper's question with buttons of its own goes through the
     // skinned message box.
-    InstallInfoBox(this);
+    InstallInfoBox(m_app, this);
     m_app.MainWindowReady = true;
     SetCaption(m_app.AppTitle);
     SetNamedReceiver(kMainWindowReceiverName, this);

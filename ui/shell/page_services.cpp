@@ -9,4 +9,9 @@ TOrderWorkflow* TPageServices::Workflow() const
     return m_app ? m_app->OrderWorkflow : nullptr;
 }
 
+bool TPageServices::BoolSetting(const QByteArray& name, bool def) const
+{
+    return m_app ? m_app->GetBoolSetting(name, def) : def;
+}
+
 } // namespace woc

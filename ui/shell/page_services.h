@@ -11,6 +11,8 @@
 //
 // Main thread, like the pages.
 
+#include <QByteArray>
+
 namespace woc {
 
 class TOrderWorkflow;
@@ -25,6 +27,9 @@ public:
     TWOCApp* App() const { return m_app; }
     // The order workflow the program installed; none before it has one.
     TOrderWorkflow* Workflow() const;
+    // The application's answer to a switch of the settings ("0"/"1", "False"/"True"); the default
+    // without an application.
+    bool BoolSetting(const QByteArray& name, bool def) const;
 
 private:
     TWOCApp* m_app = nullptr;
