@@ -139,21 +139,11 @@ struct TRowMaker {
 
     TECLabel* Label(const char* name, const QByteArray& caption, int top) const
     {
-        auto* label = new TECLabel(Parent);
-        label->setObjectName(QString::fromLatin1(name));
-        label->SetStyle("Standard");
-        label->SetLabelCaption(caption);
-        SetBounds(label, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
-        return label;
+        return MakeLabel(Parent, name, "Standard", caption, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
     }
     TECLabel* Star(const char* name, int top, int right) const
     {
-        auto* star = new TECLabel(Parent);
-        star->setObjectName(QString::fromLatin1(name));
-        star->SetStyle(PickStyle("label", "Error", "Standard"));
-        star->SetLabelCaption("*");
-        SetBounds(star, QRect(right + 4, top + 4, 12, 20));
-        return star;
+        return MakeLabel(Parent, name, "Error", "*", QRect(right + 4, top + 4, 12, 20));
     }
     template <class Box>
     Box* Field(const char* name, int top, int left = -1, int width = -1) const

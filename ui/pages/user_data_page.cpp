@@ -1,7 +1,6 @@
 #include "ui/pages/user_data_page.h"
 
 #include "app/core/action_table.h"
-#include "app/core/current_settings.h"
 #include "app/core/app_utils.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -122,6 +121,8 @@ QString CheckUserDataInput(const TUserDataInput& in, const TValidatableFieldsLis
 namespace {
 
 constexpr int kLabelW = 112, kFieldW = 168, kStep = 34;
+// The frame as designed; the delivery address panel's width; the top of the address rows.
+constexpr int kFrameW = 940, kFrameH = 520, kShippingW = 316, kRowsTop = 84;
 
 template <class Box>
 Box* Field(QWidget* parent, const QString& name, const QRect& r)
@@ -219,23 +220,30 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     setObjectName(QStringLiteral("EditUserDataFrame"));
     MarkAsFrame(this, QStringLiteral("TEditUserDataFrame"));
     setProperty("HelpContext", 8);
-    constexpr int shippingW = 316;
-    int w = 940;
-    const int h = 520;
-    resize(w, h);
+    resize(kFrameW, kFrameH);
     auto building = std::make_unique<TFormBuildGuard>(this);
 
     BackgroundPanel = MakeBackgroundPanel(this);
     HeaderButton = MakeHeaderButton(BackgroundPanel, {}, "User data");
     Title =
         MakeLabel(BackgroundPanel, "Title", "PageHint", "Here you can edit your user account.", QRect(16, 52, 600, 20));
+    BuildAddress(BackgroundPanel, Billing, "", 16, kRowsTop);
+    BuildAccountColumn();
+    BuildShippingPanel();
+    BuildFooter();
+    FitShippingAddress();
+    building.reset();
+    AttachAccountRules();
+    RefreshButtonLooks(this);
+}
 
-    constexpr int top = 84;
-    BuildAddress(BackgroundPanel, Billing, "", 16, top);
-
+// Beside the billing address: password, security question and answer (and the e-mail address a
+// stored layout shows); below them the newsletter and the privacy statement.
+void TEditUserDataFrame::BuildAccountColumn()
+{
     const int ax = 16 + kLabelW + kFieldW + 24, afx = ax + 120, aend = afx + 152;
     int row = 0;
-    const auto y = [&] { return top + row * kStep; };
+    const auto y = [&] { return kRowsTop + row * kStep; };
     const auto account = [&](const char* labelName, const char* caption, const char* name, int maxLength) {
         TECLabel* l = MakeLabel(BackgroundPanel, labelName, "Standard", caption, QRect(ax, y() + 4, 112, 20));
         auto* e = Field<TECEdit>(BackgroundPanel, QString::fromLatin1(name), QRect(afx, y(), 152, 28));
@@ -265,7 +273,7 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     NewsletterCheckbox->SetStyle("Standard");
     NewsletterCheckbox->SetCaption("Keep me informed by sending a newsletter to my Email address.");
     // Below the billing address: the caption needs the width.
-    SetBounds(NewsletterCheckbox, QRect(16, top + 9 * kStep + 4, 600, 24));
+    SetBounds(NewsletterCheckbox, QRect(16, kRowsTop + 9 * kStep + 4, 600, 24));
     NewsletterCheckbox->hide();
     PrivacyCheckBox = new TECCheckBox(BackgroundPanel);
     PrivacyCheckBox->setObjectName(QStringLiteral("PrivacyCheckBox"));
@@ -283,22 +291,30 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
         if (TWOCApp* app = m_services.App())
             app->HandleHtmlLink(link.toString().toUtf8());
     };
+}
 
-    const int sx = w - shippingW - 8;
+// The delivery address on a panel of its own at the right, with the box that switches it on.
+void TEditUserDataFrame::BuildShippingPanel()
+{
+    const int sx = kFrameW - kShippingW - 8;
     ShippingPanel = new TECPanel(BackgroundPanel);
     ShippingPanel->setObjectName(QStringLiteral("ShippingPanel"));
     ShippingPanel->SetStyle(PickStyle("panel", "Spacer", "Standard"));
-    SetBounds(ShippingPanel, QRect(sx, top - 36, shippingW, 9 * kStep + 40));
+    SetBounds(ShippingPanel, QRect(sx, kRowsTop - 36, kShippingW, 9 * kStep + 40));
     cbUseShipping = new TECCheckBox(ShippingPanel);
     cbUseShipping->setObjectName(QStringLiteral("cbUseShipping"));
     cbUseShipping->SetStyle("Standard");
     cbUseShipping->SetCaption("Use different delivery address:");
-    SetBounds(cbUseShipping, QRect(8, 4, shippingW - 16, 24));
+    SetBounds(cbUseShipping, QRect(8, 4, kShippingW - 16, 24));
     BuildAddress(ShippingPanel, Shipping, "Shipping", 8, 36);
     connect(cbUseShipping, &QAbstractButton::clicked, this, [this] { cbUseShippingClick(); });
+}
 
-    Label14 = MakeLabel(BackgroundPanel, "Label14", "PageHint", kUserDataMissingText, QRect(16, h - 92, 400, 20));
-    ErrorLabel = MakeLabel(BackgroundPanel, "ErrorLabel", "Error", {}, QRect(16, h - 68, w - 32, 20));
+// The required-fields note, the error line, the buttons and F1.
+void TEditUserDataFrame::BuildFooter()
+{
+    Label14 = MakeLabel(BackgroundPanel, "Label14", "PageHint", kUserDataMissingText, QRect(16, kFrameH - 92, 400, 20));
+    ErrorLabel = MakeLabel(BackgroundPanel, "ErrorLabel", "Error", {}, QRect(16, kFrameH - 68, kFrameW - 32, 20));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
 
@@ -306,7 +322,7 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     HelpButton->setObjectName(QStringLiteral("HelpButton"));
     HelpButton->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
     HelpButton->SetCaption("Help");
-    SetBounds(HelpButton, QRect(16, h - 44, 88, 32));
+    SetBounds(HelpButton, QRect(16, kFrameH - 44, 88, 32));
     HelpButton->hide();
     CancelButton = new TECButton(BackgroundPanel);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -314,13 +330,13 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     CancelButton->SetCaption("Cancel");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
-    SetBounds(CancelButton, QRect(w - 16 - 80 - 8 - 88, h - 44, 88, 32));
+    SetBounds(CancelButton, QRect(kFrameW - 16 - 80 - 8 - 88, kFrameH - 44, 88, 32));
     OKButton = new TECButton(BackgroundPanel);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->SetStyle(PickStyle("button", "Green", "Standard"));
     OKButton->SetCaption("OK");
     OKButton->SetDefault(true);
-    SetBounds(OKButton, QRect(w - 16 - 80, h - 44, 80, 32));
+    SetBounds(OKButton, QRect(kFrameW - 16 - 80, kFrameH - 44, 80, 32));
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
     HelpButton->OnClick = [this](QObject*) {
         if (TWOCApp* app = m_services.App())
@@ -334,7 +350,11 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
             app->ExecuteAction(kActHelp, QString());
     });
     addAction(help);
+}
 
+void TEditUserDataFrame::FitShippingAddress()
+{
+    int w = kFrameW;
     // A payment kind without a separate delivery address: the panel goes (the page narrows) when
     // the form may change its size, else only its check box is disabled.
     TOrderWorkflow* flow = m_services.Workflow();
@@ -347,21 +367,18 @@ TEditUserDataFrame::TEditUserDataFrame(TPageServices services, QWidget* parent)
     } catch (const std::exception& e) {
         LogMessage(QByteArray("User data: no delivery address for this payment kind: ") + e.what());
     }
-    if (AppBoolSetting("user_data_allow_change_of_form_size", false)) {
+    if (m_services.BoolSetting("user_data_allow_change_of_form_size", false)) {
         if (!allowed && !ShippingPanel->isHidden()) {
             ShippingPanel->hide();
-            w -= shippingW;
+            w -= kShippingW;
         } else if (allowed && ShippingPanel->isHidden()) {
             ShippingPanel->show();
-            w += shippingW;
+            w += kShippingW;
         }
-        resize(w, h);
+        resize(w, kFrameH);
     } else {
         cbUseShipping->setEnabled(allowed);
     }
-    building.reset();
-    AttachAccountRules();
-    RefreshButtonLooks(this);
 }
 
 bool TEditUserDataFrame::event(QEvent* event)
@@ -534,9 +551,9 @@ void TEditUserDataFrame::FrameEnter()
     cbUseShipping->setChecked(cbUseShipping->isEnabled() && user.SeparateShippingAddress);
     cbUseShippingClick();
     if (Shown(EmailEdit)) {
-        if (AppBoolSetting("login_with_dummyaccount", false))
+        if (m_services.BoolSetting("login_with_dummyaccount", false))
             EmailEdit->SetText(user.Login);
-        else if (AppBoolSetting("use_separate_login_name", false))
+        else if (m_services.BoolSetting("use_separate_login_name", false))
             EmailEdit->SetText(user.EMailAddress);
     }
     if (user.Addresses.size() < 2)
@@ -553,7 +570,7 @@ void TEditUserDataFrame::FrameEnter()
                                                       AnswerStar})
         w->setVisible(m_askQuestion);
     NewsletterCheckbox->setChecked(user.AcceptNewsletter);
-    NewsletterCheckbox->setVisible(AppBoolSetting("show_newsletteroption", false));
+    NewsletterCheckbox->setVisible(m_services.BoolSetting("show_newsletteroption", false));
     UpdateRequiredStars();
     ArrangeTabs();
 }
@@ -643,8 +660,8 @@ void TEditUserDataFrame::OKButtonClick()
     if (!app || !flow)
         return;
     TWOCUser& user = flow->User;
-    const bool dummyAccount = AppBoolSetting("login_with_dummyaccount", false);
-    if (AppBoolSetting("use_separate_login_name", false) && in.EmailShown)
+    const bool dummyAccount = m_services.BoolSetting("login_with_dummyaccount", false);
+    if (m_services.BoolSetting("use_separate_login_name", false) && in.EmailShown)
         user.EMailAddress = in.Email;
     else if (dummyAccount && in.EmailShown)
         user.Login = in.Email;

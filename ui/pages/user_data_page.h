@@ -111,6 +111,11 @@ protected:
 
 private:
     TPageServices m_services;
+    // The steps that build the page.
+    void BuildAccountColumn();
+    void BuildShippingPanel();
+    void BuildFooter();
+    void FitShippingAddress();
     void BuildAddress(QWidget* parent, TAddressBoxes& boxes, const char* prefix, int x, int top);
     void AttachAccountRules();
     void AttachRule(TECEdit* edit, const TValidatableFieldsList* rules, uint8_t kind);
