@@ -535,7 +535,7 @@ void TPhotoBookBase::UpdateToolPanels()
 
 // ---- Page thumbnails ----
 
-void TPhotoBookBase::PageThumbSelect(int index, double zoom, bool selected)
+void TPhotoBookBase::PageThumbSelect(int index, [[maybe_unused]] double zoom, bool selected)
 {
     if (!selected || !FDocument || !FDocument->IsValidPageIndex(index))
         return;

@@ -66,7 +66,7 @@ QStringList OrderWizardSelection(const QStringList& selection, const TImageListI
             known = dates.insert(name, dateOf ? dateOf(name) : QDateTime());
         photos.push_back(TSelectionPhoto{name, 0, *known, 0});
     }
-    const uint8_t key = mode == TUserInput::AutomaticLayout ? TImageListChunk::ByDate : order;
+    const uint8_t key = mode == TUserInput::AutomaticLayout ? uint8_t(TImageListChunk::ByDate) : order;
     if (version >= 4) {
         AssignChunkGroups(photos, chunks, mode);
     } else if (grouping) {

@@ -178,7 +178,7 @@ QString HomeTrashFolder()
         data = home + QStringLiteral("/.local/share");
     }
     const QString trash = QDir::cleanPath(data) + QStringLiteral("/Trash");
-    for (const QString& folder : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+    for (const QString& folder : QStringList{trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
         if (!QDir().mkpath(folder))
             return {};
     }

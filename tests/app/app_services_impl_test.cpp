@@ -156,8 +156,9 @@ TEST(AppServicesTest, StoringTheEditedBookRefreshesItsCartItem)
         EXPECT_EQ(item.PageCount, c.itemPages);
         EXPECT_EQ(item.DocumentFileName, stored ? active.DocumentFile : QStringLiteral("old.pbf"));
         EXPECT_EQ(cart.App.CartModified, stored);
-        if (c.bookItem)
+        if (c.bookItem) {
             EXPECT_EQ(book.BookPageCount, c.itemPages);
+        }
         active.Clear();
     }
 }

@@ -428,8 +428,9 @@ TEST(ImageViewPaintTest, TheBlurIsReusedWhileTheTemplateWidthStaysNearTheBlurred
             view.SetZoom(double(width) / c.imageSize);
             (void)view.grab();
             EXPECT_EQ(view.BlurredShadow().cacheKey() != before, c.blurred[i]);
-            if (c.blurred[i])
+            if (c.blurred[i]) {
                 EXPECT_EQ(view.BlurredShadow().width(), width + 20);
+            }
         }
     }
 }

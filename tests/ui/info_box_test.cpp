@@ -497,8 +497,9 @@ TEST_F(InfoBoxTest, EveryButtonStandsInsideABoxAskedNarrowerThanItsButtons)
                 EXPECT_GT(button->x(), previousRight); // side by side, none on another
                 previousRight = button->geometry().right();
             }
-            if (c.Buttons.size() == 1)
+            if (c.Buttons.size() == 1) {
                 EXPECT_EQ(box.width(), c.Width); // a box wide enough keeps its width
+            }
             box.done(kMrCancel);
         });
     }
