@@ -143,7 +143,8 @@ struct TRowMaker {
         auto* label = new TECLabel(Parent);
         label->setObjectName(QString::fromLatin1(name));
         label->SetStyle("Standard");
-        label->SetLabelCaption(caption);
+        // The lab's texts may word a field's caption in its customers' terms.
+        label->SetLabelCaption(WideToUtf8(TranslateCaption(caption)));
         SetBounds(label, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
         return label;
     }

@@ -163,7 +163,8 @@ struct TRowMaker {
         auto* label = new TECLabel(Parent);
         label->setObjectName(QString::fromLatin1(name));
         label->SetStyle("Standard");
-        label->SetLabelCaption(caption);
+        // The lab's texts may word a field's caption in its customers' terms.
+        label->SetLabelCaption(WideToUtf8(TranslateCaption(caption)));
         SetBounds(label, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
         return label;
     }
@@ -182,7 +183,7 @@ struct TRowMaker {
         auto* edit = new Edit(Parent);
         edit->setObjectName(QString::fromLatin1(name));
         edit->SetStyle("Standard");
-        edit->setToolTip(Utf8ToWide(hint));
+        edit->setToolTip(TranslateCaption(hint));
         SetBounds(edit, QRect(FieldX, top, FieldW, 28));
         return edit;
     }

@@ -164,7 +164,8 @@ void TEditUserDataFrame::BuildAddress(QWidget* parent, TAddressBoxes& b, const c
     int row = 0;
     const auto y = [&] { return top + row * kStep; };
     const auto label = [&](const char* caption) {
-        TECLabel* l = Label(parent, "", "Standard", caption, QRect(x, y() + 4, kLabelW - 8, 20));
+        TECLabel* l = Label(parent, "", "Standard", WideToUtf8(TranslateCaption(caption)),
+                            QRect(x, y() + 4, kLabelW - 8, 20));
         l->setObjectName(p + QString::fromLatin1(caption).remove(QLatin1Char(':')).remove(QLatin1Char(' ')) +
                          QStringLiteral("Label"));
         return l;
@@ -321,13 +322,13 @@ TEditUserDataFrame::TEditUserDataFrame(QWidget* parent) : QWidget(parent)
     CancelButton->SetCaption("Cancel");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
-    SetBounds(CancelButton, QRect(w - 16 - 80 - 8 - 88, h - 44, 88, 32));
+    SetBounds(CancelButton, QRect(w - 16 - 88, h - 44, 88, 32));
     OKButton = new TECButton(BackgroundPanel);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->SetStyle(PickStyle("button", "Green", "Standard"));
     OKButton->SetCaption("OK");
     OKButton->SetDefault(true);
-    SetBounds(OKButton, QRect(w - 16 - 80, h - 44, 80, 32));
+    SetBounds(OKButton, QRect(w - 16 - 88 - 8 - 80, h - 44, 80, 32));
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
     HelpButton->OnClick = [](QObject*) {
         if (TWOCApp* app = GetWOCApp())
