@@ -31,6 +31,7 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -66,6 +67,9 @@ QByteArray Text(const TECComboBox* combo)
 {
     return WideToUtf8(combo->currentText());
 }
+
+// The error label's least height: two lines.
+constexpr int kErrorLabelHeight = 40;
 
 } // namespace
 
@@ -189,7 +193,7 @@ TFrameOrderOverview::TFrameOrderOverview(QWidget* parent) : QWidget(parent)
     PaymentNoteLabel = label(OverviewContent, "PaymentNoteLabel", {}, QRect(rightX, 56, rightW, 40));
     PaymentNoteLabel->WordWrap = true;
     PaymentNoteLabel->hide();
-    ErrorLabel = label(OverviewContent, "ErrorLabel", {}, QRect(rightX, 364, rightW, 40), "Error");
+    ErrorLabel = label(OverviewContent, "ErrorLabel", {}, QRect(rightX, 364, rightW, kErrorLabelHeight), "Error");
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
@@ -502,6 +506,14 @@ void TFrameOrderOverview::RememberPaymentKind()
 void TFrameOrderOverview::ShowError(const QString& text)
 {
     ErrorLabel->SetWideCaption(text);
+    // The label takes the lines the message wraps into, so the boxes below move down instead of
+    // lying under its last line; its designed height stays the least.
+    const QFontMetrics metrics(ErrorLabel->TextFont());
+    const int wrapped =
+        metrics.boundingRect(QRect(0, 0, ErrorLabel->width(), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, text)
+            .height();
+    SetBounds(ErrorLabel,
+              QRect(ErrorLabel->x(), ErrorLabel->y(), ErrorLabel->width(), std::max(kErrorLabelHeight, wrapped)));
     ErrorLabel->show();
     ArrangeRightColumn();
 }
