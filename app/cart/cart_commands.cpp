@@ -129,9 +129,11 @@ void SetDiskFreeBytesSource(std::function<int64_t(const QString& path)> source)
     State().DiskFreeBytes = std::move(source);
 }
 
-bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
+bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName, bool* read)
 {
     bool result = false;
+    if (read)
+        *read = false;
     TWOCApp* app = GetWOCApp();
     QString name = fileName;
     try {
@@ -159,6 +161,8 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName)
         QString message;
         if (!cart->Load(name, *app->Products, false, message))
             Ask(message, mkError, {TAppMsgDlgBtn::bOK});
+        else if (read)
+            *read = true;
     } catch (const std::exception& e) {
         ReportDamagedFile(LanguageTextOrKey("cart"), name, QString::fromUtf8(e.what()));
     } catch (...) {

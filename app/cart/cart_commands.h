@@ -44,8 +44,9 @@ void InstallProductSaveFileDialog();
 int64_t DiskFreeBytes(const QString& path);
 
 // Replaces the cart by a new one and loads the file (chosen in the open dialog when none is
-// given). True only when the open dialog was used and a file chosen.
-bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName);
+// given). True only when the open dialog was used and a file chosen. `read`, when given, tells
+// whether the file was read whole (no failure and no message about it).
+bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName, bool* read = nullptr);
 // True when the cart was saved.
 bool SaveCartWithDialog(TCart& cart);
 // Tells the customer that a file of theirs (`what`: "cart", "photo book") could not be loaded,

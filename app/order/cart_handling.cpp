@@ -148,7 +148,9 @@ bool TCartHandling::SaveCart()
 
 bool TCartHandling::LoadCart(const QString& fileName)
 {
-    const bool loaded = LoadCartWithDialog(m_app.Cart, fileName);
+    // A cart read whole from the file it came by (a double-click, a second start) is as saved.
+    bool read = false;
+    const bool loaded = LoadCartWithDialog(m_app.Cart, fileName, &read) || read;
     m_app.CartModified = !loaded;
     return loaded;
 }
@@ -346,6 +348,9 @@ bool TCartHandling::AfterOrderCompleted(const QString& page)
             return false;
         EmptyCart();
     }
+    // What the cart holds has been ordered: it is no change the customer could lose, so opening
+    // another cart or ending the program asks nothing about it.
+    m_app.CartModified = false;
     if (m_app.OrderWorkflow)
         m_app.OrderWorkflow->CleanupOrderFolder();
     m_app.ExecuteAction(kActBrowse, page);

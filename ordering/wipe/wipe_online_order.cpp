@@ -409,7 +409,8 @@ void TWIPE::Upload(TWOCOrder& order)
                 if (!ResolveUploadName(order.OrderFolder, file->name, localFile))
                     throw EWOCException::CreateCode(kErrorUploadFailed, "WIPE.TWIPE.Upload",
                                                     "The server asks for a file outside the order: " +
-                                                        file->name.toUtf8());
+                                                        file->name.toUtf8(),
+                                                    file->name);
                 const QString extension = QLatin1Char('.') + QFileInfo(file->name).suffix().toLower();
                 const bool picture = !QFileInfo(file->name).suffix().isEmpty() && IsExtendedImageFormat(Settings(), extension);
                 if (picture)

@@ -69,14 +69,18 @@ bool IsPlainName(const QString& name)
 QString CheckedUploadFile(const QString& orderFolder, const QByteArray& serverName)
 {
     QString path;
-    if (!ResolveUploadName(orderFolder, Utf8ToWide(serverName).trimmed(), path) || !QFileInfo(path).isFile())
+    const QString name = Utf8ToWide(serverName).trimmed();
+    // The customer's message names the file, also when it is the file that is missing.
+    if (!ResolveUploadName(orderFolder, name, path) || !QFileInfo(path).isFile())
         throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload",
-                                        "the server asks for a file that is not in the order folder: " + serverName);
+                                        "the server asks for a file that is not in the order folder: " + serverName,
+                                        name);
     return path;
 }
 
-// The upload address of the answer: HTTP(S) only, HTTPS when the protocol uses TLS.
-QByteArray CheckedUploadURL(const QByteArray& serverUrl, bool useSSL)
+// The upload address of the answer for one of its files: HTTP(S) only, HTTPS when the protocol
+// uses TLS.
+QByteArray CheckedUploadURL(const QByteArray& serverUrl, bool useSSL, const QByteArray& serverName)
 {
     QByteArray url = serverUrl.trimmed();
     const qsizetype scheme = url.indexOf("://");
@@ -85,7 +89,8 @@ QByteArray CheckedUploadURL(const QByteArray& serverUrl, bool useSSL)
     const QByteArray name = url.left(url.indexOf("://")).toLower();
     if (name != "https" && (useSSL || name != "http"))
         throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload",
-                                        "the server names an upload address that is not allowed: " + serverUrl);
+                                        "the server names an upload address that is not allowed: " + serverUrl,
+                                        Utf8ToWide(serverName).trimmed());
     return url;
 }
 
@@ -282,7 +287,7 @@ void TXTCI::Upload(TWOCOrder& order)
             if (IsAborted())
                 break;
             TWOCUploadInfo upload;
-            upload.URL = CheckedUploadURL(info.UploadURL, XtciConfig->UseSSL);
+            upload.URL = CheckedUploadURL(info.UploadURL, XtciConfig->UseSSL, info.FileName);
             upload.FileName = CheckedUploadFile(order.OrderFolder, info.FileName);
             upload.ContentType = "image/jpeg";
             upload.Fields = {{"uplid", info.UploadId}};
@@ -293,7 +298,8 @@ void TXTCI::Upload(TWOCOrder& order)
             transport->SetUploadCallerCounts(static_cast<uint32_t>(Resume->TotalQuantity), upload.FileNumber);
             const std::unique_ptr<QBuffer> answer = transport->UploadFile(upload);
             if (!answer)
-                throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload", info.FileName);
+                throw EWOCException::CreateCode(kErrorUploadFailed, "XTCI.TXTCI.Upload", info.FileName,
+                                                QFileInfo(upload.FileName).fileName());
             if (!ExpoFolder.isEmpty()) {
                 const QString target = IncludeTrailingSlash(Utf8ToWide(ExpoFolder))
                                        + ReplaceStarWithGuid(QStringLiteral("*.") + QFileInfo(upload.FileName).suffix());

@@ -361,7 +361,7 @@ void TXTCI::GetEffectivePriceList(const TProductItem* product, TPriceList& list)
     const TXTCIArticleModel& model = ModelOfGroup(RootIdOf(product));
     TPriceList prices;
     GetPriceList(product, prices);
-    if (model.Teaser) {
+    if (model.Teaser && !prices.empty()) {
         // The package: the whole pack of prints plus its postage.
         const float first = prices.empty() ? 0.0f : prices.front();
         const float postage = model.TransferArticle ? model.TransferArticle->CurrentPriceInfo.Price : 0.0f;

@@ -617,6 +617,12 @@ void TXTCI::GetProductPrices(const TProductItem* product, TPrices& prices)
 {
     std::lock_guard guard(Lock);
     const TXTCIArticleModel& model = ModelOfGroup(GroupIdOf(product));
+    // A product that only groups its sub-products (a print size offered in several papers) has
+    // no article of its own or of a group above it: its sub-products carry the prices.
+    if (dynamic_cast<const TXTCIArticle*>(&product->GetXchg()) == nullptr && product->HasChildren()) {
+        prices.clear();
+        return;
+    }
     const TXTCIArticle& article = XtciArticleOf(product);
     TXTCIArtPriceInfo row;
     row.DiscountLevel = -1; // tells a missing row

@@ -378,6 +378,35 @@ TEST_F(CartHandlingTest, UpsellingAndTheEndOfAnOrder)
     EXPECT_EQ(Actions, QStringList{QStringLiteral("2 Start")});
 }
 
+// The cart an order leaves (the lab keeps it) and a cart read whole from the file it came by are
+// no changes the customer could lose: opening another cart asks nothing about them.
+TEST_F(CartHandlingTest, ACartJustOrderedOrReadFromItsFileCountsAsUnchanged)
+{
+    Reset(true, 2);
+    App().Settings.SetValue("EmptyCartAfterOrder", "0");
+    EXPECT_TRUE(Handling().AfterOrderCompleted(QStringLiteral("Start")));
+    EXPECT_EQ(Cart().Count(), 2);
+    EXPECT_FALSE(App().CartModified);
+    EXPECT_TRUE(Handling().QuerySaveCart(false));
+    EXPECT_TRUE(Asked().empty());
+
+    TCart saved(nullptr, 1, 0, false);
+    saved.FileName = m_dir.filePath(QStringLiteral("Saved.psc"));
+    auto item = std::make_unique<TCartItemData>();
+    item->SetProduct(m_app->Find("Cards.Folded"));
+    saved.AddItem(item, false);
+    ASSERT_GE(saved.Save(true, csfWrite, -1), 0);
+    App().CartModified = true;
+    EXPECT_TRUE(Handling().LoadCart(saved.FileName));
+    EXPECT_EQ(Cart().Count(), 1);
+    EXPECT_FALSE(App().CartModified);
+
+    // A file that cannot be read leaves a cart that is not as saved.
+    Asked().clear();
+    EXPECT_FALSE(Handling().LoadCart(m_dir.filePath(QStringLiteral("missing.psc"))));
+    EXPECT_TRUE(App().CartModified);
+}
+
 } // namespace
 } // namespace woc
 

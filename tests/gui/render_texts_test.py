@@ -6,6 +6,8 @@ test socket lists the texts the shown windows show, and a text fails when it
   - still holds a placeholder: "???" (a price or value not known), "{" (a tag not expanded),
     "%1" or "%s" (a format not filled);
   - holds a German word of a short list in the English demo;
+  - is a key rather than a text (one word of joined capitalised words, "ZipCode"), list column
+    captions included;
   - is cut by its own label or button.
 
 A text the program fills in after the page shows is waited for (the start page's "from" price
@@ -25,13 +27,17 @@ import gui_harness as h  # noqa: E402
 import screenshots as shots  # noqa: E402
 
 PLACEHOLDERS = ("???", "{", "%1", "%s")
-GERMAN = re.compile(r"(?<!\w)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen)(?!\w)")
+# A text that is one word of joined capitalised words is a program key shown as it is ("ZipCode").
+RAW_KEY = re.compile(r"[A-Z][a-z]+(?:[A-Z][a-z]+)+")
+GERMAN = re.compile(r"(?<!\w)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen|Frau|Herr|Deutschland)(?!\w)")
 
 
 def faults_of(entry):
     text = entry.get("text", "")
     faults = ["holds " + p for p in PLACEHOLDERS if p in text]
     faults += ["German word " + m.group(1) for m in GERMAN.finditer(text)]
+    if RAW_KEY.fullmatch(text.strip()):
+        faults.append("a key, not a text")
     if entry.get("clipped"):
         faults.append("cut by its control")
     return faults

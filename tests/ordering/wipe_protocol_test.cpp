@@ -693,7 +693,7 @@ TEST_F(WIPEProtocolTest, TheCountryListComesFromTheOperatorConfigurationFetchedO
     m_wipe.GetCountryList(countries);
     ASSERT_EQ(countries.size(), 3u);
     EXPECT_EQ(countries[0].IsoCode, "DE");
-    EXPECT_EQ(Utf8ToWide(countries[1].Name), QStringLiteral("\u00d6sterreich"));
+    EXPECT_EQ(countries[1].Name, QByteArray("Austria"));
     EXPECT_EQ(Actions().count("getOpConfiguration"), 1);
 }
 

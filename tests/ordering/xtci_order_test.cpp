@@ -547,6 +547,13 @@ TEST_F(XTCIOrderTest, AnUploadOutsideTheOrderFolderOrOverAnotherSchemeIsRefusedB
         } catch (const EWOCException& e) {
             EXPECT_EQ(e.Code(), kErrorUploadFailed);
             EXPECT_TRUE(e.Error().Detail.contains(c.why)) << e.Error().Detail.constData();
+            // The customer reads which file failed, also when it is missing.
+            const QString file = e.Error().WideDetail;
+            if (c.control == QByteArray("upload_name")) {
+                EXPECT_EQ(file, QString::fromUtf8(c.value));
+            }
+            EXPECT_FALSE(file.isEmpty());
+            EXPECT_TRUE(e.WideMessage().contains(file)) << e.WideMessage().toStdString();
         }
         EXPECT_FALSE(m_server->Log().contains("POST /xtci/upload"));
     }

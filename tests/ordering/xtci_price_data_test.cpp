@@ -206,6 +206,24 @@ TEST_F(XTCIPriceDataTest, QuantityPricesFollowTheDiscountLevelsAndTheTeaserIsAPa
     EXPECT_NEAR(package[0], 7.65, 1e-5);
 }
 
+// The 11 x 15 is offered in two papers: the size itself is no article, its papers are. Asking
+// for its prices (the "from" price of a page does) gives none instead of failing.
+TEST_F(XTCIPriceDataTest, AProductThatGroupsItsPapersHasNoPricesOfItsOwn)
+{
+    WriteFixtures();
+    auto xtci = Make();
+    AttachCatalogue(*xtci);
+    TProductItem* size = Product("Prints.11");
+    ASSERT_NE(size, nullptr);
+    ASSERT_TRUE(size->HasChildren());
+    TPrices prices{{1.0f, false}};
+    EXPECT_NO_THROW(xtci->GetProductPrices(size, prices));
+    EXPECT_TRUE(prices.empty());
+    TPriceList list{1.0f};
+    EXPECT_NO_THROW(xtci->GetEffectivePriceList(size, list));
+    EXPECT_TRUE(list.empty());
+}
+
 TEST_F(XTCIPriceDataTest, ExchangeArticlesAreMatchedByFormatAndKeyAccount)
 {
     WriteFixtures();

@@ -10,6 +10,7 @@
 #include "order_road_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCoreApplication>
 
 namespace woc::test {
@@ -169,11 +170,22 @@ TEST_F(OverviewPageTest, WithoutAChoiceTheMethodOfPaymentIsNamedAndTheBoxesClose
                                     : above->geometry().bottom();
         EXPECT_GT(page->SellingTermsCheckBox->y(), shownBottom);
         EXPECT_LT(page->SellingTermsCheckBox->y() - shownBottom, 24);
-        // An error makes room for itself between the payment and the boxes.
-        page->ShowError(QStringLiteral("Something is missing."));
-        EXPECT_GT(page->ErrorLabel->y(), shownBottom);
-        EXPECT_GT(page->SellingTermsCheckBox->y(), page->ErrorLabel->geometry().bottom());
-        EXPECT_GT(page->SaveInOnlineAlbumCheckbox->y(), page->SellingTermsCheckBox->geometry().bottom());
+        // An error makes room for every line it wraps into between the payment and the boxes.
+        for (const QString& error :
+             {QStringLiteral("Something is missing."),
+              QStringLiteral("The server could not take the order just now: the payment provider did not answer in "
+                             "time. Please check your card details and try again in a few minutes.")}) {
+            SCOPED_TRACE(error.toStdString());
+            page->ShowError(error);
+            const QFontMetrics metrics(page->ErrorLabel->TextFont());
+            const int wrapped =
+                metrics.boundingRect(QRect(0, 0, page->ErrorLabel->width(), 1 << 20), Qt::TextWordWrap, error).height();
+            EXPECT_GE(page->ErrorLabel->height(), wrapped);
+            EXPECT_GT(page->ErrorLabel->y(), shownBottom);
+            EXPECT_GT(page->SellingTermsCheckBox->y(), page->ErrorLabel->geometry().bottom());
+            EXPECT_GT(page->SaveInOnlineAlbumCheckbox->y(), page->SellingTermsCheckBox->geometry().bottom());
+        }
+        EXPECT_GT(page->ErrorLabel->height(), 2 * QFontMetrics(page->ErrorLabel->TextFont()).lineSpacing());
     }
 }
 

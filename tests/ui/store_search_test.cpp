@@ -1,5 +1,6 @@
 #include "ui/pages/store_search.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/order/order_records.h"
 #include "controls/base/ec_text_controls.h"
@@ -156,6 +157,18 @@ TEST_F(StoreSearchTest, TheConfiguredColumnOrderShowsTheFieldsInThatOrder)
     EXPECT_EQ(header->text(3), QStringLiteral("Branch"));
     EXPECT_EQ(page->BranchListView->topLevelItem(0)->text(0), QStringLiteral("Linz"));
     EXPECT_EQ(page->BranchListView->topLevelItem(0)->text(3), QStringLiteral("Alpha"));
+}
+
+// The columns speak the lab's words: its texts name the zip code column as its customers say it.
+TEST_F(StoreSearchTest, TheColumnCaptionsComeFromTheLabsTexts)
+{
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    auto worded = std::make_unique<TFrameStoreSearch>();
+    QStringList captions;
+    for (int i = 0; i < worded->BranchListView->columnCount(); ++i)
+        captions << worded->BranchListView->headerItem()->text(i);
+    ClearLanguageTexts();
+    EXPECT_EQ(captions, QStringList({"Branch", "Street", "Postcode", "City"}));
 }
 
 } // namespace

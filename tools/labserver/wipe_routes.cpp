@@ -70,7 +70,7 @@ std::vector<TCustomer> DemoCustomers()
     anna.AcceptNewsletter = true;
     anna.CustomerCardID = "CC-1001";
     TAddress billing;
-    billing.Salutation = "Frau";
+    billing.Salutation = "Mrs.";
     billing.FirstName = "Anna";
     billing.LastName = "Berg";
     billing.Street = "Lindenweg 12";
@@ -87,9 +87,9 @@ struct TCountry {
     const char* Name;
 };
 constexpr TCountry kCountries[] = {
-    {"DE", "Deutschland"},
-    {"AT", "\xC3\x96sterreich"},
-    {"CH", "Schweiz"},
+    {"DE", "Germany"},
+    {"AT", "Austria"},
+    {"CH", "Switzerland"},
 };
 
 // What a request container reads like, by the wire rules.

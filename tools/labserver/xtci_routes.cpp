@@ -159,10 +159,11 @@ void AddDemoCustomer(TXtciSide& side)
     side.Customers["eva@example.org"] = eva;
     // The demo account, the same on the WIPE side (wipe_routes.cpp): one login for both protocols.
     TXtciCustomer anna;
-    anna.Fields = {{"email", "anna.berg@example.com"}, {"pwd", "Sommer2026"},    {"sec_question", "Lieblingsfarbe?"},
-                   {"sec_answer", "Blau"},             {"salutation", "Frau"},    {"firstname", "Anna"},
+    // The demo speaks the customer's language: the title as the program's own list offers it.
+    anna.Fields = {{"email", "anna.berg@example.com"}, {"pwd", "Sommer2026"},    {"sec_question", "Favourite colour?"},
+                   {"sec_answer", "Blue"},             {"salutation", "Mrs."},    {"firstname", "Anna"},
                    {"lastname", "Berg"},               {"street", "Lindenweg 12"}, {"zip", "50667"},
-                   {"city", "K\xC3\xB6ln"},            {"country", "Deutschland"}, {"iso_country", "DE"},
+                   {"city", "K\xC3\xB6ln"},            {"country", "Germany"},     {"iso_country", "DE"},
                    {"phone", "0221 123456"},           {"favorite_loc_id", "31"}, {"accept_news_letter", "yes"}};
     side.Customers["anna.berg@example.com"] = anna;
 }
@@ -719,9 +720,9 @@ void RegisterXtciRoutes(TLabServer& server)
             else if (customer->second.Fields["sec_answer"] != doc.Root.ChildText("sec_answer"))
                 code = "80";
         } else if (root == "countrylist_request") {
-            content = "<country>" + Tag("name", "Deutschland") + Tag("iso_code", "DE") + "</country><country>"
-                      + Tag("name", "\xC3\x96sterreich") + Tag("iso_code", "AT") + "</country><country>"
-                      + Tag("name", "Schweiz") + Tag("iso_code", "CH") + "</country>";
+            content = "<country>" + Tag("name", "Germany") + Tag("iso_code", "DE") + "</country><country>"
+                      + Tag("name", "Austria") + Tag("iso_code", "AT") + "</country><country>"
+                      + Tag("name", "Switzerland") + Tag("iso_code", "CH") + "</country>";
         } else if (root == "locationlist_request") {
             content = StoreContent(doc.Root.ChildText("zip"), doc.Root.ChildText("city"),
                                    doc.Root.Attributes.count("all") != 0);

@@ -139,7 +139,9 @@ struct TRowMaker {
 
     TECLabel* Label(const char* name, const QByteArray& caption, int top) const
     {
-        return MakeLabel(Parent, name, "Standard", caption, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
+        // The lab's texts may word a field's caption in its customers' terms.
+        return MakeLabel(Parent, name, "Standard", WideToUtf8(TranslateCaption(caption)),
+                         QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
     }
     TECLabel* Star(const char* name, int top, int right) const
     {

@@ -373,10 +373,10 @@ void TEditPictureDialog_3::BuildDialogButtons()
                             "Grey", "Help");
     SetAnchors(HelpButton, akLeft | akBottom);
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", "Cancel",
-                              QRect(kWidth - 240, kHeight - 38, 110, 28), "Grey");
+                              QRect(kWidth - 120, kHeight - 38, 110, 28), "Grey");
     SetAnchors(CancelButton, akRight | akBottom);
     CancelButton->SetCancel(true);
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "OK", QRect(kWidth - 120, kHeight - 38, 110, 28),
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "OK", QRect(kWidth - 240, kHeight - 38, 110, 28),
                           "Grey", "OKButton");
     OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
     SetAnchors(OKButton, akRight | akBottom);

@@ -121,10 +121,10 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
                                 QRect(side, buttonsY, 88, 32));
         HelpButton->hide();
         CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", WideToUtf8(TranslateText("Cancel")),
-                                  QRect(w - side - 96 - 8 - 96, buttonsY, 96, 32));
+                                  QRect(w - side - 96, buttonsY, 96, 32));
         CancelButton->SetCancel(true);
         OKButton = MakeButton(background, "OKButton", "Green", WideToUtf8(TranslateText("OK")),
-                              QRect(w - side - 96, buttonsY, 96, 32));
+                              QRect(w - side - 96 - 8 - 96, buttonsY, 96, 32));
         OKButton->SetDefault(true);
         for (TECButton* button : {CancelButton, OKButton})
             SetAnchors(button, akRight | akBottom);

@@ -31,6 +31,7 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -93,6 +94,9 @@ QByteArray Text(const TECComboBox* combo)
 {
     return WideToUtf8(combo->currentText());
 }
+
+// The error label's least height: two lines.
+constexpr int kErrorLabelHeight = 40;
 
 } // namespace
 
@@ -225,7 +229,7 @@ void TFrameOrderOverview::BuildTermsAndButtons()
     PaymentNoteLabel = MakeLabel(OverviewContent, "PaymentNoteLabel", "Standard", {}, QRect(kRightX, 56, kRightW, 40));
     PaymentNoteLabel->WordWrap = true;
     PaymentNoteLabel->hide();
-    ErrorLabel = MakeLabel(OverviewContent, "ErrorLabel", "Error", {}, QRect(kRightX, 364, kRightW, 40));
+    ErrorLabel = MakeLabel(OverviewContent, "ErrorLabel", "Error", {}, QRect(kRightX, 364, kRightW, kErrorLabelHeight));
     ErrorLabel->WordWrap = true;
     ErrorLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
@@ -528,6 +532,14 @@ void TFrameOrderOverview::RememberPaymentKind()
 void TFrameOrderOverview::ShowError(const QString& text)
 {
     ErrorLabel->SetWideCaption(text);
+    // The label takes the lines the message wraps into, so the boxes below move down instead of
+    // lying under its last line; its designed height stays the least.
+    const QFontMetrics metrics(ErrorLabel->TextFont());
+    const int wrapped =
+        metrics.boundingRect(QRect(0, 0, ErrorLabel->width(), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, text)
+            .height();
+    SetBounds(ErrorLabel,
+              QRect(ErrorLabel->x(), ErrorLabel->y(), ErrorLabel->width(), std::max(kErrorLabelHeight, wrapped)));
     ErrorLabel->show();
     ArrangeRightColumn();
 }

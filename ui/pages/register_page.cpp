@@ -159,7 +159,8 @@ struct TRowMaker {
 
     TECLabel* Label(const char* name, const QByteArray& caption, int top) const
     {
-        return MakeLabel(Parent, name, "Standard", caption, QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
+        return MakeLabel(Parent, name, "Standard", WideToUtf8(TranslateCaption(caption)),
+                         QRect(LabelX, top + 4, FieldX - LabelX - 8, 20));
     }
     TECLabel* Star(const char* name, int top) const
     {
@@ -171,7 +172,7 @@ struct TRowMaker {
         auto* edit = new Edit(Parent);
         edit->setObjectName(QString::fromLatin1(name));
         edit->SetStyle("Standard");
-        edit->setToolTip(Utf8ToWide(hint));
+        edit->setToolTip(TranslateCaption(hint));
         SetBounds(edit, QRect(FieldX, top, FieldW, 28));
         return edit;
     }

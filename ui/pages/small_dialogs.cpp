@@ -103,10 +103,10 @@ TImageDVDDialog::TImageDVDDialog(QWidget* parent) : TUnicodeForm(parent, QString
         InfoLabel->WordWrap = true;
         HelpButton = MakeButton(background, "HelpButton", "Bottom_Blank", "Help", QRect(x, h - 48, 88, 32));
         HelpButton->hide();
-        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", "Cancel", QRect(w - x - 80 - 8 - 88, h - 48, 88, 32));
+        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", "Cancel", QRect(w - x - 88, h - 48, 88, 32));
         CancelButton->SetCancel(true);
         CancelButton->SetModalResult(2);
-        OKButton = MakeButton(background, "OKButton", "Green", "OK", QRect(w - x - 80, h - 48, 80, 32));
+        OKButton = MakeButton(background, "OKButton", "Green", "OK", QRect(w - x - 88 - 8 - 80, h - 48, 80, 32));
         OKButton->SetDefault(true);
     }
     cbTheme->AssignWideItems(TImageDVDCartItemData::ThemeList());
@@ -174,10 +174,10 @@ TRenameKeywordDialog::TRenameKeywordDialog(QWidget* parent) : TUnicodeForm(paren
                                      "Please enter the new text for the keyword:", QRect(x, 52, w - 2 * x, 20));
         PromptLabel = MakeLabel(background, "PromptLabel", "Standard", "Keyword:", QRect(x, 88, 80, 20));
         KeywordEdit = MakeEdit(background, "KeywordEdit", QRect(x + 88, 84, w - 2 * x - 88, 28));
-        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", "Cancel", QRect(w - x - 80 - 8 - 88, h - 48, 88, 32));
+        CancelButton = MakeButton(background, "CancelButton", "Bottom_Blank", "Cancel", QRect(w - x - 88, h - 48, 88, 32));
         CancelButton->SetCancel(true);
         CancelButton->SetModalResult(2);
-        OKButton = MakeButton(background, "OKButton", "Green", "OK", QRect(w - x - 80, h - 48, 80, 32));
+        OKButton = MakeButton(background, "OKButton", "Green", "OK", QRect(w - x - 88 - 8 - 80, h - 48, 80, 32));
         OKButton->SetDefault(true);
         OKButton->SetModalResult(1);
     }

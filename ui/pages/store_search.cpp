@@ -133,7 +133,8 @@ TFrameStoreSearch::TFrameStoreSearch(TPageServices services, QWidget* parent)
     HintLabel = new TECLabel(StoreContent);
     HintLabel->setObjectName(QStringLiteral("HintLabel"));
     HintLabel->SetStyle(PickStyle("label", "PageHint", "Standard"));
-    HintLabel->SetLabelCaption("Enter your zip code or city to find the stores near you.");
+    HintLabel->SetLabelCaption(
+        WideToUtf8(TranslateCaption("Enter your zip code or city to find the stores near you.")));
     SetBounds(HintLabel, QRect(x, 56, w - 2 * x, 20));
     SearchEdit = new TECEdit(StoreContent);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
@@ -152,8 +153,9 @@ TFrameStoreSearch::TFrameStoreSearch(TPageServices services, QWidget* parent)
     BranchListView->setSelectionMode(QAbstractItemView::SingleSelection);
     BranchListView->header()->setSectionsClickable(true);
     QStringList captions;
+    // The lab's texts name the columns as its customers say it ("Postcode", "Zip code").
     for (const char* caption : kColumnCaptions)
-        captions << QString::fromLatin1(caption);
+        captions << TranslateCaption(caption);
     BranchListView->setHeaderLabels(captions);
     SetBounds(BranchListView, QRect(x, 124, w - 2 * x, h - 124 - 64));
     const int widths[] = {200, 180, 70};

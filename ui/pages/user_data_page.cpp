@@ -155,7 +155,8 @@ void TEditUserDataFrame::BuildAddress(QWidget* parent, TAddressBoxes& b, const c
     int row = 0;
     const auto y = [&] { return top + row * kStep; };
     const auto label = [&](const char* caption) {
-        TECLabel* l = MakeLabel(parent, "", "Standard", caption, QRect(x, y() + 4, kLabelW - 8, 20));
+        TECLabel* l = MakeLabel(parent, "", "Standard", WideToUtf8(TranslateCaption(caption)),
+                                QRect(x, y() + 4, kLabelW - 8, 20));
         l->setObjectName(p + QString::fromLatin1(caption).remove(QLatin1Char(':')).remove(QLatin1Char(' ')) +
                          QStringLiteral("Label"));
         return l;
@@ -330,13 +331,13 @@ void TEditUserDataFrame::BuildFooter()
     CancelButton->SetCaption("Cancel");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
-    SetBounds(CancelButton, QRect(kFrameW - 16 - 80 - 8 - 88, kFrameH - 44, 88, 32));
+    SetBounds(CancelButton, QRect(kFrameW - 16 - 88, kFrameH - 44, 88, 32));
     OKButton = new TECButton(BackgroundPanel);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->SetStyle(PickStyle("button", "Green", "Standard"));
     OKButton->SetCaption("OK");
     OKButton->SetDefault(true);
-    SetBounds(OKButton, QRect(kFrameW - 16 - 80, kFrameH - 44, 80, 32));
+    SetBounds(OKButton, QRect(kFrameW - 16 - 88 - 8 - 80, kFrameH - 44, 80, 32));
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
     HelpButton->OnClick = [this](QObject*) {
         if (TWOCApp* app = m_services.App())

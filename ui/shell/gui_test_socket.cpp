@@ -742,6 +742,11 @@ QJsonArray GuiTestShownTexts()
             } else if (qobject_cast<const QLineEdit*>(widget) == nullptr) {
                 add(top, widget, WidgetText(widget), GuiTestTextClipped(widget));
             }
+            // A list's column captions are the program's own words too.
+            if (const auto* tree = qobject_cast<const QTreeWidget*>(widget); tree && !tree->isHeaderHidden()) {
+                for (int column = 0; column < tree->columnCount(); ++column)
+                    add(top, widget, tree->headerItem()->text(column), false);
+            }
         }
     }
     return texts;
