@@ -150,6 +150,14 @@ void FreeExternalPictureList()
     ExternalList().reset();
 }
 
+void AddToExternalPictureList(const QStringList& files)
+{
+    QStringList& list = EnsureExternalList();
+    for (const QString& file : files)
+        if (!list.contains(file))
+            list.append(file);
+}
+
 bool ProcessCommandLine(TWOCApp& app)
 {
     return ProcessCommandLine(app, QCoreApplication::arguments());

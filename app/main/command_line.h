@@ -51,6 +51,9 @@ const QStringList* GetExternalPictureList();
 void ResetExternalPictureList();
 // Forgets the list (end of the program; tests).
 void FreeExternalPictureList();
+// Appends each file the list does not hold yet, in the given order (pictures dropped on a
+// clipboard view); makes the list when there is none.
+void AddToExternalPictureList(const QStringList& files);
 
 // Runs the program's own arguments (QCoreApplication::arguments()).
 bool ProcessCommandLine(TWOCApp& app);

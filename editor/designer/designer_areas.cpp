@@ -306,8 +306,6 @@ void TContainerWinControl::paintEvent(QPaintEvent* event)
         if (child->IsVisible())
             PaintChild(painter, child->GetBounds(), [&] { child->Paint(painter); });
     }
-    if (auto handler = GetPaintExHandler())
-        handler(this);
     for (TGraphicArea* child : children) {
         if (child->IsVisible())
             PaintChild(painter, child->GetBounds(), [&] { child->PaintEx(painter); });
@@ -448,11 +446,6 @@ void TWinArea::PreloadReady(intptr_t requesterParam, int32_t requesterTag)
 TWinArea::~TWinArea()
 {
     delete PopupMenu;
-}
-
-std::function<void(QWidget*)> TWinArea::GetPaintExHandler() const
-{
-    return Designer ? Designer->OnPaintEx : std::function<void(QWidget*)>();
 }
 
 void TWinArea::SetDef(TAreaDef* def)
@@ -689,7 +682,6 @@ void TPrintArea::HookDef()
         designer->SetHoverArea(nullptr);
         if (designer->OnChange)
             designer->OnChange(guard);
-        designer->NotifyContentChanged();
     };
     def->OnLabelDefInserted = [guard, bound](TPrintDef* sender, int index) {
         if (!bound(sender))
@@ -703,11 +695,11 @@ void TPrintArea::HookDef()
     };
     def->OnPictureDefDeleted = [guard, bound](TPrintDef* sender, int index) {
         if (bound(sender))
-            guard->RemoveArea(guard->Pictures, index, true);
+            guard->RemoveArea(guard->Pictures, index);
     };
     def->OnLabelDefDeleted = [guard, bound](TPrintDef* sender, int index) {
         if (bound(sender))
-            guard->RemoveArea(guard->Labels, index, false);
+            guard->RemoveArea(guard->Labels, index);
     };
     const TSizeDef* base = def;
     def->SetOnChange([guard, def, base](TSizeDef* sender, bool contentChanged) {
@@ -716,7 +708,7 @@ void TPrintArea::HookDef()
     });
 }
 
-void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify)
+void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index)
 {
     if (index < 0 || index >= static_cast<int>(list.size()))
         return;
@@ -732,8 +724,6 @@ void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, in
     Designer->AlwaysSelectPicture = always;
     if (Designer->OnChange)
         Designer->OnChange(this);
-    if (notify)
-        Designer->NotifyContentChanged();
 }
 
 void TPrintArea::ReorderPictures()

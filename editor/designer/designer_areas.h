@@ -200,9 +200,6 @@ public:
     // A frame going away must not keep the mouse.
     void ForgetFrame(const TGraphicFrame* frame);
 
-    // Called with the container before the children's PaintEx pass.
-    virtual std::function<void(QWidget*)> GetPaintExHandler() const { return {}; }
-
 protected:
     // The container's own painting, below the children.
     virtual void PaintContent(QPainter& painter) { (void)painter; }
@@ -237,7 +234,6 @@ public:
     TAreaDef* GetAreaDef() const override { return Def; }
     TProductDesigner* GetDesigner() const { return Designer; }
     TRenderEngine* GetRenderEngine() const { return RenderEngine.get(); }
-    std::function<void(QWidget*)> GetPaintExHandler() const override;
 
     virtual bool CanEdit() const = 0;
     virtual bool CanSelect() const = 0;
@@ -348,7 +344,7 @@ private:
     void FreeElementAreas();
     // An icon near an element's bottom-right corner (inset along its rotation), kept inside.
     void DrawCornerIcon(QPainter& painter, TGraphicDef* element, const QImage& icon) const;
-    void RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index, bool notify);
+    void RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index);
     void ReorderPictures();
     std::unique_ptr<TGraphicArea> MakeArea(TGraphicDef* def, uint8_t kind);
     // The print area's own part of a drag, where no frame takes it.

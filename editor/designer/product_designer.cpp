@@ -205,7 +205,6 @@ void TProductDesigner::SetCurrentPrintArea(TPrintArea* area)
         area->update();
     else
         ClearSelection();
-    NotifyContentChanged();
     if (OnPrintAreaSelect)
         OnPrintAreaSelect();
 }
@@ -1018,12 +1017,6 @@ void TProductDesigner::EndRefreshSuspend()
 {
     if (RefreshSuspend > 0)
         --RefreshSuspend;
-}
-
-void TProductDesigner::NotifyContentChanged()
-{
-    if (RefreshSuspend == 0 && ContentChanged)
-        ContentChanged();
 }
 
 // ---- Automatic-arrangement preview ----

@@ -103,8 +103,9 @@ public:
     std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept)>
         OnDragOver;
     std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos)> OnDragDrop;
+    // The designer and its page and print areas: the owner's overlays, which a print area
+    // paints over its elements (below the selection).
     std::function<void(QWidget* sender, QPainter& painter)> OnPaint;
-    std::function<void(QWidget* sender)> OnPaintEx;
     std::function<void(IDesignerArea* area)> OnShowPopupMenu;
     std::function<void(TProductDesigner* sender, QPainter& painter, const QRect& footer)> OnPaintFooter;
     std::function<int()> SelectedPageIndex;
@@ -253,8 +254,6 @@ public:
     void BeginRefreshSuspend() { ++RefreshSuspend; }
     void EndRefreshSuspend();
     bool GetDisableRefreshOfSomeUIElements() const { return RefreshSuspend != 0; }
-    void SetContentChangedHandler(std::function<void()> handler) { ContentChanged = std::move(handler); }
-    void NotifyContentChanged();
 
     // ---- Automatic-arrangement preview ----
     // The print area's definition saved while a preview replaces it (owned once set).
@@ -387,7 +386,6 @@ private:
     QStringList AcceptedExtensions;
     bool AcceptIDataObject = false;
     int RefreshSuspend = 0;
-    std::function<void()> ContentChanged;
     std::function<void(TPrintDef*, int, int)> AfterDeleteHandler;
     // Picture areas, keys and wheel
     std::unique_ptr<TDesignerKeys> Keys;

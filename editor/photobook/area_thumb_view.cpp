@@ -62,7 +62,6 @@ struct TThumbSettings {
     QColor Background = Qt::white;
     TColor BorderColor = clNone;
     bool Optimize = false;
-    TAreaThumbView::TOwnerDrawThumb OwnerDraw;
 };
 
 class TThumbGen : public TWOCThread {
@@ -155,7 +154,6 @@ private:
         settings.Background = v.palette().color(QPalette::Base);
         settings.BorderColor = v.ThumbBorderColor;
         settings.Optimize = v.OptimizeThumbInBorder;
-        settings.OwnerDraw = v.OnOwnerDrawThumb;
     }
 
     QImage Render(TAreaDef* area, const TThumbSettings& s)
@@ -199,8 +197,6 @@ private:
     QRect Draw(QImage& bitmap, TAreaDef* area, const TThumbSettings& s)
     {
         const QRect content = Renderer->RenderArea(bitmap, area, s.Info);
-        if (s.OwnerDraw)
-            s.OwnerDraw(this, area, bitmap);
         if (s.BorderColor != clNone) {
             QPainter canvas(&bitmap);
             canvas.setPen(QPen(ColorToQColor(s.BorderColor), 1));
@@ -623,16 +619,19 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop)
     if (QListWidgetItem* under = itemAt(pos))
         if (!drop)
             RefreshItem(row(under), true);
+    // The files travel as the program's own photo drag, so the view's drag handlers decide as
+    // for photos dragged inside the program.
+    TPhotoFileDragObject photos(nullptr);
+    photos.Data = data;
+    const QPoint at = viewport()->mapTo(this, pos);
     if (drop) {
-        if (OnFilesDragDrop)
-            OnFilesDragDrop(this, *data, pos);
+        DragDrop(&photos, at);
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
     }
     bool accept = false;
-    if (OnFilesDragOver)
-        OnFilesDragOver(this, *data, pos, accept);
+    DragOver(&photos, at, TDragState::Move, accept);
     if (accept) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

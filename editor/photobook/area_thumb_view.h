@@ -50,15 +50,10 @@ class TAreaThumbView : public TCustomListViewEx, public IDragTarget, public IDra
 public:
     using TGetAreaCaptionEvent = std::function<void(TAreaThumbView* view, int index, QString& caption)>;
     using TGetIconEvent = std::function<void(TAreaThumbView* view, TAreaDef* page, QImage& picture)>;
-    // Called in the worker thread after rendering, to draw on top of the thumbnail.
-    using TOwnerDrawThumb = std::function<void(layout_view::TThumbGen* thread, TAreaDef* area, QImage& bitmap)>;
-    // Dropped photo files (already filtered): accept (starts false) decides a drag over.
-    using TFilesDragOver = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos,
-                                              bool& accept)>;
-    using TFilesDragDrop = std::function<void(TAreaThumbView* view, TPhotoFileDataObject& data, const QPoint& pos)>;
     // The program's own drags (pages, photos out of its views) over item `itemIndex` (-1: none
     // under the pointer); `accept` starts false. A drag leaving the view comes with -1 and
-    // TDragState::Leave.
+    // TDragState::Leave. Photo files dropped from other programs (those of FormatSet the image
+    // utilities read) come as a photo drag without a source control.
     using TObjectDragOver =
         std::function<void(TAreaThumbView* view, TDragObject* source, int itemIndex, TDragState state, bool& accept)>;
     using TObjectDragDrop = std::function<void(TAreaThumbView* view, TDragObject* source, int itemIndex)>;
@@ -129,9 +124,6 @@ public:
     bool AcceptIDataObject = true;
     TGetAreaCaptionEvent OnGetCaption;
     TGetIconEvent OnGetIcon;
-    TOwnerDrawThumb OnOwnerDrawThumb;
-    TFilesDragOver OnFilesDragOver;
-    TFilesDragDrop OnFilesDragDrop;
     TObjectDragOver OnObjectDragOver;
     TObjectDragDrop OnObjectDragDrop;
     // The item under a point of the view (-1: none).

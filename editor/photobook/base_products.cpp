@@ -722,7 +722,7 @@ void TBaseProducts::QuantityChanged()
         QuantityCombo->setCurrentIndex(0);
     }
     if (TWOCApp* app = GetWOCApp())
-        TCartHandling(*app).NotifyCartChanged(QuantityCallback);
+        TCartHandling(*app).NotifyCartChanged();
 }
 
 // ---- Designer ----

@@ -171,8 +171,6 @@ public:
 
     // Opens the item in the editor (the application's editing of a cart item; tests replace it).
     std::function<void(TProductCartItemData* item, int mode)> OpenItemInEditor;
-    // After a quantity change (the cart-change notification's callback).
-    std::function<void()> QuantityCallback;
 
     // ---- State ----
     QPointer<QWidget> PageControl;

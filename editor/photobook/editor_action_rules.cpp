@@ -203,7 +203,7 @@ bool DefaultFontApplies(const TEditorSnapshot& s)
         return false;
     if (!s.FontCompatibilityCheck)
         return true;
-    return s.FontCoversSelectedTexts && s.FontCoversSelectedTexts(font);
+    return s.TextFontCheck != nullptr && s.TextFontCheck->DefaultFontCoversSelectedTexts(s.PartialTransfer);
 }
 
 void UpdateElementActions(const TEditorSnapshot& s, const TTerms& t, TActionStates& states)

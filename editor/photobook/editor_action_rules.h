@@ -28,6 +28,15 @@ namespace woc {
 // The private clipboard formats the editor's clipboard actions test for are those the clipboard
 // commands write (kClipboardFormat*, editor/commands/clipboard_port.h).
 
+// Whether the default font of a slot has glyphs for every character of every selected text. The
+// rules ask it only when the other conditions of the default-font action hold: it reads glyphs.
+class ISelectedTextsFontCheck {
+public:
+    virtual ~ISelectedTextsFontCheck() = default;
+    // `clientRendering`: the slot of documents the lab renders from their definition.
+    virtual bool DefaultFontCoversSelectedTexts(bool clientRendering) const = 0;
+};
+
 // What the editor asks of the system clipboard; tests fake it.
 class IEditorClipboard {
 public:
@@ -176,11 +185,10 @@ struct TEditorSnapshot {
     bool BioUiActivated = false;      // setting backend_img_opt_ui_activated
     TBioSupport BioSupport = TBioSupport::Off;
     bool FontCompatibilityCheck = false;
+    // The stored default fonts as the registry configuration holds them (empty: none).
     QString DefaultPBFont;
     QString DefaultPBFontClientRendering;
-    // Whether a font has glyphs for every character of every selected text; asked only when the
-    // other conditions of the default-font action hold.
-    std::function<bool(const QString& font)> FontCoversSelectedTexts;
+    const ISelectedTextsFontCheck* TextFontCheck = nullptr;
 
     // ---- Page clipboard ----
     bool CopiedDouble = false;        // the last copied or cut page was a whole double page

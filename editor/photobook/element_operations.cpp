@@ -187,8 +187,6 @@ bool ToggleAutoLayout(TPrintDef& print, const TOperationTarget& target, const st
         } catch (const std::exception&) {
             // The library could not arrange the area: it stays switched on as the user asked.
         }
-    } else if (!on && target.Designer) {
-        target.Designer->NotifyContentChanged();
     }
     return on;
 }

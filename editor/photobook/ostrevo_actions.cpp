@@ -124,12 +124,6 @@ void TOstrevoActions::Install(TEditorActions& actions)
     actions.SetHandler("ActionDeactivateOstrevoForAllPagesExecute", [this] { DeactivateForAllPages(); });
 }
 
-void OstrevoDropDownButtonClick(QMenu* popup, QWidget* button)
-{
-    if (popup && button)
-        popup->popup(button->mapToGlobal(QPoint(0, button->height())));
-}
-
 bool IsPlainEmptyArea(const TPrintDef* printArea)
 {
     if (!printArea)

@@ -10,9 +10,6 @@
 
 #include <cstdint>
 
-class QMenu;
-class QWidget;
-
 namespace woc {
 
 class TEditorActions;
@@ -68,9 +65,6 @@ private:
     bool m_collect = false;
     TPhotoBookBase& m_base;
 };
-
-// Opens the automatic-layout popup at the button's lower left corner (nothing without either).
-void OstrevoDropDownButtonClick(QMenu* popup, QWidget* button);
 
 // True when the area's automatic layout is off and it holds neither a picture frame nor a text;
 // no area raises 700 "IIPDBNPOLOP".

@@ -99,8 +99,6 @@ bool DropCoverLayout(const TOperationTarget& target, TMultiPageDef& document, co
         target.MakeContext ? target.MakeContext() : nullptr));
     if (auto* calendar = dynamic_cast<TCalendarDocument*>(&document))
         calendar->RebuildCalendarGrids();
-    if (target.Designer)
-        target.Designer->NotifyContentChanged();
     return done;
 }
 

@@ -91,8 +91,6 @@ bool DropBackground(const TOperationTarget& target, TPrintDef& print, const QStr
         ExecuteCommand(std::make_unique<TBackgroundTransferCommand>(document, pageIndex, printIndex, fileName,
                                                                     target.Buffer, ContextOf(target)));
     }
-    if (target.Designer)
-        target.Designer->NotifyContentChanged();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
 #include "app/core/current_settings.h"
+#include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/commands/undo_buffer.h"
@@ -22,6 +23,8 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
+#include "foundation/ui/font_coverage.h"
+#include "imaging/fonts/woc_font.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
@@ -143,6 +146,38 @@ void TPhotoBookBase::ApplySelectedSize()
     ActionSets(*this).Pages.ApplySelectedSize();
 }
 
+namespace {
+
+// The default font of a slot, as the registry configuration keeps it, against the texts selected
+// in the designer.
+class TDesignerTextsFontCheck : public ISelectedTextsFontCheck {
+public:
+    explicit TDesignerTextsFontCheck(const TProductDesigner* designer) : m_designer(designer) {}
+    bool DefaultFontCoversSelectedTexts(bool clientRendering) const override
+    {
+        TWOCApp* app = GetWOCApp();
+        if (app == nullptr || m_designer == nullptr)
+            return false;
+        TWOCFont font;
+        uint8_t alignment = 0;
+        app->LoadDefaultFont(font, alignment, clientRendering ? 1 : 0, TWOCFont());
+        const QString face = QString::fromUtf8(font.GetName());
+        for (const IDesignerArea* area : m_designer->Selection()) {
+            const auto* element = dynamic_cast<const TGraphicArea*>(area);
+            const auto* label = element != nullptr ? dynamic_cast<const TLabelDef*>(element->GetDef()) : nullptr;
+            QString missing;
+            if (label != nullptr && label->Text && !CheckFontCoversText(face, label->Text->GetWideText(), missing))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const TProductDesigner* m_designer;
+};
+
+} // namespace
+
 TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
 {
     TEditorSnapshot s;
@@ -195,6 +230,11 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;
     s.BioUiActivated = AppBoolSetting("backend_img_opt_ui_activated", false);
     s.FontCompatibilityCheck = app && app->FontCompatibilityCheck;
+    s.PartialTransfer = active.Product != nullptr && active.Product->UsesPartialDefTransfer();
+    if (app != nullptr && app->RegConfig) {
+        s.DefaultPBFont = app->RegConfig->ReadDefaultFontXml(false);
+        s.DefaultPBFontClientRendering = app->RegConfig->ReadDefaultFontXml(true);
+    }
     s.HasOstrevoDropDown = OstrevoDropDownButton != nullptr;
     if (const QComboBox* sizes = SizeCombo(*this)) {
         s.SizeComboIndex = sizes->currentIndex();
@@ -205,14 +245,16 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     }
     s.CopiedDouble = FPageCopied;
     s.Clipboard = &SystemClipboard();
-    (void)active;
     return s;
 }
 
 void TPhotoBookBase::UpdateActions()
 {
     TEditorActions& actions = Actions();
-    const TActionUpdateEffects effects = actions.RunUpdate(MakeSnapshot());
+    TEditorSnapshot snapshot = MakeSnapshot();
+    const TDesignerTextsFontCheck fontCheck(ProductDesigner);
+    snapshot.TextFontCheck = &fontCheck;
+    const TActionUpdateEffects effects = actions.RunUpdate(snapshot);
     if (effects.SwitchOffAreaOstrevo && ProductDesigner)
         if (TPrintArea* area = ProductDesigner->GetCurrentPrintArea())
             if (TPrintDef* def = area->GetPrintDef())

@@ -174,7 +174,6 @@ bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFile
         throw;
     }
     designer->EndRefreshSuspend();
-    designer->NotifyContentChanged();
     ShowHint(designer->GetCurrentPrintArea() != nullptr ? designer->GetCurrentPrintArea() : printArea,
              kSmartPreviewHint);
     return true;
@@ -323,8 +322,6 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                 if (frame != nullptr && mask != nullptr && frame->CanApplyMask() && FDocument && FUndoBuffer) {
                     ExecuteCommand(std::make_unique<TSetDecoCommand>(FDocument.get(), frame, mask, FUndoBuffer.get(),
                                                                      CreateEditingContext()));
-                    if (designer != nullptr)
-                        designer->NotifyContentChanged();
                 }
                 handled = true;
             }
@@ -345,8 +342,6 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                         ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
                             FDocument.get(), true, at.x() < page->width() / 2, layout, targetArea, pageDef,
                             TLayoutTransferCommand::tmAdopt, &done, FUndoBuffer.get(), CreateEditingContext()));
-                        if (designer != nullptr)
-                            designer->NotifyContentChanged();
                     }
                 } else if (kind == TDropKind::CoverColor) {
                     if (const TPhotoDef* colour = static_cast<TCoverBkgndDragObject*>(source)->Background)

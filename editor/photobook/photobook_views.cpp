@@ -13,7 +13,9 @@
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
+#include "editor/commands/photobook_commands.h"
 #include "editor/designer/designer_areas.h"
+#include "editor/designer/element_drag.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/book_size.h"
@@ -315,6 +317,24 @@ void TPhotoBookBase::ConnectEvents()
             const TWOCApp* app = GetWOCApp();
             return app != nullptr ? GetElementResetMode(*app) : 1;
         };
+        // The Delete key: an area laid out automatically arranges what is left (inside the
+        // key's undo step); then a designed product's layout modes follow what is left.
+        designer->SetAfterDeleteHandler([this](TPrintDef* print, int, int) {
+            Guarded("the layout after a deletion", [&] { TOstrevoActions(*this).ApplyOstrevoIfEnabled(print, 0, 0); });
+        });
+        // A photo the customer turned by a quarter or half turn has its file turned as an
+        // undoable step of the editor.
+        SetPictureFileRotator([this](TPictureDef* frame, int32_t code) {
+            if (frame != nullptr && FDocument && FUndoBuffer)
+                ExecuteCommand(std::make_unique<TRotateImageCommand>(FDocument.get(), frame, code, FUndoBuffer.get(),
+                                                                     CreateEditingContext()));
+        });
+        designer->OnAfterDelete = [this] {
+            Guarded("the layout modes after a deletion", [&] {
+                if (!IsPhotoBook() && IsQuillmarSupported())
+                    SyncLayoutModes(0, false, true);
+            });
+        };
     }
     if (TAreaThumbView* strip = PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -422,6 +442,9 @@ void TPhotoBookBase::DisconnectViews()
         ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
         ProductDesigner->UpdateSmartPreviewOnKeyPress = nullptr;
         ProductDesigner->SelectedPageIndex = nullptr;
+        ProductDesigner->SetAfterDeleteHandler(nullptr);
+        ProductDesigner->OnAfterDelete = nullptr;
+        SetPictureFileRotator(nullptr);
     }
     m_viewsConnected = false;
     QCoreApplication::sendPostedEvents(this);

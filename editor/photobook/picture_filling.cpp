@@ -6,6 +6,7 @@
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/designer/product_designer.h"
 #include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
@@ -114,6 +115,17 @@ bool TPictureFiller::AskAllOnThisPage()
            && app->ShowMessageDialogW(TranslateText(kAllOnThisPageQuestion), mlLeft, mkConfirmation,
                                       {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
                   == kMrYes;
+}
+
+void TPictureFiller::SelectCreatedFrames()
+{
+    TProductDesigner* designer = m_base.ProductDesigner;
+    if (designer == nullptr)
+        return;
+    designer->ClearSelection();
+    for (const TPictureDef* frame : Created)
+        if (IDesignerArea* area = designer->FindArea(frame))
+            designer->SelectArea(area, true);
 }
 
 void TPictureFiller::AddPictureFrames(TPrintDef* area, double x, double y, bool firstPass, bool mark,
@@ -549,8 +561,8 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
                                             mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
                 }
             }
-            if (select && (x != 0 || y != 0) && SelectFrames)
-                SelectFrames(Created);
+            if (select && (x != 0 || y != 0))
+                SelectCreatedFrames();
             Created.clear();
         } catch (const std::exception& e) {
             ok = false;

@@ -58,10 +58,9 @@ public:
     TMetaDataSource* MetaData = nullptr;
     // Rates arrangement pages in place of the layout engine (tests); none: the engine.
     std::function<bool(const TPhotoFileListEx& photos, float& score)> ScorePage;
-    // The frames this call created (selected afterwards when asked).
+    // The frames this call created: selected in the designer afterwards when `select` is on and
+    // a position was given (the frames dropped at a point are the ones the customer works on).
     std::vector<TPictureDef*> Created;
-    // Called with the created frames when `select` is on and a position was given.
-    std::function<void(const std::vector<TPictureDef*>&)> SelectFrames;
 
     // Parts of the insertion (open for tests).
     TPrintDef* FillPictureFrames(TPhotoFileList& photos, TPrintDef* area, bool addToEmptyPage, bool firstPass,
@@ -81,6 +80,8 @@ private:
     TPrintDef* NextArea(const TPrintDef* area) const;
     TDragDropAnswer QueryDistribution(bool full);
     bool AskAllOnThisPage();
+    // Only the created frames the designer shows are selected, one after the other.
+    void SelectCreatedFrames();
 
     TPhotoBookBase& m_base;
     TOstrevoActions& m_notes;

@@ -304,8 +304,6 @@ void TPhotoBookBase::ApplyBackgroundToAllPages(const QStringList& files)
                                    [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); });
     if (IsPhotoBook())
         ReapplyLayoutFilter();
-    if (ProductDesigner != nullptr)
-        ProductDesigner->NotifyContentChanged();
     if (m_thumbs)
         m_thumbs->RefreshAll();
 }
@@ -363,8 +361,6 @@ bool TPhotoBookBase::DropCoverColorOnCover(const TPhotoDef& colour)
         if (!IsCoverEditable())
             ExecuteCommand(std::make_unique<TInnerCoverBackgroundCommand>(document, buffer, CreateEditingContext()));
     }
-    if (ProductDesigner != nullptr)
-        ProductDesigner->NotifyContentChanged();
     if (PageThumbView != nullptr) {
         const int last = document->Pages.Count() - 1;
         // The cover, and the first and last page where they mirror its colour.
@@ -413,8 +409,6 @@ void TPhotoBookBase::TransferLayoutToFollowingPages(const TPrintDef& layout, int
     }
     if (auto* calendar = dynamic_cast<TCalendarDocument*>(document))
         calendar->RebuildCalendarGrids();
-    if (ProductDesigner != nullptr)
-        ProductDesigner->NotifyContentChanged();
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -468,7 +462,6 @@ void TPhotoBookBase::CycleLayout(TPrintDef* printArea, int step, bool applyDirec
         throw;
     }
     designer->EndRefreshSuspend();
-    designer->NotifyContentChanged();
 
     if (TSmartHint* hint = GetSmartHintManager().FindHint("SHSmartPreview")) {
         hint->IncreaseActivationCount();

@@ -336,9 +336,17 @@ TEST_F(CommandLineTest, TheClipboardSourceShowsAndForgetsExternalPictures)
     RemoveSelectedAndShowExternalPictures(view);
     EXPECT_EQ(view.Shown, QStringList{"/p/b.jpg"});
     EXPECT_EQ(view.Regrouped, 1);
+    // Dropped pictures join at the end, each once, whatever the list held already.
+    AddToExternalPictureList({QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")});
+    EXPECT_EQ(*GetExternalPictureList(), (QStringList{"/p/b.jpg", "/p/c.jpg"}));
     FreeExternalPictureList();
     ShowExternalPictures(view);
     EXPECT_TRUE(view.Shown.isEmpty());
+    // A drop before any hand-over starts the list.
+    AddToExternalPictureList({QStringLiteral("/p/d.jpg")});
+    ASSERT_NE(GetExternalPictureList(), nullptr);
+    EXPECT_EQ(*GetExternalPictureList(), QStringList{"/p/d.jpg"});
+    FreeExternalPictureList();
     m_app.Settings.SetValue("image_clipboard_activated", "true");
     EXPECT_TRUE(IsImageClipboardAvailable(m_app));
 }

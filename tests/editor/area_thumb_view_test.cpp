@@ -319,13 +319,16 @@ protected:
         fake.write("not a picture either");
         fake.close();
         view.SetFormatSet(QStringLiteral("jpg, .png"));
-        view.OnFilesDragOver = [this](TAreaThumbView*, TPhotoFileDataObject& data, const QPoint&, bool& accept) {
-            offered = data.GetFileNames();
+        // The files come to the view's own drag handlers as a photo drag.
+        const auto files = [](TDragObject* source) {
+            auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+            return photos != nullptr && photos->Data ? photos->Data->GetFileNames() : QStringList{QStringLiteral("?")};
+        };
+        view.OnObjectDragOver = [this, files](TAreaThumbView*, TDragObject* source, int, TDragState, bool& accept) {
+            offered = files(source);
             accept = true;
         };
-        view.OnFilesDragDrop = [this](TAreaThumbView*, TPhotoFileDataObject& data, const QPoint&) {
-            dropped = data.GetFileNames();
-        };
+        view.OnObjectDragDrop = [this, files](TAreaThumbView*, TDragObject* source, int) { dropped = files(source); };
     }
 
     // Sends a drag enter and a drop with the files; true when the drop was taken.

@@ -282,6 +282,20 @@ TEST(EditorActionRulesTest, MixedSelectionsDisableSingleElementActions)
     }
 }
 
+// The check of the selected texts against a slot's default font, counting its questions.
+class TCountingFontCheck : public ISelectedTextsFontCheck {
+public:
+    bool DefaultFontCoversSelectedTexts(bool clientRendering) const override
+    {
+        ++Asked;
+        Slots.push_back(clientRendering);
+        return Covered;
+    }
+    bool Covered = false;
+    mutable int Asked = 0;
+    mutable std::vector<bool> Slots;
+};
+
 TEST(EditorActionRulesTest, DefaultFontNeedsGlyphsForTheSelectedTextsOnlyWhenChecked)
 {
     struct TCase {
@@ -290,14 +304,13 @@ TEST(EditorActionRulesTest, DefaultFontNeedsGlyphsForTheSelectedTextsOnlyWhenChe
         bool Covered;
         bool Partial;
         bool Enabled;
-        int Asked;
-        const char* FontAsked;
+        std::vector<bool> SlotsAsked; // true: the client-rendering slot
     };
     const TCase cases[] = {
-        {"check off", false, false, false, true, 0, ""},
-        {"check on, glyph missing", true, false, false, false, 1, "Arial"},
-        {"check on, all glyphs", true, true, false, true, 1, "Arial"},
-        {"partial transfer uses the client-rendering font", true, true, true, true, 1, "Tahoma"},
+        {"check off", false, false, false, true, {}},
+        {"check on, glyph missing", true, false, false, false, {false}},
+        {"check on, all glyphs", true, true, false, true, {false}},
+        {"partial transfer uses the client-rendering font", true, true, true, true, {true}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -305,30 +318,26 @@ TEST(EditorActionRulesTest, DefaultFontNeedsGlyphsForTheSelectedTextsOnlyWhenChe
         s.HasElement = true;
         s.Element.Kind = TEditorAreaKind::Text;
         s.Selection = {TEditorAreaKind::Text};
-        s.DefaultPBFont = QStringLiteral(" Arial ");
-        s.DefaultPBFontClientRendering = QStringLiteral("Tahoma");
+        s.DefaultPBFont = QStringLiteral(" <font name=\"Arial\"/> ");
+        s.DefaultPBFontClientRendering = QStringLiteral("<font name=\"Tahoma\"/>");
         s.PartialTransfer = c.Partial;
         s.FontCompatibilityCheck = c.Check;
-        int asked = 0;
-        QString fontAsked;
-        s.FontCoversSelectedTexts = [&](const QString& font) {
-            ++asked;
-            fontAsked = font;
-            return c.Covered;
-        };
+        TCountingFontCheck check;
+        check.Covered = c.Covered;
+        s.TextFontCheck = &check;
         EXPECT_EQ(Computed(s)[A::ActionLabelSetDefaultFont].Enabled, c.Enabled);
-        EXPECT_EQ(asked, c.Asked);
-        EXPECT_EQ(fontAsked, QString::fromLatin1(c.FontAsked));
+        EXPECT_EQ(check.Slots, c.SlotsAsked);
     }
 }
 
 TEST(EditorActionRulesTest, DefaultFontCheckNeverRunsWithoutASelectedText)
 {
     TEditorSnapshot s = Book(4, 1);
-    s.DefaultPBFont = QStringLiteral("Arial");
+    s.DefaultPBFont = QStringLiteral("<font name=\"Arial\"/>");
     s.FontCompatibilityCheck = true;
-    int asked = 0;
-    s.FontCoversSelectedTexts = [&](const QString&) { return ++asked > 0; };
+    TCountingFontCheck check;
+    check.Covered = true;
+    s.TextFontCheck = &check;
     EXPECT_FALSE(Computed(s)[A::ActionLabelSetDefaultFont].Enabled);
     s.HasElement = true; // a picture
     s.Selection = {TEditorAreaKind::Picture};
@@ -337,7 +346,7 @@ TEST(EditorActionRulesTest, DefaultFontCheckNeverRunsWithoutASelectedText)
     s.Selection = {TEditorAreaKind::Text};
     s.DefaultPBFont = QStringLiteral("   ");
     EXPECT_FALSE(Computed(s)[A::ActionLabelSetDefaultFont].Enabled);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(check.Asked, 0);
 }
 
 TEST(EditorActionRulesTest, PastePageAfterACopiedDoublePage)

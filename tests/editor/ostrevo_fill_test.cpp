@@ -6,6 +6,8 @@
 
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/designer/element_drag.h"
+#include "editor/designer/product_designer.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -25,10 +27,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMenu>
-#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <array>
 #include <numeric>
 
 namespace woc::test {
@@ -247,6 +249,80 @@ TEST_F(OstrevoFillTest, EnablingForAllPagesShowsOneNoticeAndUndoesInOneStep)
     }
 }
 
+// The Delete key on a photo of an automatically laid-out collage area removes it and lays the
+// area out anew with the photos left, in the key's one undo step.
+TEST_F(OstrevoFillTest, DeletingAPhotoOfAnAutomaticallyLaidOutAreaLaysOutTheRestInOneStep)
+{
+    const QStringList files = Pictures(3);
+    TPageDef* page = Editor->FDocument->Pages.GetItem(1);
+    page->Collage = true;
+    TPrintDef* area = Area(1);
+    for (int k = 0; k < 3; ++k) {
+        TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+        frame->SetRect(10 + 65 * k, 20, 50, 40);
+        frame->Photo->SetPhotoFile(files.at(k), files.at(k), false, QString(), paOutsideDefault, false);
+    }
+    area->OstrevoEnabled = true;
+    ASSERT_TRUE(area->IsOstrevoEnabled());
+    // The page's steps replace the print area: it is looked up each time.
+    const auto places = [this] {
+        std::vector<std::array<double, 4>> rects;
+        const TPrintDef* shown = Area(1);
+        for (int k = 0; k < shown->PictureDefs.Count(); ++k) {
+            const TPictureDef* frame = shown->PictureDefs.GetItem(k);
+            if (frame->Photo && !frame->Photo->File.isEmpty())
+                rects.push_back({frame->HCenter, frame->VCenter, frame->HSize, frame->VSize});
+        }
+        return rects;
+    };
+    const auto before = places();
+
+    TProductDesigner designer;
+    designer.resize(420, 420);
+    designer.UndoBuffer = Editor->FUndoBuffer.get();
+    Editor->ProductDesigner = &designer;
+    Editor->ConnectEvents();
+    designer.SetPageDef(page);
+    IDesignerArea* first = designer.FindArea(area->PictureDefs.GetItem(0));
+    ASSERT_NE(first, nullptr);
+    designer.SelectArea(first, false);
+    QTest::keyClick(&designer, Qt::Key_Delete);
+
+    const auto after = places();
+    ASSERT_EQ(after.size(), 2u);
+    const std::vector<std::array<double, 4>> left(before.begin() + 1, before.end());
+    EXPECT_NE(after, left) << "the two photos left keep the places they had";
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(places(), before);
+    Editor->DisconnectViews();
+    Editor->ProductDesigner = nullptr;
+}
+
+// A photo turned in the designer by a quarter turn has its file turned as an undoable step of the
+// editor while the editor has the designer; undo gives the frame its file back.
+TEST_F(OstrevoFillTest, APhotoFileTurnedInTheDesignerIsAnUndoableStepOfTheEditor)
+{
+    const QStringList files = Pictures(1);
+    TPrintDef* area = Area(1);
+    TPictureDef* frame = area->PictureDefs.GetItem(area->InsertPictureDef(nullptr, -1));
+    frame->SetRect(60, 60, 80, 60);
+    frame->Photo->SetPhotoFile(files.at(0), files.at(0), false, QString(), paOutsideDefault, false);
+    TProductDesigner designer;
+    designer.UndoBuffer = Editor->FUndoBuffer.get();
+    Editor->ProductDesigner = &designer;
+    Editor->ConnectEvents();
+    RotatePictureFile(frame, AutoRotateCode(90));
+    ASSERT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    const TPictureDef* turned = Area(1)->PictureDefs.GetItem(0);
+    EXPECT_NE(turned->Photo->File, files.at(0));
+    EXPECT_EQ(QImage(turned->Photo->File).size(), QImage(files.at(0)).size().transposed());
+    Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(Area(1)->PictureDefs.GetItem(0)->Photo->File, files.at(0));
+    Editor->DisconnectViews();
+    Editor->ProductDesigner = nullptr;
+}
+
 TEST_F(OstrevoFillTest, NoticesShowOnceEachAndCountsOfZeroShowNothing)
 {
     struct TCase {
@@ -287,24 +363,6 @@ TEST_F(OstrevoFillTest, DesignerCallbacksAnswerAsTheDesignerNeeds)
     Area(1)->OstrevoEnabled = false;
     EXPECT_TRUE(IsPlainEmptyArea(Area(1)));
     EXPECT_FALSE(IsPlainEmptyArea(Area(2)));
-}
-
-TEST_F(OstrevoFillTest, ThePopupOpensBelowTheButtonsLowerLeftCorner)
-{
-    QWidget window;
-    window.resize(300, 200);
-    auto* button = new QPushButton(&window);
-    button->setGeometry(40, 30, 80, 24);
-    window.show();
-    QMenu popup;
-    popup.addAction(QStringLiteral("Enable"));
-    OstrevoDropDownButtonClick(&popup, button);
-    EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(popup.pos(), button->mapToGlobal(QPoint(0, 24)));
-    popup.close();
-    OstrevoDropDownButtonClick(nullptr, button);
-    OstrevoDropDownButtonClick(&popup, nullptr);
-    EXPECT_FALSE(popup.isVisible());
 }
 
 } // namespace

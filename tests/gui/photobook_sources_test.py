@@ -3,8 +3,9 @@ under an X server (with_xvfb.py): the demo photo book handed over by a second st
 page; a file manager then opens two photos with the program, and the page's picture source menu
 offers the clipboard, which, chosen, shows the two photos in place of the folders; choosing
 "Year" in the grouping button's menu names it on the button; a right click on a photo of the page
-shows "Unilateral guide allowed." checked, a click on it takes the check off. No sanitizer
-report. The test socket only finds controls and reads them.
+shows "Unilateral guide allowed." checked, a click on it takes the check off; that photo, pressed
+and dragged off the page onto the clipboard's photos, joins the clipboard once (a second drop adds
+nothing) and stays on the page. No sanitizer report. The test socket only finds controls and reads them.
 
   photobook_sources_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -58,12 +59,32 @@ def clipboard_files(client):
     return sorted(os.path.basename(cell["file"]) for cell in view.get("cells", []))
 
 
-def guide_entry(client, process):
-    """Right-clicks the largest photo of the page and returns the guide's entry of its menu."""
+def clipboard_paths(client):
+    view = client.find("FramePhotoBook/ImportImageView")
+    return [cell["file"] for cell in (view or {}).get("cells", []) if cell.get("file")]
+
+
+def largest_photo(client):
     designer = client.find("ProductDesigner")
     photos = [f for f in designer.get("frames", []) if f["visible"] and f.get("file")]
     check(photos, "the page shows no photo")
-    photo = max(photos, key=lambda f: f["width"] * f["height"])
+    return max(photos, key=lambda f: f["width"] * f["height"])
+
+
+def drag(start, end, steps=16):
+    """Presses at start, moves to end in steps (as a hand does) and releases there."""
+    xdotool("mousemove", "--sync", start[0], start[1])
+    xdotool("mousedown", "1")
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i // steps
+        y = start[1] + (end[1] - start[1]) * i // steps
+        xdotool("mousemove", "--sync", x, y)
+    xdotool("mouseup", "1")
+
+
+def guide_entry(client, process):
+    """Right-clicks the largest photo of the page and returns the guide's entry of its menu."""
+    photo = largest_photo(client)
     xdotool("mousemove", "--sync", *centre(photo))
     xdotool("click", "3")
     return h.wait_until(lambda: menu_entry(client, "DesignerPopupMenu", lambda i: i["name"] == GUIDE), 30,
@@ -130,6 +151,21 @@ def run(args, work):
         check(not entry["checked"], "the click left the guide rule checked")
         xdotool("key", "Escape")
         h.wait_until(lambda: not visible(client, "DesignerPopupMenu"), 30, "the menu to close", process)
+
+        # A photo of the page, pressed and dragged off the page onto the clipboard's photos, joins
+        # the clipboard; the page keeps it. A second drop of it adds nothing.
+        wait_idle(client, process)
+        photo = largest_photo(client)
+        for attempt in range(2):
+            drag(centre(photo), centre(client.find("FramePhotoBook/ImportImageView")))
+            h.wait_until(lambda: photo["file"] in clipboard_paths(client), 60,
+                         "the dropped photo in the clipboard (it shows %s)" % clipboard_paths(client), process)
+            wait_idle(client, process)
+            shown = clipboard_paths(client)
+            check(len(shown) == 3 and sorted(os.path.basename(p) for p in shown if p != photo["file"])
+                  == ["File_001.jpg", "File_002.jpg"], "the clipboard shows %s" % shown)
+            check(photo["file"] in [f.get("file") for f in client.find("ProductDesigner").get("frames", [])],
+                  "the page lost the dragged photo")
 
         client.close()
     finally:

@@ -80,12 +80,7 @@ protected:
         auto page = std::make_unique<TFramePhotoBook>();
         page->resize(900, 640);
         page->IsDVDShow = [] { return true; };
-        page->HasUnsavedChanges = [this] { return Unsaved; };
-        page->DVDShow = [this] {
-            ++ShowAsked;
-            return &Show;
-        };
-        page->SaveShow = [this] { ++Saves; };
+        page->RendererShow = &ShowSource;
         page->RendererProgram = QStringLiteral(WOC_SILDRAVORENDER);
         page->RendererFolder = Render;
         return page;
@@ -106,6 +101,23 @@ protected:
     bool Unsaved = false;
     int ShowAsked = 0;
     int Saves = 0;
+
+    // The show as the test keeps it, counting what the renderer's start asks.
+    class TTestShow : public IRendererShowSource {
+    public:
+        explicit TTestShow(DVDPreviewTest& test) : m_test(test) {}
+        bool HasUnsavedChanges() const override { return m_test.Unsaved; }
+        TDVDShowDocument* Show() const override
+        {
+            ++m_test.ShowAsked;
+            return &m_test.Show;
+        }
+        void SaveShow() override { ++m_test.Saves; }
+
+    private:
+        DVDPreviewTest& m_test;
+    };
+    TTestShow ShowSource{*this};
 };
 
 TEST_F(DVDPreviewTest, NoToTheSaveQuestionStartsNothing)

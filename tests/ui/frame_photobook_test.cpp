@@ -27,6 +27,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
 #include "imaging/server/image_server.h"
+#include "imaging/server/photo_file_data.h"
 #include "model/documents/multi_page_def.h"
 #include "model/pages/page_def.h"
 #include "model/layout/quillmar.h"
@@ -393,6 +394,43 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     EXPECT_EQ(appliedFont.GetName(), QByteArray("DejaVu Serif"));
 }
 
+// The spine's text offers no font size above the book's largest spine size; another text of the
+// book offers them all.
+TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
+{
+    auto page = MakePage(BookInside());
+    TPhotoBookBase* editor = page->Editor();
+    auto book = std::make_unique<TPhotoBookDef>();
+    book->CoverLabelFontSize = 20;
+    editor->FDocument = std::move(book);
+    auto bookPage = std::make_unique<TPageDef>(editor->FDocument.get());
+    TPageDef* rawPage = editor->FDocument->Pages.GetItem(editor->FDocument->InsertPage(std::move(bookPage), -1));
+    TPrintDef* area = rawPage->PrintDefs.GetItem(rawPage->InsertPrintDef(std::make_unique<TPrintDef>(rawPage), -1));
+    for (const char* name : {"SpineLabel", "Title"}) {
+        SCOPED_TRACE(name);
+        auto owned = std::make_unique<TLabelDef>(area);
+        owned->Name = name;
+        owned->Font->SetName("DejaVu Serif");
+        owned->Font->SetSize(14);
+        owned->Text->SetWideText(QStringLiteral("Holiday"));
+        TLabelDef* label = area->LabelDefs.GetItem(area->InsertLabelDef(std::move(owned), -1));
+        ASSERT_EQ(label->IsSpineLabel(), QByteArray(name) == "SpineLabel");
+        int largest = 0;
+        page->RunTextDialog = [&](TEditTextDialog& dialog) {
+            for (int i = 0; i < dialog.FontSizeListBox->count(); ++i)
+                largest = std::max(largest, dialog.FontSizeListBox->item(i)->text().toInt());
+            return 2;
+        };
+        EXPECT_FALSE(page->EditText(label, false));
+        if (label->IsSpineLabel()) {
+            EXPECT_LE(largest, 20);
+            EXPECT_GE(largest, 14);
+        } else {
+            EXPECT_GT(largest, 20);
+        }
+    }
+}
+
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
 {
     auto page = MakePage(BookInside());
@@ -563,12 +601,60 @@ TEST_F(FramePhotoBookTest, PreviewChoiceAndTheRestoreFailure)
                                             "will be closed."));
 }
 
-TEST_F(FramePhotoBookTest, ADoubleDropKeepsOneClipboardEntry)
+// The clipboard view takes photo drags only (not its own pictures, no folders, no templates);
+// what is dropped joins the application's picture clipboard once, and the view shows it; the
+// Delete key takes the selected ones out again.
+TEST_F(FramePhotoBookTest, PhotosDroppedOnTheClipboardViewJoinTheApplicationsClipboardOnceAndDeleteTakesThemOut)
 {
     auto page = MakePage(BookInside());
-    page->DropOnClipboard({QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")});
-    page->DropOnClipboard({QStringLiteral("/p/a.jpg")});
-    EXPECT_EQ(page->PictureClipboard(), QStringList({"/p/a.jpg", "/p/b.jpg"}));
+    auto* target = dynamic_cast<IDragTarget*>(page->ImportImageView);
+    ASSERT_NE(target, nullptr);
+    const QString a = DemoDataPath(QStringLiteral("Samples/Demo-files/File_001.jpg"));
+    const QString b = DemoDataPath(QStringLiteral("Samples/Demo-files/File_002.jpg"));
+    const auto photos = [](QWidget* from, const QStringList& files, bool folder) {
+        auto drag = std::make_unique<TPhotoFileDragObject>(from);
+        for (const QString& file : files)
+            drag->Data->AddFile(file, file, QString(), 0, 1);
+        drag->Data->SetIsFolder(folder);
+        return drag;
+    };
+    QWidget elsewhere;
+    struct TCase {
+        const char* what;
+        std::unique_ptr<TDragObject> drag;
+        bool accepted;
+    };
+    TCase cases[] = {
+        {"photos from a page's frame", photos(page->ProductDesigner, {a}, false), true},
+        {"photos from elsewhere", photos(&elsewhere, {a, b}, false), true},
+        {"the view's own pictures", photos(page->ImportImageView, {a}, false), false},
+        {"a folder", photos(&elsewhere, {DemoDataPath(QStringLiteral("Samples"))}, true), false},
+        {"nothing", photos(&elsewhere, {}, false), false},
+        {"a background", std::make_unique<TBackGndFileDragObject>(&elsewhere), false},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool accept = !c.accepted;
+        target->DragOver(c.drag.get(), QPoint(5, 5), TDragState::Enter, accept);
+        EXPECT_EQ(accept, c.accepted);
+    }
+    ASSERT_EQ(GetExternalPictureList(), nullptr);
+    target->DragDrop(cases[0].drag.get(), QPoint(5, 5));
+    ASSERT_NE(GetExternalPictureList(), nullptr);
+    EXPECT_EQ(*GetExternalPictureList(), QStringList{a});
+    EXPECT_EQ(page->ImportImageView->GetFileNames(true), QStringList{a});
+    // The same photo again adds only the one not held yet, at the end.
+    target->DragDrop(cases[1].drag.get(), QPoint(5, 5));
+    EXPECT_EQ(*GetExternalPictureList(), (QStringList{a, b}));
+    EXPECT_EQ(page->ImportImageView->GetFileNames(true), (QStringList{a, b}));
+
+    // The Delete key in the view takes the selected picture out of the clipboard.
+    page->ImportImageView->SelectImage(0, false);
+    ASSERT_EQ(page->ImportImageView->GetFileNames(false), QStringList{a});
+    QTest::keyClick(page->ImportImageView, Qt::Key_Delete);
+    EXPECT_EQ(*GetExternalPictureList(), QStringList{b});
+    EXPECT_EQ(page->ImportImageView->GetFileNames(true), QStringList{b});
+    FreeExternalPictureList();
 }
 
 
@@ -1685,6 +1771,39 @@ TEST_F(TemplateTabsTest, TheCoverColourViewsSelectionIsTheControllersAndItsDragC
     EXPECT_EQ(drag->Background->File, editor->FCoverBackgrounds[1]->Photo->File);
     EXPECT_TRUE(drag->CopyCursor);
     TDragController::Instance().CancelDrag();
+}
+
+// A cover colour dragged onto the cover colours it as one undo step, and the cover layouts on
+// offer are read again on the coloured cover, as after the colour's double click.
+TEST_F(TemplateTabsTest, ACoverColourDraggedOntoTheCoverReadsTheCoverLayoutsAgainInThatColour)
+{
+    TFramePhotoBook page;
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
+    editor->PageThumbSelect(0, editor->FPageZoom, true);
+    page.RefreshTabs();
+    page.TabButtonClick(page.TabButton(pbbCoverBkgnd));
+    ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbCoverBkgnd));
+    QCoreApplication::processEvents();
+    TPageArea* pageArea = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(pageArea, nullptr);
+    const TPageDef* cover = editor->FDocument->Pages.GetItem(0);
+    ASSERT_EQ(pageArea->GetPageDef(), cover);
+    int chosen = -1;
+    for (int i = 0; i < int(editor->FCoverBackgrounds.size()) && chosen < 0; ++i)
+        if (editor->FCoverBackgrounds[size_t(i)]->Photo->File != cover->Photo->File)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    const QString colour = editor->FCoverBackgrounds[size_t(chosen)]->Photo->File;
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    DragSelectedOnto(page.CoverBkImageView, chosen, pageArea, QPoint(pageArea->width() / 2, pageArea->height() / 2));
+    EXPECT_EQ(editor->FDocument->Pages.GetItem(0)->Photo->File, colour);
+    EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    ASSERT_FALSE(editor->FCoverLayouts.empty());
+    for (const auto& layout : editor->FCoverLayouts)
+        EXPECT_EQ(layout->Photo->File, colour);
+    EXPECT_EQ(page.CoverLayoutImageView->GetImageCount(), int(editor->FCoverLayouts.size()));
 }
 
 TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)

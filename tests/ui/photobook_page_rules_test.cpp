@@ -159,7 +159,7 @@ TEST(PhotoBookPageRulesTest, TabSelectionFallsBackInTurn)
     EXPECT_EQ(DefaultTabIndex(0), 0);
 }
 
-TEST(PhotoBookPageRulesTest, OverrideKeysTextModesClipboardAndPanelShift)
+TEST(PhotoBookPageRulesTest, OverrideKeysAndTextModes)
 {
     EXPECT_EQ(TabButtonOfOverrideKey("backgrounds"), pbbBackGnd);
     EXPECT_EQ(TabButtonOfOverrideKey("Cover_Layouts"), pbbCoverLayout);
@@ -180,14 +180,6 @@ TEST(PhotoBookPageRulesTest, OverrideKeysTextModesClipboardAndPanelShift)
     EXPECT_EQ(VectorPanelMapping().Mode, 2);
     EXPECT_EQ(VectorPanelMapping().OptionSet, 3);
     EXPECT_EQ(UnknownEditorText("TFoo"), QStringLiteral("Unknown editor:TFoo"));
-
-    EXPECT_EQ(AddToPictureClipboard({"a.jpg"}, {"b.jpg", "a.jpg", "b.jpg"}), QStringList({"a.jpg", "b.jpg"}));
-
-    EXPECT_EQ(EditingModeShift(true, true, 40), 40);
-    EXPECT_EQ(EditingModeShift(false, false, 40), -40);
-    EXPECT_EQ(EditingModeShift(true, false, 40), 0);
-    EXPECT_EQ(EditingModeShift(false, true, 40), 0);
-    EXPECT_EQ(EditingModeShift(true, true, -1), 0);
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
+#include "imaging/server/photo_file_data.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
@@ -222,11 +223,16 @@ void AddUndoKeys(TEditorActions& actions, QWidget* page)
     bind(TEditorAction::ActionRedo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
-// The clipboard view: the pictures other programs handed over, shown and grouped as the folder's
-// pictures are.
-class TClipboardImageView : public TImageViewEx, public IExternalPictureView {
+// The clipboard view: the pictures other programs handed over or the customer dropped on it,
+// shown and grouped as the folder's pictures are. Drops go to the page.
+class TClipboardImageView : public TImageViewEx, public IExternalPictureView, public IDragTarget {
 public:
-    using TImageViewEx::TImageViewEx;
+    TClipboardImageView(QWidget* parent, TFramePhotoBook& page) : TImageViewEx(parent), m_page(page) {}
+    void DragOver(TDragObject* source, const QPoint&, TDragState, bool& accept) override
+    {
+        m_page.ImportImageViewDragOver(source, accept);
+    }
+    void DragDrop(TDragObject* source, const QPoint&) override { m_page.ImportImageViewDragDrop(source); }
     QStringList SelectedPictureFiles() const override
     {
         return const_cast<TClipboardImageView*>(this)->GetFileNames(false);
@@ -239,6 +245,9 @@ public:
             engine->Regroup();
         }
     }
+
+private:
+    TFramePhotoBook& m_page;
 };
 
 } // namespace
@@ -597,11 +606,22 @@ void TFramePhotoBook::BuildPicturePage()
     ImportPage->setObjectName(QStringLiteral("ImportPage"));
     SetAlign(ImportPage, alClient);
     ImportPage->hide();
-    ImportImageView = new TClipboardImageView(ImportPage);
+    ImportImageView = new TClipboardImageView(ImportPage, *this);
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
     SetAlign(ImportImageView, alClient);
     ImportImageView->SetDragBehaviour(dbStartPhotoFileDragObject);
     ImportImageView->SetFileUsageMarks(true);
+    // The Delete key takes the selected pictures out of the picture clipboard; the view then
+    // shows what is left.
+    ImportImageView->MayDeleteImages = true;
+    ImportImageView->OnBeforeDelete = [this](TImageView*, bool&) {
+        Guarded("TFramePhotoBook.ImportImageViewBeforeDelete",
+                [this] { RemoveSelectedExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView)); });
+    };
+    ImportImageView->OnAfterDelete = [this](TImageView*) {
+        Guarded("TFramePhotoBook.ImportImageViewAfterDelete",
+                [this] { ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView)); });
+    };
     if (app != nullptr)
         ImportImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     // The slider zooms the pictures shown.
@@ -1330,8 +1350,10 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         return false;
     const bool spine = label->IsSpineLabel();
     TEditTextParams params;
-    if (spine && SpineMaxFontSize)
-        params.MaxFontSize = SpineMaxFontSize();
+    // The spine's text keeps below the largest size the book's format allows there.
+    if (spine && m_editor != nullptr)
+        if (const TPhotoBookDef* book = m_editor->GetPhotoBookDef())
+            params.MaxFontSize = book->CoverLabelFontSize;
     params.Text = label->Text->GetWideText();
     params.Font = label->Font.get();
     params.Alignment = label->Alignment;
@@ -1523,9 +1545,23 @@ void TFramePhotoBook::HidePreview()
 
 // ---- Picture clipboard ----
 
-void TFramePhotoBook::DropOnClipboard(const QStringList& files)
+void TFramePhotoBook::ImportImageViewDragOver(TDragObject* source, bool& accept)
 {
-    m_clipboard = AddToPictureClipboard(m_clipboard, files);
+    // The view's own pictures are there already.
+    const auto* photos = dynamic_cast<const TPhotoFileDragObject*>(source);
+    accept = photos != nullptr && photos->GetControl() != ImportImageView && photos->Data != nullptr
+             && !photos->Data->IsFolder && photos->Data->GetCount() > 0;
+}
+
+void TFramePhotoBook::ImportImageViewDragDrop(TDragObject* source)
+{
+    Guarded("TFramePhotoBook.ImportImageViewDragDrop", [&] {
+        const auto* photos = dynamic_cast<const TPhotoFileDragObject*>(source);
+        if (photos == nullptr || photos->Data == nullptr || photos->Data->IsFolder)
+            return;
+        AddToExternalPictureList(photos->Data->GetFileNames());
+        ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView));
+    });
 }
 
 void InstallPhotoBookPage()

@@ -35,6 +35,7 @@ class QStackedWidget;
 namespace woc {
 
 class TDVDPreviewFrame;
+class TDragObject;
 class TDVDShowDocument;
 class TAreaThumbView;
 class TECButton;
@@ -69,6 +70,19 @@ struct TActionUpdateEffects;
 struct TTabControlOverride;
 
 inline constexpr char kFramePhotoBookClassName[] = "TFramePhotoBook";
+
+// What the slide-show renderer's start asks about the edited show. The page answers from its
+// controller; a test may answer in its place.
+class IRendererShowSource {
+public:
+    virtual ~IRendererShowSource() = default;
+    // The show has changes that are not saved yet.
+    virtual bool HasUnsavedChanges() const = 0;
+    // The edited show; none for another document.
+    virtual TDVDShowDocument* Show() const = 0;
+    // Saves the show in full (the renderer plays its saved file).
+    virtual void SaveShow() = 0;
+};
 
 class TFramePhotoBook : public QWidget, public IPhotoBookPage, public IShellPage {
 public:
@@ -170,8 +184,12 @@ public:
     TRendererHandOff& RendererHandOff() { return m_handOff; }
 
     // ---- Picture clipboard ----
-    void DropOnClipboard(const QStringList& files);
-    const QStringList& PictureClipboard() const { return m_clipboard; }
+    // The clipboard view takes photos dragged onto it (from the pages' frames, the picture
+    // views): photo drags only, no folders.
+    void ImportImageViewDragOver(TDragObject* source, bool& accept);
+    // The dropped photos join the application's picture clipboard (each once, at its end); the
+    // view shows the clipboard again, regrouped.
+    void ImportImageViewDragDrop(TDragObject* source);
     // The clipboard view again from the pictures other programs handed over; the source menu
     // offers the clipboard only while it holds some (or the lab always offers it).
     void RefreshClipboardView();
@@ -205,8 +223,6 @@ public:
     // undoable command once it has one).
     std::function<void(TGraphicDef* element, const TEditTextDialog& dialog)> ApplyText;
     std::function<void(TVectorPanelDef* panel, const TWOCFont& font)> ApplyVectorFont;
-    // The largest font size of the book's spine label (0: no limit).
-    std::function<int()> SpineMaxFontSize;
     // Makers of page-editor frames by class name.
     std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
     // The kind of the edited product for the preview; by default whether the controller's
@@ -227,11 +243,9 @@ public:
     // Ends the program after the photo book could not be restored.
     std::function<void()> ExitApplication;
 
-    // The renderer's start: whether the show has unsaved changes (the controller's flag), the
-    // edited show (none for another document), saving it (the controller's forced full save).
-    std::function<bool()> HasUnsavedChanges;
-    std::function<TDVDShowDocument*()> DVDShow;
-    std::function<void()> SaveShow;
+    // What the renderer's start asks about the show: by default the controller's modified flag,
+    // its document when that is a show, and its forced full save.
+    IRendererShowSource* RendererShow = nullptr;
     // The renderer program (the program folder's), its working folder and the play order's style
     // sheet (the data folder's); empty ones take those defaults.
     QString RendererProgram;
@@ -349,6 +363,7 @@ private:
     void InstallEditorHooks();
     void ForgetEditorHooks();
     std::unique_ptr<IAutoSaveDocument> m_autoSave;
+    std::unique_ptr<IRendererShowSource> m_editorShow;
     // Stops and ends the renderer of an earlier start.
     void EndRenderer();
     // The DVD preview's part of closing the preview: the renderer stops and its process ends.
@@ -425,7 +440,6 @@ private:
     int m_currentTab = pbtPhotos;
     int m_tabLeft = 5;
     int m_tabSpace = 1;
-    QStringList m_clipboard;
     bool m_clipboardShown = false;
     bool m_keysAttached = false;
     QWidget* m_folderSplitter = nullptr;

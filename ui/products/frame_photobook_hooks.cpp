@@ -26,6 +26,7 @@
 #include "model/elements/area_def.h"
 #include "model/elements/photo_def.h"
 #include "model/pages/page_def.h"
+#include "model/documents/dvd_show_document.h"
 #include "model/documents/multi_page_def.h"
 #include "ui/products/pb_auto_save_dialog.h"
 
@@ -58,6 +59,18 @@ private:
     TPhotoBookBase& m_editor;
 };
 
+// The renderer's questions about the show, answered by the controller.
+class TEditorShow : public IRendererShowSource {
+public:
+    explicit TEditorShow(TPhotoBookBase& editor) : m_editor(editor) {}
+    bool HasUnsavedChanges() const override { return m_editor.GetModified(); }
+    TDVDShowDocument* Show() const override { return dynamic_cast<TDVDShowDocument*>(m_editor.FDocument.get()); }
+    void SaveShow() override { m_editor.SavePhotoBook(false, true); }
+
+private:
+    TPhotoBookBase& m_editor;
+};
+
 // The first price of the product's list; none without a price source or a price.
 std::optional<float> FirstListPrice(const TProductItem* product)
 {
@@ -82,6 +95,7 @@ void TFramePhotoBook::InstallEditorHooks()
 {
     m_autoSave = std::make_unique<TEditorAutoSave>(*m_editor);
     SetAutoSaveDocument(m_autoSave.get());
+    m_editorShow = std::make_unique<TEditorShow>(*m_editor);
     m_editor->SetPage(this);
     // The debug actions show in debug mode only; the page sets them once as it binds.
     TEditorActions& actions = m_editor->Actions();

@@ -70,8 +70,8 @@ TDVDPreviewFrame* TFramePhotoBook::DVDPreviewFrame()
 
 void TFramePhotoBook::StartSlideShowRenderer()
 {
-    const bool unsaved = HasUnsavedChanges ? HasUnsavedChanges() : (m_editor != nullptr && m_editor->GetModified());
-    if (unsaved) {
+    IRendererShowSource& source = *(RendererShow != nullptr ? RendererShow : m_editorShow.get());
+    if (source.HasUnsavedChanges()) {
         TWOCApp* app = GetWOCApp();
         const int answer =
             app == nullptr ? kMrNo
@@ -82,17 +82,10 @@ void TFramePhotoBook::StartSlideShowRenderer()
         if (answer != kMrYes)
             return;
     }
-    TDVDShowDocument* show = nullptr;
-    if (DVDShow)
-        show = DVDShow();
-    else if (m_editor != nullptr)
-        show = dynamic_cast<TDVDShowDocument*>(m_editor->FDocument.get());
+    TDVDShowDocument* show = source.Show();
     if (show == nullptr)
         return;
-    if (SaveShow)
-        SaveShow();
-    else if (m_editor != nullptr)
-        m_editor->SavePhotoBook(false, true);
+    source.SaveShow();
     // A save the user gave no name (or that failed) leaves no file for the renderer to play.
     if (show->SavedFileName.isEmpty() || !QFileInfo::exists(show->SavedFileName)) {
         LogMessage("renderer: the show has no saved file to play");

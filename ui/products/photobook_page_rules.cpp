@@ -117,26 +117,6 @@ int TabButtonOfOverrideKey(const QByteArray& key)
     return pbbCount;
 }
 
-QStringList AddToPictureClipboard(const QStringList& list, const QStringList& dropped)
-{
-    QStringList result = list;
-    for (const QString& file : dropped)
-        if (!result.contains(file))
-            result << file;
-    return result;
-}
-
-int EditingModeShift(bool panelVisible, bool belowAtPanelTop, int distance)
-{
-    if (distance <= 0)
-        return 0;
-    if (panelVisible && belowAtPanelTop)
-        return distance;
-    if (!panelVisible && !belowAtPanelTop)
-        return -distance;
-    return 0;
-}
-
 TTextEditMapping TextElementMapping(bool autoText, bool fixedFont)
 {
     if (autoText)

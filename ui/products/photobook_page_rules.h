@@ -85,13 +85,6 @@ int DefaultTabIndex(int setting);
 // button; pbbCount for any other.
 int TabButtonOfOverrideKey(const QByteArray& key);
 
-// The clipboard's list after a drop: each file not yet listed appended in order.
-QStringList AddToPictureClipboard(const QStringList& list, const QStringList& dropped);
-
-// The editing-mode panel's effect on the controls below it: +distance (move down), -distance
-// (move up) or 0. `belowAtPanelTop`: the stored control sits at the panel's top.
-int EditingModeShift(bool panelVisible, bool belowAtPanelTop, int distance);
-
 // The dialog mode and option set for a text element: an automatic text 2 / 19, a fixed font
 // 1 / 31, else 0 / 31; a vector panel 2 / 3.
 struct TTextEditMapping {
