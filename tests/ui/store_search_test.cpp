@@ -163,7 +163,7 @@ TEST_F(StoreSearchTest, TheConfiguredColumnOrderShowsTheFieldsInThatOrder)
 TEST_F(StoreSearchTest, TheColumnCaptionsComeFromTheLabsTexts)
 {
     LoadLanguageTexts(QStringLiteral("Texts.dat"));
-    auto worded = std::make_unique<TFrameStoreSearch>();
+    auto worded = std::make_unique<TFrameStoreSearch>(App);
     QStringList captions;
     for (int i = 0; i < worded->BranchListView->columnCount(); ++i)
         captions << worded->BranchListView->headerItem()->text(i);
