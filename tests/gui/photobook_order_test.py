@@ -9,7 +9,8 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
   created and the wizard closed; the book carries the title;
 - on the photo book page the folder tree is opened to the pictures folder (a click on the
   home folder, Right, a click on "Pictures"), and a photo the wizard left out is pressed in the
-  picture view, dragged stepwise onto a frame of a page and let go there: the page holds it;
+  picture view, dragged stepwise onto a frame of a page and let go there: that frame shows it,
+  and the page has no more frames than before;
 - the page's "Order" asks to save the new book, Yes and a name typed into the file dialog save
   it, and the cart shows the book's row; the order road follows: login at the lab, the store
   search, the overview with the terms ticked, "Confirm order", the upload, the confirmation
@@ -179,10 +180,17 @@ def drag_into_frame(client, click, process):
     check(filled, "no inner page shows a photo")
     page = text_of(client, "PageNameLabel")
     target = filled[0]
+    count = len(frames(client))
     drag(centre(cells(client, VIEW)[DRAGGED]), centre(target))
-    h.wait_until(lambda: any(os.path.basename(f["file"]) == DRAGGED for f in frames(client)), 30,
-                 "%s on page %s" % (DRAGGED, page), process)
+
+    # The frame under the drop shows the photo; no frame was added beside it.
+    def at_target():
+        return [os.path.basename(f["file"]) for f in frames(client) if centre(f) == centre(target)]
+    h.wait_until(lambda: at_target() == [DRAGGED], 30,
+                 "%s in the frame on page %s (it shows %s)" % (DRAGGED, page, at_target()), process)
     wait_idle(client, process)
+    check(len(frames(client)) == count, "page %s has %d frames after the drop, %d before"
+          % (page, len(frames(client)), count))
     return page
 
 
