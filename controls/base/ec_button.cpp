@@ -601,11 +601,17 @@ void TECButton::Click()
     if (m_inClick)
         return;
     m_inClick = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{m_inClick};
+    // The click may end the button's page (the photo book page's cart button leaves the page,
+    // which goes with its controls): only a button still there is reset.
     QPointer<TECButton> self(this);
+    struct TReset {
+        QPointer<TECButton>& button;
+        ~TReset()
+        {
+            if (button)
+                button->m_inClick = false;
+        }
+    } reset{self};
     if (auto* form = qobject_cast<TUnicodeForm*>(window()))
         form->SetModalResult(m_modalResult);
     if (m_tabGroup > 0 && !m_clickFromPress)
@@ -718,7 +724,12 @@ bool TECButton::event(QEvent* event)
                 // The press has already set the down state; a click from there must not undo a
                 // tab-group button that was let go up.
                 m_clickFromPress = true;
-                Click();
+                {
+                    const QPointer<TECButton> self(this);
+                    Click();
+                    if (!self)
+                        return true;
+                }
                 m_clickFromPress = false;
                 return true;
             case kButtonPressedMessage: {

@@ -300,8 +300,12 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                         filler.Config = app->RegConfig.get();
                     TInsertTarget into;
                     into.PrintArea = def;
-                    if (area->IsGraphicArea())
-                        into.Frame = dynamic_cast<TPictureDef*>(static_cast<TGraphicArea*>(area)->GetDef());
+                    // The frame at the drop point takes the photo, also when the drop reached
+                    // the print area around it.
+                    TGraphicArea* under = area->IsGraphicArea() ? static_cast<TGraphicArea*>(area)
+                                                                : print->GraphicChildAt(at);
+                    if (under != nullptr)
+                        into.Frame = dynamic_cast<TPictureDef*>(under->GetDef());
                     TPhotoFileList rest;
                     rest.Assign(*photos);
                     const int before = rest.Count();

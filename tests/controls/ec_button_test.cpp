@@ -5,6 +5,7 @@
 #include "skin_fixture.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -351,6 +352,38 @@ TEST_F(ButtonTest, EnterAndEscapeEndTheDialogWithTheirButtonsResults)
         QTest::keyClick(&form, key);
         EXPECT_EQ(form.result(), key == Qt::Key_Return ? 1 : 2);
         EXPECT_FALSE(form.isVisible());
+    }
+}
+
+TEST_F(ButtonTest, AClickThatEndsTheButtonsPageEndsCleanly)
+{
+    // The photo book page's cart button leaves the page, which goes with its buttons, while the
+    // click still runs: by the mouse (the posted click) and by another button's click.
+    WriteStates(QSize(60, 24));
+    ReadSheet(R"(<button style="B" image_id_mask="btn_%s.png"/>)");
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "Click()");
+        auto* page = new QWidget;
+        TECButton& button = *new TECButton(page);
+        button.SetStyle("B");
+        button.OnClick = [this, &page](QObject*) {
+            ++clicks;
+            delete page;
+            page = nullptr;
+        };
+        const QPointer<TECButton> watched(&button);
+        page->show();
+        if (byMouse) {
+            QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 10));
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+        } else {
+            button.Click();
+        }
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(watched.isNull());
+        delete page;
+        clicks = 0;
     }
 }
 

@@ -285,6 +285,26 @@ TEST_F(PhotoBookDragsTest, DraggedPhotosPreviewTheLayoutAndTheDropIsOneUndoStep)
     EXPECT_EQ(Files(Print(1)), (QStringList{"a.png", "b.png", "c.png"}));
 }
 
+TEST_F(PhotoBookDragsTest, APhotoDroppedOnAFrameOfAFixedAreaGoesIntoThatFrame)
+{
+    // The drop reaches the print area around the frame; the frame at the drop point takes the
+    // photo, the other keeps its own, and no frame is added.
+    Print(1)->OstrevoEnabled = false;
+    ShowPage(1);
+    TGraphicArea* second = nullptr;
+    for (TGraphicArea* child : ShownPrintArea()->GraphicChildren())
+        if (const auto* frame = dynamic_cast<const TPictureDef*>(child->GetDef());
+            frame != nullptr && QFileInfo(frame->Photo->File).fileName() == u"b.png")
+            second = child;
+    ASSERT_NE(second, nullptr);
+    const auto drag = PhotoDrag({"c.png"});
+    Editor->DesignerDragDrop(ShownPrintArea(), drag.get(), second->GetBounds().center());
+    EXPECT_EQ(Files(Print(1)), (QStringList{"a.png", "c.png"}));
+    Designer.SetPageDef(nullptr);
+    Editor->FUndoBuffer->Undo();
+    EXPECT_EQ(Files(Print(1)), (QStringList{"a.png", "b.png"}));
+}
+
 TEST_F(PhotoBookDragsTest, APreviewOnlyWhereItCanShowAndLeavingRestoresTheArea)
 {
     ShowPage(1);

@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from organizer_test import centre, check, drag, text_of  # noqa: E402
-from photobook_page_test import open_demo_document, visible  # noqa: E402
+from photobook_page_test import visible  # noqa: E402
 
 
 def picture_count(client):
@@ -40,7 +40,7 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
         click = h.clicker(args.xclick)
 
-        open_demo_document(folder, home, socket_path, "DemoSlideShow.ppd")
+        h.open_document(folder, home, socket_path, "DemoSlideShow.ppd")
         client.wait_visible("DVDNextPageButton", 180, process)
         h.click_control(client, click, "DVDNextPageButton")
         client.wait_visible("ContentImageView", 60, process)

@@ -227,6 +227,39 @@ def running_program(args, folder, home, socket_path, extra=()):
     check_clean_end(process, errors)
 
 
+def open_document(folder, home, socket_path, name):
+    """A document of the data folder's Documents, as the customer opens it with the program: a
+    second start with the file hands it to the running program and ends."""
+    document = os.path.join(folder, "Data", "Documents", name)
+    second = subprocess.Popen([os.path.join(folder, "photoorder"), document], cwd=home,
+                              env=environment(home, socket_path), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        # A whole start of the sanitizer build: minutes on a loaded machine.
+        second.wait(180)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        second.wait()
+        raise HarnessError("the second start with %s did not end" % name)
+
+
+@contextlib.contextmanager
+def demo_book_program(args, work):
+    """The program (see running_program) with the demo photo book opened as a customer opens it:
+    the photo book page shows it, its designer on the cover. `run` also has `book`, the book's
+    file. The folder, home and socket lie in work/on."""
+    folder = prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    home = prepare_home(os.path.join(work, "on"))
+    with running_program(args, folder, home, os.path.join(work, "on", "gui.sock")) as run:
+        run.book = os.path.join(folder, "Data", "Documents", "DemoPhotoBook.pbf")
+        open_document(folder, home, run.socket_path, os.path.basename(run.book))
+        run.client.wait_visible("FramePhotoBook", 60, run.process)
+        run.client.wait_visible("ProductDesigner", 30, run.process)
+        wait_until(lambda: (run.client.find("PageNameLabel") or {}).get("text") == "Cover", 30,
+                   "the cover in the designer", run.process)
+        yield run
+
+
 class Client:
     """One connection to the program's test socket."""
 

@@ -18,9 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
-
-BOOK_FILE = "DemoPhotoBook.pbf"
+from photobook_page_test import check, text_of, visible  # noqa: E402
 
 
 def xdotool(*args):
@@ -58,21 +56,10 @@ def to_cart(client, click):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed for the keys")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    book = os.path.join(folder, "Data", "Documents", BOOK_FILE)
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
+    with h.demo_book_program(args, work) as started:
+        client, click, process, book = started.client, started.click, started.process, started.book
 
         # The book on its page, then into the cart by the navigation bar's cart.
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
         to_cart(client, click)
         client.wait_visible("FrameOrderMain", 60, process)
         h.wait_until(lambda: book_rows(client), 60, "the book's row in the cart", process)
@@ -113,10 +100,6 @@ def run(args, work):
         check(saved_after != saved_before, "the book's file was not saved again")
         windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(windows == ["MainForm"], "windows in the way: %s" % windows)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

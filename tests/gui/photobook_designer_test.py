@@ -22,7 +22,7 @@ import zlib
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_book, open_demo_document, text_of, visible  # noqa: E402
+from photobook_page_test import check, text_of, visible  # noqa: E402
 
 
 def xdotool(*args):
@@ -136,20 +136,9 @@ def open_menu_entry(client, click, process, entry):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed to click and to type")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        client.wait_visible("ProductDesigner", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
+        folder, home, socket_path = started.folder, started.home, started.socket_path
         wait_idle(client, process)
 
         # The cover's title: the widest text frame. A double click opens the text dialog.
@@ -250,7 +239,7 @@ def run(args, work):
         check('name="Georgia"' in poster, "the demo poster's text font changed")
         with open(os.path.join(folder, "Data", "Documents", "FontlessPoster.ppd"), "w", encoding="utf-8") as copy:
             copy.write(poster.replace('name="Georgia"', 'name="Zzyzx Imaginary Serif"'))
-        open_demo_document(folder, home, socket_path, "FontlessPoster.ppd")
+        h.open_document(folder, home, socket_path, "FontlessPoster.ppd")
         h.wait_until(lambda: visible(client, "SubstituteFontDialog") or visible(client, "FormInfoBox"), 120,
                      "the font question or the question about the changed book", process)
         if visible(client, "FormInfoBox"):
@@ -258,10 +247,6 @@ def run(args, work):
         client.wait_visible("SubstituteFontDialog", 120, process)
         h.click_control(client, click, "SubstituteFontDialog/OKButton")
         h.wait_until(lambda: not visible(client, "SubstituteFontDialog"), 30, "the font question to close", process)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def marked_edge(pixels, page):

@@ -18,7 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+from photobook_page_test import check, text_of, visible  # noqa: E402
 from photobook_wizard_test import pass_to_photos_page  # noqa: E402
 
 
@@ -65,20 +65,8 @@ def choose_zoom(client, click, keys, process):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed to drag and to type")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        client.wait_visible("ProductDesigner", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
         h.click_control(client, click, "NextPageButton")
         h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)
 
@@ -155,10 +143,6 @@ def run(args, work):
                      "%r (it reads %r)" % (wanted, text_of(client, "PhotobookWizard3/SelectionCountLabel")), process)
         pages = text_of(client, "PhotobookWizard3/FilledPagesLabel") or ""
         check(not pages.startswith("0/"), "the wizard counts %r pages for %d photos" % (pages, len(shown)))
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

@@ -19,7 +19,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_document, text_of, visible  # noqa: E402
+from photobook_page_test import check, text_of, visible  # noqa: E402
 
 TITLE = "Summer by the sea"
 PHOTOS = ["Beach_01.jpg", "Beach_02.jpg", "Beach_03.jpg", "Harbour_01.jpg", "Harbour_02.jpg", "Harbour_03.jpg"]
@@ -99,7 +99,7 @@ def run(args, work):
               "the first pages show %r, not the definition's photos" % photos)
 
         # The poster replaces the made book, which is not kept.
-        open_demo_document(folder, home, socket_path, "DemoPoster.ppd")
+        h.open_document(folder, home, socket_path, "DemoPoster.ppd")
         h.wait_until(lambda: visible(client, "FormInfoBox") or text_of(client, "CustomizerCombo") == "40 x 60 cm",
                      180, "the poster or the question about the made book", process)
         if visible(client, "FormInfoBox"):
@@ -107,7 +107,7 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "CustomizerCombo") == "40 x 60 cm", 180, "the poster in the page", process)
 
         # The poster once more: it is the document in the page.
-        open_demo_document(folder, home, socket_path, "DemoPoster.ppd")
+        h.open_document(folder, home, socket_path, "DemoPoster.ppd")
         text = message(client, process)
         check("The product DemoPoster.ppd is already open and currently edited." in text, "the message reads %r" % text)
         h.click_control(client, click, "FormInfoBox/OKButton")
@@ -117,7 +117,7 @@ def run(args, work):
         h.click_control(client, click, "CustomizerCombo")
         keys("Up", "Return")
         h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30, "30 x 40 cm chosen", process)
-        open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+        h.open_document(folder, home, socket_path, "DemoCalendar.pcf")
         text = message(client, process)
         check("Do you want to keep the changes made to the product?" in text, "the question reads %r" % text)
         h.click_control(client, click, "FormInfoBox/NoButton")

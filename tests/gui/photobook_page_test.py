@@ -11,7 +11,6 @@ heading; no sanitizer report.
 
 import os
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,21 +33,10 @@ def visible(client, name):
 
 
 def run(args, work):
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        client.wait_visible("ProductDesigner", 30, process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
+        folder, home, socket_path = started.folder, started.home, started.socket_path
         client.wait_visible("PageThumbView", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
         # The title names the product and the book's file.
         title = text_of(client, "ECLabel1") or ""
         check(title.startswith("Photo book A4 landscape - "), "the page title reads %r" % title)
@@ -74,7 +62,7 @@ def run(args, work):
         check(windows == ["MainForm"], "windows in the way: %s" % windows)
 
         # A calendar handed over the same way replaces the book in the page.
-        open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+        h.open_document(folder, home, socket_path, "DemoCalendar.pcf")
         h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
                      "the calendar in the page", process)
         check(text_of(client, "PageNameLabel") not in ("", None), "the calendar's first page has no name")
@@ -84,36 +72,13 @@ def run(args, work):
         long_name = "Holiday_%s_end.pbf" % ("x" * 200)
         shutil.copy2(os.path.join(folder, "Data", "Documents", "DemoPhotoBook.pbf"),
                      os.path.join(folder, "Data", "Documents", long_name))
-        open_demo_document(folder, home, socket_path, long_name)
+        h.open_document(folder, home, socket_path, long_name)
         h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Photo book A4 landscape - Holiday_"), 180,
                      "the long-named book in the page", process)
         title = text_of(client, "ECLabel1")
         check(title.endswith("_end.pbf") and "\u2026" in title, "the heading is not cut in the middle: %r" % title)
         headings = [t for t in client.request(cmd="texts")["texts"] if t.get("name") == "ECLabel1" and t.get("text") == title]
         check(headings and not any(t.get("clipped") for t in headings), "the heading %r is cut by its label" % title)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    h.check_clean_end(process, errors)
-
-
-def open_demo_book(folder, home, socket_path):
-    open_demo_document(folder, home, socket_path, "DemoPhotoBook.pbf")
-
-
-def open_demo_document(folder, home, socket_path, name):
-    """A demo document, as the customer opens it: a second start with the file hands it over."""
-    document = os.path.join(folder, "Data", "Documents", name)
-    second = subprocess.Popen([os.path.join(folder, "photoorder"), document], cwd=home,
-                              env=h.environment(home, socket_path), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    try:
-        # A whole start of the sanitizer build: minutes on a loaded machine.
-        second.wait(180)
-    except subprocess.TimeoutExpired:
-        second.kill()
-        second.wait()
-        raise h.HarnessError("the second start with %s did not end" % name)
 
 
 def main():

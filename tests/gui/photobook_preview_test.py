@@ -15,7 +15,7 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_drag_test import centre, wait_idle  # noqa: E402
-from photobook_page_test import check, open_demo_book  # noqa: E402
+from photobook_page_test import check  # noqa: E402
 from prints_view_drag_test import preview, shows, with_key  # noqa: E402
 
 VIEW = "FramePhotoBook/MyPicImageView"
@@ -28,18 +28,8 @@ def cells(client):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed for the Alt key")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
         client.wait_visible(VIEW, 30, process)
         h.wait_until(lambda: len(cells(client)) >= 2, 60, "two photos in the picture view", process)
         wait_idle(client, process)
@@ -54,10 +44,6 @@ def run(args, work):
         check(preview(client)["title"] == "Preview", "the preview's title is %r" % preview(client)["title"])
         click(*centre(cell(second)))
         h.wait_until(lambda: shows(client, second), 30, "the preview following to %s" % second, process)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

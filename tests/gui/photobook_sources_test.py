@@ -18,7 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import check, open_demo_book, text_of, visible  # noqa: E402
+from photobook_page_test import check, text_of, visible  # noqa: E402
 
 HANDED_OVER = "handed the pictures over to the running instance"
 GUIDE = "ActionToggleSnapOnlyWithinOwnPrintDef"
@@ -94,9 +94,6 @@ def guide_entry(client, process):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed to click")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
     photos = os.path.join(work, "Opened")
     os.makedirs(photos)
     demo = os.path.join(args.source_root, "data", "Samples", "Demo-files")
@@ -104,17 +101,10 @@ def run(args, work):
     for name in ("File_001.jpg", "File_002.jpg"):
         shutil.copy2(os.path.join(demo, name), os.path.join(photos, name))
         handed.append(os.path.join(photos, name))
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
+        folder, home, socket_path = started.folder, started.home, started.socket_path
         client.wait_visible("FramePhotoBook/FolderButton", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
         wait_idle(client, process)
 
         # Two photos opened with the program go to its picture clipboard; the source menu offers
@@ -166,11 +156,6 @@ def run(args, work):
                   == ["File_001.jpg", "File_002.jpg"], "the clipboard shows %s" % shown)
             check(photo["file"] in [f.get("file") for f in client.find("ProductDesigner").get("frames", [])],
                   "the page lost the dragged photo")
-
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

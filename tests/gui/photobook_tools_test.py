@@ -24,7 +24,7 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa: E402
-from photobook_page_test import check, open_demo_book, open_demo_document, text_of, visible  # noqa: E402
+from photobook_page_test import check, text_of, visible  # noqa: E402
 
 
 def content(path):
@@ -71,24 +71,13 @@ def run(args, work):
         raise h.HarnessError("xdotool is needed to drag and to type")
     if not shutil.which("pdftoppm"):
         raise h.HarnessError("pdftoppm is needed to read the printed pages back")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
     printed = os.path.join(work, "printed")
     os.makedirs(printed)
     # This machine has no printer: the print dialog's one printer writes PDF files.
     os.environ["WOC_DIRECT_PRINT_PDF"] = os.path.join(printed, "job-%1.pdf")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        client.wait_visible("ProductDesigner", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
+        folder, home, socket_path = started.folder, started.home, started.socket_path
         for name in ("CartBackground", "EditButton", "InsertTextButton", "UndoButton", "RedoButton",
                      "ObjectPagesPanel", "SaveMenuButton", "PrintButton", "CartButton", "PageCountSelectCB"):
             check(visible(client, name), "the page shows no %s" % name)
@@ -142,7 +131,7 @@ def run(args, work):
                      "the title naming the saved book", process)
 
         # Another document replaces the book; loading the saved file brings it back as it was.
-        open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+        h.open_document(folder, home, socket_path, "DemoCalendar.pcf")
         h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
                      "the calendar in the page", process)
         wait_idle(client, process)
@@ -203,10 +192,6 @@ def run(args, work):
         check(total == 2, "%d pages printed, not 2" % total)
         h.click_control(client, click, "DirectPrintDialog/CloseButton")
         h.wait_until(lambda: not visible(client, "DirectPrintDialog"), 30, "the print dialog to close", process)
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    check("Sanitizer" not in errors and "runtime error" not in errors, "sanitizer report:\n" + errors)
 
 
 def main():

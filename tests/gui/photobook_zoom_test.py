@@ -18,7 +18,7 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from photobook_drag_test import choose_zoom, wait_idle  # noqa: E402
-from photobook_page_test import check, open_demo_book, text_of  # noqa: E402
+from photobook_page_test import check, text_of  # noqa: E402
 
 # (keys to a larger zoom, keys back to the fit, what the back entry is)
 CASES = (
@@ -43,20 +43,8 @@ def sizes(client):
 def run(args, work):
     if not shutil.which("xdotool"):
         raise h.HarnessError("xdotool is needed to pick zooms with the keys")
-    folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
-    home = h.prepare_home(os.path.join(work, "on"))
-    socket_path = os.path.join(work, "on", "gui.sock")
-    process = h.start_program(folder, home, socket_path)
-    try:
-        client = h.Client(socket_path, process=process)
-        client.wait_visible("MainForm", process=process)
-        h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
-        click = h.clicker(args.xclick)
-
-        open_demo_book(folder, home, socket_path)
-        client.wait_visible("FramePhotoBook", 60, process)
-        client.wait_visible("ProductDesigner", 30, process)
-        h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
+    with h.demo_book_program(args, work) as started:
+        client, click, process = started.client, started.click, started.process
         h.click_control(client, click, "NextPageButton")
         h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)
         wait_idle(client, process)
@@ -76,10 +64,6 @@ def run(args, work):
             check(text_of(client, "ZoomCB") in (fit_text, "Whole page size"),
                   "the zoom box reads %r after %s" % (text_of(client, "ZoomCB"), what))
             check(text_of(client, "PageNameLabel") == page, "the page changed to %r" % text_of(client, "PageNameLabel"))
-        client.close()
-    finally:
-        errors = h.stop_program(process)
-    h.check_clean_end(process, errors)
 
 
 def main():

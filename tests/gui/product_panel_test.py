@@ -19,7 +19,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_page_test import open_demo_document  # noqa: E402
 
 
 def check(condition, text):
@@ -56,7 +55,7 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
         click = h.clicker(args.xclick)
 
-        open_demo_document(folder, home, socket_path, "DemoPoster.ppd")
+        h.open_document(folder, home, socket_path, "DemoPoster.ppd")
         client.wait_visible("FramePhotoBook", 60, process)
         client.wait_visible("ProductDesigner", 30, process)
         client.wait_visible("CustomizerCombo", 60, process)
@@ -153,7 +152,7 @@ def shot(client, work, name):
 
 
 def calendar_parameter(client, click, folder, home, socket_path, work, process):
-    open_demo_document(folder, home, socket_path, "DemoCalendar.pcf")
+    h.open_document(folder, home, socket_path, "DemoCalendar.pcf")
     # The poster was changed: it is offered for saving first, and left unsaved.
     client.wait_visible("FormInfoBox", 60, process)
     question = text_of(client, "FormInfoBox/Browser") or ""

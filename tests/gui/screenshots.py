@@ -45,6 +45,9 @@ def prepare_walk(args, work):
     """The program laid out for the walk, and the walk's lab server when it has one (else None)."""
     folder = h.prepare_program(args.program, args.source_root, work)
     h.enable_device_check(folder)  # for the steps where a camera arrives
+    # The walk's machine has no printer: the print dialog's one printer writes PDF files, as the
+    # customer's printer would print.
+    os.environ["WOC_DIRECT_PRINT_PDF"] = os.path.join(work, "printed-%1.pdf")
     if not args.labserver:
         return folder, None
     data = os.path.join(folder, "Data")
@@ -55,7 +58,8 @@ def prepare_walk(args, work):
 
 
 def needs_clicks(*steps):
-    return any(step.split(":")[0] in ("click", "clickat", "type") for step in steps)
+    kinds = ("click", "clickat", "clickphoto", "type")
+    return any(part.split(":")[0] in kinds for step in steps for part in step.split("&"))
 
 
 def end_second_start(second):
@@ -149,6 +153,12 @@ def perform(client, click, step, process, program=None):
         name, dx, dy = rest.rsplit(":", 2)
         control = client.wait_visible(name, 30, process)
         click(control["x"] + int(dx), control["y"] + int(dy))
+    elif kind == "clickphoto":
+        # A real click on the first photo of a picture view: the customer selects it.
+        client.wait_visible(rest, 30, process)
+        shown = h.wait_until(lambda: [c for c in client.find(rest).get("cells", []) if c["file"]], 60,
+                             "a photo in " + rest, process)
+        click(shown[0]["x"] + shown[0]["width"] // 2, shown[0]["y"] + shown[0]["height"] // 2)
     elif kind in ("dblclicktext", "dblclickphoto"):
         # On a designer: its widest text frame, or its widest frame holding a photo,
         # double-clicked as a customer opens its text or its picture editing.

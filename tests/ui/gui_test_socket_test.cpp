@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QMap>
 #include <QPushButton>
@@ -170,6 +171,28 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     EXPECT_EQ(found.value(QStringLiteral("y")).toInt(), origin.y());
     EXPECT_EQ(found.value(QStringLiteral("width")).toInt(), 80);
     EXPECT_EQ(found.value(QStringLiteral("height")).toInt(), 24);
+
+    // A list tells its items where it shows them.
+    auto* list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("FormatList"));
+    list->setGeometry(100, 20, 180, 120);
+    list->addItems({QStringLiteral("Square"), QStringLiteral("Landscape")});
+    list->item(1)->setSelected(true);
+    list->show();
+    found = AnswerOf(server, R"({"cmd":"find","name":"FormatList"})");
+    EXPECT_EQ(found.value(QStringLiteral("count")).toInt(), 2);
+    const QJsonArray items = found.value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 2);
+    const QJsonObject second = items.at(1).toObject();
+    EXPECT_EQ(second.value(QStringLiteral("text")).toString(), QStringLiteral("Landscape"));
+    EXPECT_TRUE(second.value(QStringLiteral("selected")).toBool());
+    EXPECT_FALSE(items.at(0).toObject().value(QStringLiteral("selected")).toBool());
+    const QRect shown = list->visualItemRect(list->item(1));
+    const QPoint itemOrigin = list->viewport()->mapToGlobal(shown.topLeft());
+    EXPECT_EQ(second.value(QStringLiteral("x")).toInt(), itemOrigin.x());
+    EXPECT_EQ(second.value(QStringLiteral("y")).toInt(), itemOrigin.y());
+    EXPECT_EQ(second.value(QStringLiteral("width")).toInt(), shown.width());
+    EXPECT_EQ(second.value(QStringLiteral("height")).toInt(), shown.height());
 
     found = AnswerOf(server, R"({"cmd":"find","name":"HiddenLabel"})");
     EXPECT_TRUE(found.value(QStringLiteral("found")).toBool());

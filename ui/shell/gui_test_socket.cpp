@@ -632,6 +632,24 @@ QJsonArray MenuItems(const QMenu& menu)
     return items;
 }
 
+// The items of a list (the wizard's formats) where the list shows them, to click one by its caption.
+QJsonArray ListItems(const QListWidget& list)
+{
+    QJsonArray items;
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem* item = list.item(i);
+        const QRect rect = list.visualItemRect(item);
+        const QPoint origin = list.viewport()->mapToGlobal(rect.topLeft());
+        items.append(QJsonObject{{QStringLiteral("text"), item->text()},
+                                 {QStringLiteral("x"), origin.x()},
+                                 {QStringLiteral("y"), origin.y()},
+                                 {QStringLiteral("width"), rect.width()},
+                                 {QStringLiteral("height"), rect.height()},
+                                 {QStringLiteral("selected"), item->isSelected()}});
+    }
+    return items;
+}
+
 } // namespace
 
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
@@ -665,8 +683,10 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
         description.insert(QStringLiteral("labels"), DesignerLabels(*designer));
     }
-    if (const auto* list = qobject_cast<const QListWidget*>(widget))
+    if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
         description.insert(QStringLiteral("count"), list->count());
+        description.insert(QStringLiteral("items"), ListItems(*list));
+    }
     if (const auto* view = dynamic_cast<const TImageView*>(widget))
         description.insert(QStringLiteral("cells"), ImageViewCells(*view));
     return description;

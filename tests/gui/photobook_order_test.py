@@ -1,0 +1,311 @@
+"""A photo book made and ordered the customer's way from end to end, on the built program under an X
+server (with_xvfb.py) against a demo lab server of the test's own (tools/labserver over TLS on
+127.0.0.1, as in order_road_test.py), with real X input only:
+
+- the navigation bar's "Photo book" starts the wizard; past the introduction the format list's
+  "Photo book A4 landscape" is clicked; the photos tab opens on the customer's pictures folder,
+  where three of its six photos are picked by a click and two Ctrl+clicks and added with "Add
+  selection"; the notice of the book not filled is confirmed, the cover's title typed, the book
+  created and the wizard closed; the book carries the title;
+- on the photo book page the folder tree is opened to the pictures folder (a click on the
+  home folder, Right, a click on "Pictures"), and a photo the wizard left out is pressed in the
+  picture view, dragged stepwise onto a frame of a page and let go there: that frame shows it,
+  and the page has no more frames than before;
+- the page's "Order" asks to save the new book, Yes and a name typed into the file dialog save
+  it, and the cart shows the book's row; the order road follows: login at the lab, the store
+  search, the overview with the terms ticked, "Confirm order", the upload, the confirmation
+  with the lab's order number; OK leads back.
+
+The lab's side: the order it was asked to start names the book's article, the book's file and,
+in the book's picture folder, one picture for each photo the book shows (the wizard's three and
+the dragged one, wherever they are placed) besides the cover's preview; the lab lists that order
+finished, and every one of those files arrived. No sanitizer report. The test
+socket only finds controls, reads them and waits.
+
+  photobook_order_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH]
+"""
+
+import os
+import shutil
+import sys
+from xml.etree import ElementTree
+
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+import order_road_test as road  # noqa: E402
+from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa: E402
+from photobook_tools_test import answer_file_dialog  # noqa: E402
+
+WIZARD = "PhotobookWizard3/"
+FORMAT = "Photo book A4 landscape"
+ARTICLE = "4020"  # the lab's article of that book, 24 to 60 pages
+# The customer's pictures folder; the wizard takes the first three, the drag the last.
+PHOTOS = ("Beach_01.jpg", "Beach_03.jpg", "Harbour_02.jpg", "Beach_02.jpg", "Harbour_03.jpg", "Scan_01.jpg")
+PICKED = PHOTOS[:3]
+DRAGGED = "Scan_01.jpg"
+TITLE = "Summer by the sea"
+BOOK_NAME = "Summer.pbf"
+VIEW = "FramePhotoBook/MyPicImageView"
+
+check = road.check
+text_of = road.text_of
+
+
+def visible(client, name):
+    control = client.find(name)
+    return bool(control and control["visible"] and control["width"] > 0)
+
+
+def customer_photos(home, source_root):
+    folder = os.path.join(home, "Pictures")
+    os.makedirs(folder)
+    for name in PHOTOS:
+        shutil.copy2(os.path.join(source_root, "data", "Samples", "Pictures", name), os.path.join(folder, name))
+    return folder
+
+
+def cells(client, view):
+    return {os.path.basename(c["file"]): c for c in (client.find(view) or {}).get("cells", []) if c["file"]}
+
+
+def ctrl_click(point):
+    xdotool("mousemove", "--sync", *point)
+    xdotool("keydown", "ctrl")
+    try:
+        xdotool("click", "1")
+    finally:
+        xdotool("keyup", "ctrl")
+
+
+def make_book(client, click, process):
+    """The wizard from the navigation bar, as far as the book on the photo book page."""
+    h.click_control(client, click, "XNFAction_StartPhotobookWizard")
+    client.wait_visible(WIZARD + "NextButton", 60, process)
+    wait_idle(client, process)
+    h.click_control(client, click, WIZARD + "NextButton")
+
+    # The format, by its caption in the list.
+    client.wait_visible(WIZARD + "FormatSelector", 30, process)
+    wait_idle(client, process)
+    items = [i for i in client.find(WIZARD + "FormatSelector").get("items", []) if i["text"] == FORMAT]
+    check(items, "the format list has no %r: %s" % (FORMAT, client.find(WIZARD + "FormatSelector").get("items")))
+    click(*centre(items[0]))
+    h.wait_until(lambda: (text_of(client, WIZARD + "FormatDescriptionHTMLViewer") or "").startswith(FORMAT), 30,
+                 "the description of %s" % FORMAT, process)
+    h.click_control(client, click, WIZARD + "NextButton")
+
+    # The photos tab on the customer's pictures folder: three picked by click and Ctrl+click.
+    view = WIZARD + "PictureSelectImageView"
+    client.wait_visible(view, 60, process)
+    h.wait_until(lambda: len(cells(client, view)) == len(PHOTOS), 60,
+                 "the customer's photos in the wizard (the tree is on %r)" % text_of(client, WIZARD + "TreeView"),
+                 process)
+    wait_idle(client, process)
+    shown = cells(client, view)
+    click(*centre(shown[PICKED[0]]))
+    for name in PICKED[1:]:
+        ctrl_click(centre(shown[name]))
+    h.wait_until(lambda: sorted(n for n, c in cells(client, view).items() if c["selected"]) == sorted(PICKED), 30,
+                 "the three photos selected", process)
+    h.click_control(client, click, WIZARD + "AddSelectionButton")
+    wanted = "%d pictures selected" % len(PICKED)
+    h.wait_until(lambda: text_of(client, WIZARD + "SelectionCountLabel") == wanted, 30,
+                 "%r (it reads %r)" % (wanted, text_of(client, WIZARD + "SelectionCountLabel")), process)
+
+    # Three photos do not fill the book: the wizard says so, and the customer goes on.
+    h.click_control(client, click, WIZARD + "NextButton")
+    client.wait_visible("FormInfoBox", 60, process)
+    check("unable to completely fill" in (text_of(client, "FormInfoBox/Browser") or ""),
+          "the notice reads %r" % text_of(client, "FormInfoBox/Browser"))
+    h.click_control(client, click, "FormInfoBox/OKButton")
+    client.wait_visible(WIZARD + "CoverTextEdit", 60, process)
+    wait_idle(client, process)
+    h.click_control(client, click, WIZARD + "CoverTextEdit")
+    xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+    xdotool("type", "--delay", "40", TITLE)
+    h.wait_until(lambda: text_of(client, WIZARD + "CoverTextEdit") == TITLE, 30, "the typed title", process)
+    h.click_control(client, click, WIZARD + "CreateButton")
+    client.wait_visible(WIZARD + "ReadyButton", 120, process)
+    h.click_control(client, click, WIZARD + "ReadyButton")
+    h.wait_until(lambda: not visible(client, "PhotobookWizard3"), 60, "the wizard to close", process)
+    client.wait_visible("FramePhotoBook", 60, process)
+    wait_idle(client, process)
+    check((text_of(client, "ECLabel1") or "").startswith(FORMAT), "the page shows %r" % text_of(client, "ECLabel1"))
+
+
+def book_content(client, click, process):
+    """Steps through the book's pages: (page, photo) for each frame that shows a photo, and the
+    texts of the pages."""
+    while text_of(client, "PageNameLabel") != "Cover":
+        h.click_control(client, click, "PreviousPageButton")
+        wait_idle(client, process)
+    shown, texts = [], []
+    while True:
+        page = text_of(client, "PageNameLabel")
+        shown += [(page, os.path.basename(f["file"])) for f in frames(client) if f["file"]]
+        texts += [label["text"].strip() for label in client.find("ProductDesigner").get("labels", [])]
+        if not client.find("NextPageButton")["enabled"]:
+            return shown, texts
+        h.click_control(client, click, "NextPageButton")
+        h.wait_until(lambda: text_of(client, "PageNameLabel") != page, 30, "the page after %s" % page, process)
+        wait_idle(client, process)
+
+
+def drag_into_frame(client, click, process):
+    """The folder tree opened to the pictures folder; the photo the wizard left out dragged from
+    the picture view onto the first photo of the inner pages."""
+    tree = "MyPicTreeView"
+
+    def node(caption):
+        found = [n for n in client.find(tree)["nodes"] if n["text"] == caption]
+        return found[0] if found else None
+    home = h.wait_until(lambda: node("home"), 30, "the home folder in the tree", process)
+    click(home["x"] + 30, home["y"] + home["height"] // 2)
+    wait_idle(client, process)
+    xdotool("key", "Right")
+    pictures = h.wait_until(lambda: node("Pictures"), 30, "the pictures folder in the tree", process)
+    click(pictures["x"] + 30, pictures["y"] + pictures["height"] // 2)
+    h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60, "the customer's photos on the page", process)
+    wait_idle(client, process)
+
+    # The first inner page with a photo.
+    h.click_control(client, click, "NextPageButton")
+    for _ in range(10):
+        wait_idle(client, process)
+        if [f for f in frames(client) if f["file"]]:
+            break
+        h.click_control(client, click, "NextPageButton")
+    filled = [f for f in frames(client) if f["file"]]
+    check(filled, "no inner page shows a photo")
+    page = text_of(client, "PageNameLabel")
+    target = filled[0]
+    count = len(frames(client))
+    drag(centre(cells(client, VIEW)[DRAGGED]), centre(target))
+
+    # The frame under the drop shows the photo; no frame was added beside it.
+    def at_target():
+        return [os.path.basename(f["file"]) for f in frames(client) if centre(f) == centre(target)]
+    h.wait_until(lambda: at_target() == [DRAGGED], 30,
+                 "%s in the frame on page %s (it shows %s)" % (DRAGGED, page, at_target()), process)
+    wait_idle(client, process)
+    check(len(frames(client)) == count, "page %s has %d frames after the drop, %d before"
+          % (page, len(frames(client)), count))
+    return page
+
+
+def order_book(client, click, process, home):
+    """The page's Order: the new book saved under a name, then the cart shows it."""
+    h.click_control(client, click, "CartButton")
+    client.wait_visible("FormInfoBox", 60, process)
+    h.click_control(client, click, "FormInfoBox/YesButton")
+    book = os.path.join(home, BOOK_NAME)
+    answer_file_dialog(client, book, process)
+    h.wait_until(lambda: os.path.isfile(book), 60, "the saved book", process)
+    client.wait_visible("FrameOrderMain", 120, process)
+    h.wait_until(lambda: client.find("FrameOrderMain/NextButton")["enabled"], 120, "an enabled Next on the cart",
+                 process)
+    rows = [text_of(client, "GroupPanel%d/ProductNameLabel" % i) for i in range(1, 10)]
+    check(any((r or "").startswith("Photo book") for r in rows), "the cart shows no photo book: %s" % rows)
+    return book
+
+
+def order_road(client, click, process):
+    """From the cart's Next to the confirmation; the lab's order number."""
+    type_text = road.typer()
+    h.click_control(client, click, "FrameOrderMain/NextButton")
+    seen = ["FrameOrderMain"]
+    page = road.current_page(client, process, seen)
+    while page != "FrameOrderConfirmation":
+        print("on", page, flush=True)
+        seen.append(page)
+        road.pass_road_page(page, client, click, type_text, process, "WIPE")
+        page = road.current_page(client, process, seen)
+    number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
+    print("the road:", " > ".join(seen + [page]), "; order", number, flush=True)
+    check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
+    return number
+
+
+def declared_order(lab):
+    """The order the lab was asked to start, as the request's body came: (article, the book's
+    file, its pictures)."""
+    for index, line in enumerate(lab.get("/control/log").splitlines()):
+        if line != "POST /wipe/service":
+            continue
+        body = lab.get("/control/body?index=%d" % index)
+        if 'action="startOrder"' in body:
+            order = ElementTree.fromstring(body.encode("utf-8")).find("TOrder")
+            positions = order.findall("positions")
+            check(len(positions) == 1, "the order has %d positions" % len(positions))
+            position = positions[0]
+            return (position.findtext("productID"), position.findtext("metaInfFile/name"),
+                    [p.findtext("name") for p in position.findall("pictures")])
+    raise h.HarnessError("the lab was never asked to start an order")
+
+
+def check_lab(lab, number, placed):
+    """The lab finished the order of the book: its file and one picture for each photo placed in
+    it (and the cover's preview), every one received."""
+    article, book, pictures = declared_order(lab)
+    print("the lab was asked for article %s: %s with %s" % (article, book, pictures), flush=True)
+    check(article == ARTICLE, "the order names article %s, not %s" % (article, ARTICLE))
+    check(book and book.endswith(".pbf") and "/" not in book, "the book's file is %r" % book)
+    folder = book[:-len(".pbf")] + "-files/"
+    check(all(p.startswith(folder) for p in pictures), "pictures outside %s: %s" % (folder, pictures))
+    photos = [p for p in pictures if not p.endswith("/CoverPreview.jpg")]
+    check(len(photos) == len(placed), "%d pictures for the %d photos in the book: %s"
+          % (len(photos), len(placed), pictures))
+    # "<session> <order id> <positions> <files> <received>" a line.
+    orders = [line.split() for line in lab.get("/wipe/control/orders").splitlines() if line.strip()]
+    mine = [o for o in orders if o[1] == number]
+    check(len(mine) == 1, "the lab lists order %s %d times: %s" % (number, len(mine), orders))
+    session, _, _, declared, received = mine[0]
+    check(int(declared) == len(pictures) + 1 and declared == received, "files missing at the lab: %s" % mine[0])
+    # "<session> <FileName> <bytes>" a line.
+    arrived = sorted(line.split()[1] for line in lab.get("/wipe/control/uploads").splitlines()
+                     if line.startswith(session + " ") and int(line.split()[2]) > 0)
+    check(arrived == sorted([book] + pictures), "the lab received %s" % arrived)
+
+
+def run(args, work):
+    if not shutil.which("xdotool"):
+        raise h.HarnessError("xdotool is needed to drag and to type")
+    folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
+    data = os.path.join(folder, "Data")
+    lab = road.LabServer(args.labserver, work, data)
+    try:
+        road.point_data_at(data, lab.port, lab.certificate, "WIPE", False)
+        home = h.prepare_home(work)
+        customer_photos(home, args.source_root)
+        with h.running_program(args, folder, home, os.path.join(work, "gui.sock")) as started:
+            client, click, process = started.client, started.click, started.process
+            client.wait_visible("XNFAction_StartPhotobookWizard", 60, process)
+            make_book(client, click, process)
+            drag_into_frame(client, click, process)
+            placed, texts = book_content(client, click, process)
+            print("the book shows:", placed, flush=True)
+            check(TITLE in texts, "the book's texts are %s, without the title %r" % (texts, TITLE))
+            names = {name for _page, name in placed}
+            check(DRAGGED in names, "the book does not show the dragged %s: %s" % (DRAGGED, placed))
+            check(names == set(PICKED) | {DRAGGED}, "the book shows %s, the customer gave it %s and %s"
+                  % (sorted(names), PICKED, DRAGGED))
+            order_book(client, click, process, home)
+            number = order_road(client, click, process)
+            check_lab(lab, number, placed)
+            h.click_control(client, click, "FrameOrderConfirmation/OKButton")
+            client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
+    finally:
+        lab.stop()
+
+
+def add_arguments(parser):
+    parser.add_argument("--labserver", required=True)
+
+
+def main():
+    return h.test_main(run, add_arguments, prefix="woc-pborder-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
