@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 namespace woc::test {
 namespace {
 
@@ -366,10 +368,10 @@ TEST_F(ButtonTest, AClickThatEndsTheButtonsPageEndsCleanly)
         auto* page = new QWidget;
         TECButton& button = *new TECButton(page);
         button.SetStyle("B");
+        // The handler goes with the button: it touches nothing of its own after the delete.
         button.OnClick = [this, &page](QObject*) {
             ++clicks;
-            delete page;
-            page = nullptr;
+            delete std::exchange(page, nullptr);
         };
         const QPointer<TECButton> watched(&button);
         page->show();
