@@ -15,7 +15,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import centre, check, drag, text_of  # noqa: E402
+from gui_harness import centre, drag  # noqa: E402
+from organizer_test import check, text_of  # noqa: E402
 from photobook_page_test import visible  # noqa: E402
 
 

@@ -18,7 +18,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import centre, check, holiday_program, text_of  # noqa: E402
+from gui_harness import centre  # noqa: E402
+from organizer_test import check, holiday_program, text_of  # noqa: E402
 from photobook_designer_test import screenshot  # noqa: E402
 from prints_tree_drag_test import tree_node  # noqa: E402
 

@@ -315,6 +315,28 @@ def move_to(x, y):
     return ["mousemove", "--sync", str(x), str(y)]
 
 
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
+
+
+def centre(box):
+    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
+
+
+def drag(start, end, steps=16):
+    """Presses at start, moves to end in steps (as a hand does) and releases there. A step that
+    would not move the pointer is left out: a --sync move waits for a motion that never comes."""
+    xdotool(*(move_to(*start) or ["getmouselocation"]))
+    xdotool("mousedown", "1")
+    last = tuple(start)
+    for i in range(1, steps + 1):
+        point = (start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        if point != last:
+            xdotool("mousemove", "--sync", *point)
+            last = point
+    xdotool("mouseup", "1")
+
+
 def clicker(xclick):
     """The command that clicks at a screen point: xdotool, else the project's helper."""
     xdotool = shutil.which("xdotool")

@@ -24,6 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
 
 PHOTOS = ("beach.jpg", "dunes.jpg", "harbour.jpg")
 
@@ -68,25 +69,6 @@ def click_into(client, click, name, dx, dy):
 def photo_count(client):
     match = re.match(r"(\d+) photos?$", text_of(client, "SelectionCountLabel") or "")
     return int(match.group(1)) if match else None
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
-
-
-def drag(start, end, steps=16):
-    """Presses at start, moves to end in steps (as a hand does) and releases there."""
-    xdotool("mousemove", "--sync", start[0], start[1])
-    xdotool("mousedown", "1")
-    for i in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * i // steps
-        y = start[1] + (end[1] - start[1]) * i // steps
-        xdotool("mousemove", "--sync", x, y)
-    xdotool("mouseup", "1")
-
-
-def centre(box):
-    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 
 
 def tree_node(client, caption):

@@ -15,22 +15,14 @@ what they hold.
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import zlib
 
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+from gui_harness import centre, xdotool  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
-
-
-def centre(box):
-    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 
 
 def wait_idle(client, process):

@@ -12,33 +12,14 @@ reads what they hold.
 
 import os
 import shutil
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 from photobook_wizard_test import pass_to_photos_page  # noqa: E402
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
-
-
-def drag(start, end, steps=12):
-    """Presses at start, moves to end in steps (as a hand does) and releases there."""
-    xdotool("mousemove", "--sync", start[0], start[1])
-    xdotool("mousedown", "1")
-    for i in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * i // steps
-        y = start[1] + (end[1] - start[1]) * i // steps
-        xdotool("mousemove", "--sync", x, y)
-    xdotool("mouseup", "1")
-
-
-def centre(box):
-    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 
 
 def frames(client):

@@ -34,7 +34,8 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
-from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
+from photobook_drag_test import frames, wait_idle  # noqa: E402
 from photobook_tools_test import answer_file_dialog  # noqa: E402
 
 WIZARD = "PhotobookWizard3/"

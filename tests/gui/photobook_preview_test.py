@@ -14,7 +14,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_drag_test import centre, wait_idle  # noqa: E402
+from gui_harness import centre  # noqa: E402
+from photobook_drag_test import wait_idle  # noqa: E402
 from photobook_page_test import check  # noqa: E402
 from prints_view_drag_test import preview, shows, with_key  # noqa: E402
 

@@ -18,18 +18,11 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 
 HANDED_OVER = "handed the pictures over to the running instance"
 GUIDE = "ActionToggleSnapOnlyWithinOwnPrintDef"
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
-
-
-def centre(box):
-    return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 
 
 def wait_idle(client, process):
@@ -69,17 +62,6 @@ def largest_photo(client):
     photos = [f for f in designer.get("frames", []) if f["visible"] and f.get("file")]
     check(photos, "the page shows no photo")
     return max(photos, key=lambda f: f["width"] * f["height"])
-
-
-def drag(start, end, steps=16):
-    """Presses at start, moves to end in steps (as a hand does) and releases there."""
-    xdotool("mousemove", "--sync", start[0], start[1])
-    xdotool("mousedown", "1")
-    for i in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * i // steps
-        y = start[1] + (end[1] - start[1]) * i // steps
-        xdotool("mousemove", "--sync", x, y)
-    xdotool("mouseup", "1")
 
 
 def guide_entry(client, process):

@@ -23,7 +23,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from photobook_drag_test import centre, drag, frames, wait_idle, xdotool  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
+from photobook_drag_test import frames, wait_idle  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 
 

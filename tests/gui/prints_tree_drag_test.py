@@ -15,7 +15,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import centre, check, drag, holiday_program, text_of  # noqa: E402
+from gui_harness import centre, drag  # noqa: E402
+from organizer_test import check, holiday_program, text_of  # noqa: E402
 
 
 def tree_node(client, caption):

@@ -20,7 +20,8 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import PHOTOS, centre, check, drag, holiday_program, text_of, xdotool  # noqa: E402
+from gui_harness import centre, drag, xdotool  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, text_of  # noqa: E402
 from prints_tree_drag_test import tree_node  # noqa: E402
 
 VIEW = "FrameSetupPrints/ThumbImageView"
