@@ -326,7 +326,13 @@ def centre(box):
 def drag(start, end, steps=16):
     """Presses at start, moves to end in steps (as a hand does) and releases there. A step that
     would not move the pointer is left out: a --sync move waits for a motion that never comes."""
-    xdotool(*(move_to(*start) or ["getmouselocation"]))
+    move = move_to(*start)
+    if move:
+        xdotool(*move)
+    else:
+        # The pointer rests where the last click may have been: a press there within the double
+        # click time (400 ms) would be a double click, so the hand pauses first.
+        time.sleep(0.6)
     xdotool("mousedown", "1")
     last = tuple(start)
     for i in range(1, steps + 1):
