@@ -307,7 +307,7 @@ private:
 // show in the computer's "Scanners and Cameras" folder.
 class TViewStep {
 public:
-    explicit TViewStep(TWOCApp& app) : m_app(app)
+    explicit TViewStep(TWOCApp& app) : m_app(app), m_viewServices(app)
     {
         InstallXNFViewerMaker(&app);
         app.ViewServices = &m_viewServices;
@@ -350,15 +350,15 @@ private:
 void InstallWindows(TWOCApp& app, TStartupParts& parts)
 {
     InstallShellPages(app);
-    InstallProductPages();
-    InstallProductWindows();
-    app.MakeDirectPrintDialog = [] { return MakeDirectPrintDialog(); };
+    InstallProductPages(app);
+    InstallProductWindows(app);
+    app.MakeDirectPrintDialog = [&app] { return MakeDirectPrintDialog(app); };
     parts.MakeMainWindow = [](TWOCApp& owner) -> QWidget* {
         // Folder trees made from now on refuse selections until their page binds them.
         TWOCShellTreeView::BlockSelectionOnCreate = ReadBoolSetting(owner.Settings, "block_treeview_oncreate", false);
         return new TMainForm(owner);
     };
-    parts.MakeSplash = []() -> QWidget* { return new TSplashForm(); };
+    parts.MakeSplash = [&app]() -> QWidget* { return new TSplashForm(app); };
 }
 
 // The organizer's data module: action 48 opens the organizer (or the lab's own manager); it goes
@@ -394,10 +394,10 @@ void InstallDesktop(TWOCApp& app, TStartupParts& parts, const QString& programFi
 // in their files; in debug mode the run-time form designer sees the application's keys and
 // clicks; the layout cache draws through the image servers, so it is emptied and its thread
 // stopped first at the end.
-void InstallEditing(TStartupParts& parts)
+void InstallEditing(TWOCApp& app, TStartupParts& parts)
 {
-    parts.RegisterEditDialog = [](TBaseImageEdit* engine) {
-        RegisterEditPictureDialog(engine);
+    parts.RegisterEditDialog = [&app](TBaseImageEdit* engine) {
+        RegisterEditPictureDialog(app, engine);
         TPhotoDefAccess access = PhotoDefAccess();
         access.ImageInfoFileName = [](TImageInfo* info) {
             const auto* image = info != nullptr ? dynamic_cast<const TAbstractFileImage*>(info->GetImageData()) : nullptr;
@@ -405,7 +405,7 @@ void InstallEditing(TStartupParts& parts)
         };
         SetPhotoDefAccess(std::move(access));
     };
-    parts.MakeDebugEvents = [](TWOCApp&) { return MakeRuntimeFormDesignerHook(); };
+    parts.MakeDebugEvents = [](TWOCApp& owner) { return MakeRuntimeFormDesignerHook(owner); };
     parts.ClearEditorCaches = [] { FreeLayoutCache(); };
 }
 
@@ -457,7 +457,7 @@ int RunApplication(TWOCApplication& qapp, const QStringList& arguments)
     update.Install(parts);
     const QString programFile = GetExeFileName();
     InstallDesktop(app, parts, programFile);
-    InstallEditing(parts);
+    InstallEditing(app, parts);
     return RunStartup(qapp, app, std::move(parts), arguments, programFile, update);
 }
 

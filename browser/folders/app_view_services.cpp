@@ -9,7 +9,7 @@
 
 namespace woc {
 
-TAppViewServices::TAppViewServices() = default;
+TAppViewServices::TAppViewServices(TWOCApp& app) : m_app(app) {}
 TAppViewServices::~TAppViewServices() = default;
 
 ITreeViewServer* TAppViewServices::MakeTreeViewServer()
@@ -21,12 +21,11 @@ ITreeViewServer* TAppViewServices::MakeTreeViewServer()
 
 void TAppViewServices::MakeRotationBar(QWidget* panel, IImageViewEx* view)
 {
-    TWOCApp* app = GetWOCApp();
     // Only a folder view scans its pictures for orientation tags.
     auto* folderView = dynamic_cast<TImageViewEx*>(view);
-    if (panel == nullptr || app == nullptr || folderView == nullptr)
+    if (panel == nullptr || folderView == nullptr)
         return;
-    auto* bar = new TFrameImageRotationControl(panel, *app);
+    auto* bar = new TFrameImageRotationControl(panel, m_app);
     bar->AttachImageView(folderView);
     bar->UpdateBar();
 }

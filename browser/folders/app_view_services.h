@@ -16,7 +16,8 @@ class TWOCApp;
 
 class TAppViewServices : public IAppViewServices {
 public:
-    TAppViewServices();
+    // The rotation bars it makes store their choices through `app`, which outlives the services.
+    explicit TAppViewServices(TWOCApp& app);
     ~TAppViewServices() override;
     TAppViewServices(const TAppViewServices&) = delete;
     TAppViewServices& operator=(const TAppViewServices&) = delete;
@@ -32,6 +33,7 @@ public:
     void FreeTreeViewServer();
 
 private:
+    TWOCApp& m_app;
     std::unique_ptr<TTreeViewServer> Server;
 };
 

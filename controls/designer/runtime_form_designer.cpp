@@ -275,7 +275,7 @@ struct TRuntimeFormDesigner::Private {
     void Info(const char* text)
     {
         Paused([&] {
-            if (TWOCApp* app = GetWOCApp())
+            if (TWOCApp* app = q->m_app)
                 app->ShowMessageDialog(text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
             return 0;
         });
@@ -283,7 +283,7 @@ struct TRuntimeFormDesigner::Private {
     bool Confirm(const char* text)
     {
         return Paused([&] {
-            TWOCApp* app = GetWOCApp();
+            TWOCApp* app = q->m_app;
             return app
                    && app->ShowMessageDialog(text, mlLeft, mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
                           == kMrYes;
@@ -556,7 +556,7 @@ struct TRuntimeFormDesigner::Private {
     void CreateOrShowInfoWindow()
     {
         if (!InfoWindow) {
-            if (TWOCApp* app = GetWOCApp(); app && app->RegConfig)
+            if (TWOCApp* app = q->m_app; app && app->RegConfig)
                 q->LoadSettings(*app->RegConfig);
             InfoWindow = std::make_unique<QPlainTextEdit>();
             InfoWindow->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -655,7 +655,7 @@ struct TRuntimeFormDesigner::Private {
         ClearGuidelines();
         CurrentControl = nullptr;
         CurrentList = nullptr;
-        if (TWOCApp* app = GetWOCApp(); app && app->RegConfig && InfoWindow)
+        if (TWOCApp* app = q->m_app; app && app->RegConfig && InfoWindow)
             q->StoreSettings(*app->RegConfig);
         SaveFormsFile(false);
     }
@@ -1085,14 +1085,17 @@ struct TRuntimeFormDesigner::Private {
 
 // ---- TRuntimeFormDesigner ----------------------------------------------------------------------
 
-TRuntimeFormDesigner::TRuntimeFormDesigner(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {}
+TRuntimeFormDesigner::TRuntimeFormDesigner(TWOCApp* app, QObject* parent)
+    : QObject(parent), m_app(app), d(std::make_unique<Private>(this))
+{
+}
 
 TRuntimeFormDesigner::~TRuntimeFormDesigner()
 {
     if (qApp)
         qApp->removeEventFilter(this);
     try {
-        if (TWOCApp* app = GetWOCApp(); app && app->RegConfig && d->InfoWindow) {
+        if (TWOCApp* app = m_app; app && app->RegConfig && d->InfoWindow) {
             d->InfoBounds = d->InfoWindow->geometry();
             StoreSettings(*app->RegConfig);
         }
@@ -1443,9 +1446,9 @@ void TRuntimeFormDesigner::StoreSettings(TRegConfiguration& config) const
     config.WriteElementInt("RFDFontSize", d->FontSize);
 }
 
-std::unique_ptr<QObject> MakeRuntimeFormDesignerHook()
+std::unique_ptr<QObject> MakeRuntimeFormDesignerHook(TWOCApp& app)
 {
-    auto designer = std::make_unique<TRuntimeFormDesigner>();
+    auto designer = std::make_unique<TRuntimeFormDesigner>(&app);
     if (qApp)
         qApp->installEventFilter(designer.get());
     return designer;

@@ -32,6 +32,7 @@ namespace woc {
 
 class TCreateECCDialog;
 class TRegConfiguration;
+class TWOCApp;
 
 // The highlight colours C steps through, 0x00BBGGRR: red, blue, green, yellow.
 inline constexpr uint32_t kDesignerColors[] = {0x0000FF, 0xFF0000, 0x00FF00, 0x00FFFF};
@@ -50,7 +51,8 @@ class TRuntimeFormDesigner : public QObject {
     Q_OBJECT
 
 public:
-    explicit TRuntimeFormDesigner(QObject* parent = nullptr);
+    // Messages and the stored settings go through `app` (may be null: none), which outlives it.
+    explicit TRuntimeFormDesigner(TWOCApp* app, QObject* parent = nullptr);
     // Stores the settings when the information window was made.
     ~TRuntimeFormDesigner() override;
 
@@ -90,11 +92,12 @@ public:
 
 private:
     struct Private;
+    TWOCApp* const m_app;
     const std::unique_ptr<Private> d;
 };
 
 // The debug-mode application-events object: a designer installed as the application's event
 // filter for as long as it lives.
-std::unique_ptr<QObject> MakeRuntimeFormDesignerHook();
+std::unique_ptr<QObject> MakeRuntimeFormDesignerHook(TWOCApp& app);
 
 } // namespace woc

@@ -295,7 +295,7 @@ TWizardPreviewBook* TEditorWizardHost::Previews()
         return nullptr;
     }
     if (!m_previews || m_previewsEditor != base) {
-        m_previews = std::make_unique<TWizardPreviewBook>(*base);
+        m_previews = std::make_unique<TWizardPreviewBook>(*base, &m_app);
         m_previewsEditor = base;
     }
     return m_previews.get();
@@ -313,9 +313,8 @@ QImage TEditorWizardHost::CoverPreview(const QSize& size, const QString& photo, 
         m_tooLongTitle.reset();
     } else if (m_tooLongTitle != title) {
         m_tooLongTitle = title;
-        if (TWOCApp* app = GetWOCApp())
-            app->ShowMessageDialog("The chosen title is too long. Please review and edit the title in Editor.", mlLeft,
-                                   mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
+        m_app.ShowMessageDialog("The chosen title is too long. Please review and edit the title in Editor.", mlLeft,
+                                mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
     }
     return picture;
 }

@@ -263,7 +263,7 @@ QImage RenderPageFitted(TPBPreviewBase& preview, TPageDef* page, const QSize& si
     return picture;
 }
 
-TWizardPreviewBook::TWizardPreviewBook(TPhotoBookBase& editor) : m_editor(editor) {}
+TWizardPreviewBook::TWizardPreviewBook(TPhotoBookBase& editor, const TWOCApp* app) : m_editor(editor), m_app(app) {}
 
 TWizardPreviewBook::~TWizardPreviewBook()
 {
@@ -315,9 +315,8 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
             PutCoverPhotoAndTitle(*cover, photo, QString(), rightToLeft);
         } else {
             PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
-            const TWOCApp* app = GetWOCApp();
             const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),
-                                            app != nullptr && app->IsFontCompatibilityCheckOn(), rightToLeft);
+                                            m_app != nullptr && m_app->IsFontCompatibilityCheckOn(), rightToLeft);
             m_titleTooLong = !fits && !m_editor.IsCoverEditable();
         }
     } catch (const std::exception& error) {

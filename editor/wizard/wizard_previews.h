@@ -28,6 +28,7 @@ class TPBPreviewBase;
 class TPictureDef;
 class TPhotoBookBase;
 class TPhotoBookDef;
+class TWOCApp;
 class TPrintDef;
 
 // A spread drawn into a picture twice as wide as `size` and as high, filled with `background`,
@@ -90,7 +91,8 @@ struct TInnerPreviewInput {
 
 class TWizardPreviewBook {
 public:
-    explicit TWizardPreviewBook(TPhotoBookBase& editor);
+    // `app` (may be null) says whether titles keep to fonts that cover them.
+    TWizardPreviewBook(TPhotoBookBase& editor, const TWOCApp* app);
     ~TWizardPreviewBook();
     TWizardPreviewBook(const TWizardPreviewBook&) = delete;
     TWizardPreviewBook& operator=(const TWizardPreviewBook&) = delete;
@@ -117,6 +119,7 @@ private:
                           const TInnerPreviewInput& input);
 
     TPhotoBookBase& m_editor;
+    const TWOCApp* m_app;
     std::unique_ptr<TPhotoBookDef> m_book;
     std::unique_ptr<IPreviewEditor> m_source;
     std::unique_ptr<TPBPreviewBase> m_preview;

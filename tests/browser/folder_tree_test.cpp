@@ -683,7 +683,7 @@ TEST(TreeViewServerTest, TheFolderStoredAtTheEndIsReadAtTheNextStart)
     {
         TWOCApp app;
         app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", "");
-        TAppViewServices services;
+        TAppViewServices services(app);
         app.ViewServices = &services;
         ASSERT_NE(app.GetTreeViewServer(), nullptr);
         ASSERT_NE(services.TreeServer(), nullptr);
@@ -698,7 +698,7 @@ TEST(TreeViewServerTest, TheFolderStoredAtTheEndIsReadAtTheNextStart)
     {
         TWOCApp app;
         app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "Software\\DemoLab\\Account\\", "");
-        TAppViewServices services;
+        TAppViewServices services(app);
         app.ViewServices = &services;
         ASSERT_NE(app.GetTreeViewServer(), nullptr);
         EXPECT_EQ(services.TreeServer()->GetRememberedPath(), remembered);

@@ -156,7 +156,7 @@ TEST(RotationBarServices, AFolderViewGetsABarInItsPanel)
         TWOCApp app;
         app.RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\",
                                                             "Software\\DemoLab\\Account\\", "");
-        TAppViewServices services;
+        TAppViewServices services(app);
         app.ViewServices = &services;
         QWidget page;
         auto* panel = new QWidget(&page);

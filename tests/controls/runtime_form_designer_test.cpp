@@ -115,7 +115,7 @@ protected:
     }
 
     TFormLayoutList Layouts;
-    TRuntimeFormDesigner Designer;
+    TRuntimeFormDesigner Designer{&App};
     std::unique_ptr<QWidget> Form;
     TECLabel* Label1 = nullptr;
     TECButton* Button1 = nullptr;
@@ -435,7 +435,7 @@ TEST_F(DesignerTest, ItsSettingsAreKeptInTheRegistryConfiguration)
     App.RegConfig.reset();
 
     auto config = makeConfig();
-    TRuntimeFormDesigner next;
+    TRuntimeFormDesigner next(&App);
     EXPECT_EQ(next.HighlightColor(), 0x0000FFu);
     next.LoadSettings(*config);
     EXPECT_EQ(next.HighlightColor(), 0xFF0000u);

@@ -403,7 +403,7 @@ TEST_F(WizardBookInputTest, TheAutomaticInnerPictureLaysOutACopyWithThePhotosThe
     } forget;
     const QByteArray before = DocumentXml(*Editor->FDocument);
     const QStringList photos = Pictures(3);
-    TWizardPreviewBook previews(*Editor);
+    TWizardPreviewBook previews(*Editor, &App);
     TInnerPreviewInput input;
     input.Photos = photos;
     input.Automatic = true;

@@ -169,7 +169,7 @@ protected:
 
 TEST_F(WizardPreviewBookTest, TheCoverTakesPhotoAndTitleOnItsFrontInACopy)
 {
-    TWizardPreviewBook previews(*Editor);
+    TWizardPreviewBook previews(*Editor, &m_app);
     const QString blue = Photo(QStringLiteral("blue.png"), Qt::blue);
     const QImage picture = previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white);
     ASSERT_EQ(picture.size(), QSize(120, 120));
@@ -194,7 +194,7 @@ TEST_F(WizardPreviewBookTest, TheCoverTakesPhotoAndTitleOnItsFrontInACopy)
 
 TEST_F(WizardPreviewBookTest, TheInnerPageShowsThePhotosInOrderAndEachFillStartsAfresh)
 {
-    TWizardPreviewBook previews(*Editor);
+    TWizardPreviewBook previews(*Editor, &m_app);
     const QStringList photos = {Photo(QStringLiteral("a.png"), Qt::green), Photo(QStringLiteral("b.png"), Qt::green),
                                 Photo(QStringLiteral("c.png"), Qt::green)};
     TInnerPreviewInput input;
@@ -317,7 +317,7 @@ TEST_F(WizardPreviewBookTest, TheCoverTakesTheLayoutOfThePhotosShape)
 {
     Editor->FCoverLayouts.push_back(CoverLayout(80, 120));
     Editor->FCoverLayouts.push_back(CoverLayout(150, 100));
-    TWizardPreviewBook previews(*Editor);
+    TWizardPreviewBook previews(*Editor, &m_app);
     // A 300 x 200 photo: the landscape frame.
     const QString blue = Photo(QStringLiteral("blue.png"), Qt::blue);
     previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white);
@@ -334,7 +334,7 @@ TEST_F(WizardPreviewBookTest, TheCoverTakesTheLayoutOfThePhotosShape)
 TEST_F(WizardPreviewBookTest, NoBookNoPictures)
 {
     Editor->FDocument.reset();
-    TWizardPreviewBook previews(*Editor);
+    TWizardPreviewBook previews(*Editor, &m_app);
     EXPECT_EQ(previews.Book(), nullptr);
     EXPECT_TRUE(previews.Cover(QSize(100, 100), QString(), QString(), Qt::white).isNull());
     EXPECT_TRUE(previews.InnerPage(QSize(100, 100), {}, Qt::white).isNull());

@@ -158,7 +158,7 @@ protected:
                                        QString defaultName = QStringLiteral("Office"))
     {
         auto print = std::make_unique<TDirectPrint>(
-            std::make_unique<TRecordingPrinter>(Shared, std::move(names), std::move(unusable), std::move(defaultName)));
+            App, std::make_unique<TRecordingPrinter>(Shared, std::move(names), std::move(unusable), std::move(defaultName)));
         print->SetPrintScale(4);
         return print;
     }
@@ -420,7 +420,7 @@ TEST_F(DirectPrintTest, PdfOfASpreadShowsItsHalvesWhereTheSheetsPutThem)
 {
     TImageUtilsScope utils;
     const QString pattern = TempPath(QStringLiteral("spread-%1.pdf"));
-    auto print = std::make_unique<TDirectPrint>(MakeQtPrinterService(pattern));
+    auto print = std::make_unique<TDirectPrint>(App, MakeQtPrinterService(pattern));
     print->SetPrintScale(4);
     print->SetDocument(SpreadBook(PlainPicture(TempPath(QStringLiteral("red.png")), Qt::red),
                                      PlainPicture(TempPath(QStringLiteral("blue.png")), Qt::blue)));
@@ -460,7 +460,7 @@ TEST_F(DirectPrintTest, CancelDuringARunThenClosingEndsCleanly)
 TEST_F(DirectPrintTest, PdfPrinterWritesOneFilePerSplitJob)
 {
     const QString pattern = TempPath(QStringLiteral("job-%1.pdf"));
-    auto print = std::make_unique<TDirectPrint>(MakeQtPrinterService(pattern));
+    auto print = std::make_unique<TDirectPrint>(App, MakeQtPrinterService(pattern));
     print->SetPrintScale(2);
     print->SetFileName(DemoBookPath());
     ASSERT_TRUE(print->PrepareDialog());
@@ -495,7 +495,7 @@ protected:
     std::unique_ptr<TDirectPrintDialog> Open()
     {
         auto dialog = std::make_unique<TDirectPrintDialog>(
-            nullptr, std::make_unique<TRecordingPrinter>(Shared, QStringList{"Lab", "Office"}, QStringList{},
+            App, nullptr, std::make_unique<TRecordingPrinter>(Shared, QStringList{"Lab", "Office"}, QStringList{},
                                                          QStringLiteral("Office")));
         dialog->SetPrintScale(4);
         dialog->SetDocumentFile(DemoBookPath());

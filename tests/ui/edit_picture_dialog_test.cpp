@@ -25,7 +25,7 @@ protected:
         Library = std::make_unique<TEffectLibrary>();
         Server = std::make_unique<TImageServer>(false, 100000000, false);
         Engine = std::make_unique<TBaseImageEdit>(nullptr, Library.get(), Server.get());
-        RegisterEditPictureDialog(Engine.get());
+        RegisterEditPictureDialog(App, Engine.get());
     }
     void TearDown() override
     {

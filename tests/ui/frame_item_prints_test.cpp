@@ -43,7 +43,7 @@ protected:
     FrameItemPrintsTest()
     {
         SetCurrentProduct(Catalogue.Find("Prints"));
-        Frame = std::make_unique<TFrameItemPrints>(&Page);
+        Frame = std::make_unique<TFrameItemPrints>(App, &Page);
         Frame->SetNoticeWindow(&Page);
     }
     ~FrameItemPrintsTest() override

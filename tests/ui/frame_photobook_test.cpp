@@ -1405,7 +1405,7 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
     App.ActionCallback = [&](int32_t action, const QStringList&) {
         actions.push_back(action);
         if (action == kActAutoSaveDialog) {
-            TPBAutoSaveDialog question; // silenced: it saves while it is made
+            TPBAutoSaveDialog question(App); // silenced: it saves while it is made
             EXPECT_FALSE(question.PrepareShow(nullptr, {}));
         }
         return true;

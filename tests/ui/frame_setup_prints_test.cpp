@@ -141,7 +141,7 @@ protected:
         Factory = std::make_unique<TStubFactory>(App, Find("Prints.10"));
         SetPrintItemFactory(Factory.get());
         SetCurrentProduct(Find("Prints"));
-        Page = std::make_unique<TFrameSetupPrints>();
+        Page = std::make_unique<TFrameSetupPrints>(App);
         Page->resize(900, 600);
     }
     ~FrameSetupPrintsTest() override
@@ -530,7 +530,7 @@ TEST_F(FrameSetupPrintsTest, TheLeftSideChoosesTheSourceGroupsZoomsAndSplits)
 {
     TPrjComps shared(App);
     App.DataModule = TOwnedPtr<TPrjComps>(&shared, [](TPrjComps*) {});
-    auto page = std::make_unique<TFrameSetupPrints>();
+    auto page = std::make_unique<TFrameSetupPrints>(App);
     page->resize(1000, 640);
     page->show();
     SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
@@ -596,7 +596,7 @@ TEST_F(FrameSetupPrintsTest, TheLabsSettingStacksTheTreeAboveTheThumbnails)
     for (const bool stacked : {true, false}) {
         SCOPED_TRACE(stacked);
         App.Settings.SetValue("horizontal_separation_of_imageview_and_treeview", stacked ? "true" : "false");
-        auto page = std::make_unique<TFrameSetupPrints>();
+        auto page = std::make_unique<TFrameSetupPrints>(App);
         page->resize(1000, 640);
         page->show();
         SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
@@ -776,7 +776,7 @@ TEST_F(FrameSetupPrintsTest, TheButtonsReadAsWrittenWithTheShippedTexts)
     ClearLanguageTexts();
     LoadLanguageTexts(QStringLiteral("Texts.dat"));
     ASSERT_EQ(GetLanguageText("Order"), QStringLiteral("order"));
-    Page = std::make_unique<TFrameSetupPrints>();
+    Page = std::make_unique<TFrameSetupPrints>(App);
     EXPECT_EQ(Page->CartButton->Caption(), QByteArray("Order"));
     EXPECT_EQ(Page->AddPicturesButton->Caption(), QByteArray("Add pictures"));
     ClearLanguageTexts();
@@ -842,10 +842,10 @@ TEST_F(FrameSetupPrintsTest, TheFirstPageMakesTheWizardEngineWhichFollowsThePage
         ++made;
         return std::make_unique<TEngine>(&known);
     });
-    Page = std::make_unique<TFrameSetupPrints>();
+    Page = std::make_unique<TFrameSetupPrints>(App);
     EXPECT_EQ(known, Page.get());
     IPrintsWizardEngine* engine = GetPrintsWizardEngine();
-    Page = std::make_unique<TFrameSetupPrints>();
+    Page = std::make_unique<TFrameSetupPrints>(App);
     EXPECT_EQ(GetPrintsWizardEngine(), engine);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(known, Page.get());

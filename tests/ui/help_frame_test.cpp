@@ -106,7 +106,7 @@ TEST_F(HelpFrameTest, TheDemoHelpShowsTheDefaultTopicAndFollowsItsLinks)
         opened.push_back(url);
         return true;
     });
-    InstallHelpFrame();
+    InstallHelpFrame(App);
     const auto maker = ShellFrameClasses().Find("THelpFrame");
     ASSERT_TRUE(maker.has_value());
     QWidget dialog;
@@ -140,7 +140,7 @@ TEST_F(HelpFrameTest, TheDemoHelpShowsTheDefaultTopicAndFollowsItsLinks)
 // wizard pass these numbers; none of them may fall back to the welcome page.
 TEST_F(HelpFrameTest, TheDemoHelpHasAPageForEachPagesHelpButton)
 {
-    InstallHelpFrame();
+    InstallHelpFrame(App);
     const auto maker = ShellFrameClasses().Find("THelpFrame");
     ASSERT_TRUE(maker.has_value());
     QWidget dialog;
@@ -168,7 +168,7 @@ TEST_F(HelpFrameTest, TheDemoHelpHasAPageForEachPagesHelpButton)
 
 TEST_F(HelpFrameTest, TheHelpTopicOfTheActionIsShown)
 {
-    InstallHelpFrame();
+    InstallHelpFrame(App);
     ShellValues().HelpTopic = 5;
     const auto maker = ShellFrameClasses().Find("THelpFrame");
     ASSERT_TRUE(maker.has_value());

@@ -78,7 +78,7 @@ class PhotobookWizardDialogTest : public UiTest {
 protected:
     std::unique_ptr<TPhotobookWizard3> Open(bool force = false)
     {
-        auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Editor, force);
+        auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &Editor, force);
         dialog->show();
         return dialog;
     }
@@ -437,7 +437,7 @@ protected:
 
 TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
 {
-    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &Counting, false);
     dialog->show();
     ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
     // The gauge fills its place, with a mark per size; nothing counted yet.
@@ -575,7 +575,7 @@ struct TLayoutEditor : TCountingEditor {
 TEST_F(PhotobookWizardFillCountTest, TheChosenLayoutSizesTheCountAndGoesToTheBuild)
 {
     TLayoutEditor layouts;
-    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &layouts, false);
+    auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &layouts, false);
     dialog->show();
     // The option panels describe their sizes; the book's proposal is chosen.
     const char* descriptions[] = {"This will place one photo on a single page.",
@@ -623,7 +623,7 @@ TEST_F(PhotobookWizardFillCountTest, TheChosenLayoutSizesTheCountAndGoesToTheBui
 TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhenTheLabSaysSo)
 {
     App.Settings.SetValue("disallow_wizard_continuation_with_too_many_pictures_selected", QByteArray("true"));
-    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &Counting, false);
     dialog->show();
     Click(dialog->LayoutManualLabel);
     // 18 photos at two a page need nine pages; the book holds eight.
@@ -658,7 +658,7 @@ TEST_F(PhotobookWizardFillCountTest, AFullBookTakesNoMorePhotosUnlessTheLabAllow
         SCOPED_TRACE(c.Allowed);
         App.Settings.SetValue("pb_wizard_allow_add_when_book_already_full", QByteArray(c.Allowed));
         Asked.clear();
-        auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+        auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &Counting, false);
         dialog->show();
         // Two photos a page on at most eight pages: sixteen fill the book without overflow.
         Click(dialog->LayoutManualLabel);
@@ -685,7 +685,7 @@ TEST_F(PhotobookWizardFillCountTest, TheFolderViewShowsThePictureFilesOfItsFolde
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a picture");
     notes.close();
-    auto dialog = std::make_unique<TPhotobookWizard3>(nullptr, &Counting, false);
+    auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &Counting, false);
     dialog->show();
     TECImageView* view = dialog->PictureSelectImageView;
     EXPECT_FALSE(view->FormatSet().isEmpty());

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(PhotobookWizardPreviewsTest, TheCoverPictureFollowsThePhotoAndTheTitle)
 {
-    TPhotobookWizard3 dialog(nullptr, &Editor, false);
+    TPhotobookWizard3 dialog(App, nullptr, &Editor, false);
     dialog.show();
     dialog.Wizard().Selection = Photos;
     dialog.Wizard().ShowPage(TWizardPage::Cover);
@@ -99,7 +99,7 @@ TEST_F(PhotobookWizardPreviewsTest, TheCoverPictureFollowsThePhotoAndTheTitle)
 
 TEST_F(PhotobookWizardPreviewsTest, TheInnerPictureIsDrawnWhenTheLayoutTabShowsAndFollowsTheLayoutMode)
 {
-    TPhotobookWizard3 dialog(nullptr, &Editor, false);
+    TPhotobookWizard3 dialog(App, nullptr, &Editor, false);
     dialog.show();
     dialog.Wizard().Selection = Photos;
     Editor.Inners.clear();

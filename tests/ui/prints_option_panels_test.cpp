@@ -47,6 +47,7 @@ const QByteArray kPanelsCatalogue = R"(<productsdef version="1.0">
 
 class TPanelsHost : public QWidget, public IPrintsPanelsHost {
 public:
+    TWOCApp* App = nullptr;
     TProductItem* Product = nullptr;
     int MaxQuantity = 999;
     int Refreshes = 0, CartChanges = 0, PriceUpdates = 0;
@@ -58,6 +59,7 @@ public:
     void PanelsCartChanged() override { ++CartChanges; }
     void PanelsUpdatePrice() override { ++PriceUpdates; }
     QObject* PanelsNoticeWindow() override { return this; }
+    TWOCApp* PanelsApp() const override { return App; }
 
     bool event(QEvent* e) override
     {
@@ -74,6 +76,7 @@ protected:
     PrintsOptionPanelsTest()
     {
         RegisterBuiltInManagedCartItemClasses();
+        Host.App = &App;
         Host.Product = Catalogue.Find("Prints");
         SetCurrentProduct(Host.Product);
         SetPrintItemFactory(&Factory);

@@ -59,7 +59,7 @@ protected:
         Second = Catalogue.AddPrint("Prints.10", 4000, 3000, pfoCut, Picture);
         Small = Catalogue.AddPrint("Prints.10", 400, 300, pfoCut, QStringLiteral("/p/small.jpg"));
         Matte = Catalogue.AddPrint("Matte.10", 4000, 3000, pfoCut, Picture);
-        Dialog = std::make_unique<TPrintsWizardDialog>();
+        Dialog = std::make_unique<TPrintsWizardDialog>(App);
     }
     ~PrintsWizardDialogTest() override
     {
@@ -308,7 +308,7 @@ TEST_F(PrintsWizardDialogTest, LastApplyEndsWithOkAndCloseWithCancel)
     EXPECT_EQ(Page.Messages[0].Msg, kRefreshPrintRowsMessage);
 
     // Close: nothing of the choices reaches the cart; the page redraws.
-    auto second = std::make_unique<TPrintsWizardDialog>();
+    auto second = std::make_unique<TPrintsWizardDialog>(App);
     Page.Messages.clear();
     ASSERT_TRUE(second->StartWizard(First));
     second->KeepWhiteBordersRadio->setChecked(true);
@@ -324,14 +324,14 @@ TEST_F(PrintsWizardDialogTest, LastApplyEndsWithOkAndCloseWithCancel)
 
 TEST_F(PrintsWizardDialogTest, StartsOnlyForAPrintTheCartHolds)
 {
-    InstallPrintsWizard();
+    InstallPrintsWizard(App);
     const auto maker = ShellDialogClasses().Find("TPrintsWizardDialog");
     ASSERT_TRUE(maker);
     std::unique_ptr<QDialog> made((*maker)(nullptr));
     auto* dialog = dynamic_cast<IShellDialog*>(made.get());
     ASSERT_NE(dialog, nullptr);
 
-    TFrameItemPrints frame;
+    TFrameItemPrints frame(App);
     auto outside = Catalogue.MakePrint("Prints.10", 4000, 3000); // a problem, but not in the cart
     frame.SetItem(outside.get());
     EXPECT_FALSE(dialog->PrepareShow(&frame, {}));

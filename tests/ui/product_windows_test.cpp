@@ -55,7 +55,7 @@ TEST_F(AutoSaveDialogTest, TheStoredIntervalChoosesTheEntry)
         SCOPED_TRACE(c.stored);
         if (*c.stored != 0)
             App.RegConfig->WriteElement(TPBAutoSaveDialog::kIntervalValue, c.stored);
-        TPBAutoSaveDialog dialog;
+        TPBAutoSaveDialog dialog(App);
         EXPECT_EQ(dialog.PBAutoSaveInterval->currentIndex(), c.index);
         EXPECT_EQ(dialog.PBAutoSaveInterval->count(), 4);
         EXPECT_EQ(dialog.PBAutoSaveInterval->itemText(0), QStringLiteral("Don't ask"));
@@ -67,7 +67,7 @@ TEST_F(AutoSaveDialogTest, TheStoredIntervalChoosesTheEntry)
 TEST_F(AutoSaveDialogTest, OkStoresTheIntervalAndSaves)
 {
     App.RegConfig->WriteElement(TPBAutoSaveDialog::kIntervalValue, "30");
-    TPBAutoSaveDialog dialog;
+    TPBAutoSaveDialog dialog(App);
     dialog.PBAutoSaveInterval->setCurrentIndex(0); // "Don't ask"
     dialog.OKButton->Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -76,14 +76,14 @@ TEST_F(AutoSaveDialogTest, OkStoresTheIntervalAndSaves)
     EXPECT_EQ(App.RegConfig->GetIntValue(TPBAutoSaveDialog::kIntervalValue, -1), 0);
     // Without the tick the question comes again.
     EXPECT_FALSE(App.RegConfig->HasMessageAnswer(TPBAutoSaveDialog::kMessageKey));
-    TPBAutoSaveDialog again;
+    TPBAutoSaveDialog again(App);
     EXPECT_TRUE(again.PrepareShow(nullptr, {}));
 }
 
 TEST_F(AutoSaveDialogTest, TheTickedBoxSilencesLaterQuestionsWhichSaveAtOnce)
 {
     {
-        TPBAutoSaveDialog dialog;
+        TPBAutoSaveDialog dialog(App);
         dialog.PBAutoSaveInterval->setCurrentIndex(1);
         dialog.DispControlCheck->setChecked(true);
         dialog.OKButton->Click();
@@ -91,7 +91,7 @@ TEST_F(AutoSaveDialogTest, TheTickedBoxSilencesLaterQuestionsWhichSaveAtOnce)
     EXPECT_EQ(Document.Saves, 1);
     EXPECT_EQ(App.RegConfig->GetIntValue(TPBAutoSaveDialog::kIntervalValue, -1), 5);
     for (int i = 0; i < 2; ++i) {
-        TPBAutoSaveDialog later;
+        TPBAutoSaveDialog later(App);
         EXPECT_TRUE(later.SkipDialog());
         EXPECT_FALSE(later.PrepareShow(nullptr, {}));
         EXPECT_EQ(Document.Saves, 2 + i);
@@ -100,7 +100,7 @@ TEST_F(AutoSaveDialogTest, TheTickedBoxSilencesLaterQuestionsWhichSaveAtOnce)
 
 TEST_F(AutoSaveDialogTest, CancelStoresTheIntervalAndRestartsTheWaitWithoutSaving)
 {
-    TPBAutoSaveDialog dialog;
+    TPBAutoSaveDialog dialog(App);
     dialog.PBAutoSaveInterval->setCurrentIndex(3);
     const QDateTime before = QDateTime::currentDateTime();
     dialog.CancelButton->Click();
@@ -114,9 +114,9 @@ TEST_F(AutoSaveDialogTest, CancelStoresTheIntervalAndRestartsTheWaitWithoutSavin
 TEST_F(AutoSaveDialogTest, WithoutAnEditorModuleNothingIsSavedOrTouched)
 {
     SetAutoSaveDocument(nullptr);
-    TPBAutoSaveDialog dialog;
+    TPBAutoSaveDialog dialog(App);
     dialog.OKButton->Click();
-    TPBAutoSaveDialog second;
+    TPBAutoSaveDialog second(App);
     second.CancelButton->Click();
     EXPECT_EQ(Document.Saves, 0);
     EXPECT_TRUE(Document.References.empty());
@@ -151,7 +151,7 @@ TEST_F(PicPreviewTest, PicturesShowWithinTheirBox)
         // A Windows bitmap is shown as it is.
         {"big.bmp", "BMP", {1000, 700}, {1000, 700}},
     };
-    TPicPreview preview;
+    TPicPreview preview(App);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = WritePicture(c.name, c.format, c.size);
@@ -170,7 +170,7 @@ TEST_F(PicPreviewTest, IsAToolWindowOnTopFirstPlacedAtTheScreenCornerAndKeepsAMo
     const QString file = WritePicture("a.jpg", "JPEG", {640, 480});
     // A first run centres every restored window; this is a later one.
     App.RegConfig->FirstRun = false;
-    TPicPreview preview;
+    TPicPreview preview(App);
     EXPECT_TRUE(preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(preview.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_EQ(preview.minimumSize(), QSize(200, 200));
@@ -185,7 +185,7 @@ TEST_F(PicPreviewTest, IsAToolWindowOnTopFirstPlacedAtTheScreenCornerAndKeepsAMo
     // The place is kept when the window closes and comes back from the registry.
     preview.resize(300, 260);
     preview.close();
-    TPicPreview next;
+    TPicPreview next(App);
     next.ShowPicture(file);
     EXPECT_EQ(next.pos(), QPoint(40, 50));
     EXPECT_EQ(next.size(), QSize(300, 260));

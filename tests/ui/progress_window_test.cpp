@@ -200,7 +200,7 @@ TEST_F(ProgressWindowTest, TheSplashShowsItsPictureAndGoesAtTheTimeInItsTag)
     QWidget main;
     main.setEnabled(false);
     App.MainForm = &main;
-    QPointer<TSplashForm> splash = new TSplashForm([&] { return now; });
+    QPointer<TSplashForm> splash = new TSplashForm(App, [&] { return now; });
     EXPECT_EQ(splash->size(), QSize(406, 226));
     // The start-up writes its steps into the line's "text".
     splash->StepLabel->show();
@@ -232,7 +232,7 @@ TEST_F(ProgressWindowTest, TheSplashGivesWayToAQuestionOnceTheStartUpIsThrough)
     QWidget main;
     main.setEnabled(false);
     App.MainForm = &main;
-    QPointer<TSplashForm> splash = new TSplashForm([&] { return now; });
+    QPointer<TSplashForm> splash = new TSplashForm(App, [&] { return now; });
     splash->show();
     QDialog question;
     question.setModal(true);
@@ -259,7 +259,7 @@ TEST_F(ProgressWindowTest, ASplashWithoutItsPictureHasNoSize)
     manager.SetDataFolder(QStringLiteral("Data"));
     App.Resources = &manager;
     {
-        TSplashForm splash;
+        TSplashForm splash(App);
         EXPECT_EQ(splash.width(), 0);
     }
     App.Resources = &Manager;

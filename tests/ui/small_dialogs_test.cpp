@@ -48,7 +48,7 @@ TEST_F(SmallDialogsTest, AThemeMissingFromTheListSelectsNothingAndOkStoresTheEmp
     TImageDVDCartItemData item;
     item.Theme = QStringLiteral("Opera");
     item.SecondsPerPicture = 8;
-    TImageDVDDialog dialog;
+    TImageDVDDialog dialog(App);
     dialog.SetCartItem(&item);
     EXPECT_EQ(dialog.cbTheme->currentIndex(), -1);
     EXPECT_EQ(dialog.edtDisplaytime->WideText(), QStringLiteral("8"));
@@ -61,7 +61,7 @@ TEST_F(SmallDialogsTest, AThemeMissingFromTheListSelectsNothingAndOkStoresTheEmp
 
 TEST_F(SmallDialogsTest, TheDisplayTimeTakesAtMostThreeDigitsTypedOrPasted)
 {
-    TImageDVDDialog dialog;
+    TImageDVDDialog dialog(App);
     dialog.show();
     dialog.edtDisplaytime->clear();
     QTest::keyClicks(dialog.edtDisplaytime, QStringLiteral("1a2b34"));

@@ -74,7 +74,7 @@ protected:
              "Title"},
             {"TFormBasedPaymentFrame", [this] { return std::make_unique<TFormBasedPaymentDialog>(App); },
              "DescriptionLabel"},
-            {"TImageDVDDialog", [] { return std::make_unique<TImageDVDDialog>(); }, "edtTitle"},
+            {"TImageDVDDialog", [this] { return std::make_unique<TImageDVDDialog>(App); }, "edtTitle"},
             {"TRenameKeywordDialog", [] { return std::make_unique<TRenameKeywordDialog>(); }, "InstructionLabel"},
             {"TImageRotationDialog",
              [this] { return std::make_unique<TImageRotationDialog>(nullptr, &Rotation); },

@@ -93,8 +93,8 @@ TECPage* MakePage(TECPanel* owner, const char* name)
 
 } // namespace
 
-TEditPictureDialog_3::TEditPictureDialog_3(TBaseImageEdit& engine, QWidget* owner)
-    : TUnicodeForm(owner, QStringLiteral("TEditPictureDialog_3")), m_engine(engine)
+TEditPictureDialog_3::TEditPictureDialog_3(TPageServices services, TBaseImageEdit& engine, QWidget* owner)
+    : TUnicodeForm(owner, QStringLiteral("TEditPictureDialog_3")), m_services(services), m_engine(engine)
 {
     setObjectName(QStringLiteral("EditPictureDialog_3"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -582,7 +582,7 @@ void TEditPictureDialog_3::FormatDigitalRadioClick()
 
 void TEditPictureDialog_3::HelpButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActHelp, QStringLiteral("4"));
 }
 
@@ -617,13 +617,13 @@ bool TEditPictureDialog_3::event(QEvent* event)
     return TUnicodeForm::event(event);
 }
 
-void RegisterEditPictureDialog(TBaseImageEdit* engine)
+void RegisterEditPictureDialog(TPageServices services, TBaseImageEdit* engine)
 {
     QPointer<TBaseImageEdit> guard(engine);
-    RegisterEditDialogClass(kEditPictureDialogClassName, [guard](QWidget* owner) -> QDialog* {
+    RegisterEditDialogClass(kEditPictureDialogClassName, [services, guard](QWidget* owner) -> QDialog* {
         if (!guard)
             return nullptr;
-        return new TEditPictureDialog_3(*guard, owner);
+        return new TEditPictureDialog_3(services, *guard, owner);
     });
 }
 

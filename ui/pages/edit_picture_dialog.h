@@ -11,6 +11,7 @@
 // Main thread.
 
 #include "controls/base/unicode_form.h"
+#include "ui/shell/page_services.h"
 
 #include <QByteArray>
 
@@ -42,7 +43,7 @@ class TEditPictureDialog_3 : public TUnicodeForm {
 public:
     enum TPage : uint8_t { pgStart = 0, pgEffects = 1, pgCrop = 2, pgRedEye = 3, pgEnhancement = 4 };
 
-    TEditPictureDialog_3(TBaseImageEdit& engine, QWidget* owner = nullptr);
+    TEditPictureDialog_3(TPageServices services, TBaseImageEdit& engine, QWidget* owner = nullptr);
     ~TEditPictureDialog_3() override;
 
     TECPanel* BackgroundPanel = nullptr;
@@ -122,6 +123,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TPageServices m_services;
     TBaseImageEdit& m_engine;
     TPage m_page = pgStart;
     bool m_shownOnce = false;
@@ -142,7 +144,8 @@ private:
     TECPage* PageWidget(TPage page) const;
 };
 
-// Registers the dialog's class for the engine (at start, once the engine exists).
-void RegisterEditPictureDialog(TBaseImageEdit* engine);
+// Registers the dialog's class for the engine (at start, once the engine exists); the dialogs
+// reach the application of `services`.
+void RegisterEditPictureDialog(TPageServices services, TBaseImageEdit* engine);
 
 } // namespace woc

@@ -45,9 +45,8 @@ QString ResourceName(const QString& name)
 
 // A help file through the application's resource manager (the process-wide one without it);
 // none when missing.
-std::unique_ptr<QBuffer> OpenHelpResource(const QString& name)
+std::unique_ptr<QBuffer> OpenHelpResource(const TWOCApp* app, const QString& name)
 {
-    const TWOCApp* app = GetWOCApp();
     TECResourceManager& manager = app != nullptr && app->Resources != nullptr ? *app->Resources : GetResourceManager();
     try {
         return manager.GetResourceStream(ResourceName(name));
@@ -60,7 +59,7 @@ std::unique_ptr<QBuffer> OpenHelpResource(const QString& name)
 // The page viewer: pictures and other files a page asks for come from the help folder.
 class THelpBrowser : public TECHtmlViewer {
 public:
-    using TECHtmlViewer::TECHtmlViewer;
+    THelpBrowser(const TWOCApp* app, QWidget* parent) : TECHtmlViewer(parent), m_app(app) {}
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override
@@ -68,7 +67,7 @@ protected:
         // Only names inside the design resources: no scheme, no way up.
         if (!name.scheme().isEmpty() || name.path().contains(QStringLiteral("..")))
             return QVariant();
-        const std::unique_ptr<QBuffer> stream = OpenHelpResource(name.path());
+        const std::unique_ptr<QBuffer> stream = OpenHelpResource(m_app, name.path());
         if (!stream)
             return QVariant();
         const QByteArray data = stream->data();
@@ -76,12 +75,15 @@ protected:
             return QImage::fromData(data);
         return data;
     }
+
+private:
+    const TWOCApp* m_app;
 };
 
 // A 16 x 16 tree picture with white as transparent; a null icon when missing.
-QIcon TreePicture(const char* name)
+QIcon TreePicture(const TWOCApp* app, const char* name)
 {
-    const std::unique_ptr<QBuffer> stream = OpenHelpResource(QString::fromLatin1(name));
+    const std::unique_ptr<QBuffer> stream = OpenHelpResource(app, QString::fromLatin1(name));
     QPixmap picture;
     if (!stream || !picture.loadFromData(stream->data()))
         return {};
@@ -177,7 +179,7 @@ bool THelpIndex::IsShellLink(const QString& link)
 
 // ---- The frame ---------------------------------------------------------------------------
 
-THelpFrame::THelpFrame(QWidget* parent) : QWidget(parent)
+THelpFrame::THelpFrame(TPageServices services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("HelpFrame"));
     MarkAsFrame(this, QStringLiteral("THelpFrame"));
@@ -222,7 +224,7 @@ THelpFrame::THelpFrame(QWidget* parent) : QWidget(parent)
         SetBounds(TopicTreeView, QRect(0, 26, 220, 394));
         SetAnchors(TopicTreeView, TAnchors(akLeft) | akTop | akBottom);
 
-        Browser = new THelpBrowser(LinkLisTECPanel);
+        Browser = new THelpBrowser(m_services.App(), LinkLisTECPanel);
         Browser->setObjectName(QStringLiteral("Browser"));
         Browser->SetStyle("Standard");
         Browser->setOpenLinks(false);
@@ -278,7 +280,7 @@ void THelpFrame::BuildIndex()
     TopicTreeView->clear();
     m_nodes.clear();
     m_index = THelpIndex();
-    if (const std::unique_ptr<QBuffer> stream = OpenHelpResource(QStringLiteral("index.dat"))) {
+    if (const std::unique_ptr<QBuffer> stream = OpenHelpResource(m_services.App(), QStringLiteral("index.dat"))) {
         try {
             if (const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get()))
                 m_index.Read(*document);
@@ -286,7 +288,8 @@ void THelpFrame::BuildIndex()
             LogMessage(QByteArray("Help index: ") + e.what());
         }
     }
-    const QIcon icons[] = {TreePicture("Topic.png"), TreePicture("BookClosed.png"), TreePicture("BookOpen.png")};
+    const QIcon icons[] = {TreePicture(m_services.App(), "Topic.png"), TreePicture(m_services.App(), "BookClosed.png"),
+                           TreePicture(m_services.App(), "BookOpen.png")};
     for (const THelpLinkObject& link : m_index.Links()) {
         QTreeWidgetItem* item = link.Parent < 0 ? new QTreeWidgetItem(TopicTreeView)
                                                 : new QTreeWidgetItem(m_nodes[static_cast<size_t>(link.Parent)]);
@@ -327,7 +330,7 @@ void THelpFrame::SelectionChanged()
     if (link.Ref.isEmpty())
         return;
     // A page that cannot be read shows nothing new.
-    if (const std::unique_ptr<QBuffer> stream = OpenHelpResource(link.Ref))
+    if (const std::unique_ptr<QBuffer> stream = OpenHelpResource(m_services.App(), link.Ref))
         Browser->setHtml(HtmlForTextLayout(Utf8ToWide(stream->data())));
 }
 
@@ -357,10 +360,10 @@ void THelpFrame::PrintButtonClick()
         Browser->document()->print(&printer);
 }
 
-void InstallHelpFrame()
+void InstallHelpFrame(TPageServices services)
 {
-    ShellFrameClasses().Set("THelpFrame", [](QWidget* parent) -> QWidget* {
-        auto* frame = new THelpFrame(parent);
+    ShellFrameClasses().Set("THelpFrame", [services](QWidget* parent) -> QWidget* {
+        auto* frame = new THelpFrame(services, parent);
         frame->ShowTopic(ShellValues().HelpTopic);
         return frame;
     });

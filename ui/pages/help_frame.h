@@ -15,6 +15,8 @@
 //
 // Main thread.
 
+#include "ui/shell/page_services.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -68,7 +70,9 @@ class THelpFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit THelpFrame(QWidget* parent = nullptr);
+    // The help files come from the resources of the services' application (the process-wide ones
+    // without one).
+    explicit THelpFrame(TPageServices services, QWidget* parent = nullptr);
     ~THelpFrame() override;
 
     // Reads the index into the tree (again) and selects the default topic.
@@ -99,12 +103,13 @@ private:
     void SelectionChanged();
     void SetNodeIcon(QTreeWidgetItem* item);
 
+    TPageServices m_services;
     THelpIndex m_index;
     std::vector<QTreeWidgetItem*> m_nodes;
     int32_t m_context = -1;
 };
 
 // Registers "THelpFrame" with the main window.
-void InstallHelpFrame();
+void InstallHelpFrame(TPageServices services);
 
 } // namespace woc

@@ -94,7 +94,8 @@ void InstallShellPages(TWOCApp& app)
                              [services](QWidget* owner) -> QDialog* { return new TAppTourForm(services, owner); });
     ShellDialogClasses().Set("TUpsellingForm",
                              [services](QWidget* owner) -> QDialog* { return new TUpsellingForm(services, owner); });
-    ShellDialogClasses().Set("TImageDVDDialog", [](QWidget* owner) -> QDialog* { return new TImageDVDDialog(owner); });
+    ShellDialogClasses().Set("TImageDVDDialog",
+                             [services](QWidget* owner) -> QDialog* { return new TImageDVDDialog(services, owner); });
     ShellDialogClasses().Set("TRenameKeywordDialog",
                              [](QWidget* owner) -> QDialog* { return new TRenameKeywordDialog(owner); });
     ShellDialogClasses().Set("TImageRotationDialog",
@@ -103,7 +104,7 @@ void InstallShellPages(TWOCApp& app)
         return new TFormBasedPaymentDialog(services, owner);
     });
     InstallProgressForms(services);
-    InstallHelpFrame();
+    InstallHelpFrame(services);
     InstallOnlineUpdateDialog(services);
     InstallCDBackupPage(services);
     InstallOrganizingPage(services);

@@ -63,7 +63,8 @@ void WriteImageDVDChoice(const TImageDVDChoice& choice, TImageDVDCartItemData& i
 
 // ---- Image DVD ------------------------------------------------------------------------------------
 
-TImageDVDDialog::TImageDVDDialog(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TImageDVDDialog"))
+TImageDVDDialog::TImageDVDDialog(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TImageDVDDialog")), m_services(services)
 {
     setObjectName(QStringLiteral("ImageDVDDialog"));
     constexpr int w = 520, h = 440, x = 24, lw = 168, fx = x + lw, fw = w - fx - x;
@@ -118,11 +119,11 @@ TImageDVDDialog::TImageDVDDialog(QWidget* parent) : TUnicodeForm(parent, QString
         OKButtonClick();
         SetModalResult(1);
     };
-    HelpButton->OnClick = [](QObject*) {
-        if (TWOCApp* app = GetWOCApp())
+    HelpButton->OnClick = [this](QObject*) {
+        if (TWOCApp* app = m_services.App())
             app->ExecuteAction(kActHelp, QStringLiteral("57"));
     };
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = m_services.App())
         SetCaption(app->AppTitle);
     ApplyFormLayout(this, 3);
     RefreshButtonLooks(this);

@@ -3,6 +3,7 @@
 // background music, picture order) and the prompt for a keyword's new text. Main thread.
 
 #include "controls/base/unicode_form.h"
+#include "ui/shell/page_services.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ class TImageDVDDialog : public TUnicodeForm {
     Q_OBJECT
 
 public:
-    explicit TImageDVDDialog(QWidget* parent = nullptr);
+    explicit TImageDVDDialog(TPageServices services, QWidget* parent = nullptr);
 
     // Keeps the item (not owned) and shows its values.
     void SetCartItem(TImageDVDCartItemData* item);
@@ -55,6 +56,7 @@ public:
     TECButton* HelpButton = nullptr;
 
 private:
+    TPageServices m_services;
     TImageDVDCartItemData* m_item = nullptr;
 };
 

@@ -586,7 +586,7 @@ void TEditTextDialog::CheckCoverage()
     bool switchFont = m_coverageDecision == 1;
     if (!switchFont && !m_currentFontName.isEmpty()) {
         int answer = kMrYes;
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App)
             answer = app->ShowMessageDialogW(
                 FormatWide(TranslateText("The font %s cannot display all characters of your text. Do you want to switch to a "
                                          "font which can display all characters? If you choose no, all characters that "
@@ -639,7 +639,7 @@ bool TEditTextDialog::FormCloseQuery(bool cancelled)
 {
     if (cancelled || !m_services.CompatibilityCheckOn() || m_mode == etmTextOnly || !FontNameEdit->text().isEmpty())
         return true;
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App)
         app->ShowMessageDialogW(TranslateText("Your text cannot be displayed using a single font. Please split up your text."),
                                 mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
     return false;
@@ -656,7 +656,7 @@ void TEditTextDialog::SetToDefaultButtonClick()
 
 void TEditTextDialog::HelpButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App)
         app->ExecuteAction(kHelpAction, QString::fromLatin1(kHelpTopic));
 }
 
@@ -672,11 +672,11 @@ void TEditTextDialog::Guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const EFontDialogError& e) {
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App)
             app->ShowMessageDialogW(e.Message, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     } catch (const std::exception& e) {
         LogMessage(QByteArray("Text dialog: ") + e.what());
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = m_services.App)
             app->ShowMessageDialogW(QString::fromUtf8(e.what()), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     }
 }

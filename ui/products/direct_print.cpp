@@ -95,8 +95,8 @@ private:
 
 // ---- Controller ----------------------------------------------------------------------------
 
-TDirectPrint::TDirectPrint(std::unique_ptr<IPrinterService> printer)
-    : m_printer(std::move(printer)), m_previewEngine(std::make_unique<TRenderEngine>())
+TDirectPrint::TDirectPrint(TPageServices services, std::unique_ptr<IPrinterService> printer)
+    : m_services(services), m_printer(std::move(printer)), m_previewEngine(std::make_unique<TRenderEngine>())
 {
     m_previewEngine->SetCacheValid(false);
     m_previewEngine->CacheEnabled = false;
@@ -126,7 +126,7 @@ void TDirectPrint::SetDocument(std::unique_ptr<TPhotoBookDef> document) { m_docu
 
 void TDirectPrint::ShowMessage(const QString& text) const
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ShowMessageDialogW(text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 

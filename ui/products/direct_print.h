@@ -12,6 +12,7 @@
 
 #include "ui/products/direct_print_sheets.h"
 #include "ui/products/printer_service.h"
+#include "ui/shell/page_services.h"
 
 #include <QImage>
 #include <QRect>
@@ -43,7 +44,8 @@ public:
     static constexpr int kPreviewBox = 250;
     static constexpr uint8_t kProgressKind = 13;
 
-    explicit TDirectPrint(std::unique_ptr<IPrinterService> printer);
+    // The notices go through the application of `services` (none: no notice shows).
+    TDirectPrint(TPageServices services, std::unique_ptr<IPrinterService> printer);
     ~TDirectPrint();
     TDirectPrint(const TDirectPrint&) = delete;
     TDirectPrint& operator=(const TDirectPrint&) = delete;
@@ -124,6 +126,7 @@ private:
     void ReportProgress(int number, int total);
     void ThreadEnded();
 
+    TPageServices m_services;
     std::unique_ptr<IPrinterService> m_printer;
     std::unique_ptr<TRenderEngine> m_previewEngine;
     std::unique_ptr<TPhotoBookDef> m_document;

@@ -70,8 +70,9 @@ void TDirectPrintPaintBox::paintEvent(QPaintEvent* /*event*/)
         OnPaint(painter);
 }
 
-TDirectPrintDialog::TDirectPrintDialog(QWidget* parent, std::unique_ptr<IPrinterService> printer)
-    : TUnicodeForm(parent, QStringLiteral("TDirectPrintDialog")), m_printerService(std::move(printer))
+TDirectPrintDialog::TDirectPrintDialog(TPageServices services, QWidget* parent, std::unique_ptr<IPrinterService> printer)
+    : TUnicodeForm(parent, QStringLiteral("TDirectPrintDialog")), m_services(services),
+      m_printerService(std::move(printer))
 {
     setObjectName(QStringLiteral("DirectPrintDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -203,9 +204,9 @@ void TDirectPrintDialog::Build()
 
 void TDirectPrintDialog::FormCreate()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         setWindowTitle(QString::fromUtf8(app->AppTitle));
-    m_controller = std::make_unique<TDirectPrint>(m_printerService ? std::move(m_printerService) : MakeQtPrinterService());
+    m_controller = std::make_unique<TDirectPrint>(m_services, m_printerService ? std::move(m_printerService) : MakeQtPrinterService());
 
     AllPagesRadioButton->setChecked(true);
     PrintEmptyPagesEndCheckBox->setChecked(true);
@@ -382,7 +383,7 @@ void TDirectPrintDialog::PrinterSettingsButtonClick()
 
 void TDirectPrintDialog::HelpButtonClick()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->ExecuteAction(kActHelp, QStringLiteral("59"));
 }
 
@@ -467,16 +468,15 @@ bool TDirectPrintDialog::eventFilter(QObject* watched, QEvent* event)
     return TUnicodeForm::eventFilter(watched, event);
 }
 
-std::unique_ptr<IDirectPrintDialog> MakeDirectPrintDialog()
+std::unique_ptr<IDirectPrintDialog> MakeDirectPrintDialog(TWOCApp& app)
 {
-    TWOCApp* app = GetWOCApp();
-    QWidget* parent = app != nullptr ? app->MainForm : nullptr;
+    QWidget* parent = app.MainForm;
     // A machine without printers (a test machine, a kiosk that keeps the sheets) may name a PDF
     // file pattern holding "%1": the one printer "PDF" then writes job n to that file.
     const QString pdfPattern = qEnvironmentVariable("WOC_DIRECT_PRINT_PDF");
     if (pdfPattern.contains(QLatin1String("%1")))
-        return std::make_unique<TDirectPrintDialog>(parent, MakeQtPrinterService(pdfPattern));
-    return std::make_unique<TDirectPrintDialog>(parent);
+        return std::make_unique<TDirectPrintDialog>(app, parent, MakeQtPrinterService(pdfPattern));
+    return std::make_unique<TDirectPrintDialog>(app, parent);
 }
 
 } // namespace woc

@@ -40,7 +40,8 @@ public:
     static constexpr int kCopiesDigits = 2;
 
     // Without a printer service: the installed printers.
-    explicit TDirectPrintDialog(QWidget* parent = nullptr, std::unique_ptr<IPrinterService> printer = {});
+    explicit TDirectPrintDialog(TPageServices services, QWidget* parent = nullptr,
+                                std::unique_ptr<IPrinterService> printer = {});
     ~TDirectPrintDialog() override;
 
     // ---- IDirectPrintDialog ----
@@ -123,12 +124,13 @@ private:
     void ShowPrinter();
     void ShowPosition();
 
+    TPageServices m_services;
     std::unique_ptr<IPrinterService> m_printerService;
     std::unique_ptr<TDirectPrint> m_controller;
     bool m_updating = false;
 };
 
-// The maker `TWOCApp::MakeDirectPrintDialog` takes.
-std::unique_ptr<IDirectPrintDialog> MakeDirectPrintDialog();
+// The maker `TWOCApp::MakeDirectPrintDialog` takes: the dialog over `app`, in its main window.
+std::unique_ptr<IDirectPrintDialog> MakeDirectPrintDialog(TWOCApp& app);
 
 } // namespace woc

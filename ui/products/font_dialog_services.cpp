@@ -21,22 +21,19 @@ TWOCFont FallbackFont(const TWOCApp* app)
 
 } // namespace
 
-TFontDialogServices DefaultFontDialogServices()
+TFontDialogServices FontDialogServicesFor(TWOCApp* app)
 {
     TFontDialogServices services;
+    services.App = app;
     services.Covers = [](const QString& face, const QString& text, QString& missing) {
         return CheckFontCoversText(face, text, missing);
     };
-    services.CompatibilityCheckOn = [] {
-        const TWOCApp* app = GetWOCApp();
-        return app != nullptr && app->IsFontCompatibilityCheckOn();
-    };
+    services.CompatibilityCheckOn = [app] { return app != nullptr && app->IsFontCompatibilityCheckOn(); };
     services.FamilyHasStyles = [](const QString& family) {
         bool regular = false, bold = false, italic = false, underline = false;
         return CheckFontStyles(family, regular, bold, italic, underline) && regular && bold && italic && underline;
     };
-    services.LoadDefaultFont = [](TWOCFont& font, uint8_t& alignment, int slot) {
-        TWOCApp* app = GetWOCApp();
+    services.LoadDefaultFont = [app](TWOCFont& font, uint8_t& alignment, int slot) {
         const TWOCFont fallback = FallbackFont(app);
         if (app == nullptr) {
             font.CopyFrom(fallback);
@@ -45,15 +42,19 @@ TFontDialogServices DefaultFontDialogServices()
         }
         app->LoadDefaultFont(font, alignment, slot, fallback);
     };
-    services.SaveDefaultFont = [](const TWOCFont& font, uint8_t alignment, int slot) {
-        if (TWOCApp* app = GetWOCApp())
+    services.SaveDefaultFont = [app](const TWOCFont& font, uint8_t alignment, int slot) {
+        if (app != nullptr)
             app->SaveDefaultFont(font, alignment, slot);
     };
-    services.HasDefaultFont = [](int slot) {
-        TWOCApp* app = GetWOCApp();
+    services.HasDefaultFont = [app](int slot) {
         return app != nullptr && app->RegConfig && !app->RegConfig->ReadDefaultFontXml(slot != 0).isEmpty();
     };
     return services;
+}
+
+TFontDialogServices DefaultFontDialogServices()
+{
+    return FontDialogServicesFor(GetWOCApp());
 }
 
 TFontDialogServices CompleteFontDialogServices(TFontDialogServices services)
@@ -71,6 +72,8 @@ TFontDialogServices CompleteFontDialogServices(TFontDialogServices services)
         services.SaveDefaultFont = defaults.SaveDefaultFont;
     if (!services.HasDefaultFont)
         services.HasDefaultFont = defaults.HasDefaultFont;
+    if (!services.App)
+        services.App = defaults.App;
     return services;
 }
 

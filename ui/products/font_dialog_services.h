@@ -1,8 +1,8 @@
 #pragma once
 // What the text and font dialogs ask of the system: whether a font covers a text, whether the
 // font compatibility check is on, whether a family is installed with its four styles, and the
-// stored standard fonts. The defaults use the installed fonts and the application object; tests
-// replace single entries.
+// stored standard fonts, and the application the dialogs put their questions and help through. The
+// defaults use the installed fonts and an application object; tests replace single entries.
 
 #include <QString>
 
@@ -11,6 +11,7 @@
 
 namespace woc {
 
+class TWOCApp;
 class TWOCFont;
 
 struct TFontDialogServices {
@@ -25,9 +26,13 @@ struct TFontDialogServices {
     std::function<void(const TWOCFont& font, uint8_t alignment, int slot)> SaveDefaultFont;
     // A standard font is stored for the slot.
     std::function<bool(int slot)> HasDefaultFont;
+    // Messages and help go through it; none: the dialogs show none.
+    TWOCApp* App = nullptr;
 };
 
-// The services on the installed fonts and the application object.
+// The services on the installed fonts and `app` (may be null).
+TFontDialogServices FontDialogServicesFor(TWOCApp* app);
+// The same on the process's application object, for a dialog whose maker was handed none.
 TFontDialogServices DefaultFontDialogServices();
 // Each empty entry of `services` taken from the defaults.
 TFontDialogServices CompleteFontDialogServices(TFontDialogServices services);

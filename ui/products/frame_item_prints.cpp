@@ -79,9 +79,8 @@ TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style
     return button;
 }
 
-int32_t DiscountIndicator()
+int32_t DiscountIndicator(const TWOCApp* app)
 {
-    const TWOCApp* app = GetWOCApp();
     return app ? app->GetDiscountQuantityDiff() : 0;
 }
 
@@ -107,7 +106,7 @@ constexpr uint32_t kDefaultThumbBackground = 0x1FFFFFFF;
 
 } // namespace
 
-TFrameItemPrints::TFrameItemPrints(QWidget* parent) : QWidget(parent)
+TFrameItemPrints::TFrameItemPrints(TPageServices services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("FrameItemPrints"));
     setProperty("Align", QByteArrayLiteral("alTop"));
@@ -226,7 +225,7 @@ void TFrameItemPrints::BuildPopup()
     ActionDeactivateBIOForAll = action(BIOForAllMenuItem, "ActionDeactivateBIOForAll", "Deactivate", false,
                                        [this] { SetCorrectionForAll(false); });
     ActionExtEdit = action(PrintItemPopup, "ActionExtEdit", "Edit further", false, [this] {
-        if (TWOCApp* app = GetWOCApp(); app && m_item)
+        if (TWOCApp* app = App(); app && m_item)
             app->EditCartItem(m_item, false);
     });
     ActionExtEdit->setVisible(false);
@@ -340,17 +339,17 @@ void TFrameItemPrints::ApplyControlChange(QWidget* control)
 {
     if (m_filling || !m_item)
         return;
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     TCart* cart = app ? app->Cart.get() : nullptr;
     const bool sameBefore = cart ? cart->AllItemsOfOneProduct() : false;
-    const int32_t discountBefore = DiscountIndicator();
+    const int32_t discountBefore = DiscountIndicator(app);
     TPrintItemControls row;
     row.QuantityField = QuantityEdit;
     row.FormatCombo = FormatCombo;
     PrintItemControlChanged(control, m_item, row);
     // Another discount or a change to one format for all: every row shows new prices.
     const bool sameChanged = cart && cart->AllItemsOfOneProduct() != sameBefore;
-    if ((sameChanged || DiscountIndicator() != discountBefore) && m_noticeWindow)
+    if ((sameChanged || DiscountIndicator(app) != discountBefore) && m_noticeWindow)
         PostWOCMessage(m_noticeWindow, kRefreshPrintRowsMessage, 0, 0);
     UpdateProblemState();
     BuildThumbnailHint();
@@ -387,7 +386,7 @@ void TFrameItemPrints::PrintHasProblemButtonClick()
     if (!m_item || !m_item->GetProduct() || !m_item->GetProduct()->SupportsPrintsWizard)
         return;
     // The dispatcher finds this frame by its number and the wizard takes its print.
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = App())
         app->ShowPrintsWizard(RegisterLiveObject(this));
 }
 
@@ -403,7 +402,7 @@ void TFrameItemPrints::ApplyFitting(TFittingAction action)
 
 void TFrameItemPrints::ApplyFittingForAll(TFittingAction action)
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     const TProductItem* product = GetCurrentProduct();
     if (!app || !app->Cart || !product)
         return;
@@ -423,7 +422,7 @@ void TFrameItemPrints::SetCorrection(int mode)
 
 void TFrameItemPrints::SetCorrectionForAll(bool on)
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     const TProductItem* product = GetCurrentProduct();
     if (app && app->Cart && product)
         app->Cart->SetImageOptimizationForAll(true, on, product->GetFullId());
@@ -530,7 +529,7 @@ void TFrameItemPrints::PaintThumbnail()
         return;
     const QRect box = ThumbPaintBox->rect();
     if (m_item->PreviewBitmap.isNull()) {
-        const TWOCApp* app = GetWOCApp();
+        const TWOCApp* app = App();
         const auto background = uint32_t(app ? app->GetIntSetting("print_item_thumb_background_color",
                                                                    int32_t(kDefaultThumbBackground))
                                              : kDefaultThumbBackground);
@@ -548,7 +547,7 @@ void TFrameItemPrints::EditClick()
     if (!m_item)
         return;
     if (m_item->ExtendedEditingMode) {
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = App())
             app->EditCartItem(m_item, false);
         return;
     }

@@ -8,6 +8,7 @@
 // Main thread; no exception leaves a handler.
 
 #include "ui/products/item_prints_rules.h"
+#include "ui/shell/page_services.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +30,7 @@ class TPrintCartItemData;
 class TFrameItemPrints : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrameItemPrints(QWidget* parent = nullptr);
+    explicit TFrameItemPrints(TPageServices services, QWidget* parent = nullptr);
 
     // ---- Set by the page before use ----
     void SetItem(TPrintCartItemData* item);
@@ -109,6 +110,9 @@ private:
     void ApplyControlChange(QWidget* control);
     void PaintThumbnail();
 
+    TWOCApp* App() const { return m_services.App(); }
+
+    TPageServices m_services;
     TPrintCartItemData* m_item = nullptr;
     QPointer<QObject> m_noticeWindow;
     int32_t m_maxQuantity = 999;

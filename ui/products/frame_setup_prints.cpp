@@ -187,7 +187,8 @@ private:
 
 // ---- The page ----
 
-TFrameSetupPrints::TFrameSetupPrints(QWidget* parent) : QWidget(parent), m_prints(std::make_unique<TPrintsBase>())
+TFrameSetupPrints::TFrameSetupPrints(TPageServices services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_prints(std::make_unique<TPrintsBase>())
 {
     setObjectName(QStringLiteral("FrameSetupPrints"));
     setProperty("Align", QByteArrayLiteral("alClient"));
@@ -234,11 +235,6 @@ TFrameSetupPrints::~TFrameSetupPrints()
         view->OnImageDblClick = nullptr;
     }
     m_prints->OnUpdateButtons = nullptr;
-}
-
-TWOCApp* TFrameSetupPrints::App() const
-{
-    return GetWOCApp();
 }
 
 void TFrameSetupPrints::BuildControls()
@@ -769,7 +765,7 @@ void TFrameSetupPrints::CreateBoxElement(TVirtualBoxElement& element, QWidget*& 
 {
     auto* frame = qobject_cast<TFrameItemPrints*>(control);
     if (frame == nullptr) {
-        frame = new TFrameItemPrints(VirtualScrollBox);
+        frame = new TFrameItemPrints(m_services, VirtualScrollBox);
         control = frame;
     }
     auto* print = dynamic_cast<TPrintCartItemData*>(element.ItemData);
@@ -1022,11 +1018,13 @@ bool TFrameSetupPrints::event(QEvent* event)
     return handled || QWidget::event(event);
 }
 
-void InstallProductPages()
+void InstallProductPages(TWOCApp& app)
 {
-    ShellPageClasses().Set("TFrameSetupPrints", [](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(parent); });
+    const TPageServices services(app);
+    ShellPageClasses().Set("TFrameSetupPrints",
+                           [services](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(services, parent); });
     InstallPhotoBookPage();
-    InstallPrintsWizard();
+    InstallPrintsWizard(services);
     InstallDVDShowEditors();
     // The designed products' module lives for the process: the cart hands it the product files
     // opened before the photo book page was ever shown (a second start with a show or a card).

@@ -19,6 +19,7 @@
 
 #include "ui/products/prints_option_panels.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,7 +55,7 @@ class TWOCApp;
 class TFrameSetupPrints : public QWidget, public IShellPage, private IPrintsPanelsHost {
     Q_OBJECT
 public:
-    explicit TFrameSetupPrints(QWidget* parent = nullptr);
+    explicit TFrameSetupPrints(TPageServices services, QWidget* parent = nullptr);
     ~TFrameSetupPrints() override;
 
     // ---- Operations for other pages ----
@@ -169,7 +170,9 @@ private:
     void PanelsCartChanged() override { NotifyCartChanged(); }
     void PanelsUpdatePrice() override { UpdatePriceDisplay(); }
     QObject* PanelsNoticeWindow() override { return this; }
-    TWOCApp* App() const;
+    TWOCApp* PanelsApp() const override { return App(); }
+    TWOCApp* App() const { return m_services.App(); }
+    TPageServices m_services;
 
     class TSourceSide;
     std::unique_ptr<TSourceSide> m_sources;
@@ -183,6 +186,6 @@ private:
 };
 
 // Registers "TFrameSetupPrints" with the main window's page registry.
-void InstallProductPages();
+void InstallProductPages(TWOCApp& app);
 
 } // namespace woc

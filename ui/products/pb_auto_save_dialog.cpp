@@ -22,12 +22,6 @@ constexpr int kMargin = 14;
 
 IAutoSaveDocument* g_document = nullptr;
 
-TRegConfiguration* Config()
-{
-    TWOCApp* app = GetWOCApp();
-    return app != nullptr ? app->RegConfig.get() : nullptr;
-}
-
 // Saving runs inside a button handler: a failure is logged, never thrown into the event loop.
 void SaveDocument(IAutoSaveDocument* document)
 {
@@ -44,7 +38,8 @@ void SaveDocument(IAutoSaveDocument* document)
 void SetAutoSaveDocument(IAutoSaveDocument* document) { g_document = document; }
 IAutoSaveDocument* GetAutoSaveDocument() { return g_document; }
 
-TPBAutoSaveDialog::TPBAutoSaveDialog(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TPBAutoSaveDialog"))
+TPBAutoSaveDialog::TPBAutoSaveDialog(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TPBAutoSaveDialog")), m_services(services)
 {
     setObjectName(QStringLiteral("PBAutoSaveDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -106,7 +101,7 @@ TPBAutoSaveDialog::TPBAutoSaveDialog(QWidget* parent) : TUnicodeForm(parent, QSt
 void TPBAutoSaveDialog::FormCreate()
 {
     DispControlCheck->SetCaption("Do not show this message anymore.");
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     m_intervals = app != nullptr ? app->AutoSaveIntervals : QStringList{};
     if (m_intervals.isEmpty())
         m_intervals = QStringLiteral("0, 5, 15, 30").split(QStringLiteral(", "));
@@ -157,9 +152,17 @@ void TPBAutoSaveDialog::CancelButtonClick()
         document->SetAutoSaveReferenceTime(QDateTime::currentDateTime());
 }
 
-void InstallAutoSaveDialog()
+TRegConfiguration* TPBAutoSaveDialog::Config() const
 {
-    ShellDialogClasses().Set("TPBAutoSaveDialog", [](QWidget* owner) -> QDialog* { return new TPBAutoSaveDialog(owner); });
+    TWOCApp* app = m_services.App();
+    return app != nullptr ? app->RegConfig.get() : nullptr;
+}
+
+void InstallAutoSaveDialog(TPageServices services)
+{
+    ShellDialogClasses().Set("TPBAutoSaveDialog", [services](QWidget* owner) -> QDialog* {
+        return new TPBAutoSaveDialog(services, owner);
+    });
 }
 
 } // namespace woc

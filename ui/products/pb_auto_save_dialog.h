@@ -9,10 +9,13 @@
 
 #include "controls/base/unicode_form.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QDateTime>
 
 namespace woc {
+
+class TRegConfiguration;
 
 class TECButton;
 class TECCheckBox;
@@ -42,7 +45,7 @@ public:
     static inline constexpr char kMessageKey[] = "DialogPBAutoSave";
     static inline constexpr char kIntervalValue[] = "PBAutoSaveInterval";
 
-    explicit TPBAutoSaveDialog(QWidget* parent = nullptr);
+    explicit TPBAutoSaveDialog(TPageServices services, QWidget* parent = nullptr);
 
     // False when the question was silenced: the document has been saved already.
     bool PrepareShow(QObject* subject, const QStringList& arguments) override;
@@ -64,12 +67,15 @@ public:
 
 private:
     void StoreInterval();
+    TRegConfiguration* Config() const;
+
+    TPageServices m_services;
 
     QStringList m_intervals;
     bool m_skip = false;
 };
 
 // Registers "TPBAutoSaveDialog" with the main window's dialog registry.
-void InstallAutoSaveDialog();
+void InstallAutoSaveDialog(TPageServices services);
 
 } // namespace woc

@@ -242,8 +242,8 @@ void TAnchorRecall::PinLeftTop()
 
 // ---- The window ----
 
-TPhotobookWizard3::TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool force)
-    : TUnicodeForm(parent, QStringLiteral("TPhotobookWizard3")), m_host(host), m_force(force)
+TPhotobookWizard3::TPhotobookWizard3(TPageServices services, QWidget* parent, IWizardHost* host, bool force)
+    : TUnicodeForm(parent, QStringLiteral("TPhotobookWizard3")), m_services(services), m_host(host), m_force(force)
 {
     setObjectName(QStringLiteral("PhotobookWizard3"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -279,11 +279,11 @@ TPhotobookWizard3::~TPhotobookWizard3()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // The picture views clear their selection as they go, after this body.
     CoverPicImageView->OnSelectionChanged = nullptr;
-    if (TWOCApp* app = GetWOCApp();
+    if (TWOCApp* app = App();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
     // The page below serves the folder tree again.
-    if (TWOCApp* app = GetWOCApp(); app && m_formerTree && app->IsRegisteredTreeView(TreeView))
+    if (TWOCApp* app = App(); app && m_formerTree && app->IsRegisteredTreeView(TreeView))
         app->RegisterTreeView(m_formerTree, true);
     // The layouts' thumbnails belong to the editor's book: the view lets go of them first.
     LayoutImageView->Detach();
@@ -390,8 +390,8 @@ void TPhotobookWizard3::BuildPages()
     // The pages' texts pass the application's text tags: the finish page names the book's
     // format, size and price through them.
     for (TXNFViewer* viewer : {IntroXNFViewer, FinishXNFViewer})
-        viewer->SetTextHook([](const QByteArray& text) {
-            const TWOCApp* app = GetWOCApp();
+        viewer->SetTextHook([this](const QByteArray& text) {
+            const TWOCApp* app = App();
             return app ? app->ExpandViewerText(text) : text;
         });
 }
@@ -405,8 +405,8 @@ void TPhotobookWizard3::BuildPhotosTab()
     FolderButton = MakeButton(PictureSelectPage, "FolderButton", "My Computer", QRect(4, 4, 190, 26));
     GroupingButton = MakeButton(PictureSelectPage, "GroupingButton", "None", QRect(204, 4, 140, 26));
     for (TECButton* grouping : {GroupingButton, CoverGroupingButton}) {
-        grouping->OnClick = [grouping](QObject*) {
-            TWOCApp* app = GetWOCApp();
+        grouping->OnClick = [this, grouping](QObject*) {
+            TWOCApp* app = App();
             if (app && app->DataModule && app->DataModule->GroupButtonPopup)
                 app->DataModule->GroupButtonPopup->popup(grouping->mapToGlobal(QPoint(0, grouping->height())));
         };
@@ -434,7 +434,7 @@ void TPhotobookWizard3::BuildPhotosTab()
     PictureSelectImageView = MakeView(ImageViewPanel, "PictureSelectImageView");
     SetAlign(PictureSelectImageView, alClient);
     // The folder scan keeps only the picture types the program reads.
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = App())
         PictureSelectImageView->SetFormatSet(QString::fromLatin1(app->GetImageFormatSet()));
     ImportImageView = new TWizardImportView(ImageViewPanel);
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
@@ -722,9 +722,9 @@ void TPhotobookWizard3::BuildBottom()
     TurnWizardOffCheckbox->installEventFilter(this);
     CancelButton->OnClick = [this](QObject*) { close(); };
     ReadyButton->OnClick = [this](QObject*) { SetModalResult(QDialog::Accepted); };
-    HelpButton->OnClick = [](QObject*) {
-        Guarded("TPhotobookWizard3.HelpButtonClick", [] {
-            if (TWOCApp* app = GetWOCApp())
+    HelpButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.HelpButtonClick", [this] {
+            if (TWOCApp* app = App())
                 app->ExecuteAction(kActHelp, QStringLiteral("42"));
         });
     };
@@ -779,7 +779,7 @@ void TPhotobookWizard3::FormCreate()
     // 1. The folder view never includes subfolders through the user's view settings.
     SetControlTag(PictureSelectImageView, GetControlTag(PictureSelectImageView) | kNoSubfoldersTag);
     // 2. The controls go to the wizard logic, which takes the first page.
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     if (!app)
         return;
     IWizardHost& host = *this;
@@ -865,7 +865,7 @@ void TPhotobookWizard3::FillFormatList()
     FormatSelector->clear();
     m_formatInfoFiles.clear();
     m_formatNames.clear();
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     if (!app || !app->Products)
         return;
     const int index = app->Products->IndexOfId("Photobooks");
@@ -1015,7 +1015,7 @@ void TPhotobookWizard3::PrepareFillCount()
             m_trialFilled = filled;
             m_fillCount->ShowOverflow(notPlaced);
             if (warn && notPlaced > 0)
-                if (TWOCApp* app = GetWOCApp())
+                if (TWOCApp* app = App())
                     app->ShowMessageDialogW(BookFullText(notPlaced), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         });
     });
@@ -1027,7 +1027,7 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
     ScheduleInnerPreview();
     if (!m_wizard || !m_fillCount || !m_fillInput || m_wizard->Building())
         return;
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     // Each added photo's place in the selection, as the photo list gives them.
     MapChunksToSelection(m_chunks, m_wizard->Selection);
     const bool automatic = LayoutOstrevoRadio->isChecked();
@@ -1063,7 +1063,7 @@ void TPhotobookWizard3::AddPictures(bool all)
     if (!m_wizard)
         return;
     if (!m_wizard->Settings().AllowAddWhenFull && BookFull()) {
-        if (TWOCApp* app = GetWOCApp())
+        if (TWOCApp* app = App())
             app->ShowMessageDialogW(LanguageTextOrKey(kBookFullNoAddText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
@@ -1074,7 +1074,7 @@ void TPhotobookWizard3::AddPictures(bool all)
     bool addDuplicates = false;
     if (ask && std::any_of(names.begin(), names.end(),
                            [this](const QString& name) { return m_wizard->Selection.contains(name); })) {
-        TWOCApp* app = GetWOCApp();
+        TWOCApp* app = App();
         const int answer = app ? app->ShowMessageDialogW(LanguageTextOrKey(kDuplicatesQuestionText), mlLeft,
                                                           mkConfirmation,
                                                           {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo, TAppMsgDlgBtn::bCancel},
@@ -1160,7 +1160,7 @@ void TPhotobookWizard3::ShowSelection()
 
 void TPhotobookWizard3::FillSourceEntries()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     if (app)
         FillSourceMenu(*app, m_sourceMenu, nullptr);
     const QList<QAction*> items = m_sourceMenu->actions();
@@ -1183,7 +1183,7 @@ QAction* TPhotobookWizard3::ClipboardSourceAction() const
 
 void TPhotobookWizard3::ShowPictureSource(bool clipboard)
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     clipboard = clipboard && app && IsImageClipboardAvailable(*app);
     m_clipboardShown = clipboard;
     ImportImageView->setVisible(clipboard);
@@ -1242,7 +1242,7 @@ void TPhotobookWizard3::DeleteCompositionPictures()
     if (PicturesImageView->GetImageCount() == 0)
         return;
     // Nothing selected: all of them, once the user agrees (or agreed for good before).
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     if (app && app->ShowMessageDialog("No photo is selected. Would you like to remove all photos?", mlLeft,
                                       mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 400, 300,
                                       Tr("Do not show this message anymore."),
@@ -1252,7 +1252,7 @@ void TPhotobookWizard3::DeleteCompositionPictures()
 
 void TPhotobookWizard3::FollowPictureSource()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     ITreeViewServer* server = app ? app->GetTreeViewServer() : nullptr;
     ShowPictureSource(server ? server->IsRootChangedElsewhere() : m_clipboardShown);
 }
@@ -1364,14 +1364,14 @@ bool TPhotobookWizard3::FormCloseQuery()
 {
     if (!m_wizard || !m_wizard->CloseGuard())
         return true;
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     return app && app->ShowMessageDialog(kCloseQuestion, mlLeft, mkConfirmation,
                                          {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
 }
 
 void TPhotobookWizard3::UpdateGroupingCaptions()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     const QByteArray caption = app && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
     GroupingButton->SetCaption(caption.isEmpty() ? QByteArray("None") : caption);
     CoverGroupingButton->SetCaption(GroupingButton->Caption());
@@ -1400,7 +1400,7 @@ bool TPhotobookWizard3::event(QEvent* e)
     case kPictureImportMessage:
         // Pictures handed over: the clipboard view shows them.
         Guarded("TPhotobookWizard3.PictureImport", [this] {
-            TWOCApp* app = GetWOCApp();
+            TWOCApp* app = App();
             const bool available = app && IsImageClipboardAvailable(*app);
             if (QAction* clipboard = ClipboardSourceAction())
                 clipboard->setVisible(available);
@@ -1576,7 +1576,7 @@ void TPhotobookWizard3::SetUpPhotosPage()
     FillPhotoSizePanels();
     // The folder tree serves this page now: it opens the folder the user looked at last, and
     // the photos tab shows the application's photo source.
-    if (TWOCApp* app = GetWOCApp()) {
+    if (TWOCApp* app = App()) {
         ITreeViewServer* server = app->GetTreeViewServer();
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
@@ -1667,28 +1667,33 @@ namespace {
 
 class TWizardWindowRun : public IWizardDialog {
 public:
+    explicit TWizardWindowRun(TPageServices services) : m_services(services) {}
     int Run(IWizardHost& host, bool force, bool& skippedFormatChoice, bool& formatChanged) override
     {
-        TWOCApp* app = GetWOCApp();
-        TPhotobookWizard3 dialog(app ? app->MainForm : nullptr, &host, force);
+        TWOCApp* app = m_services.App();
+        TPhotobookWizard3 dialog(m_services, app ? app->MainForm : nullptr, &host, force);
         const int result = ShowModalDialog(&dialog, true);
         skippedFormatChoice = dialog.Wizard().SkipFormatChoice();
         formatChanged = dialog.Wizard().FormatChanged();
         return result;
     }
+
+private:
+    TPageServices m_services;
 };
 
 } // namespace
 
-void InstallPhotobookWizardDialog()
+void InstallPhotobookWizardDialog(TPageServices services)
 {
-    ShellDialogClasses().Set("TPhotobookWizard3",
-                             [](QWidget* owner) -> QDialog* { return new TPhotobookWizard3(owner, nullptr, true); });
+    ShellDialogClasses().Set("TPhotobookWizard3", [services](QWidget* owner) -> QDialog* {
+        return new TPhotobookWizard3(services, owner, nullptr, true);
+    });
     // Offered only while the main window registers the window (the wizard version it supports).
-    WizardDialogFactory() = []() -> std::unique_ptr<IWizardDialog> {
+    WizardDialogFactory() = [services]() -> std::unique_ptr<IWizardDialog> {
         if (!HasShellClass(TShellClass::PhotobookWizardDialog))
             return nullptr;
-        return std::make_unique<TWizardWindowRun>();
+        return std::make_unique<TWizardWindowRun>(services);
     };
 }
 

@@ -15,6 +15,7 @@
 
 #include "controls/base/unicode_form.h"
 #include "controls/geometry/control_geometry.h"
+#include "ui/shell/page_services.h"
 #include "editor/wizard/user_input.h"
 #include "editor/wizard/wizard_base.h"
 #include "editor/wizard/wizard_fill_count.h"
@@ -80,8 +81,9 @@ public:
     // The folder view's Tag bit: the user's view settings never make it include subfolders.
     static constexpr int kNoSubfoldersTag = 0x1000;
 
+    // `services` reach the application (none: the window reaches nothing beyond the host);
     // `host` (may be null) stands for the editor; `force` as in StartWizard.
-    TPhotobookWizard3(QWidget* parent, IWizardHost* host, bool force);
+    TPhotobookWizard3(TPageServices services, QWidget* parent, IWizardHost* host, bool force);
     ~TPhotobookWizard3() override;
 
     TWizardBase& Wizard() { return *m_wizard; }
@@ -315,6 +317,9 @@ private:
     QString FormatName() const override;
     void CloseDialog(int modalResult) override;
 
+    TWOCApp* App() const { return m_services.App(); }
+
+    TPageServices m_services;
     IWizardHost* m_host;
     bool m_force;
     std::unique_ptr<TWizardBase> m_wizard;
@@ -351,6 +356,6 @@ private:
 
 // Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills
 // the wizard's dialog slot (WizardDialogFactory).
-void InstallPhotobookWizardDialog();
+void InstallPhotobookWizardDialog(TPageServices services);
 
 } // namespace woc

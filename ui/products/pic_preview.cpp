@@ -19,11 +19,6 @@ constexpr int kDesignWidth = 456;
 constexpr int kDesignHeight = 336;
 constexpr int kMinimumSide = 200;
 
-TRegConfiguration* Config()
-{
-    TWOCApp* app = GetWOCApp();
-    return app != nullptr ? app->RegConfig.get() : nullptr;
-}
 } // namespace
 
 TPreviewImage::TPreviewImage(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("PreviewImg")); }
@@ -53,7 +48,8 @@ void TPreviewImage::paintEvent(QPaintEvent* /*event*/)
     painter.drawImage(target, m_picture);
 }
 
-TPicPreview::TPicPreview(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TPicPreview"))
+TPicPreview::TPicPreview(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TPicPreview")), m_services(services)
 {
     setObjectName(QStringLiteral("PicPreview"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -171,9 +167,16 @@ void TPicPreview::FormClose()
         config->SaveFormPlacement(this);
 }
 
-void InstallPicturePreview()
+TRegConfiguration* TPicPreview::Config() const
 {
-    ShellDialogClasses().Set("TPicPreview", [](QWidget* owner) -> QDialog* { return new TPicPreview(owner); });
+    TWOCApp* app = m_services.App();
+    return app != nullptr ? app->RegConfig.get() : nullptr;
+}
+
+void InstallPicturePreview(TPageServices services)
+{
+    ShellDialogClasses().Set("TPicPreview",
+                             [services](QWidget* owner) -> QDialog* { return new TPicPreview(services, owner); });
 }
 
 } // namespace woc

@@ -6,12 +6,15 @@
 
 #include "controls/base/unicode_form.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 namespace woc {
+
+class TRegConfiguration;
 
 // The picture, centred, scaled with its aspect kept to fill the control.
 class TPreviewImage : public QWidget {
@@ -39,7 +42,7 @@ public:
     static constexpr int kMaxWidth = 800;
     static constexpr int kMaxHeight = 600;
 
-    explicit TPicPreview(QWidget* parent = nullptr);
+    explicit TPicPreview(TPageServices services, QWidget* parent = nullptr);
     ~TPicPreview() override;
 
     // The first argument is the file to show.
@@ -60,6 +63,9 @@ private:
     // A Windows bitmap as it is, anything else fitted into 800 x 600; null when unreadable.
     static QImage LoadPicture(const QString& fileName);
     void PlaceAtScreenCorner();
+    TRegConfiguration* Config() const;
+
+    TPageServices m_services;
 
     QString m_fileName;
     QSize m_requestSize;
@@ -68,6 +74,6 @@ private:
 };
 
 // Registers "TPicPreview" with the main window's dialog registry.
-void InstallPicturePreview();
+void InstallPicturePreview(TPageServices services);
 
 } // namespace woc

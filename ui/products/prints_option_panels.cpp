@@ -109,13 +109,6 @@ bool IsSeparator(const QObject* child)
     return child->objectName().contains(QLatin1String("Separator"));
 }
 
-TWOCApp* App() { return GetWOCApp(); }
-
-TCart* Cart()
-{
-    TWOCApp* app = App();
-    return app ? app->Cart.get() : nullptr;
-}
 
 // The product or one of its descendants makes cart items of the class.
 bool HasCartItemClass(const TProductItem* product, const QByteArray& name)
@@ -133,6 +126,12 @@ TPrintsOptionPanels::TPrintsOptionPanels(IPrintsPanelsHost& host, QWidget* paren
 }
 
 TPrintsOptionPanels::~TPrintsOptionPanels() = default;
+
+TCart* TPrintsOptionPanels::Cart() const
+{
+    TWOCApp* app = App();
+    return app ? app->Cart.get() : nullptr;
+}
 
 TECPanel* TPrintsOptionPanels::MakePanel(const char* name, int tag, int height)
 {
@@ -827,7 +826,7 @@ void TPrintsOptionPanels::ImageDVDSettingsButtonClick()
     auto* item = dynamic_cast<TImageDVDCartItemData*>(ImageDVDItem());
     if (!item)
         return;
-    TImageDVDDialog dialog(window());
+    TImageDVDDialog dialog(TPageServices(App()), window());
     dialog.SetCartItem(item);
     ShowModalDialog(&dialog, true);
 }

@@ -33,6 +33,8 @@ class TFixedManagedCartItemData;
 class TPaperTypeList;
 class TPhotobookGauge;
 class TProductItem;
+class TCart;
+class TWOCApp;
 
 // What the panels need of the page that holds them.
 class IPrintsPanelsHost {
@@ -47,6 +49,8 @@ public:
     virtual void PanelsUpdatePrice() = 0;
     // The window that receives the panels' messages (the page).
     virtual QObject* PanelsNoticeWindow() = 0;
+    // The application the page was made for (its cart, settings and dialogs); none in a bare page.
+    virtual TWOCApp* PanelsApp() const = 0;
 };
 
 // The panels' tags: their order in the stack, lowest first.
@@ -157,6 +161,8 @@ private:
     TECPanel* MakePanel(const char* name, int tag, int height);
     QByteArray ProductKey() const;
     TFixedManagedCartItemData* ImageDVDItem() const;
+    TWOCApp* App() const { return m_host.PanelsApp(); }
+    TCart* Cart() const;
 
     IPrintsPanelsHost& m_host;
     std::vector<QWidget*> m_panels;

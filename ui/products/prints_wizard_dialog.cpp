@@ -147,7 +147,8 @@ QColor SettingColor(const TWOCApp* app, const char* key, uint32_t fallback)
 
 // ---- Dialog ----
 
-TPrintsWizardDialog::TPrintsWizardDialog(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TPrintsWizardDialog"))
+TPrintsWizardDialog::TPrintsWizardDialog(TPageServices services, QWidget* parent)
+    : TUnicodeForm(parent, QStringLiteral("TPrintsWizardDialog")), m_services(services)
 {
     setObjectName(QStringLiteral("PrintsWizardDialog"));
     SetCaption(WideToUtf8(TranslateText("Prints Wizard")));
@@ -271,7 +272,7 @@ bool TPrintsWizardDialog::StartWizard(TPrintCartItemData* print)
 {
     TPrintsWizardBase& wizard = GetPrintsWizardBase();
     wizard.Bind(this);
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     return wizard.Start(print, app ? app->Cart.get() : nullptr);
 }
 
@@ -280,7 +281,7 @@ bool TPrintsWizardDialog::PrepareShow(QObject* subject, const QStringList& argum
     Q_UNUSED(arguments);
     auto* frame = qobject_cast<TFrameItemPrints*>(subject);
     TPrintCartItemData* print = frame ? frame->Item() : nullptr;
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = App();
     if (!print || !app || !app->Cart)
         return false;
     const std::vector<TCartItemData*> items = app->Cart->Items();
@@ -303,24 +304,25 @@ private:
 
 } // namespace
 
-QObject* PrintsNoticePage()
+QObject* PrintsNoticePage(const TWOCApp* app)
 {
     if (IPrintsWizardEngine* engine = GetPrintsWizardEngine(); engine && engine->PrintsPage())
         return engine->PrintsPage();
-    TWOCApp* app = GetWOCApp();
     return app ? app->CurrentPage : nullptr;
 }
 
-void InstallPrintsWizard()
+void InstallPrintsWizard(TPageServices services)
 {
     SetPrintsWizardEngineMaker([] { return std::make_unique<TPrintsWizardEngine>(); });
-    ShellDialogClasses().Set("TPrintsWizardDialog", [](QWidget* owner) -> QDialog* { return new TPrintsWizardDialog(owner); });
+    ShellDialogClasses().Set("TPrintsWizardDialog", [services](QWidget* owner) -> QDialog* {
+        return new TPrintsWizardDialog(services, owner);
+    });
 }
 
 void TPrintsWizardDialog::done(int result)
 {
     // The prints page redraws its prints whatever the dialog did.
-    if (QObject* page = PrintsNoticePage())
+    if (QObject* page = PrintsNoticePage(App()))
         PostWOCMessage(page, kRefreshPrintRowsMessage, 0, 1);
     QDialog::done(result);
 }
@@ -335,6 +337,11 @@ TPrintsWizardBase& GetPrintsWizardBase()
 
 TPrintsWizardBase::TPrintsWizardBase() = default;
 TPrintsWizardBase::~TPrintsWizardBase() = default;
+
+TWOCApp* TPrintsWizardBase::App() const
+{
+    return m_dialog ? m_dialog->App() : nullptr;
+}
 
 void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
 {
@@ -376,10 +383,10 @@ void TPrintsWizardBase::Bind(TPrintsWizardDialog* dialog)
     d->ApplyButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.Apply", [this] { Apply(); }); };
     d->ResetAllButton->OnClick = [this](QObject*) { Guarded("TPrintsWizardBase.ResetAll", [this] { ResetAll(); }); };
     d->CloseButton->OnClick = [d](QObject*) { d->done(QDialog::Rejected); };
-    const auto help = [](const char* topic) {
-        return [topic](QObject*) {
-            Guarded("TPrintsWizardBase.HelpClick", [topic] {
-                if (TWOCApp* app = GetWOCApp())
+    const auto help = [d](const char* topic) {
+        return [d, topic](QObject*) {
+            Guarded("TPrintsWizardBase.HelpClick", [d, topic] {
+                if (TWOCApp* app = d->App())
                     app->ExecuteAction(kActHelp, QString::fromLatin1(topic));
             });
         };
@@ -429,7 +436,7 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
     m_problems.clear();
     m_previewBitmap = QImage();
     ReadColors();
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = App())
         m_smallerFormatQuality = float(ReadFloatSetting(app->Settings, "pwiz_smaller_format_quality", 0.5));
     if (cart) {
         for (TPrintCartItemData* p : FindProblemPrints(*cart, print))
@@ -592,7 +599,7 @@ QColor TPrintsWizardBase::EntryColor(int row) const
 
 void TPrintsWizardBase::ReadColors()
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = App();
     m_colors.Selected = SettingColor(app, "pwiz_thumbcolor_selected", 0xE2B498);
     m_colors.Normal = SettingColor(app, "pwiz_thumbcolor_normal", 0xEDECEC);
     m_colors.Similar = SettingColor(app, "pwiz_thumbcolor_similar", 0xEDECEC);
@@ -608,7 +615,7 @@ void TPrintsWizardBase::LoadProblemIcons()
     m_iconsLoaded = true;
     // A design without the icons shows the thumbnails alone.
     try {
-        const TWOCApp* app = GetWOCApp();
+        const TWOCApp* app = App();
         TECResourceManager& resources = app && app->Resources ? *app->Resources : GetResourceManager();
         m_qualityIcon = resources.GetGPBitmap(QStringLiteral("images/optimizer_icon_quality-problem.png"));
         m_formatIcon = resources.GetGPBitmap(QStringLiteral("images/optimizer_icon_format-problem.png"));
@@ -894,11 +901,11 @@ void TPrintsWizardBase::Apply()
     TPrintsProblem* problem = m_current;
     bool remove = true;
     if (problem->GetQualityChoice() == qcRemove) {
-        TWOCApp* app = GetWOCApp();
+        TWOCApp* app = App();
         const bool yes = app && app->ShowMessageDialogW(TranslateText("Are you sure the print shall be removed from cart?"),
                                                         mlLeft, mkConfirmation,
                                                         {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0) == kMrYes;
-        if (QObject* page = PrintsNoticePage(); yes && page)
+        if (QObject* page = PrintsNoticePage(app); yes && page)
             PostWOCMessage(page, kRemovePrintMessage, 0, reinterpret_cast<intptr_t>(problem->CartPrint()));
         remove = yes;
     } else {

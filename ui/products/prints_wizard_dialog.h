@@ -13,6 +13,7 @@
 
 #include "ui/products/prints_problem.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 #include "ui/products/prints_wizard_crop.h"
 
 #include "controls/base/unicode_form.h"
@@ -40,7 +41,8 @@ class TPrintsWizardBase;
 class TPrintsWizardDialog : public TUnicodeForm, public IShellDialog {
     Q_OBJECT
 public:
-    explicit TPrintsWizardDialog(QWidget* parent = nullptr);
+    // The dialog and the controller bound to it reach the application through `services`.
+    explicit TPrintsWizardDialog(TPageServices services, QWidget* parent = nullptr);
     ~TPrintsWizardDialog() override;
 
     // The subject is the print item frame whose marker was clicked; only a print the cart
@@ -50,6 +52,7 @@ public:
     // Binds the process-wide controller and starts it for the print; true when the dialog is
     // to be shown (the analysis was not cancelled).
     bool StartWizard(TPrintCartItemData* print);
+    TWOCApp* App() const { return m_services.App(); }
 
     TECPanel* BackgroundPanel = nullptr;
     TECButton* HeaderButton = nullptr;
@@ -83,6 +86,9 @@ public:
 
     // Tells the application's current page to redraw its prints, then ends the dialog.
     void done(int result) override;
+
+private:
+    TPageServices m_services;
 };
 
 class TPrintsWizardBase : public QObject {
@@ -154,6 +160,8 @@ private:
     TPrintsProblem* m_current = nullptr;
     TCart* m_cart = nullptr;
     TAnalysisProgress m_progress;
+    // The application of the bound dialog; none without one.
+    TWOCApp* App() const;
     void ReadColors();
     void LoadProblemIcons();
     void ShowCropMoved();
@@ -175,10 +183,10 @@ TPrintsWizardBase& GetPrintsWizardBase();
 
 // The page the wizard's notices go to: the prints page that holds the wizard's engine, else the
 // application's current page.
-QObject* PrintsNoticePage();
+QObject* PrintsNoticePage(const TWOCApp* app);
 
 // Registers "TPrintsWizardDialog" with the main window's dialog registry (action 73) and the
 // wizard's engine maker with the prints page.
-void InstallPrintsWizard();
+void InstallPrintsWizard(TPageServices services);
 
 } // namespace woc

@@ -24,16 +24,15 @@ namespace {
 
 // The home-printing dialog on the demo photo book, its one printer writing PDF files into the
 // temporary folder: what a customer with a printer sees.
-void ShowDirectPrintSample()
+void ShowDirectPrintSample(TWOCApp& app)
 {
-    TWOCApp* app = GetWOCApp();
     QString pattern;
     try {
         pattern = QDir(GetTempFolder()).filePath(QStringLiteral("direct-print-sample-%1.pdf"));
     } catch (const std::exception&) {
         return;
     }
-    TDirectPrintDialog dialog(app ? app->MainForm : nullptr, MakeQtPrinterService(pattern));
+    TDirectPrintDialog dialog(app, app.MainForm, MakeQtPrinterService(pattern));
     dialog.SetPrintScale(4);
     dialog.SetDocumentFile(GetExeFolder() + QStringLiteral("Data/Documents/DemoPhotoBook.pbf"));
     dialog.SetCurrentPage(0);
@@ -51,13 +50,13 @@ void ShowWizardLayoutSample()
 
 } // namespace
 
-void InstallProductWindows()
+void InstallProductWindows(TWOCApp& app)
 {
-    InstallPicturePreview();
-    InstallAutoSaveDialog();
+    InstallPicturePreview(app);
+    InstallAutoSaveDialog(app);
     InstallSlideControlBar();
-    InstallPhotobookWizardDialog();
-    GuiTestDirectPrintSample() = ShowDirectPrintSample;
+    InstallPhotobookWizardDialog(app);
+    GuiTestDirectPrintSample() = [&app] { ShowDirectPrintSample(app); };
     GuiTestWizardLayoutSample() = ShowWizardLayoutSample;
 }
 

@@ -6,6 +6,9 @@
 
 namespace woc {
 
-void InstallProductWindows();
+class TWOCApp;
+
+// The windows reach `app`, which outlives them.
+void InstallProductWindows(TWOCApp& app);
 
 } // namespace woc

@@ -300,7 +300,7 @@ QVariant TInfoBoxBrowser::loadResource(int type, const QUrl& name)
     if (type != QTextDocument::ImageResource)
         return TECHtmlViewer::loadResource(type, name);
     try {
-        TWOCApp* app = GetWOCApp();
+        const TWOCApp* app = m_app;
         if (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")) {
             QByteArray data;
             if (app != nullptr && IsAllowedRemotePicture(name, LabHost(*app)) && Fetcher() && Fetcher()(name, data))
@@ -394,6 +394,7 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
 void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, const std::vector<TAppMsgDlgBtn>& kinds)
 {
     EnsureCreated();
+    Browser->SetApp(&app);
     qDeleteAll(Buttons);
     Buttons.clear();
     SetCaption(app.AppTitle);

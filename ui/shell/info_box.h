@@ -102,9 +102,14 @@ class TInfoBoxBrowser : public TECHtmlViewer {
 
 public:
     explicit TInfoBoxBrowser(QWidget* parent = nullptr);
+    // The application whose lab may serve remote pictures; none: only local ones load.
+    void SetApp(const TWOCApp* app) { m_app = app; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    const TWOCApp* m_app = nullptr;
 };
 
 class TFormInfoBox : public TUnicodeForm {

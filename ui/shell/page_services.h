@@ -23,6 +23,8 @@ public:
     TPageServices() = default;
     // Implicit: a page takes the application object it is made for as its services.
     TPageServices(TWOCApp& app) : m_app(&app) {} // NOLINT(google-explicit-constructor)
+    // What a window holds that was handed an application or none.
+    explicit TPageServices(TWOCApp* app) : m_app(app) {}
 
     TWOCApp* App() const { return m_app; }
     // The order workflow the program installed; none before it has one.

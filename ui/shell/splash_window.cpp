@@ -14,8 +14,8 @@
 
 namespace woc {
 
-TSplashForm::TSplashForm(TClock clock)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+TSplashForm::TSplashForm(TPageServices services, TClock clock)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services),
       m_clock(clock ? std::move(clock) : TClock(SystemMilliseconds))
 {
     setObjectName(QStringLiteral("SplashForm"));
@@ -64,7 +64,7 @@ void TSplashForm::SplashTimerTimer()
         return;
     m_finished = true;
     SplashTimer->stop();
-    if (TWOCApp* app = GetWOCApp(); app && app->MainForm)
+    if (TWOCApp* app = m_services.App(); app && app->MainForm)
         app->MainForm->setEnabled(true);
     hide();
     deleteLater();

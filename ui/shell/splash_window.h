@@ -7,6 +7,7 @@
 // enables the main window and frees itself. The user cannot close it. Without its picture the window has size 0, and the start-up shows none. Main thread.
 
 #include "controls/base/ec_label.h"
+#include "ui/shell/page_services.h"
 
 #include <QWidget>
 
@@ -35,8 +36,9 @@ public:
     using TClock = std::function<int64_t()>;
     static constexpr int kTimerInterval = 50;
 
-    // Without a clock the start-up's (SystemMilliseconds).
-    explicit TSplashForm(TClock clock = {});
+    // The main window it enables is the services' application's. Without a clock the start-up's
+    // (SystemMilliseconds).
+    explicit TSplashForm(TPageServices services, TClock clock = {});
 
     // One check of the timer: when the tag is set and reached (or a modal dialog is open), the
     // main window is enabled and the splash freed (later, from the event loop).
@@ -50,6 +52,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TPageServices m_services;
     TClock m_clock;
     bool m_finished = false;
 };
