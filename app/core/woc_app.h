@@ -382,7 +382,6 @@ public:
     bool IsSilent = false;
     bool SkipTour = false;
     uint8_t PricelistMode = 255; // -1 stored in a byte
-    int AutoPlayMessage = 0;
     TActionCallback ActionCallback;
     TTextCallback TextCallback;
     TDialogCallback DialogCallback;
@@ -401,6 +400,8 @@ private:
                                     const std::vector<TCustomButtonRec>& customButtons) const;
 
     std::function<QDateTime()> m_clock;
+    // The number of the other programs' "do not auto-play" request, registered at start.
+    int AutoPlayMessage = 0;
 };
 
 // The process-wide application object; nullptr before it is made and after it is freed.
