@@ -52,7 +52,6 @@ public:
     double GetScale() const { return Scale; }
     void SetScale(double scale) { Scale = scale; }
     double GetPixelPerMM() const;
-    int ExtraSpace = 0;
     int ExtraSpaceH = 0;
     int ExtraSpaceW = 0;
     int ScaledExtraSpaceH = 0;
@@ -61,14 +60,11 @@ public:
 
     // ---- Appearance ----
     QColor BackColor = Qt::white;
-    QColor Frame_Color = Qt::black;
     QColor Frame_CornerColor = Qt::red;
     QColor Frame_BorderColor = Qt::black;
     int Frame_Width = 8;
     QColor PageArea_Color = Qt::white;
     QColor LabelArea_Color = QColor(0xCC, 0xD7, 0xEA);
-    QColor PrintArea_Color = Qt::white;
-    bool PrintArea_CanEdit = false;
     bool PrintArea_CanSelect = false;
     bool AlwaysSelectPicture = false;
     bool NoDeselect = false;
@@ -77,7 +73,6 @@ public:
     // Values below 1 are ignored.
     void SetGridDistance(int distance);
     bool PaintGrid = false;
-    QColor GridColor = Qt::lightGray;
     // Drawn on labels whose text does not fit, with its hint.
     QImage LabelArea_WarningPng;
     QString LabelArea_WarningHint;
@@ -85,11 +80,9 @@ public:
     // ---- Popup menu sources (not owned) ----
     QMenu* PageArea_PopupMenu = nullptr;
     QMenu* PrintArea_PopupMenu = nullptr;
-    QMenu* PrintArea_PopupMenuCollage = nullptr;
     QMenu* PictureArea_PopupMenu = nullptr;
     QMenu* PictureArea_PopupMenuCollage = nullptr;
     QMenu* LabelArea_PopupMenu = nullptr;
-    QMenu* LabelArea_PopupMenuCollage = nullptr;
     QMenu* VectorArea_PopupMenu = nullptr;
     QMenu* BIO_PopupMenu = nullptr;
     QMenu* Common_PopupMenu = nullptr;
@@ -370,6 +363,14 @@ private:
     void AreaGoing(IDesignerArea* area);
 
     std::unique_ptr<TPageArea> PageArea;
+    // The print areas' face (they are friends): selection frame, background, editing.
+    QColor Frame_Color = Qt::black;
+    QColor PrintArea_Color = Qt::white;
+    bool PrintArea_CanEdit = false;
+    QColor GridColor = Qt::lightGray;
+    // The collage pages' extra popup sources (not owned; unset: none).
+    QMenu* PrintArea_PopupMenuCollage = nullptr;
+    QMenu* LabelArea_PopupMenuCollage = nullptr;
     double Scale = 0;
     int GridDistance = 10;
     std::vector<IDesignerArea*> Selected;
